@@ -1,0 +1,204 @@
+#include "SarvelApplication.h"
+
+#include "AppFont.h"
+#include "LibsecretStore.h"
+#include "SingleInstance.h"
+#include "session/AppCommands.h"
+#include "session/MeboAppStateManager.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <QTimer>
+
+#include <csignal>
+#include <malloc.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(SarvelPlugin)
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+} // namespace
+
+int SarvelApplication::run(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sarvel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Sarvel"));
+    QApplication::setDesktopFileName(QStringLiteral("sarvel"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(SingleInstance::defaultName());
+    if (!instance.claim("activate"))
+        return 0;
+
+    SarvelApplication sarvel;
+    QObject::connect(&instance, &SingleInstance::messageReceived, &sarvel, [&sarvel](const QByteArray &m) {
+        if (m == "activate")
+            sarvel.showMainWindow();
+    });
+    if (!sarvel.start(true))
+        return 1;
+    return app.exec();
+}
+
+SarvelApplication::SarvelApplication(QObject *parent) : QObject(parent) {}
+
+SarvelApplication::~SarvelApplication()
+{
+    delete m_tray;
+    delete m_engine;
+}
+
+void SarvelApplication::wireServices()
+{
+    static LibsecretStore secrets;
+    SecretStore::setShared(&secrets);
+    MeboAppStateManager::shared();
+    AppCommands::shared();
+}
+
+bool SarvelApplication::start(bool showWindow)
+{
+    wireServices();
+    AppFont::shared()->registerFonts(QStringLiteral(":/fonts"));
+    installSignalHandlers();
+
+    m_engine = new QQmlApplicationEngine();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->load(QUrl(QStringLiteral("qrc:/Sarvel/Main.qml")));
+    const auto roots = m_engine->rootObjects();
+    if (roots.isEmpty())
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(roots.first());
+    if (!m_window)
+        return false;
+    // Each time the window comes on screen it opens on the dashboard (the focus page while a
+    // session runs).
+    connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible) {
+            MeboAppStateManager::shared()->setSelectedTab(QStringLiteral("dashboard"));
+            return;
+        }
+        // Closed to the tray: hand the window's graphics memory back while it is away.
+        m_window->releaseResources();
+        m_engine->trimComponentCache();
+        QTimer::singleShot(0, this, [] { malloc_trim(0); });
+    });
+
+    // The benchmark reads the first frame off this line.
+    if (qEnvironmentVariableIsSet("SARVEL_BENCH")) {
+        connect(m_window, &QQuickWindow::frameSwapped, this, [] {
+            static bool once = false;
+            if (!once) {
+                once = true;
+                fprintf(stderr, "sarvel-bench: first-frame\n");
+                fflush(stderr);
+            }
+        });
+    }
+
+    createTray();
+    if (showWindow)
+        showMainWindow();
+    return true;
+}
+
+void SarvelApplication::showMainWindow()
+{
+    if (!m_window)
+        return;
+    if (!m_window->isVisible()) {
+        if (QScreen *screen = m_window->screen()) {
+            const QRect area = screen->availableGeometry();
+            m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+        }
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+void SarvelApplication::createTray()
+{
+    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/images/tray-padlock.svg")));
+    m_tray->setToolTip(QStringLiteral("Sarvel"));
+    auto *menu = new QMenu();
+    menu->addAction(QStringLiteral("Open Sarvel"), this, &SarvelApplication::showMainWindow);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Quit Sarvel"), qApp, &QCoreApplication::quit);
+    m_tray->setContextMenu(menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            toggleTrayPanel();
+    });
+    m_tray->show();
+}
+
+void SarvelApplication::toggleTrayPanel()
+{
+    if (!m_trayPanel) {
+        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Sarvel/TrayPanelWindow.qml")));
+        m_trayPanel = qobject_cast<QQuickWindow *>(component.create());
+        if (!m_trayPanel) {
+            qWarning("SarvelApplication: the tray panel could not be built: %s", qPrintable(component.errorString()));
+            return;
+        }
+    }
+    if (m_trayPanel->isVisible()) {
+        m_trayPanel->hide();
+        return;
+    }
+    // Drop the panel below (or above) the tray icon, kept on the screen.
+    QRect anchor = m_tray ? m_tray->geometry() : QRect();
+    if (!anchor.isValid())
+        anchor = QRect(QCursor::pos(), QSize(1, 1));
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    QPoint pos(anchor.center().x() - m_trayPanel->width() / 2, anchor.bottom() + 6);
+    if (pos.y() + m_trayPanel->height() > area.bottom())
+        pos.setY(anchor.top() - 6 - m_trayPanel->height());
+    pos.setX(qBound(area.left(), pos.x(), area.right() - m_trayPanel->width()));
+    pos.setY(qBound(area.top(), pos.y(), area.bottom() - m_trayPanel->height()));
+    m_trayPanel->setPosition(pos);
+    m_trayPanel->show();
+    m_trayPanel->requestActivate();
+}
+
+void SarvelApplication::installSignalHandlers()
+{
+    if (g_signalPipe[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}

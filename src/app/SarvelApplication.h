@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QApplication;
+class QQmlApplicationEngine;
+#include <QQuickWindow>
+class QSystemTrayIcon;
+class SingleInstance;
+
+// The process: wires the services, opens the main window "main" and the tray item, and keeps
+// running in the tray when the window is closed.
+class SarvelApplication : public QObject
+{
+    Q_OBJECT
+public:
+    static int run(int argc, char *argv[]);
+
+    explicit SarvelApplication(QObject *parent = nullptr);
+    ~SarvelApplication() override;
+
+    // Loads the views; false when the main window could not be built.
+    bool start(bool showWindow);
+
+    QQuickWindow *mainWindow() const { return m_window; }
+
+    // Brings the main window forward, building it again if it was destroyed.
+    void showMainWindow();
+    void toggleTrayPanel();
+
+private:
+    void wireServices();
+    void createTray();
+    void installSignalHandlers();
+
+    QQmlApplicationEngine *m_engine = nullptr;
+    QPointer<QQuickWindow> m_window;
+    QPointer<QQuickWindow> m_trayPanel;
+    QSystemTrayIcon *m_tray = nullptr;
+};

@@ -1,0 +1,132 @@
+#include "AccountScope.h"
+
+#include "foundation/DataFolder.h"
+#include "foundation/Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace AccountScope {
+
+namespace {
+std::optional<QString> g_userID;
+}
+
+std::optional<QString> userID()
+{
+    return g_userID;
+}
+
+void setUserID(const std::optional<QString> &id)
+{
+    g_userID = id;
+}
+
+QString scope(const QString &identifier)
+{
+    QString kept;
+    kept.reserve(identifier.size());
+    // Walk code points so letters outside the basic plane are kept whole.
+    for (const char32_t c : identifier.toUcs4()) {
+        if (c == U'-' || QChar::isLetterOrNumber(c))
+            kept.append(QString::fromUcs4(&c, 1));
+    }
+    return QStringLiteral("-") + kept;
+}
+
+QString suffix()
+{
+    return g_userID ? scope(*g_userID) : QString();
+}
+
+const QStringList &perAccountDefaultsKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("nowPlayingListenSeconds"),
+        QStringLiteral("nowPlayingFocusListenSeconds"),
+        QStringLiteral("canvas.linkMethod"),
+        QStringLiteral("canvas.host"),
+        QStringLiteral("canvas.checkedOff"),
+        QStringLiteral("profile.displayName"),
+        QStringLiteral("blocker.userBlocked"),
+        QStringLiteral("blocker.userAllowed"),
+        QStringLiteral("legal.agreedAt"),
+        QStringLiteral("feedback.firstSeen"),
+        QStringLiteral("feedback.nextAsk"),
+        QStringLiteral("feedback.done"),
+        QStringLiteral("workspace.lineup"),
+        QStringLiteral("age.birthMonth"),
+        QStringLiteral("age.birthYear"),
+        QStringLiteral("appleNotes.connected"),
+        QStringLiteral("assistant.elevenLabsVoice"),
+    };
+    return keys;
+}
+
+const QStringList &perAccountFiles()
+{
+    static const QStringList files = {
+        QStringLiteral("habits"),
+        QStringLiteral("milestones"),
+        QStringLiteral("notes"),
+        QStringLiteral("stats"),
+        QStringLiteral("screen-usage"),
+        QStringLiteral("session"),
+        QStringLiteral("assistant-history"),
+    };
+    return files;
+}
+
+QString dataFolder()
+{
+    return DataFolder::path();
+}
+
+void adoptLegacyFile(const QString &legacyName, const QString &scopedName)
+{
+    if (!g_userID)
+        return;
+    const QString folder = dataFolder();
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    const QString legacy = dir.filePath(legacyName);
+    const QString scoped = dir.filePath(scopedName);
+    if (!QFileInfo::exists(legacy) || QFileInfo::exists(scoped))
+        return;
+    QFile::rename(legacy, scoped);
+}
+
+void adoptLegacyDefault(const QString &key)
+{
+    if (!g_userID)
+        return;
+    Preferences *prefs = Preferences::standard();
+    const QString scopedKey = key + suffix();
+    if (prefs->contains(scopedKey) || !prefs->contains(key))
+        return;
+    prefs->setValue(scopedKey, prefs->value(key));
+    prefs->remove(key);
+}
+
+void eraseLocalData(const QString &accountID)
+{
+    const QString s = scope(accountID);
+    const QString folder = dataFolder();
+    if (!folder.isEmpty()) {
+        const QDir dir(folder);
+        for (const QString &name : perAccountFiles()) {
+            const QString file = dir.filePath(name + s + QStringLiteral(".json"));
+            QFile::remove(file);
+            QFile::remove(file + QStringLiteral(".unreadable"));
+        }
+    }
+    Preferences *prefs = Preferences::standard();
+    for (const QString &key : perAccountDefaultsKeys())
+        prefs->remove(key + s);
+    if (g_userID && *g_userID == accountID)
+        g_userID.reset();
+}
+
+} // namespace AccountScope

@@ -1,0 +1,28 @@
+#include "DataFolder.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace DataFolder {
+
+QString path()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return {};
+    return QDir(base).filePath(QStringLiteral("SarvelMeboApp"));
+}
+
+QString file(const QString &name)
+{
+    const QString folder = path();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+}
+
+bool ensure()
+{
+    const QString folder = path();
+    return !folder.isEmpty() && QDir().mkpath(folder);
+}
+
+} // namespace DataFolder

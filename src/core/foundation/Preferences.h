@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// The typed preference store: one JSON file written whole and atomically. Unlike an INI file
+// it tells a stored Boolean from stored text, and keeps dates and raw bytes as such.
+class Preferences : public QObject
+{
+    Q_OBJECT
+public:
+    // `path` is the JSON file; an empty path keeps values in memory only.
+    explicit Preferences(QString path, QObject *parent = nullptr);
+
+    // The process-wide store in the user's config folder; tests install their own.
+    static Preferences *standard();
+    static void setStandard(Preferences *prefs);
+    static QString defaultPath();
+
+    QString path() const { return m_path; }
+
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    QVariant value(const QString &key, const QVariant &fallback = {}) const;
+    void setValue(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+    QStringList keys() const { return m_values.keys(); }
+
+    bool boolValue(const QString &key, bool fallback = false) const;
+    QString stringValue(const QString &key, const QString &fallback = {}) const;
+    double doubleValue(const QString &key, double fallback = 0) const;
+    qint64 intValue(const QString &key, qint64 fallback = 0) const;
+    QByteArray dataValue(const QString &key) const;
+    QDateTime dateValue(const QString &key) const;
+    QStringList stringListValue(const QString &key) const;
+
+    // Re-reads the file (another process or test wrote it).
+    void reload();
+
+    // Typed value <-> JSON, shared with the export document.
+    static QJsonValue encode(const QVariant &v);
+    static QVariant decode(const QJsonValue &v);
+
+signals:
+    void valueChanged(const QString &key);
+
+private:
+    void save();
+
+    QString m_path;
+    QVariantMap m_values;
+};

@@ -1,0 +1,96 @@
+#include "LibsecretStore.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+const SecretSchema *schema()
+{
+    static const SecretSchema s = {
+        "com.sarvel.SarvelMeboApp.GenericPassword",
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &s;
+}
+
+void logError(const char *what, GError *error)
+{
+    // Only the domain and message: never the secret or its attributes' values.
+    qWarning("LibsecretStore: %s failed: %s", what, error ? error->message : "unknown error");
+}
+
+} // namespace
+
+SecretStore::ReadResult LibsecretStore::read(const QString &service, const QString &account)
+{
+    const QByteArray s = service.toUtf8();
+    const QByteArray a = account.toUtf8();
+    GError *error = nullptr;
+    SecretValue *value = secret_password_lookup_binary_sync(schema(), nullptr, &error,
+                                                            "service", s.constData(),
+                                                            "account", a.constData(), nullptr);
+    if (error) {
+        logError("read", error);
+        g_error_free(error);
+        return {Status::Unavailable, {}};
+    }
+    if (!value)
+        return {Status::NotFound, {}};
+    gsize length = 0;
+    const gchar *bytes = secret_value_get(value, &length);
+    const QByteArray raw(bytes, qsizetype(length));
+    secret_value_unref(value);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(raw);
+    if (decoder.hasError())
+        return {Status::NotFound, {}};
+    return {Status::Ok, text};
+}
+
+SecretStore::Status LibsecretStore::write(const QString &service, const QString &account, const QString &value)
+{
+    const QByteArray s = service.toUtf8();
+    const QByteArray a = account.toUtf8();
+    const QByteArray v = value.toUtf8();
+    const QByteArray label = (service + QStringLiteral(" (") + account + QLatin1Char(')')).toUtf8();
+    GError *error = nullptr;
+    // The Secret Service replaces an item with the same attributes in one step, so a failed
+    // write leaves the earlier value in place.
+    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
+                                                   v.constData(), nullptr, &error,
+                                                   "service", s.constData(),
+                                                   "account", a.constData(), nullptr);
+    if (error) {
+        logError("write", error);
+        g_error_free(error);
+        return Status::Unavailable;
+    }
+    return ok ? Status::Ok : Status::Unavailable;
+}
+
+SecretStore::Status LibsecretStore::remove(const QString &service, const QString &account)
+{
+    const QByteArray s = service.toUtf8();
+    const QByteArray a = account.toUtf8();
+    GError *error = nullptr;
+    const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error,
+                                                        "service", s.constData(),
+                                                        "account", a.constData(), nullptr);
+    if (error) {
+        logError("remove", error);
+        g_error_free(error);
+        return Status::Unavailable;
+    }
+    return removed ? Status::Ok : Status::NotFound;
+}

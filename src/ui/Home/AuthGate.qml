@@ -1,0 +1,13 @@
+import QtQuick
+import Sarvel
+
+// Switches the window between loading, sign-in, consent and the main content.
+Rectangle {
+    color: "#0b0b0f"
+    Text {
+        anchors.centerIn: parent
+        text: "Sarvel"
+        color: "#f2f2f7"
+        font: AppFont.appFont(40, AppFont.Black)
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "session/AppCommands.h"
+#include "session/MeboAppStateManager.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+// The session services as QML singletons under their own names, owned by C++.
+struct MeboAppStateManagerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(MeboAppStateManager)
+    QML_NAMED_ELEMENT(MeboAppStateManager)
+    QML_SINGLETON
+public:
+    static MeboAppStateManager *create(QQmlEngine *, QJSEngine *)
+    {
+        auto *s = MeboAppStateManager::shared();
+        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
+        return s;
+    }
+};
+
+struct AppCommandsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(AppCommands)
+    QML_NAMED_ELEMENT(AppCommands)
+    QML_SINGLETON
+public:
+    static AppCommands *create(QQmlEngine *, QJSEngine *)
+    {
+        auto *s = AppCommands::shared();
+        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
+        return s;
+    }
+};

@@ -1,0 +1,113 @@
+#include "HttpTestServer.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+HttpTestServer::HttpTestServer(QObject *parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = m_server.nextPendingConnection())
+            handleConnection(s);
+    });
+}
+
+bool HttpTestServer::start()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+QUrl HttpTestServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+}
+
+void HttpTestServer::on(const QByteArray &method, const QByteArray &path, Reply reply)
+{
+    m_canned.insert(method + ' ' + path, std::move(reply));
+}
+
+void HttpTestServer::setFallback(Handler handler)
+{
+    m_fallback = std::move(handler);
+}
+
+bool HttpTestServer::waitForRequests(int count, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (m_requests.size() < count && t.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return m_requests.size() >= count;
+}
+
+void HttpTestServer::handleConnection(QTcpSocket *socket)
+{
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+        buffer->append(socket->readAll());
+        for (;;) {
+            const int headerEnd = buffer->indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
+            Request r;
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            r.method = first.value(0);
+            const QByteArray target = first.value(1);
+            const int q = target.indexOf('?');
+            r.path = q < 0 ? target : target.left(q);
+            r.query = q < 0 ? QByteArray() : target.mid(q + 1);
+            for (int i = 1; i < lines.size(); ++i) {
+                const QByteArray line = lines[i].trimmed();
+                const int colon = line.indexOf(':');
+                if (colon > 0)
+                    r.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            }
+            const int length = r.headers.value("content-length", "0").toInt();
+            if (buffer->size() < headerEnd + 4 + length)
+                return;
+            r.body = buffer->mid(headerEnd + 4, length);
+            buffer->remove(0, headerEnd + 4 + length);
+            m_requests.append(r);
+            answer(socket, r);
+        }
+    });
+}
+
+void HttpTestServer::answer(QTcpSocket *socket, const Request &request)
+{
+    Reply reply;
+    const QByteArray key = request.method + ' ' + request.path;
+    if (m_canned.contains(key))
+        reply = m_canned.value(key);
+    else if (m_fallback)
+        reply = m_fallback(request);
+    else
+        reply = Reply{404, R"({"error":"not found"})"};
+
+    QPointer<QTcpSocket> guard(socket);
+    auto send = [guard, reply] {
+        if (!guard)
+            return;
+        if (reply.hangUp) {
+            guard->abort();
+            return;
+        }
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+        for (const auto &h : reply.headers)
+            out += h.first + ": " + h.second + "\r\n";
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        out += "Connection: keep-alive\r\n\r\n";
+        out += reply.body;
+        guard->write(out);
+        guard->flush();
+    };
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, socket, send);
+    else
+        send();
+}

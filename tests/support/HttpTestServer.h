@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+#include <functional>
+
+// A loopback HTTP/1.1 server for network tests: records every request and answers with canned
+// replies (by method and path) or a handler.
+class HttpTestServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;   // without the query
+        QByteArray query;  // after "?", undecoded
+        QMap<QByteArray, QByteArray> headers; // lower-case names
+        QByteArray body;
+    };
+
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
+        int delayMs = 0;   // answer later (time-out tests)
+        bool hangUp = false; // close the connection without answering
+    };
+
+    using Handler = std::function<Reply(const Request &)>;
+
+    explicit HttpTestServer(QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1 at a free port.
+    bool start();
+    QUrl baseUrl() const;
+
+    // Canned reply for a method and path ("GET", "/rest/v1/profiles"). Later calls replace it.
+    void on(const QByteArray &method, const QByteArray &path, Reply reply);
+    // Handler used when no canned reply matches; the default answers 404.
+    void setFallback(Handler handler);
+
+    const QList<Request> &requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    // Waits (running the event loop) until `count` requests have arrived.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+private:
+    void handleConnection(class QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const Request &request);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Reply> m_canned;
+    Handler m_fallback;
+    QList<Request> m_requests;
+};

@@ -1,0 +1,69 @@
+#include "TestEnvironment.h"
+
+#include "account/AccountScope.h"
+#include "foundation/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace TestEnvironment {
+
+void useRoot(const QString &root)
+{
+    const QDir dir(root);
+    for (const char *sub : {"data", "config", "cache", "runtime"})
+        dir.mkpath(QLatin1String(sub));
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void isolateProcess()
+{
+    static QTemporaryDir processRoot;
+    useRoot(processRoot.path());
+}
+
+} // namespace TestEnvironment
+
+void SarvelTest::SetUp()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_dir->isValid());
+    TestEnvironment::useRoot(m_dir->path());
+    m_prefs = std::make_unique<Preferences>(QDir(m_dir->path()).filePath(QStringLiteral("config/SarvelMeboApp/preferences.json")));
+    Preferences::setStandard(m_prefs.get());
+    AccountScope::setUserID(std::nullopt);
+}
+
+void SarvelTest::TearDown()
+{
+    Preferences::setStandard(nullptr);
+    AccountScope::setUserID(std::nullopt);
+    m_prefs.reset();
+    m_dir.reset();
+}
+
+QString SarvelTest::dataFolder() const
+{
+    return DataFolder::path();
+}
+
+void SarvelTest::writeDataFile(const QString &name, const QByteArray &bytes) const
+{
+    QDir().mkpath(dataFolder());
+    QFile f(QDir(dataFolder()).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray SarvelTest::readDataFile(const QString &name) const
+{
+    QFile f(QDir(dataFolder()).filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
