@@ -3,6 +3,7 @@
 #include "DesktopAnimationSetting.h"
 #include "design/GlassSwitch.h"
 #include "design/GradualBlur.h"
+#include "design/SurfaceRules.h"
 #include "design/TextReveal.h"
 
 #include <cmath>
@@ -122,6 +123,16 @@ double DesignRules::blurAmountAt(double t) const
     const QList<double> amounts = GradualBlur::blurAmounts();
     const int i = int(std::lround(std::clamp(t, 0.0, 1.0) * (amounts.size() - 1)));
     return amounts.value(i);
+}
+
+QVariantMap DesignRules::scrollReveal(double itemStart, double itemLength, double visibleStart,
+                                      double visibleLength) const
+{
+    const auto look = SurfaceRules::scrollReveal(
+        SurfaceRules::scrollPhase(itemStart, itemLength, visibleStart, visibleLength));
+    return {{QStringLiteral("opacity"), look.opacity},
+            {QStringLiteral("scale"), look.scale},
+            {QStringLiteral("offsetY"), look.offsetY}};
 }
 
 MotionPreference *MotionPreferenceForeign::create(QQmlEngine *, QJSEngine *)

@@ -4,6 +4,7 @@
 #include "design/MagicBento.h"
 #include "design/PathGeometry.h"
 
+#include <QMetaProperty>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -66,9 +67,10 @@ void MagicBentoGlow::geometryChange(const QRectF &g, const QRectF &old)
 void MagicBentoGlow::findSection()
 {
     // The card this glow decorates is its parent; a second card further up means a nested card.
-    QMetaObject::Connection none;
     if (m_field)
         disconnect(m_field, nullptr, this, nullptr);
+    if (m_section)
+        disconnect(m_section, nullptr, this, nullptr);
     m_field = nullptr;
     m_section = nullptr;
     QQuickItem *card = parentItem();
@@ -79,6 +81,15 @@ void MagicBentoGlow::findSection()
             m_field = field;
             m_section = it;
             break;
+        }
+    }
+    if (m_section) {
+        // A new glow colour of the section reaches the band at once.
+        const QMetaObject *mo = m_section->metaObject();
+        const int idx = mo->indexOfProperty("glowColor");
+        if (idx >= 0 && mo->property(idx).hasNotifySignal()) {
+            const int slot = metaObject()->indexOfMethod("refresh()");
+            QMetaObject::connect(m_section, mo->property(idx).notifySignalIndex(), this, slot);
         }
     }
     if (m_field) {
@@ -113,7 +124,7 @@ void MagicBentoGlow::paint(QPainter *painter)
 {
     if (m_strength <= 0.001)
         return;
-    QColor glow = property("glowColor").value<QColor>();
+    QColor glow = m_section ? m_section->property("glowColor").value<QColor>() : QColor();
     if (!glow.isValid())
         glow = QColor::fromRgbF(132 / 255.0f, 0, 1, 1);
     auto at = [&](double factor) {

@@ -3,6 +3,7 @@
 #include "AppFont.h"
 #include "PainterPaths.h"
 #include "design/IntroCover.h"
+#include "design/MotionPreference.h"
 #include "design/SignatureRules.h"
 
 #include <QGlyphRun>
@@ -155,7 +156,8 @@ void SignatureText::start()
     m_stroke->stop();
     m_fill->stop();
     using SignatureRules::StartDecision;
-    const StartDecision d = SignatureRules::decideStart(SignatureRules::played(), m_playKey, m_text, m_reduceMotion,
+    const StartDecision d = SignatureRules::decideStart(SignatureRules::played(), m_playKey, m_text,
+                                                        m_reduceMotion || MotionPreference::shared()->reduceMotion(),
                                                         m_waitsForIntro, IntroCover::shared()->isActive());
     if (d == StartDecision::ShowFinished) {
         setValues(1, 1);
