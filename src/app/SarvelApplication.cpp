@@ -3,6 +3,8 @@
 #include "AppFont.h"
 #include "LibsecretStore.h"
 #include "SingleInstance.h"
+#include "VdirEventStore.h"
+#include "calendar/AppleCalendarBridge.h"
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 
@@ -72,6 +74,8 @@ void SarvelApplication::wireServices()
 {
     static LibsecretStore secrets;
     SecretStore::setShared(&secrets);
+    EventStore::setShared(new VdirEventStore(qApp));
+    AppleCalendarBridge::shared();
     MeboAppStateManager::shared();
     AppCommands::shared();
 }
