@@ -67,6 +67,10 @@ public:
     void fetchCompletedReminders(const QDateTime &since, RemindersCompletion completion) override
     {
         lastCompletedSince = since;
+        if (completedAnswer) {
+            answer(std::move(completion), *completedAnswer);
+            return;
+        }
         QList<Reminder> out;
         for (const auto &r : reminders)
             if (r.isCompleted && r.completionDate.isValid() && r.completionDate >= since)
@@ -153,13 +157,13 @@ public:
         }
     }
 
+    // Answers the access requests asked so far (not the ones those answers lead to).
     void releaseAccessRequests()
     {
-        while (!pendingAccess.empty()) {
-            auto next = pendingAccess.front();
-            pendingAccess.pop_front();
+        auto now = std::move(pendingAccess);
+        pendingAccess.clear();
+        for (auto &next : now)
             next();
-        }
     }
 
     void emitChanged() { emit changed(); }
@@ -182,6 +186,7 @@ public:
     QList<Event> eventList;
     QList<Reminder> reminders;
     QDateTime completionTime;
+    std::optional<QList<Reminder>> completedAnswer; // answers the completed query as given
 
     std::optional<Error> saveError;
     std::optional<Error> removeError;
