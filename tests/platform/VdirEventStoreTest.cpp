@@ -459,3 +459,25 @@ TEST_F(VdirEventStoreTest, AnotherProgramsEditsAreAnnounced)
     inPlace.close();
     EXPECT_TRUE(changed.wait(5000));
 }
+
+TEST_F(VdirEventStoreTest, DamagedItemsAreSkippedWithoutHarmingTheRest)
+{
+    makeCollection("uni");
+    write("uni", "exam.ics", kAllDay);
+    const QByteArray head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nBEGIN:VEVENT\r\nUID:bad\r\n";
+    write("uni", "bad-date.ics", head + "DTSTART:2026XX06T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    write("uni", "bad-rule.ics", head + "DTSTART:20260106T100000Z\r\nRRULE:FREQ=SOMETIMES;COUNT=x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    write("uni", "no-start.ics", head + "SUMMARY:No start\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    write("uni", "unknown-zone.ics", head + "DTSTART;TZID=Nowhere/Atlantis:20260106T100000\r\nSUMMARY:Zone\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    write("uni", "truncated.ics", head);
+    write("uni", "empty.ics", "");
+
+    const auto events = store->events(QDate(2026, 1, 6).startOfDay(), QDate(2026, 1, 7).startOfDay());
+    QStringList ids;
+    for (const auto &e : events)
+        ids << e.identifier;
+    EXPECT_TRUE(ids.contains("uni/exam.ics"));
+    EXPECT_FALSE(ids.contains("uni/no-start.ics"));
+    // An unknown zone is read as the user's own clock rather than dropped.
+    EXPECT_TRUE(ids.contains("uni/unknown-zone.ics"));
+}
