@@ -212,6 +212,12 @@ TEST_F(VdirEventStoreTest, AllDayEventCoversItsLocalDay)
     EXPECT_FALSE(events[0].title.has_value());
     // Outside the window it is not returned.
     EXPECT_TRUE(store->events(QDate(2026, 1, 7).startOfDay(), QDate(2026, 1, 8).startOfDay()).isEmpty());
+
+    // Moved by another program to the next day (same length of text): read again, not remembered.
+    write("uni", "exam.ics", QByteArray(kAllDay).replace("20260106", "20260107"));
+    const auto moved = store->events(QDate(2026, 1, 7).startOfDay(), QDate(2026, 1, 8).startOfDay());
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0].start, QDate(2026, 1, 7).startOfDay());
 }
 
 TEST_F(VdirEventStoreTest, ReadsAnotherToolsToDo)

@@ -271,6 +271,34 @@ void addSingle(icalcomponent *c, const QDateTime &start, const QDateTime &end, Q
     out += one;
 }
 
+QList<EventStore::Event> eventsIn(icalcomponent *root, const QDateTime &start, const QDateTime &end)
+{
+    const auto all = components(root, ICAL_VEVENT_COMPONENT);
+    QList<icalcomponent *> masters;
+    QList<icalcomponent *> moved;
+    for (icalcomponent *c : all) {
+        if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+            moved.append(c);
+        else
+            masters.append(c);
+    }
+    QList<EventStore::Event> out;
+    for (icalcomponent *m : masters) {
+        if (isCancelled(m))
+            continue;
+        const QString id = text(icalcomponent_get_uid(m));
+        QList<icalcomponent *> own;
+        for (icalcomponent *o : moved)
+            if (text(icalcomponent_get_uid(o)) == id)
+                own.append(o);
+        expand(m, own, start, end, out);
+    }
+    for (icalcomponent *o : moved)
+        if (!isCancelled(o))
+            addSingle(o, start, end, out);
+    return out;
+}
+
 } // namespace
 
 namespace IcalCodec {
@@ -280,7 +308,26 @@ Kinds kinds(const QByteArray &text)
     QMutexLocker locker(&icalLock());
     prepare();
     Owned root{parse(text)};
-    return {!components(root.c, ICAL_VEVENT_COMPONENT).isEmpty(), !components(root.c, ICAL_VTODO_COMPONENT).isEmpty()};
+    const auto vevents = components(root.c, ICAL_VEVENT_COMPONENT);
+    Kinds k;
+    k.events = !vevents.isEmpty();
+    k.todos = !components(root.c, ICAL_VTODO_COMPONENT).isEmpty();
+    const bool repeats = std::any_of(vevents.begin(), vevents.end(), [](icalcomponent *c) {
+        return icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)
+            || icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY);
+    });
+    if (!repeats) {
+        k.bounded = true;
+        const auto all = eventsIn(root.c, QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+                                  QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC));
+        for (const auto &e : all) {
+            if (!k.earliest.isValid() || e.start < k.earliest)
+                k.earliest = e.start;
+            if (!k.latest.isValid() || e.end > k.latest)
+                k.latest = e.end;
+        }
+    }
+    return k;
 }
 
 QString uid(const QByteArray &text)
@@ -301,30 +348,7 @@ QList<EventStore::Event> events(const QByteArray &text, const QDateTime &start, 
     QMutexLocker locker(&icalLock());
     prepare();
     Owned root{parse(text)};
-    const auto all = components(root.c, ICAL_VEVENT_COMPONENT);
-    QList<icalcomponent *> masters;
-    QList<icalcomponent *> moved;
-    for (icalcomponent *c : all) {
-        if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
-            moved.append(c);
-        else
-            masters.append(c);
-    }
-    QList<EventStore::Event> out;
-    for (icalcomponent *m : masters) {
-        if (isCancelled(m))
-            continue;
-        const QString id = ::text(icalcomponent_get_uid(m));
-        QList<icalcomponent *> own;
-        for (icalcomponent *o : moved)
-            if (::text(icalcomponent_get_uid(o)) == id)
-                own.append(o);
-        expand(m, own, start, end, out);
-    }
-    for (icalcomponent *o : moved)
-        if (!isCancelled(o))
-            addSingle(o, start, end, out);
-    return out;
+    return eventsIn(root.c, start, end);
 }
 
 std::optional<EventStore::Reminder> reminder(const QByteArray &text)

@@ -15,6 +15,11 @@ struct Kinds
 {
     bool events = false;
     bool todos = false;
+    // Without repetition, the events lie within [earliest, latest); `bounded` is false when they
+    // repeat. Lets a reader skip the item for a window it cannot touch.
+    bool bounded = false;
+    QDateTime earliest;
+    QDateTime latest;
 };
 
 // Which kinds of item the text holds; nothing for text that does not parse.

@@ -145,6 +145,7 @@ QList<VdirEventStore::Collection> VdirEventStore::collections() const
     const QDir root(folder());
     if (folder().isEmpty() || !root.exists())
         return out;
+    QSet<QString> seen;
     const auto dirs = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : dirs) {
         if (name.startsWith(QLatin1Char('.')))
@@ -159,20 +160,24 @@ QList<VdirEventStore::Collection> VdirEventStore::collections() const
         c.calendar.sourceId = localSourceId;
         for (const QString &file : itemFiles(c.path)) {
             const QString path = QDir(c.path).filePath(file);
-            const QFileInfo info(path);
-            KindsCache &cached = m_kinds[path];
-            if (cached.modified != info.lastModified() || cached.size != info.size()) {
-                const auto kinds = IcalCodec::kinds(readAll(path));
-                cached = {info.lastModified(), info.size(), kinds.events, kinds.todos};
-            }
-            c.hasEvents = c.hasEvents || cached.events;
-            c.hasTodos = c.hasTodos || cached.todos;
-            if (c.hasEvents && c.hasTodos)
-                break;
+            seen.insert(path);
+            const auto &kinds = kindsOf(path);
+            c.hasEvents = c.hasEvents || kinds.events;
+            c.hasTodos = c.hasTodos || kinds.todos;
         }
         out.append(c);
     }
+    m_kinds.removeIf([&seen](const auto &entry) { return !seen.contains(entry.key()); });
     return out;
+}
+
+const IcalCodec::Kinds &VdirEventStore::kindsOf(const QString &path) const
+{
+    const QFileInfo info(path);
+    KindsCache &cached = m_kinds[path];
+    if (cached.modified != info.lastModified() || cached.size != info.size())
+        cached = {info.lastModified(), info.size(), IcalCodec::kinds(readAll(path))};
+    return cached.kinds;
 }
 
 std::optional<VdirEventStore::Collection> VdirEventStore::collection(const QString &id) const
@@ -254,7 +259,14 @@ QList<EventStore::Event> VdirEventStore::events(const QDateTime &start, const QD
         if (!c.hasEvents)
             continue;
         for (const QString &file : itemFiles(c.path)) {
-            auto found = IcalCodec::events(readAll(QDir(c.path).filePath(file)), start, end);
+            const QString path = QDir(c.path).filePath(file);
+            const auto &kinds = kindsOf(path);
+            if (!kinds.events)
+                continue;
+            // Most items are single events far from the window; skip them without parsing.
+            if (kinds.bounded && (!kinds.earliest.isValid() || kinds.latest <= start || kinds.earliest >= end))
+                continue;
+            auto found = IcalCodec::events(readAll(path), start, end);
             for (auto &e : found) {
                 e.identifier = c.calendar.id + QLatin1Char('/') + file;
                 e.calendar = c.calendar;

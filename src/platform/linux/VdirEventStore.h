@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IcalCodec.h"
 #include "platform/EventStore.h"
 
 #include <QFileSystemWatcher>
@@ -96,8 +97,9 @@ private:
     {
         QDateTime modified;
         qint64 size = -1;
-        bool events = false;
-        bool todos = false;
+        IcalCodec::Kinds kinds;
     };
+    // What each item file holds, read again only when the file changes.
+    const IcalCodec::Kinds &kindsOf(const QString &path) const;
     mutable QHash<QString, KindsCache> m_kinds;
 };
