@@ -5,6 +5,8 @@
 #include "LinuxNotifier.h"
 #include "habits/HabitReminders.h"
 #include "SingleInstance.h"
+#include "VdirEventStore.h"
+#include "calendar/AppleCalendarBridge.h"
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 
@@ -74,6 +76,8 @@ void SarvelApplication::wireServices()
 {
     static LibsecretStore secrets;
     SecretStore::setShared(&secrets);
+    EventStore::setShared(new VdirEventStore(qApp));
+    AppleCalendarBridge::shared();
     MeboAppStateManager::shared();
     AppCommands::shared();
     auto *notifier = new LinuxNotifier(Clock::system(), this);

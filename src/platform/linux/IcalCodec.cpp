@@ -1,0 +1,581 @@
+#include "IcalCodec.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QTimeZone>
+
+#include <libical/ical.h>
+
+namespace {
+
+QMutex &icalLock()
+{
+    static QMutex m;
+    return m;
+}
+
+// libical aborts the process on a parse error unless told otherwise; text written by other
+// programs must never be able to do that.
+void prepare()
+{
+    static const bool once = [] {
+        icalerror_set_errors_are_fatal(0);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+// A repeating rule may name an occurrence every second; stop expanding somewhere sane.
+constexpr int kMaxOccurrenceSteps = 100000;
+
+struct Owned
+{
+    icalcomponent *c = nullptr;
+    ~Owned()
+    {
+        if (c)
+            icalcomponent_free(c);
+    }
+};
+
+icalcomponent *parse(const QByteArray &text)
+{
+    if (text.trimmed().isEmpty())
+        return nullptr;
+    return icalparser_parse_string(text.constData());
+}
+
+QList<icalcomponent *> components(icalcomponent *root, icalcomponent_kind kind)
+{
+    QList<icalcomponent *> out;
+    if (!root)
+        return out;
+    if (icalcomponent_isa(root) == kind)
+        return {root};
+    for (icalcomponent *c = icalcomponent_get_first_component(root, kind); c;
+         c = icalcomponent_get_next_component(root, kind))
+        out.append(c);
+    if (out.isEmpty() && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT) {
+        for (icalcomponent *cal = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT); cal;
+             cal = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT))
+            out += components(cal, kind);
+    }
+    return out;
+}
+
+QString text(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+std::optional<QString> optionalText(const char *s)
+{
+    if (!s || !*s)
+        return std::nullopt;
+    return QString::fromUtf8(s);
+}
+
+QString tzidOf(icalproperty *p)
+{
+    if (!p)
+        return {};
+    icalparameter *param = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+    return param ? text(icalparameter_get_tzid(param)) : QString();
+}
+
+bool isFloating(const icaltimetype &t, const QString &tzid)
+{
+    return !t.is_date && !t.zone && tzid.isEmpty();
+}
+
+// A date is the local day; a floating time the user's wall clock; otherwise the named zone.
+QDateTime toQt(icaltimetype t, const QString &tzid)
+{
+    if (icaltime_is_null_time(t))
+        return {};
+    const QDate day(t.year, t.month, t.day);
+    if (!day.isValid())
+        return {};
+    if (t.is_date)
+        return day.startOfDay();
+    const QTime time(t.hour, t.minute, qMin(t.second, 59));
+    if (!time.isValid())
+        return {};
+    if (icaltime_is_utc(t))
+        return QDateTime(day, time, Qt::UTC);
+    if (t.zone)
+        return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, t.zone));
+    if (!tzid.isEmpty()) {
+        const QTimeZone zone(tzid.toUtf8());
+        if (zone.isValid())
+            return QDateTime(day, time, zone);
+        if (icaltimezone *builtin = icaltimezone_get_builtin_timezone(tzid.toUtf8().constData()))
+            return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, builtin));
+    }
+    return QDateTime(day, time);
+}
+
+icaltimetype utcTime(const QDateTime &q)
+{
+    return icaltime_from_timet_with_zone(q.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
+}
+
+icaltimetype dateOnly(int year, int month, int day)
+{
+    icaltimetype t = icaltime_null_date();
+    t.year = year;
+    t.month = month;
+    t.day = day;
+    return t;
+}
+
+void removeAll(icalcomponent *c, icalproperty_kind kind)
+{
+    while (icalproperty *p = icalcomponent_get_first_property(c, kind)) {
+        icalcomponent_remove_property(c, p);
+        icalproperty_free(p);
+    }
+}
+
+void replace(icalcomponent *c, icalproperty_kind kind, icalproperty *with)
+{
+    removeAll(c, kind);
+    if (with)
+        icalcomponent_add_property(c, with);
+}
+
+EventStore::Frequency frequencyOf(icalrecurrencetype_frequency f)
+{
+    switch (f) {
+    case ICAL_DAILY_RECURRENCE: return EventStore::Frequency::Daily;
+    case ICAL_WEEKLY_RECURRENCE: return EventStore::Frequency::Weekly;
+    case ICAL_MONTHLY_RECURRENCE: return EventStore::Frequency::Monthly;
+    case ICAL_YEARLY_RECURRENCE: return EventStore::Frequency::Yearly;
+    default: return EventStore::Frequency::Other;
+    }
+}
+
+bool isCancelled(icalcomponent *c)
+{
+    return icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY) && icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+}
+
+bool sameMoment(const QDateTime &a, const QDateTime &b, bool dateOnlyMatch)
+{
+    return dateOnlyMatch ? a.date() == b.date() : a == b;
+}
+
+// The occurrences of one master event.
+void expand(icalcomponent *master, const QList<icalcomponent *> &overrides, const QDateTime &start,
+            const QDateTime &end, QList<EventStore::Event> &out)
+{
+    icalproperty *startProp = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY);
+    if (!startProp)
+        return;
+    const icaltimetype dtstart = icalcomponent_get_dtstart(master);
+    const QString tzid = tzidOf(startProp);
+    const QDateTime first = toQt(dtstart, tzid);
+    if (!first.isValid())
+        return;
+    const bool allDay = dtstart.is_date;
+
+    qint64 lengthMs = 0;
+    qint64 lengthDays = allDay ? 1 : 0;
+    if (icalproperty *endProp = icalcomponent_get_first_property(master, ICAL_DTEND_PROPERTY)) {
+        const QDateTime e = toQt(icalcomponent_get_dtend(master), tzidOf(endProp));
+        if (e.isValid()) {
+            if (allDay)
+                lengthDays = qMax<qint64>(1, first.date().daysTo(e.date()));
+            else
+                lengthMs = qMax<qint64>(0, first.msecsTo(e));
+        }
+    } else if (icalproperty *durProp = icalcomponent_get_first_property(master, ICAL_DURATION_PROPERTY)) {
+        const qint64 secs = icaldurationtype_as_int(icalproperty_get_duration(durProp));
+        if (allDay)
+            lengthDays = qMax<qint64>(1, secs / 86400);
+        else
+            lengthMs = qMax<qint64>(0, secs * 1000);
+    }
+    auto endOf = [&](const QDateTime &s) {
+        return allDay ? s.date().addDays(lengthDays).startOfDay() : s.addMSecs(lengthMs);
+    };
+
+    QList<std::pair<QDateTime, bool>> skipped; // moment, compare by day only
+    for (icalproperty *p = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
+        const icaltimetype t = icalproperty_get_exdate(p);
+        skipped.append({toQt(t, tzidOf(p)), bool(t.is_date)});
+    }
+    for (icalcomponent *o : overrides) {
+        icalproperty *rid = icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY);
+        const icaltimetype t = icalcomponent_get_recurrenceid(o);
+        skipped.append({toQt(t, tzidOf(rid)), bool(t.is_date)});
+    }
+
+    QList<QDateTime> starts;
+    if (icalproperty *rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY)) {
+        icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rule), dtstart);
+        if (it) {
+            for (int step = 0; step < kMaxOccurrenceSteps; ++step) {
+                icaltimetype next = icalrecur_iterator_next(it);
+                if (icaltime_is_null_time(next))
+                    break;
+                next.zone = dtstart.zone;
+                next.is_date = dtstart.is_date;
+                const QDateTime s = toQt(next, tzid);
+                if (!s.isValid() || s >= end)
+                    break;
+                if (endOf(s) > start)
+                    starts.append(s);
+            }
+            icalrecur_iterator_free(it);
+        }
+    } else {
+        starts.append(first);
+    }
+    for (icalproperty *p = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
+        const icaldatetimeperiodtype rd = icalproperty_get_rdate(p);
+        const QDateTime s = toQt(rd.time, tzidOf(p));
+        if (s.isValid() && !starts.contains(s))
+            starts.append(s);
+    }
+    std::sort(starts.begin(), starts.end());
+
+    const auto title = optionalText(icalcomponent_get_summary(master));
+    for (const QDateTime &s : starts) {
+        const bool skip = std::any_of(skipped.begin(), skipped.end(), [&](const auto &x) {
+            return x.first.isValid() && sameMoment(x.first, s, x.second);
+        });
+        const QDateTime e = endOf(s);
+        if (skip || !(s < end && e > start))
+            continue;
+        EventStore::Event ev;
+        ev.title = title;
+        ev.start = s;
+        ev.end = e;
+        ev.isAllDay = allDay;
+        out.append(ev);
+    }
+}
+
+void addSingle(icalcomponent *c, const QDateTime &start, const QDateTime &end, QList<EventStore::Event> &out)
+{
+    QList<EventStore::Event> one;
+    // A moved occurrence is an event of its own, without repetition.
+    Owned copy{icalcomponent_new_clone(c)};
+    removeAll(copy.c, ICAL_RRULE_PROPERTY);
+    removeAll(copy.c, ICAL_RDATE_PROPERTY);
+    expand(copy.c, {}, start, end, one);
+    out += one;
+}
+
+QList<EventStore::Event> eventsIn(icalcomponent *root, const QDateTime &start, const QDateTime &end)
+{
+    const auto all = components(root, ICAL_VEVENT_COMPONENT);
+    QList<icalcomponent *> masters;
+    QList<icalcomponent *> moved;
+    for (icalcomponent *c : all) {
+        if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+            moved.append(c);
+        else
+            masters.append(c);
+    }
+    QList<EventStore::Event> out;
+    for (icalcomponent *m : masters) {
+        if (isCancelled(m))
+            continue;
+        const QString id = text(icalcomponent_get_uid(m));
+        QList<icalcomponent *> own;
+        for (icalcomponent *o : moved)
+            if (text(icalcomponent_get_uid(o)) == id)
+                own.append(o);
+        expand(m, own, start, end, out);
+    }
+    for (icalcomponent *o : moved)
+        if (!isCancelled(o))
+            addSingle(o, start, end, out);
+    return out;
+}
+
+} // namespace
+
+namespace IcalCodec {
+
+Kinds kinds(const QByteArray &text)
+{
+    QMutexLocker locker(&icalLock());
+    prepare();
+    Owned root{parse(text)};
+    const auto vevents = components(root.c, ICAL_VEVENT_COMPONENT);
+    Kinds k;
+    k.events = !vevents.isEmpty();
+    k.todos = !components(root.c, ICAL_VTODO_COMPONENT).isEmpty();
+    const bool repeats = std::any_of(vevents.begin(), vevents.end(), [](icalcomponent *c) {
+        return icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)
+            || icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY);
+    });
+    if (!repeats) {
+        k.bounded = true;
+        const auto all = eventsIn(root.c, QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+                                  QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC));
+        for (const auto &e : all) {
+            if (!k.earliest.isValid() || e.start < k.earliest)
+                k.earliest = e.start;
+            if (!k.latest.isValid() || e.end > k.latest)
+                k.latest = e.end;
+        }
+    }
+    return k;
+}
+
+QString uid(const QByteArray &text)
+{
+    QMutexLocker locker(&icalLock());
+    prepare();
+    Owned root{parse(text)};
+    for (auto kind : {ICAL_VTODO_COMPONENT, ICAL_VEVENT_COMPONENT}) {
+        const auto found = components(root.c, kind);
+        if (!found.isEmpty())
+            return ::text(icalcomponent_get_uid(found.first()));
+    }
+    return {};
+}
+
+QList<EventStore::Event> events(const QByteArray &text, const QDateTime &start, const QDateTime &end)
+{
+    QMutexLocker locker(&icalLock());
+    prepare();
+    Owned root{parse(text)};
+    return eventsIn(root.c, start, end);
+}
+
+std::optional<EventStore::Reminder> reminder(const QByteArray &text)
+{
+    QMutexLocker locker(&icalLock());
+    prepare();
+    Owned root{parse(text)};
+    const auto todos = components(root.c, ICAL_VTODO_COMPONENT);
+    if (todos.isEmpty())
+        return std::nullopt;
+    icalcomponent *todo = todos.first();
+    for (icalcomponent *c : todos) {
+        if (!icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+            todo = c;
+            break;
+        }
+    }
+
+    EventStore::Reminder r;
+    r.title = optionalText(icalcomponent_get_summary(todo));
+    r.notes = optionalText(icalcomponent_get_description(todo));
+    if (icalproperty *p = icalcomponent_get_first_property(todo, ICAL_PRIORITY_PROPERTY))
+        r.priority = icalproperty_get_priority(p);
+
+    QDateTime dueMoment;
+    if (icalproperty *p = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY)) {
+        const icaltimetype t = icalcomponent_get_due(todo);
+        const QString tzid = tzidOf(p);
+        if (!icaltime_is_null_time(t)) {
+            if (t.is_date) {
+                r.due = EventStore::DateComponents{t.year, t.month, t.day, std::nullopt, std::nullopt};
+            } else if (isFloating(t, tzid)) {
+                r.due = EventStore::DateComponents{t.year, t.month, t.day, t.hour, t.minute};
+            } else {
+                const QDateTime local = toQt(t, tzid).toLocalTime();
+                if (local.isValid())
+                    r.due = EventStore::DateComponents{local.date().year(), local.date().month(), local.date().day(),
+                                                       local.time().hour(), local.time().minute()};
+            }
+            dueMoment = toQt(t, tzid);
+        }
+    }
+
+    icalproperty *completed = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY);
+    const bool statusDone = icalcomponent_get_first_property(todo, ICAL_STATUS_PROPERTY)
+        && icalcomponent_get_status(todo) == ICAL_STATUS_COMPLETED;
+    r.isCompleted = statusDone || completed;
+    if (completed)
+        r.completionDate = toQt(icalproperty_get_completed(completed), tzidOf(completed));
+
+    for (icalproperty *p = icalcomponent_get_first_property(todo, ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(todo, ICAL_RRULE_PROPERTY)) {
+        const icalrecurrencetype rule = icalproperty_get_rrule(p);
+        r.recurrenceRules.append({frequencyOf(rule.freq), qMax<int>(1, rule.interval)});
+    }
+
+    QDateTime startMoment;
+    if (icalproperty *p = icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY))
+        startMoment = toQt(icalcomponent_get_dtstart(todo), tzidOf(p));
+    for (icalcomponent *alarm = icalcomponent_get_first_component(todo, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(todo, ICAL_VALARM_COMPONENT)) {
+        icalproperty *trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        QDateTime when;
+        if (trigger) {
+            const icaltriggertype t = icalproperty_get_trigger(trigger);
+            if (!icaltime_is_null_time(t.time)) {
+                when = toQt(t.time, tzidOf(trigger));
+            } else {
+                icalparameter *rel = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+                const bool fromEnd = rel && icalparameter_get_related(rel) == ICAL_RELATED_END;
+                const QDateTime base = fromEnd || !startMoment.isValid() ? dueMoment : startMoment;
+                if (base.isValid())
+                    when = base.addSecs(icaldurationtype_as_int(t.duration));
+            }
+        }
+        r.alarms.append(when);
+    }
+
+    if (icalproperty *p = icalcomponent_get_first_property(todo, ICAL_URL_PROPERTY))
+        r.url = optionalText(icalproperty_get_url(p));
+    return r;
+}
+
+QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder &r, const QString &uid,
+                         const QDateTime &now)
+{
+    QMutexLocker locker(&icalLock());
+    prepare();
+    Owned root{parse(existing)};
+    icalcomponent *cal = nullptr;
+    if (root.c && icalcomponent_isa(root.c) == ICAL_VCALENDAR_COMPONENT)
+        cal = root.c;
+    else if (root.c && icalcomponent_isa(root.c) == ICAL_XROOT_COMPONENT)
+        cal = icalcomponent_get_first_component(root.c, ICAL_VCALENDAR_COMPONENT);
+
+    Owned fresh;
+    if (!cal) {
+        fresh.c = icalcomponent_new_vcalendar();
+        cal = fresh.c;
+        icalcomponent_add_property(cal, icalproperty_new_version("2.0"));
+        icalcomponent_add_property(cal, icalproperty_new_prodid("-//Sarvel//Sarvel//EN"));
+    }
+    icalcomponent *todo = nullptr;
+    for (icalcomponent *c = icalcomponent_get_first_component(cal, ICAL_VTODO_COMPONENT); c;
+         c = icalcomponent_get_next_component(cal, ICAL_VTODO_COMPONENT)) {
+        if (!icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+            todo = c;
+            break;
+        }
+    }
+    if (!todo) {
+        todo = icalcomponent_new_vtodo();
+        icalcomponent_add_property(todo, icalproperty_new_uid(uid.toUtf8().constData()));
+        icalcomponent_add_property(todo, icalproperty_new_created(utcTime(now)));
+        icalcomponent_add_component(cal, todo);
+    }
+
+    replace(todo, ICAL_DTSTAMP_PROPERTY, icalproperty_new_dtstamp(utcTime(now)));
+    replace(todo, ICAL_LASTMODIFIED_PROPERTY, icalproperty_new_lastmodified(utcTime(now)));
+    replace(todo, ICAL_SUMMARY_PROPERTY,
+            r.title ? icalproperty_new_summary(r.title->toUtf8().constData()) : nullptr);
+    replace(todo, ICAL_DESCRIPTION_PROPERTY,
+            r.notes ? icalproperty_new_description(r.notes->toUtf8().constData()) : nullptr);
+    replace(todo, ICAL_PRIORITY_PROPERTY, r.priority > 0 ? icalproperty_new_priority(r.priority) : nullptr);
+
+    // Due: a day alone, or a moment in UTC so every reader lands on the same time.
+    removeAll(todo, ICAL_DURATION_PROPERTY);
+    std::optional<icaltimetype> due;
+    if (r.due) {
+        if (r.due->hour) {
+            const QDateTime local(QDate(r.due->year, r.due->month, r.due->day),
+                                  QTime(*r.due->hour, r.due->minute.value_or(0)));
+            if (local.isValid())
+                due = utcTime(local);
+        } else {
+            due = dateOnly(r.due->year, r.due->month, r.due->day);
+        }
+    }
+    replace(todo, ICAL_DUE_PROPERTY, due ? icalproperty_new_due(*due) : nullptr);
+
+    // A start that no longer fits the due date (other kind of value, or later) would make the
+    // item invalid for other readers.
+    if (icalproperty *sp = icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY)) {
+        const icaltimetype s = icalcomponent_get_dtstart(todo);
+        const bool fits = due && s.is_date == due->is_date && toQt(s, tzidOf(sp)) <= toQt(*due, QString());
+        if (!fits)
+            removeAll(todo, ICAL_DTSTART_PROPERTY);
+    }
+
+    removeAll(todo, ICAL_RRULE_PROPERTY);
+    if (due && !r.recurrenceRules.isEmpty()) {
+        // Repetition counts from the start; give it the due date when it has none.
+        if (!icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY))
+            icalcomponent_add_property(todo, icalproperty_new_dtstart(*due));
+        for (const auto &rule : r.recurrenceRules) {
+            icalrecurrencetype rec;
+            icalrecurrencetype_clear(&rec);
+            switch (rule.frequency) {
+            case EventStore::Frequency::Daily: rec.freq = ICAL_DAILY_RECURRENCE; break;
+            case EventStore::Frequency::Weekly: rec.freq = ICAL_WEEKLY_RECURRENCE; break;
+            case EventStore::Frequency::Monthly: rec.freq = ICAL_MONTHLY_RECURRENCE; break;
+            case EventStore::Frequency::Yearly: rec.freq = ICAL_YEARLY_RECURRENCE; break;
+            case EventStore::Frequency::Other: continue;
+            }
+            rec.interval = short(qMax(1, rule.interval));
+            icalcomponent_add_property(todo, icalproperty_new_rrule(rec));
+        }
+    }
+
+    if (r.isCompleted) {
+        replace(todo, ICAL_STATUS_PROPERTY, icalproperty_new_status(ICAL_STATUS_COMPLETED));
+        const QDateTime at = r.completionDate.isValid() ? r.completionDate : now;
+        replace(todo, ICAL_COMPLETED_PROPERTY, icalproperty_new_completed(utcTime(at)));
+        replace(todo, ICAL_PERCENTCOMPLETE_PROPERTY, icalproperty_new_percentcomplete(100));
+    } else {
+        replace(todo, ICAL_STATUS_PROPERTY, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
+        removeAll(todo, ICAL_COMPLETED_PROPERTY);
+        removeAll(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
+    }
+
+    while (icalcomponent *a = icalcomponent_get_first_component(todo, ICAL_VALARM_COMPONENT)) {
+        icalcomponent_remove_component(todo, a);
+        icalcomponent_free(a);
+    }
+    for (const QDateTime &at : r.alarms) {
+        if (!at.isValid())
+            continue;
+        icalcomponent *alarm = icalcomponent_new_valarm();
+        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+        icalcomponent_add_property(alarm, icalproperty_new_description(
+                                              r.title ? r.title->toUtf8().constData() : "Reminder"));
+        icaltriggertype trigger;
+        trigger.time = utcTime(at);
+        trigger.duration = icaldurationtype_null_duration();
+        icalproperty *tp = icalproperty_new_trigger(trigger);
+        icalproperty_set_parameter(tp, icalparameter_new_value(ICAL_VALUE_DATETIME));
+        icalcomponent_add_property(alarm, tp);
+        icalcomponent_add_component(todo, alarm);
+    }
+
+    replace(todo, ICAL_URL_PROPERTY, r.url ? icalproperty_new_url(r.url->toUtf8().constData()) : nullptr);
+
+    char *s = icalcomponent_as_ical_string_r(cal);
+    QByteArray out(s ? s : "");
+    icalmemory_free_buffer(s);
+    return out;
+}
+
+QByteArray writeEvent(const EventStore::NewEvent &event, const QString &uid, const QDateTime &now)
+{
+    QMutexLocker locker(&icalLock());
+    prepare();
+    Owned cal{icalcomponent_new_vcalendar()};
+    icalcomponent_add_property(cal.c, icalproperty_new_version("2.0"));
+    icalcomponent_add_property(cal.c, icalproperty_new_prodid("-//Sarvel//Sarvel//EN"));
+    icalcomponent *ev = icalcomponent_new_vevent();
+    icalcomponent_add_property(ev, icalproperty_new_uid(uid.toUtf8().constData()));
+    icalcomponent_add_property(ev, icalproperty_new_dtstamp(utcTime(now)));
+    icalcomponent_add_property(ev, icalproperty_new_created(utcTime(now)));
+    icalcomponent_add_property(ev, icalproperty_new_dtstart(utcTime(event.start)));
+    icalcomponent_add_property(ev, icalproperty_new_dtend(utcTime(event.end)));
+    icalcomponent_add_property(ev, icalproperty_new_summary(event.title.toUtf8().constData()));
+    icalcomponent_add_component(cal.c, ev);
+    char *s = icalcomponent_as_ical_string_r(cal.c);
+    QByteArray out(s ? s : "");
+    icalmemory_free_buffer(s);
+    return out;
+}
+
+} // namespace IcalCodec

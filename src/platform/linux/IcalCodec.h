@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/EventStore.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Reading and writing the iCalendar text of one vdir item with libical. Thread-safe: every call
+// holds one lock, since libical keeps process-wide state (errors, time zones).
+namespace IcalCodec {
+
+struct Kinds
+{
+    bool events = false;
+    bool todos = false;
+    // Without repetition, the events lie within [earliest, latest); `bounded` is false when they
+    // repeat. Lets a reader skip the item for a window it cannot touch.
+    bool bounded = false;
+    QDateTime earliest;
+    QDateTime latest;
+};
+
+// Which kinds of item the text holds; nothing for text that does not parse.
+Kinds kinds(const QByteArray &text);
+
+// The occurrences of the text's events that overlap [start, end): repeating events expanded,
+// exceptions and moved occurrences applied, cancelled events left out. `identifier` and
+// `calendar` are left for the caller.
+QList<EventStore::Event> events(const QByteArray &text, const QDateTime &start, const QDateTime &end);
+
+// The text's to-do; absent when it holds none or does not parse. `identifier` and the list are
+// left for the caller.
+std::optional<EventStore::Reminder> reminder(const QByteArray &text);
+
+// The UID of the text's first item, or empty.
+QString uid(const QByteArray &text);
+
+// `reminder` written over the to-do in `existing` (or a new calendar object when `existing` is
+// empty or holds no to-do), keeping every property it does not set. `now` stamps the change.
+QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder &reminder, const QString &uid,
+                         const QDateTime &now);
+
+// A new calendar object holding one timed event.
+QByteArray writeEvent(const EventStore::NewEvent &event, const QString &uid, const QDateTime &now);
+
+} // namespace IcalCodec

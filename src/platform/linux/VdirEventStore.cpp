@@ -1,0 +1,488 @@
+#include "VdirEventStore.h"
+
+#include "IcalCodec.h"
+#include "foundation/JsonFile.h"
+#include "foundation/Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QSet>
+#include <QUuid>
+
+namespace {
+
+constexpr int kMaxWatchedPaths = 2000;
+constexpr int kSettleMs = 200;
+
+QString readSmallFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.read(4096)).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// "#RRGGBB" or "#RRGGBBAA".
+std::optional<EventStore::Rgba> parseColor(const QString &text)
+{
+    QString hex = text.trimmed();
+    if (!hex.startsWith(QLatin1Char('#')))
+        return std::nullopt;
+    hex = hex.mid(1);
+    if (hex.size() != 6 && hex.size() != 8)
+        return std::nullopt;
+    bool ok = false;
+    const uint value = hex.toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    if (hex.size() == 6)
+        return EventStore::Rgba{int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff), 255};
+    return EventStore::Rgba{int((value >> 24) & 0xff), int((value >> 16) & 0xff), int((value >> 8) & 0xff),
+                            int(value & 0xff)};
+}
+
+QStringList itemFiles(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString newFileStem()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+EventStore::Error error(const QString &description)
+{
+    return {0, description};
+}
+
+QString accessKey(EventStore::EntityType type)
+{
+    return type == EventStore::EntityType::Event ? VdirEventStore::eventsAccessKey : VdirEventStore::remindersAccessKey;
+}
+
+} // namespace
+
+VdirEventStore::VdirEventStore(QObject *parent) : EventStore(parent)
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &VdirEventStore::checkForChanges);
+}
+
+VdirEventStore::~VdirEventStore() = default;
+
+QString VdirEventStore::defaultFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("calendars"));
+}
+
+QString VdirEventStore::folder() const
+{
+    const QString set = Preferences::standard()->stringValue(folderKey);
+    return set.isEmpty() ? defaultFolder() : QDir::cleanPath(set);
+}
+
+// ---- Access -----------------------------------------------------------------------------------
+
+EventStore::Authorization VdirEventStore::authorizationStatus(EntityType type) const
+{
+    const qint64 v = Preferences::standard()->intValue(accessKey(type), 0);
+    if (v < 0 || v > 4)
+        return Authorization::NotDetermined;
+    return Authorization(v);
+}
+
+void VdirEventStore::setAuthorization(EntityType type, Authorization value)
+{
+    Preferences::standard()->setValue(accessKey(type), int(value));
+}
+
+void VdirEventStore::requestFullAccess(EntityType type, AccessCompletion completion)
+{
+    const Authorization now = authorizationStatus(type);
+    if (now != Authorization::NotDetermined) {
+        if (completion)
+            completion(now == Authorization::FullAccess, std::nullopt);
+        return;
+    }
+    auto answer = [this, type, completion](bool granted) {
+        setAuthorization(type, granted ? Authorization::FullAccess : Authorization::Denied);
+        if (granted) {
+            // Made now, so there is a folder to watch and to sync into.
+            if (!folder().isEmpty())
+                QDir().mkpath(folder());
+            ensureWatching();
+        }
+        if (completion)
+            completion(granted, std::nullopt);
+    };
+    if (m_prompt)
+        m_prompt(type, answer);
+    else
+        answer(true);
+}
+
+// ---- Collections ------------------------------------------------------------------------------
+
+QList<VdirEventStore::Collection> VdirEventStore::collections() const
+{
+    if (!m_watcher)
+        ensureWatching();
+    QList<Collection> out;
+    const QDir root(folder());
+    if (folder().isEmpty() || !root.exists())
+        return out;
+    QSet<QString> seen;
+    const auto dirs = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : dirs) {
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        Collection c;
+        c.path = root.filePath(name);
+        c.calendar.id = name;
+        const QString title = readSmallFile(QDir(c.path).filePath(QStringLiteral("displayname")));
+        c.calendar.title = title.isEmpty() ? name : title;
+        c.calendar.color = parseColor(readSmallFile(QDir(c.path).filePath(QStringLiteral("color"))));
+        c.calendar.allowsContentModifications = QFileInfo(c.path).isWritable();
+        c.calendar.sourceId = localSourceId;
+        for (const QString &file : itemFiles(c.path)) {
+            const QString path = QDir(c.path).filePath(file);
+            seen.insert(path);
+            const auto &kinds = kindsOf(path);
+            c.hasEvents = c.hasEvents || kinds.events;
+            c.hasTodos = c.hasTodos || kinds.todos;
+        }
+        out.append(c);
+    }
+    m_kinds.removeIf([&seen](const auto &entry) { return !seen.contains(entry.key()); });
+    return out;
+}
+
+const IcalCodec::Kinds &VdirEventStore::kindsOf(const QString &path) const
+{
+    const QFileInfo info(path);
+    KindsCache &cached = m_kinds[path];
+    if (cached.modified != info.lastModified() || cached.size != info.size())
+        cached = {info.lastModified(), info.size(), IcalCodec::kinds(readAll(path))};
+    return cached.kinds;
+}
+
+std::optional<VdirEventStore::Collection> VdirEventStore::collection(const QString &id) const
+{
+    for (const auto &c : collections())
+        if (c.calendar.id == id)
+            return c;
+    return std::nullopt;
+}
+
+QList<EventStore::Calendar> VdirEventStore::calendars(EntityType type) const
+{
+    QList<Calendar> out;
+    for (const auto &c : collections())
+        if (type == EntityType::Event ? c.isCalendar() : c.isList())
+            out.append(c.calendar);
+    return out;
+}
+
+std::optional<EventStore::Calendar> VdirEventStore::defaultCalendarForNewReminders() const
+{
+    const QString id = Preferences::standard()->stringValue(defaultReminderListKey);
+    if (id.isEmpty())
+        return std::nullopt;
+    const auto c = collection(id);
+    if (!c || !c->isList())
+        return std::nullopt;
+    return c->calendar;
+}
+
+std::optional<EventStore::Calendar> VdirEventStore::defaultCalendarForNewEvents() const
+{
+    const auto all = collections();
+    const QString id = Preferences::standard()->stringValue(defaultCalendarKey);
+    for (const auto &c : all)
+        if (!id.isEmpty() && c.calendar.id == id && c.isCalendar())
+            return c.calendar;
+    for (const auto &c : all)
+        if (c.hasEvents && c.calendar.allowsContentModifications)
+            return c.calendar;
+    for (const auto &c : all)
+        if (c.isCalendar() && c.calendar.allowsContentModifications)
+            return c.calendar;
+    if (all.isEmpty() && !folder().isEmpty())
+        return Calendar{personalCollectionId, QStringLiteral("Personal"), std::nullopt, true, localSourceId};
+    return std::nullopt;
+}
+
+QList<EventStore::Source> VdirEventStore::sources() const
+{
+    return {Source{localSourceId, QStringLiteral("On this computer"), SourceKind::Local}};
+}
+
+std::optional<VdirEventStore::Located> VdirEventStore::locate(const QString &identifier) const
+{
+    const int slash = identifier.indexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return std::nullopt;
+    const QString collectionId = identifier.left(slash);
+    const QString fileName = identifier.mid(slash + 1);
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))
+        || fileName.startsWith(QLatin1Char('.')) || !fileName.endsWith(QStringLiteral(".ics")))
+        return std::nullopt;
+    const auto c = collection(collectionId);
+    if (!c)
+        return std::nullopt;
+    const QString path = QDir(c->path).filePath(fileName);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return Located{*c, fileName, path};
+}
+
+// ---- Events -----------------------------------------------------------------------------------
+
+QList<EventStore::Event> VdirEventStore::events(const QDateTime &start, const QDateTime &end) const
+{
+    QList<Event> out;
+    for (const auto &c : collections()) {
+        if (!c.hasEvents)
+            continue;
+        for (const QString &file : itemFiles(c.path)) {
+            const QString path = QDir(c.path).filePath(file);
+            const auto &kinds = kindsOf(path);
+            if (!kinds.events)
+                continue;
+            // Most items are single events far from the window; skip them without parsing.
+            if (kinds.bounded && (!kinds.earliest.isValid() || kinds.latest <= start || kinds.earliest >= end))
+                continue;
+            auto found = IcalCodec::events(readAll(path), start, end);
+            for (auto &e : found) {
+                e.identifier = c.calendar.id + QLatin1Char('/') + file;
+                e.calendar = c.calendar;
+                out.append(e);
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event)
+{
+    auto target = collection(event.calendarId);
+    if (!target && event.calendarId == personalCollectionId && collections().isEmpty()) {
+        const QString path = QDir(folder()).filePath(personalCollectionId);
+        QString why;
+        if (!QDir().mkpath(path)
+            || !JsonFile::writeAtomically(QDir(path).filePath(QStringLiteral("displayname")), "Personal\n", &why))
+            return error(QStringLiteral("the calendar folder couldn't be made."));
+        target = collection(personalCollectionId);
+    }
+    if (!target)
+        return error(QStringLiteral("that calendar no longer exists."));
+    if (!target->calendar.allowsContentModifications)
+        return error(QStringLiteral("that calendar can't be changed."));
+    const QString stem = newFileStem();
+    const QByteArray text = IcalCodec::writeEvent(event, stem, QDateTime::currentDateTimeUtc());
+    QString why;
+    if (!JsonFile::writeAtomically(QDir(target->path).filePath(stem + QStringLiteral(".ics")), text, &why))
+        return error(QStringLiteral("the event couldn't be written (%1).").arg(why));
+    changedOnDisk();
+    return std::nullopt;
+}
+
+// ---- Reminders --------------------------------------------------------------------------------
+
+void VdirEventStore::fetch(std::function<bool(const Reminder &)> keep, RemindersCompletion completion)
+{
+    QList<Collection> lists;
+    for (const auto &c : collections())
+        if (c.hasTodos)
+            lists.append(c);
+    QThreadPool::globalInstance()->start([lists, keep = std::move(keep), completion = std::move(completion)] {
+        QList<Reminder> out;
+        for (const auto &c : lists) {
+            for (const QString &file : itemFiles(c.path)) {
+                auto r = IcalCodec::reminder(readAll(QDir(c.path).filePath(file)));
+                if (!r)
+                    continue;
+                r->identifier = c.calendar.id + QLatin1Char('/') + file;
+                r->calendarId = c.calendar.id;
+                r->calendar = c.calendar;
+                if (keep(*r))
+                    out.append(*r);
+            }
+        }
+        completion(out);
+    });
+}
+
+void VdirEventStore::fetchIncompleteReminders(RemindersCompletion completion)
+{
+    fetch([](const Reminder &r) { return !r.isCompleted; }, std::move(completion));
+}
+
+void VdirEventStore::fetchCompletedReminders(const QDateTime &since, RemindersCompletion completion)
+{
+    fetch([since](const Reminder &r) { return r.isCompleted && r.completionDate.isValid() && r.completionDate >= since; },
+          std::move(completion));
+}
+
+std::optional<EventStore::Reminder> VdirEventStore::reminder(const QString &identifier) const
+{
+    const auto at = locate(identifier);
+    if (!at)
+        return std::nullopt;
+    auto r = IcalCodec::reminder(readAll(at->path));
+    if (!r)
+        return std::nullopt;
+    r->identifier = identifier;
+    r->calendarId = at->collection.calendar.id;
+    r->calendar = at->collection.calendar;
+    return r;
+}
+
+std::optional<EventStore::Error> VdirEventStore::saveReminder(Reminder &reminder)
+{
+    const auto target = collection(reminder.calendarId);
+    if (!target)
+        return error(QStringLiteral("that list no longer exists."));
+    if (!target->calendar.allowsContentModifications)
+        return error(QStringLiteral("that list can't be changed."));
+
+    std::optional<Located> current;
+    if (!reminder.identifier.isEmpty()) {
+        current = locate(reminder.identifier);
+        if (!current)
+            return error(QStringLiteral("that reminder no longer exists."));
+    }
+    const QByteArray existing = current ? readAll(current->path) : QByteArray();
+    const QString uid = current ? IcalCodec::uid(existing) : newFileStem();
+
+    QString fileName = current ? current->fileName : uid + QStringLiteral(".ics");
+    const bool moving = current && current->collection.calendar.id != target->calendar.id;
+    if (moving && QFileInfo::exists(QDir(target->path).filePath(fileName)))
+        fileName = newFileStem() + QStringLiteral(".ics");
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (reminder.isCompleted && !reminder.completionDate.isValid())
+        reminder.completionDate = now;
+    if (!reminder.isCompleted)
+        reminder.completionDate = {};
+
+    const QByteArray text = IcalCodec::writeReminder(existing, reminder, uid.isEmpty() ? newFileStem() : uid, now);
+    QString why;
+    if (!JsonFile::writeAtomically(QDir(target->path).filePath(fileName), text, &why))
+        return error(QStringLiteral("the reminder couldn't be written (%1).").arg(why));
+    if (moving && !QFile::remove(current->path))
+        qWarning("VdirEventStore: couldn't remove the moved reminder's old file %s", qPrintable(current->path));
+
+    reminder.identifier = target->calendar.id + QLatin1Char('/') + fileName;
+    reminder.calendarId = target->calendar.id;
+    reminder.calendar = target->calendar;
+    changedOnDisk();
+    return std::nullopt;
+}
+
+std::optional<EventStore::Error> VdirEventStore::removeReminder(const QString &identifier)
+{
+    const auto at = locate(identifier);
+    if (!at)
+        return error(QStringLiteral("that reminder no longer exists."));
+    QFile file(at->path);
+    if (!file.remove())
+        return error(QStringLiteral("the file couldn't be removed (%1).").arg(file.errorString()));
+    changedOnDisk();
+    return std::nullopt;
+}
+
+EventStore::ListResult VdirEventStore::createReminderList(const QString &title, const QString &sourceId)
+{
+    if (sourceId != localSourceId)
+        return {std::nullopt, error(QStringLiteral("that account isn't on this computer."))};
+    if (folder().isEmpty())
+        return {std::nullopt, error(QStringLiteral("there's no folder to keep lists in."))};
+    // The folder name is ours; the title the user typed only goes into "displayname".
+    const QString id = newFileStem();
+    const QString path = QDir(folder()).filePath(id);
+    QString why;
+    if (!QDir().mkpath(path))
+        return {std::nullopt, error(QStringLiteral("the list's folder couldn't be made."))};
+    if (!JsonFile::writeAtomically(QDir(path).filePath(QStringLiteral("displayname")), title.toUtf8() + '\n', &why)) {
+        QDir(path).removeRecursively();
+        return {std::nullopt, error(QStringLiteral("the list couldn't be written (%1).").arg(why))};
+    }
+    changedOnDisk();
+    return {id, std::nullopt};
+}
+
+// ---- Change notification ----------------------------------------------------------------------
+
+void VdirEventStore::ensureWatching() const
+{
+    if (!m_watcher) {
+        m_watcher = std::make_unique<QFileSystemWatcher>();
+        auto *self = const_cast<VdirEventStore *>(this);
+        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, self, &VdirEventStore::changedOnDisk);
+        connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, self, &VdirEventStore::changedOnDisk);
+    }
+    const QString rootPath = folder();
+    if (rootPath.isEmpty())
+        return;
+    QStringList wanted;
+    const QDir root(rootPath);
+    if (root.exists()) {
+        wanted << rootPath;
+        const auto dirs = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &name : dirs)
+            if (!name.startsWith(QLatin1Char('.')))
+                wanted << root.filePath(name);
+        // In-place edits change no folder entry; watch the items too, within reason.
+        for (const QString &name : dirs) {
+            if (name.startsWith(QLatin1Char('.')))
+                continue;
+            for (const QString &file : itemFiles(root.filePath(name))) {
+                if (wanted.size() >= kMaxWatchedPaths)
+                    break;
+                wanted << QDir(root.filePath(name)).filePath(file);
+            }
+        }
+    }
+    const QStringList haveList = m_watcher->files() + m_watcher->directories();
+    const QSet<QString> have(haveList.begin(), haveList.end());
+    const QSet<QString> want(wanted.begin(), wanted.end());
+    QStringList gone;
+    for (const QString &p : haveList)
+        if (!want.contains(p))
+            gone << p;
+    if (!gone.isEmpty())
+        m_watcher->removePaths(gone);
+    QStringList added;
+    for (const QString &p : wanted)
+        if (!have.contains(p))
+            added << p;
+    if (!added.isEmpty())
+        m_watcher->addPaths(added);
+}
+
+void VdirEventStore::changedOnDisk()
+{
+    m_settle.start();
+}
+
+void VdirEventStore::checkForChanges()
+{
+    m_settle.stop();
+    ensureWatching();
+    emit changed();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "IcalCodec.h"
+#include "platform/EventStore.h"
+
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QTimer>
+
+#include <memory>
+
+// Calendars and reminder lists as vdir folders: one folder per collection with a "displayname"
+// and a "color" file, one ".ics" file per item. Calendar sync tools and the desktop's calendar
+// and to-do programs share this layout, so what they write shows up here and what we write
+// shows up there. A collection holding events is a calendar, one holding to-dos is a reminder
+// list, an empty one is both. Access is our own consent, asked once and remembered.
+class VdirEventStore final : public EventStore
+{
+    Q_OBJECT
+public:
+    // Preference keys.
+    static inline const QString folderKey = QStringLiteral("eventStore.folder");
+    static inline const QString eventsAccessKey = QStringLiteral("eventStore.eventsAccess");
+    static inline const QString remindersAccessKey = QStringLiteral("eventStore.remindersAccess");
+    static inline const QString defaultCalendarKey = QStringLiteral("eventStore.defaultCalendar");
+    static inline const QString defaultReminderListKey = QStringLiteral("eventStore.defaultReminderList");
+
+    static inline const QString localSourceId = QStringLiteral("local");
+    // Made on first use when there is no calendar at all to add an event to.
+    static inline const QString personalCollectionId = QStringLiteral("personal");
+
+    explicit VdirEventStore(QObject *parent = nullptr);
+    ~VdirEventStore() override;
+
+    // The folder of collections: the "eventStore.folder" setting, else "calendars" in the user's
+    // data location.
+    static QString defaultFolder();
+    QString folder() const;
+
+    // Asks the user; calls back once with the answer. Without one, asking counts as consent: the
+    // request only ever follows the user's own "connect".
+    using ConsentPrompt = std::function<void(EntityType, std::function<void(bool granted)>)>;
+    void setConsentPrompt(ConsentPrompt prompt) { m_prompt = std::move(prompt); }
+    // Remembers an answer (the settings page can withdraw access this way).
+    void setAuthorization(EntityType type, Authorization value);
+
+    bool isAvailable() const override { return true; }
+    Authorization authorizationStatus(EntityType type) const override;
+    void requestFullAccess(EntityType type, AccessCompletion completion) override;
+    QList<Calendar> calendars(EntityType type) const override;
+    std::optional<Calendar> defaultCalendarForNewReminders() const override;
+    std::optional<Calendar> defaultCalendarForNewEvents() const override;
+    QList<Source> sources() const override;
+    QList<Event> events(const QDateTime &start, const QDateTime &end) const override;
+    void fetchIncompleteReminders(RemindersCompletion completion) override;
+    void fetchCompletedReminders(const QDateTime &since, RemindersCompletion completion) override;
+    std::optional<Reminder> reminder(const QString &identifier) const override;
+    std::optional<Error> saveReminder(Reminder &reminder) override;
+    std::optional<Error> removeReminder(const QString &identifier) override;
+    ListResult createReminderList(const QString &title, const QString &sourceId) override;
+    std::optional<Error> saveEvent(const NewEvent &event) override;
+
+    // Brings the watched paths up to date and announces a change; the watcher's settle timer
+    // calls it.
+    void checkForChanges();
+
+    struct Collection
+    {
+        QString path;
+        Calendar calendar;
+        bool hasEvents = false;
+        bool hasTodos = false;
+        bool isCalendar() const { return hasEvents || !hasTodos; }
+        bool isList() const { return hasTodos || !hasEvents; }
+    };
+
+private:
+    QList<Collection> collections() const;
+    std::optional<Collection> collection(const QString &id) const;
+    // The item file an identifier names, only when it is an ".ics" file directly inside a known
+    // collection: identifiers never reach outside the folder.
+    struct Located
+    {
+        Collection collection;
+        QString fileName;
+        QString path;
+    };
+    std::optional<Located> locate(const QString &identifier) const;
+    void ensureWatching() const;
+    void changedOnDisk();
+    void fetch(std::function<bool(const Reminder &)> keep, RemindersCompletion completion);
+
+    ConsentPrompt m_prompt;
+    mutable std::unique_ptr<QFileSystemWatcher> m_watcher;
+    QTimer m_settle;
+    struct KindsCache
+    {
+        QDateTime modified;
+        qint64 size = -1;
+        IcalCodec::Kinds kinds;
+    };
+    // What each item file holds, read again only when the file changes.
+    const IcalCodec::Kinds &kindsOf(const QString &path) const;
+    mutable QHash<QString, KindsCache> m_kinds;
+};
