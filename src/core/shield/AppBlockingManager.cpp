@@ -55,8 +55,8 @@ on videoIdOf(u)
         end repeat
         if marker is not "" then
             set AppleScript's text item delimiters to marker
-            set rest to text item 2 of u
-            if (length of rest) > 10 then set vid to text 1 thru 11 of rest
+            set afterMarker to text item 2 of u
+            if (length of afterMarker) > 10 then set vid to text 1 thru 11 of afterMarker
         end if
     end try
     set AppleScript's text item delimiters to oldDelims
