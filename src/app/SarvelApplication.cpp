@@ -2,6 +2,9 @@
 
 #include "AppFont.h"
 #include "LibsecretStore.h"
+#include "LinuxScriptRunner.h"
+#include "LinuxShortcutsTool.h"
+#include "LinuxWorkspace.h"
 #include "SingleInstance.h"
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
@@ -72,6 +75,11 @@ void SarvelApplication::wireServices()
 {
     static LibsecretStore secrets;
     SecretStore::setShared(&secrets);
+    Workspace::setShared(new LinuxWorkspace(QString(), QStringList(), qApp));
+    static LinuxScriptRunner scripts;
+    ScriptRunner::setShared(&scripts);
+    static LinuxShortcutsTool shortcuts;
+    ShortcutsTool::setShared(&shortcuts);
     MeboAppStateManager::shared();
     AppCommands::shared();
 }
