@@ -419,14 +419,14 @@ void AppBlockingManager::stop()
 
 void AppBlockingManager::tick()
 {
-    sweepRunningApps();
-    sweepBrowserTabs();
+    const QList<RunningApp> apps = sweepRunningApps();
+    sweepBrowserTabs(m_isEnforcing ? &apps : nullptr);
 }
 
-void AppBlockingManager::sweepRunningApps()
+QList<RunningApp> AppBlockingManager::sweepRunningApps()
 {
     if (!m_isEnforcing)
-        return;
+        return {};
     Workspace *ws = workspace();
     const QList<RunningApp> apps = ws->runningApplications();
     QSet<qint64> alive;
@@ -437,6 +437,7 @@ void AppBlockingManager::sweepRunningApps()
     m_quitting.intersect(alive);
     for (const RunningApp &app : apps)
         quitIfBlocked(app);
+    return apps;
 }
 
 void AppBlockingManager::quitIfBlocked(const RunningApp &app)
@@ -623,12 +624,12 @@ bool AppBlockingManager::isBlockedAddress(const QString &url, const QStringList 
     return matchesAny(h, DistractionRules::blockedDomains());
 }
 
-void AppBlockingManager::sweepBrowserTabs()
+void AppBlockingManager::sweepBrowserTabs(const QList<RunningApp> *apps)
 {
     if (!m_isEnforcing || m_sweepInFlight)
         return;
     QSet<QString> running;
-    for (const RunningApp &app : workspace()->runningApplications())
+    for (const RunningApp &app : apps ? *apps : workspace()->runningApplications())
         running.insert(app.bundleID);
     QList<Browser> targets;
     for (const Browser &b : browsers()) {

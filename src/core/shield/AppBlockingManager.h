@@ -152,10 +152,11 @@ signals:
 private:
     Workspace *workspace() const;
     ScriptRunner *scripts() const;
-    void sweepRunningApps();
+    // Answers the list it read, so the tab sweep of the same tick need not read it again.
+    QList<RunningApp> sweepRunningApps();
     void quitIfBlocked(const RunningApp &app);
     bool isDistraction(const RunningApp &app);
-    void sweepBrowserTabs();
+    void sweepBrowserTabs(const QList<RunningApp> *running = nullptr);
     void applySweepResults(const QList<QPair<Browser, SweepResult>> &results);
     void saveLists();
     void setLastError(const std::optional<BlockerError> &error);

@@ -393,11 +393,30 @@ void LinuxWorkspace::openDisplay()
     if (tried && !m_display)
         return;
     tried = true;
+    // Under Wayland the X server sees only some of the windows; without a window manager that
+    // keeps a client list it sees none. Both fall back to reading processes alone.
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         return;
+    const Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool managed = clientList != None
+        && XGetWindowProperty(d, DefaultRootWindow(d), clientList, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                              &after, &data) == Success
+        && type != None;
+    if (data)
+        XFree(data);
+    if (!managed) {
+        XCloseDisplay(d);
+        return;
+    }
     m_display = d;
-    m_atomClientList = XInternAtom(d, "_NET_CLIENT_LIST", False);
+    m_atomClientList = clientList;
     m_atomActive = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
     m_atomPid = XInternAtom(d, "_NET_WM_PID", False);
     XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
