@@ -159,7 +159,7 @@ quint64 LinuxWorkspace::readStartTime(qint64 pid, qint64 *parent, QString *comm)
     return fields.at(19).toULongLong();
 }
 
-QString LinuxWorkspace::matchId(qint64 pid, const QString &exe, const QString &comm) const
+QString LinuxWorkspace::matchId(qint64 pid, const QString &exe, const QString &comm, bool *sandboxed) const
 {
     const QString base = m_proc + QLatin1Char('/') + QString::number(pid);
     QString unitId;
@@ -172,6 +172,8 @@ QString LinuxWorkspace::matchId(qint64 pid, const QString &exe, const QString &c
             flatpak = unit.startsWith(QLatin1String("app-flatpak-"));
         }
     }
+    if (sandboxed)
+        *sandboxed = flatpak;
     if (flatpak)
         return unitId;
 
@@ -218,7 +220,7 @@ std::optional<LinuxWorkspace::ProcInfo> LinuxWorkspace::info(qint64 pid)
     p.comm = comm;
     p.exe = QFileInfo(m_proc + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/exe")).symLinkTarget();
     p.matchedWithIndex = index() != nullptr;
-    p.id = matchId(pid, p.exe, comm);
+    p.id = matchId(pid, p.exe, comm, &p.sandboxed);
     m_procCache.insert(pid, p);
     return p;
 }
@@ -244,11 +246,12 @@ std::optional<RunningApp> LinuxWorkspace::application(qint64 pid)
     }
     if (app.bundleID.isEmpty()) {
         app.policy = RunningApp::Policy::Prohibited;
-    } else if (m_display) {
+    } else if (m_display && !p->sandboxed) {
         app.policy = m_knownWindowPids.contains(pid) ? RunningApp::Policy::Regular : RunningApp::Policy::Accessory;
     } else {
-        // Without windows to go by, the first process of an application stands for it; its
-        // helpers (children with the same id) are not quit on their own.
+        // Without windows to go by (a sandboxed app reports its process id inside the sandbox),
+        // the first process of an application stands for it; its helpers (children with the
+        // same id) are not quit on their own.
         const auto parentInfo = m_procCache.constFind(p->parent);
         const bool childOfSame = parentInfo != m_procCache.constEnd() && parentInfo->id == p->id
             && readStartTime(p->parent) == parentInfo->startTime;
@@ -389,10 +392,9 @@ void LinuxWorkspace::openDisplay()
 {
     if (m_display || qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
-    static bool tried = false;
-    if (tried && !m_display)
+    if (m_triedDisplay)
         return;
-    tried = true;
+    m_triedDisplay = true;
     // Under Wayland the X server sees only some of the windows; without a window manager that
     // keeps a client list it sees none. Both fall back to reading processes alone.
     if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

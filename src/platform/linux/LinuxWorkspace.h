@@ -53,11 +53,12 @@ private:
         QString exe;
         QString comm;
         bool matchedWithIndex = false;
+        bool sandboxed = false;
     };
 
     quint64 readStartTime(qint64 pid, qint64 *parent = nullptr, QString *comm = nullptr) const;
     std::optional<ProcInfo> info(qint64 pid);
-    QString matchId(qint64 pid, const QString &exe, const QString &comm) const;
+    QString matchId(qint64 pid, const QString &exe, const QString &comm, bool *sandboxed) const;
     QList<qint64> userPids() const;
     std::shared_ptr<const QHash<QString, DesktopEntries::Entry>> index() const;
     void refreshIndexLater() const;
@@ -86,6 +87,7 @@ private:
     int m_lastToken = 0;
 
     void *m_display = nullptr; // Display*
+    bool m_triedDisplay = false;
     QSocketNotifier *m_x11Notifier = nullptr;
     unsigned long m_atomClientList = 0, m_atomActive = 0, m_atomPid = 0;
     QSet<qint64> m_knownWindowPids;
