@@ -203,7 +203,7 @@ TEST_F(FocusTest, SetUpGivesUpWhenTheUserNeverAdds)
         clock.advanceSeconds(60);
         manager->pollTick();
         // Still inside the window the first two times: the wait goes on.
-        QTest::qWaitFor([&] { return finished; }, i < 2 ? 300 : 10000);
+        (void)QTest::qWaitFor([&] { return finished; }, i < 2 ? 300 : 10000);
         EXPECT_EQ(finished, i == 2);
     }
     ASSERT_TRUE(finished);

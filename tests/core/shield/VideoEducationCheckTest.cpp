@@ -34,7 +34,7 @@ protected:
         std::optional<Verdict> got;
         QObject context;
         check(link, goal, &context, [&](const Verdict &v) { got = v; });
-        QTest::qWaitFor([&] { return got.has_value(); }, 10000);
+        (void)QTest::qWaitFor([&] { return got.has_value(); }, 10000);
         return got;
     }
     void answer(const QByteArray &body, int status = 200, int delayMs = 0)
