@@ -102,6 +102,7 @@ TEST_F(X11Workspace, ClientListAndActiveWindowDriveEventsAndPolicy)
     ASSERT_TRUE(startPerl(child));
     ASSERT_TRUE(startPerl(helper));
     LinuxWorkspace ws(QString(), folders);
+    ws.onlyPids = {child.processId(), helper.processId()};
     ws.waitForIndex();
     QList<qint64> launched, activated;
     ws.addObserver(Workspace::Event::Launched, [&](const std::optional<RunningApp> &a) {

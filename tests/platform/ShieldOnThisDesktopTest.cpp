@@ -50,15 +50,20 @@ TEST_F(ShieldOnThisDesktop, BlockedRunningAppIsClosedAndCounted)
     EnvGuard display("DISPLAY");
     qunsetenv("DISPLAY");
     QTemporaryDir dir;
-    // The game's entry: its program is the one the child runs.
+    // The game is a copy of perl of its own, so nothing else running matches its entry.
+    const QString program = dir.filePath("fakegame");
+    ASSERT_TRUE(QFile::copy(QFileInfo("/usr/bin/perl").canonicalFilePath(), program));
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     writeFile(dir.filePath("applications/com.valvesoftware.Steam.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Steam\nExec=/usr/bin/perl -x\n");
+              "[Desktop Entry]\nType=Application\nName=Steam\nExec=" + program.toUtf8() + " -x\n");
     LinuxWorkspace ws(QString(), {dir.filePath("applications")});
     ws.waitForIndex();
 
     QProcess game;
-    game.start("/usr/bin/perl", {"-e", "$SIG{TERM}='IGNORE'; $|=1; print qq(ready\\n); sleep 60;"});
+    game.start(program, {"-e", "$SIG{TERM}='IGNORE'; $|=1; print qq(ready\\n); sleep 60;"});
     ASSERT_TRUE(game.waitForStarted(5000) && game.waitForReadyRead(5000));
+    // Whatever else this user runs stays out of reach of the test.
+    ws.onlyPids = {game.processId(), QCoreApplication::applicationPid()};
 
     AppBlockingManager shield(&ws, nullptr);
     QList<int> blocks;

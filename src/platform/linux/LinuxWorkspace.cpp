@@ -129,7 +129,7 @@ QList<qint64> LinuxWorkspace::userPids() const
     for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool ok = false;
         const qint64 pid = name.toLongLong(&ok);
-        if (!ok || pid <= 0)
+        if (!ok || pid <= 0 || (!onlyPids.isEmpty() && !onlyPids.contains(pid)))
             continue;
         struct stat st;
         if (::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 || st.st_uid != m_uid)

@@ -43,6 +43,9 @@ public:
     void pollForLaunches();
     // Blocks until the desktop entries are read; for tests.
     void waitForIndex();
+    // When not empty, only these processes are seen; tests use it so they never touch anything
+    // else the user runs.
+    QSet<qint64> onlyPids;
 
 private:
     struct ProcInfo
