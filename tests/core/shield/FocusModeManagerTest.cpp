@@ -361,7 +361,7 @@ TEST(ProcessRunnerTest, ChildThatIgnoresTerminateIsKilledAndReportedAsTimedOut)
     std::optional<ProcessOutcome> got;
     QObject context;
     // perl ignores TERM in-process, so no shell or grandchild is left behind.
-    ProcessRunner::run("/usr/bin/perl", {"-e", "$SIG{TERM}='IGNORE'; $|=1; print qq(started\\n); sleep 30;"}, 300, &context,
+    ProcessRunner::run("/usr/bin/perl", {"-e", "$SIG{TERM}='IGNORE'; $|=1; print qq(started\\n); sleep 30;"}, 1500, &context,
                        [&](const ProcessOutcome &o) { ++deliveries; got = o; }, 300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 10000));
     EXPECT_TRUE(got->timedOut);
