@@ -25,7 +25,7 @@ public:
     bool openUrl(const QUrl &url) override
     {
         openedUrls.append(url);
-        return true;
+        return urlHandled;
     }
 
     static QByteArray readAll(const QString &path)
@@ -35,6 +35,7 @@ public:
     }
 
     bool available = true;
+    bool urlHandled = true;
     QStringList openedFiles;
     QList<QByteArray> openedBytes;
     QList<QUrl> openedUrls;

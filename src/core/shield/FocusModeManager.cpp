@@ -208,8 +208,12 @@ void FocusModeManager::runShortcut(const QString &name, ErrorCallback done)
         done(FocusModeError::launchFailed(QStringLiteral("bad shortcut name")));
         return;
     }
-    // Counted as done at once: nothing reports whether the shortcut ran.
-    tool()->openUrl(url);
+    // Counted as done at once: nothing reports whether the shortcut ran. Where nothing at all
+    // takes the address, though, nothing was switched and saying so is the only honest answer.
+    if (!tool()->openUrl(url)) {
+        done(FocusModeError::launchFailed(QStringLiteral("the sarvel-shortcuts helper isn't installed")));
+        return;
+    }
     done(std::nullopt);
 }
 

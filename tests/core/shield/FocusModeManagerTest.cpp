@@ -315,6 +315,12 @@ TEST_F(FocusTest, WithoutAnExecutableToolRunsGoThroughTheAddress)
     EXPECT_EQ(tool.openedUrls.first().toString(QUrl::FullyEncoded),
               QStringLiteral("shortcuts://run-shortcut?name=Sarvel%20Focus%20On"));
 
+    // Where nothing takes the address, the run fails instead of claiming success.
+    tool.urlHandled = false;
+    ASSERT_TRUE(deactivate());
+    EXPECT_TRUE(manager->isFocusActive());
+    EXPECT_EQ(manager->lastErrorText(), QStringLiteral("Couldn't run Shortcuts: the sarvel-shortcuts helper isn't installed"));
+
     // Set-up writes the first file and fails when the tool cannot be started.
     ASSERT_TRUE(await([this](auto d) { manager->setUp(d); }));
     EXPECT_EQ(manager->setupState(), FocusModeManager::NotSetUp);
