@@ -4,6 +4,9 @@
 #include "LibsecretStore.h"
 #include "LinuxNotifier.h"
 #include "habits/HabitReminders.h"
+#include "LinuxScriptRunner.h"
+#include "LinuxShortcutsTool.h"
+#include "LinuxWorkspace.h"
 #include "SingleInstance.h"
 #include "VdirEventStore.h"
 #include "calendar/AppleCalendarBridge.h"
@@ -78,6 +81,11 @@ void SarvelApplication::wireServices()
     SecretStore::setShared(&secrets);
     EventStore::setShared(new VdirEventStore(qApp));
     AppleCalendarBridge::shared();
+    Workspace::setShared(new LinuxWorkspace(QString(), QStringList(), qApp));
+    static LinuxScriptRunner scripts;
+    ScriptRunner::setShared(&scripts);
+    static LinuxShortcutsTool shortcuts;
+    ShortcutsTool::setShared(&shortcuts);
     MeboAppStateManager::shared();
     AppCommands::shared();
     auto *notifier = new LinuxNotifier(Clock::system(), this);

@@ -4,6 +4,16 @@ namespace {
 ScriptRunner *g_instance = nullptr;
 }
 
+ScriptResult ScriptRunner::run(const QString &source)
+{
+    Q_UNUSED(source);
+    ScriptResult r;
+    r.failed = true;
+    r.errorNumber = NotPermitted;
+    r.errorMessage = QStringLiteral("Not authorized to send scripts to other applications on this desktop.");
+    return r;
+}
+
 ScriptRunner *ScriptRunner::shared()
 {
     static ScriptRunner unavailable;

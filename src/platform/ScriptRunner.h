@@ -1,15 +1,36 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
+// What a script gave back.
+struct ScriptResult
+{
+    bool failed = false;
+    // Set when the script failed.
+    std::optional<int> errorNumber;
+    std::optional<QString> errorMessage;
+    // The reply's text, when it has one.
+    std::optional<QString> stringValue;
+};
+
 // Scripts sent to other applications (browsers, music players, notes). Where no application
 // accepts them, every script fails as a refused script does.
 class ScriptRunner
 {
 public:
+    // The error number of a script the target application refused to take.
+    static constexpr int NotPermitted = -1743;
+
     virtual ~ScriptRunner() = default;
 
     // False where the desktop offers nothing to stand in for this service; callers then take
     // their documented failure path.
     virtual bool isAvailable() const { return false; }
+
+    // Runs one script and waits for its reply; blocking, so call it off the main thread.
+    // Must be safe to call from any thread.
+    virtual ScriptResult run(const QString &source);
 
     // The instance the process uses; until one is installed, an unavailable one.
     static ScriptRunner *shared();

@@ -1,14 +1,69 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// One running application as the desktop knows it.
+struct RunningApp
+{
+    enum class Policy { Regular, Accessory, Prohibited };
+
+    qint64 pid = 0;
+    // Process start time in clock ticks since boot; together with `pid` it names one process, so a
+    // reused process id is never mistaken for the application seen earlier.
+    quint64 startTime = 0;
+    QString bundleID;      // the desktop file id (without ".desktop"); empty when none matched
+    QString localizedName; // empty when unknown
+    QString bundlePath;    // where the application lies (its executable); empty when unknown
+    QString category;      // application category type, empty when none
+    // Regular: shows windows the user works in; Accessory: a helper or tray agent of an app;
+    // Prohibited: a background process.
+    Policy policy = Policy::Prohibited;
+};
+
+// One installed application entry (a desktop entry on Linux).
+struct InstalledAppEntry
+{
+    QString bundleID;
+    QString name;     // may be empty
+    QString path;     // the entry's file
+    QString category; // application category type, empty when none
+};
+
 // Running and installed applications: launch and activation events, quitting an application.
 class Workspace
 {
 public:
+    enum class Event { Launched, Activated };
+    using Observer = std::function<void(const std::optional<RunningApp> &)>;
+
     virtual ~Workspace() = default;
 
     // False where the desktop offers nothing to stand in for this service; callers then take
     // their documented failure path.
     virtual bool isAvailable() const { return false; }
+
+    // Applications of this user that are running now, in a stable order.
+    virtual QList<RunningApp> runningApplications() { return {}; }
+    // Whether the process named by `app` has ended.
+    virtual bool isTerminated(const RunningApp &app) { Q_UNUSED(app); return true; }
+    // Asks the application to quit; false when the request could not be sent.
+    virtual bool terminate(const RunningApp &app) { Q_UNUSED(app); return false; }
+    // Ends the application at once; a process that already ended is left alone.
+    virtual void forceTerminate(const RunningApp &app) { Q_UNUSED(app); }
+
+    // Observers run on the main thread. Returns a token for removeObserver(), 0 when events are
+    // not available.
+    virtual int addObserver(Event event, Observer observer) { Q_UNUSED(event); Q_UNUSED(observer); return 0; }
+    virtual void removeObserver(int token) { Q_UNUSED(token); }
+
+    // The folders that hold installed application entries, searched in order (the first entry
+    // of an id wins).
+    virtual QStringList applicationFolders() const { return {}; }
+    // Reads every installed entry; blocking, so call it off the main thread.
+    virtual QList<InstalledAppEntry> installedApplications() const { return {}; }
 
     // The instance the process uses; until one is installed, an unavailable one.
     static Workspace *shared();

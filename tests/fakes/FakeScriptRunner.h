@@ -2,10 +2,51 @@
 
 #include "platform/ScriptRunner.h"
 
-// Test stand-in; grows with what the tests of the service need.
+#include <QHash>
+#include <QMutex>
+#include <QStringList>
+
+// Test stand-in: answers each script by the application id it is told to, and records the texts.
 class FakeScriptRunner : public ScriptRunner
 {
 public:
     bool isAvailable() const override { return available; }
+
+    ScriptResult run(const QString &source) override
+    {
+        QMutexLocker lock(&mutex);
+        sources.append(source);
+        for (auto it = replies.begin(); it != replies.end(); ++it) {
+            if (source.contains(QStringLiteral("tell application id \"") + it.key() + QLatin1Char('"')))
+                return it.value();
+        }
+        return fallback;
+    }
+
+    static ScriptResult reply(const QString &text)
+    {
+        ScriptResult r;
+        r.stringValue = text;
+        return r;
+    }
+    static ScriptResult failure(int code, const QString &message = QStringLiteral("failed"))
+    {
+        ScriptResult r;
+        r.failed = true;
+        r.errorNumber = code;
+        r.errorMessage = message;
+        return r;
+    }
+
+    QStringList recorded()
+    {
+        QMutexLocker lock(&mutex);
+        return sources;
+    }
+
     bool available = true;
+    QHash<QString, ScriptResult> replies; // by application id
+    ScriptResult fallback = reply(QStringLiteral("0"));
+    QMutex mutex;
+    QStringList sources;
 };

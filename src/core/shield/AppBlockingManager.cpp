@@ -1,10 +1,160 @@
 #include "AppBlockingManager.h"
 
+#include "DistractionRules.h"
+#include "account/AccountScope.h"
+#include "foundation/Preferences.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace {
 AppBlockingManager *g_shared = nullptr;
+
+const QString kBlockedKey = QStringLiteral("blocker.userBlocked");
+const QString kAllowedKey = QStringLiteral("blocker.userAllowed");
+
+QString quoted(const QString &value)
+{
+    QString v = value;
+    v.remove(QLatin1Char('\\'));
+    v.remove(QLatin1Char('"'));
+    return QLatin1Char('"') + v + QLatin1Char('"');
 }
 
-AppBlockingManager::AppBlockingManager(QObject *parent) : QObject(parent) {}
+QString quotedList(const QStringList &values)
+{
+    QStringList q;
+    q.reserve(values.size());
+    for (const QString &v : values)
+        q.append(quoted(v));
+    return q.join(QStringLiteral(", "));
+}
+
+std::optional<QString> nonEmpty(const QString &s)
+{
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+// The handlers and the opening of the main block; the domains of the video site are written in.
+const char *const kHandlers = R"(}
+
+-- Closes the tabs of distracting sites and answers the count and the closed video addresses.
+on videoIdOf(u)
+    set oldDelims to AppleScript's text item delimiters
+    set vid to ""
+    try
+        set marker to ""
+        repeat with m in {"?v=", "&v=", "youtu.be/", "/shorts/", "/embed/", "/live/"}
+            if u contains (m as text) then
+                set marker to (m as text)
+                exit repeat
+            end if
+        end repeat
+        if marker is not "" then
+            set AppleScript's text item delimiters to marker
+            set afterMarker to text item 2 of u
+            if (length of afterMarker) > 10 then set vid to text 1 thru 11 of afterMarker
+        end if
+    end try
+    set AppleScript's text item delimiters to oldDelims
+    return vid
+end videoIdOf
+
+on hostOf(u)
+    set oldDelims to AppleScript's text item delimiters
+    try
+        set AppleScript's text item delimiters to "://"
+        set parts to text items of u
+        if (count of parts) < 2 then error "no scheme"
+        set h to item 2 of parts
+        set AppleScript's text item delimiters to "/"
+        set h to text item 1 of h
+        set AppleScript's text item delimiters to "@"
+        set h to last text item of h
+        set AppleScript's text item delimiters to ":"
+        set h to text item 1 of h
+        set AppleScript's text item delimiters to oldDelims
+        return h
+    on error
+        set AppleScript's text item delimiters to oldDelims
+        return ""
+    end try
+end hostOf
+
+on matchesAny(h, domainList)
+    repeat with d in domainList
+        set d to d as text
+        if h is d or h ends with ("." & d) then return true
+    end repeat
+    return false
+end matchesAny
+
+on isBlocked(u)
+    set h to my hostOf(u)
+    if h is "" then return false
+    if my matchesAny(h, allowedDomains) then return false
+    if (count of allowedVideos) > 0 and my matchesAny(h, {"youtube.com", "youtu.be"}) then
+        set vid to my videoIdOf(u)
+        if vid is not "" and allowedVideos contains vid then return false
+    end if
+    return my matchesAny(h, blockedDomains)
+end isBlocked
+
+with timeout of 3 seconds
+    tell application id ")";
+
+const char *const kMainBlock = R"("
+        set closedCount to 0
+        set videoURLs to {}
+        repeat with w in windows
+            set tabCount to count of tabs of w
+            repeat with i from tabCount to 1 by -1
+                try
+                    set t to tab i of w
+                    set u to URL of t
+                    if u is not missing value and my isBlocked(u) then
+                        if my matchesAny(my hostOf(u), {"youtube.com", "youtu.be"}) then set end of videoURLs to u
+                        close t
+                        set closedCount to closedCount + 1
+                    end if
+                end try
+            end repeat
+        end repeat
+        set oldDelims to AppleScript's text item delimiters
+        set AppleScript's text item delimiters to linefeed
+        set reply to (closedCount as text) & linefeed & (videoURLs as text)
+        set AppleScript's text item delimiters to oldDelims
+        return reply
+    end tell
+end timeout
+)";
+} // namespace
+
+QString AppBlockingManager::BlockerError::description() const
+{
+    if (kind == Kind::AutomationDenied)
+        return QStringLiteral("Sarvel isn't allowed to control ") + browser
+            + QStringLiteral(". Turn it on in System Settings › Privacy & Security › Automation.");
+    return QStringLiteral("Couldn't check ") + browser + QStringLiteral("'s tabs (") + QString::number(code)
+        + QStringLiteral("): ") + message;
+}
+
+AppBlockingManager::AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_scripts(scripts)
+{
+    m_scriptQueue.setMaxThreadCount(1);
+    m_scriptQueue.setObjectName(QStringLiteral("com.sarvel.SarvelMeboApp.app-blocking"));
+    runLater = [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, this, std::move(work)); };
+}
+
+AppBlockingManager::~AppBlockingManager()
+{
+    stop();
+    m_scriptQueue.waitForDone();
+}
 
 AppBlockingManager *AppBlockingManager::shared()
 {
@@ -18,6 +168,38 @@ void AppBlockingManager::setShared(AppBlockingManager *instance)
     g_shared = instance;
 }
 
+Workspace *AppBlockingManager::workspace() const
+{
+    return m_workspace ? m_workspace : Workspace::shared();
+}
+
+ScriptRunner *AppBlockingManager::scripts() const
+{
+    return m_scripts ? m_scripts : ScriptRunner::shared();
+}
+
+QStringList AppBlockingManager::deniedBrowserList() const
+{
+    QStringList l(m_deniedBrowsers.begin(), m_deniedBrowsers.end());
+    l.sort();
+    return l;
+}
+
+QVariantMap AppBlockingManager::userBlockedAppsMap() const
+{
+    QVariantMap m;
+    for (auto it = m_userBlockedApps.begin(); it != m_userBlockedApps.end(); ++it)
+        m.insert(it.key(), it.value());
+    return m;
+}
+
+QStringList AppBlockingManager::userAllowedAppList() const
+{
+    QStringList l(m_userAllowedApps.begin(), m_userAllowedApps.end());
+    l.sort();
+    return l;
+}
+
 void AppBlockingManager::setAllowedVideoIDs(const QStringList &ids)
 {
     if (ids == m_allowedVideoIDs)
@@ -26,12 +208,194 @@ void AppBlockingManager::setAllowedVideoIDs(const QStringList &ids)
     emit allowedVideoIDsChanged();
 }
 
+void AppBlockingManager::setLastError(const std::optional<BlockerError> &error)
+{
+    m_lastError = error;
+    emit lastErrorChanged();
+}
+
+// MARK: lists
+
+void AppBlockingManager::activateAccount()
+{
+    Preferences *prefs = Preferences::standard();
+    const QString suffix = AccountScope::suffix();
+
+    QHash<QString, QString> blocked;
+    const QVariant storedBlocked = prefs->value(kBlockedKey + suffix);
+    if (storedBlocked.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap m = storedBlocked.toMap();
+        bool allStrings = true;
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            if (it.value().typeId() != QMetaType::QString) {
+                allStrings = false;
+                break;
+            }
+            blocked.insert(it.key(), it.value().toString());
+        }
+        if (!allStrings)
+            blocked.clear();
+    }
+    m_userBlockedApps = blocked;
+    emit userBlockedAppsChanged();
+
+    QSet<QString> allowed;
+    const QVariant storedAllowed = prefs->value(kAllowedKey + suffix);
+    if (storedAllowed.typeId() == QMetaType::QVariantList || storedAllowed.typeId() == QMetaType::QStringList) {
+        const QVariantList l = storedAllowed.toList();
+        bool allStrings = true;
+        for (const QVariant &v : l) {
+            if (v.typeId() != QMetaType::QString) {
+                allStrings = false;
+                break;
+            }
+            allowed.insert(v.toString());
+        }
+        if (!allStrings)
+            allowed.clear();
+    }
+    m_userAllowedApps = allowed;
+    emit userAllowedAppsChanged();
+
+    m_decisionCache.clear();
+}
+
+void AppBlockingManager::saveLists()
+{
+    Preferences *prefs = Preferences::standard();
+    const QString suffix = AccountScope::suffix();
+    prefs->setValue(kBlockedKey + suffix, userBlockedAppsMap());
+    prefs->setValue(kAllowedKey + suffix, userAllowedAppList());
+}
+
+void AppBlockingManager::setBlocked(bool blocked, const QString &bundleID, const QString &name, bool builtIn)
+{
+    if (!canBeBlocked(bundleID))
+        return;
+    if (!blocked) {
+        if (m_userBlockedApps.remove(bundleID))
+            emit userBlockedAppsChanged();
+        if (builtIn && !m_userAllowedApps.contains(bundleID)) {
+            m_userAllowedApps.insert(bundleID);
+            emit userAllowedAppsChanged();
+        }
+    } else {
+        if (m_userAllowedApps.remove(bundleID))
+            emit userAllowedAppsChanged();
+        if (!builtIn) {
+            m_userBlockedApps.insert(bundleID, name.left(maxNameLength));
+            emit userBlockedAppsChanged();
+        }
+    }
+    saveLists();
+    m_decisionCache.clear();
+    if (blocked)
+        sweepRunningApps();
+}
+
+bool AppBlockingManager::isBlocked(const QString &bundleID, bool builtIn) const
+{
+    if (m_userAllowedApps.contains(bundleID))
+        return false;
+    return m_userBlockedApps.contains(bundleID) || builtIn;
+}
+
+bool AppBlockingManager::canBeBlocked(const QString &bundleID)
+{
+    const QString own = DistractionRules::ownBundleID();
+    if (!own.isEmpty() && own == bundleID)
+        return false;
+    return !DistractionRules::neverBlockableBundleIDs().contains(bundleID);
+}
+
+// MARK: videos
+
+int AppBlockingManager::allowVideos(const QString &text)
+{
+    return allowVideoLinks(text).value(QStringLiteral("new")).toInt();
+}
+
+QVariantMap AppBlockingManager::allowVideoLinks(const QString &text)
+{
+    const QStringList ids = youTubeVideoIDs(text);
+    QStringList fresh;
+    for (const QString &id : ids) {
+        if (!m_allowedVideoIDs.contains(id))
+            fresh.append(id);
+    }
+    const int room = std::max(0, maxAllowedVideos - int(m_allowedVideoIDs.size()));
+    const QStringList added = fresh.mid(0, room);
+    if (!added.isEmpty()) {
+        m_allowedVideoIDs.append(added);
+        emit allowedVideoIDsChanged();
+    }
+    return {{QStringLiteral("found"), int(ids.size())},
+            {QStringLiteral("new"), int(fresh.size())},
+            {QStringLiteral("added"), int(added.size())},
+            {QStringLiteral("dropped"), int(fresh.size() - added.size())}};
+}
+
+QString AppBlockingManager::listFullText()
+{
+    return QStringLiteral("The list is full (50 videos). Remove one to add another.");
+}
+
+void AppBlockingManager::removeAllowedVideo(const QString &id)
+{
+    if (m_allowedVideoIDs.removeAll(id) > 0)
+        emit allowedVideoIDsChanged();
+}
+
+QStringList AppBlockingManager::youTubeVideoIDs(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"((?:youtube(?:-nocookie)?\.com/(?:watch\?(?:[^\s"'<>]*?&(?:amp;)?)?v=|shorts/|embed/|live/)|youtu\.be/)([A-Za-z0-9_-]{11}))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    if (!re.isValid())
+        return out;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString id = m.captured(1);
+        if (!id.isEmpty() && !out.contains(id))
+            out.append(id);
+    }
+    return out;
+}
+
+// MARK: enforcement
+
 void AppBlockingManager::start()
 {
     if (m_isEnforcing)
         return;
     m_isEnforcing = true;
+    m_deniedBrowsers.clear();
+    m_lastError.reset();
+    m_quitAppNames.clear();
+    m_quitting.clear();
     emit isEnforcingChanged();
+    emit deniedBrowsersChanged();
+    emit lastErrorChanged();
+    emit quitAppNamesChanged();
+
+    sweepRunningApps();
+
+    QPointer<AppBlockingManager> self(this);
+    auto handler = [self](const std::optional<RunningApp> &app) {
+        if (self && self->m_isEnforcing && app)
+            self->quitIfBlocked(*app);
+    };
+    m_launchObserver = workspace()->addObserver(Workspace::Event::Launched, handler);
+    m_activateObserver = workspace()->addObserver(Workspace::Event::Activated, handler);
+
+    m_tabTimer = new QTimer(this);
+    m_tabTimer->setInterval(int(tabSweepInterval * 1000));
+    connect(m_tabTimer, &QTimer::timeout, this, &AppBlockingManager::tick);
+    m_tabTimer->start();
+
+    sweepBrowserTabs();
 }
 
 void AppBlockingManager::stop()
@@ -39,5 +403,277 @@ void AppBlockingManager::stop()
     if (!m_isEnforcing)
         return;
     m_isEnforcing = false;
+    if (m_launchObserver)
+        workspace()->removeObserver(m_launchObserver);
+    if (m_activateObserver)
+        workspace()->removeObserver(m_activateObserver);
+    m_launchObserver = 0;
+    m_activateObserver = 0;
+    if (m_tabTimer) {
+        m_tabTimer->stop();
+        m_tabTimer->deleteLater();
+        m_tabTimer = nullptr;
+    }
     emit isEnforcingChanged();
+}
+
+void AppBlockingManager::tick()
+{
+    const QList<RunningApp> apps = sweepRunningApps();
+    sweepBrowserTabs(m_isEnforcing ? &apps : nullptr);
+}
+
+QList<RunningApp> AppBlockingManager::sweepRunningApps()
+{
+    if (!m_isEnforcing)
+        return {};
+    Workspace *ws = workspace();
+    const QList<RunningApp> apps = ws->runningApplications();
+    QSet<qint64> alive;
+    for (const RunningApp &app : apps) {
+        if (!ws->isTerminated(app))
+            alive.insert(app.pid);
+    }
+    m_quitting.intersect(alive);
+    for (const RunningApp &app : apps)
+        quitIfBlocked(app);
+    return apps;
+}
+
+void AppBlockingManager::quitIfBlocked(const RunningApp &app)
+{
+    Workspace *ws = workspace();
+    if (ws->isTerminated(app))
+        return;
+    if (m_quitting.contains(app.pid))
+        return;
+    if (!isDistraction(app))
+        return;
+    m_quitting.insert(app.pid);
+    const QString name = app.localizedName.isEmpty() ? app.bundleID : app.localizedName;
+
+    if (ws->terminate(app)) {
+        QPointer<AppBlockingManager> self(this);
+        runLater(forceQuitDelayMs, [self, app] {
+            if (!self)
+                return;
+            Workspace *w = self->workspace();
+            if (!w->isTerminated(app))
+                w->forceTerminate(app);
+        });
+    } else {
+        ws->forceTerminate(app);
+    }
+
+    if (!m_quitAppNames.contains(name)) {
+        m_quitAppNames.append(name);
+        emit quitAppNamesChanged();
+    }
+    if (onBlock)
+        onBlock(1);
+}
+
+bool AppBlockingManager::isDistraction(const RunningApp &app)
+{
+    if (app.bundleID.isEmpty())
+        return false;
+    if (app.policy != RunningApp::Policy::Regular)
+        return false;
+    if (app.pid == QCoreApplication::applicationPid())
+        return false;
+    const QString key = app.bundleID + QLatin1Char('|') + app.bundlePath;
+    const auto cached = m_decisionCache.constFind(key);
+    if (cached != m_decisionCache.constEnd())
+        return cached.value();
+    const bool builtIn = DistractionRules::isBuiltInDistraction(app.bundleID, nonEmpty(app.localizedName),
+                                                                nonEmpty(app.category), nonEmpty(app.bundlePath));
+    const bool decision = canBeBlocked(app.bundleID) ? isBlocked(app.bundleID, builtIn) : false;
+    m_decisionCache.insert(key, decision);
+    return decision;
+}
+
+// MARK: tab sweep
+
+const QList<AppBlockingManager::Browser> &AppBlockingManager::browsers()
+{
+    static const QList<Browser> list = {
+        {QStringLiteral("com.apple.Safari"), QStringLiteral("Safari")},
+        {QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome")},
+        {QStringLiteral("company.thebrowser.Browser"), QStringLiteral("Arc")},
+        {QStringLiteral("com.brave.Browser"), QStringLiteral("Brave")},
+        {QStringLiteral("com.microsoft.edgemac"), QStringLiteral("Microsoft Edge")},
+        {QStringLiteral("ai.perplexity.comet"), QStringLiteral("Comet")},
+        // The desktop ids of the same browsers on Linux.
+        {QStringLiteral("google-chrome"), QStringLiteral("Google Chrome")},
+        {QStringLiteral("brave-browser"), QStringLiteral("Brave")},
+        {QStringLiteral("microsoft-edge"), QStringLiteral("Microsoft Edge")},
+        {QStringLiteral("com.microsoft.Edge"), QStringLiteral("Microsoft Edge")},
+    };
+    return list;
+}
+
+QString AppBlockingManager::script(const Browser &browser, const QStringList &allowedVideos)
+{
+    static const QRegularExpression validId(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
+    QStringList ids;
+    for (const QString &id : allowedVideos) {
+        if (validId.match(id).hasMatch())
+            ids.append(id);
+    }
+    QString s;
+    s += QStringLiteral("property blockedDomains : {") + quotedList(DistractionRules::blockedDomains());
+    s += QStringLiteral("}\nproperty allowedDomains : {") + quotedList(DistractionRules::allowedDomains());
+    s += QStringLiteral("}\nproperty allowedVideos : {") + quotedList(ids);
+    s += QString::fromUtf8(kHandlers);
+    s += browser.bundleID;
+    s += QString::fromUtf8(kMainBlock);
+    return s;
+}
+
+AppBlockingManager::Sweep AppBlockingManager::parseReply(const QString &reply)
+{
+    Sweep sweep;
+    static const QRegularExpression newline(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}\\x{85}]"));
+    const QStringList pieces = reply.split(newline);
+    if (pieces.isEmpty())
+        return sweep;
+    QString first = pieces.first();
+    while (!first.isEmpty() && (first.front() == QLatin1Char(' ') || first.front() == QLatin1Char('\t')))
+        first.remove(0, 1);
+    while (!first.isEmpty() && (first.back() == QLatin1Char(' ') || first.back() == QLatin1Char('\t')))
+        first.chop(1);
+    bool ok = false;
+    const int n = first.toInt(&ok);
+    sweep.closed = ok ? n : 0;
+    for (int i = 1; i < pieces.size(); ++i) {
+        const QString url = pieces.at(i).trimmed();
+        if (url.startsWith(QLatin1String("http")))
+            sweep.youTubeURLs.append(url);
+    }
+    return sweep;
+}
+
+AppBlockingManager::SweepResult AppBlockingManager::interpret(const ScriptResult &result, const Browser &browser)
+{
+    SweepResult out;
+    if (result.failed) {
+        const int code = result.errorNumber.value_or(0);
+        const QString message = result.errorMessage.value_or(QStringLiteral("Unknown error"));
+        if (code == -600 || code == -609)
+            out.sweep = Sweep{};
+        else if (code == ScriptRunner::NotPermitted)
+            out.error = BlockerError::automationDenied(browser.name);
+        else
+            out.error = BlockerError::scriptFailed(browser.name, code, message);
+        return out;
+    }
+    out.sweep = parseReply(result.stringValue.value_or(QStringLiteral("0")));
+    return out;
+}
+
+AppBlockingManager::SweepResult AppBlockingManager::closeBlockedTabs(ScriptRunner *runner, const Browser &browser,
+                                                                     const QStringList &allowedVideos)
+{
+    return interpret(runner->run(script(browser, allowedVideos)), browser);
+}
+
+QString AppBlockingManager::hostOf(const QString &url)
+{
+    const QStringList parts = url.split(QStringLiteral("://"), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    if (parts.size() < 2)
+        return {};
+    QString h = parts.at(1).section(QLatin1Char('/'), 0, 0);
+    h = h.section(QLatin1Char('@'), -1);
+    return h.section(QLatin1Char(':'), 0, 0);
+}
+
+QString AppBlockingManager::videoIdOf(const QString &url)
+{
+    static const QStringList markers = {QStringLiteral("?v="), QStringLiteral("&v="), QStringLiteral("youtu.be/"),
+                                        QStringLiteral("/shorts/"), QStringLiteral("/embed/"), QStringLiteral("/live/")};
+    for (const QString &marker : markers) {
+        if (!url.contains(marker, Qt::CaseInsensitive))
+            continue;
+        const QString rest = url.split(marker, Qt::KeepEmptyParts, Qt::CaseInsensitive).value(1);
+        return rest.size() > 10 ? rest.left(11) : QString();
+    }
+    return {};
+}
+
+bool AppBlockingManager::matchesAny(const QString &host, const QStringList &domains)
+{
+    for (const QString &d : domains) {
+        if (host.compare(d, Qt::CaseInsensitive) == 0 || host.endsWith(QLatin1Char('.') + d, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool AppBlockingManager::isBlockedAddress(const QString &url, const QStringList &allowedVideos)
+{
+    const QString h = hostOf(url);
+    if (h.isEmpty())
+        return false;
+    if (matchesAny(h, DistractionRules::allowedDomains()))
+        return false;
+    if (!allowedVideos.isEmpty() && matchesAny(h, DistractionRules::blockedDomains().mid(0, 2))) {
+        const QString vid = videoIdOf(url);
+        if (!vid.isEmpty() && allowedVideos.contains(vid, Qt::CaseInsensitive))
+            return false;
+    }
+    return matchesAny(h, DistractionRules::blockedDomains());
+}
+
+void AppBlockingManager::sweepBrowserTabs(const QList<RunningApp> *apps)
+{
+    if (!m_isEnforcing || m_sweepInFlight)
+        return;
+    QSet<QString> running;
+    for (const RunningApp &app : apps ? *apps : workspace()->runningApplications())
+        running.insert(app.bundleID);
+    QList<Browser> targets;
+    for (const Browser &b : browsers()) {
+        if (!m_deniedBrowsers.contains(b.name) && running.contains(b.bundleID))
+            targets.append(b);
+    }
+    if (targets.isEmpty())
+        return;
+    m_sweepInFlight = true;
+    const QStringList allowed = m_allowedVideoIDs;
+    ScriptRunner *runner = scripts();
+    QPointer<AppBlockingManager> self(this);
+    m_scriptQueue.start([self, runner, targets, allowed, this] {
+        QList<QPair<Browser, SweepResult>> results;
+        for (const Browser &b : targets)
+            results.append({b, closeBlockedTabs(runner, b, allowed)});
+        // The queue is drained before the manager goes away, so `this` is still alive here.
+        QMetaObject::invokeMethod(this, [self, results] {
+            if (self)
+                self->applySweepResults(results);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void AppBlockingManager::applySweepResults(const QList<QPair<Browser, SweepResult>> &results)
+{
+    m_sweepInFlight = false;
+    for (const auto &[browser, result] : results) {
+        if (result.error) {
+            if (result.error->kind == BlockerError::Kind::AutomationDenied && !m_deniedBrowsers.contains(browser.name)) {
+                m_deniedBrowsers.insert(browser.name);
+                emit deniedBrowsersChanged();
+            }
+            setLastError(result.error);
+            continue;
+        }
+        const Sweep &sweep = *result.sweep;
+        if (sweep.closed != 0) {
+            m_closedTabCount += sweep.closed;
+            emit closedTabCountChanged();
+        }
+        if (sweep.closed > 0 && onBlock)
+            onBlock(sweep.closed);
+        if (!sweep.youTubeURLs.isEmpty() && onYouTubeBlocked)
+            onYouTubeBlocked(sweep.youTubeURLs.first());
+    }
 }

@@ -1,39 +1,183 @@
 #pragma once
 
+#include "platform/ScriptRunner.h"
+#include "platform/Workspace.h"
+
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVariantMap>
 #include <functional>
+#include <optional>
 
 // The Shield: closes blocked applications and distracting tabs while a session enforces it.
 class AppBlockingManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isEnforcing READ isEnforcing NOTIFY isEnforcingChanged)
+    Q_PROPERTY(QStringList quitAppNames READ quitAppNames NOTIFY quitAppNamesChanged)
+    Q_PROPERTY(int closedTabCount READ closedTabCount NOTIFY closedTabCountChanged)
+    Q_PROPERTY(QStringList deniedBrowsers READ deniedBrowserList NOTIFY deniedBrowsersChanged)
+    Q_PROPERTY(QString lastErrorText READ lastErrorText NOTIFY lastErrorChanged)
     Q_PROPERTY(QStringList allowedVideoIDs READ allowedVideoIDs WRITE setAllowedVideoIDs NOTIFY allowedVideoIDsChanged)
+    Q_PROPERTY(QVariantMap userBlockedApps READ userBlockedAppsMap NOTIFY userBlockedAppsChanged)
+    Q_PROPERTY(QStringList userAllowedApps READ userAllowedAppList NOTIFY userAllowedAppsChanged)
 
 public:
-    explicit AppBlockingManager(QObject *parent = nullptr);
+    static constexpr int maxAllowedVideos = 50;
+    static constexpr int maxNameLength = 80;
+    static constexpr int forceQuitDelayMs = 2000;
+    static constexpr double tabSweepInterval = 3.0;
+
+    struct Browser
+    {
+        QString bundleID;
+        QString name;
+        bool operator==(const Browser &o) const { return bundleID == o.bundleID && name == o.name; }
+    };
+
+    // One browser's sweep.
+    struct Sweep
+    {
+        int closed = 0;
+        QStringList youTubeURLs;
+        bool operator==(const Sweep &o) const { return closed == o.closed && youTubeURLs == o.youTubeURLs; }
+    };
+
+    struct BlockerError
+    {
+        enum class Kind { AutomationDenied, ScriptFailed };
+        Kind kind = Kind::ScriptFailed;
+        QString browser;
+        int code = 0;
+        QString message;
+
+        static BlockerError automationDenied(const QString &browser) { return {Kind::AutomationDenied, browser, 0, {}}; }
+        static BlockerError scriptFailed(const QString &browser, int code, const QString &message)
+        {
+            return {Kind::ScriptFailed, browser, code, message};
+        }
+        QString description() const;
+        bool operator==(const BlockerError &o) const
+        {
+            return kind == o.kind && browser == o.browser && code == o.code && message == o.message;
+        }
+    };
+
+    // Success carries a sweep, failure an error.
+    struct SweepResult
+    {
+        std::optional<Sweep> sweep;
+        std::optional<BlockerError> error;
+    };
+
+    // `workspace` and `scripts` default to the process-wide instances, looked up when used.
+    explicit AppBlockingManager(Workspace *workspace = nullptr, ScriptRunner *scripts = nullptr,
+                                QObject *parent = nullptr);
+    ~AppBlockingManager() override;
 
     static AppBlockingManager *shared();
     static void setShared(AppBlockingManager *instance);
 
     bool isEnforcing() const { return m_isEnforcing; }
+    QStringList quitAppNames() const { return m_quitAppNames; }
+    int closedTabCount() const { return m_closedTabCount; }
+    QSet<QString> deniedBrowsers() const { return m_deniedBrowsers; }
+    QStringList deniedBrowserList() const;
+    std::optional<BlockerError> lastError() const { return m_lastError; }
+    QString lastErrorText() const { return m_lastError ? m_lastError->description() : QString(); }
     QStringList allowedVideoIDs() const { return m_allowedVideoIDs; }
     void setAllowedVideoIDs(const QStringList &ids);
+    QHash<QString, QString> userBlockedApps() const { return m_userBlockedApps; }
+    QVariantMap userBlockedAppsMap() const;
+    QSet<QString> userAllowedApps() const { return m_userAllowedApps; }
+    QStringList userAllowedAppList() const;
+    bool sweepInFlight() const { return m_sweepInFlight; }
 
+    // Loads the signed-in account's lists and forgets earlier decisions.
+    Q_INVOKABLE void activateAccount();
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
+    // The work of one 3 s tick: quit blocked applications, then sweep the browsers' tabs.
+    void tick();
+
+    Q_INVOKABLE void setBlocked(bool blocked, const QString &bundleID, const QString &name, bool builtIn);
+    Q_INVOKABLE bool isBlocked(const QString &bundleID, bool builtIn) const;
+    // Adds the video ids found in `text`; answers how many were new, counted before the cap.
+    Q_INVOKABLE int allowVideos(const QString &text);
+    // For the videos field: found/added/dropped counts, so a full list is told apart from a
+    // list that already held the videos.
+    Q_INVOKABLE QVariantMap allowVideoLinks(const QString &text);
+    Q_INVOKABLE void removeAllowedVideo(const QString &id);
+
+    static bool canBeBlocked(const QString &bundleID);
+    static const QList<Browser> &browsers();
+    static QString script(const Browser &browser, const QStringList &allowedVideos);
+    static QStringList youTubeVideoIDs(const QString &text);
+    // Runs one browser's script (blocking) and reads its reply.
+    static SweepResult closeBlockedTabs(ScriptRunner *runner, const Browser &browser, const QStringList &allowedVideos);
+    static SweepResult interpret(const ScriptResult &result, const Browser &browser);
+    static Sweep parseReply(const QString &reply);
+
+    static QString listFullText();
+
+    // The address rules the tab-closing script applies, for checking them here; comparisons
+    // ignore letter case as the script's do.
+    static QString hostOf(const QString &url);
+    static QString videoIdOf(const QString &url);
+    static bool matchesAny(const QString &host, const QStringList &domains);
+    static bool isBlockedAddress(const QString &url, const QStringList &allowedVideos);
 
     // Called on the main thread with the number of distractions just blocked.
     std::function<void(int)> onBlock;
     // Called on the main thread with the address of a video tab just closed.
     std::function<void(const QString &)> onYouTubeBlocked;
+    // Runs `work` on the main thread after `ms`; tests replace it to step time.
+    std::function<void(int ms, std::function<void()> work)> runLater;
 
 signals:
     void isEnforcingChanged();
+    void quitAppNamesChanged();
+    void closedTabCountChanged();
+    void deniedBrowsersChanged();
+    void lastErrorChanged();
     void allowedVideoIDsChanged();
+    void userBlockedAppsChanged();
+    void userAllowedAppsChanged();
 
 private:
+    Workspace *workspace() const;
+    ScriptRunner *scripts() const;
+    // Answers the list it read, so the tab sweep of the same tick need not read it again.
+    QList<RunningApp> sweepRunningApps();
+    void quitIfBlocked(const RunningApp &app);
+    bool isDistraction(const RunningApp &app);
+    void sweepBrowserTabs(const QList<RunningApp> *running = nullptr);
+    void applySweepResults(const QList<QPair<Browser, SweepResult>> &results);
+    void saveLists();
+    void setLastError(const std::optional<BlockerError> &error);
+
+    Workspace *m_workspace;
+    ScriptRunner *m_scripts;
+
     bool m_isEnforcing = false;
+    QStringList m_quitAppNames;
+    int m_closedTabCount = 0;
+    QSet<QString> m_deniedBrowsers;
+    std::optional<BlockerError> m_lastError;
     QStringList m_allowedVideoIDs;
+    QHash<QString, QString> m_userBlockedApps;
+    QSet<QString> m_userAllowedApps;
+    int m_launchObserver = 0;
+    int m_activateObserver = 0;
+    QSet<qint64> m_quitting;
+    QTimer *m_tabTimer = nullptr;
+    bool m_sweepInFlight = false;
+    QHash<QString, bool> m_decisionCache;
+    // One script at a time, in order.
+    QThreadPool m_scriptQueue;
 };

@@ -1,0 +1,281 @@
+#include "FakeScriptRunner.h"
+#include "FakeWorkspace.h"
+#include "TestEnvironment.h"
+
+#include "shield/AppBlockingManager.h"
+
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using Browser = AppBlockingManager::Browser;
+using BlockerError = AppBlockingManager::BlockerError;
+
+TEST(TabSweepScript, MatchesTheGoldenText)
+{
+    const QString text = AppBlockingManager::script({"com.google.Chrome", "Google Chrome"},
+                                                    {"dQw4w9WgXcQ", "short", "has space!!", "a_b-C123456", "x\"y\\z12345678"});
+    QFile golden(QStringLiteral(SARVEL_SOURCE_DIR "/tests/core/shield/golden/tab-sweep-chrome.applescript"));
+    if (qEnvironmentVariableIsSet("SARVEL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(text.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text, QString::fromUtf8(golden.readAll()));
+}
+
+TEST(TabSweepScript, PropertiesAndQuoting)
+{
+    const QString text = AppBlockingManager::script({"com.apple.Safari", "Safari"}, {});
+    EXPECT_TRUE(text.startsWith(
+        "property blockedDomains : {\"youtube.com\", \"youtu.be\", \"twitter.com\", \"x.com\", \"reddit.com\", "
+        "\"instagram.com\", \"facebook.com\", \"tiktok.com\", \"snapchat.com\", \"threads.net\", \"threads.com\", "
+        "\"pinterest.com\", \"tumblr.com\", \"twitch.tv\"}\n"
+        "property allowedDomains : {\"music.youtube.com\", \"studio.youtube.com\"}\n"
+        "property allowedVideos : {}\n\n--"));
+    EXPECT_TRUE(text.contains("with timeout of 3 seconds\n    tell application id \"com.apple.Safari\"\n"));
+
+    // Ids that are not exactly 11 letters, digits, "_" or "-" never reach the script, so no
+    // quote or backslash can break out of the string.
+    const QString odd = AppBlockingManager::script({"com.apple.Safari", "Safari"},
+                                                   {"abc\"de\\fghij", "ABCDEFGHIJ", "ABCDEFGHIJKL", "ok_ok-ok_ok"});
+    EXPECT_TRUE(odd.contains("property allowedVideos : {\"ok_ok-ok_ok\"}\n"));
+    // A bundle id is quoted by the fixed text around it.
+    const QString quoted = AppBlockingManager::script({"com.example", "X"}, {});
+    EXPECT_EQ(quoted.count("tell application id \"com.example\"\n"), 1);
+}
+
+TEST(TabSweepRules, VideoIdExtractor)
+{
+    struct Case
+    {
+        const char *text;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"https://www.youtube.com/watch?v=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
+        {"https://www.youtube.com/watch?list=PL123&index=2&v=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
+        {"<a href=\"https://youtube.com/watch?feature=share&amp;v=dQw4w9WgXcQ\">", {"dQw4w9WgXcQ"}},
+        {"HTTPS://WWW.YOUTUBE.COM/watch?v=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
+        {"https://youtu.be/dQw4w9WgXcQ?t=4", {"dQw4w9WgXcQ"}},
+        {"youtube.com/shorts/abcdefghijk youtube.com/embed/ABCDEFGHIJK youtube.com/live/a_b-c_d-e_f",
+         {"abcdefghijk", "ABCDEFGHIJK", "a_b-c_d-e_f"}},
+        {"https://www.youtube-nocookie.com/embed/dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
+        {"youtu.be/dQw4w9WgXcQ then youtu.be/AAAAAAAAAAA and youtu.be/dQw4w9WgXcQ", {"dQw4w9WgXcQ", "AAAAAAAAAAA"}},
+        // A longer run yields its first 11 characters; a shorter one nothing.
+        {"youtu.be/ABCDEFGHIJKLMNOP", {"ABCDEFGHIJK"}},
+        {"youtu.be/short", {}},
+        {"https://www.youtube.com/playlist?list=PLxyz123456789", {}},
+        {"https://www.youtube.com/@channel", {}},
+        {"https://www.youtube.com/results?search_query=calculus", {}},
+        // White space or a quote between "watch?" and "v=" ends the query.
+        {"youtube.com/watch?a=1 &v=dQw4w9WgXcQ", {}},
+        {"", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AppBlockingManager::youTubeVideoIDs(QString::fromUtf8(c.text)), c.ids) << c.text;
+}
+
+TEST(TabSweepRules, AddressRules)
+{
+    struct Case
+    {
+        const char *url;
+        QStringList allowed;
+        bool blocked;
+    };
+    const QStringList none;
+    const QStringList one{"dQw4w9WgXcQ"};
+    const Case cases[] = {
+        {"https://www.reddit.com/r/all", none, true},
+        {"https://m.facebook.com/", none, true},
+        {"https://x.com/home", none, true},
+        {"https://notreddit.com/", none, false},
+        {"https://box.com/", none, false},
+        {"https://user:pw@www.instagram.com:443/p/1", none, true},
+        {"https://WWW.TIKTOK.COM/foryou", none, true},
+        {"https://music.youtube.com/watch?v=dQw4w9WgXcQ", none, false},
+        {"https://studio.youtube.com/channel/x", none, false},
+        {"about:blank", none, false},
+        {"", none, false},
+        {"https://www.youtube.com/watch?v=dQw4w9WgXcQ", none, true},
+        {"https://www.youtube.com/watch?v=dQw4w9WgXcQ", one, false},
+        {"https://www.youtube.com/watch?list=PL1&v=dQw4w9WgXcQ", one, false},
+        {"https://youtu.be/dQw4w9WgXcQ", one, false},
+        {"https://www.youtube.com/shorts/dQw4w9WgXcQ", one, false},
+        {"https://www.youtube.com/embed/dQw4w9WgXcQ", one, false},
+        {"https://www.youtube.com/live/dQw4w9WgXcQ", one, false},
+        {"https://www.youtube.com/watch?v=DQW4W9WGXCQ", one, false}, // the script compares ignoring case
+        {"https://www.youtube.com/watch?v=AAAAAAAAAAA", one, true},
+        {"https://www.youtube.com/", one, true},
+        {"https://www.example.com/watch?v=dQw4w9WgXcQ", one, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AppBlockingManager::isBlockedAddress(QString::fromUtf8(c.url), c.allowed), c.blocked) << c.url;
+    EXPECT_EQ(AppBlockingManager::hostOf("https://a@b@host.tld:8080/x"), QStringLiteral("host.tld"));
+    EXPECT_EQ(AppBlockingManager::videoIdOf("https://www.youtube.com/watch?v=short"), QString());
+}
+
+TEST(TabSweepRules, ReplyParser)
+{
+    struct Case
+    {
+        const char *reply;
+        int closed;
+        QStringList urls;
+    };
+    const Case cases[] = {
+        {"0", 0, {}},
+        {"2\n", 2, {}},
+        {" \t3\t \nhttps://youtu.be/AAAAAAAAAAA\n  https://www.youtube.com/watch?v=BBBBBBBBBBB  \n",
+         3, {"https://youtu.be/AAAAAAAAAAA", "https://www.youtube.com/watch?v=BBBBBBBBBBB"}},
+        {"1\rhttps://youtu.be/AAAAAAAAAAA", 1, {"https://youtu.be/AAAAAAAAAAA"}},
+        {"1\nftp://x\nnot a link\n\nhttp://youtube.com/watch?v=CCCCCCCCCCC", 1, {"http://youtube.com/watch?v=CCCCCCCCCCC"}},
+        {"many\nhttps://youtu.be/AAAAAAAAAAA", 0, {"https://youtu.be/AAAAAAAAAAA"}},
+        {"", 0, {}},
+    };
+    for (const Case &c : cases) {
+        const auto sweep = AppBlockingManager::parseReply(QString::fromUtf8(c.reply));
+        EXPECT_EQ(sweep.closed, c.closed) << c.reply;
+        EXPECT_EQ(sweep.youTubeURLs, c.urls) << c.reply;
+    }
+}
+
+TEST(TabSweepRules, ScriptErrorCodes)
+{
+    const Browser brave{"com.brave.Browser", "Brave"};
+    auto run = [&](const ScriptResult &r) { return AppBlockingManager::interpret(r, brave); };
+
+    for (int gone : {-600, -609}) {
+        const auto r = run(FakeScriptRunner::failure(gone));
+        ASSERT_TRUE(r.sweep.has_value()) << gone;
+        EXPECT_EQ(*r.sweep, AppBlockingManager::Sweep{});
+        EXPECT_FALSE(r.error.has_value());
+    }
+    const auto denied = run(FakeScriptRunner::failure(-1743));
+    ASSERT_TRUE(denied.error.has_value());
+    EXPECT_EQ(*denied.error, BlockerError::automationDenied("Brave"));
+    EXPECT_EQ(denied.error->description(),
+              QStringLiteral("Sarvel isn't allowed to control Brave. Turn it on in System Settings › Privacy & Security › Automation."));
+
+    const auto failed = run(FakeScriptRunner::failure(-1712, "AppleEvent timed out."));
+    EXPECT_EQ(failed.error->description(), QStringLiteral("Couldn't check Brave's tabs (-1712): AppleEvent timed out."));
+
+    ScriptResult bare;
+    bare.failed = true;
+    EXPECT_EQ(run(bare).error->description(), QStringLiteral("Couldn't check Brave's tabs (0): Unknown error"));
+
+    // No reply text counts as nothing closed.
+    EXPECT_EQ(run(ScriptResult{}).sweep->closed, 0);
+    // What this desktop's script runner answers is a refusal.
+    EXPECT_EQ(*run(ScriptRunner().run("x")).error, BlockerError::automationDenied("Brave"));
+}
+
+namespace {
+class SweepTest : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        SarvelTest::SetUp();
+        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts);
+        manager->onBlock = [this](int n) { blocks.append(n); };
+        manager->onYouTubeBlocked = [this](const QString &u) { videos.append(u); };
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        SarvelTest::TearDown();
+    }
+    bool settle() { return QTest::qWaitFor([this] { return !manager->sweepInFlight(); }, 5000); }
+
+    FakeWorkspace workspace;
+    FakeScriptRunner scripts;
+    std::unique_ptr<AppBlockingManager> manager;
+    QList<int> blocks;
+    QStringList videos;
+};
+} // namespace
+
+TEST_F(SweepTest, NothingIsDispatchedWithoutARunningBrowser)
+{
+    workspace.apps = {FakeWorkspace::app(1, "org.example.editor", "Editor"), FakeWorkspace::app(2, "firefox", "Firefox")};
+    manager->start();
+    EXPECT_FALSE(manager->sweepInFlight());
+    EXPECT_TRUE(scripts.recorded().isEmpty());
+}
+
+TEST_F(SweepTest, ClosedTabsAreCountedAndFirstVideoOfEachBrowserReported)
+{
+    workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome"),
+                      FakeWorkspace::app(2, "microsoft-edge", "Microsoft Edge")};
+    scripts.replies["google-chrome"] = FakeScriptRunner::reply("3\nhttps://youtu.be/AAAAAAAAAAA\nhttps://youtu.be/BBBBBBBBBBB");
+    scripts.replies["microsoft-edge"] = FakeScriptRunner::reply("1\nhttps://www.youtube.com/watch?v=CCCCCCCCCCC");
+    manager->allowVideos("youtu.be/dQw4w9WgXcQ");
+    manager->start();
+    EXPECT_TRUE(manager->sweepInFlight());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(blocks, (QList<int>{3, 1}));
+    EXPECT_EQ(videos, (QStringList{"https://youtu.be/AAAAAAAAAAA", "https://www.youtube.com/watch?v=CCCCCCCCCCC"}));
+    EXPECT_EQ(manager->closedTabCount(), 4);
+    const QStringList sent = scripts.recorded();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[0].contains("tell application id \"google-chrome\""));
+    EXPECT_TRUE(sent[1].contains("property allowedVideos : {\"dQw4w9WgXcQ\"}"));
+
+    // The total is never reset.
+    manager->stop();
+    manager->start();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(manager->closedTabCount(), 8);
+}
+
+TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)
+{
+    workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome"),
+                      FakeWorkspace::app(2, "brave-browser", "Brave")};
+    scripts.replies["google-chrome"] = FakeScriptRunner::failure(ScriptRunner::NotPermitted);
+    scripts.replies["brave-browser"] = FakeScriptRunner::reply("1");
+    manager->start();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(manager->deniedBrowsers(), QSet<QString>{"Google Chrome"});
+    EXPECT_EQ(*manager->lastError(), BlockerError::automationDenied("Google Chrome"));
+
+    manager->tick();
+    ASSERT_TRUE(settle());
+    const QStringList sent = scripts.recorded();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_TRUE(sent[2].contains("\"brave-browser\""));
+    // A later success leaves the error in place.
+    EXPECT_TRUE(manager->lastError().has_value());
+    EXPECT_EQ(blocks, (QList<int>{1, 1}));
+
+    manager->stop();
+    manager->start();
+    EXPECT_TRUE(manager->deniedBrowsers().isEmpty());
+    EXPECT_FALSE(manager->lastError().has_value());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(scripts.recorded().size(), 5);
+}
+
+TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)
+{
+    AppBlockingManager here(&workspace, nullptr); // the process-wide runner: no browser scripting here
+    workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome")};
+    here.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !here.sweepInFlight(); }, 5000));
+    EXPECT_EQ(here.deniedBrowsers(), QSet<QString>{"Google Chrome"});
+    EXPECT_EQ(here.lastErrorText(),
+              QStringLiteral("Sarvel isn't allowed to control Google Chrome. Turn it on in System Settings › Privacy & Security › Automation."));
+}
+
+TEST_F(SweepTest, ResultsArriveEvenAfterStop)
+{
+    workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome")};
+    scripts.replies["google-chrome"] = FakeScriptRunner::reply("2");
+    manager->start();
+    manager->stop();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(blocks, QList<int>{2});
+}
