@@ -36,14 +36,15 @@ const QString kDisplayNameKey = QStringLiteral("profile.displayName");
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 
-// Session lengths come from sliders and the assistant; a product past the 64-bit range
-// saturates instead of wrapping.
+// Session lengths come from sliders and the assistant; a length past what an end date can
+// hold saturates instead of wrapping.
 qint64 minutesToSeconds(qint64 minutes)
 {
-    if (minutes > kMax / 60)
-        return kMax;
-    if (minutes < kMin / 60)
-        return kMin;
+    constexpr qint64 bound = MeboAppStateManager::maxSessionSeconds;
+    if (minutes > bound / 60)
+        return bound;
+    if (minutes < -bound / 60)
+        return -bound;
     return minutes * 60;
 }
 
@@ -432,9 +433,7 @@ void MeboAppStateManager::setIsTimerActive(bool on)
 
 QDateTime MeboAppStateManager::endDateAfter(qint64 seconds) const
 {
-    // Dates hold milliseconds in 64 bits; beyond ten thousand years the end is as good as never.
-    constexpr qint64 kFar = 10000LL * 366 * 24 * 3600;
-    return m_clock->now().addSecs(std::clamp(seconds, -kFar, kFar));
+    return m_clock->now().addSecs(std::clamp(seconds, -maxSessionSeconds, maxSessionSeconds));
 }
 
 void MeboAppStateManager::updateSessionIntegrations()

@@ -64,6 +64,10 @@ public:
     static std::optional<PauseReason> pauseReasonFromText(const QString &text);
     static QList<PauseReason> allPauseReasons();
 
+    // Lengths saturate here: dates hold milliseconds in 64 bits, and ten thousand years is as
+    // good as never.
+    static constexpr qint64 maxSessionSeconds = 10000LL * 366 * 24 * 3600;
+
     explicit MeboAppStateManager(Clock *clock = Clock::system(), QObject *parent = nullptr);
     ~MeboAppStateManager() override;
 
