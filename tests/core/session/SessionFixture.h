@@ -87,6 +87,7 @@ protected:
     {
         SarvelTest::SetUp();
         AppQuit::resetForTesting();
+        terminateRequests = 0;
         AppQuit::setTerminateHandler([this] { ++terminateRequests; });
         shield = std::make_unique<AppBlockingManager>();
         AppBlockingManager::setShared(shield.get());
