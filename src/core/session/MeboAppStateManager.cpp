@@ -965,17 +965,24 @@ void MeboAppStateManager::updateNote(const QString &id, const QString &title, co
 
 void MeboAppStateManager::updateNote(const QUuid &id, const QString &title, const QString &body)
 {
-    const auto it = std::find_if(m_notes.begin(), m_notes.end(), [&](const MeboProjectNote &n) { return n.id == id; });
-    if (it == m_notes.end())
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        if (m_notes.at(i).id == id) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
         return;
-    if (it->title == title && it->body == body)
+    const MeboProjectNote &current = m_notes.at(index);
+    if (current.title == title && current.body == body)
         return;
-    MeboProjectNote changed = *it;
+    MeboProjectNote changed = current;
     changed.title = title;
     changed.body = body;
     changed.updatedAt = m_clock->now();
     QList<MeboProjectNote> list = m_notes;
-    list.removeAt(int(it - m_notes.begin()));
+    list.removeAt(index);
     list.prepend(changed);
     setNotes(list);
     save(notesJson(m_notes), QStringLiteral("notes"));
