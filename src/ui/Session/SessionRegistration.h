@@ -2,6 +2,7 @@
 
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
+#include "shield/CheckInWindowManager.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -32,6 +33,21 @@ public:
     static AppCommands *create(QQmlEngine *, QJSEngine *)
     {
         auto *s = AppCommands::shared();
+        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
+        return s;
+    }
+};
+
+struct CheckInWindowManagerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CheckInWindowManager)
+    QML_NAMED_ELEMENT(CheckInWindowManager)
+    QML_SINGLETON
+public:
+    static CheckInWindowManager *create(QQmlEngine *, QJSEngine *)
+    {
+        auto *s = CheckInWindowManager::shared();
         QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
         return s;
     }
