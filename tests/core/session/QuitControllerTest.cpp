@@ -3,6 +3,7 @@
 #include "FakeSessionEvents.h"
 #include "session/LaunchOrigin.h"
 #include "session/QuitController.h"
+#include "settings/AppUpdater.h"
 
 class QuitControllerTest : public SessionTest
 {
@@ -103,11 +104,11 @@ TEST_F(QuitControllerTest, PowerOffSkipsTheGateAndKeepsTheSavedSession)
 TEST_F(QuitControllerTest, UpdateInstallKeepsTheSavedSession)
 {
     startRunning();
-    AppQuit::allowFor(AppQuit::Reason::updateInstall);
+    AppUpdater updater;
+    updater.install();
+    EXPECT_EQ(terminated, 1) << "the update install passes the gate";
     AppQuit::allowFor(AppQuit::Reason::ordinary);
     EXPECT_EQ(AppQuit::reason(), AppQuit::Reason::updateInstall) << "the reason never goes back";
-    quit->requestQuit();
-    EXPECT_EQ(terminated, 1);
     EXPECT_TRUE(QFile::exists(file("session")));
 }
 
