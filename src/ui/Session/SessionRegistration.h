@@ -52,3 +52,20 @@ public:
         return s;
     }
 };
+
+#include "session/WindowTitleBar.h"
+
+struct WindowTitleBarForeign
+{
+    Q_GADGET
+    QML_FOREIGN(WindowTitleBar)
+    QML_NAMED_ELEMENT(WindowTitleBar)
+    QML_SINGLETON
+public:
+    static WindowTitleBar *create(QQmlEngine *, QJSEngine *)
+    {
+        auto *s = WindowTitleBar::shared();
+        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
+        return s;
+    }
+};

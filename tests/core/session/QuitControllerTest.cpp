@@ -133,3 +133,13 @@ TEST(LaunchOriginTest, OnlyTheAutostartMarkMeansALoginLaunch)
     EXPECT_FALSE(qEnvironmentVariableIsSet(qPrintable(LaunchOrigin::loginItemVariable())));
     EXPECT_FALSE(LaunchOrigin::takeLoginItemLaunch());
 }
+
+#include "session/WindowTitleBar.h"
+
+TEST(WindowTitleBarTest, ButtonsAreCentredInTheStrip)
+{
+    struct Case { int index; double w; double h; QPointF origin; };
+    for (const Case &c : {Case{0, 12, 12, {20, 16}}, Case{1, 14, 16, {39, 14}}, Case{2, 12, 12, {60, 16}}, Case{3, 12, 12, {}}})
+        EXPECT_EQ(WindowTitleBar::buttonOrigin(c.index, c.w, c.h), c.origin) << c.index;
+    EXPECT_EQ(WindowTitleBar().height(), 44.0);
+}
