@@ -21,7 +21,7 @@ void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
             quit->powerOffRequested();
     });
     if (!watching)
-        qWarning("MeboAppDelegate: power-off cannot be watched here");
+        qWarning("MeboAppDelegate: power-off cannot be watched here (no system bus or logind)");
 
     ScreenUsageTracker::shared()->start();
     NowPlayingService::shared()->start();

@@ -25,10 +25,8 @@ bool LogindSessionEvents::isAvailable() const
 
 bool LogindSessionEvents::watchPowerOff(std::function<void()> handler)
 {
-    if (!m_bus.isConnected()) {
-        qWarning("LogindSessionEvents: no system bus; power-off cannot be watched");
+    if (!m_bus.isConnected())
         return false;
-    }
     if (!m_connected) {
         m_connected = m_bus.connect(kService, kPath, kInterface, QStringLiteral("PrepareForShutdown"),
                                     this, SLOT(onPrepareForShutdown(bool)));
