@@ -1,17 +1,23 @@
 #include "SarvelApplication.h"
 
 #include "AppFont.h"
+#include "AudioChimePlayer.h"
 #include "LibsecretStore.h"
 #include "LinuxNotifier.h"
-#include "habits/HabitReminders.h"
 #include "LinuxScriptRunner.h"
 #include "LinuxShortcutsTool.h"
 #include "LinuxWorkspace.h"
+#include "LogindSessionEvents.h"
+#include "MeboAppDelegate.h"
+#include "habits/HabitReminders.h"
 #include "SingleInstance.h"
 #include "VdirEventStore.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "session/AppCommands.h"
+#include "session/AppQuit.h"
+#include "session/LaunchOrigin.h"
 #include "session/MeboAppStateManager.h"
+#include "session/QuitController.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -51,8 +57,12 @@ int SarvelApplication::run(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Sarvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sarvel"));
     QApplication::setDesktopFileName(QStringLiteral("sarvel"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationVersion(QStringLiteral(SARVEL_VERSION));
+    QApplication::setQuitOnLastWindowClosed(MeboAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    const bool loginItem = LaunchOrigin::takeLoginItemLaunch();
 
+    // Only one copy runs: a second one brings the running copy forward (where a session may be
+    // running behind its commitment gate) and leaves, so two copies never write the same files.
     SingleInstance instance(SingleInstance::defaultName());
     if (!instance.claim("activate"))
         return 0;
@@ -61,8 +71,10 @@ int SarvelApplication::run(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::messageReceived, &sarvel, [&sarvel](const QByteArray &m) {
         if (m == "activate")
             sarvel.showMainWindow();
+        else if (m == "quit")
+            QuitController::shared()->requestQuit();
     });
-    if (!sarvel.start(true))
+    if (!sarvel.start(!loginItem))
         return 1;
     return app.exec();
 }
@@ -71,6 +83,11 @@ SarvelApplication::SarvelApplication(QObject *parent) : QObject(parent) {}
 
 SarvelApplication::~SarvelApplication()
 {
+    AppQuit::setTerminateHandler(nullptr);
+    if (QuitController::shared() == m_quit)
+        QuitController::setShared(nullptr);
+    ChimePlayer::setShared(nullptr);
+    SessionEvents::setShared(nullptr);
     delete m_tray;
     delete m_engine;
 }
@@ -80,18 +97,40 @@ void SarvelApplication::wireServices()
     static LibsecretStore secrets;
     SecretStore::setShared(&secrets);
     EventStore::setShared(new VdirEventStore(qApp));
-    AppleCalendarBridge::shared();
     Workspace::setShared(new LinuxWorkspace(QString(), QStringList(), qApp));
     static LinuxScriptRunner scripts;
     ScriptRunner::setShared(&scripts);
     static LinuxShortcutsTool shortcuts;
     ShortcutsTool::setShared(&shortcuts);
-    MeboAppStateManager::shared();
-    AppCommands::shared();
     auto *notifier = new LinuxNotifier(Clock::system(), this);
     notifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
     Notifier::setShared(notifier);
     HabitReminders::installPresenter();
+    m_sessionEvents = new LogindSessionEvents(this);
+    SessionEvents::setShared(m_sessionEvents);
+    m_chime = new AudioChimePlayer(this);
+    ChimePlayer::setShared(m_chime);
+
+    AppleCalendarBridge::shared();
+    MeboAppStateManager *state = MeboAppStateManager::shared();
+    AppCommands::shared();
+
+    m_quit = new QuitController(state, this);
+    QuitController::setShared(m_quit);
+    m_quit->bringForward = [this] {
+        // Only a window on screen comes forward; a closed one waits for the tray.
+        if (m_window && m_window->isVisible())
+            showMainWindow();
+    };
+    m_quit->terminate = [] { QCoreApplication::quit(); };
+    AppQuit::setTerminateHandler([] {
+        if (QuitController *quit = QuitController::shared())
+            quit->requestQuit();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, m_quit, &QuitController::willTerminate);
+
+    m_delegate = new MeboAppDelegate(m_quit, this);
+    m_delegate->showWindow = [this] { showMainWindow(); };
 }
 
 bool SarvelApplication::start(bool showWindow)
@@ -135,8 +174,7 @@ bool SarvelApplication::start(bool showWindow)
     }
 
     createTray();
-    if (showWindow)
-        showMainWindow();
+    m_delegate->applicationDidFinishLaunching(!showWindow);
     return true;
 }
 
@@ -162,7 +200,7 @@ void SarvelApplication::createTray()
     auto *menu = new QMenu();
     menu->addAction(QStringLiteral("Open Sarvel"), this, &SarvelApplication::showMainWindow);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Quit Sarvel"), qApp, &QCoreApplication::quit);
+    menu->addAction(QStringLiteral("Quit Sarvel"), this, [] { QuitController::shared()->requestQuit(); });
     m_tray->setContextMenu(menu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -211,7 +249,7 @@ void SarvelApplication::installSignalHandlers()
     connect(notifier, &QSocketNotifier::activated, this, [] {
         char c;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
-        QCoreApplication::quit();
+        QuitController::shared()->requestQuit();
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerminationSignal;

@@ -7,7 +7,7 @@ import Sarvel
 Item {
     id: chrome
     required property Window window
-    height: 32
+    height: WindowTitleBar.height
 
     DragHandler {
         target: null
@@ -25,11 +25,10 @@ Item {
             window.showMaximized()
     }
 
-    Row {
+    Item {
         id: buttons
-        x: 14
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        width: 72
+        height: parent.height
         Repeater {
             model: [
                 { name: "close", colour: "#ff5f57" },
@@ -38,8 +37,11 @@ Item {
             ]
             delegate: Rectangle {
                 required property var modelData
+                required property int index
                 objectName: "windowButton-" + modelData.name
                 width: 12; height: 12; radius: 6
+                x: WindowTitleBar.buttonOrigin(index, width, height).x
+                y: WindowTitleBar.buttonOrigin(index, width, height).y
                 color: hover.hovered ? modelData.colour : Qt.darker(modelData.colour, 1.25)
                 HoverHandler { id: hover }
                 TapHandler {

@@ -2,6 +2,7 @@
 
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
+#include "shield/CheckInWindowManager.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -32,6 +33,38 @@ public:
     static AppCommands *create(QQmlEngine *, QJSEngine *)
     {
         auto *s = AppCommands::shared();
+        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
+        return s;
+    }
+};
+
+struct CheckInWindowManagerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(CheckInWindowManager)
+    QML_NAMED_ELEMENT(CheckInWindowManager)
+    QML_SINGLETON
+public:
+    static CheckInWindowManager *create(QQmlEngine *, QJSEngine *)
+    {
+        auto *s = CheckInWindowManager::shared();
+        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
+        return s;
+    }
+};
+
+#include "session/WindowTitleBar.h"
+
+struct WindowTitleBarForeign
+{
+    Q_GADGET
+    QML_FOREIGN(WindowTitleBar)
+    QML_NAMED_ELEMENT(WindowTitleBar)
+    QML_SINGLETON
+public:
+    static WindowTitleBar *create(QQmlEngine *, QJSEngine *)
+    {
+        auto *s = WindowTitleBar::shared();
         QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
         return s;
     }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+// The self-updater. Installing hands over to the installer and quits with the reason that keeps
+// a running session for the next launch.
+class AppUpdater : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppUpdater(QObject *parent = nullptr);
+
+    static AppUpdater *shared();
+    static void setShared(AppUpdater *instance);
+
+    Q_INVOKABLE void install();
+};

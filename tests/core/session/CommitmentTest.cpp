@@ -1,0 +1,112 @@
+#include "SessionFixture.h"
+
+class CommitmentTest : public SessionTest {};
+
+TEST_F(CommitmentTest, EveryActionInEveryMode)
+{
+    using A = MeboAppStateManager::CommitmentAction;
+    enum Phase { Running, Paused };
+    struct Case { bool commitment; Phase phase; A action; bool gated; };
+    const Case cases[] = {
+        {true, Running, A::Pause, true}, {true, Running, A::End, true},
+        {true, Running, A::Quit, true}, {true, Running, A::ShieldOff, true},
+        {true, Paused, A::Pause, false}, {true, Paused, A::End, false},
+        {true, Paused, A::Quit, false}, {true, Paused, A::ShieldOff, false},
+        {false, Running, A::Pause, false}, {false, Running, A::End, false},
+        {false, Running, A::Quit, false}, {false, Running, A::ShieldOff, false},
+        {false, Paused, A::Pause, false}, {false, Paused, A::End, false},
+        {false, Paused, A::Quit, false}, {false, Paused, A::ShieldOff, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("commitment %1 phase %2 action %3").arg(c.commitment).arg(c.phase).arg(int(c.action)).toStdString());
+        TearDown();
+        SetUp();
+        state->setIsCommitmentModeOn(false);
+        startRunning();
+        if (c.phase == Paused) {
+            state->requestStop(A::Pause);
+            state->confirmPause(MeboAppStateManager::NeedBreak, std::nullopt);
+            ASSERT_FALSE(state->isTimerActive());
+        }
+        state->setIsCommitmentModeOn(c.commitment);
+
+        state->requestStop(c.action);
+        if (c.gated) {
+            EXPECT_EQ(state->commitmentRequest(), c.action);
+            EXPECT_TRUE(state->isTimerActive());
+            EXPECT_FALSE(state->isPauseReasonPresented());
+            EXPECT_TRUE(state->isShieldActive());
+            EXPECT_EQ(terminateRequests, 0);
+            state->confirmCommitment();
+            EXPECT_FALSE(state->commitmentRequest());
+        } else {
+            EXPECT_FALSE(state->commitmentRequest());
+        }
+        // The stop itself, once carried out.
+        switch (c.action) {
+        case A::Pause:
+            EXPECT_EQ(state->isPauseReasonPresented(), c.phase == Running);
+            EXPECT_EQ(state->isTimerActive(), c.phase == Running);
+            break;
+        case A::End:
+            ASSERT_TRUE(state->completedSession());
+            EXPECT_TRUE(state->completedSession()->endedEarly);
+            break;
+        case A::Quit:
+            EXPECT_TRUE(AppQuit::isAllowed());
+            EXPECT_EQ(AppQuit::reason(), AppQuit::Reason::ordinary);
+            EXPECT_EQ(terminateRequests, 1);
+            break;
+        case A::ShieldOff:
+            EXPECT_FALSE(state->isShieldActive());
+            EXPECT_FALSE(shield->isEnforcing());
+            break;
+        }
+    }
+}
+
+TEST_F(CommitmentTest, PendingRequestIsReplacedCancelledAndOutlivesTheSession)
+{
+    startRunning();
+    state->requestStop(MeboAppStateManager::Pause);
+    state->requestStop(MeboAppStateManager::End);
+    EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::End);
+    state->cancelCommitment();
+    EXPECT_FALSE(state->commitmentRequest());
+    EXPECT_TRUE(state->isTimerActive());
+
+    state->requestStop(MeboAppStateManager::Quit);
+    state->resetTimer();
+    EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::Quit);
+}
+
+TEST_F(CommitmentTest, ConfirmingWithNothingPendingDoesNothing)
+{
+    startRunning();
+    state->confirmCommitment();
+    EXPECT_TRUE(state->isTimerActive());
+    EXPECT_FALSE(state->isPauseReasonPresented());
+}
+
+TEST_F(CommitmentTest, ModesAreStoredAsBooleansOnEveryAssignment)
+{
+    EXPECT_TRUE(state->isCommitmentModeOn());
+    EXPECT_FALSE(state->isAdaptiveTimeOn());
+    EXPECT_FALSE(prefs()->contains("focus.commitmentMode"));
+    state->setIsCommitmentModeOn(true);
+    EXPECT_EQ(prefs()->value("focus.commitmentMode"), QVariant(true));
+    state->setIsAdaptiveTimeOn(false);
+    EXPECT_EQ(prefs()->value("focus.adaptiveTime"), QVariant(false));
+}
+
+TEST_F(CommitmentTest, StoredModesAreReadAtConstruction)
+{
+    struct Case { QVariant commitment; bool expected; };
+    for (const Case &c : {Case{false, false}, Case{true, true}, Case{QString("no"), true}, Case{0.0, true}}) {
+        prefs()->setValue("focus.commitmentMode", c.commitment);
+        prefs()->setValue("focus.adaptiveTime", true);
+        MeboAppStateManager fresh(&clock);
+        EXPECT_EQ(fresh.isCommitmentModeOn(), c.expected) << c.commitment.toString().toStdString();
+        EXPECT_TRUE(fresh.isAdaptiveTimeOn());
+    }
+}

@@ -1,0 +1,145 @@
+#include "SessionFixture.h"
+
+#include "FakeSessionEvents.h"
+#include "session/LaunchOrigin.h"
+#include "session/QuitController.h"
+#include "settings/AppUpdater.h"
+
+class QuitControllerTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        AccountScope::setUserID(QString("acct-1"));
+        state->activateAccount("acct-1");
+        terminated = 0;
+        broughtForward = 0;
+        quit = std::make_unique<QuitController>(state.get());
+        quit->terminate = [this] { ++terminated; };
+        quit->bringForward = [this] { ++broughtForward; };
+        AppQuit::setTerminateHandler([this] { quit->requestQuit(); });
+    }
+    std::unique_ptr<QuitController> quit;
+    int terminated = 0;
+    int broughtForward = 0;
+};
+
+TEST_F(QuitControllerTest, DecisionTable)
+{
+    enum Session { None, Running, Paused };
+    struct Case { Session session; bool commitment; bool allowed; bool dnd; QuitController::Reply reply; };
+    const Case cases[] = {
+        {Running, true, false, false, QuitController::Cancel},
+        {Running, true, false, true, QuitController::Cancel},
+        {Running, true, true, false, QuitController::TerminateNow},
+        {Running, true, true, true, QuitController::TerminateLater},
+        {Running, false, false, false, QuitController::TerminateNow},
+        {Paused, true, false, false, QuitController::TerminateNow},
+        {None, true, false, true, QuitController::TerminateLater},
+        {None, false, false, false, QuitController::TerminateNow},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("session %1 commitment %2 allowed %3 dnd %4").arg(c.session).arg(c.commitment).arg(c.allowed).arg(c.dnd).toStdString());
+        TearDown();
+        SetUp();
+        if (c.session != None) {
+            state->setIsCommitmentModeOn(false);
+            startRunning();
+            if (c.session == Paused) {
+                state->requestStop(MeboAppStateManager::Pause);
+                state->confirmPause(MeboAppStateManager::NeedBreak, std::nullopt);
+            }
+        }
+        state->setIsCommitmentModeOn(c.commitment);
+        if (c.allowed)
+            AppQuit::allow();
+        focus->setFocusActive(c.dnd);
+        bool finished = false;
+        EXPECT_EQ(quit->shouldTerminate([&] { finished = true; }), c.reply);
+        EXPECT_EQ(state->commitmentRequest().has_value(), c.reply == QuitController::Cancel);
+        EXPECT_EQ(broughtForward, c.reply == QuitController::Cancel ? 1 : 0);
+        EXPECT_EQ(finished, c.reply == QuitController::TerminateLater);
+    }
+}
+
+TEST_F(QuitControllerTest, AQuitInCommitmentModeWaitsForTheGateThenForgetsTheSession)
+{
+    startRunning();
+    quit->requestQuit();
+    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::Quit);
+    EXPECT_TRUE(QFile::exists(file("session")));
+
+    state->confirmCommitment();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_FALSE(QFile::exists(file("session")));
+    quit->requestQuit();
+    EXPECT_EQ(terminated, 1) << "the process ends once";
+}
+
+TEST_F(QuitControllerTest, CancellingTheGateKeepsTheSessionRunning)
+{
+    startRunning();
+    quit->requestQuit();
+    state->cancelCommitment();
+    EXPECT_TRUE(state->isTimerActive());
+    EXPECT_EQ(terminated, 0);
+    quit->requestQuit();
+    EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::Quit);
+}
+
+TEST_F(QuitControllerTest, PowerOffSkipsTheGateAndKeepsTheSavedSession)
+{
+    FakeSessionEvents events;
+    events.watchPowerOff([this] { quit->powerOffRequested(); });
+    startRunning();
+    events.firePowerOff();
+    quit->requestQuit();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(AppQuit::reason(), AppQuit::Reason::powerOff);
+    EXPECT_TRUE(QFile::exists(file("session")));
+}
+
+TEST_F(QuitControllerTest, UpdateInstallKeepsTheSavedSession)
+{
+    startRunning();
+    AppUpdater updater;
+    updater.install();
+    EXPECT_EQ(terminated, 1) << "the update install passes the gate";
+    AppQuit::allowFor(AppQuit::Reason::ordinary);
+    EXPECT_EQ(AppQuit::reason(), AppQuit::Reason::updateInstall) << "the reason never goes back";
+    EXPECT_TRUE(QFile::exists(file("session")));
+}
+
+TEST_F(QuitControllerTest, DoNotDisturbIsTurnedOffBeforeTheQuit)
+{
+    focus->setFocusActive(true);
+    quit->requestQuit();
+    EXPECT_EQ(terminated, 1);
+}
+
+TEST(LaunchOriginTest, OnlyTheAutostartMarkMeansALoginLaunch)
+{
+    QProcessEnvironment env;
+    EXPECT_FALSE(LaunchOrigin::isLoginItemLaunch(env));
+    env.insert(LaunchOrigin::loginItemVariable(), "0");
+    EXPECT_FALSE(LaunchOrigin::isLoginItemLaunch(env));
+    env.insert(LaunchOrigin::loginItemVariable(), "1");
+    EXPECT_TRUE(LaunchOrigin::isLoginItemLaunch(env));
+
+    qputenv(qPrintable(LaunchOrigin::loginItemVariable()), "1");
+    EXPECT_TRUE(LaunchOrigin::takeLoginItemLaunch());
+    EXPECT_FALSE(qEnvironmentVariableIsSet(qPrintable(LaunchOrigin::loginItemVariable())));
+    EXPECT_FALSE(LaunchOrigin::takeLoginItemLaunch());
+}
+
+#include "session/WindowTitleBar.h"
+
+TEST(WindowTitleBarTest, ButtonsAreCentredInTheStrip)
+{
+    struct Case { int index; double w; double h; QPointF origin; };
+    for (const Case &c : {Case{0, 12, 12, {20, 16}}, Case{1, 14, 16, {39, 14}}, Case{2, 12, 12, {60, 16}}, Case{3, 12, 12, {}}})
+        EXPECT_EQ(WindowTitleBar::buttonOrigin(c.index, c.w, c.h), c.origin) << c.index;
+    EXPECT_EQ(WindowTitleBar().height(), 44.0);
+}

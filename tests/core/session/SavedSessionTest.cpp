@@ -1,0 +1,98 @@
+#include "SessionFixture.h"
+
+#include "foundation/ReferenceDate.h"
+
+class SavedSessionTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        AccountScope::setUserID(QString("acct-1"));
+    }
+    void writeSaved(double secondsAhead, qint64 total = 1500, const char *extra = R"(,"distractions":2)")
+    {
+        const double end = ReferenceDate::toSeconds(clock.now()) + secondsAhead;
+        writeFile(file("session"),
+                  QString(R"({"goal":"Read chapter 4","endDate":%1,"totalSeconds":%2,"plannedSeconds":1500,"shieldOn":false%3})")
+                      .arg(end, 0, 'f', 3).arg(total).arg(extra).toUtf8());
+    }
+};
+
+TEST_F(SavedSessionTest, RecordHoldsExactlySixKeys)
+{
+    state->activateAccount("acct-1");
+    state->startSession("Read chapter 4", 25, QString(), false);
+    const QJsonObject saved = readJson(file("session")).object();
+    EXPECT_EQ(saved.keys(), (QStringList{"distractions", "endDate", "goal", "plannedSeconds", "shieldOn", "totalSeconds"}));
+    EXPECT_TRUE(saved.value("endDate").isDouble());
+    EXPECT_DOUBLE_EQ(saved.value("endDate").toDouble(), ReferenceDate::toSeconds(clock.now()) + 1500);
+    EXPECT_EQ(saved.value("goal").toString(), "Read chapter 4");
+    EXPECT_TRUE(saved.value("shieldOn").toBool());
+    EXPECT_EQ(saved.value("distractions").toInteger(), 0);
+
+    state->recordDistractions(2);
+    EXPECT_EQ(readJson(file("session")).object().value("distractions").toInteger(), 2);
+    state->setIsCommitmentModeOn(false);
+    state->requestStop(MeboAppStateManager::Pause);
+    state->confirmPause(MeboAppStateManager::NeedBreak, std::nullopt);
+    EXPECT_FALSE(QFile::exists(file("session"))) << "a paused session has no file";
+}
+
+TEST_F(SavedSessionTest, RestoresWithFiveWholeSecondsLeft)
+{
+    struct Case { double ahead; bool resumes; };
+    for (const Case &c : {Case{5.9, true}, Case{4.9, false}, Case{-30, false}}) {
+        SCOPED_TRACE(c.ahead);
+        TearDown();
+        SetUp();
+        writeSaved(c.ahead);
+        state->activateAccount("acct-1");
+        EXPECT_EQ(state->isTimerActive(), c.resumes);
+        if (c.resumes) {
+            EXPECT_EQ(state->timerSecondsRemaining(), 5);
+            EXPECT_EQ(state->focusGoal(), "Read chapter 4");
+            EXPECT_FALSE(state->isShieldActive());
+            EXPECT_FALSE(shield->isEnforcing());
+            EXPECT_EQ(state->sessionDistractions(), 2);
+            EXPECT_EQ(state->timerTotalSeconds(), 1500);
+            EXPECT_TRUE(chime.plays.isEmpty()) << "a restored session starts without the chime";
+            EXPECT_TRUE(QFile::exists(file("session")));
+        } else {
+            EXPECT_FALSE(QFile::exists(file("session")));
+        }
+    }
+}
+
+TEST_F(SavedSessionTest, TotalGrowsToTheTimeLeft)
+{
+    writeSaved(900, 600);
+    state->activateAccount("acct-1");
+    EXPECT_EQ(state->timerTotalSeconds(), 900);
+    EXPECT_EQ(state->timerSecondsRemaining(), 900);
+}
+
+TEST_F(SavedSessionTest, AMissingKeyIsNotRestored)
+{
+    writeSaved(900, 1500, "");
+    state->activateAccount("acct-1");
+    EXPECT_FALSE(state->isTimerActive());
+    EXPECT_TRUE(QFile::exists(file("session") + ".unreadable"));
+}
+
+TEST_F(SavedSessionTest, ARunningSessionIsNotReplacedByTheFile)
+{
+    startRunning(10, "Now");
+    writeSaved(900);
+    state->activateAccount("acct-1");
+    EXPECT_EQ(state->focusGoal(), "Now");
+}
+
+TEST_F(SavedSessionTest, OrdinaryQuitForgetsTheFile)
+{
+    state->activateAccount("acct-1");
+    startRunning();
+    ASSERT_TRUE(QFile::exists(file("session")));
+    state->endRunningSessionForQuit();
+    EXPECT_FALSE(QFile::exists(file("session")));
+}
