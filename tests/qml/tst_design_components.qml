@@ -17,6 +17,12 @@ TestCase {
             glowColor: "red"
             property alias outer: outerCard
             property alias nested: nestedCard
+            property alias plain: plainCard
+            MagicBentoCard {
+                id: plainCard
+                x: 500; y: 400; width: 100; height: 100
+                Rectangle { anchors.fill: parent; color: "black" }
+            }
             InnerObsidianCard {
                 id: outerCard
                 x: 100; y: 100; width: 300; height: 200
@@ -55,6 +61,9 @@ TestCase {
         compare(glow.strength, 0, "every glow goes when the pointer leaves the section")
         compare(scene.magicBentoField.pointer, Qt.point(250, 200), "the last pointer is kept")
         // A card inside another card never glows.
+        scene.magicBentoField.hover(150, 150)
+        scene.magicBentoField.hover(560, 460)
+        compare(glowOf(scene.plain).strength, 1, "any view can be a bento card")
         scene.magicBentoField.hover(150, 150)
         const nestedGlow = glowOf(scene.nested)
         verify(!nestedGlow.inSection)
