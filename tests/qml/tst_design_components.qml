@@ -185,4 +185,47 @@ TestCase {
         icon.name = "../fonts/Doto-Black"
         verify(!icon.exists, "names are not paths")
     }
+
+    Component {
+        id: quietComponent
+        QuietAction { text: "Back"; symbol: "chevron.left" }
+    }
+
+    function test_quiet_action_padding_takes_the_click() {
+        const action = createTemporaryObject(quietComponent, testCase)
+        const spy = createTemporaryObject(signalSpyComponent, testCase, { target: action, signalName: "clicked" })
+        compare(action.implicitHeight - action.children[0].implicitHeight, 20)
+        mouseClick(action, 2, 2)
+        compare(spy.count, 1)
+    }
+
+    Component {
+        id: traceComponent
+        BorderTraceConfirm { width: 100; height: 60 }
+    }
+
+    function test_border_trace_draws_round_and_retracts() {
+        const trace = createTemporaryObject(traceComponent, testCase)
+        compare(trace.progress, 0)
+        compare(trace.opacity, 0)
+        trace.active = true
+        tryCompare(trace, "progress", 1, 2000)
+        fuzzyCompare(trace.opacity, 0.9, 1e-6)
+        trace.active = false
+        tryCompare(trace, "progress", 0, 2000)
+        compare(trace.opacity, 0)
+    }
+
+    Component {
+        id: headerComponent
+        PageHeader { width: 700; title: "Calendar" }
+    }
+
+    function test_page_header_rows() {
+        const bare = createTemporaryObject(headerComponent, testCase)
+        compare(bare.spacing, 8)
+        const withSubtitle = createTemporaryObject(headerComponent, testCase, {
+            subtitle: "A long subtitle that keeps going so that it has to wrap inside the five hundred and sixty point column of the header, more than once if it must." })
+        verify(withSubtitle.height > bare.height + 30, "a long subtitle wraps and the header grows")
+    }
 }
