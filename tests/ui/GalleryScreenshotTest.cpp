@@ -48,7 +48,8 @@ TEST(GalleryScreenshot, EveryComponentDraws)
     ASSERT_TRUE(root);
     // The timed reveals (signature, closing loader, word reveal) reach their end state.
     EXPECT_TRUE(QTest::qWaitFor([&] { return root->property("settled").toBool(); }, 8000));
-    QTest::qWait(700);
+    QMetaObject::invokeMethod(root, "showPointerGlows");
+    QTest::qWait(700); // the hover layers fade in
 
     const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shot.isNull());

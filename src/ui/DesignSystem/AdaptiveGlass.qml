@@ -31,9 +31,11 @@ Item {
         id: contentHolder
         anchors.fill: parent
     }
+    // The hairline is centred on the outline.
     Rectangle {
         anchors.fill: parent
-        radius: glass.radius
+        anchors.margins: -0.5
+        radius: glass.radius + 0.5
         color: "transparent"
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.12)

@@ -68,7 +68,7 @@ void maskWithCone(QImage &img, QPointF centre, double angle, const BorderGlow::C
 {
     QPainter p(&img);
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.fillRect(img.rect(), coneGradient(centre * img.devicePixelRatio() / img.devicePixelRatio(), angle, stops));
+    p.fillRect(img.rect(), coneGradient(centre, angle, stops));
 }
 
 QImage blank(QSizeF size)

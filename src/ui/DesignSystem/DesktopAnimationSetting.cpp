@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QDebug>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -61,8 +62,9 @@ void DesktopAnimationSetting::start()
         readWithGsettings();
         return;
     }
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                     SLOT(onSettingChanged(QDBusMessage))))
+        qWarning() << "DesktopAnimationSetting: couldn't follow the settings portal";
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     call << kNamespace << kKey;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
@@ -77,11 +79,12 @@ void DesktopAnimationSetting::start()
     });
 }
 
-void DesktopAnimationSetting::onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value)
+void DesktopAnimationSetting::onSettingChanged(const QDBusMessage &message)
 {
-    if (ns != kNamespace || key != kKey)
+    const QVariantList args = message.arguments();
+    if (args.size() < 3 || args[0].toString() != kNamespace || args[1].toString() != kKey)
         return;
-    if (const auto enabled = parseValue(value.variant()))
+    if (const auto enabled = parseValue(args[2]))
         m_target->setDesktopAnimationsEnabled(enabled);
 }
 

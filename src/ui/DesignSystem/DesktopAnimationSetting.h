@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <optional>
 
-class QDBusVariant;
+#include <QDBusMessage>
 
 class MotionPreference;
 
@@ -27,7 +27,7 @@ public:
     void start();
 
 private slots:
-    void onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value);
+    void onSettingChanged(const QDBusMessage &message);
 
 private:
     void readWithGsettings();

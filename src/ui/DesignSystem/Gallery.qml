@@ -238,16 +238,13 @@ Rectangle {
         }
     }
 
-    // After the first layout: a pointer resting near the first obsidian card and over the first button, so the
-    // pointer glows show in a still picture.
-    Timer {
-        interval: 50
-        running: true
-        onTriggered: {
+    // A pointer resting near the first obsidian card and over the first button, so the pointer
+    // glows show in a still picture (the screenshot calls it once the page has settled).
+    function showPointerGlows() {
+        bento.tracksPointer = false
         const p = innerCard.mapToItem(bento, innerCard.width * 0.8, innerCard.height * 0.2)
         bento.magicBentoField.hover(p.x, p.y)
         hoveredButton.tracker.updatePointer(hoveredButton.width * 0.98, hoveredButton.height * 0.1)
         hoveredButton.tracker.isHovering = true
-        }
     }
 }

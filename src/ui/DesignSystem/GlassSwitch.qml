@@ -65,8 +65,9 @@ Item {
                 y: (frame.height - 30) / 2 - margin
                 width: knobWidth + 2 * margin
                 height: 30 + 2 * margin
-                Behavior on knobX { enabled: control.animates; SpringAnimation { spring: 5; damping: 0.42; epsilon: 0.05 } }
-                Behavior on knobWidth { enabled: control.animates; SpringAnimation { spring: 5; damping: 0.42; epsilon: 0.05 } }
+                // About a 0.3 s response at a damping fraction of 0.62.
+                Behavior on knobX { enabled: control.animates; SpringAnimation { spring: 7; damping: 0.415; epsilon: 0.05 } }
+                Behavior on knobWidth { enabled: control.animates; SpringAnimation { spring: 7; damping: 0.415; epsilon: 0.05 } }
             }
             TapHandler {
                 id: tap

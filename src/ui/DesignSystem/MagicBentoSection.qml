@@ -6,10 +6,13 @@ Item {
     id: section
     property color glowColor: Qt.rgba(132 / 255, 0, 1, 1)
     property MagicBentoField magicBentoField: MagicBentoField {}
+    // Off for a still picture whose pointer is set by hand.
+    property bool tracksPointer: true
     default property alias content: holder.data
 
     Item { id: holder; anchors.fill: parent }
     HoverHandler {
+        enabled: section.tracksPointer
         onPointChanged: if (hovered) section.magicBentoField.hover(point.position.x, point.position.y)
         onHoveredChanged: if (!hovered) section.magicBentoField.leave()
     }

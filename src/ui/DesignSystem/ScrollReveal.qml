@@ -18,6 +18,7 @@ Item {
             return { opacity: 1, scale: 1, offsetY: 0 }
         // Re-evaluated as the view scrolls.
         const cy = flickable.contentY, cx = flickable.contentX
+        const placed = reveal.x + reveal.y + (reveal.parent ? reveal.parent.x + reveal.parent.y : 0)
         const p = reveal.mapToItem(flickable.contentItem, 0, 0)
         return horizontal ? DesignRules.scrollReveal(p.x, reveal.width, cx, flickable.width)
                           : DesignRules.scrollReveal(p.y, reveal.height, cy, flickable.height)

@@ -1,6 +1,7 @@
 #include "SignatureText.h"
 
 #include "AppFont.h"
+#include "DesktopAnimationSetting.h"
 #include "PainterPaths.h"
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
@@ -155,6 +156,7 @@ void SignatureText::start()
 {
     m_stroke->stop();
     m_fill->stop();
+    DesktopAnimationSetting::ensureWatching(MotionPreference::shared());
     using SignatureRules::StartDecision;
     const StartDecision d = SignatureRules::decideStart(SignatureRules::played(), m_playKey, m_text,
                                                         m_reduceMotion || MotionPreference::shared()->reduceMotion(),

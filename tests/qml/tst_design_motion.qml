@@ -1,0 +1,78 @@
+import QtQuick
+import QtTest
+import Sarvel
+
+TestCase {
+    id: testCase
+    name: "DesignMotion"
+    width: 600
+    height: 400
+    visible: true
+    when: windowShown
+
+    Component {
+        id: signatureComponent
+        SignatureText { size: 30; duration: 0.3; delay: 0 }
+    }
+    Component {
+        id: loaderComponent
+        LogoTraceLoader { size: 44; strokeWidth: 7 }
+    }
+    Component {
+        id: revealComponent
+        TextGenerateEffect { text: "One two three" }
+    }
+    Component {
+        id: signalSpyComponent
+        SignalSpy {}
+    }
+
+    function cleanup() {
+        Motion.reduceMotionOverride = "system"
+    }
+
+    function test_signature_waits_for_the_intro_then_plays_once() {
+        IntroCover.isActive = true
+        const held = createTemporaryObject(signatureComponent, testCase,
+                                           { text: "Held title", playKey: "test-held", waitsForIntro: true })
+        compare(held.progress, 0)
+        wait(100)
+        compare(held.progress, 0, "blank while the intro covers the window")
+        IntroCover.isActive = false
+        tryCompare(held, "fillOpacity", 1, 3000)
+        compare(held.progress, 1)
+        // The same occasion again: finished at once.
+        const again = createTemporaryObject(signatureComponent, testCase, { text: "Held title", playKey: "test-held" })
+        compare(again.progress, 1)
+        compare(again.fillOpacity, 1)
+        // Another play key plays again.
+        const other = createTemporaryObject(signatureComponent, testCase, { text: "Held title", playKey: "test-other" })
+        compare(other.progress, 0)
+    }
+
+    function test_signature_without_waiting_ignores_the_cover() {
+        IntroCover.isActive = true
+        const s = createTemporaryObject(signatureComponent, testCase,
+                                        { text: "Not waiting", playKey: "test-free", waitsForIntro: false })
+        tryCompare(s, "fillOpacity", 1, 3000)
+        IntroCover.isActive = false
+    }
+
+    function test_reduce_motion_shows_end_states_at_once() {
+        Motion.reduceMotionOverride = "on"
+        verify(Motion.reduceMotion)
+        const s = createTemporaryObject(signatureComponent, testCase, { text: "Calm", playKey: "test-calm" })
+        compare(s.progress, 1)
+        const loader = createTemporaryObject(loaderComponent, testCase)
+        const spy = createTemporaryObject(signalSpyComponent, testCase, { target: loader, signalName: "done" })
+        compare(loader.phase, "done", "the solid padlock at once, even while loading")
+        const reveal = createTemporaryObject(revealComponent, testCase)
+        for (let i = 0; i < reveal.children.length; ++i)
+            if (reveal.children[i].text !== undefined)
+                compare(reveal.children[i].opacity, 1)
+        Motion.reduceMotionOverride = "system"
+        // The occasion was not recorded: with motion back it plays.
+        const s2 = createTemporaryObject(signatureComponent, testCase, { text: "Calm", playKey: "test-calm" })
+        compare(s2.progress, 0)
+    }
+}
