@@ -3,6 +3,7 @@
 #include "AppFont.h"
 #include "LibsecretStore.h"
 #include "SingleInstance.h"
+#include "TrayController.h"
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 
@@ -64,7 +65,6 @@ SarvelApplication::SarvelApplication(QObject *parent) : QObject(parent) {}
 
 SarvelApplication::~SarvelApplication()
 {
-    delete m_tray;
     delete m_engine;
 }
 
@@ -139,17 +139,20 @@ void SarvelApplication::showMainWindow()
 
 void SarvelApplication::createTray()
 {
-    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/images/tray-padlock.svg")));
-    m_tray->setToolTip(QStringLiteral("Sarvel"));
     auto *menu = new QMenu();
     menu->addAction(QStringLiteral("Open Sarvel"), this, &SarvelApplication::showMainWindow);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Quit Sarvel"), qApp, &QCoreApplication::quit);
-    m_tray->setContextMenu(menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            toggleTrayPanel();
-    });
+    auto *state = MeboAppStateManager::shared();
+    m_tray = new TrayController([state] {
+        MenuBarTimer::Snapshot s;
+        s.isTimerActive = state->isTimerActive();
+        s.isGoalDefined = state->isGoalDefined();
+        return s;
+    }, menu, this);
+    connect(m_tray, &TrayController::activated, this, &SarvelApplication::toggleTrayPanel);
+    connect(state, &MeboAppStateManager::isTimerActiveChanged, m_tray, &TrayController::refresh);
+    connect(state, &MeboAppStateManager::isGoalDefinedChanged, m_tray, &TrayController::refresh);
     m_tray->show();
 }
 
@@ -168,7 +171,7 @@ void SarvelApplication::toggleTrayPanel()
         return;
     }
     // Drop the panel below (or above) the tray icon, kept on the screen.
-    QRect anchor = m_tray ? m_tray->geometry() : QRect();
+    QRect anchor = m_tray ? m_tray->iconGeometry() : QRect();
     if (!anchor.isValid())
         anchor = QRect(QCursor::pos(), QSize(1, 1));
     QScreen *screen = QGuiApplication::screenAt(anchor.center());

@@ -6,7 +6,7 @@
 class QApplication;
 class QQmlApplicationEngine;
 #include <QQuickWindow>
-class QSystemTrayIcon;
+class TrayController;
 class SingleInstance;
 
 // The process: wires the services, opens the main window "main" and the tray item, and keeps
@@ -37,5 +37,5 @@ private:
     QQmlApplicationEngine *m_engine = nullptr;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_trayPanel;
-    QSystemTrayIcon *m_tray = nullptr;
+    TrayController *m_tray = nullptr;
 };
