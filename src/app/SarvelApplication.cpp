@@ -2,6 +2,8 @@
 
 #include "AppFont.h"
 #include "LibsecretStore.h"
+#include "LinuxNotifier.h"
+#include "habits/HabitReminders.h"
 #include "SingleInstance.h"
 #include "TrayController.h"
 #include "session/AppCommands.h"
@@ -74,6 +76,10 @@ void SarvelApplication::wireServices()
     SecretStore::setShared(&secrets);
     MeboAppStateManager::shared();
     AppCommands::shared();
+    auto *notifier = new LinuxNotifier(Clock::system(), this);
+    notifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+    Notifier::setShared(notifier);
+    HabitReminders::installPresenter();
 }
 
 bool SarvelApplication::start(bool showWindow)

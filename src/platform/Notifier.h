@@ -1,16 +1,60 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 // Desktop notifications, shown now or held until their time.
 class Notifier
 {
 public:
+    // One notification held until its time. Scheduled again under the same identifier, it
+    // replaces the earlier one.
+    struct Request
+    {
+        QString identifier;
+        QString title;
+        QString body;
+        bool sound = true;  // the desktop's default notification sound
+        QDateTime fireAt;   // local wall-clock time, to the minute
+        bool operator==(const Request &) const = default;
+    };
+
+    // How a notification shows while the application is in front.
+    enum PresentationOption { Sound = 2, Banner = 16 };
+    using PresentationOptions = int;
+
     virtual ~Notifier() = default;
 
     // False where the desktop offers nothing to stand in for this service; callers then take
     // their documented failure path.
     virtual bool isAvailable() const { return false; }
 
+    // Shows a notification at once.
+    virtual void post(const QString &title, const QString &body, bool sound = true)
+    {
+        Q_UNUSED(title) Q_UNUSED(body) Q_UNUSED(sound)
+    }
+
+    virtual void schedule(const Request &request) { Q_UNUSED(request) }
+    virtual void removePending(const QStringList &identifiers) { Q_UNUSED(identifiers) }
+    virtual void removePendingWithPrefix(const QString &prefix);
+    virtual QList<Request> pending() const { return {}; }
+
+    // Drops every pending request whose identifier begins with `prefix` and schedules
+    // `requests` in their place, in one step: a later call always wins over an earlier one.
+    virtual void replacePending(const QString &prefix, const QList<Request> &requests);
+
+    // How a request that falls due while the application is in front shows; until set, it is
+    // not shown at all.
+    void setForegroundPresentation(PresentationOptions options) { m_foreground = options; }
+    PresentationOptions foregroundPresentation() const { return m_foreground; }
+
     // The instance the process uses; until one is installed, an unavailable one.
     static Notifier *shared();
     static void setShared(Notifier *instance);
+
+private:
+    PresentationOptions m_foreground = 0;
 };

@@ -2,10 +2,59 @@
 
 #include "platform/Notifier.h"
 
-// Test stand-in; grows with what the tests of the service need.
+#include <QList>
+#include <QString>
+
+// In-memory notification centre: keeps pending requests in scheduling order and records what
+// was posted and how often the pending set was replaced.
 class FakeNotifier : public Notifier
 {
 public:
+    struct Posted
+    {
+        QString title;
+        QString body;
+        bool sound = true;
+    };
+
     bool isAvailable() const override { return available; }
+    void post(const QString &title, const QString &body, bool sound = true) override
+    {
+        posted.append({title, body, sound});
+    }
+    void schedule(const Request &request) override
+    {
+        removeId(request.identifier);
+        requests.append(request);
+    }
+    void removePending(const QStringList &identifiers) override
+    {
+        for (const QString &id : identifiers)
+            removeId(id);
+    }
+    QList<Request> pending() const override { return requests; }
+    void replacePending(const QString &prefix, const QList<Request> &next) override
+    {
+        ++replaceCount;
+        Notifier::replacePending(prefix, next);
+    }
+
+    QStringList pendingIdentifiers() const
+    {
+        QStringList ids;
+        for (const Request &r : requests)
+            ids.append(r.identifier);
+        return ids;
+    }
+
+    QList<Request> requests;
+    QList<Posted> posted;
+    int replaceCount = 0;
     bool available = true;
+
+private:
+    void removeId(const QString &id)
+    {
+        requests.removeIf([&](const Request &r) { return r.identifier == id; });
+    }
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+// A vector path as plain elements, so geometry is built and measured without a drawing layer.
+struct PathElement
+{
+    enum Type { MoveTo, LineTo, QuadTo, CubicTo, Close, RoundedRect, Ellipse, Rect };
+    Type type = MoveTo;
+    QPointF point;     // end point (MoveTo, LineTo, QuadTo, CubicTo)
+    QPointF c1, c2;    // control points (QuadTo uses c1)
+    QRectF rect;       // RoundedRect, Ellipse, Rect
+    double radius = 0; // RoundedRect: continuous-curvature corner radius
+
+    bool operator==(const PathElement &) const = default;
+};
+using PathElements = QList<PathElement>;
+
+namespace PathGeometry {
+
+using Polyline = QList<QPointF>;
+
+// Cubic corners that blend into the straight edges, as a closed subpath of cubics and lines.
+PathElements continuousRoundedRect(const QRectF &rect, double radius);
+
+// The path as polylines, one per subpath (closed subpaths repeat their first point at the end).
+// Curves are cut into `curveSteps` chords.
+QList<Polyline> flatten(const PathElements &path, int curveSteps = 24);
+
+double length(const QList<Polyline> &lines);
+
+// The stretch between the fractions `from` and `to` of the whole length, measured subpath after
+// subpath. Fractions are held to 0...1; an empty stretch gives no polylines.
+QList<Polyline> trimmed(const QList<Polyline> &lines, double from, double to);
+
+} // namespace PathGeometry

@@ -1,0 +1,105 @@
+#include "HabitReminders.h"
+
+#include "HabitMath.h"
+#include "HabitStore.h"
+
+#include <QTime>
+
+namespace HabitReminders {
+
+namespace {
+
+// The day at hour:minute as the local calendar resolves it: a time skipped by a clock change
+// becomes the first time that exists after it, a time that occurs twice its first occurrence.
+std::optional<QDateTime> fireTime(const QDate &day, int hour, int minute)
+{
+    const QTime wanted(hour, minute);
+    if (!day.isValid() || !wanted.isValid())
+        return std::nullopt;
+    QDateTime t(day, wanted);
+    if (!t.isValid() || t.time() != wanted || t.date() != day) {
+        // In a gap: walk forward to the first wall-clock minute that exists.
+        std::optional<QDateTime> found;
+        for (QTime m = wanted.addSecs(60); m > wanted; m = m.addSecs(60)) {
+            const QDateTime c(day, m);
+            if (c.isValid() && c.time() == m && c.date() == day) {
+                found = c;
+                break;
+            }
+        }
+        return found;
+    }
+    // Twice on a day the clocks go back: take the earlier instant.
+    const int before = t.addSecs(-12 * 3600).offsetFromUtc();
+    const int after = t.addSecs(12 * 3600).offsetFromUtc();
+    if (before > after) {
+        const QDateTime earlier = t.addSecs(-(before - after));
+        if (earlier.date() == day && earlier.time() == wanted)
+            return earlier;
+    }
+    return t;
+}
+
+} // namespace
+
+QString identifier(const Habit &habit, const QDate &day)
+{
+    return kPrefix + habit.id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + HabitMath::key(day);
+}
+
+QString body(int streak)
+{
+    if (streak >= 2)
+        return QStringLiteral("Keep your %1-day streak going.").arg(streak);
+    return QStringLiteral("A good moment to get it done.");
+}
+
+QList<Notifier::Request> requests(const HabitStore &store)
+{
+    QList<Notifier::Request> out;
+    if (!store.features().reminders)
+        return out;
+
+    const QDateTime now = store.clock()->now();
+    const QDate today = now.toLocalTime().date();
+    for (const Habit &habit : store.activeHabits()) {
+        if (!habit.hasReminder())
+            continue;
+        const auto isDone = [&store, &habit](const QDateTime &d) { return store.isDone(habit, d); };
+        std::optional<QString> text; // the streak as of now, the same on every day
+        int made = 0;
+        for (int offset = 0; offset <= kLookAheadDays && made < kMostPerHabit; ++offset) {
+            const QDate day = today.addDays(offset);
+            const auto fire = fireTime(day, *habit.reminderHour, *habit.reminderMinute);
+            if (!fire || !(*fire > now))
+                continue;
+            if (!HabitMath::isScheduled(habit, day))
+                continue;
+            const QDateTime dayStart = day.startOfDay();
+            if (store.isDone(habit, dayStart))
+                continue;
+            if (habit.schedule.kind == Habit::Schedule::TimesPerWeek
+                && HabitMath::weekCount(HabitMath::weekStart(dayStart), dayStart, isDone) >= habit.schedule.times)
+                continue;
+            if (!text)
+                text = body(HabitMath::currentStreak(habit, today.startOfDay(), isDone));
+            out.append({identifier(habit, day), habit.name, *text, true, *fire});
+            ++made;
+        }
+    }
+    return out;
+}
+
+void reschedule(HabitStore *store)
+{
+    if (!store)
+        return;
+    Notifier::shared()->replacePending(kPrefix, requests(*store));
+}
+
+void installPresenter()
+{
+    Notifier::shared()->setForegroundPresentation(Notifier::Banner | Notifier::Sound);
+}
+
+} // namespace HabitReminders

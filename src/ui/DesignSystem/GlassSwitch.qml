@@ -1,0 +1,78 @@
+import QtQuick
+import Sarvel
+
+// The on/off switch: the label, then a capsule track with a pearly knob that slides with a
+// springy motion and stretches while pressed. Without a tint the track takes the accent of the
+// selected page. With Reduce Motion the knob moves at once.
+Item {
+    id: control
+    property string text
+    property bool checked: false
+    property var tint: undefined
+    signal toggled()
+
+    readonly property color trackColor: DesignRules.switchTint(tint, MeboAppStateManager.selectedTab)
+    readonly property bool pressed: tap.pressed
+    readonly property bool animates: !Motion.reduceMotion
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: Math.max(24, row.implicitHeight)
+    opacity: enabled ? 1 : 0.45
+
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: text
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.onToggleAction: control.press()
+    Accessible.onPressAction: control.press()
+
+    function press() {
+        if (!enabled)
+            return
+        checked = !checked
+        toggled()
+    }
+
+    Row {
+        id: row
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        Text {
+            visible: control.text.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font: AppFont.appFont(13, AppFont.Regular)
+            color: "white"
+        }
+        Item {
+            id: frame
+            width: 44
+            height: 24
+            anchors.verticalCenter: parent.verticalCenter
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: control.checked ? control.trackColor : Qt.rgba(1, 1, 1, 0.12)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, control.checked ? 0.18 : 0.1)
+                Behavior on color { enabled: control.animates; ColorAnimation { duration: 300 } }
+            }
+            GlassKnob {
+                id: knob
+                property real knobX: DesignRules.knobX(control.checked, control.pressed)
+                property real knobWidth: DesignRules.knobWidth(control.pressed)
+                x: knobX - margin
+                y: (frame.height - 30) / 2 - margin
+                width: knobWidth + 2 * margin
+                height: 30 + 2 * margin
+                Behavior on knobX { enabled: control.animates; SpringAnimation { spring: 5; damping: 0.42; epsilon: 0.05 } }
+                Behavior on knobWidth { enabled: control.animates; SpringAnimation { spring: 5; damping: 0.42; epsilon: 0.05 } }
+            }
+            TapHandler {
+                id: tap
+                enabled: control.enabled
+                onTapped: control.press()
+            }
+        }
+    }
+}

@@ -1,0 +1,5 @@
+import QtQuick
+
+ObsidianCard {
+    tintOpacity: 0.05
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import Sarvel
+
+// A small, dimmed secondary action; the padding counts as part of its click area.
+Item {
+    id: action
+    property string text
+    property string symbol
+    signal clicked()
+
+    implicitWidth: row.implicitWidth + 20
+    implicitHeight: row.implicitHeight + 20
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: clicked()
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        SymbolIcon {
+            visible: action.symbol.length > 0
+            name: action.symbol
+            pointSize: 12
+            width: 12; height: 12
+            anchors.verticalCenter: parent.verticalCenter
+            color: label.color
+        }
+        Text {
+            id: label
+            text: action.text
+            font: AppFont.appFont(13, AppFont.Medium)
+            color: Qt.rgba(1, 1, 1, 0.6)
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: action.clicked()
+    }
+}

@@ -1,0 +1,10 @@
+import QtQuick
+
+// A 1 pt hairline, fainter when subtle.
+Rectangle {
+    property bool subtle: false
+    implicitHeight: 1
+    height: 1
+    color: Qt.rgba(1, 1, 1, subtle ? 0.1 : 0.16)
+    Accessible.ignored: true
+}

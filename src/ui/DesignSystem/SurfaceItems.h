@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QVariantList>
+
+// The outline of a card shape drawn from its start up to `progress` of its length.
+class TracedOutline : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY changed)
+    Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(double cornerRadius MEMBER m_radius WRITE setCornerRadius NOTIFY changed)
+    Q_PROPERTY(double lineWidth MEMBER m_lineWidth NOTIFY changed)
+public:
+    explicit TracedOutline(QQuickItem *parent = nullptr);
+    double progress() const { return m_progress; }
+    void setProgress(double p);
+    void setColor(const QColor &c);
+    void setCornerRadius(double r);
+    void paint(QPainter *painter) override;
+signals:
+    void changed();
+private:
+    double m_progress = 0;
+    QColor m_color = Qt::white;
+    double m_radius = 16;
+    double m_lineWidth = 1.5;
+};
+
+// The light rim of a glass surface: a 1 pt inside stroke with a diagonal gradient, strongest at
+// the top-left and bottom-right corners.
+class GlassRimLight : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double cornerRadius MEMBER m_radius WRITE setCornerRadius NOTIFY changed)
+public:
+    explicit GlassRimLight(QQuickItem *parent = nullptr);
+    void setCornerRadius(double r);
+    void paint(QPainter *painter) override;
+signals:
+    void changed();
+private:
+    double m_radius = 16;
+};
+
+// Blurred drop shadows of a rounded rectangle, drawn once per size. `layers` holds maps of
+// {opacity, blur, y}; the item spills `margin` beyond the shape on every side.
+class SoftShadow : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double cornerRadius MEMBER m_radius WRITE setCornerRadius NOTIFY changed)
+    Q_PROPERTY(QVariantList layers MEMBER m_layers WRITE setLayers NOTIFY changed)
+    Q_PROPERTY(double margin MEMBER m_margin NOTIFY changed)
+public:
+    explicit SoftShadow(QQuickItem *parent = nullptr);
+    void setCornerRadius(double r);
+    void setLayers(const QVariantList &l);
+    void paint(QPainter *painter) override;
+signals:
+    void changed();
+private:
+    double m_radius = 16;
+    double m_margin = 24;
+    QVariantList m_layers;
+    QString m_key;
+    QImage m_image;
+};
+
+// The pearly knob of the glass switch, with its shadow; the item spills 16 pt round the knob.
+class GlassKnob : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double margin READ margin CONSTANT)
+public:
+    explicit GlassKnob(QQuickItem *parent = nullptr);
+    double margin() const { return 16; }
+    void paint(QPainter *painter) override;
+};
+
+// The menu-bar padlock as the tray draws it, for views that show it (the gallery).
+class MenuBarLogo : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool open MEMBER m_open NOTIFY changed)
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
+public:
+    explicit MenuBarLogo(QQuickItem *parent = nullptr);
+    void paint(QPainter *painter) override;
+signals:
+    void changed();
+private:
+    bool m_open = false;
+    QColor m_color = Qt::white;
+};

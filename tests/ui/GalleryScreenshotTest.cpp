@@ -1,0 +1,73 @@
+#include "AppFont.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(SarvelPlugin)
+
+namespace {
+
+// Pixels of `area` that differ clearly from the gallery's background colour.
+int inkedPixels(const QImage &shot, const QRect &area, QColor background)
+{
+    int count = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const int d = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                          + std::abs(c.blue() - background.blue());
+            if (d > 24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// The gallery shows every component; each tile must have drawn something. Under Xvfb (the
+// "gallery_screenshot" test) it runs on a real X server and keeps the picture for a look.
+TEST(GalleryScreenshot, EveryComponentDraws)
+{
+    AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.setSource(QUrl(QStringLiteral("qrc:/Sarvel/DesignSystem/Gallery.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QQuickItem *root = view.rootObject();
+    ASSERT_TRUE(root);
+    // The timed reveals (signature, closing loader, word reveal) reach their end state.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root->property("settled").toBool(); }, 8000));
+    QTest::qWait(700);
+
+    const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+    const QString out = qEnvironmentVariable("SARVEL_GALLERY_SHOT");
+    if (!out.isEmpty())
+        shot.save(out);
+
+    const qreal dpr = shot.devicePixelRatio();
+    const QColor background = root->property("color").value<QColor>();
+    const QList<QQuickItem *> tiles = root->findChildren<QQuickItem *>();
+    int checked = 0;
+    for (QQuickItem *item : tiles) {
+        if (!item->objectName().startsWith(QLatin1String("tile-")))
+            continue;
+        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QRect px((scene.topLeft() * dpr).toPoint(), (scene.size() * dpr).toSize());
+        const int ink = inkedPixels(shot, px, background);
+        EXPECT_GT(ink, 80) << qPrintable(item->objectName()) << " drew nothing";
+        ++checked;
+    }
+    EXPECT_GE(checked, 15);
+}
