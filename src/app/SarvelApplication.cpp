@@ -1,13 +1,19 @@
 #include "SarvelApplication.h"
 
 #include "AppFont.h"
+#include "AudioChimePlayer.h"
 #include "LibsecretStore.h"
 #include "LinuxNotifier.h"
+#include "LogindSessionEvents.h"
+#include "MeboAppDelegate.h"
 #include "habits/HabitReminders.h"
 #include "SingleInstance.h"
 #include "TrayController.h"
 #include "session/AppCommands.h"
+#include "session/AppQuit.h"
+#include "session/LaunchOrigin.h"
 #include "session/MeboAppStateManager.h"
+#include "session/QuitController.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -47,8 +53,12 @@ int SarvelApplication::run(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Sarvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sarvel"));
     QApplication::setDesktopFileName(QStringLiteral("sarvel"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationVersion(QStringLiteral(SARVEL_VERSION));
+    QApplication::setQuitOnLastWindowClosed(MeboAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    const bool loginItem = LaunchOrigin::takeLoginItemLaunch();
 
+    // Only one copy runs: a second one brings the running copy forward (where a session may be
+    // running behind its commitment gate) and leaves, so two copies never write the same files.
     SingleInstance instance(SingleInstance::defaultName());
     if (!instance.claim("activate"))
         return 0;
@@ -57,8 +67,10 @@ int SarvelApplication::run(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::messageReceived, &sarvel, [&sarvel](const QByteArray &m) {
         if (m == "activate")
             sarvel.showMainWindow();
+        else if (m == "quit")
+            QuitController::shared()->requestQuit();
     });
-    if (!sarvel.start(true))
+    if (!sarvel.start(!loginItem))
         return 1;
     return app.exec();
 }
@@ -67,6 +79,11 @@ SarvelApplication::SarvelApplication(QObject *parent) : QObject(parent) {}
 
 SarvelApplication::~SarvelApplication()
 {
+    AppQuit::setTerminateHandler(nullptr);
+    if (QuitController::shared() == m_quit)
+        QuitController::setShared(nullptr);
+    ChimePlayer::setShared(nullptr);
+    SessionEvents::setShared(nullptr);
     delete m_engine;
 }
 
@@ -74,12 +91,34 @@ void SarvelApplication::wireServices()
 {
     static LibsecretStore secrets;
     SecretStore::setShared(&secrets);
-    MeboAppStateManager::shared();
+    m_sessionEvents = new LogindSessionEvents(this);
+    SessionEvents::setShared(m_sessionEvents);
+    m_chime = new AudioChimePlayer(this);
+    ChimePlayer::setShared(m_chime);
+
+    MeboAppStateManager *state = MeboAppStateManager::shared();
     AppCommands::shared();
     auto *notifier = new LinuxNotifier(Clock::system(), this);
     notifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
     Notifier::setShared(notifier);
     HabitReminders::installPresenter();
+
+    m_quit = new QuitController(state, this);
+    QuitController::setShared(m_quit);
+    m_quit->bringForward = [this] {
+        // Only a window on screen comes forward; a closed one waits for the tray.
+        if (m_window && m_window->isVisible())
+            showMainWindow();
+    };
+    m_quit->terminate = [] { QCoreApplication::quit(); };
+    AppQuit::setTerminateHandler([] {
+        if (QuitController *quit = QuitController::shared())
+            quit->requestQuit();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, m_quit, &QuitController::willTerminate);
+
+    m_delegate = new MeboAppDelegate(m_quit, this);
+    m_delegate->showWindow = [this] { showMainWindow(); };
 }
 
 bool SarvelApplication::start(bool showWindow)
@@ -123,8 +162,7 @@ bool SarvelApplication::start(bool showWindow)
     }
 
     createTray();
-    if (showWindow)
-        showMainWindow();
+    m_delegate->applicationDidFinishLaunching(!showWindow);
     return true;
 }
 
@@ -148,17 +186,22 @@ void SarvelApplication::createTray()
     auto *menu = new QMenu();
     menu->addAction(QStringLiteral("Open Sarvel"), this, &SarvelApplication::showMainWindow);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Quit Sarvel"), qApp, &QCoreApplication::quit);
+    menu->addAction(QStringLiteral("Quit Sarvel"), this, [] { QuitController::shared()->requestQuit(); });
     auto *state = MeboAppStateManager::shared();
     m_tray = new TrayController([state] {
         MenuBarTimer::Snapshot s;
         s.isTimerActive = state->isTimerActive();
         s.isGoalDefined = state->isGoalDefined();
+        s.secondsRemaining = state->timerSecondsRemaining();
+        s.totalSeconds = state->timerTotalSeconds();
+        s.goal = state->focusGoal();
         return s;
     }, menu, this);
     connect(m_tray, &TrayController::activated, this, &SarvelApplication::toggleTrayPanel);
     connect(state, &MeboAppStateManager::isTimerActiveChanged, m_tray, &TrayController::refresh);
     connect(state, &MeboAppStateManager::isGoalDefinedChanged, m_tray, &TrayController::refresh);
+    connect(state, &MeboAppStateManager::timerSecondsRemainingChanged, m_tray, &TrayController::refresh);
+    connect(state, &MeboAppStateManager::timerTotalSecondsChanged, m_tray, &TrayController::refresh);
     m_tray->show();
 }
 
@@ -202,7 +245,7 @@ void SarvelApplication::installSignalHandlers()
     connect(notifier, &QSocketNotifier::activated, this, [] {
         char c;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
-        QCoreApplication::quit();
+        QuitController::shared()->requestQuit();
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerminationSignal;

@@ -8,6 +8,10 @@ class QQmlApplicationEngine;
 #include <QQuickWindow>
 class TrayController;
 class SingleInstance;
+class AudioChimePlayer;
+class LogindSessionEvents;
+class MeboAppDelegate;
+class QuitController;
 
 // The process: wires the services, opens the main window "main" and the tray item, and keeps
 // running in the tray when the window is closed.
@@ -38,4 +42,8 @@ private:
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_trayPanel;
     TrayController *m_tray = nullptr;
+    LogindSessionEvents *m_sessionEvents = nullptr;
+    AudioChimePlayer *m_chime = nullptr;
+    QuitController *m_quit = nullptr;
+    MeboAppDelegate *m_delegate = nullptr;
 };

@@ -2,10 +2,27 @@
 
 #include "platform/SessionEvents.h"
 
-// Test stand-in; grows with what the tests of the service need.
+#include <QList>
+#include <functional>
+
+// Test stand-in: `firePowerOff()` plays the system's announcement.
 class FakeSessionEvents : public SessionEvents
 {
 public:
     bool isAvailable() const override { return available; }
+    bool watchPowerOff(std::function<void()> handler) override
+    {
+        if (!available)
+            return false;
+        handlers.append(std::move(handler));
+        return true;
+    }
+    void firePowerOff()
+    {
+        for (const auto &h : handlers)
+            h();
+    }
+
     bool available = true;
+    QList<std::function<void()>> handlers;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,5 +30,14 @@ void adoptLegacyFile(const QString &legacyName, const QString &scopedName);
 void adoptLegacyDefault(const QString &key);
 
 void eraseLocalData(const QString &accountID);
+
+// The account's data as one JSON document (pretty printed, keys sorted): the backend's part
+// as given, this computer's data files and per-account settings, secrets named as left out.
+// None when no document can be formed.
+std::optional<QByteArray> exportData(const QString &accountID, const QString &email,
+                                     const std::optional<QJsonObject> &server);
+
+// The address that answers requests for a copy of server-side data.
+QString supportEmail();
 
 } // namespace AccountScope

@@ -1,50 +1,281 @@
 #pragma once
 
 #include "foundation/Clock.h"
+#include "session/SessionRecords.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <optional>
 
-// The one observable application state: the focus session, its clock and the data around it.
+// The one observable application state: the page shown, the focus session with its clock,
+// check-ins, pauses and commitment requests, the focus steps, the user's own notes, the
+// per-day statistics and the display name of the active account.
 class MeboAppStateManager : public QObject
 {
     Q_OBJECT
+    // Declaration order is the record's order; calendar and reminders data join from their own
+    // bridge.
     Q_PROPERTY(QString selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
-    Q_PROPERTY(bool isTimerActive READ isTimerActive NOTIFY isTimerActiveChanged)
+    Q_PROPERTY(bool isCountdownPresented READ isCountdownPresented WRITE setIsCountdownPresented NOTIFY isCountdownPresentedChanged)
+    Q_PROPERTY(bool isSessionIntroPlaying READ isSessionIntroPlaying NOTIFY isSessionIntroPlayingChanged)
     Q_PROPERTY(bool isShieldActive READ isShieldActive WRITE setIsShieldActive NOTIFY isShieldActiveChanged)
+    Q_PROPERTY(bool isLocalOnlyMode READ isLocalOnlyMode CONSTANT)
+    Q_PROPERTY(QString focusGoal READ focusGoal NOTIFY focusGoalChanged)
     Q_PROPERTY(bool isGoalDefined READ isGoalDefined NOTIFY isGoalDefinedChanged)
+    Q_PROPERTY(qint64 timerTotalSeconds READ timerTotalSeconds NOTIFY timerTotalSecondsChanged)
+    Q_PROPERTY(qint64 timerSecondsRemaining READ timerSecondsRemaining NOTIFY timerSecondsRemainingChanged)
+    Q_PROPERTY(QVariant completedSession READ completedSessionForViews NOTIFY completedSessionChanged)
+    Q_PROPERTY(bool isPauseReasonPresented READ isPauseReasonPresented WRITE setIsPauseReasonPresented NOTIFY isPauseReasonPresentedChanged)
+    Q_PROPERTY(bool isSessionSetupPresented READ isSessionSetupPresented WRITE setIsSessionSetupPresented NOTIFY isSessionSetupPresentedChanged)
+    Q_PROPERTY(qint64 plannedTotalSeconds READ plannedTotalSeconds NOTIFY plannedTotalSecondsChanged)
+    Q_PROPERTY(bool isAdaptiveTimeOn READ isAdaptiveTimeOn WRITE setIsAdaptiveTimeOn NOTIFY isAdaptiveTimeOnChanged)
+    Q_PROPERTY(QString lastTimeAdjustment READ lastTimeAdjustment NOTIFY lastTimeAdjustmentChanged)
+    Q_PROPERTY(bool isTimerActive READ isTimerActive NOTIFY isTimerActiveChanged)
+    Q_PROPERTY(QVariantMap stats READ statsForViews NOTIFY statsChanged)
+    Q_PROPERTY(QVariantList milestones READ milestonesForViews NOTIFY milestonesChanged)
+    Q_PROPERTY(bool isCreatingMilestones READ isCreatingMilestones NOTIFY isCreatingMilestonesChanged)
+    Q_PROPERTY(QString milestonesNote READ milestonesNote NOTIFY milestonesNoteChanged)
+    Q_PROPERTY(QVariantList notes READ notesForViews NOTIFY notesChanged)
+    Q_PROPERTY(QString selectedNoteId READ selectedNoteIdText WRITE setSelectedNoteIdText NOTIFY selectedNoteIdChanged)
+    Q_PROPERTY(bool isCommitmentModeOn READ isCommitmentModeOn WRITE setIsCommitmentModeOn NOTIFY isCommitmentModeOnChanged)
+    Q_PROPERTY(QVariant commitmentRequest READ commitmentRequestForViews NOTIFY commitmentRequestChanged)
+    Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY displayNameChanged)
+    // Read-outs for the views, recomputed on every read.
+    Q_PROPERTY(qint64 sessionDistractions READ sessionDistractions NOTIFY derivedChanged)
+    Q_PROPERTY(qint64 totalFocusSecondsToday READ totalFocusSecondsToday NOTIFY derivedChanged)
+    Q_PROPERTY(qint64 sessionsStartedToday READ sessionsStartedToday NOTIFY derivedChanged)
+    Q_PROPERTY(QVariantList focusSecondsThisWeek READ focusSecondsThisWeekForViews NOTIFY derivedChanged)
+    Q_PROPERTY(QVariantList distractionAttemptsByDay READ distractionAttemptsByDayForViews NOTIFY derivedChanged)
+    Q_PROPERTY(qint64 distractionAttemptsThisWeek READ distractionAttemptsThisWeek NOTIFY derivedChanged)
+    Q_PROPERTY(QString mostUsedApp READ mostUsedAppText NOTIFY derivedChanged)
+    Q_PROPERTY(QVariant computedReadinessScore READ readinessScoreForViews NOTIFY derivedChanged)
+    Q_PROPERTY(QString readinessStateLabel READ readinessStateLabel NOTIFY derivedChanged)
 
 public:
-    enum class CommitmentAction { Pause, End, Quit, ShieldOff };
+    enum CommitmentAction { Pause, End, Quit, ShieldOff };
     Q_ENUM(CommitmentAction)
 
+    enum PauseReason { NeedBreak, Interrupted, LostFocus, Finished, Other };
+    Q_ENUM(PauseReason)
+
+    static QString pauseReasonText(PauseReason reason);
+    static std::optional<PauseReason> pauseReasonFromText(const QString &text);
+    static QList<PauseReason> allPauseReasons();
+
     explicit MeboAppStateManager(Clock *clock = Clock::system(), QObject *parent = nullptr);
+    ~MeboAppStateManager() override;
 
     static MeboAppStateManager *shared();
     static void setShared(MeboAppStateManager *instance);
 
+    // --- properties
     QString selectedTab() const { return m_selectedTab; }
     void setSelectedTab(const QString &tab);
-
-    bool isTimerActive() const { return m_isTimerActive; }
+    bool isCountdownPresented() const { return m_isCountdownPresented; }
+    void setIsCountdownPresented(bool on);
+    bool isSessionIntroPlaying() const { return m_isSessionIntroPlaying; }
     bool isShieldActive() const { return m_isShieldActive; }
     void setIsShieldActive(bool on);
+    bool isLocalOnlyMode() const { return true; }
+    QString focusGoal() const { return m_focusGoal; }
     bool isGoalDefined() const { return m_isGoalDefined; }
+    qint64 timerTotalSeconds() const { return m_timerTotalSeconds; }
+    qint64 timerSecondsRemaining() const { return m_timerSecondsRemaining; }
+    std::optional<QDateTime> sessionEndDate() const { return m_sessionEndDate; }
+    std::optional<CompletedSession> completedSession() const { return m_completedSession; }
+    QVariant completedSessionForViews() const;
+    bool isPauseReasonPresented() const { return m_isPauseReasonPresented; }
+    void setIsPauseReasonPresented(bool on);
+    bool isSessionSetupPresented() const { return m_isSessionSetupPresented; }
+    void setIsSessionSetupPresented(bool on);
+    qint64 sessionDistractions() const { return m_sessionDistractions; }
+    qint64 plannedTotalSeconds() const { return m_plannedTotalSeconds; }
+    bool isAdaptiveTimeOn() const { return m_isAdaptiveTimeOn; }
+    void setIsAdaptiveTimeOn(bool on);
+    // Null when there is none.
+    QString lastTimeAdjustment() const { return m_lastTimeAdjustment; }
+    bool isTimerActive() const { return m_isTimerActive; }
+    const FocusStats &stats() const { return m_stats; }
+    QVariantMap statsForViews() const { return m_stats.toVariantMap(); }
+    const QList<MeboMilestone> &milestoneList() const { return m_milestones; }
+    QVariantList milestonesForViews() const;
+    bool isCreatingMilestones() const { return m_isCreatingMilestones; }
+    QString milestonesNote() const { return m_milestonesNote; }
+    const QList<MeboProjectNote> &noteList() const { return m_notes; }
+    QVariantList notesForViews() const;
+    std::optional<QUuid> selectedNoteId() const { return m_selectedNoteId; }
+    void setSelectedNoteId(const std::optional<QUuid> &id);
+    QString selectedNoteIdText() const;
+    void setSelectedNoteIdText(const QString &id);
+    bool isCommitmentModeOn() const { return m_isCommitmentModeOn; }
+    void setIsCommitmentModeOn(bool on);
+    std::optional<CommitmentAction> commitmentRequest() const { return m_commitmentRequest; }
+    QVariant commitmentRequestForViews() const;
+    void setCommitmentRequest(std::optional<CommitmentAction> request);
+    QString displayName() const { return m_displayName; }
+    void setDisplayName(const QString &name);
+    std::optional<QString> accountUserID() const { return m_accountUserID; }
 
+    // --- statistics
+    qint64 totalFocusSecondsToday() const;
+    qint64 sessionsStartedToday() const;
+    QStringList weekKeys() const;
+    QList<qint64> focusSecondsThisWeek() const;
+    QVariantList focusSecondsThisWeekForViews() const;
+    std::optional<QString> mostUsedApp() const;
+    QString mostUsedAppText() const { return mostUsedApp().value_or(QString()); }
+    QList<qint64> distractionAttemptsByDay() const;
+    QVariantList distractionAttemptsByDayForViews() const;
+    qint64 distractionAttemptsThisWeek() const;
+    Q_INVOKABLE void recordDistractions(qint64 count);
+    void saveStats();
+
+    // --- momentum
+    std::optional<int> computedReadinessScore() const;
+    QVariant readinessScoreForViews() const;
+    QString readinessStateLabel() const;
+
+    // --- session lifecycle
+    Q_INVOKABLE void completeSession(bool endedEarly);
+    Q_INVOKABLE void dismissCelebration();
+    void confirmPause(PauseReason reason, const std::optional<QString> &note);
+    Q_INVOKABLE void confirmPause(MeboAppStateManager::PauseReason reason, const QString &note = QString());
     Q_INVOKABLE void toggleTimer(const QString &workspaceApp = QString());
+    Q_INVOKABLE void startFocus(const QString &goal, qint64 minutes, bool playIntro);
+    Q_INVOKABLE void startSession(const QString &goal, qint64 minutes, const QString &workspaceApp, bool playIntro);
+    Q_INVOKABLE void finishSessionIntro(bool presentCountdown);
     Q_INVOKABLE void requestStop(MeboAppStateManager::CommitmentAction action);
+    Q_INVOKABLE void confirmCommitment();
+    Q_INVOKABLE void cancelCommitment();
+    Q_INVOKABLE void performStop(MeboAppStateManager::CommitmentAction action);
+    Q_INVOKABLE void endRunningSessionForQuit();
+    Q_INVOKABLE void resetTimer();
+    Q_INVOKABLE void applyCheckIn(int progress);
+
+    // The 1-second clock's work; public so tests can step time.
+    void tick();
+
+    // --- focus steps
+    Q_INVOKABLE void toggleMilestone(const QString &id);
+    void toggleMilestone(const QUuid &id);
+    Q_INVOKABLE void addMilestone(const QString &text);
+    Q_INVOKABLE void removeMilestone(const QString &id);
+    void removeMilestone(const QUuid &id);
+
+    // --- accounts and files
+    void deactivateAccount();
+    Q_INVOKABLE void activateAccount(const QString &userID);
+    // Empty when there is no active account or no data folder.
+    QString accountFileURL(const QString &kind) const;
+
+    // --- own notes
     Q_INVOKABLE void addNote();
+    Q_INVOKABLE void updateNote(const QString &id, const QString &title, const QString &body);
+    void updateNote(const QUuid &id, const QString &title, const QString &body);
+    Q_INVOKABLE void deleteNote(const QString &id);
+    void deleteNote(const QUuid &id);
+
+    // --- rules shared with the views
+    // Null when the note is an acceptable reason to pause, else the sentence to show.
+    Q_INVOKABLE static QString otherPauseReasonProblem(const QString &note);
+    static std::optional<qint64> adaptedRemaining(qint64 elapsed, qint64 remaining, qint64 planned, qint64 progress);
+    Q_INVOKABLE static QVariant adaptedRemainingForViews(qint64 elapsed, qint64 remaining, qint64 planned, int progress);
+    static QStringList plannedMilestones(const QString &goal, qint64 minutes);
+    static QString defaultDisplayName(const QString &email, const std::optional<QString> &providerName);
+    // The check-in marks of a session length, ascending.
+    static QList<qint64> checkInMarks(qint64 totalSeconds, qint64 after, qint64 upTo);
 
 signals:
     void selectedTabChanged();
-    void isTimerActiveChanged();
+    void isCountdownPresentedChanged();
+    void isSessionIntroPlayingChanged();
     void isShieldActiveChanged();
+    void focusGoalChanged();
     void isGoalDefinedChanged();
+    void timerTotalSecondsChanged();
+    void timerSecondsRemainingChanged();
+    void completedSessionChanged();
+    void isPauseReasonPresentedChanged();
+    void isSessionSetupPresentedChanged();
+    void plannedTotalSecondsChanged();
+    void isAdaptiveTimeOnChanged();
+    void lastTimeAdjustmentChanged();
+    void isTimerActiveChanged();
+    void statsChanged();
+    void milestonesChanged();
+    void isCreatingMilestonesChanged();
+    void milestonesNoteChanged();
+    void notesChanged();
+    void selectedNoteIdChanged();
+    void isCommitmentModeOnChanged();
+    void commitmentRequestChanged();
+    void displayNameChanged();
+    void derivedChanged();
 
 private:
+    void setFocusGoal(const QString &goal);
+    void setIsGoalDefined(bool on);
+    void setIsSessionIntroPlaying(bool on);
+    void setTimerTotalSeconds(qint64 s);
+    void setTimerSecondsRemaining(qint64 s);
+    void setPlannedTotalSeconds(qint64 s);
+    void setLastTimeAdjustment(const QString &text);
+    void setIsTimerActive(bool on);
+    void setCompletedSession(const std::optional<CompletedSession> &record);
+    void setStats(const FocusStats &stats);
+    void setMilestones(const QList<MeboMilestone> &list);
+    void setIsCreatingMilestones(bool on);
+    void setMilestonesNote(const QString &note);
+    void setNotes(const QList<MeboProjectNote> &list);
+
+    void setupTimer();
+    void updateSessionIntegrations();
+    void createMilestones(const QString &goal, qint64 minutes, const std::optional<QString> &workspaceApp);
+    void cancelMilestonesRequest();
+    void saveRunningSession();
+    void forgetRunningSession();
+    void restoreRunningSession();
+    bool save(const QJsonValue &value, const QString &kind);
+    // The decoded JSON of an account file; none when missing or unreadable (set aside).
+    std::optional<QJsonDocument> readAccountFile(const QString &kind) const;
+    void setAsideAccountFile(const QString &kind) const;
+    QString todayKey() const;
+    QDateTime endDateAfter(qint64 seconds) const;
+
     Clock *m_clock;
+    QTimer m_timer;
+
     QString m_selectedTab = QStringLiteral("dashboard");
-    bool m_isTimerActive = false;
+    bool m_isCountdownPresented = false;
+    bool m_isSessionIntroPlaying = false;
+    std::optional<QString> m_introWorkspaceApp;
     bool m_isShieldActive = true;
+    QString m_focusGoal;
     bool m_isGoalDefined = false;
+    qint64 m_timerTotalSeconds = 1500;
+    qint64 m_timerSecondsRemaining = 1500;
+    std::optional<QDateTime> m_sessionEndDate;
+    bool m_isApplyingTick = false;
+    std::optional<CompletedSession> m_completedSession;
+    bool m_isPauseReasonPresented = false;
+    bool m_isSessionSetupPresented = false;
+    qint64 m_sessionDistractions = 0;
+    qint64 m_plannedTotalSeconds = 1500;
+    bool m_isAdaptiveTimeOn = false;
+    QString m_lastTimeAdjustment;
+    bool m_isTimerActive = false;
+    FocusStats m_stats;
+    QDateTime m_lastStatsSave; // invalid: the distant past
+    QList<MeboMilestone> m_milestones;
+    bool m_isCreatingMilestones = false;
+    QString m_milestonesNote;
+    std::optional<QString> m_accountUserID;
+    quint64 m_milestonesRequest = 0; // generation of the running step request; 0 for none
+    QList<MeboProjectNote> m_notes;
+    std::optional<QUuid> m_selectedNoteId;
+    bool m_isCommitmentModeOn = true;
+    std::optional<CommitmentAction> m_commitmentRequest;
+    QString m_displayName = QStringLiteral("");
 };

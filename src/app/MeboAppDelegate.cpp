@@ -1,0 +1,36 @@
+#include "MeboAppDelegate.h"
+
+#include "platform/SessionEvents.h"
+#include "screentime/NowPlayingService.h"
+#include "screentime/ScreenUsageTracker.h"
+#include "session/QuitController.h"
+
+#include <QPointer>
+#include <QTimer>
+
+MeboAppDelegate::MeboAppDelegate(QuitController *quit, QObject *parent)
+    : QObject(parent), m_quit(quit)
+{
+}
+
+void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
+{
+    QPointer<QuitController> quit(m_quit);
+    const bool watching = SessionEvents::shared()->watchPowerOff([quit] {
+        if (quit)
+            quit->powerOffRequested();
+    });
+    if (!watching)
+        qWarning("MeboAppDelegate: power-off cannot be watched here");
+
+    ScreenUsageTracker::shared()->start();
+    NowPlayingService::shared()->start();
+
+    // A start at login keeps the window hidden until the user opens it from the tray.
+    if (!launchedAsLoginItem) {
+        QTimer::singleShot(0, this, [this] {
+            if (showWindow)
+                showWindow();
+        });
+    }
+}

@@ -1,0 +1,27 @@
+#include "ScreenUsageTracker.h"
+
+namespace {
+ScreenUsageTracker *g_shared = nullptr;
+}
+
+ScreenUsageTracker::ScreenUsageTracker(QObject *parent) : QObject(parent) {}
+
+ScreenUsageTracker *ScreenUsageTracker::shared()
+{
+    if (!g_shared)
+        g_shared = new ScreenUsageTracker();
+    return g_shared;
+}
+
+void ScreenUsageTracker::setShared(ScreenUsageTracker *instance)
+{
+    g_shared = instance;
+}
+
+void ScreenUsageTracker::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    emit started();
+}

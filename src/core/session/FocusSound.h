@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVector>
+#include <optional>
+
+// Plays WAV bytes from memory. The process installs a real audio output; until then (and
+// without an audio device) chimes are silent.
+class ChimePlayer
+{
+public:
+    virtual ~ChimePlayer() = default;
+    // Plays the bytes once at the volume (0 to 1), replacing any chime still playing.
+    virtual void play(const QByteArray &wav, double volume) = 0;
+
+    static ChimePlayer *shared();
+    static void setShared(ChimePlayer *player);
+};
+
+// The start chime, synthesised each time: a rising filtered rush of noise, then two bell-like
+// notes a fourth apart, with a light echo.
+namespace FocusSound {
+
+constexpr int sampleRate = 44100;
+
+QVector<float> samples();
+// A 16-bit mono PCM WAV file of the samples; none for an empty list.
+std::optional<QByteArray> wav(const QVector<float> &samples);
+void playOn();
+
+} // namespace FocusSound

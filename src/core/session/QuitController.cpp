@@ -1,0 +1,110 @@
+#include "QuitController.h"
+
+#include "session/AppQuit.h"
+#include "session/MeboAppStateManager.h"
+#include "shield/FocusModeManager.h"
+
+#include <QCoreApplication>
+
+namespace {
+QuitController *g_shared = nullptr;
+}
+
+QuitController::QuitController(MeboAppStateManager *state, QObject *parent)
+    : QObject(parent), m_state(state)
+{
+}
+
+QuitController *QuitController::shared()
+{
+    return g_shared;
+}
+
+void QuitController::setShared(QuitController *instance)
+{
+    g_shared = instance;
+}
+
+QuitController::Reply QuitController::shouldTerminate(std::function<void()> finish)
+{
+    if (!AppQuit::isAllowed() && m_state && m_state->isTimerActive() && m_state->isCommitmentModeOn()) {
+        m_state->setCommitmentRequest(MeboAppStateManager::Quit);
+        if (bringForward)
+            bringForward();
+        return Cancel;
+    }
+    FocusModeManager *focus = FocusModeManager::shared();
+    if (focus->isFocusActive()) {
+        // Whatever turning Do Not Disturb off achieves, the quit goes on afterwards.
+        focus->deactivate([finish = std::move(finish)] {
+            if (finish)
+                finish();
+        });
+        return TerminateLater;
+    }
+    return TerminateNow;
+}
+
+void QuitController::requestQuit()
+{
+    if (m_waiting || m_terminated)
+        return;
+    m_quitting = true;
+    m_waiting = true;
+    // The wait may end inside the call (then finish after it) or later.
+    auto inside = std::make_shared<bool>(true);
+    auto finishedInside = std::make_shared<bool>(false);
+    QPointer<QuitController> self(this);
+    const Reply reply = shouldTerminate([self, inside, finishedInside] {
+        if (*inside) {
+            *finishedInside = true;
+            return;
+        }
+        if (self)
+            self->finish();
+    });
+    *inside = false;
+    switch (reply) {
+    case Cancel:
+        m_quitting = false;
+        m_waiting = false;
+        emit quitCancelled();
+        return;
+    case TerminateNow:
+        finish();
+        return;
+    case TerminateLater:
+        // The wait may have ended inside the call already.
+        if (*finishedInside)
+            finish();
+        return;
+    }
+}
+
+void QuitController::finish()
+{
+    m_waiting = false;
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    willTerminate();
+    if (terminate)
+        terminate();
+    else if (QCoreApplication::instance())
+        QCoreApplication::quit();
+}
+
+void QuitController::willTerminate()
+{
+    if (m_willTerminateDone)
+        return;
+    m_willTerminateDone = true;
+    // After an update install or a power-off the running session is picked up at next launch.
+    if (AppQuit::reason() == AppQuit::Reason::ordinary && m_state)
+        m_state->endRunningSessionForQuit();
+}
+
+void QuitController::powerOffRequested()
+{
+    AppQuit::allowFor(AppQuit::Reason::powerOff);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class MeboAppStateManager;
+class FocusModeManager;
+
+// The one place every way to quit passes through (menus, tray, SIGTERM, another copy,
+// power-off). Qt cannot cancel or defer a quit once asked, so the rules are applied here,
+// before the event loop is told to end.
+class QuitController : public QObject
+{
+    Q_OBJECT
+public:
+    enum Reply { TerminateNow, Cancel, TerminateLater };
+    Q_ENUM(Reply)
+
+    explicit QuitController(MeboAppStateManager *state, QObject *parent = nullptr);
+
+    static QuitController *shared();
+    static void setShared(QuitController *instance);
+
+    // Brings the window forward for the commitment gate; installed by the application.
+    std::function<void()> bringForward;
+    // Ends the process's event loop; installed by the application.
+    std::function<void()> terminate;
+
+    // Asks to quit: applies the rules and ends the application when they let it.
+    Q_INVOKABLE void requestQuit();
+
+    // The rules alone. For a later reply, `finish` runs once Do Not Disturb is off.
+    Reply shouldTerminate(std::function<void()> finish);
+
+    // Last work before the process ends; runs once.
+    void willTerminate();
+
+    // The system is about to power off, restart or end the session.
+    void powerOffRequested();
+
+    bool isQuitting() const { return m_quitting; }
+
+signals:
+    void quitCancelled();
+
+private:
+    void finish();
+
+    QPointer<MeboAppStateManager> m_state;
+    bool m_quitting = false;
+    bool m_waiting = false;
+    bool m_terminated = false;
+    bool m_willTerminateDone = false;
+};
