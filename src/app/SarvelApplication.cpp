@@ -9,6 +9,7 @@
 #include "habits/HabitReminders.h"
 #include "SingleInstance.h"
 #include "TrayController.h"
+#include "guards/SessionGuards.h"
 #include "session/AppCommands.h"
 #include "session/AppQuit.h"
 #include "session/LaunchOrigin.h"
@@ -98,6 +99,7 @@ void SarvelApplication::wireServices()
 
     MeboAppStateManager *state = MeboAppStateManager::shared();
     AppCommands::shared();
+    connect(SessionGuards::shared(), &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
     auto *notifier = new LinuxNotifier(Clock::system(), this);
     notifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
     Notifier::setShared(notifier);
@@ -141,6 +143,7 @@ bool SarvelApplication::start(bool showWindow)
     connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
         if (visible) {
             MeboAppStateManager::shared()->setSelectedTab(QStringLiteral("dashboard"));
+            SessionGuards::shared()->windowShown();
             return;
         }
         // Closed to the tray: hand the window's graphics memory back while it is away.

@@ -88,24 +88,6 @@ QList<QRectF> glowEllipses(double t, double w, double h, double m, bool reduceMo
     return out;
 }
 
-QString adaptivePreview(qint64 total, qint64 remaining, qint64 planned, double progress)
-{
-    const QString idle = QStringLiteral("Adaptive time: move the slider to adjust the time left.");
-    const qint64 elapsed = total - remaining;
-    if (elapsed <= 0)
-        return idle;
-    const qint64 p = qint64(progress);
-    if (p > 99)
-        return QStringLiteral("Adaptive time: checking in at 100% ends the session.");
-    if (p <= 0)
-        return idle;
-    const double room = double(std::min<qint64>(2 * planned, 10800) - elapsed);
-    const double projected = double(100 - p) * double(elapsed) / double(p);
-    const double left = std::max(300.0, std::min(room, projected));
-    const qint64 minutes = qint64(std::round(left / 60.0));
-    return QStringLiteral("Adaptive time: ") + QString::number(minutes) + QStringLiteral(" min left after this check-in.");
-}
-
 QString timeLeft(qint64 secondsRemaining)
 {
     const qint64 s = std::max<qint64>(0, secondsRemaining);

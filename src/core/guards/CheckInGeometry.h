@@ -44,10 +44,6 @@ double pointerFraction(double pointerX, const QRectF &screen);
 // The rectangle of each glow's ellipse at time t (seconds) in a canvas of width w and height h.
 QList<QRectF> glowEllipses(double t, double w, double h, double pointer, bool reduceMotion);
 
-// The adaptive-time line under the slider; `adapted` gives the remaining seconds the answer
-// would leave (the session's own rule), or nothing when it cannot tell.
-QString adaptivePreview(qint64 total, qint64 remaining, qint64 planned, double progress);
-
 // "%d:%02d left" with minutes past 59 counted on.
 QString timeLeft(qint64 secondsRemaining);
 

@@ -45,19 +45,8 @@ TEST(CheckInGeometryTest, GlowsLeanSwayAndRest)
     EXPECT_DOUBLE_EQ(pointerFraction(10, QRectF()), 0.5);
 }
 
-TEST(CheckInGeometryTest, AdaptivePreview)
+TEST(CheckInGeometryTest, TimeLeft)
 {
-    struct Case { qint64 total, remaining, planned; double progress; const char *text; };
-    const Case cases[] = {
-        {1500, 1500, 1500, 50, "Adaptive time: move the slider to adjust the time left."},
-        {1500, 300, 1500, 0, "Adaptive time: move the slider to adjust the time left."},
-        {1500, 300, 1500, 100, "Adaptive time: checking in at 100% ends the session."},
-        {1500, 300, 1500, 50, "Adaptive time: 20 min left after this check-in."},
-        {1500, 300, 1500, 95, "Adaptive time: 5 min left after this check-in."},
-        {7200, 1200, 7200, 5, "Adaptive time: 80 min left after this check-in."}, // capped at 10 800 s
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(adaptivePreview(c.total, c.remaining, c.planned, c.progress), QString::fromLatin1(c.text)) << c.progress;
     EXPECT_EQ(timeLeft(305), "5:05 left");
     EXPECT_EQ(timeLeft(5400), "90:00 left");
 }
