@@ -11,8 +11,10 @@
 #include "MeboAppDelegate.h"
 #include "habits/HabitReminders.h"
 #include "SingleInstance.h"
+#include "TrayController.h"
 #include "VdirEventStore.h"
 #include "calendar/AppleCalendarBridge.h"
+#include "guards/SessionGuards.h"
 #include "session/AppCommands.h"
 #include "session/AppQuit.h"
 #include "session/LaunchOrigin.h"
@@ -88,7 +90,6 @@ SarvelApplication::~SarvelApplication()
         QuitController::setShared(nullptr);
     ChimePlayer::setShared(nullptr);
     SessionEvents::setShared(nullptr);
-    delete m_tray;
     delete m_engine;
 }
 
@@ -114,6 +115,7 @@ void SarvelApplication::wireServices()
     AppleCalendarBridge::shared();
     MeboAppStateManager *state = MeboAppStateManager::shared();
     AppCommands::shared();
+    connect(SessionGuards::shared(), &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
 
     m_quit = new QuitController(state, this);
     QuitController::setShared(m_quit);
@@ -153,6 +155,7 @@ bool SarvelApplication::start(bool showWindow)
     connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
         if (visible) {
             MeboAppStateManager::shared()->setSelectedTab(QStringLiteral("dashboard"));
+            SessionGuards::shared()->windowShown();
             return;
         }
         // Closed to the tray: hand the window's graphics memory back while it is away.
@@ -195,17 +198,25 @@ void SarvelApplication::showMainWindow()
 
 void SarvelApplication::createTray()
 {
-    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/images/tray-padlock.svg")));
-    m_tray->setToolTip(QStringLiteral("Sarvel"));
     auto *menu = new QMenu();
     menu->addAction(QStringLiteral("Open Sarvel"), this, &SarvelApplication::showMainWindow);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Quit Sarvel"), this, [] { QuitController::shared()->requestQuit(); });
-    m_tray->setContextMenu(menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            toggleTrayPanel();
-    });
+    auto *state = MeboAppStateManager::shared();
+    m_tray = new TrayController([state] {
+        MenuBarTimer::Snapshot s;
+        s.isTimerActive = state->isTimerActive();
+        s.isGoalDefined = state->isGoalDefined();
+        s.secondsRemaining = state->timerSecondsRemaining();
+        s.totalSeconds = state->timerTotalSeconds();
+        s.goal = state->focusGoal();
+        return s;
+    }, menu, this);
+    connect(m_tray, &TrayController::activated, this, &SarvelApplication::toggleTrayPanel);
+    connect(state, &MeboAppStateManager::isTimerActiveChanged, m_tray, &TrayController::refresh);
+    connect(state, &MeboAppStateManager::isGoalDefinedChanged, m_tray, &TrayController::refresh);
+    connect(state, &MeboAppStateManager::timerSecondsRemainingChanged, m_tray, &TrayController::refresh);
+    connect(state, &MeboAppStateManager::timerTotalSecondsChanged, m_tray, &TrayController::refresh);
     m_tray->show();
 }
 
@@ -224,7 +235,7 @@ void SarvelApplication::toggleTrayPanel()
         return;
     }
     // Drop the panel below (or above) the tray icon, kept on the screen.
-    QRect anchor = m_tray ? m_tray->geometry() : QRect();
+    QRect anchor = m_tray ? m_tray->iconGeometry() : QRect();
     if (!anchor.isValid())
         anchor = QRect(QCursor::pos(), QSize(1, 1));
     QScreen *screen = QGuiApplication::screenAt(anchor.center());

@@ -6,7 +6,7 @@
 class QApplication;
 class QQmlApplicationEngine;
 #include <QQuickWindow>
-class QSystemTrayIcon;
+class TrayController;
 class SingleInstance;
 class AudioChimePlayer;
 class LogindSessionEvents;
@@ -41,7 +41,7 @@ private:
     QQmlApplicationEngine *m_engine = nullptr;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_trayPanel;
-    QSystemTrayIcon *m_tray = nullptr;
+    TrayController *m_tray = nullptr;
     LogindSessionEvents *m_sessionEvents = nullptr;
     AudioChimePlayer *m_chime = nullptr;
     QuitController *m_quit = nullptr;

@@ -22,6 +22,14 @@ Window {
         }
     }
 
+    // The session moments, and above them the commitment gate.
+    SessionMomentsOverlay {
+        anchors.fill: parent
+    }
+    CommitmentGateOverlay {
+        anchors.fill: parent
+    }
+
     WindowChrome {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         window: window

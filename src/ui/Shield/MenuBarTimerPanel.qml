@@ -1,10 +1,128 @@
 import QtQuick
+import QtQuick.Controls
+import Sarvel
 
-// The panel of the tray item.
+// The tray item's panel: the session's goal, time left and progress with pause, resume and end,
+// or an offer to start one; then "Open Sarvel" and "Quit".
 Rectangle {
-    implicitWidth: 300
-    implicitHeight: 180
+    id: panel
+    objectName: "menuBarTimerPanel"
+    readonly property color accent: SquircleTokens.accentColor("focus")
+    implicitWidth: 280
+    implicitHeight: column.implicitHeight + 32
     color: "#16161c"
     radius: 12
     border.color: "#2a2a33"
+
+    Column {
+        id: column
+        x: 16; y: 16
+        width: panel.width - 32
+        spacing: 14
+
+        Row {
+            spacing: 8
+            LogoTraceLoader {
+                size: 18
+                anchors.verticalCenter: parent.verticalCenter
+                loading: false
+                strokeWidth: 7
+                loopDurationSeconds: 1.4
+                fillFadeSeconds: 0.35
+                color: panel.accent
+            }
+            Text {
+                text: "Sarvel"
+                font: AppFont.appFont(14, AppFont.Bold)
+                color: "white"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+
+        Column {
+            visible: SessionGuards.hasSession
+            width: parent.width
+            spacing: 6
+            Text {
+                width: parent.width
+                text: SessionGuards.panelGoal
+                font: AppFont.appFont(13, AppFont.Semibold)
+                color: "white"
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Text {
+                text: SessionGuards.panelTime
+                font: AppFont.appFont(30, AppFont.Bold)
+                color: "white"
+            }
+            Rectangle {
+                width: parent.width; height: 4; radius: 2
+                color: Qt.rgba(1, 1, 1, 0.12)
+                Rectangle {
+                    width: parent.width * SessionGuards.panelProgress
+                    height: parent.height; radius: 2
+                    color: panel.accent
+                }
+            }
+            Text {
+                text: SessionGuards.panelStatus
+                font: AppFont.appFont(11, AppFont.Regular)
+                color: Qt.rgba(1, 1, 1, 0.6)
+            }
+        }
+        Row {
+            visible: SessionGuards.hasSession
+            spacing: 10
+            Button {
+                objectName: "panelPrimary"
+                text: SessionGuards.panelPrimaryLabel
+                highlighted: true
+                palette.highlight: panel.accent
+                onClicked: SessionGuards.panelPrimary()
+            }
+            Button {
+                objectName: "panelEnd"
+                text: "End"
+                onClicked: SessionGuards.panelEnd()
+            }
+        }
+
+        Text {
+            visible: !SessionGuards.hasSession
+            text: "No session running."
+            font: AppFont.appFont(12, AppFont.Regular)
+            color: Qt.rgba(1, 1, 1, 0.7)
+        }
+        Button {
+            visible: !SessionGuards.hasSession
+            objectName: "panelStart"
+            text: "Start a session"
+            highlighted: true
+            palette.highlight: panel.accent
+            onClicked: SessionGuards.panelStart()
+        }
+
+        Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.3 * 0.3) }
+
+        Item {
+            width: parent.width
+            height: openButton.implicitHeight
+            Text {
+                id: openButton
+                text: "Open Sarvel"
+                font: AppFont.appFont(12, AppFont.Regular)
+                color: Qt.rgba(1, 1, 1, 0.75)
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: SessionGuards.panelOpen() }
+            }
+            Text {
+                anchors.right: parent.right
+                text: "Quit"
+                font: AppFont.appFont(12, AppFont.Regular)
+                color: Qt.rgba(1, 1, 1, 0.75)
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: SessionGuards.panelQuit() }
+            }
+        }
+    }
 }

@@ -1,0 +1,81 @@
+#include "TrayController.h"
+
+#include "TrayStatusItem.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+TrayController::TrayController(SnapshotSource source, QMenu *menu, QObject *parent)
+    : QObject(parent), m_source(std::move(source)), m_menu(menu),
+      m_closed(QStringLiteral(":/images/tray-padlock.svg")), m_open(QStringLiteral(":/images/tray-padlock-open.svg"))
+{
+}
+
+TrayController::~TrayController()
+{
+    delete m_fallback;
+}
+
+void TrayController::show()
+{
+    m_item = new TrayStatusItem(QDBusConnection::sessionBus(), this);
+    connect(m_item, &TrayStatusItem::activated, this, [this](const QPoint &p) {
+        m_lastClick = p;
+        emit activated(p);
+    });
+    connect(m_item, &TrayStatusItem::contextMenuRequested, this, [this](const QPoint &p) {
+        if (m_menu)
+            m_menu->popup(p);
+    });
+    connect(m_item, &TrayStatusItem::publishFailed, this, &TrayController::useFallbackIcon);
+    if (!m_item->publish())
+        useFallbackIcon();
+    refresh();
+}
+
+void TrayController::useFallbackIcon()
+{
+    if (m_fallback)
+        return;
+    m_fallback = new QSystemTrayIcon(m_closed);
+    m_fallback->setContextMenu(m_menu);
+    connect(m_fallback, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            emit activated(QPoint());
+    });
+    m_shown = {false, QStringLiteral("-")};
+    refresh();
+    m_fallback->show();
+}
+
+void TrayController::refresh()
+{
+    const MenuBarTimer::Snapshot snapshot = m_source ? m_source() : MenuBarTimer::Snapshot{};
+    const MenuBarTimer::Label label = MenuBarTimer::label(snapshot);
+    if (label == m_shown)
+        return;
+    const bool iconChanged = label.open != m_shown.open || m_shown.time == QLatin1String("-");
+    m_shown = label;
+    const QString tooltip = MenuBarTimer::tooltip(snapshot);
+    const QIcon &icon = label.open ? m_open : m_closed;
+    if (m_item && m_item->isPublished()) {
+        if (iconChanged)
+            m_item->setIcon(icon.pixmap(22, 22).toImage());
+        m_item->setLabel(label.time);
+        m_item->setToolTip(QStringLiteral("Sarvel"), label.time.isEmpty() ? QString() : tooltip);
+    }
+    if (m_fallback) {
+        if (iconChanged)
+            m_fallback->setIcon(icon);
+        m_fallback->setToolTip(tooltip);
+    }
+}
+
+QRect TrayController::iconGeometry() const
+{
+    if (m_fallback)
+        return m_fallback->geometry();
+    if (!m_lastClick.isNull())
+        return QRect(m_lastClick, QSize(1, 1));
+    return {};
+}

@@ -1,0 +1,268 @@
+#include "SessionGuards.h"
+
+#include "CheckInGeometry.h"
+#include "SessionMoments.h"
+#include "session/MeboAppStateManager.h"
+
+namespace {
+SessionGuards *g_shared = nullptr;
+
+PauseReasonPrompt::NoteCheck noteCheck()
+{
+    return [](const QString &note) -> std::optional<QString> {
+        const QString problem = MeboAppStateManager::otherPauseReasonProblem(note);
+        if (problem.isNull())
+            return std::nullopt;
+        return problem;
+    };
+}
+
+Celebration::Record record(const MeboAppStateManager *state)
+{
+    Celebration::Record r;
+    if (const auto c = state->completedSession()) {
+        r.goal = c->goal;
+        r.minutes = int(c->minutes);
+        r.stepsDone = int(c->stepsDone);
+        r.stepsTotal = int(c->stepsTotal);
+        r.distractionsBlocked = int(c->distractionsBlocked);
+        r.endedEarly = c->endedEarly;
+    }
+    return r;
+}
+} // namespace
+
+SessionGuards::SessionGuards(MeboAppStateManager *state, QObject *parent)
+    : QObject(parent), m_state(state)
+{
+    const auto notify = [this] { emit changed(); };
+    connect(m_state, &MeboAppStateManager::focusGoalChanged, this, notify);
+    connect(m_state, &MeboAppStateManager::isGoalDefinedChanged, this, notify);
+    connect(m_state, &MeboAppStateManager::timerSecondsRemainingChanged, this, notify);
+    connect(m_state, &MeboAppStateManager::timerTotalSecondsChanged, this, notify);
+    connect(m_state, &MeboAppStateManager::completedSessionChanged, this, notify);
+    connect(m_state, &MeboAppStateManager::isAdaptiveTimeOnChanged, this, notify);
+    connect(m_state, &MeboAppStateManager::plannedTotalSecondsChanged, this, notify);
+    connect(m_state, &MeboAppStateManager::isPauseReasonPresentedChanged, this, notify);
+    connect(m_state, &MeboAppStateManager::commitmentRequestChanged, this, &SessionGuards::syncGate);
+    connect(m_state, &MeboAppStateManager::isTimerActiveChanged, this, [this] {
+        // The prompt closes when the timer stops by any other road.
+        if (!m_state->isTimerActive() && m_state->isPauseReasonPresented())
+            m_state->setIsPauseReasonPresented(false);
+        emit changed();
+    });
+    syncGate();
+}
+
+SessionGuards *SessionGuards::shared()
+{
+    if (!g_shared)
+        g_shared = new SessionGuards(MeboAppStateManager::shared());
+    return g_shared;
+}
+
+void SessionGuards::setShared(SessionGuards *instance)
+{
+    g_shared = instance;
+}
+
+void SessionGuards::syncGate()
+{
+    m_gate.show(m_state->commitmentRequest());
+}
+
+void SessionGuards::windowShown()
+{
+    m_gate.restart();
+}
+
+QString SessionGuards::gateGoalLine() const
+{
+    return CommitmentGate::quotedGoal(m_state->focusGoal());
+}
+
+QString SessionGuards::gateMessage() const
+{
+    return CommitmentGate::message(m_state->timerSecondsRemaining());
+}
+
+void SessionGuards::cancelCommitment()
+{
+    m_state->cancelCommitment();
+}
+
+void SessionGuards::confirmCommitment()
+{
+    if (!m_gate.isReady())
+        return;
+    m_state->confirmCommitment();
+}
+
+QString SessionGuards::moment() const
+{
+    if (m_state->completedSession())
+        return QStringLiteral("celebration");
+    if (m_state->isPauseReasonPresented())
+        return QStringLiteral("pause");
+    return {};
+}
+
+QStringList SessionGuards::pauseReasons() const
+{
+    return PauseReasonPrompt::reasons();
+}
+
+QString SessionGuards::pauseStatusLine() const
+{
+    return PauseReasonPrompt::statusLine(m_state->timerSecondsRemaining(), m_state->focusGoal());
+}
+
+bool SessionGuards::canConfirmPause(const QString &reason, const QString &otherText) const
+{
+    return PauseReasonPrompt::canConfirm(reason, otherText, noteCheck());
+}
+
+QString SessionGuards::pauseHint(const QString &reason, const QString &otherText) const
+{
+    return PauseReasonPrompt::hint(reason, otherText, noteCheck());
+}
+
+QString SessionGuards::pauseConfirmLabel(const QString &reason) const
+{
+    return PauseReasonPrompt::confirmLabel(reason);
+}
+
+void SessionGuards::confirmPause(const QString &reason, const QString &otherText)
+{
+    if (!canConfirmPause(reason, otherText))
+        return;
+    const auto value = MeboAppStateManager::pauseReasonFromText(reason);
+    if (!value)
+        return;
+    m_state->confirmPause(*value, PauseReasonPrompt::note(reason, otherText));
+}
+
+void SessionGuards::keepFocusing()
+{
+    m_state->setIsPauseReasonPresented(false);
+}
+
+QString SessionGuards::celebrationTitle() const
+{
+    return Celebration::title(record(m_state));
+}
+
+QString SessionGuards::celebrationGoal() const
+{
+    return record(m_state).goal;
+}
+
+QStringList SessionGuards::celebrationStats() const
+{
+    return m_state->completedSession() ? Celebration::stats(record(m_state)) : QStringList();
+}
+
+QString SessionGuards::celebrationAnnouncement() const
+{
+    return m_state->completedSession() ? Celebration::announcement(record(m_state)) : QString();
+}
+
+void SessionGuards::closeCelebration(bool startAnother)
+{
+    m_state->dismissCelebration();
+    m_state->resetTimer();
+    m_state->setIsCountdownPresented(false);
+    if (startAnother)
+        m_state->setSelectedTab(QStringLiteral("dashboard"));
+}
+
+MenuBarTimer::Snapshot SessionGuards::snapshot() const
+{
+    MenuBarTimer::Snapshot s;
+    s.isTimerActive = m_state->isTimerActive();
+    s.isGoalDefined = m_state->isGoalDefined();
+    s.secondsRemaining = m_state->timerSecondsRemaining();
+    s.totalSeconds = m_state->timerTotalSeconds();
+    s.goal = m_state->focusGoal();
+    return s;
+}
+
+QString SessionGuards::panelTime() const
+{
+    return CommitmentGate::clock(m_state->timerSecondsRemaining());
+}
+
+void SessionGuards::panelPrimary()
+{
+    if (m_state->isTimerActive()) {
+        emit showAppRequested();
+        m_state->toggleTimer();
+    } else {
+        m_state->toggleTimer();
+    }
+}
+
+void SessionGuards::panelEnd()
+{
+    emit showAppRequested();
+    m_state->requestStop(MeboAppStateManager::End);
+}
+
+void SessionGuards::panelStart()
+{
+    m_state->setSelectedTab(QStringLiteral("dashboard"));
+    emit showAppRequested();
+}
+
+void SessionGuards::panelOpen()
+{
+    emit showAppRequested();
+}
+
+void SessionGuards::panelQuit()
+{
+    m_state->requestStop(MeboAppStateManager::Quit);
+    if (m_state->commitmentRequest())
+        emit showAppRequested();
+}
+
+bool SessionGuards::showsCheckInTimeLeft() const
+{
+    return m_state->isTimerActive();
+}
+
+QString SessionGuards::checkInTimeLeft() const
+{
+    return CheckInGeometry::timeLeft(m_state->timerSecondsRemaining());
+}
+
+QString SessionGuards::checkInGoalLine() const
+{
+    const QString goal = m_state->focusGoal();
+    return goal.isEmpty() ? QString() : QStringLiteral("Goal: ") + goal;
+}
+
+bool SessionGuards::showsAdaptivePreview() const
+{
+    return m_state->isAdaptiveTimeOn();
+}
+
+QString SessionGuards::adaptivePreview(double progress) const
+{
+    return adaptivePreviewFor(m_state->timerTotalSeconds(), m_state->timerSecondsRemaining(),
+                              m_state->plannedTotalSeconds(), progress);
+}
+
+QString SessionGuards::adaptivePreviewFor(qint64 total, qint64 remaining, qint64 planned, double progress)
+{
+    const qint64 elapsed = total - remaining;
+    const qint64 p = qint64(progress);
+    if (elapsed <= 0 || p < 1)
+        return QStringLiteral("Adaptive time: move the slider to adjust the time left.");
+    const auto left = MeboAppStateManager::adaptedRemaining(elapsed, remaining, planned, p);
+    if (!left)
+        return QStringLiteral("Adaptive time: move the slider to adjust the time left.");
+    if (p >= 100 || *left == 0)
+        return QStringLiteral("Adaptive time: checking in at 100% ends the session.");
+    return QStringLiteral("Adaptive time: ") + QString::number(*left / 60) + QStringLiteral(" min left after this check-in.");
+}

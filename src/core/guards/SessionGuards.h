@@ -1,0 +1,105 @@
+#pragma once
+
+#include "CommitmentGate.h"
+#include "MenuBarTimer.h"
+
+#include <QObject>
+#include <QStringList>
+
+class MeboAppStateManager;
+
+// What the session guards on screen show, read from the session state: the commitment gate,
+// the session moments (pause prompt and celebration), the tray panel and the check-in prompt.
+// Views bind to these texts and call these actions; the rules live here.
+class SessionGuards : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(CommitmentGate *gate READ gate CONSTANT)
+    Q_PROPERTY(QString gateGoalLine READ gateGoalLine NOTIFY changed)
+    Q_PROPERTY(QString gateMessage READ gateMessage NOTIFY changed)
+
+    Q_PROPERTY(QString moment READ moment NOTIFY changed)
+    Q_PROPERTY(QStringList pauseReasons READ pauseReasons CONSTANT)
+    Q_PROPERTY(QString pauseStatusLine READ pauseStatusLine NOTIFY changed)
+    Q_PROPERTY(QString celebrationTitle READ celebrationTitle NOTIFY changed)
+    Q_PROPERTY(QString celebrationGoal READ celebrationGoal NOTIFY changed)
+    Q_PROPERTY(QStringList celebrationStats READ celebrationStats NOTIFY changed)
+    Q_PROPERTY(QString celebrationAnnouncement READ celebrationAnnouncement NOTIFY changed)
+
+    Q_PROPERTY(bool hasSession READ hasSession NOTIFY changed)
+    Q_PROPERTY(QString panelGoal READ panelGoal NOTIFY changed)
+    Q_PROPERTY(QString panelTime READ panelTime NOTIFY changed)
+    Q_PROPERTY(double panelProgress READ panelProgress NOTIFY changed)
+    Q_PROPERTY(QString panelStatus READ panelStatus NOTIFY changed)
+    Q_PROPERTY(QString panelPrimaryLabel READ panelPrimaryLabel NOTIFY changed)
+
+    Q_PROPERTY(bool showsCheckInTimeLeft READ showsCheckInTimeLeft NOTIFY changed)
+    Q_PROPERTY(QString checkInTimeLeft READ checkInTimeLeft NOTIFY changed)
+    Q_PROPERTY(QString checkInGoalLine READ checkInGoalLine NOTIFY changed)
+    Q_PROPERTY(bool showsAdaptivePreview READ showsAdaptivePreview NOTIFY changed)
+
+public:
+    explicit SessionGuards(MeboAppStateManager *state, QObject *parent = nullptr);
+
+    static SessionGuards *shared();
+    static void setShared(SessionGuards *instance);
+
+    CommitmentGate *gate() { return &m_gate; }
+    QString gateGoalLine() const;
+    QString gateMessage() const;
+
+    // "celebration", "pause" or empty.
+    QString moment() const;
+    QStringList pauseReasons() const;
+    QString pauseStatusLine() const;
+    Q_INVOKABLE bool canConfirmPause(const QString &reason, const QString &otherText) const;
+    Q_INVOKABLE QString pauseHint(const QString &reason, const QString &otherText) const;
+    Q_INVOKABLE QString pauseConfirmLabel(const QString &reason) const;
+    Q_INVOKABLE void confirmPause(const QString &reason, const QString &otherText);
+    Q_INVOKABLE void keepFocusing();
+
+    QString celebrationTitle() const;
+    QString celebrationGoal() const;
+    QStringList celebrationStats() const;
+    QString celebrationAnnouncement() const;
+    // "Done" and Escape close it where it is; "Start Another" also goes to the dashboard.
+    Q_INVOKABLE void closeCelebration(bool startAnother);
+
+    Q_INVOKABLE void cancelCommitment();
+    Q_INVOKABLE void confirmCommitment();
+
+    MenuBarTimer::Snapshot snapshot() const;
+    bool hasSession() const { return MenuBarTimer::hasSession(snapshot()); }
+    QString panelGoal() const { return MenuBarTimer::goalText(snapshot()); }
+    QString panelTime() const;
+    double panelProgress() const { return MenuBarTimer::progress(snapshot()); }
+    QString panelStatus() const { return MenuBarTimer::status(snapshot()); }
+    QString panelPrimaryLabel() const { return MenuBarTimer::primaryButton(snapshot()); }
+    Q_INVOKABLE void panelPrimary();
+    Q_INVOKABLE void panelEnd();
+    Q_INVOKABLE void panelStart();
+    Q_INVOKABLE void panelOpen();
+    Q_INVOKABLE void panelQuit();
+
+    bool showsCheckInTimeLeft() const;
+    QString checkInTimeLeft() const;
+    QString checkInGoalLine() const;
+    bool showsAdaptivePreview() const;
+    Q_INVOKABLE QString adaptivePreview(double progress) const;
+    // The adaptive line for given figures, with the session's own rule.
+    static QString adaptivePreviewFor(qint64 total, qint64 remaining, qint64 planned, double progress);
+
+    // The main window came on screen again: a held-back stop shows a fresh wait.
+    void windowShown();
+
+signals:
+    void changed();
+    // The application and its main window should come forward.
+    void showAppRequested();
+
+private:
+    void syncGate();
+
+    MeboAppStateManager *m_state;
+    CommitmentGate m_gate;
+};

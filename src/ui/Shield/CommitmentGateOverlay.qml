@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Shapes
+import Sarvel
+
+// The commitment gate over the window while a stop is held back: a countdown before the
+// student may confirm, and "Keep focusing" at any time.
+Item {
+    id: overlay
+    readonly property CommitmentGate gate: SessionGuards.gate
+    readonly property color accent: SquircleTokens.accentColor("focus")
+    readonly property bool reduceMotion: Motion.reduceMotion
+
+    visible: opacity > 0
+    opacity: gate.isShown ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.Bezier; easing.bezierCurve: [0.23, 1.0, 0.32, 1.0, 1, 1] } }
+
+    // Clicks on the backdrop reach nothing beneath and do not close the gate.
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.6)
+        MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: (w) => w.accepted = true }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: overlay.gate.isShown
+        onActivated: SessionGuards.cancelCommitment()
+    }
+
+    Item {
+        id: card
+        objectName: "commitmentGateCard"
+        width: 360
+        height: column.implicitHeight + 56
+        anchors.centerIn: parent
+        scale: overlay.gate.isShown ? 1 : 0.97
+        Behavior on scale { NumberAnimation { duration: 250; easing.type: Easing.Bezier; easing.bezierCurve: [0.23, 1.0, 0.32, 1.0, 1, 1] } }
+        Accessible.role: Accessible.Dialog
+        Accessible.name: overlay.gate.title
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: 16
+            radius: 24
+            color: Qt.rgba(0, 0, 0, 0.4)
+            opacity: 0.5
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 24
+            color: Qt.rgba(0.055, 0.045, 0.055, 0.9)
+        }
+        LiquidGlassCard {
+            anchors.fill: parent
+            cornerRadius: 24
+        }
+
+        Column {
+            id: column
+            x: 28; y: 28
+            width: card.width - 56
+            spacing: 18
+
+            Item {
+                id: ring
+                width: 84; height: 84
+                anchors.horizontalCenter: parent.horizontalCenter
+                property real fraction: overlay.gate.ringFraction
+                Behavior on fraction { enabled: !overlay.reduceMotion; NumberAnimation { duration: 1000; easing.type: Easing.Linear } }
+                Shape {
+                    anchors.fill: parent
+                    ShapePath {
+                        strokeColor: Qt.rgba(1, 1, 1, 0.1)
+                        strokeWidth: 6
+                        fillColor: "transparent"
+                        PathAngleArc { centerX: 42; centerY: 42; radiusX: 39; radiusY: 39; startAngle: 0; sweepAngle: 360 }
+                    }
+                    ShapePath {
+                        strokeColor: overlay.accent
+                        strokeWidth: 6
+                        capStyle: ShapePath.RoundCap
+                        fillColor: "transparent"
+                        PathAngleArc { centerX: 42; centerY: 42; radiusX: 39; radiusY: 39; startAngle: -90; sweepAngle: 360 * ring.fraction }
+                    }
+                }
+                Text {
+                    anchors.centerIn: parent
+                    text: overlay.gate.ringText
+                    font: AppFont.appFont(22, AppFont.Bold)
+                    color: "white"
+                }
+            }
+
+            Column {
+                width: parent.width
+                spacing: 6
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: overlay.gate.title
+                    font: AppFont.appFont(20, AppFont.Bold)
+                    color: "white"
+                    wrapMode: Text.WordWrap
+                }
+                Text {
+                    width: parent.width
+                    visible: text.length > 0
+                    horizontalAlignment: Text.AlignHCenter
+                    text: SessionGuards.gateGoalLine
+                    font: AppFont.appFont(13, AppFont.Medium)
+                    color: Qt.rgba(1, 1, 1, 0.85)
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: SessionGuards.gateMessage
+                    font: AppFont.appFont(12, AppFont.Regular)
+                    color: Qt.rgba(1, 1, 1, 0.65)
+                    wrapMode: Text.WordWrap
+                }
+            }
+
+            Rectangle {
+                objectName: "keepFocusing"
+                width: parent.width
+                height: keep.implicitHeight + 22
+                radius: height / 2
+                color: overlay.accent
+                Text {
+                    id: keep
+                    anchors.centerIn: parent
+                    text: "Keep focusing"
+                    font: AppFont.appFont(14, AppFont.Bold)
+                    color: "white"
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: "Keep focusing"
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: SessionGuards.cancelCommitment() }
+            }
+
+            QuietAction {
+                objectName: "confirmStop"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: overlay.gate.confirmText
+                opacity: overlay.gate.isReady ? 1.0 : 0.45
+                enabled: overlay.gate.isReady
+                Accessible.description: overlay.gate.confirmHint
+                onClicked: if (overlay.gate.isReady) SessionGuards.confirmCommitment()
+            }
+        }
+    }
+}

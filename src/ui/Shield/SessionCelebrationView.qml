@@ -1,0 +1,218 @@
+import QtQuick
+import QtQuick.Shapes
+import Sarvel
+
+// Celebrates a finished session: the padlock unlocks, then the figures rise and the buttons
+// fade in. Plays no sound; assistive technologies hear the result.
+Item {
+    id: view
+    objectName: "sessionCelebrationView"
+    readonly property color accent: SquircleTokens.logoViolet
+    readonly property bool reduceMotion: Motion.reduceMotion
+    property bool isUnlocked: false
+    property bool bodyPulse: false
+    property bool detailsShown: false
+    readonly property var standardEase: [0.23, 1, 0.32, 1, 1, 1]
+
+    MomentBackdrop { anchors.fill: parent; accent: view.accent }
+
+    Shortcut { sequence: "Escape"; onActivated: SessionGuards.closeCelebration(false) }
+    Shortcut { sequences: ["Return", "Enter"]; onActivated: SessionGuards.closeCelebration(false) }
+
+    Announcer { id: announcer }
+
+    Component.onCompleted: {
+        announcer.announce(SessionGuards.celebrationAnnouncement)
+        if (reduceMotion) {
+            isUnlocked = true
+            detailsShown = true
+        } else {
+            sequence.start()
+        }
+    }
+
+    SequentialAnimation {
+        id: sequence
+        PauseAnimation { duration: 250 }
+        ScriptAction { script: view.isUnlocked = true }
+        PauseAnimation { duration: 300 }
+        ScriptAction { script: view.bodyPulse = true }
+        PauseAnimation { duration: 160 }
+        ScriptAction { script: { view.bodyPulse = false; view.detailsShown = true } }
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 24
+        width: Math.min(parent.width - 64, 640)
+
+        // The padlock.
+        Item {
+            id: padlock
+            width: 150; height: 160
+            anchors.horizontalCenter: parent.horizontalCenter
+            Accessible.ignored: true
+
+            Rectangle {
+                id: glow
+                width: 150; height: 150; radius: 75
+                y: 50
+                gradient: Gradient {
+                    orientation: Gradient.Vertical
+                    GradientStop { position: 0.0; color: "transparent" }
+                    GradientStop { position: 0.5; color: view.accent }
+                    GradientStop { position: 1.0; color: "transparent" }
+                }
+                opacity: view.isUnlocked ? 0.45 : 0.15
+                Behavior on opacity { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
+            }
+
+            Item {
+                id: shackle
+                width: 70; height: 66
+                x: (padlock.width - width) / 2
+                y: view.isUnlocked ? -14 : 8
+                transform: Rotation {
+                    origin.x: shackle.width; origin.y: shackle.height
+                    angle: view.isUnlocked ? -22 : 0
+                    Behavior on angle { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
+                }
+                Behavior on y { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
+                Shape {
+                    anchors.fill: parent
+                    ShapePath {
+                        strokeColor: SquircleTokens.lightened(view.accent, 0.35)
+                        strokeWidth: 13
+                        capStyle: ShapePath.RoundCap
+                        joinStyle: ShapePath.MiterJoin
+                        fillColor: "transparent"
+                        startX: 6.5; startY: 66
+                        PathLine { x: 6.5; y: 28.5 }
+                        PathArc { x: 63.5; y: 28.5; radiusX: 28.5; radiusY: 28.5 }
+                        PathLine { x: 63.5; y: 66 }
+                    }
+                }
+            }
+
+            Rectangle {
+                id: body
+                width: 116; height: 92; radius: 22
+                x: (padlock.width - width) / 2
+                y: 58
+                transformOrigin: Item.Bottom
+                scale: view.bodyPulse ? 1.04 : 1.0
+                Behavior on scale { enabled: !view.reduceMotion; SpringAnimation { spring: 5; damping: 0.4 } }
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: SquircleTokens.lightened(view.accent, 0.15) }
+                    GradientStop { position: 0.5; color: SquircleTokens.withOpacity(SquircleTokens.royalPlum, 0.95) }
+                    GradientStop { position: 1.0; color: view.accent }
+                }
+                border.color: Qt.rgba(1, 1, 1, 0.18)
+                border.width: 1
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    name: "checkmark"
+                    pointSize: 34
+                    width: 34; height: 34
+                    color: "white"
+                    opacity: view.isUnlocked ? 1 : 0
+                    scale: view.isUnlocked || view.reduceMotion ? 1.0 : 0.9
+                    Behavior on opacity { enabled: !view.reduceMotion; NumberAnimation { duration: 400 } }
+                    Behavior on scale { enabled: !view.reduceMotion; NumberAnimation { duration: 400 } }
+                }
+            }
+        }
+
+        Column {
+            width: parent.width
+            spacing: 8
+            TextGenerateEffect {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: SessionGuards.celebrationTitle
+                font: AppFont.scriptAccent(44)
+                color: "white"
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: text.length > 0
+                width: Math.min(parent.width, 460)
+                horizontalAlignment: Text.AlignHCenter
+                text: SessionGuards.celebrationGoal
+                font: AppFont.appFont(14, AppFont.Medium)
+                color: Qt.rgba(1, 1, 1, 0.75)
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+            Repeater {
+                model: SessionGuards.celebrationStats
+                delegate: Item {
+                    id: chip
+                    required property string modelData
+                    required property int index
+                    width: chipText.implicitWidth + 28
+                    height: chipText.implicitHeight + 16
+                    opacity: view.detailsShown ? 1 : 0
+                    property real lift: view.detailsShown || view.reduceMotion ? 0 : 8
+                    transform: Translate { y: chip.lift }
+                    Behavior on opacity {
+                        SequentialAnimation {
+                            PauseAnimation { duration: view.reduceMotion ? 0 : 60 * chip.index }
+                            NumberAnimation { duration: view.reduceMotion ? 200 : 450; easing.type: Easing.Bezier; easing.bezierCurve: view.standardEase }
+                        }
+                    }
+                    Behavior on lift {
+                        SequentialAnimation {
+                            PauseAnimation { duration: 60 * chip.index }
+                            NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: view.standardEase }
+                        }
+                    }
+                    InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
+                    Text {
+                        id: chipText
+                        anchors.centerIn: parent
+                        text: chip.modelData
+                        font: AppFont.appFont(13, AppFont.Semibold)
+                        color: "white"
+                    }
+                }
+            }
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 16
+            opacity: view.detailsShown ? 1 : 0
+            Behavior on opacity {
+                SequentialAnimation {
+                    PauseAnimation { duration: view.reduceMotion ? 0 : 200 }
+                    NumberAnimation { duration: view.reduceMotion ? 200 : 400; easing.type: Easing.Bezier; easing.bezierCurve: view.standardEase }
+                }
+            }
+            QuietAction {
+                objectName: "startAnother"
+                text: "Start Another"
+                anchors.verticalCenter: parent.verticalCenter
+                onClicked: SessionGuards.closeCelebration(true)
+            }
+            BorderGlowButton {
+                objectName: "celebrationDone"
+                accent: SquircleTokens.accentColor("focus")
+                isProminent: true
+                onClicked: SessionGuards.closeCelebration(false)
+                Text {
+                    leftPadding: 32; rightPadding: 32; topPadding: 10; bottomPadding: 10
+                    text: "Done"
+                    font: AppFont.appFont(15, AppFont.Bold)
+                    color: "white"
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import Sarvel
+
+// The one full-window layer for the two session moments: the pause-reason prompt and the
+// celebration (which wins when both are asked for).
+Item {
+    id: overlay
+
+    Loader {
+        id: celebration
+        anchors.fill: parent
+        active: opacity > 0
+        opacity: SessionGuards.moment === "celebration" ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
+        sourceComponent: SessionCelebrationView {}
+    }
+    Loader {
+        id: pause
+        anchors.fill: parent
+        active: opacity > 0
+        opacity: SessionGuards.moment === "pause" ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+        sourceComponent: PauseReasonView {}
+    }
+}

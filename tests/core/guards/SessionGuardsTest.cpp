@@ -1,0 +1,150 @@
+#include "TestEnvironment.h"
+
+#include "guards/SessionGuards.h"
+#include "session/MeboAppStateManager.h"
+
+#include <QSignalSpy>
+
+class SessionGuardsTest : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        SarvelTest::SetUp();
+        state = std::make_unique<MeboAppStateManager>(&clock);
+        guards = std::make_unique<SessionGuards>(state.get());
+    }
+    void TearDown() override
+    {
+        guards.reset();
+        state.reset();
+        SarvelTest::TearDown();
+    }
+    void run(int seconds)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            clock.advanceSeconds(1);
+            state->tick();
+        }
+    }
+
+    ManualClock clock;
+    std::unique_ptr<MeboAppStateManager> state;
+    std::unique_ptr<SessionGuards> guards;
+};
+
+TEST_F(SessionGuardsTest, PauseGoesThroughTheGateAndThePrompt)
+{
+    state->setIsCommitmentModeOn(true);
+    state->startFocus("Essay draft", 25, false);
+    ASSERT_TRUE(state->isTimerActive());
+    EXPECT_TRUE(guards->hasSession());
+    EXPECT_EQ(guards->panelPrimaryLabel(), "Pause");
+
+    state->requestStop(MeboAppStateManager::Pause);
+    ASSERT_TRUE(guards->gate()->isShown());
+    EXPECT_EQ(guards->gate()->title(), "Pause this session?");
+    EXPECT_EQ(guards->gateGoalLine(), QString::fromUtf8("\u201CEssay draft\u201D"));
+    EXPECT_TRUE(guards->gateMessage().startsWith("25:00 left."));
+
+    guards->confirmCommitment(); // still counting: nothing happens
+    EXPECT_TRUE(guards->gate()->isShown());
+    for (int i = 0; i < 10; ++i)
+        guards->gate()->tick();
+    guards->confirmCommitment();
+    EXPECT_FALSE(guards->gate()->isShown());
+    EXPECT_EQ(guards->moment(), "pause");
+    EXPECT_TRUE(state->isTimerActive()); // the timer runs until a reason is chosen
+
+    EXPECT_FALSE(guards->canConfirmPause("Other", "tired"));
+    guards->confirmPause("Other", "tired"); // refused
+    EXPECT_TRUE(state->isTimerActive());
+    guards->confirmPause("Need a break", "");
+    EXPECT_FALSE(state->isTimerActive());
+    EXPECT_EQ(guards->moment(), "");
+    EXPECT_EQ(guards->panelPrimaryLabel(), "Resume");
+    EXPECT_EQ(guards->panelStatus(), "Paused. The Shield is off.");
+}
+
+TEST_F(SessionGuardsTest, KeepFocusingAndTimerStopCloseThePrompt)
+{
+    state->setIsCommitmentModeOn(false);
+    state->startFocus("Read", 25, false);
+    state->requestStop(MeboAppStateManager::Pause);
+    EXPECT_EQ(guards->moment(), "pause");
+    guards->keepFocusing();
+    EXPECT_EQ(guards->moment(), "");
+    EXPECT_TRUE(state->isTimerActive());
+
+    state->requestStop(MeboAppStateManager::Pause);
+    EXPECT_EQ(guards->moment(), "pause");
+    run(25 * 60 + 1); // the session runs out while the prompt is open
+    EXPECT_EQ(guards->moment(), "celebration");
+    EXPECT_FALSE(state->isPauseReasonPresented());
+}
+
+TEST_F(SessionGuardsTest, CelebrationFiguresAndClosing)
+{
+    state->setIsCommitmentModeOn(false);
+    state->startFocus("Chemistry", 25, false);
+    state->setSelectedTab("calendar");
+    run(25 * 60);
+    ASSERT_EQ(guards->moment(), "celebration");
+    EXPECT_EQ(guards->celebrationTitle(), "Session complete");
+    EXPECT_EQ(guards->celebrationGoal(), "Chemistry");
+    ASSERT_FALSE(guards->celebrationStats().isEmpty());
+    EXPECT_EQ(guards->celebrationStats().first(), "25 min focused");
+    EXPECT_TRUE(guards->celebrationAnnouncement().startsWith("Session complete. 25 min focused"));
+
+    const QString tabBefore = state->selectedTab();
+    guards->closeCelebration(false);
+    EXPECT_EQ(guards->moment(), "");
+    EXPECT_EQ(state->selectedTab(), tabBefore); // only "Start Another" changes the tab
+}
+
+TEST_F(SessionGuardsTest, StartAnotherGoesToTheDashboard)
+{
+    state->setIsCommitmentModeOn(false);
+    state->startFocus("Maths", 5, false);
+    run(5 * 60);
+    ASSERT_EQ(guards->moment(), "celebration");
+    state->setSelectedTab("calendar");
+    guards->closeCelebration(true);
+    EXPECT_EQ(state->selectedTab(), "dashboard");
+}
+
+TEST_F(SessionGuardsTest, PanelQuitAndEnd)
+{
+    QSignalSpy showApp(guards.get(), &SessionGuards::showAppRequested);
+    guards->panelStart();
+    EXPECT_EQ(state->selectedTab(), "dashboard");
+    EXPECT_EQ(showApp.count(), 1);
+
+    state->setIsCommitmentModeOn(true);
+    state->startFocus("Essay", 30, false);
+    guards->panelQuit(); // held at the gate: the window comes forward
+    EXPECT_EQ(showApp.count(), 2);
+    EXPECT_EQ(guards->gate()->title(), "Quit Sarvel mid-session?");
+    EXPECT_EQ(guards->gate()->secondsLeft(), 20);
+    guards->cancelCommitment();
+    guards->panelEnd();
+    EXPECT_EQ(showApp.count(), 3);
+    EXPECT_EQ(guards->gate()->title(), "End this session early?");
+}
+
+TEST_F(SessionGuardsTest, AdaptivePreviewSharesTheSessionRule)
+{
+    struct Case { qint64 total, remaining, planned; double progress; const char *text; };
+    const Case cases[] = {
+        {1500, 1500, 1500, 50, "Adaptive time: move the slider to adjust the time left."},
+        {1500, 300, 1500, 0, "Adaptive time: move the slider to adjust the time left."},
+        {1500, 300, 1500, 0.5, "Adaptive time: move the slider to adjust the time left."},
+        {1500, 300, 1500, 100, "Adaptive time: checking in at 100% ends the session."},
+        {1500, 300, 1500, 50, "Adaptive time: 20 min left after this check-in."},
+        {1500, 300, 1500, 95, "Adaptive time: 5 min left after this check-in."},
+        {7200, 1200, 7200, 5, "Adaptive time: 80 min left after this check-in."}, // capped at 10 800 s
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SessionGuards::adaptivePreviewFor(c.total, c.remaining, c.planned, c.progress), QString::fromLatin1(c.text))
+            << c.progress;
+}
