@@ -46,14 +46,16 @@ QString ReactBitsHost::bridgeScript()
 ;(function () {
   var handlers = (window.webkit = window.webkit || {}).messageHandlers = window.webkit.messageHandlers || {};
   if (handlers.sarvel) return;
-  var queue = [], bridge = null, connecting = false, tries = 0;
+  var queue = [], bridge = null, connecting = false, delay = 5;
   handlers.sarvel = {
     postMessage: function (body) { if (bridge) bridge.postMessage(body); else queue.push(body); }
   };
   function connect() {
     if (connecting) return;
     if (typeof QWebChannel === 'undefined' || typeof qt === 'undefined' || !qt.webChannelTransport) {
-      if (++tries < 500) setTimeout(connect, 10);
+      // The transport appears a little after the document starts; keep looking, less often.
+      setTimeout(connect, delay);
+      delay = Math.min(250, delay * 2);
       return;
     }
     connecting = true;
