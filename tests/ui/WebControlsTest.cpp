@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -202,4 +207,37 @@ TEST(WebImageData, TheShippedBrandLogosResolve)
 {
     for (const char *brand : {"googlechrome", "safari", "perplexity", "cursor"})
         EXPECT_TRUE(BrandLogo::dataURL(QString::fromUtf8(brand)).has_value()) << brand;
+}
+
+TEST(WebControls, WheelOverAComponentScrollsThePageAroundIt)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"QML(
+        import QtQuick
+        import Sarvel
+        Window {
+            width: 300; height: 300; visible: true
+            Flickable {
+                objectName: "page"
+                anchors.fill: parent
+                contentHeight: 3000
+                Item {
+                    x: 50; y: 50; width: 200; height: 200
+                    // Stands in for the web view, which takes every wheel event it is given.
+                    MouseArea { anchors.fill: parent; onWheel: (wheel) => { wheel.accepted = true } }
+                    WebWheelPassthrough { anchors.fill: parent }
+                }
+            }
+        }
+    )QML", QUrl(QStringLiteral("qrc:/wheel-test/Harness.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    ASSERT_TRUE(window) << qPrintable(component.errorString());
+    auto *page = window->findChild<QQuickItem *>(QStringLiteral("page"));
+    ASSERT_TRUE(page);
+    QWheelEvent wheel(QPointF(150, 150), QPointF(150, 150), QPoint(0, -120), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &wheel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->property("contentY").toDouble() > 0; }, 2000));
 }

@@ -87,6 +87,10 @@ Item {
                 }
             }
 
+            WebWheelPassthrough {
+                anchors.fill: parent
+            }
+
             NumberAnimation {
                 id: fadeIn
                 target: view
