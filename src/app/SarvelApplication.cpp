@@ -35,6 +35,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QTimer>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <csignal>
 #include <malloc.h>
@@ -55,6 +56,7 @@ void onTerminationSignal(int)
 
 int SarvelApplication::run(int argc, char *argv[])
 {
+    QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sarvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sarvel"));

@@ -1,0 +1,41 @@
+import QtQuick
+import Sarvel
+
+// A single-choice picker drawn by the "jelly" page. The page reports its natural size; the
+// picker is never wider than that and exactly as high.
+Item {
+    id: picker
+
+    property var items: []
+    property string selection
+    property string label
+    // A tab key whose accent tints the picker; left undefined it follows the selected tab.
+    property var accentTab
+
+    signal picked(string value)
+
+    implicitWidth: model.size.width
+    implicitHeight: model.size.height
+
+    JellyRadioPickerModel {
+        id: model
+        items: picker.items
+        selection: picker.selection
+        label: picker.label
+        accentTab: picker.accentTab
+        onPicked: (value) => {
+            picker.selection = value
+            picker.picked(value)
+        }
+    }
+
+    ReactBitsWebView {
+        anchors.centerIn: parent
+        width: Math.min(parent.width, model.size.width)
+        height: model.size.height
+        page: "jelly"
+        props: model.props
+        pointerMode: "off"
+        onMessage: (text) => model.receive(text)
+    }
+}

@@ -1,0 +1,148 @@
+#include "ReactBitsHost.h"
+
+#include "AssetGateScope.h"
+#include "web/ReactBitsPage.h"
+#include "web/WebNavigationPolicy.h"
+
+#include <QFile>
+
+SarvelWebBridge::SarvelWebBridge(ReactBitsHost *host) : QObject(host), m_host(host) {}
+
+void SarvelWebBridge::postMessage(const QVariant &body)
+{
+    m_host->receiveMessage(body);
+}
+
+ReactBitsHost::ReactBitsHost(QObject *parent)
+    : QObject(parent), m_coordinator([this](const QString &s) { emit runScript(s); }),
+      m_bridge(new SarvelWebBridge(this))
+{
+    connect(&m_coordinator, &ReactBitsCoordinator::messageReceived, this, &ReactBitsHost::message);
+    connect(&m_coordinator, &ReactBitsCoordinator::readyReceived, this, &ReactBitsHost::ready);
+    connect(&m_coordinator, &ReactBitsCoordinator::revealRequested, this, &ReactBitsHost::revealRequested);
+}
+
+QUrl ReactBitsHost::pageUrl(const QString &rawPage)
+{
+    const auto page = ReactBitsPage::fromRaw(rawPage);
+    if (!page)
+        return {};
+    const QString file = ReactBitsPage::fileName(*page);
+    if (!QFile::exists(QStringLiteral(":/web/") + file))
+        return {};
+    return webRoot().resolved(QUrl(file));
+}
+
+QString ReactBitsHost::bridgeScript()
+{
+    static const QString script = [] {
+        QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        QString text;
+        if (client.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(client.readAll());
+        else
+            qWarning("ReactBitsWebView: the web channel client is missing; pages cannot post messages");
+        text += QStringLiteral(R"JS(
+;(function () {
+  var handlers = (window.webkit = window.webkit || {}).messageHandlers = window.webkit.messageHandlers || {};
+  if (handlers.sarvel) return;
+  var queue = [], bridge = null, connecting = false, delay = 5;
+  handlers.sarvel = {
+    postMessage: function (body) { if (bridge) bridge.postMessage(body); else queue.push(body); }
+  };
+  function connect() {
+    if (connecting) return;
+    if (typeof QWebChannel === 'undefined' || typeof qt === 'undefined' || !qt.webChannelTransport) {
+      // The transport appears a little after the document starts; keep looking, less often.
+      setTimeout(connect, delay);
+      delay = Math.min(250, delay * 2);
+      return;
+    }
+    connecting = true;
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      bridge = channel.objects.sarvel;
+      while (queue.length) bridge.postMessage(queue.shift());
+    });
+  }
+  connect();
+})();
+)JS");
+        return text;
+    }();
+    return script;
+}
+
+void ReactBitsHost::setPage(const QString &page)
+{
+    // The web view keeps the page it was made with.
+    if (m_attached || page == m_page)
+        return;
+    m_page = page;
+    emit pageChanged();
+}
+
+void ReactBitsHost::setProps(const QVariantMap &props)
+{
+    m_props = props;
+    emit propsChanged();
+    push();
+}
+
+QString ReactBitsHost::pointerMode() const
+{
+    switch (m_pointer.kind) {
+    case PointerForwarding::At: return QStringLiteral("at");
+    case PointerForwarding::Outside: return QStringLiteral("outside");
+    case PointerForwarding::Off: break;
+    }
+    return QStringLiteral("off");
+}
+
+void ReactBitsHost::setPointerMode(const QString &mode)
+{
+    const PointerForwarding::Kind kind = mode == QLatin1String("at")        ? PointerForwarding::At
+                                         : mode == QLatin1String("outside") ? PointerForwarding::Outside
+                                                                            : PointerForwarding::Off;
+    if (kind == m_pointer.kind)
+        return;
+    m_pointer.kind = kind;
+    emit pointerChanged();
+    push();
+}
+
+void ReactBitsHost::setPointer(QPointF p)
+{
+    if (p == m_pointer.point)
+        return;
+    m_pointer.point = p;
+    emit pointerChanged();
+    if (m_pointer.kind == PointerForwarding::At)
+        push();
+}
+
+QString ReactBitsHost::attach(QQuickItem *view)
+{
+    if (m_attached)
+        return QStringLiteral("window.__initialProps = ") + m_coordinator.loadedJSON() + QLatin1Char(';');
+    m_attached = true;
+    const QString script = m_coordinator.startScript(m_props);
+    m_coordinator.attachGate(AssetGateScope::gateFor(view));
+    push();
+    return script;
+}
+
+QUrl ReactBitsHost::url() const
+{
+    return pageUrl(m_page);
+}
+
+bool ReactBitsHost::allowsNavigation(const QUrl &url) const
+{
+    return WebNavigationPolicy::allows(url, webRoot());
+}
+
+void ReactBitsHost::push()
+{
+    if (m_attached)
+        m_coordinator.update(m_pointer, m_props);
+}

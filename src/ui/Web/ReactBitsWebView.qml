@@ -1,0 +1,104 @@
+import QtQuick
+import QtWebEngine
+import QtWebChannel
+import Sarvel
+
+// Shows one page of the web component catalogue, transparent, fed with text properties; fades in
+// once the page is ready and tells the enclosing RevealWhenLoaded region. The web view exists only
+// while the window is on screen, so a window closed to the tray holds no web page in memory.
+Item {
+    id: root
+
+    property string page
+    property var props: ({})
+    // "off", "outside" or "at" (with `pointer`, in this item's coordinates).
+    property string pointerMode: "off"
+    property point pointer
+    readonly property bool shown: loader.item ? loader.item.shown : false
+
+    signal message(string text)
+    signal ready()
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: root.Window.window !== null && root.Window.window.visible
+        sourceComponent: Item {
+            property alias shown: host.isShown
+
+            ReactBitsHost {
+                id: host
+                page: root.page
+                props: root.props
+                pointerMode: root.pointerMode
+                pointer: root.pointer
+                onRunScript: (script) => view.runJavaScript(script)
+                onMessage: (text) => root.message(text)
+                onReady: root.ready()
+                onRevealRequested: fadeIn.start()
+            }
+
+            WebChannel {
+                id: channel
+            }
+
+            WebEngineView {
+                id: view
+                anchors.fill: parent
+                opacity: 0
+                backgroundColor: "transparent"
+                profile: WebComponentProfile
+                webChannel: channel
+                settings.javascriptCanOpenWindows: false
+                settings.localContentCanAccessRemoteUrls: false
+                settings.errorPageEnabled: false
+                settings.pluginsEnabled: false
+                settings.showScrollBars: false
+
+                onNavigationRequested: (request) => {
+                    if (!host.allowsNavigation(request.url))
+                        request.action = WebEngineNavigationRequest.IgnoreRequest
+                }
+                onNewWindowRequested: (request) => {}
+                onContextMenuRequested: (request) => { request.accepted = true }
+                onLoadingChanged: (info) => {
+                    if (info.status === WebEngineView.LoadSucceededStatus)
+                        host.loadSucceeded()
+                    else if (info.status === WebEngineView.LoadFailedStatus)
+                        host.loadFailed()
+                }
+
+                Component.onCompleted: {
+                    channel.registerObject("sarvel", host.bridge)
+                    const start = host.attach(root)
+                    userScripts.collection = [
+                        { name: "sarvel-bridge", sourceCode: host.bridgeScript,
+                          injectionPoint: WebEngineScript.DocumentCreation,
+                          worldId: WebEngineScript.MainWorld, runsOnSubFrames: false },
+                        { name: "sarvel-props", sourceCode: start,
+                          injectionPoint: WebEngineScript.DocumentCreation,
+                          worldId: WebEngineScript.MainWorld, runsOnSubFrames: false }
+                    ]
+                    const address = host.url()
+                    if (address.toString() === "")
+                        host.loadFailed()
+                    else
+                        url = address
+                }
+            }
+
+            WebWheelPassthrough {
+                anchors.fill: parent
+            }
+
+            NumberAnimation {
+                id: fadeIn
+                target: view
+                property: "opacity"
+                to: 1
+                duration: 350
+                easing.type: Easing.OutCubic
+            }
+        }
+    }
+}

@@ -1,0 +1,243 @@
+#include "AssetGateScope.h"
+#include "WebControlModels.h"
+#include "WebImageData.h"
+#include "session/MeboAppStateManager.h"
+#include "web/WebColor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+struct AccentTable
+{
+    AccentTable()
+    {
+        WebColor::setAccentResolver([](const QString &tab) {
+            if (tab == "focus")
+                return WebRgb{0, 0, 0};
+            if (tab == "calendar")
+                return WebRgb{0, 1, 0};
+            return WebRgb{1, 0, 0};
+        });
+    }
+    ~AccentTable() { WebColor::setAccentResolver({}); }
+};
+
+QImage decodePng(const QString &dataUrl)
+{
+    const QString prefix = "data:image/png;base64,";
+    if (!dataUrl.startsWith(prefix))
+        return {};
+    return QImage::fromData(QByteArray::fromBase64(dataUrl.mid(prefix.size()).toLatin1()), "PNG");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(WebControls, PickerTintFollowsTheSelectedTabUnlessATabIsGiven)
+{
+    AccentTable accents;
+    MeboAppStateManager state;
+    state.setSelectedTab("dashboard");
+    JellyRadioPickerModel picker;
+    picker.setState(&state);
+    picker.setItems({"Sign in", "Create account"});
+    picker.setSelection("Sign in");
+    EXPECT_EQ(picker.props().value("activeColor").toString(), "#ff8c8c");
+
+    QSignalSpy changed(&picker, &JellyRadioPickerModel::changed);
+    state.setSelectedTab("calendar");
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(picker.props().value("activeColor").toString(), "#8cff8c");
+
+    picker.setAccentTab(QStringLiteral("focus"));
+    state.setSelectedTab("dashboard");
+    EXPECT_EQ(picker.props().value("activeColor").toString(), "#8c8c8c");
+    EXPECT_EQ(picker.props().value("items").toString(), R"(["Sign in","Create account"])");
+}
+
+TEST(WebControls, PickerTakesChoicesAndSizeReportsFromItsPage)
+{
+    MeboAppStateManager state;
+    JellyRadioPickerModel picker;
+    picker.setState(&state);
+    EXPECT_EQ(picker.size(), QSizeF(900, 48));
+    QSignalSpy picked(&picker, &JellyRadioPickerModel::picked);
+
+    picker.receive("change:Not an item");
+    EXPECT_EQ(picker.selection(), "Not an item");
+    EXPECT_EQ(picker.props().value("value").toString(), "Not an item");
+    picker.receive("change:");
+    EXPECT_EQ(picker.selection(), "");
+    EXPECT_EQ(picked.count(), 2);
+
+    picker.receive("size:301x47.2");
+    EXPECT_EQ(picker.size(), QSizeF(302, 48));
+    picker.receive("size:0x40");
+    picker.receive("size:200");
+    picker.receive("hello");
+    EXPECT_EQ(picker.size(), QSizeF(302, 48));
+}
+
+TEST(WebControls, CodeFieldCompletesAndReturnsToIdleOnEdit)
+{
+    CodeSlotsFieldModel field;
+    field.setAccent(QColor(217, 119, 6));
+    EXPECT_EQ(field.props().value("accentColor").toString(), "#d97706");
+    EXPECT_EQ(field.props().value("resetKey").toString(), "0");
+
+    QSignalSpy complete(&field, &CodeSlotsFieldModel::complete);
+    QSignalSpy status(&field, &CodeSlotsFieldModel::statusChanged);
+    field.receive("complete:");
+    field.receive("complete:12a456");
+    ASSERT_EQ(complete.count(), 2);
+    EXPECT_EQ(complete.at(0).at(0).toString(), "");
+    EXPECT_EQ(complete.at(1).at(0).toString(), "12a456");
+
+    field.receive("change"); // idle already: nothing written
+    EXPECT_EQ(status.count(), 0);
+    for (const char *result : {"success", "error"}) {
+        field.setStatus(QString::fromUtf8(result));
+        EXPECT_EQ(field.props().value("status").toString(), result);
+        field.receive("change:");
+        EXPECT_EQ(field.status(), result);
+        field.receive("change");
+        EXPECT_EQ(field.status(), "idle");
+    }
+    field.setStatus("bogus");
+    EXPECT_EQ(field.status(), "idle");
+}
+
+TEST(WebControls, WebComponentsFindTheInnermostGate)
+{
+    AssetGateScope outer;
+    AssetGateScope inner;
+    inner.setParentItem(&outer);
+    QQuickItem inInner;
+    inInner.setParentItem(&inner);
+    QQuickItem inOuter;
+    inOuter.setParentItem(&outer);
+    QQuickItem outside;
+    EXPECT_EQ(AssetGateScope::gateFor(&inInner), inner.gate());
+    EXPECT_EQ(AssetGateScope::gateFor(&inOuter), outer.gate());
+    EXPECT_EQ(AssetGateScope::gateFor(&outside), nullptr);
+}
+
+TEST(WebImageData, BrandLogosAreReadOnceAndNamesStayInsideTheFolder)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("logos");
+    const QString logos = dir.path() + "/logos";
+    BrandLogo::setLogoFolder(logos);
+    writeFile(logos + "/acme.svg", "not even svg");
+    writeFile(dir.path() + "/secret.svg", "<svg/>");
+
+    const auto first = BrandLogo::dataURL("acme");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, "data:image/svg+xml;base64," + QByteArray("not even svg").toBase64());
+    writeFile(logos + "/acme.svg", "changed");
+    EXPECT_EQ(BrandLogo::dataURL("acme"), first);
+    EXPECT_FALSE(BrandLogo::dataURL("Acme").has_value()); // another key, no such file
+
+    EXPECT_FALSE(BrandLogo::dataURL("../secret").has_value());
+    EXPECT_FALSE(BrandLogo::dataURL("").has_value());
+
+    EXPECT_FALSE(BrandLogo::dataURL("late").has_value());
+    writeFile(logos + "/late.svg", "<svg/>");
+    EXPECT_TRUE(BrandLogo::dataURL("late").has_value()); // the failure was not remembered
+    BrandLogo::setLogoFolder(":/web/logos");
+}
+
+TEST(WebImageData, SymbolsAreDrawnWhiteAt256Points)
+{
+    QTemporaryDir dir;
+    SymbolLogo::setSymbolFolder(dir.path());
+    writeFile(dir.path() + "/test.square",
+              "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect width='10' height='10' fill='#ff0000'/></svg>");
+    EXPECT_FALSE(SymbolLogo::dataURL("test.square").has_value()); // no ".svg" file of that name
+    writeFile(dir.path() + "/test.square.svg",
+              "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect width='10' height='10' fill='#ff0000'/></svg>");
+    const QImage image = decodePng(SymbolLogo::dataURL("test.square").value_or(QString()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(256, 256));
+    EXPECT_EQ(QColor(image.pixel(128, 128)), QColor(Qt::white));
+    EXPECT_FALSE(SymbolLogo::dataURL("no.such.symbol").has_value());
+    SymbolLogo::setSymbolFolder(":/symbols");
+}
+
+TEST(WebImageData, AvatarUsesThePictureElseTheMonogram)
+{
+    QTemporaryDir dir;
+    QImage face(64, 64, QImage::Format_ARGB32);
+    face.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(face.save(dir.path() + "/face.png", "PNG"));
+    const auto picture = ProfileAvatar::accountPicture({dir.path() + "/missing", dir.path() + "/face.png"});
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(decodePng(*picture).size(), QSize(64, 64));
+    EXPECT_FALSE(ProfileAvatar::accountPicture({dir.path() + "/missing"}).has_value());
+
+    const QImage mono = ProfileAvatar::monogramImage();
+    EXPECT_EQ(mono.size(), QSize(512, 512));
+    EXPECT_EQ(qAlpha(mono.pixel(2, 2)), 0); // transparent outside the circle
+    const QColor nearTopLeft(mono.pixel(150, 150));
+    const QColor nearBottomRight(mono.pixel(400, 400));
+    EXPECT_GT(nearTopLeft.red(), nearBottomRight.red()); // amber shading to the dark card colour
+    int white = 0;
+    for (int x = 150; x < 360; ++x)
+        if (QColor(mono.pixel(x, 256)) == QColor(Qt::white))
+            ++white;
+    EXPECT_GT(white, 10); // the letter
+}
+
+TEST(WebImageData, TheShippedBrandLogosResolve)
+{
+    for (const char *brand : {"googlechrome", "safari", "perplexity", "cursor"})
+        EXPECT_TRUE(BrandLogo::dataURL(QString::fromUtf8(brand)).has_value()) << brand;
+}
+
+TEST(WebControls, WheelOverAComponentScrollsThePageAroundIt)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"QML(
+        import QtQuick
+        import Sarvel
+        Window {
+            width: 300; height: 300; visible: true
+            Flickable {
+                objectName: "page"
+                anchors.fill: parent
+                contentHeight: 3000
+                Item {
+                    x: 50; y: 50; width: 200; height: 200
+                    // Stands in for the web view, which takes every wheel event it is given.
+                    MouseArea { anchors.fill: parent; onWheel: (wheel) => { wheel.accepted = true } }
+                    WebWheelPassthrough { anchors.fill: parent }
+                }
+            }
+        }
+    )QML", QUrl(QStringLiteral("qrc:/wheel-test/Harness.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    ASSERT_TRUE(window) << qPrintable(component.errorString());
+    auto *page = window->findChild<QQuickItem *>(QStringLiteral("page"));
+    ASSERT_TRUE(page);
+    QWheelEvent wheel(QPointF(150, 150), QPointF(150, 150), QPoint(0, -120), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &wheel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->property("contentY").toDouble() > 0; }, 2000));
+}
