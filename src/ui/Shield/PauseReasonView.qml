@@ -42,7 +42,6 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: SessionGuards.pauseStatusLine
                 font: AppFont.appFont(13, AppFont.Regular)
-                font.features: { "tnum": 1 }
                 color: Qt.rgba(1, 1, 1, 0.7)
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
