@@ -1,4 +1,6 @@
 #include "AssetGateScope.h"
+#include "ReactBitsHost.h"
+#include "web/ReactBitsPage.h"
 #include "WebControlModels.h"
 #include "WebImageData.h"
 #include "session/MeboAppStateManager.h"
@@ -240,4 +242,51 @@ TEST(WebControls, WheelOverAComponentScrollsThePageAroundIt)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window.get(), &wheel);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->property("contentY").toDouble() > 0; }, 2000));
+}
+
+TEST(WebHost, EveryCataloguePageShipsAndTheBridgeHasItsClient)
+{
+    for (auto page : ReactBitsPage::all()) {
+        const QUrl url = ReactBitsHost::pageUrl(ReactBitsPage::rawValue(page));
+        EXPECT_EQ(url.toString(), "qrc:/web/" + ReactBitsPage::fileName(page));
+        EXPECT_TRUE(QFile::exists(":/web/" + ReactBitsPage::fileName(page)));
+    }
+    EXPECT_TRUE(ReactBitsHost::pageUrl("Orb").isEmpty());
+    EXPECT_TRUE(ReactBitsHost::pageUrl("../Sarvel/Main").isEmpty());
+    EXPECT_TRUE(ReactBitsHost::bridgeScript().contains("QWebChannel = function"));
+    EXPECT_TRUE(ReactBitsHost::bridgeScript().contains("messageHandlers"));
+}
+
+TEST(WebHost, RegistersWithTheGateAboveItAndPassesMessagesOn)
+{
+    AssetGateScope region;
+    QQuickItem view;
+    view.setParentItem(&region);
+    ReactBitsHost host;
+    host.setPage("jelly");
+    host.setProps({{"value", "a"}});
+    QStringList scripts;
+    QObject::connect(&host, &ReactBitsHost::runScript, [&](const QString &s) { scripts << s; });
+    QSignalSpy messages(&host, &ReactBitsHost::message);
+    QSignalSpy ready(&host, &ReactBitsHost::ready);
+
+    EXPECT_EQ(host.attach(&view), R"(window.__initialProps = {"value":"a"};)");
+    EXPECT_EQ(region.gate()->pendingCount(), 1);
+    host.setPage("orb"); // fixed once the view exists
+    EXPECT_EQ(host.page(), "jelly");
+    EXPECT_TRUE(scripts.isEmpty());
+
+    host.setProps({{"value", "b"}});
+    EXPECT_EQ(scripts, QStringList{R"(window.updateProps && window.updateProps({"value":"b"}))"});
+
+    auto *bridge = host.bridge();
+    QMetaObject::invokeMethod(bridge, "postMessage", Q_ARG(QVariant, QVariant(QStringLiteral("change:b"))));
+    QMetaObject::invokeMethod(bridge, "postMessage", Q_ARG(QVariant, QVariant(QStringLiteral("ready"))));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), "change:b");
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_TRUE(host.isShown());
+    EXPECT_EQ(region.gate()->pendingCount(), 0);
+    EXPECT_FALSE(host.allowsNavigation(QUrl("qrc:/webX/orb.html")));
+    EXPECT_TRUE(host.allowsNavigation(QUrl("qrc:/web/orb.html")));
 }

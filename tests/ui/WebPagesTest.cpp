@@ -209,10 +209,17 @@ TEST_F(WebPages, TypedCodeCompletesTheCodeField)
         if (QByteArray(o->metaObject()->className()).contains("WebEngineView"))
             view = o;
     ASSERT_TRUE(view);
-    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QStringLiteral(
-        "var e = document.getElementById('entry'); e.value = '12a3456'; e.dispatchEvent(new Event('input'));")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("completedCode").toString() == "123456"; }, 30000))
-        << qPrintable(window->property("completedCode").toString());
+    // The page may still be connecting its message channel: type again until the code arrives.
+    const QString typing = QStringLiteral(
+        "var e = document.getElementById('entry');"
+        "e.value = ''; e.dispatchEvent(new Event('input'));"
+        "e.value = '12a3456'; e.dispatchEvent(new Event('input'));");
+    bool completed = false;
+    for (int attempt = 0; attempt < 8 && !completed; ++attempt) {
+        QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, typing));
+        completed = QTest::qWaitFor([&] { return window->property("completedCode").toString() == "123456"; }, 5000);
+    }
+    EXPECT_TRUE(completed) << qPrintable(window->property("completedCode").toString());
 }
 
 TEST_F(WebPages, ClosingTheWindowReleasesTheWebViews)
