@@ -1,7 +1,7 @@
 #include "WebColor.h"
 
-#include <QtGlobal>
-#include <cmath>
+#include "design/Color.h"
+#include "design/SquircleTokens.h"
 
 namespace {
 WebColor::AccentResolver &resolver()
@@ -10,25 +10,25 @@ WebColor::AccentResolver &resolver()
     return r;
 }
 
-int channel(double v)
+Color toColor(const WebRgb &c)
 {
-    if (!std::isfinite(v))
-        return 0;
-    return int(qBound(0.0, std::round(v * 255.0), 255.0));
+    return {c.r, c.g, c.b, 1};
+}
+
+WebRgb toWeb(const Color &c)
+{
+    return {c.red, c.green, c.blue};
 }
 } // namespace
 
 QString WebColor::hexRGB(const WebRgb &c)
 {
-    return QStringLiteral("#%1%2%3")
-        .arg(channel(c.r), 2, 16, QLatin1Char('0'))
-        .arg(channel(c.g), 2, 16, QLatin1Char('0'))
-        .arg(channel(c.b), 2, 16, QLatin1Char('0'));
+    return toColor(c).hexRGB().toLower();
 }
 
 WebRgb WebColor::lightened(const WebRgb &c, double f)
 {
-    return {c.r + (1.0 - c.r) * f, c.g + (1.0 - c.g) * f, c.b + (1.0 - c.b) * f};
+    return toWeb(toColor(c).lightened(f));
 }
 
 void WebColor::setAccentResolver(AccentResolver r)
@@ -40,6 +40,5 @@ WebRgb WebColor::accentColor(const QString &tab)
 {
     if (resolver())
         return resolver()(tab);
-    // Until the design tokens are installed: the default violet accent.
-    return {0.545, 0.361, 0.965};
+    return toWeb(SquircleTokens::accentColor(tab));
 }

@@ -17,7 +17,8 @@
 namespace {
 QString &symbolFolder()
 {
-    static QString folder = QStringLiteral(":/symbols");
+    // The design system's symbol set.
+    static QString folder = QStringLiteral(":/icons");
     return folder;
 }
 QString &logoFolder()
