@@ -1,5 +1,7 @@
 #include "MeboAppStateManager.h"
 
+#include "calendar/AppleCalendarBridge.h"
+
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
 #include "ai/AITaskFormatter.h"
@@ -145,6 +147,7 @@ MeboAppStateManager::MeboAppStateManager(Clock *clock, QObject *parent)
     };
 
     connect(HabitStore::shared(), &HabitStore::habitsChanged, this, &MeboAppStateManager::derivedChanged);
+    connectCalendar();
 }
 
 MeboAppStateManager::~MeboAppStateManager()
@@ -1399,4 +1402,122 @@ QString MeboAppStateManager::readinessStateLabel() const
     if (*s >= 1)
         return QStringLiteral("%1% Getting started").arg(*s);
     return QStringLiteral("0% Not started");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calendar and reminders: the bridge holds them, the state publishes them under its own names.
+
+void MeboAppStateManager::connectCalendar()
+{
+    m_calendar = AppleCalendarBridge::shared();
+    connect(m_calendar, &AppleCalendarBridge::appleCalendarStatusChanged, this, &MeboAppStateManager::appleCalendarStatusChanged);
+    connect(m_calendar, &AppleCalendarBridge::upcomingEventsChanged, this, &MeboAppStateManager::upcomingEventsChanged);
+    connect(m_calendar, &AppleCalendarBridge::openRemindersChanged, this, &MeboAppStateManager::openRemindersChanged);
+    connect(m_calendar, &AppleCalendarBridge::hasReminderAccessChanged, this, &MeboAppStateManager::hasReminderAccessChanged);
+    connect(m_calendar, &AppleCalendarBridge::isReminderAccessDeniedChanged, this, &MeboAppStateManager::isReminderAccessDeniedChanged);
+    connect(m_calendar, &AppleCalendarBridge::completedRemindersChanged, this, &MeboAppStateManager::completedRemindersChanged);
+    connect(m_calendar, &AppleCalendarBridge::reminderListsChanged, this, &MeboAppStateManager::reminderListsChanged);
+    connect(m_calendar, &AppleCalendarBridge::defaultReminderListIDChanged, this, &MeboAppStateManager::defaultReminderListIDChanged);
+    connect(m_calendar, &AppleCalendarBridge::reminderErrorChanged, this, &MeboAppStateManager::reminderErrorChanged);
+    connect(m_calendar, &AppleCalendarBridge::showsCompletedRemindersChanged, this, &MeboAppStateManager::showsCompletedRemindersChanged);
+}
+
+int MeboAppStateManager::appleCalendarStatus() const
+{
+    return int(m_calendar->appleCalendarStatus());
+}
+
+QVariantList MeboAppStateManager::upcomingEvents() const
+{
+    return m_calendar->property("upcomingEvents").toList();
+}
+
+QVariantList MeboAppStateManager::openReminders() const
+{
+    return m_calendar->property("openReminders").toList();
+}
+
+bool MeboAppStateManager::hasReminderAccess() const
+{
+    return m_calendar->hasReminderAccess();
+}
+
+bool MeboAppStateManager::isReminderAccessDenied() const
+{
+    return m_calendar->isReminderAccessDenied();
+}
+
+QVariantList MeboAppStateManager::completedReminders() const
+{
+    return m_calendar->property("completedReminders").toList();
+}
+
+QVariantList MeboAppStateManager::reminderLists() const
+{
+    return m_calendar->property("reminderLists").toList();
+}
+
+QString MeboAppStateManager::defaultReminderListID() const
+{
+    return m_calendar->property("defaultReminderListID").toString();
+}
+
+QString MeboAppStateManager::reminderError() const
+{
+    return m_calendar->property("reminderError").toString();
+}
+
+bool MeboAppStateManager::showsCompletedReminders() const
+{
+    return m_calendar->showsCompletedReminders();
+}
+
+void MeboAppStateManager::setShowsCompletedReminders(bool on)
+{
+    m_calendar->setShowsCompletedReminders(on);
+}
+
+void MeboAppStateManager::connectAppleCalendar()
+{
+    m_calendar->connectAppleCalendar();
+}
+
+void MeboAppStateManager::disconnectAppleCalendar()
+{
+    m_calendar->disconnectAppleCalendar();
+}
+
+void MeboAppStateManager::refreshAppleCalendarStatus()
+{
+    m_calendar->refreshAppleCalendarStatus();
+}
+
+void MeboAppStateManager::connectReminders()
+{
+    m_calendar->connectReminders();
+}
+
+void MeboAppStateManager::refreshReminders()
+{
+    m_calendar->refreshReminders();
+}
+
+void MeboAppStateManager::setReminderCompleted(const QString &id, bool completed)
+{
+    m_calendar->setReminderCompleted(id, completed);
+}
+
+void MeboAppStateManager::deleteReminder(const QString &id)
+{
+    m_calendar->deleteReminder(id);
+}
+
+void MeboAppStateManager::addReminderToList(const QString &title, const QString &listID)
+{
+    m_calendar->addReminderToList(title, listID);
+}
+
+QString MeboAppStateManager::createReminderListNamed(const QString &title)
+{
+    return m_calendar->createReminderListNamed(title);
 }

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <optional>
 
+class AppleCalendarBridge;
+
 // The one observable application state: the page shown, the focus session with its clock,
 // check-ins, pauses and commitment requests, the focus steps, the user's own notes, the
 // per-day statistics and the display name of the active account.
@@ -42,6 +44,17 @@ class MeboAppStateManager : public QObject
     Q_PROPERTY(bool isCommitmentModeOn READ isCommitmentModeOn WRITE setIsCommitmentModeOn NOTIFY isCommitmentModeOnChanged)
     Q_PROPERTY(QVariant commitmentRequest READ commitmentRequestForViews NOTIFY commitmentRequestChanged)
     Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY displayNameChanged)
+    // The system calendar and reminders, kept by the calendar bridge and published here.
+    Q_PROPERTY(int appleCalendarStatus READ appleCalendarStatus NOTIFY appleCalendarStatusChanged)
+    Q_PROPERTY(QVariantList upcomingEvents READ upcomingEvents NOTIFY upcomingEventsChanged)
+    Q_PROPERTY(QVariantList openReminders READ openReminders NOTIFY openRemindersChanged)
+    Q_PROPERTY(bool hasReminderAccess READ hasReminderAccess NOTIFY hasReminderAccessChanged)
+    Q_PROPERTY(bool isReminderAccessDenied READ isReminderAccessDenied NOTIFY isReminderAccessDeniedChanged)
+    Q_PROPERTY(QVariantList completedReminders READ completedReminders NOTIFY completedRemindersChanged)
+    Q_PROPERTY(QVariantList reminderLists READ reminderLists NOTIFY reminderListsChanged)
+    Q_PROPERTY(QString defaultReminderListID READ defaultReminderListID NOTIFY defaultReminderListIDChanged)
+    Q_PROPERTY(QString reminderError READ reminderError NOTIFY reminderErrorChanged)
+    Q_PROPERTY(bool showsCompletedReminders READ showsCompletedReminders WRITE setShowsCompletedReminders NOTIFY showsCompletedRemindersChanged)
     // Read-outs for the views, recomputed on every read.
     Q_PROPERTY(qint64 sessionDistractions READ sessionDistractions NOTIFY derivedChanged)
     Q_PROPERTY(qint64 totalFocusSecondsToday READ totalFocusSecondsToday NOTIFY derivedChanged)
@@ -191,7 +204,40 @@ public:
     // The check-in marks of a session length, ascending.
     static QList<qint64> checkInMarks(qint64 totalSeconds, qint64 after, qint64 upTo);
 
+    // --- calendar and reminders (forwarded to the calendar bridge)
+    AppleCalendarBridge *calendar() const { return m_calendar; }
+    int appleCalendarStatus() const;
+    QVariantList upcomingEvents() const;
+    QVariantList openReminders() const;
+    bool hasReminderAccess() const;
+    bool isReminderAccessDenied() const;
+    QVariantList completedReminders() const;
+    QVariantList reminderLists() const;
+    QString defaultReminderListID() const;
+    QString reminderError() const;
+    bool showsCompletedReminders() const;
+    void setShowsCompletedReminders(bool on);
+    Q_INVOKABLE void connectAppleCalendar();
+    Q_INVOKABLE void disconnectAppleCalendar();
+    Q_INVOKABLE void refreshAppleCalendarStatus();
+    Q_INVOKABLE void connectReminders();
+    Q_INVOKABLE void refreshReminders();
+    Q_INVOKABLE void setReminderCompleted(const QString &id, bool completed);
+    Q_INVOKABLE void deleteReminder(const QString &id);
+    Q_INVOKABLE void addReminderToList(const QString &title, const QString &listID);
+    Q_INVOKABLE QString createReminderListNamed(const QString &title);
+
 signals:
+    void appleCalendarStatusChanged();
+    void upcomingEventsChanged();
+    void openRemindersChanged();
+    void hasReminderAccessChanged();
+    void isReminderAccessDeniedChanged();
+    void completedRemindersChanged();
+    void reminderListsChanged();
+    void defaultReminderListIDChanged();
+    void reminderErrorChanged();
+    void showsCompletedRemindersChanged();
     void selectedTabChanged();
     void isCountdownPresentedChanged();
     void isSessionIntroPlayingChanged();
@@ -219,6 +265,7 @@ signals:
     void derivedChanged();
 
 private:
+    void connectCalendar();
     void setFocusGoal(const QString &goal);
     void setIsGoalDefined(bool on);
     void setIsSessionIntroPlaying(bool on);
@@ -282,4 +329,5 @@ private:
     bool m_isCommitmentModeOn = true;
     std::optional<CommitmentAction> m_commitmentRequest;
     QString m_displayName = QStringLiteral("");
+    AppleCalendarBridge *m_calendar = nullptr;
 };
