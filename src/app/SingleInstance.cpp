@@ -1,6 +1,8 @@
 #include "SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <unistd.h>
 
 SingleInstance::SingleInstance(QString name, QObject *parent)
@@ -24,7 +26,11 @@ SingleInstance::SingleInstance(QString name, QObject *parent)
 
 QString SingleInstance::defaultName()
 {
-    return QStringLiteral("sarvel-%1").arg(getuid());
+    // One copy per user and settings folder: copies that keep their data apart (a test run with
+    // its own folders) never hand over to each other.
+    const QByteArray folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toUtf8();
+    const QByteArray tag = QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12);
+    return QStringLiteral("sarvel-%1-%2").arg(getuid()).arg(QString::fromLatin1(tag));
 }
 
 bool SingleInstance::sendToRunning(const QByteArray &message)

@@ -1,5 +1,6 @@
 #include "TrayController.h"
 
+#include "SarvelLogoImage.h"
 #include "TrayStatusItem.h"
 
 #include <QMenu>
@@ -7,7 +8,8 @@
 
 TrayController::TrayController(SnapshotSource source, QMenu *menu, QObject *parent)
     : QObject(parent), m_source(std::move(source)), m_menu(menu),
-      m_closed(QStringLiteral(":/images/tray-padlock.svg")), m_open(QStringLiteral(":/images/tray-padlock-open.svg"))
+      // Tray panels are dark on most desktops; the light padlock reads on them.
+      m_closed(SarvelLogo::menuBarIcon(false, true)), m_open(SarvelLogo::menuBarIcon(true, true))
 {
 }
 
