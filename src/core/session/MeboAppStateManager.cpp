@@ -127,6 +127,24 @@ QList<MeboAppStateManager::PauseReason> MeboAppStateManager::allPauseReasons()
     return {NeedBreak, Interrupted, LostFocus, Finished, Other};
 }
 
+namespace {
+// One element that does not decode empties the whole list.
+template <class T>
+std::optional<QList<T>> decodeStrictList(const QJsonDocument &doc)
+{
+    if (!doc.isArray())
+        return std::nullopt;
+    QList<T> out;
+    for (const QJsonValue &v : doc.array()) {
+        const auto element = T::fromJson(v);
+        if (!element)
+            return std::nullopt;
+        out.append(*element);
+    }
+    return out;
+}
+} // namespace
+
 MeboAppStateManager::MeboAppStateManager(Clock *clock, QObject *parent)
     : QObject(parent), m_clock(clock)
 {
@@ -1077,37 +1095,19 @@ void MeboAppStateManager::activateAccount(const QString &userID)
 
     QList<MeboMilestone> milestones;
     if (const auto doc = readAccountFile(QStringLiteral("milestones"))) {
-        bool ok = doc->isArray();
-        for (const QJsonValue &v : doc->array()) {
-            const auto m = MeboMilestone::fromJson(v);
-            if (!m) {
-                ok = false;
-                break;
-            }
-            milestones.append(*m);
-        }
-        if (!ok) {
-            milestones.clear();
+        if (const auto list = decodeStrictList<MeboMilestone>(*doc))
+            milestones = *list;
+        else
             setAsideAccountFile(QStringLiteral("milestones"));
-        }
     }
     setMilestones(milestones);
 
     QList<MeboProjectNote> notes;
     if (const auto doc = readAccountFile(QStringLiteral("notes"))) {
-        bool ok = doc->isArray();
-        for (const QJsonValue &v : doc->array()) {
-            const auto n = MeboProjectNote::fromJson(v);
-            if (!n) {
-                ok = false;
-                break;
-            }
-            notes.append(*n);
-        }
-        if (!ok) {
-            notes.clear();
+        if (const auto list = decodeStrictList<MeboProjectNote>(*doc))
+            notes = *list;
+        else
             setAsideAccountFile(QStringLiteral("notes"));
-        }
     }
     setNotes(notes);
 
