@@ -206,3 +206,30 @@ Rectangle {
     EXPECT_GT(glow.blue(), 0x60);
     EXPECT_LT(shot.pixelColor(60, 700).blue(), 0x40);
 }
+
+TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
+{
+    panels = std::make_unique<CheckInPanels>(engine.get(), checkIns.get());
+    state->startFocus("Essay intro", 60, false);
+    checkIns->present();
+    QQuickWindow *window = panels->promptWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *prompt = window->findChild<QQuickItem *>(QStringLiteral("checkInPrompt"));
+    auto *controls = window->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
+    ASSERT_TRUE(prompt && controls);
+    QTRY_VERIFY_WITH_TIMEOUT(controls->hasActiveFocus(), 2000);
+
+    QTest::keyClick(window, Qt::Key_Left); // already at 0
+    EXPECT_DOUBLE_EQ(prompt->property("progress").toDouble(), 0);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(prompt->property("progress").toDouble(), 15);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(checkIns->isPresented());
+    EXPECT_DOUBLE_EQ(prompt->property("progress").toDouble(), 15);
+
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(checkIns->lastProgress(), 15);
+    EXPECT_FALSE(checkIns->isPresented());
+}
