@@ -2,6 +2,7 @@
 
 #include "AppFont.h"
 #include "AudioChimePlayer.h"
+#include "CheckInPanels.h"
 #include "LibsecretStore.h"
 #include "LinuxNotifier.h"
 #include "LinuxScriptRunner.h"
@@ -20,6 +21,7 @@
 #include "session/LaunchOrigin.h"
 #include "session/MeboAppStateManager.h"
 #include "session/QuitController.h"
+#include "shield/CheckInWindowManager.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -92,6 +94,7 @@ SarvelApplication::~SarvelApplication()
         QuitController::setShared(nullptr);
     ChimePlayer::setShared(nullptr);
     SessionEvents::setShared(nullptr);
+    delete m_checkInPanels; // its windows came from the engine
     delete m_engine;
 }
 
@@ -178,6 +181,7 @@ bool SarvelApplication::start(bool showWindow)
         });
     }
 
+    m_checkInPanels = new CheckInPanels(m_engine, CheckInWindowManager::shared());
     createTray();
     m_delegate->applicationDidFinishLaunching(!showWindow);
     return true;

@@ -7,6 +7,7 @@ class QApplication;
 class QQmlApplicationEngine;
 #include <QQuickWindow>
 class TrayController;
+class CheckInPanels;
 class SingleInstance;
 class AudioChimePlayer;
 class LogindSessionEvents;
@@ -41,6 +42,7 @@ private:
     QQmlApplicationEngine *m_engine = nullptr;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_trayPanel;
+    CheckInPanels *m_checkInPanels = nullptr;
     TrayController *m_tray = nullptr;
     LogindSessionEvents *m_sessionEvents = nullptr;
     AudioChimePlayer *m_chime = nullptr;

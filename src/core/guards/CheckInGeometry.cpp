@@ -1,5 +1,6 @@
 #include "CheckInGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace CheckInGeometry {
@@ -86,6 +87,16 @@ QList<QRectF> glowEllipses(double t, double w, double h, double m, bool reduceMo
         out.append(QRectF(cx - 0.15 * w, dy + 0.04 * h - 0.46 * h, 0.3 * w, 0.92 * h));
     }
     return out;
+}
+
+double stepProgress(double progress, int direction)
+{
+    return direction < 0 ? std::max(progress - 5, 0.0) : std::min(progress + 5, 100.0);
+}
+
+QString percentText(double progress)
+{
+    return QString::number(qint64(std::clamp(progress, 0.0, 100.0))) + QLatin1Char('%');
 }
 
 QString timeLeft(qint64 secondsRemaining)

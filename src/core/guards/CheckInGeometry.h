@@ -44,6 +44,11 @@ double pointerFraction(double pointerX, const QRectF &screen);
 // The rectangle of each glow's ellipse at time t (seconds) in a canvas of width w and height h.
 QList<QRectF> glowEllipses(double t, double w, double h, double pointer, bool reduceMotion);
 
+// The slider's value one arrow press on (direction -1 or +1): 5 points, kept within 0 to 100.
+double stepProgress(double progress, int direction);
+// The slider's whole percentage followed by "%".
+QString percentText(double progress);
+
 // "%d:%02d left" with minutes past 59 counted on.
 QString timeLeft(qint64 secondsRemaining);
 

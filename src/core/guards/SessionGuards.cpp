@@ -253,6 +253,16 @@ QString SessionGuards::adaptivePreview(double progress) const
                               m_state->plannedTotalSeconds(), progress);
 }
 
+double SessionGuards::checkInStep(double progress, int direction) const
+{
+    return CheckInGeometry::stepProgress(progress, direction);
+}
+
+QString SessionGuards::checkInPercent(double progress) const
+{
+    return CheckInGeometry::percentText(progress);
+}
+
 QString SessionGuards::adaptivePreviewFor(qint64 total, qint64 remaining, qint64 planned, double progress)
 {
     const qint64 elapsed = total - remaining;

@@ -86,6 +86,8 @@ public:
     QString checkInGoalLine() const;
     bool showsAdaptivePreview() const;
     Q_INVOKABLE QString adaptivePreview(double progress) const;
+    Q_INVOKABLE double checkInStep(double progress, int direction) const;
+    Q_INVOKABLE QString checkInPercent(double progress) const;
     // The adaptive line for given figures, with the session's own rule.
     static QString adaptivePreviewFor(qint64 total, qint64 remaining, qint64 planned, double progress);
 

@@ -2,13 +2,20 @@
 
 #include "session/MeboAppStateManager.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
 CheckInWindowManager *g_shared = nullptr;
 }
 
-CheckInWindowManager::CheckInWindowManager(QObject *parent) : QObject(parent) {}
+CheckInWindowManager::CheckInWindowManager(QObject *parent) : QObject(parent)
+{
+    m_closeTimer.setSingleShot(true);
+    m_closeTimer.setInterval(closeDelayMs);
+    connect(&m_closeTimer, &QTimer::timeout, this, &CheckInWindowManager::orderOutAfterClose);
+}
 
 CheckInWindowManager *CheckInWindowManager::shared()
 {
@@ -46,28 +53,83 @@ QVariantList CheckInWindowManager::historyForViews() const
     return out;
 }
 
-void CheckInWindowManager::present()
+void CheckInWindowManager::beginSession()
 {
-    if (!m_isPresented) {
-        m_isPresented = true;
-        emit isPresentedChanged();
-    }
-    emit presented();
+    setIsSessionActive(true);
+    setHistory({});
 }
 
-void CheckInWindowManager::dismiss(bool)
+void CheckInWindowManager::endSession()
+{
+    setIsSessionActive(false);
+    dismiss(true);
+}
+
+void CheckInWindowManager::setIsOpen(bool open)
+{
+    if (open == m_isOpen)
+        return;
+    m_isOpen = open;
+    emit isOpenChanged();
+}
+
+void CheckInWindowManager::setPanelsShown(bool shown)
+{
+    if (shown == m_panelsShown)
+        return;
+    m_panelsShown = shown;
+    emit panelsShownChanged();
+}
+
+void CheckInWindowManager::present()
+{
+    emit presented();
+    if (m_isPresented)
+        return;
+    if (m_screenAvailable && !m_screenAvailable())
+        return;
+    // The content first lays out closed, then opens on the next turn of the event loop.
+    setIsOpen(false);
+    m_closeTimer.stop();
+    emit promptShown();
+    setPanelsShown(true);
+    m_isPresented = true;
+    emit isPresentedChanged();
+    QPointer<CheckInWindowManager> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->m_isPresented)
+                self->setIsOpen(true);
+        },
+        Qt::QueuedConnection);
+}
+
+void CheckInWindowManager::dismiss(bool animated)
 {
     if (!m_isPresented)
         return;
     m_isPresented = false;
     emit isPresentedChanged();
+    setIsOpen(false);
+    if (animated)
+        m_closeTimer.start();
+    else
+        orderOutAfterClose();
+}
+
+void CheckInWindowManager::orderOutAfterClose()
+{
+    m_closeTimer.stop();
+    if (!m_isPresented)
+        setPanelsShown(false);
 }
 
 void CheckInWindowManager::submit(int progress)
 {
     const int clamped = std::clamp(progress, 0, 100);
     CheckIn c;
-    c.date = QDateTime::currentDateTime();
+    c.date = m_now ? m_now() : QDateTime::currentDateTime();
     c.progress = clamped;
     m_history.append(c);
     emit historyChanged();

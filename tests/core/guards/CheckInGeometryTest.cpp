@@ -50,3 +50,14 @@ TEST(CheckInGeometryTest, TimeLeft)
     EXPECT_EQ(timeLeft(305), "5:05 left");
     EXPECT_EQ(timeLeft(5400), "90:00 left");
 }
+
+TEST(CheckInGeometryTest, ArrowStepsStayWithinTheSlider)
+{
+    struct Case { double from; int direction; double to; };
+    const Case cases[] = {{0, -1, 0}, {100, 1, 100}, {50, 1, 55}, {50, -1, 45}, {2, -1, 0}, {97, 1, 100}};
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(stepProgress(c.from, c.direction), c.to) << c.from << " " << c.direction;
+    EXPECT_EQ(percentText(0), "0%");
+    EXPECT_EQ(percentText(57.9), "57%"); // the whole percentage, as the answer is handed on
+    EXPECT_EQ(percentText(100), "100%");
+}

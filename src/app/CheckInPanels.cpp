@@ -1,0 +1,111 @@
+#include "CheckInPanels.h"
+
+#include "design/MotionPreference.h"
+#include "guards/CheckInGeometry.h"
+#include "shield/CheckInWindowManager.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+
+CheckInPanels::CheckInPanels(QQmlEngine *engine, CheckInWindowManager *manager, QObject *parent)
+    : QObject(parent), m_engine(engine), m_manager(manager)
+{
+    manager->setScreenAvailable([] { return QGuiApplication::primaryScreen() != nullptr; });
+    connect(manager, &CheckInWindowManager::promptShown, this, &CheckInPanels::show);
+    connect(manager, &CheckInWindowManager::panelsShownChanged, this, [this] {
+        if (m_manager && !m_manager->panelsShown())
+            hide();
+    });
+    auto screens = [this] { screensChanged(); };
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, screens);
+    connect(qApp, &QGuiApplication::screenAdded, this, screens);
+    connect(qApp, &QGuiApplication::screenRemoved, this, screens);
+    watch(QGuiApplication::primaryScreen());
+}
+
+CheckInPanels::~CheckInPanels()
+{
+    delete m_prompt;
+    delete m_aurora;
+}
+
+void CheckInPanels::watch(QScreen *screen)
+{
+    for (const auto &c : std::as_const(m_screenWatch))
+        disconnect(c);
+    m_screenWatch.clear();
+    if (!screen)
+        return;
+    auto changed = [this] { screensChanged(); };
+    m_screenWatch << connect(screen, &QScreen::geometryChanged, this, changed)
+                  << connect(screen, &QScreen::availableGeometryChanged, this, changed);
+}
+
+bool CheckInPanels::ensureWindows()
+{
+    auto make = [this](const char *url) -> QQuickWindow * {
+        QQmlComponent component(m_engine, QUrl(QString::fromLatin1(url)));
+        auto *window = qobject_cast<QQuickWindow *>(component.create());
+        if (!window)
+            qWarning("CheckInPanels: a check-in panel could not be built: %s", qPrintable(component.errorString()));
+        return window;
+    };
+    if (!m_aurora)
+        m_aurora = make("qrc:/Sarvel/Shield/CheckInAuroraWindow.qml");
+    if (!m_prompt)
+        m_prompt = make("qrc:/Sarvel/Shield/CheckInPanelWindow.qml");
+    return m_prompt && m_aurora;
+}
+
+bool CheckInPanels::place()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || !m_prompt || !m_aurora)
+        return false;
+    const QRectF frame(screen->geometry());
+    const CheckInGeometry::Notch notch = CheckInGeometry::notchFor(frame, QRectF(screen->availableGeometry()));
+    const QRectF prompt = CheckInGeometry::anchoredFrame(CheckInGeometry::promptSize(notch), frame);
+    m_prompt->setProperty("notchWidth", notch.width);
+    m_prompt->setProperty("notchHeight", notch.height);
+    m_prompt->setScreen(screen);
+    m_prompt->setGeometry(prompt.toRect());
+    m_aurora->setScreen(screen);
+    m_aurora->setGeometry(CheckInGeometry::auroraFrame(frame).toRect());
+    // A fresh prompt: an answer not yet given starts again from the last one.
+    QMetaObject::invokeMethod(m_prompt, "install", Q_ARG(QVariant, m_manager ? m_manager->lastProgress() : 0));
+    return true;
+}
+
+void CheckInPanels::show()
+{
+    if (!ensureWindows())
+        return;
+    watch(QGuiApplication::primaryScreen());
+    m_aurora->setProperty("reduceMotion", MotionPreference::shared()->reduceMotion());
+    if (!place())
+        return;
+    // The glow goes up first, so the prompt lies above it.
+    m_aurora->show();
+    m_prompt->show();
+    m_prompt->raise();
+    m_prompt->requestActivate();
+}
+
+void CheckInPanels::hide()
+{
+    if (m_prompt)
+        m_prompt->hide();
+    if (m_aurora)
+        m_aurora->hide();
+}
+
+void CheckInPanels::screensChanged()
+{
+    watch(QGuiApplication::primaryScreen());
+    if (!m_manager || !m_manager->isPresented() || !m_prompt)
+        return;
+    place();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+class CheckInWindowManager;
+class QQmlEngine;
+class QQuickWindow;
+class QScreen;
+
+// Puts the check-in prompt and its glow on screen: both windows are built from the QML engine
+// on the first presentation and kept for reuse, hung from the top of the main screen, and
+// moved there again when the screens change while the prompt is shown.
+class CheckInPanels : public QObject
+{
+    Q_OBJECT
+
+public:
+    CheckInPanels(QQmlEngine *engine, CheckInWindowManager *manager, QObject *parent = nullptr);
+    ~CheckInPanels() override;
+
+    QQuickWindow *promptWindow() const { return m_prompt; }
+    QQuickWindow *auroraWindow() const { return m_aurora; }
+
+    // The screens changed while the prompt is shown: fresh content, both panels on the main screen.
+    void screensChanged();
+
+private:
+    bool ensureWindows();
+    void show();
+    void hide();
+    // Sizes and places both panels on the main screen; false when there is none.
+    bool place();
+    void watch(QScreen *screen);
+
+    QQmlEngine *m_engine;
+    QPointer<CheckInWindowManager> m_manager;
+    QPointer<QQuickWindow> m_prompt;
+    QPointer<QQuickWindow> m_aurora;
+    QList<QMetaObject::Connection> m_screenWatch;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QQuickItem>
+#include <QQuickPaintedItem>
+#include <QTimer>
+
+// The check-in card's outline: flares at the top edge, rounded corners at the bottom.
+class NotchShape : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double topCornerRadius MEMBER m_top WRITE setTopCornerRadius NOTIFY changed)
+    Q_PROPERTY(double bottomCornerRadius MEMBER m_bottom WRITE setBottomCornerRadius NOTIFY changed)
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
+
+public:
+    explicit NotchShape(QQuickItem *parent = nullptr);
+    void paint(QPainter *painter) override;
+    void setTopCornerRadius(double r);
+    void setBottomCornerRadius(double r);
+
+signals:
+    void changed();
+
+private:
+    double m_top = 6;
+    double m_bottom = 10;
+    QColor m_color = Qt::black;
+};
+
+// The glow along the top edge of the screen. Its seven blurred ellipses are drawn and blurred
+// once (at a quarter of the size: the blur hides the lost detail) and then only moved, at most
+// 30 times a second while running; with Reduce Motion they are drawn once and stand still.
+class AuroraGlow : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+
+public:
+    static constexpr double scale = 0.25;
+    static constexpr int frameIntervalMs = 33;
+
+    explicit AuroraGlow(QQuickItem *parent = nullptr);
+
+    bool running() const { return m_running; }
+    void setRunning(bool on);
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool on);
+
+    // Draws the frame for time t (seconds since the reference date) and pointer fraction m.
+    void renderFrame(double t, double pointer);
+    // The frame clock's step: the time now and the pointer's place on the main screen.
+    void tick();
+    bool isAnimating() const { return m_timer.isActive(); }
+    QImage frame() const { return m_frame; }
+    int spriteBuilds() const { return m_spriteBuilds; }
+
+signals:
+    void runningChanged();
+    void reduceMotionChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    void ensureSprites();
+    void refresh();
+
+    bool m_running = false;
+    bool m_reduceMotion = false;
+    QTimer m_timer;
+    QList<QImage> m_sprites;
+    QSize m_spriteFor;
+    int m_pad = 0;
+    int m_spriteBuilds = 0;
+    QImage m_frame;
+    bool m_frameChanged = false;
+};

@@ -1,0 +1,235 @@
+#include "AppFont.h"
+#include "CheckInItems.h"
+#include "CheckInPanels.h"
+#include "TestEnvironment.h"
+
+#include "guards/CheckInGeometry.h"
+#include "guards/SessionGuards.h"
+#include "session/MeboAppStateManager.h"
+#include "shield/CheckInWindowManager.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+
+// The check-in panels as windows, their glow, and the prompt drawn over a running session.
+class CheckInPanelsTest : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        SarvelTest::SetUp();
+        AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        checkIns = std::make_unique<CheckInWindowManager>();
+        CheckInWindowManager::setShared(checkIns.get());
+        state = std::make_unique<MeboAppStateManager>(&clock);
+        MeboAppStateManager::setShared(state.get());
+        guards = std::make_unique<SessionGuards>(state.get());
+        SessionGuards::setShared(guards.get());
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+    }
+    void TearDown() override
+    {
+        panels.reset();
+        view.reset();
+        engine.reset();
+        SessionGuards::setShared(nullptr);
+        guards.reset();
+        MeboAppStateManager::setShared(nullptr);
+        state.reset();
+        CheckInWindowManager::setShared(nullptr);
+        checkIns.reset();
+        SarvelTest::TearDown();
+    }
+
+    ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0))};
+    std::unique_ptr<CheckInWindowManager> checkIns;
+    std::unique_ptr<MeboAppStateManager> state;
+    std::unique_ptr<SessionGuards> guards;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<CheckInPanels> panels;
+    std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(CheckInPanelsTest, PanelsHangFromTheMainScreenAndAreKeptForReuse)
+{
+    panels = std::make_unique<CheckInPanels>(engine.get(), checkIns.get());
+    EXPECT_FALSE(panels->promptWindow()); // nothing is built before the first check-in
+    state->startFocus("Essay intro", 25, false);
+    checkIns->present();
+    QQuickWindow *prompt = panels->promptWindow();
+    QQuickWindow *aurora = panels->auroraWindow();
+    ASSERT_TRUE(prompt && aurora);
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_TRUE(aurora->isVisible());
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRectF frame(screen->geometry());
+    const auto notch = CheckInGeometry::notchFor(frame, QRectF(screen->availableGeometry()));
+    EXPECT_EQ(prompt->geometry(), CheckInGeometry::anchoredFrame(CheckInGeometry::promptSize(notch), frame).toRect());
+    EXPECT_EQ(aurora->geometry(), QRect(frame.x(), frame.y(), frame.width(), 380));
+    EXPECT_DOUBLE_EQ(prompt->property("notchWidth").toDouble(), 180);
+
+    // The glow lets clicks through and never takes the keys; the prompt takes them.
+    EXPECT_TRUE(aurora->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(aurora->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_FALSE(prompt->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(prompt->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(prompt->flags().testFlag(Qt::FramelessWindowHint));
+
+    // Both stay up while the content animates closed, then leave the screen.
+    checkIns->dismiss(true);
+    EXPECT_TRUE(prompt->isVisible());
+    checkIns->orderOutAfterClose();
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_FALSE(aurora->isVisible());
+
+    checkIns->present();
+    EXPECT_EQ(panels->promptWindow(), prompt);
+    EXPECT_EQ(panels->auroraWindow(), aurora);
+    EXPECT_TRUE(prompt->isVisible());
+}
+
+TEST_F(CheckInPanelsTest, TheSliderStartsAtTheLastAnswerAndSubmitsThroughTheManager)
+{
+    panels = std::make_unique<CheckInPanels>(engine.get(), checkIns.get());
+    state->startFocus("Essay intro", 60, false);
+    checkIns->present();
+    auto *prompt = panels->promptWindow()->findChild<QQuickItem *>(QStringLiteral("checkInPrompt"));
+    ASSERT_TRUE(prompt);
+    EXPECT_DOUBLE_EQ(prompt->property("progress").toDouble(), 0);
+    prompt->setProperty("progress", 40);
+    QMetaObject::invokeMethod(prompt, "submit");
+    ASSERT_EQ(checkIns->history().size(), 1);
+    EXPECT_EQ(checkIns->lastProgress(), 40);
+    EXPECT_FALSE(checkIns->isPresented());
+
+    checkIns->orderOutAfterClose();
+    checkIns->present();
+    EXPECT_DOUBLE_EQ(prompt->property("progress").toDouble(), 40);
+    // A display change while shown rebuilds the prompt from the last answer.
+    prompt->setProperty("progress", 75);
+    panels->screensChanged();
+    EXPECT_DOUBLE_EQ(prompt->property("progress").toDouble(), 40);
+}
+
+TEST_F(CheckInPanelsTest, TheGlowIsBlurredOnceAndMovesOnlyWhileShown)
+{
+    AuroraGlow glow;
+    glow.setSize(QSizeF(1600, 380));
+    EXPECT_FALSE(glow.isAnimating()); // not running: nothing ticks
+    glow.setRunning(true);
+    EXPECT_TRUE(glow.isAnimating());
+    for (int i = 0; i < 5; ++i)
+        glow.renderFrame(i / 30.0, 0.5);
+    EXPECT_EQ(glow.spriteBuilds(), 1);
+
+    const QImage frame = glow.frame();
+    ASSERT_EQ(frame.size(), QSize(400, 95));
+    // Light along the top, fading to nothing at the bottom.
+    EXPECT_GT(frame.pixelColor(200, 2).alpha(), 120);
+    EXPECT_LT(frame.pixelColor(200, frame.height() - 1).alpha(), 8);
+
+    // The frames move with time; with Reduce Motion they stand still and nothing ticks.
+    glow.renderFrame(0, 0.5);
+    const QImage a = glow.frame();
+    glow.renderFrame(3, 0.5);
+    EXPECT_NE(glow.frame(), a);
+    glow.setReduceMotion(true);
+    EXPECT_FALSE(glow.isAnimating());
+    const QImage still = glow.frame();
+    glow.tick();
+    EXPECT_EQ(glow.frame(), still);
+
+    glow.setReduceMotion(false);
+    glow.setRunning(false);
+    EXPECT_FALSE(glow.isAnimating());
+    glow.setSize(QSizeF(800, 380)); // a new screen width blurs afresh, once
+    glow.renderFrame(0, 0.5);
+    EXPECT_EQ(glow.spriteBuilds(), 2);
+}
+
+// The prompt open at the top of a screen, its glow behind it, over a running session. Under Xvfb
+// the picture is kept where SARVEL_GUARDS_SHOT_DIR points.
+TEST_F(CheckInPanelsTest, PromptScreenshotOverARunningSession)
+{
+    state->setIsAdaptiveTimeOn(true);
+    state->startFocus("Finish the history essay", 25, false);
+    for (int i = 0; i < 750; ++i) {
+        clock.advanceSeconds(1);
+        state->tick();
+    }
+    view = std::make_unique<QQuickView>(engine.get(), nullptr);
+    QQmlComponent component(engine.get());
+    component.setData(R"(
+import QtQuick
+import Sarvel
+Rectangle {
+    width: 1280; height: 720
+    color: "#2a2d34"
+    Text { anchors.centerIn: parent; text: "desktop"; color: "#8890a0"; font.pixelSize: 40 }
+    CheckInAuroraView { width: parent.width; height: 380; open: true; reduceMotion: true }
+    CheckInPromptView {
+        x: (parent.width - 496) / 2; width: 496; height: 24 + 168 + 36
+        notchWidth: 180; notchHeight: 24; open: true
+        Component.onCompleted: start(35)
+    }
+}
+)", QUrl(QStringLiteral("qrc:/CheckInScene.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    ASSERT_TRUE(root) << qPrintable(component.errorString());
+    view->setContent(QUrl(), nullptr, root);
+    view->resize(1280, 720);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QTest::qWait(1200); // the card and the glow finish opening
+    const QImage shot = view->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QString dir = qEnvironmentVariable("SARVEL_GUARDS_SHOT_DIR");
+    if (!dir.isEmpty())
+        shot.save(dir + QStringLiteral("/checkin.png"));
+
+    auto *percent = root->findChild<QQuickItem *>(QStringLiteral("checkInPercent"));
+    ASSERT_TRUE(percent);
+    EXPECT_EQ(percent->property("text").toString(), "35%");
+    auto *adaptive = root->findChild<QQuickItem *>(QStringLiteral("checkInAdaptive"));
+    ASSERT_TRUE(adaptive && adaptive->isVisible());
+    EXPECT_EQ(adaptive->property("text").toString(), guards->adaptivePreview(35));
+    // The card is black over the whole panel; the glow lights the top edge beside it.
+    EXPECT_EQ(shot.pixelColor(412, 100), QColor(Qt::black));
+    const QColor glow = shot.pixelColor(60, 10);
+    EXPECT_GT(glow.blue(), 0x60);
+    EXPECT_LT(shot.pixelColor(60, 700).blue(), 0x40);
+}
+
+TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
+{
+    panels = std::make_unique<CheckInPanels>(engine.get(), checkIns.get());
+    state->startFocus("Essay intro", 60, false);
+    checkIns->present();
+    QQuickWindow *window = panels->promptWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *prompt = window->findChild<QQuickItem *>(QStringLiteral("checkInPrompt"));
+    auto *controls = window->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
+    ASSERT_TRUE(prompt && controls);
+    QTRY_VERIFY_WITH_TIMEOUT(controls->hasActiveFocus(), 2000);
+
+    QTest::keyClick(window, Qt::Key_Left); // already at 0
+    EXPECT_DOUBLE_EQ(prompt->property("progress").toDouble(), 0);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(prompt->property("progress").toDouble(), 15);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(checkIns->isPresented());
+    EXPECT_DOUBLE_EQ(prompt->property("progress").toDouble(), 15);
+
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(checkIns->lastProgress(), 15);
+    EXPECT_FALSE(checkIns->isPresented());
+}
