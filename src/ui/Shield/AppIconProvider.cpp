@@ -10,12 +10,24 @@
 namespace {
 constexpr int kDefaultSide = 64;
 
-QIcon genericIcon()
+// The theme's generic application icon, or our own app symbol drawn light on the dark cards.
+QImage genericImage(int side)
 {
-    QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    if (icon.isNull())
-        icon = QIcon(QStringLiteral(":/icons/app.fill.svg"));
-    return icon;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (!themed.isNull()) {
+        painter.drawPixmap(QRect(0, 0, side, side), themed.pixmap(QSize(side, side)));
+        return image;
+    }
+    const int inset = side / 8;
+    painter.drawPixmap(QRect(inset, inset, side - 2 * inset, side - 2 * inset),
+                       QIcon(QStringLiteral(":/icons/app.fill.svg")).pixmap(QSize(side, side)));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), QColor(255, 255, 255, 150));
+    return image;
 }
 } // namespace
 
@@ -59,7 +71,7 @@ QImage AppIconProvider::render(const QString &id, int side) const
         }
     }
     if (icon.isNull())
-        icon = genericIcon();
+        return genericImage(side);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
