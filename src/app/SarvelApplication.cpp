@@ -13,6 +13,9 @@
 #include "habits/HabitReminders.h"
 #include "SingleInstance.h"
 #include "TrayController.h"
+#include "AppIconProvider.h"
+#include "VideoCheckWindow.h"
+#include "shield/VideoCheckManager.h"
 #include "VdirEventStore.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "guards/SessionGuards.h"
@@ -148,6 +151,8 @@ bool SarvelApplication::start(bool showWindow)
 
     m_engine = new QQmlApplicationEngine();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
+    new VideoCheckWindow(m_engine, VideoCheckManager::shared(), this);
     m_engine->load(QUrl(QStringLiteral("qrc:/Sarvel/Main.qml")));
     const auto roots = m_engine->rootObjects();
     if (roots.isEmpty())

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// Every blockable app as a toggling tile, with a search over the names. Each click is saved at
+// once, so the sheet has nothing to apply and no Cancel.
+Rectangle {
+    id: sheet
+    property AddBlockedAppModel tilesModel
+    property color accent: SquircleTokens.accentColor("focus")
+    signal done()
+
+    implicitWidth: 620
+    implicitHeight: 520
+    width: 620
+    height: 520
+    color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
+
+    Column {
+        x: 24; y: 24
+        width: sheet.width - 48
+        height: sheet.height - 48
+        spacing: 14
+
+        Item {
+            id: header
+            width: parent.width
+            height: Math.max(title.implicitHeight, doneButton.implicitHeight)
+            Text {
+                id: title
+                anchors.verticalCenter: parent.verticalCenter
+                text: sheet.tilesModel ? sheet.tilesModel.title : ""
+                font: AppFont.appFont(16, AppFont.Bold)
+                color: "white"
+            }
+            Button {
+                id: doneButton
+                objectName: "sheetDone"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: sheet.tilesModel ? sheet.tilesModel.doneText : ""
+                highlighted: true
+                onClicked: sheet.done()
+            }
+        }
+
+        TextField {
+            id: search
+            objectName: "sheetSearch"
+            width: parent.width
+            text: sheet.tilesModel ? sheet.tilesModel.search : ""
+            onTextEdited: if (sheet.tilesModel) sheet.tilesModel.search = text
+            placeholderText: sheet.tilesModel ? sheet.tilesModel.searchPlaceholder : ""
+            placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+            font: AppFont.appFont(13)
+            color: "white"
+            leftPadding: 12; rightPadding: 12; topPadding: 9; bottomPadding: 9
+            Accessible.name: sheet.tilesModel ? sheet.tilesModel.searchPlaceholder : ""
+            Keys.onReturnPressed: sheet.done()
+            Keys.onEnterPressed: sheet.done()
+            background: Rectangle {
+                radius: 12
+                color: Qt.rgba(1, 1, 1, 0.05)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.09)
+            }
+        }
+
+        ScrollView {
+            id: scroller
+            width: parent.width
+            height: parent.height - header.height - search.height - footnote.height - 3 * 14
+            clip: true
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            contentWidth: availableWidth
+            contentHeight: grid.height + 4
+
+            Grid {
+                id: grid
+                readonly property real cell: sheet.tilesModel ? sheet.tilesModel.cellWidth(width) : 96
+                x: 2; y: 2
+                width: scroller.availableWidth - 4
+                columns: sheet.tilesModel ? sheet.tilesModel.columnCount(width) : 1
+                columnSpacing: 10
+                rowSpacing: 10
+                Repeater {
+                    model: sheet.tilesModel
+                    delegate: Item {
+                        width: grid.cell
+                        height: 78
+                        BlockedAppTile {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            name: model.name
+                            iconSource: model.iconSource
+                            isBlocked: model.isBlocked
+                            accent: sheet.accent
+                            toolTipText: model.toolTip
+                            accessibleValue: model.accessibleValue
+                            accessibleHint: model.accessibleHint
+                            onClicked: sheet.tilesModel.toggle(index)
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            id: footnote
+            width: parent.width
+            text: sheet.tilesModel ? sheet.tilesModel.footnote : ""
+            font: AppFont.appFont(11)
+            color: Qt.rgba(1, 1, 1, 0.55)
+            wrapMode: Text.WordWrap
+        }
+    }
+}

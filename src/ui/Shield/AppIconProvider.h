@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QQuickImageProvider>
+
+// Application icons for QML as "image://appicon/entry/<percent-encoded path of the desktop
+// entry>" or "image://appicon/generic". The entry's Icon= names a file or an icon of the theme;
+// whatever cannot be found shows the generic application icon. Results are kept per entry and size.
+class AppIconProvider : public QQuickImageProvider
+{
+public:
+    AppIconProvider();
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+
+    // The Icon= value of a desktop entry's main group; empty when the file has none.
+    static QString iconName(const QString &desktopEntryPath);
+
+private:
+    QImage render(const QString &id, int side) const;
+
+    QMutex m_lock;
+    QHash<QString, QImage> m_cache;
+};

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// One application, blocked or not; the click is the caller's.
+Item {
+    id: tile
+    property string name
+    property string iconSource
+    property bool isBlocked: false
+    property color accent: "white"
+    property string toolTipText
+    property string accessibleValue
+    property string accessibleHint
+    readonly property bool isHovered: mouse.containsMouse
+    signal clicked()
+
+    width: 96
+    height: 78
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+    Accessible.description: accessibleHint
+    Accessible.onPressAction: clicked()
+    ToolTip.visible: isHovered && toolTipText.length > 0
+    ToolTip.text: toolTipText
+    ToolTip.delay: 700
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: tile.isBlocked ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.14) : Qt.rgba(1, 1, 1, 0.04)
+        border.width: tile.isBlocked ? 1.5 : 1
+        border.color: tile.isBlocked ? tile.accent
+                                     : Qt.rgba(1, 1, 1, tile.isHovered ? 0.22 : 0.08)
+        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+    }
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 12
+        spacing: 6
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 34; height: 34
+            source: tile.iconSource
+            sourceSize: Qt.size(68, 68)
+            smooth: true
+            mipmap: true
+            Accessible.ignored: true
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: tile.name
+            textFormat: Text.PlainText
+            font: AppFont.appFont(11, AppFont.Medium)
+            color: Qt.rgba(1, 1, 1, 0.85)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: tile.clicked()
+    }
+}

@@ -1,0 +1,189 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The whole-screen panel shown when the Shield closes a video tab: asks for the link of a video
+// needed for class and shows whether it counts as schoolwork.
+Item {
+    id: panel
+    property color accent: SquircleTokens.accentColor("focus")
+    readonly property var manager: VideoCheckManager
+
+    // Takes the keyboard as soon as it is shown.
+    function focusField() { field.forceActiveFocus() }
+    Component.onCompleted: focusField()
+
+    Keys.onEscapePressed: manager.dismiss()
+
+    // The thin material: the desktop behind cannot be blurred from here, so a dim veil stands in.
+    Rectangle { anchors.fill: parent; color: Qt.rgba(0.16, 0.16, 0.18, 0.45) }
+    Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.55) }
+    // Clicks outside the card go nowhere.
+    MouseArea { anchors.fill: parent }
+
+    Item {
+        id: card
+        objectName: "videoCheckCard"
+        anchors.centerIn: parent
+        width: 520
+        height: column.implicitHeight + 60
+
+        // The drop shadow: stacked soft rings below the card, black 50 %, radius 40, 20 down.
+        Repeater {
+            model: 10
+            Rectangle {
+                x: -index * 4; y: 20 - index * 4
+                width: card.width + index * 8
+                height: card.height + index * 8
+                radius: 22 + index * 4
+                color: Qt.rgba(0, 0, 0, 0.5 / 10 * (1 - index / 10))
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 22
+            color: Qt.rgba(0.09, 0.09, 0.11, 1)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.08)
+        }
+
+        Column {
+            id: column
+            x: 30; y: 30
+            width: card.width - 60
+            spacing: 18
+
+            Column {
+                width: parent.width
+                spacing: 6
+                Text {
+                    text: manager.headline
+                    font: AppFont.appFont(22, AppFont.Bold)
+                    color: "white"
+                }
+                Text {
+                    width: parent.width
+                    text: manager.explanation
+                    font: AppFont.appFont(13)
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    wrapMode: Text.WordWrap
+                }
+            }
+
+            TextField {
+                id: field
+                objectName: "videoCheckField"
+                width: parent.width
+                text: manager.link
+                onTextChanged: manager.link = text
+                onAccepted: manager.check()
+                enabled: !manager.isChecking
+                placeholderText: manager.placeholder
+                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                font: AppFont.appFont(14)
+                color: "white"
+                leftPadding: 14; rightPadding: 14; topPadding: 11; bottomPadding: 11
+                Accessible.name: manager.fieldAccessibleName
+                Keys.onEscapePressed: manager.dismiss()
+                background: Rectangle {
+                    radius: 12
+                    color: Qt.rgba(1, 1, 1, 0.06)
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.12)
+                }
+            }
+
+            Row {
+                objectName: "videoCheckResult"
+                visible: manager.showsResult
+                width: parent.width
+                spacing: 10
+                SymbolIcon {
+                    name: manager.resultSymbol
+                    pointSize: 18
+                    width: 18; height: 18
+                    color: manager.isAllowed ? SquircleTokens.mintAccent : Qt.rgba(0.96, 0.52, 0.52, 1)
+                    Accessible.ignored: true
+                }
+                Column {
+                    width: parent.width - 28
+                    spacing: 3
+                    Text {
+                        text: manager.resultHeadline
+                        font: AppFont.appFont(13, AppFont.Semibold)
+                        color: "white"
+                    }
+                    Text {
+                        visible: manager.resultTitle.length > 0
+                        width: parent.width
+                        text: manager.resultTitle
+                        textFormat: Text.PlainText
+                        font: AppFont.appFont(12)
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        width: parent.width
+                        text: manager.resultReason
+                        textFormat: Text.PlainText
+                        font: AppFont.appFont(12)
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                        wrapMode: Text.WordWrap
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: Math.max(back.implicitHeight, checkButton.implicitHeight)
+                QuietAction {
+                    id: back
+                    objectName: "videoCheckBack"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: manager.backToWorkText
+                    onClicked: manager.dismiss()
+                }
+                BorderGlowButton {
+                    id: checkButton
+                    objectName: "videoCheckButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    accent: panel.accent
+                    isProminent: true
+                    enabled: manager.canCheck
+                    opacity: enabled ? 1 : 0.5
+                    Accessible.name: manager.checkButtonText
+                    onClicked: manager.check()
+                    Item {
+                        implicitWidth: label.implicitWidth + 44
+                        implicitHeight: label.implicitHeight + 18
+                        Row {
+                            id: label
+                            anchors.centerIn: parent
+                            spacing: 8
+                            LogoTraceLoader {
+                                visible: manager.isChecking
+                                loading: manager.isChecking
+                                size: 16
+                                strokeWidth: 9
+                                loopDurationSeconds: 1.4
+                                fillFadeSeconds: 0.35
+                                ariaLabel: "Loading"
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Text {
+                                text: manager.checkButtonText
+                                font: AppFont.appFont(14, AppFont.Bold)
+                                color: "white"
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

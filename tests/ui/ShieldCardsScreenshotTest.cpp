@@ -1,0 +1,234 @@
+#include "AppFont.h"
+#include "AppIconProvider.h"
+#include "FakeScriptRunner.h"
+#include "FakeWorkspace.h"
+#include "TestEnvironment.h"
+
+#include "shield/AppBlockingManager.h"
+#include "shield/BlockedAppsModel.h"
+#include "shield/VideoCheckManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+namespace {
+
+int inkedPixels(const QImage &shot, const QRect &area, QColor background)
+{
+    int count = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2) {
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue()) > 40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+void writeEntry(const QString &path, const QString &name, const QString &icon)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nIcon=%2\n"
+                           "[Desktop Action New]\nIcon=other\n").arg(name, icon).toUtf8());
+}
+
+} // namespace
+
+TEST(AppIconProviderTest, ReadsTheMainGroupsIconAndFallsBackToTheGenericIcon)
+{
+    QTemporaryDir dir;
+    const QString entry = dir.filePath("a.desktop");
+    writeEntry(entry, "A", "  gvim ");
+    EXPECT_EQ(AppIconProvider::iconName(entry), "gvim");
+    EXPECT_EQ(AppIconProvider::iconName(dir.filePath("missing.desktop")), QString());
+    QFile other(dir.filePath("b.desktop"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("[Desktop Action New]\nIcon=other\n[Desktop Entry]\nIconic=x\nName=B\n");
+    other.close();
+    EXPECT_EQ(AppIconProvider::iconName(other.fileName()), QString());
+
+    // An icon given as a file path is drawn from that file.
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath("red.png")));
+    writeEntry(entry, "A", dir.filePath("red.png"));
+    AppIconProvider provider;
+    QSize size;
+    const QString id = "entry/" + QString::fromLatin1(QUrl::toPercentEncoding(entry));
+    const QImage image = provider.requestImage(id, &size, QSize(32, 32));
+    EXPECT_EQ(size, QSize(32, 32));
+    EXPECT_EQ(image.pixelColor(16, 16), QColor(Qt::red));
+
+    // Kept: a later change of the entry is not read again for the same size.
+    writeEntry(entry, "A", "no-such-icon-anywhere");
+    EXPECT_EQ(provider.requestImage(id, &size, QSize(32, 32)).pixelColor(16, 16), QColor(Qt::red));
+
+    // An unknown icon name, an entry without an icon and the generic id all give the generic icon.
+    const QImage generic = provider.requestImage("generic", &size, QSize(32, 32));
+    EXPECT_FALSE(generic.isNull());
+    EXPECT_EQ(provider.requestImage(id, &size, QSize(48, 48)),
+              provider.requestImage("generic", &size, QSize(48, 48)));
+}
+
+// The Shield's cards drawn with fake apps. Under Xvfb the pictures are kept where
+// SARVEL_SHIELD_SHOT_DIR points.
+class ShieldCardsScreenshot : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        SarvelTest::SetUp();
+        AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        const QString apps = SarvelTest::root() + "/applications";
+        QDir().mkpath(apps);
+        const struct
+        {
+            const char *id, *name, *icon, *category;
+        } entries[] = {
+            {"org.example.Editor", "Vim", "gvim", ""},
+            {"steam", "Steam", "display-im6.q16", "public.app-category.games"},
+            {"org.example.Python", "Python", "/usr/share/pixmaps/python3.11.xpm", ""},
+            {"org.example.Keys", "Passwords and Keys", "gcr-key-pair", ""},
+            {"org.example.Chess", "Chess", "no-such-icon", "public.app-category.games"},
+        };
+        for (const auto &e : entries) {
+            const QString path = apps + "/" + e.id + ".desktop";
+            writeEntry(path, e.name, e.icon);
+            workspace.installed.append({e.id, e.name, path, e.category});
+        }
+        Workspace::setShared(&workspace);
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts);
+        blocker->runLater = [](int, std::function<void()>) {};
+        AppBlockingManager::setShared(blocker.get());
+        blocker->setBlocked(true, "org.example.Editor", "Vim", false);
+        blocker->setBlocked(true, "org.gone.Notes", "Old Notes", false);
+        blocker->setBlocked(false, "org.example.Chess", "Chess", true);
+        checker = std::make_unique<VideoCheckManager>(blocker.get());
+        VideoCheckManager::setShared(checker.get());
+    }
+    void load(const QByteArray &body, QSize size = QSize(1100, 720))
+    {
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        view->engine()->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
+        QQmlComponent component(view->engine());
+        component.setData("import QtQuick\nimport Sarvel\nRectangle {\n width: " + QByteArray::number(size.width())
+                              + "; height: " + QByteArray::number(size.height()) + "\n color: \"#15161a\"\n" + body
+                              + "\n}\n",
+                          QUrl(QStringLiteral("qrc:/ShieldScene.qml")));
+        root = qobject_cast<QQuickItem *>(component.create());
+        if (!root)
+            FAIL() << qPrintable(component.errorString());
+        view->setContent(QUrl(), nullptr, root);
+        view->resize(size);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void TearDown() override
+    {
+        view.reset();
+        VideoCheckManager::setShared(nullptr);
+        AppBlockingManager::setShared(nullptr);
+        Workspace::setShared(nullptr);
+        checker.reset();
+        blocker.reset();
+        SarvelTest::TearDown();
+    }
+    QImage shoot(const QString &name)
+    {
+        QTest::qWait(700); // loaders and fades settle
+        QImage shot = view->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QString dir = qEnvironmentVariable("SARVEL_SHIELD_SHOT_DIR");
+        if (!dir.isEmpty())
+            shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return shot;
+    }
+    QRect rectOf(const char *objectName)
+    {
+        auto *item = root->findChild<QQuickItem *>(QLatin1String(objectName));
+        if (!item || !item->isVisible())
+            return {};
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();
+    }
+    BlockedAppsModel *cardModel()
+    {
+        auto *card = root->findChild<QQuickItem *>(QStringLiteral("card"));
+        return card ? qobject_cast<BlockedAppsModel *>(card->property("viewModel").value<QObject *>()) : nullptr;
+    }
+
+    FakeWorkspace workspace;
+    FakeScriptRunner scripts;
+    std::unique_ptr<AppBlockingManager> blocker;
+    std::unique_ptr<VideoCheckManager> checker;
+    std::unique_ptr<QQuickView> view;
+    QQuickItem *root = nullptr;
+};
+
+TEST_F(ShieldCardsScreenshot, BlockedAppsCard)
+{
+    load("BlockedAppsCard { objectName: 'card'; x: 40; y: 40; width: 520 }");
+    BlockedAppsModel *model = cardModel();
+    ASSERT_TRUE(model);
+    QTRY_VERIFY(!model->isLoading());
+    // Vim (blocked), Old Notes (gone), Steam (built in); Chess kept open.
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->keptOpenText(), "Kept open: Chess");
+    const QImage shot = shoot("blocked-apps-card");
+    const QRect grid = rectOf("blockedAppsGrid");
+    ASSERT_FALSE(grid.isEmpty());
+    EXPECT_GT(inkedPixels(shot, grid, QColor(0x15, 0x16, 0x1a)), 400);
+}
+
+TEST_F(ShieldCardsScreenshot, AddBlockedAppSheet)
+{
+    load("BlockedAppsCard { objectName: 'card'; x: 40; y: 40; width: 520 }");
+    BlockedAppsModel *model = cardModel();
+    ASSERT_TRUE(model);
+    QTRY_VERIFY(!model->isLoading());
+    model->openPicker();
+    const QImage shot = shoot("add-blocked-app-sheet");
+    EXPECT_EQ(model->sheet()->rowCount(), 5);
+    auto *search = view->contentItem()->findChild<QQuickItem *>(QStringLiteral("sheetSearch"));
+    ASSERT_TRUE(search);
+    const QRect sheet = search->mapRectToScene(QRectF(0, 0, search->width(), 400)).toRect();
+    EXPECT_GT(inkedPixels(shot, sheet, QColor(8, 8, 11)), 400);
+}
+
+TEST_F(ShieldCardsScreenshot, SessionVideosCard)
+{
+    blocker->allowVideos("https://youtu.be/dQw4w9WgXcQ https://www.youtube.com/watch?v=M7lc1UVf-VE");
+    load("SessionVideosCard { id: card; x: 40; y: 40; width: 560; Component.onCompleted: "
+         "{ card.viewModel.links = 'https://www.youtube.com/@channel'; card.viewModel.add() } }");
+    const QImage shot = shoot("session-videos-card");
+    const QRect note = rectOf("videoNote");
+    ASSERT_FALSE(note.isEmpty());
+    EXPECT_GT(inkedPixels(shot, note, QColor(0x15, 0x16, 0x1a)), 30);
+}
+
+TEST_F(ShieldCardsScreenshot, VideoCheckPanelAfterARefusal)
+{
+    checker->judge = [](const QString &, const QString &, QObject *, std::function<void(const VideoEducationCheck::Verdict &)> done) {
+        done({false, QStringLiteral("Funniest cat fails compilation 2024"),
+              QStringLiteral("Looks like entertainment (\"funny\").")});
+    };
+    checker->goal = [] { return QString(); };
+    checker->present("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+    checker->check();
+    ASSERT_EQ(checker->phaseName(), "refused");
+    load("VideoCheckPanel { anchors.fill: parent }");
+    const QImage shot = shoot("video-check-panel");
+    const QRect card = rectOf("videoCheckCard");
+    ASSERT_FALSE(card.isEmpty());
+    EXPECT_EQ(card.width(), 520);
+    EXPECT_GT(inkedPixels(shot, rectOf("videoCheckResult"), QColor(23, 23, 28)), 100);
+}
