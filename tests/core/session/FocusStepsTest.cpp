@@ -106,7 +106,7 @@ TEST_F(FocusStepsTest, TheRealStandInReportsNoKeySoThePlanRuns)
     EXPECT_EQ(state->milestoneList().size(), 3);
     EXPECT_TRUE(state->milestonesNote().startsWith("Planned by time. "));
 
-    prefs()->setValue("ai.rephraseEnabled", false);
+    real.setIsEnabled(false);
     state->resetTimer();
     state->startFocus("Read", 25, false);
     QCoreApplication::processEvents();

@@ -33,10 +33,11 @@ public:
         Context context;
         std::function<void(const MilestonesResult &)> done;
     };
-    void milestones(const QString &goal, const Context &context,
-                    std::function<void(const MilestonesResult &)> done) override
+    AIRequest milestones(const QString &goal, const Context &context,
+                         std::function<void(const MilestonesResult &)> done) override
     {
         pending.append({goal, context, std::move(done)});
+        return std::make_shared<AIRequestHandle>();
     }
     void setProvider(std::optional<Provider> p) { m_provider = p; }
     QList<Pending> pending;
