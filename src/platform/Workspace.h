@@ -18,6 +18,10 @@ struct RunningApp
     QString localizedName; // empty when unknown
     QString bundlePath;    // where the application lies (its executable); empty when unknown
     QString category;      // application category type, empty when none
+    // Set for an application that lives as windows of another program's process (a browser's
+    // web app): it is these windows, closed through the window manager; the process is never
+    // signalled on its behalf.
+    QString windowClass;
     // Regular: shows windows the user works in; Accessory: a helper or tray agent of an app;
     // Prohibited: a background process.
     Policy policy = Policy::Prohibited;

@@ -18,26 +18,44 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-// A child that ignores the terminate request and tells us when it does.
+// A child without a window that ignores the terminate request, and an entry that runs it.
 struct Stubborn
 {
     QProcess process;
     bool start()
     {
-        process.start("/usr/bin/perl", {"-e", "$SIG{TERM}='IGNORE'; $|=1; print qq(ready\\n); sleep 60;"});
+        process.start(SARVEL_TEST_APP, {"--ignore-term"});
         return process.waitForStarted(5000) && process.waitForReadyRead(5000);
     }
 };
+
+class LinuxWorkspaceQuit : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        SarvelTest::SetUp();
+        qunsetenv("DISPLAY");
+        const QString apps = QDir(root()).filePath("applications");
+        writeFile(apps + "/org.example.Stubborn.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Stubborn\nExec=" SARVEL_TEST_APP " --ignore-term\n");
+        folders = {apps};
+    }
+    QStringList folders;
+};
 } // namespace
 
-TEST(LinuxWorkspaceQuit, TerminateThenKillARealChildThatIgnoresTerminate)
+TEST_F(LinuxWorkspaceQuit, TerminateThenKillARealChildThatIgnoresTerminate)
 {
-    LinuxWorkspace ws;
+    LinuxWorkspace ws(QString(), folders);
+    ws.waitForIndex();
     Stubborn child;
     ASSERT_TRUE(child.start());
     const auto app = ws.application(child.process.processId());
     ASSERT_TRUE(app.has_value());
     EXPECT_GT(app->startTime, 0u);
+    EXPECT_EQ(app->bundleID, QStringLiteral("org.example.Stubborn"));
+    EXPECT_EQ(app->policy, RunningApp::Policy::Regular);
     EXPECT_FALSE(ws.isTerminated(*app));
 
     EXPECT_TRUE(ws.terminate(*app));
@@ -51,9 +69,10 @@ TEST(LinuxWorkspaceQuit, TerminateThenKillARealChildThatIgnoresTerminate)
     ws.forceTerminate(*app); // already gone: nothing happens
 }
 
-TEST(LinuxWorkspaceQuit, AnotherProcessUnderTheSameIdIsNeverSignalled)
+TEST_F(LinuxWorkspaceQuit, AnotherProcessUnderTheSameIdIsNeverSignalled)
 {
-    LinuxWorkspace ws;
+    LinuxWorkspace ws(QString(), folders);
+    ws.waitForIndex();
     Stubborn child;
     ASSERT_TRUE(child.start());
     auto app = ws.application(child.process.processId());
@@ -100,7 +119,7 @@ protected:
 TEST_F(DesktopFolders, EntriesAndPrecedence)
 {
     writeFile(system() + "/steam.desktop", "[Desktop Entry]\nType=Application\nName=Steam\nName[de]=Steam DE\n"
-                                           "Exec=/bin/sh %U\nCategories=Network;Game;\n");
+                                           "Exec=/usr/games/steam %U\nCategories=Network;Game;\n");
     writeFile(system() + "/org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\n");
     writeFile(user() + "/org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=My Editor\n");
     writeFile(system() + "/org.example.Gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\n");
@@ -125,7 +144,8 @@ TEST_F(DesktopFolders, EntriesAndPrecedence)
     EXPECT_EQ(byId["org.example.Editor"].path, user() + "/org.example.Editor.desktop");
     EXPECT_EQ(byId["steam"].category, QStringLiteral("public.app-category.games"));
     const auto steam = DesktopEntries::parse(system() + "/steam.desktop", "steam");
-    EXPECT_EQ(steam.program, QFileInfo("/bin/sh").canonicalFilePath());
+    EXPECT_EQ(steam.program, QStringLiteral("/usr/games/steam"));
+    EXPECT_TRUE(steam.plainLaunch);
 }
 
 TEST_F(DesktopFolders, ProcessesAreMatchedToEntries)
@@ -133,37 +153,48 @@ TEST_F(DesktopFolders, ProcessesAreMatchedToEntries)
     qunsetenv("DISPLAY");
     const QString proc = QDir(root()).filePath("proc");
     writeFile(system() + "/org.example.Tool.desktop",
-              "[Desktop Entry]\nType=Application\nName=Example Tool\nExec=" + QFileInfo("/bin/sh").canonicalFilePath().toUtf8()
+              "[Desktop Entry]\nType=Application\nName=Example Tool\nExec=/opt/tool/tool --x\nCategories=Game;\n");
+    writeFile(system() + "/org.example.Shell.desktop",
+              "[Desktop Entry]\nType=Application\nName=Shell Game\nExec=" + QFileInfo("/bin/sh").canonicalFilePath().toUtf8()
                   + " --x\nCategories=Game;\n");
-    auto process = [&](int pid, int parent, const QByteArray &comm, const QByteArray &cgroup, const QString &exe) {
+    writeFile(system() + "/com.discordapp.Discord.desktop",
+              "[Desktop Entry]\nType=Application\nName=Discord\nExec=/usr/bin/flatpak run com.discordapp.Discord\n");
+    auto process = [&](int pid, int parent, const QByteArray &comm, const QByteArray &cgroup, const QString &exe,
+                       const QByteArray &flatpak = {}) {
         const QString dir = proc + "/" + QString::number(pid);
         writeFile(dir + "/stat", QByteArray::number(pid) + " (" + comm + ") S " + QByteArray::number(parent)
                                      + " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " + QByteArray::number(1000 + pid) + " 0 0\n");
         writeFile(dir + "/cgroup", "0::/user.slice/user-1000.slice/user@1000.service/app.slice/" + cgroup + "\n");
         writeFile(dir + "/cmdline", comm + '\0');
+        if (!flatpak.isEmpty())
+            writeFile(dir + "/root/.flatpak-info", "[Application]\nname=" + flatpak + "\n");
         if (!exe.isEmpty())
             QFile::link(exe, dir + "/exe");
     };
-    process(100, 1, "Discord", "app-flatpak-com.discordapp.Discord-100.scope", "/app/discord/Discord");
-    process(101, 100, "Discord", "app-flatpak-com.discordapp.Discord-100.scope", "/app/discord/Discord");
-    process(200, 1, "sh", "app-gnome-whatever-200.scope", QFileInfo("/bin/sh").canonicalFilePath());
-    process(300, 1, "bash", "vte-spawn-abc.scope", "/usr/bin/bash");
+    process(100, 1, "Discord", "app-flatpak-com.discordapp.Discord-100.scope", "/app/discord/Discord", "com.discordapp.Discord");
+    process(101, 100, "Discord", "app-flatpak-com.discordapp.Discord-100.scope", "/app/discord/Discord", "com.discordapp.Discord");
+    // A shell the game's scope names, but whose program is only the interpreter: not the game.
+    process(200, 1, "sh", "app-gnome-org.example.Shell-200.scope", QFileInfo("/bin/sh").canonicalFilePath());
+    process(250, 1, "tool", "app-gnome-whatever-250.scope", "/opt/tool/tool");
+    // A scope alone never makes a match.
+    process(300, 1, "bash", "app-gnome-org.example.Tool-300.scope", "/usr/bin/bash");
 
     LinuxWorkspace ws(proc, {system()});
     ws.waitForIndex();
     QHash<qint64, RunningApp> apps;
     for (const RunningApp &a : ws.runningApplications())
         apps.insert(a.pid, a);
-    ASSERT_EQ(apps.size(), 4);
+    ASSERT_EQ(apps.size(), 5);
     EXPECT_EQ(apps[100].bundleID, QStringLiteral("com.discordapp.Discord"));
     EXPECT_EQ(apps[100].policy, RunningApp::Policy::Regular);
     EXPECT_EQ(apps[100].startTime, 1100u);
     EXPECT_EQ(apps[101].policy, RunningApp::Policy::Accessory); // a helper of the same app
-    EXPECT_EQ(apps[200].bundleID, QStringLiteral("org.example.Tool"));
-    EXPECT_EQ(apps[200].localizedName, QStringLiteral("Example Tool"));
-    EXPECT_EQ(apps[200].category, QStringLiteral("public.app-category.games"));
+    EXPECT_EQ(apps[200].bundleID, QString());
+    EXPECT_EQ(apps[200].policy, RunningApp::Policy::Prohibited);
+    EXPECT_EQ(apps[250].bundleID, QStringLiteral("org.example.Tool"));
+    EXPECT_EQ(apps[250].localizedName, QStringLiteral("Example Tool"));
+    EXPECT_EQ(apps[250].category, QStringLiteral("public.app-category.games"));
     EXPECT_EQ(apps[300].bundleID, QString());
-    EXPECT_EQ(apps[300].policy, RunningApp::Policy::Prohibited);
 
     // Without an X server, launches are found by polling while someone listens.
     QList<qint64> launched;
@@ -171,7 +202,7 @@ TEST_F(DesktopFolders, ProcessesAreMatchedToEntries)
         if (a)
             launched.append(a->pid);
     });
-    process(400, 1, "sh", "app-gnome-x-400.scope", QFileInfo("/bin/sh").canonicalFilePath());
+    process(400, 1, "tool", "app-gnome-x-400.scope", "/opt/tool/tool");
     ws.pollForLaunches();
     EXPECT_EQ(launched, QList<qint64>{400});
     ws.removeObserver(token);

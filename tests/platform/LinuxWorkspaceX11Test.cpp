@@ -1,6 +1,8 @@
+#include "FakeScriptRunner.h"
 #include "TestEnvironment.h"
 
 #include "LinuxWorkspace.h"
+#include "shield/AppBlockingManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,7 @@
 
 namespace {
 
-// A private X server whose root window the test dresses as a window manager would.
+// A private X server with a tiny window manager, and test programs that show windows there.
 class X11Workspace : public SarvelTest
 {
 protected:
@@ -32,25 +34,35 @@ protected:
         qunsetenv("XDG_SESSION_TYPE");
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
-        root = DefaultRootWindow(display);
-        setRootWindows({});
+        rootWindow = DefaultRootWindow(display);
+        ASSERT_TRUE(startApp(wm, SARVEL_TEST_APP, {"--wm"}));
 
-        const QString apps = QDir(root_()).filePath("applications");
+        // The blocked game is a copy of the test program, so the original stays an unrelated app.
+        QDir(root()).mkpath("bin");
+        game = QDir(root()).filePath("bin/blocked-game");
+        ASSERT_TRUE(QFile::copy(SARVEL_TEST_APP, game));
+        QFile::setPermissions(game, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString apps = QDir(root()).filePath("applications");
         QDir().mkpath(apps);
-        QFile entry(apps + "/org.example.Perl.desktop");
+        QFile entry(apps + "/org.example.BlockedGame.desktop");
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Perl Window\nExec=/usr/bin/perl\n");
+        entry.write("[Desktop Entry]\nType=Application\nName=Blocked Game\nExec=" + game.toUtf8() + "\nCategories=Game;\n");
         entry.close();
         folders = {apps};
     }
     void TearDown() override
     {
+        manager.reset();
+        workspace.reset();
         if (display)
             XCloseDisplay(display);
-        for (QProcess *p : {&child, &helper}) {
+        for (QProcess *p : processes) {
             p->kill();
             p->waitForFinished(3000);
+            delete p;
         }
+        wm.kill();
+        wm.waitForFinished(3000);
         server.terminate();
         server.waitForFinished(5000);
         if (savedDisplay.isEmpty())
@@ -59,76 +71,158 @@ protected:
             qputenv("DISPLAY", savedDisplay);
         SarvelTest::TearDown();
     }
-    QString root_() const { return SarvelTest::root(); }
-    void setRootWindows(const QList<Window> &windows)
+
+    static bool startApp(QProcess &p, const QString &program, const QStringList &args)
     {
-        const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
-        XChangeProperty(display, root, list, XA_WINDOW, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char *>(windows.constData()), int(windows.size()));
-        XFlush(display);
+        p.start(program, args);
+        return p.waitForStarted(5000) && p.waitForReadyRead(5000) && p.readLine().startsWith("ready");
     }
-    void setActive(Window w)
+    QProcess *launch(const QString &program, const QStringList &args)
     {
-        const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-        XChangeProperty(display, root, active, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(&w), 1);
-        XFlush(display);
+        auto *p = new QProcess;
+        processes.append(p);
+        EXPECT_TRUE(startApp(*p, program, args));
+        return p;
     }
-    Window windowOf(qint64 pid)
+    QList<Window> clientList()
     {
-        const Window w = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
-        const unsigned long value = static_cast<unsigned long>(pid);
-        XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char *>(&value), 1);
-        XFlush(display);
-        return w;
+        QList<Window> out;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, rootWindow, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data) == Success && data) {
+            for (unsigned long i = 0; i < count; ++i)
+                out.append(reinterpret_cast<Window *>(data)[i]);
+            XFree(data);
+        }
+        return out;
     }
-    static bool startPerl(QProcess &p)
+    bool waitForClients(int n)
     {
-        p.start("/usr/bin/perl", {"-e", "$|=1; print qq(ready\\n); sleep 60;"});
-        return p.waitForStarted(5000) && p.waitForReadyRead(5000);
+        return QTest::qWaitFor([&] { return clientList().size() == n; }, 5000);
+    }
+    void makeWorkspace()
+    {
+        workspace = std::make_unique<LinuxWorkspace>(QString(), folders);
+        QSet<qint64> pids;
+        for (QProcess *p : processes)
+            pids.insert(p->processId());
+        workspace->onlyPids = pids;
+        workspace->waitForIndex();
     }
 
-    QProcess server, child, helper;
+    QProcess server, wm;
+    QList<QProcess *> processes;
     QByteArray savedDisplay;
     Display *display = nullptr;
-    Window root = 0;
+    Window rootWindow = 0;
+    QString game;
     QStringList folders;
+    std::unique_ptr<LinuxWorkspace> workspace;
+    std::unique_ptr<AppBlockingManager> manager;
 };
 
 } // namespace
 
+TEST_F(X11Workspace, OnlyTheBlockedGameIsClosedAndOnlyWhatIgnoresTheRequestIsKilled)
+{
+    QProcess *polite = launch(game, {"--window"});
+    QProcess *stubborn = launch(game, {"--window", "--ignore-close", "--ignore-term"});
+    QProcess *noPid = launch(game, {"--window", "--no-pid"});
+    QProcess *helper = launch(game, {});                      // the game's program, without a window
+    QProcess *unrelated = launch(SARVEL_TEST_APP, {"--window"}); // another program with a window
+    ASSERT_TRUE(waitForClients(4));
+    makeWorkspace();
+
+    FakeScriptRunner scripts;
+    QList<std::function<void()>> later;
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts);
+    manager->runLater = [&](int ms, std::function<void()> work) {
+        EXPECT_EQ(ms, 2000);
+        later.append(std::move(work));
+    };
+    manager->activateAccount();
+    manager->start();
+    ASSERT_TRUE(workspace->hasWindowEvents());
+    EXPECT_EQ(manager->quitAppNames(), QStringList{"Blocked Game"});
+
+    // Asked through the window manager, the two that listen close on their own, including the
+    // one whose window does not name its process.
+    ASSERT_TRUE(polite->waitForFinished(5000));
+    EXPECT_EQ(polite->exitStatus(), QProcess::NormalExit);
+    ASSERT_TRUE(noPid->waitForFinished(5000));
+    EXPECT_EQ(noPid->exitStatus(), QProcess::NormalExit);
+    ASSERT_TRUE(stubborn->waitForReadyRead(5000));
+    EXPECT_EQ(stubborn->readLine().trimmed(), QByteArray("asked"));
+    EXPECT_EQ(stubborn->state(), QProcess::Running);
+
+    // Two seconds on, what still runs is ended.
+    ASSERT_EQ(later.size(), 3);
+    for (const auto &work : later)
+        work();
+    ASSERT_TRUE(stubborn->waitForFinished(5000));
+    EXPECT_EQ(stubborn->exitStatus(), QProcess::CrashExit);
+
+    EXPECT_EQ(helper->state(), QProcess::Running);
+    EXPECT_EQ(unrelated->state(), QProcess::Running);
+    EXPECT_FALSE(unrelated->canReadLine()); // never asked to close
+}
+
+TEST_F(X11Workspace, AWindowThatVanishesWhileBeingReadIsHarmless)
+{
+    QProcess *app = launch(game, {"--window"});
+    ASSERT_TRUE(waitForClients(1));
+    makeWorkspace();
+    // A window listed by the window manager but already gone, as when it closes between reads.
+    const Window gone = XCreateSimpleWindow(display, rootWindow, 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    QList<Window> list = clientList();
+    list.append(gone);
+    XChangeProperty(display, rootWindow, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(list.constData()), int(list.size()));
+    XSync(display, False);
+
+    QList<RunningApp> apps = workspace->runningApplications();
+    ASSERT_EQ(apps.size(), 1);
+    EXPECT_EQ(apps.first().bundleID, QStringLiteral("org.example.BlockedGame"));
+    EXPECT_EQ(apps.first().policy, RunningApp::Policy::Regular);
+    EXPECT_EQ(app->state(), QProcess::Running);
+}
+
 TEST_F(X11Workspace, ClientListAndActiveWindowDriveEventsAndPolicy)
 {
-    ASSERT_TRUE(startPerl(child));
-    ASSERT_TRUE(startPerl(helper));
-    LinuxWorkspace ws(QString(), folders);
-    ws.onlyPids = {child.processId(), helper.processId()};
-    ws.waitForIndex();
+    QProcess *helper = launch(game, {});
+    makeWorkspace();
     QList<qint64> launched, activated;
-    ws.addObserver(Workspace::Event::Launched, [&](const std::optional<RunningApp> &a) {
+    workspace->addObserver(Workspace::Event::Launched, [&](const std::optional<RunningApp> &a) {
         if (a)
             launched.append(a->pid);
     });
-    ws.addObserver(Workspace::Event::Activated, [&](const std::optional<RunningApp> &a) {
+    workspace->addObserver(Workspace::Event::Activated, [&](const std::optional<RunningApp> &a) {
         if (a)
             activated.append(a->pid);
     });
-    ASSERT_TRUE(ws.hasWindowEvents());
+    ASSERT_TRUE(workspace->hasWindowEvents());
 
-    const Window w = windowOf(child.processId());
-    setRootWindows({w});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.contains(child.processId()); }, 5000));
-    setActive(w);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.contains(child.processId()); }, 5000));
+    QProcess *child = launch(game, {"--window"});
+    workspace->onlyPids.insert(child->processId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched.contains(child->processId()); }, 5000));
+    const Window w = clientList().value(0);
+    XChangeProperty(display, rootWindow, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(&w), 1);
+    XFlush(display);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.contains(child->processId()); }, 5000));
 
     QHash<qint64, RunningApp> apps;
-    for (const RunningApp &a : ws.runningApplications())
+    for (const RunningApp &a : workspace->runningApplications())
         apps.insert(a.pid, a);
-    ASSERT_TRUE(apps.contains(child.processId()));
-    EXPECT_EQ(apps[child.processId()].bundleID, QStringLiteral("org.example.Perl"));
-    EXPECT_EQ(apps[child.processId()].localizedName, QStringLiteral("Perl Window"));
-    EXPECT_EQ(apps[child.processId()].policy, RunningApp::Policy::Regular);
+    ASSERT_TRUE(apps.contains(child->processId()));
+    EXPECT_EQ(apps[child->processId()].bundleID, QStringLiteral("org.example.BlockedGame"));
+    EXPECT_EQ(apps[child->processId()].localizedName, QStringLiteral("Blocked Game"));
+    EXPECT_EQ(apps[child->processId()].policy, RunningApp::Policy::Regular);
     // The same program without a window of its own is only a helper.
-    ASSERT_TRUE(apps.contains(helper.processId()));
-    EXPECT_EQ(apps[helper.processId()].policy, RunningApp::Policy::Accessory);
+    ASSERT_TRUE(apps.contains(helper->processId()));
+    EXPECT_EQ(apps[helper->processId()].policy, RunningApp::Policy::Accessory);
 }

@@ -75,7 +75,13 @@ bool readFile(const QString &path, QByteArray &bytes, QString &error)
         error = QStringLiteral("Couldn't read %1: %2").arg(path, f.errorString());
         return false;
     }
-    bytes = f.readAll();
+    // A shortcut file is a few hundred bytes; anything far larger is not one.
+    constexpr qint64 maxSize = 1024 * 1024;
+    bytes = f.read(maxSize + 1);
+    if (bytes.size() > maxSize) {
+        error = QStringLiteral("%1 is too large to be a shortcut file.").arg(path);
+        return false;
+    }
     return true;
 }
 

@@ -174,7 +174,9 @@ private:
     QSet<QString> m_userAllowedApps;
     int m_launchObserver = 0;
     int m_activateObserver = 0;
-    QSet<qint64> m_quitting;
+    // Processes already asked to quit; a web app living in its browser's process is told apart
+    // by its window class.
+    QSet<QPair<qint64, QString>> m_quitting;
     QTimer *m_tabTimer = nullptr;
     bool m_sweepInFlight = false;
     QHash<QString, bool> m_decisionCache;

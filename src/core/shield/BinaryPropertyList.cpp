@@ -207,23 +207,27 @@ public:
     {
         if (m_data.size() < 8 + 32 || !m_data.startsWith("bplist00"))
             return {};
-        const int t = int(m_data.size()) - 32;
+        const qint64 t = qint64(m_data.size()) - 32;
         m_offsetSize = quint8(m_data[t + 6]);
         m_refSize = quint8(m_data[t + 7]);
         bool ok = true;
         m_count = readUInt(t + 8, 8, ok);
         const quint64 top = readUInt(t + 16, 8, ok);
         m_table = readUInt(t + 24, 8, ok);
-        if (!ok || m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || top >= m_count
-            || m_table + m_count * m_offsetSize > quint64(t))
+        // The offset table lies between the header and the trailer; every bound is checked by
+        // division, so a made-up count cannot wrap around.
+        if (!ok || m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || m_count == 0
+            || top >= m_count || m_table < 8 || m_table > quint64(t)
+            || m_count > (quint64(t) - m_table) / quint64(m_offsetSize))
             return {};
+        m_inProgress.fill(false, qsizetype(m_count));
         return object(top, 0);
     }
 
 private:
     quint64 readUInt(qint64 at, int bytes, bool &ok) const
     {
-        if (at < 0 || at + bytes > m_data.size()) {
+        if (at < 0 || bytes < 0 || bytes > 8 || at > qint64(m_data.size()) - bytes) {
             ok = false;
             return 0;
         }
@@ -231,6 +235,15 @@ private:
         for (int i = 0; i < bytes; ++i)
             v = (v << 8) | quint8(m_data[at + i]);
         return v;
+    }
+
+    // Whether `n` items of `size` bytes each fit from `at` to the end of the data.
+    bool fits(qint64 at, quint64 n, quint64 size) const
+    {
+        if (at < 0 || at > qint64(m_data.size()))
+            return false;
+        const quint64 room = quint64(qint64(m_data.size()) - at);
+        return size == 0 || n <= room / size;
     }
 
     // Reads a count that follows a marker with 0x0F in its low bits; moves `at` past it.
@@ -252,13 +265,27 @@ private:
         return ok && n < quint64(m_data.size());
     }
 
+    // One object with everything below it. A reference back into an object being read (a
+    // cycle), deep nesting, or more objects in all than the limit (shared references expanded
+    // over and over) make the whole file unreadable.
     QVariant object(quint64 index, int depth)
     {
-        // Deep nesting only comes from a damaged or hostile file.
-        if (index >= m_count || depth > 64)
+        if (index >= m_count || depth > maxDepth || ++m_decoded > maxObjects || m_inProgress.at(qsizetype(index)))
             return {};
+        m_inProgress[qsizetype(index)] = true;
+        QVariant v = decodeObject(index, depth);
+        m_inProgress[qsizetype(index)] = false;
+        return v;
+    }
+
+    QVariant decodeObject(quint64 index, int depth)
+    {
         bool ok = true;
-        qint64 at = qint64(readUInt(qint64(m_table + index * m_offsetSize), m_offsetSize, ok));
+        const quint64 offset = readUInt(qint64(m_table + index * quint64(m_offsetSize)), m_offsetSize, ok);
+        // Objects lie after the header and before the offset table.
+        if (!ok || offset < 8 || offset >= m_table)
+            return {};
+        qint64 at = qint64(offset);
         const int marker = int(readUInt(at, 1, ok));
         if (!ok)
             return {};
@@ -285,11 +312,11 @@ private:
             if (!count(low, at, n))
                 return {};
             if (high == 0x50) {
-                if (at + qint64(n) > m_data.size())
+                if (!fits(at, n, 1))
                     return {};
                 return QString::fromLatin1(m_data.mid(at, qint64(n)));
             }
-            if (at + qint64(n) * 2 > m_data.size())
+            if (!fits(at, n, 2))
                 return {};
             QString s;
             for (quint64 i = 0; i < n; ++i)
@@ -302,7 +329,7 @@ private:
             if (!count(low, at, n))
                 return {};
             const quint64 refs = high == 0xD0 ? n * 2 : n;
-            if (at + qint64(refs * m_refSize) > m_data.size())
+            if (!fits(at, refs, quint64(m_refSize)))
                 return {};
             QList<quint64> r;
             for (quint64 i = 0; i < refs; ++i)
@@ -332,7 +359,12 @@ private:
         }
     }
 
+    static constexpr int maxDepth = 64;
+    static constexpr int maxObjects = 100000;
+
     const QByteArray &m_data;
+    QList<bool> m_inProgress;
+    int m_decoded = 0;
     int m_offsetSize = 0;
     int m_refSize = 0;
     quint64 m_count = 0;

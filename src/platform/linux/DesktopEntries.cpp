@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace DesktopEntries {
 
@@ -54,33 +57,235 @@ QString unescapeValue(const QString &v)
     return out;
 }
 
-QString resolveProgram(const QString &exec)
+// The Exec line's words: separated by blanks, double quotes group a word and a backslash inside
+// them escapes the next character.
+QStringList execWords(const QString &exec)
 {
-    // The first word that is not "env" or a VAR=value assignment.
-    const QStringList words = exec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString program;
-    for (int i = 0; i < words.size(); ++i) {
-        QString w = words.at(i);
-        if (w.startsWith(QLatin1Char('"')))
-            w = w.mid(1).section(QLatin1Char('"'), 0, 0);
-        if (w == QLatin1String("env") || (w.contains(QLatin1Char('=')) && !w.startsWith(QLatin1Char('/'))))
-            continue;
-        program = w;
-        break;
+    QStringList words;
+    QString word;
+    bool inWord = false, quoted = false;
+    for (int i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size())
+                word.append(exec.at(++i));
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                word.append(c);
+        } else if (c == QLatin1Char('"')) {
+            quoted = inWord = true;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word.append(c);
+            inWord = true;
+        }
     }
-    if (program.isEmpty())
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+bool isFieldCode(const QString &w)
+{
+    return w.size() == 2 && w.at(0) == QLatin1Char('%');
+}
+
+QString baseName(const QString &path)
+{
+    return path.section(QLatin1Char('/'), -1);
+}
+
+QString canonical(const QString &path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(path) : c;
+}
+
+// Programs that run the program named after their own options.
+bool isPassThrough(const QString &base)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("nohup"), QStringLiteral("setsid"), QStringLiteral("prime-run"), QStringLiteral("gamemoderun"),
+        QStringLiteral("optirun"), QStringLiteral("primusrun"), QStringLiteral("mangohud"),
+    };
+    return names.contains(base);
+}
+
+// Launchers whose target cannot be told from the command line.
+bool isOpaqueLauncher(const QString &base)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("gio"), QStringLiteral("gtk-launch"), QStringLiteral("gtk4-launch"), QStringLiteral("xdg-open"),
+        QStringLiteral("exo-open"), QStringLiteral("kioclient"), QStringLiteral("kioclient5"), QStringLiteral("kde-open"),
+        QStringLiteral("kde-open5"), QStringLiteral("snap"), QStringLiteral("pkexec"), QStringLiteral("sudo"),
+        QStringLiteral("systemd-run"), QStringLiteral("dbus-launch"), QStringLiteral("dbus-run-session"),
+        QStringLiteral("xdg-su"), QStringLiteral("firejail"), QStringLiteral("bwrap"),
+    };
+    return names.contains(base);
+}
+
+QString resolveOnPath(const QString &program)
+{
+    if (program.contains(QLatin1Char('/')))
+        return program.startsWith(QLatin1Char('/')) ? canonical(program) : QString();
+    const QString found = QStandardPaths::findExecutable(program);
+    return found.isEmpty() ? QString() : canonical(found);
+}
+
+QString resolveScript(const QString &script, const QString &cwd)
+{
+    if (script.isEmpty())
         return {};
-    if (!program.contains(QLatin1Char('/'))) {
-        const QString found = QStandardPaths::findExecutable(program);
-        if (found.isEmpty())
-            return program;
-        program = found;
-    }
-    const QString canonical = QFileInfo(program).canonicalFilePath();
-    return canonical.isEmpty() ? program : canonical;
+    if (script.startsWith(QLatin1Char('/')))
+        return canonical(script);
+    if (cwd.isEmpty() || !cwd.startsWith(QLatin1Char('/')))
+        return {};
+    return canonical(cwd + QLatin1Char('/') + script);
 }
 
 } // namespace
+
+bool isInterpreter(const QString &executable)
+{
+    static const QRegularExpression names(QStringLiteral(
+        "^(sh|bash|dash|zsh|ksh|mksh|fish|csh|tcsh|busybox|perl[0-9.]*|python[0-9.]*|pypy[0-9.]*|ruby[0-9.]*|node|nodejs"
+        "|lua[0-9.]*|luajit|php[0-9.]*|tclsh[0-9.]*|wish[0-9.]*|gjs|java|mono|Rscript|electron[0-9]*|wine|wine64"
+        "|wine64-preloader|wine-preloader)$"));
+    return names.match(baseName(executable)).hasMatch();
+}
+
+QString scriptOf(const QStringList &argv, const QString &cwd)
+{
+    if (argv.isEmpty())
+        return {};
+    // Options that mean the code comes from the command line, a module or standard input.
+    static const QSet<QString> inline_ = {
+        QStringLiteral("-c"), QStringLiteral("-e"), QStringLiteral("-E"), QStringLiteral("-m"), QStringLiteral("-s"),
+        QStringLiteral("-"), QStringLiteral("-p"), QStringLiteral("--eval"), QStringLiteral("--print"),
+        QStringLiteral("--command"),
+    };
+    static const QSet<QString> takesValue = {
+        QStringLiteral("-W"), QStringLiteral("-X"), QStringLiteral("-r"), QStringLiteral("--require"),
+        QStringLiteral("-I"), QStringLiteral("-cp"), QStringLiteral("-classpath"), QStringLiteral("--class-path"),
+        QStringLiteral("-o"),
+    };
+    const bool java = baseName(argv.first()) == QLatin1String("java");
+    for (int i = 1; i < argv.size(); ++i) {
+        const QString &a = argv.at(i);
+        if (java) {
+            if (a == QLatin1String("-jar"))
+                return resolveScript(argv.value(i + 1), cwd);
+            if (takesValue.contains(a))
+                ++i;
+            else if (!a.startsWith(QLatin1Char('-')))
+                return {}; // a class name, not a file
+            continue;
+        }
+        if (a == QLatin1String("--"))
+            return resolveScript(argv.value(i + 1), cwd);
+        if (inline_.contains(a))
+            return {};
+        if (takesValue.contains(a)) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(QLatin1Char('-'))) {
+            // Bundled short options ("-ec", "-xc") that end in an inline-code switch.
+            if (!a.startsWith(QLatin1String("--")) && (a.endsWith(QLatin1Char('c')) || a.endsWith(QLatin1Char('e'))
+                                                       || a.endsWith(QLatin1Char('m'))))
+                return {};
+            continue;
+        }
+        return resolveScript(a, cwd);
+    }
+    return {};
+}
+
+namespace {
+
+Launch resolveWords(QStringList words, const QString &cwd)
+{
+    Launch launch;
+    for (const QString &w : words) {
+        if (w.startsWith(QLatin1String("--app-id=")))
+            launch.webAppId = w.mid(9);
+    }
+    while (!words.isEmpty()) {
+        const QString first = words.first();
+        const QString base = baseName(first);
+        if (base == QLatin1String("env")) {
+            words.removeFirst();
+            while (!words.isEmpty()) {
+                const QString &w = words.first();
+                if (w == QLatin1String("-S") || w.startsWith(QLatin1String("--split-string")))
+                    return {};
+                if (w == QLatin1String("-u") || w == QLatin1String("-C") || w == QLatin1String("--unset")
+                    || w == QLatin1String("--chdir")) {
+                    words.removeFirst();
+                    if (!words.isEmpty())
+                        words.removeFirst();
+                } else if (w.startsWith(QLatin1Char('-')) || (w.contains(QLatin1Char('=')) && !w.startsWith(QLatin1Char('/')))) {
+                    words.removeFirst();
+                } else {
+                    break;
+                }
+            }
+            continue;
+        }
+        if (first.contains(QLatin1Char('=')) && !first.startsWith(QLatin1Char('/'))) {
+            words.removeFirst(); // VAR=value before the program
+            continue;
+        }
+        if (isPassThrough(base)) {
+            words.removeFirst();
+            while (!words.isEmpty() && words.first().startsWith(QLatin1Char('-')))
+                words.removeFirst();
+            continue;
+        }
+        break;
+    }
+    if (words.isEmpty())
+        return {};
+    const QString base = baseName(words.first());
+    if (base == QLatin1String("flatpak")) {
+        const int run = int(words.indexOf(QStringLiteral("run")));
+        if (run < 0)
+            return {};
+        for (int i = run + 1; i < words.size(); ++i) {
+            if (!words.at(i).startsWith(QLatin1Char('-'))) {
+                launch.flatpakId = words.at(i);
+                break;
+            }
+        }
+        return launch;
+    }
+    if (isOpaqueLauncher(base))
+        return {};
+    const QString program = resolveOnPath(words.first());
+    if (program.isEmpty())
+        return {};
+    if (isInterpreter(words.first()) || isInterpreter(program)) {
+        QStringList argv = words;
+        argv[0] = program;
+        launch.program = scriptOf(argv, cwd);
+        return launch;
+    }
+    launch.program = program;
+    launch.plainLaunch = std::all_of(words.begin() + 1, words.end(), isFieldCode);
+    return launch;
+}
+
+} // namespace
+
+Launch resolveExec(const QString &exec)
+{
+    return resolveWords(execWords(exec), QString());
+}
 
 Entry parse(const QString &path, const QString &id)
 {
@@ -93,7 +298,7 @@ Entry parse(const QString &path, const QString &id)
     const QLocale locale;
     const QString full = locale.name();             // "de_DE"
     const QString lang = full.section(QLatin1Char('_'), 0, 0); // "de"
-    QString name, nameFull, nameLang, exec;
+    QString name, nameFull, nameLang, exec, workingDir;
     bool inMain = false;
     QTextStream in(&f);
     while (!in.atEnd()) {
@@ -123,13 +328,20 @@ Entry parse(const QString &path, const QString &id)
             e.categories = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         else if (key == QLatin1String("Exec"))
             exec = value;
+        else if (key == QLatin1String("Path"))
+            workingDir = value;
         else if (key == QLatin1String("StartupWMClass"))
             e.startupWMClass = value;
         else if ((key == QLatin1String("Hidden") || key == QLatin1String("NoDisplay")) && value == QLatin1String("true"))
             e.hidden = true;
     }
     e.name = !nameFull.isEmpty() ? nameFull : !nameLang.isEmpty() ? nameLang : name;
-    e.program = resolveProgram(exec);
+    const Launch launch = resolveWords(execWords(exec), workingDir);
+    e.program = launch.program;
+    e.flatpakId = launch.flatpakId;
+    e.plainLaunch = launch.plainLaunch;
+    if (!launch.webAppId.isEmpty())
+        e.webAppClass = e.startupWMClass.isEmpty() ? QStringLiteral("crx_") + launch.webAppId : e.startupWMClass;
     return e;
 }
 

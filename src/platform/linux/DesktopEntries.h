@@ -15,8 +15,15 @@ struct Entry
     QString path;
     QString name;          // localised when the entry has a translation
     QStringList categories;
-    QString program;       // the Exec line's program, resolved through PATH and symlinks
+    // What the entry runs, resolved through PATH and symlinks: the executable, or for an entry
+    // that starts an interpreter, the script it hands that interpreter. Empty when the Exec line
+    // does not tell (a shell command line, a launcher that opens another entry).
+    QString program;
+    QString flatpakId;     // the Flatpak application the entry runs ("flatpak run <id>")
     QString startupWMClass;
+    // For a browser's web app (a "--app-id=" launch): the window class its windows carry.
+    QString webAppClass;
+    bool plainLaunch = false; // the Exec line has no arguments beyond field codes
     bool hidden = false;   // Hidden=true (the entry is deleted) or NoDisplay=true
     bool isApplication = false;
 };
@@ -33,6 +40,22 @@ QList<Entry> scan(const QStringList &folders);
 
 // The visible applications among them.
 QList<InstalledAppEntry> installed(const QList<Entry> &entries);
+
+// What an Exec line runs, with launchers and interpreters unwrapped.
+struct Launch
+{
+    QString program;
+    QString flatpakId;
+    QString webAppId;      // the browser's "--app-id=" value
+    bool plainLaunch = false;
+};
+Launch resolveExec(const QString &exec);
+
+// Whether the executable is an interpreter or shell: a process running it is the script it runs.
+bool isInterpreter(const QString &executable);
+// The script an interpreter process runs, from its command line; relative paths are taken from
+// `cwd`. Empty when it runs none from a file ("sh -c", "python3 -m", "perl -e").
+QString scriptOf(const QStringList &argv, const QString &cwd);
 
 // The application id a systemd unit name stands for ("app-gnome-org.gnome.Foo-1234.scope",
 // "app-flatpak-com.example.App-55.scope", "app-org.kde.dolphin@abc.service"); empty otherwise.

@@ -7,9 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <poll.h>
@@ -43,16 +41,73 @@ QByteArray readSmall(const QString &path)
     return f.read(64 * 1024);
 }
 
-Display *dpy(void *d)
+bool isFakeProc(const QString &root)
 {
-    return static_cast<Display *>(d);
+    return root != QLatin1String("/proc");
+}
+
+QStringList cmdline(const QByteArray &bytes)
+{
+    QStringList argv;
+    for (const QByteArray &a : bytes.split('\0'))
+        argv.append(QString::fromLocal8Bit(a));
+    while (!argv.isEmpty() && argv.last().isEmpty())
+        argv.removeLast();
+    return argv;
+}
+
+// The application id in a Flatpak sandbox's "/.flatpak-info".
+QString flatpakIdFrom(const QByteArray &info)
+{
+    bool inApplication = false;
+    for (const QByteArray &raw : info.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inApplication = line == "[Application]";
+            continue;
+        }
+        if (inApplication && line.startsWith("name=")) {
+            const QString id = QString::fromUtf8(line.mid(5)).trimmed();
+            static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+            return valid.match(id).hasMatch() ? id : QString();
+        }
+    }
+    return {};
+}
+
+bool neverQuitEntry(const DesktopEntries::Entry &e)
+{
+    static const QStringList kinds = {QStringLiteral("WebBrowser"), QStringLiteral("FileManager"),
+                                      QStringLiteral("TerminalEmulator")};
+    for (const QString &k : kinds) {
+        if (e.categories.contains(k))
+            return true;
+    }
+    return e.id == DistractionRules::ownBundleID() || DistractionRules::neverBlockableBundleIDs().contains(e.id);
+}
+
+// The one id a group of entries running the same thing stands for: the only one, else the only
+// one started without arguments; none when that leaves a doubt.
+QString soleId(const QList<DesktopEntries::Entry> &candidates)
+{
+    QSet<QString> all, plain;
+    for (const DesktopEntries::Entry &e : candidates) {
+        all.insert(e.id);
+        if (e.plainLaunch)
+            plain.insert(e.id);
+    }
+    if (all.size() == 1)
+        return *all.begin();
+    if (plain.size() == 1)
+        return *plain.begin();
+    return {};
 }
 
 } // namespace
 
 LinuxWorkspace::LinuxWorkspace(QString procRoot, QStringList folders, QObject *parent)
     : QObject(parent), m_proc(procRoot.isEmpty() ? QStringLiteral("/proc") : procRoot), m_folders(std::move(folders)),
-      m_uid(::getuid())
+      m_uid(::getuid()), m_ownExe(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
 {
     m_pool.setMaxThreadCount(1);
     m_poll.setInterval(1000);
@@ -65,8 +120,6 @@ LinuxWorkspace::~LinuxWorkspace()
     for (auto &[pid, entry] : m_pidfds)
         ::close(entry.second);
     delete m_x11Notifier;
-    if (m_display)
-        XCloseDisplay(dpy(m_display));
 }
 
 QStringList LinuxWorkspace::applicationFolders() const
@@ -81,7 +134,7 @@ QList<InstalledAppEntry> LinuxWorkspace::installedApplications() const
 
 // MARK: desktop entry index
 
-std::shared_ptr<const QHash<QString, DesktopEntries::Entry>> LinuxWorkspace::index() const
+std::shared_ptr<const LinuxWorkspace::Index> LinuxWorkspace::index() const
 {
     QMutexLocker lock(&m_indexMutex);
     if (!m_index && !m_indexLoading) {
@@ -104,18 +157,47 @@ void LinuxWorkspace::refreshIndexLater() const
     // Reading every entry takes a while; the process list answers with what it has meanwhile.
     const QStringList folders = applicationFolders();
     m_pool.start([this, folders] {
-        auto map = std::make_shared<QHash<QString, DesktopEntries::Entry>>();
-        QHash<QString, QString> programs;
+        auto idx = std::make_shared<Index>();
+        QHash<QString, QList<DesktopEntries::Entry>> byProgram, byFlatpak;
         for (const DesktopEntries::Entry &e : DesktopEntries::scan(folders)) {
             if (e.hidden && !e.isApplication)
                 continue;
-            map->insert(e.id, e);
-            if (!e.program.isEmpty() && !e.hidden && !programs.contains(e.program))
-                programs.insert(e.program, e.id);
+            idx->entries.insert(e.id, e);
+            if (neverQuitEntry(e)) {
+                if (!e.program.isEmpty())
+                    idx->neverQuitPrograms.insert(e.program);
+                if (!e.flatpakId.isEmpty())
+                    idx->neverQuitFlatpaks.insert(e.flatpakId);
+            }
+            if (e.hidden)
+                continue;
+            if (!e.webAppClass.isEmpty()) {
+                // A web app never names a process: its program is the browser.
+                if (!e.program.isEmpty() || !e.flatpakId.isEmpty())
+                    idx->webApps.append({e.id, e.webAppClass, e.program, e.flatpakId});
+                continue;
+            }
+            if (!e.program.isEmpty())
+                byProgram[e.program].append(e);
+            if (!e.flatpakId.isEmpty())
+                byFlatpak[e.flatpakId].append(e);
+        }
+        for (auto it = byProgram.cbegin(); it != byProgram.cend(); ++it) {
+            const QString id = soleId(it.value());
+            if (!id.isEmpty())
+                idx->byProgram.insert(it.key(), id);
+        }
+        for (auto it = byFlatpak.cbegin(); it != byFlatpak.cend(); ++it) {
+            QString id = soleId(it.value());
+            for (const DesktopEntries::Entry &e : it.value()) {
+                if (id.isEmpty() && e.id == it.key())
+                    id = e.id;
+            }
+            if (!id.isEmpty())
+                idx->byFlatpak.insert(it.key(), id);
         }
         QMutexLocker lock(&m_indexMutex);
-        m_index = map;
-        m_programToId = programs;
+        m_index = idx;
         m_indexLoading = false;
     });
 }
@@ -159,48 +241,27 @@ quint64 LinuxWorkspace::readStartTime(qint64 pid, qint64 *parent, QString *comm)
     return fields.at(19).toULongLong();
 }
 
-QString LinuxWorkspace::matchId(qint64 pid, const QString &exe, const QString &comm, bool *sandboxed) const
+LinuxWorkspace::Identity LinuxWorkspace::identify(qint64 pid) const
 {
     const QString base = m_proc + QLatin1Char('/') + QString::number(pid);
-    QString unitId;
-    bool flatpak = false;
-    for (const QByteArray &line : readSmall(base + QStringLiteral("/cgroup")).split('\n')) {
-        const QString unit = QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1));
-        const QString id = DesktopEntries::idFromUnit(unit);
-        if (!id.isEmpty()) {
-            unitId = id;
-            flatpak = unit.startsWith(QLatin1String("app-flatpak-"));
-        }
+    Identity id;
+    id.exe = QFileInfo(base + QStringLiteral("/exe")).symLinkTarget();
+    if (id.exe.endsWith(QLatin1String(" (deleted)")))
+        id.exe.chop(10);
+    // Inside a Flatpak sandbox the executable's path means nothing outside; the sandbox names the app.
+    id.flatpakId = flatpakIdFrom(readSmall(base + QStringLiteral("/root/.flatpak-info")));
+    if (!id.flatpakId.isEmpty() || id.exe.isEmpty())
+        return id;
+    if (DesktopEntries::isInterpreter(id.exe)) {
+        QStringList argv = cmdline(readSmall(base + QStringLiteral("/cmdline")));
+        if (argv.isEmpty())
+            return id;
+        argv[0] = id.exe;
+        id.key = DesktopEntries::scriptOf(argv, QFileInfo(base + QStringLiteral("/cwd")).symLinkTarget());
+    } else {
+        id.key = id.exe;
     }
-    if (sandboxed)
-        *sandboxed = flatpak;
-    if (flatpak)
-        return unitId;
-
-    const auto idx = index();
-    QMutexLocker lock(&m_indexMutex);
-    if (idx) {
-        const QString byExe = m_programToId.value(exe);
-        if (!byExe.isEmpty())
-            return byExe;
-        // A wrapper script's process runs the interpreter; its script path comes first in the
-        // command line.
-        const QList<QByteArray> args = readSmall(base + QStringLiteral("/cmdline")).split('\0');
-        for (int i = 0; i < std::min<int>(2, int(args.size())); ++i) {
-            const QString arg = QString::fromLocal8Bit(args.at(i));
-            if (!arg.startsWith(QLatin1Char('/')))
-                continue;
-            const QString canonical = QFileInfo(arg).canonicalFilePath();
-            const QString id = m_programToId.value(canonical.isEmpty() ? arg : canonical);
-            if (!id.isEmpty())
-                return id;
-        }
-        if (!unitId.isEmpty() && idx->contains(unitId))
-            return unitId;
-        if (idx->contains(comm) && !idx->value(comm).hidden)
-            return comm;
-    }
-    return unitId;
+    return id;
 }
 
 std::optional<LinuxWorkspace::ProcInfo> LinuxWorkspace::info(qint64 pid)
@@ -214,13 +275,30 @@ std::optional<LinuxWorkspace::ProcInfo> LinuxWorkspace::info(qint64 pid)
     // Judged once per process, and again only if that was before the entries were read.
     if (cached != m_procCache.constEnd() && cached->startTime == start && (cached->matchedWithIndex || !index()))
         return *cached;
+    struct stat st;
+    if (::stat(QFile::encodeName(m_proc + QLatin1Char('/') + QString::number(pid)).constData(), &st) != 0 || st.st_uid != m_uid)
+        return std::nullopt;
     ProcInfo p;
     p.startTime = start;
     p.parent = parent;
     p.comm = comm;
-    p.exe = QFileInfo(m_proc + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/exe")).symLinkTarget();
-    p.matchedWithIndex = index() != nullptr;
-    p.id = matchId(pid, p.exe, comm, &p.sandboxed);
+    const Identity id = identify(pid);
+    p.exe = id.exe;
+    p.identity = id.key;
+    p.flatpakId = id.flatpakId;
+    const auto idx = index();
+    p.matchedWithIndex = idx != nullptr;
+    if (idx) {
+        if (!p.flatpakId.isEmpty()) {
+            p.id = idx->byFlatpak.value(p.flatpakId);
+            p.neverQuit = idx->neverQuitFlatpaks.contains(p.flatpakId);
+        } else if (!p.identity.isEmpty()) {
+            p.id = idx->byProgram.value(p.identity);
+            p.neverQuit = idx->neverQuitPrograms.contains(p.identity);
+        }
+    }
+    if (pid == QCoreApplication::applicationPid() || (!m_ownExe.isEmpty() && (p.exe == m_ownExe || p.identity == m_ownExe)))
+        p.neverQuit = true;
     m_procCache.insert(pid, p);
     return p;
 }
@@ -234,11 +312,11 @@ std::optional<RunningApp> LinuxWorkspace::application(qint64 pid)
     app.pid = pid;
     app.startTime = p->startTime;
     app.bundleID = p->id;
-    app.bundlePath = p->exe;
+    app.bundlePath = p->identity.isEmpty() ? p->exe : p->identity;
     app.localizedName = p->comm;
     if (const auto idx = index()) {
-        const auto it = idx->constFind(p->id);
-        if (it != idx->constEnd()) {
+        const auto it = idx->entries.constFind(p->id);
+        if (it != idx->entries.constEnd()) {
             if (!it->name.isEmpty())
                 app.localizedName = it->name;
             app.category = DistractionRules::categoryFromDesktopCategories(it->categories);
@@ -246,12 +324,17 @@ std::optional<RunningApp> LinuxWorkspace::application(qint64 pid)
     }
     if (app.bundleID.isEmpty()) {
         app.policy = RunningApp::Policy::Prohibited;
-    } else if (m_display && !p->sandboxed) {
-        app.policy = m_knownWindowPids.contains(pid) ? RunningApp::Policy::Regular : RunningApp::Policy::Accessory;
+    } else if (p->neverQuit) {
+        // Browsers, file managers, terminals and this program are never quit.
+        app.policy = RunningApp::Policy::Accessory;
+    } else if (haveWindows() && (ownersKnown() || p->flatpakId.isEmpty())) {
+        bool hasWindow = false;
+        for (const X11Windows::Window &w : std::as_const(m_windows))
+            hasWindow = hasWindow || w.pid == pid;
+        app.policy = hasWindow ? RunningApp::Policy::Regular : RunningApp::Policy::Accessory;
     } else {
-        // Without windows to go by (a sandboxed app reports its process id inside the sandbox),
-        // the first process of an application stands for it; its helpers (children with the
-        // same id) are not quit on their own.
+        // Without windows to go by, the first process of an application stands for it; its
+        // helpers (children with the same id) are not quit on their own.
         const auto parentInfo = m_procCache.constFind(p->parent);
         const bool childOfSame = parentInfo != m_procCache.constEnd() && parentInfo->id == p->id
             && readStartTime(p->parent) == parentInfo->startTime;
@@ -260,19 +343,66 @@ std::optional<RunningApp> LinuxWorkspace::application(qint64 pid)
     return app;
 }
 
+std::optional<RunningApp> LinuxWorkspace::webAppFor(const X11Windows::Window &w)
+{
+    const auto idx = index();
+    if (!idx || w.pid <= 0)
+        return std::nullopt;
+    for (const WebApp &web : idx->webApps) {
+        if (!w.hasClass(web.windowClass))
+            continue;
+        // The class is the browser's mark for this one web app. The browser's own executable is
+        // often not what its entry runs (a wrapper script starts it), so it is not compared;
+        // nothing here signals a process, only this window is asked to close.
+        const auto p = info(w.pid);
+        if (!p)
+            return std::nullopt;
+        RunningApp app;
+        app.pid = w.pid;
+        app.startTime = p->startTime;
+        app.bundleID = web.id;
+        app.bundlePath = p->identity.isEmpty() ? p->exe : p->identity;
+        app.windowClass = web.windowClass;
+        const DesktopEntries::Entry entry = idx->entries.value(web.id);
+        app.localizedName = entry.name.isEmpty() ? web.id : entry.name;
+        app.category = DistractionRules::categoryFromDesktopCategories(entry.categories);
+        app.policy = RunningApp::Policy::Regular;
+        return app;
+    }
+    return std::nullopt;
+}
+
+std::optional<RunningApp> LinuxWorkspace::applicationFor(const X11Windows::Window &w)
+{
+    if (w.pid <= 0 || (!onlyPids.isEmpty() && !onlyPids.contains(w.pid)))
+        return std::nullopt;
+    if (auto web = webAppFor(w))
+        return web;
+    return application(w.pid);
+}
+
 QList<RunningApp> LinuxWorkspace::runningApplications()
 {
     openDisplay();
-    if (m_display)
-        m_knownWindowPids = windowPids();
+    refreshWindows();
     const QList<qint64> pids = userPids();
-    // Parents first (lower ids usually), so a child's parent is known when it is judged.
     QList<RunningApp> apps;
     QSet<qint64> alive;
+    // Parents first (lower ids usually), so a child's parent is known when it is judged.
     for (qint64 pid : pids) {
         alive.insert(pid);
         if (const auto app = application(pid))
             apps.append(*app);
+    }
+    QSet<QString> webApps;
+    for (const X11Windows::Window &w : std::as_const(m_windows)) {
+        if (!alive.contains(w.pid))
+            continue;
+        const auto web = webAppFor(w);
+        if (web && !webApps.contains(QString::number(web->pid) + web->windowClass)) {
+            webApps.insert(QString::number(web->pid) + web->windowClass);
+            apps.append(*web);
+        }
     }
     for (auto it = m_procCache.begin(); it != m_procCache.end();) {
         if (!alive.contains(it.key()))
@@ -295,6 +425,8 @@ QList<RunningApp> LinuxWorkspace::runningApplications()
 
 int LinuxWorkspace::pidfdFor(const RunningApp &app)
 {
+    if (isFakeProc(m_proc))
+        return readStartTime(app.pid) == app.startTime ? 0 : -1;
     const auto it = m_pidfds.find(app.pid);
     if (it != m_pidfds.end()) {
         if (it->second.first == app.startTime)
@@ -322,24 +454,73 @@ void LinuxWorkspace::dropPidfd(qint64 pid)
     m_pidfds.erase(it);
 }
 
+bool LinuxWorkspace::stillTheApp(const RunningApp &app)
+{
+    const auto p = info(app.pid);
+    if (!p || p->startTime != app.startTime || p->neverQuit || p->id.isEmpty() || p->id != app.bundleID)
+        return false;
+    // Read again: a process that replaced its program since it was judged is not the same app.
+    const Identity now = identify(app.pid);
+    return now.key == p->identity && now.flatpakId == p->flatpakId;
+}
+
+QList<X11Windows::Window> LinuxWorkspace::windowsOf(const RunningApp &app)
+{
+    QList<X11Windows::Window> out;
+    const QList<X11Windows::Window> all = testWindows ? *testWindows : m_x.isOpen() ? m_x.clientWindows() : QList<X11Windows::Window>();
+    for (const X11Windows::Window &w : all) {
+        if (w.pid == app.pid && (app.windowClass.isEmpty() || w.hasClass(app.windowClass)))
+            out.append(w);
+    }
+    return out;
+}
+
 bool LinuxWorkspace::isTerminated(const RunningApp &app)
 {
+    bool ended;
     const auto it = m_pidfds.find(app.pid);
     if (it != m_pidfds.end() && it->second.first == app.startTime)
-        return pidfdExited(it->second.second);
-    return readStartTime(app.pid) != app.startTime;
+        ended = pidfdExited(it->second.second);
+    else
+        ended = readStartTime(app.pid) != app.startTime;
+    if (ended || app.windowClass.isEmpty())
+        return ended;
+    return windowsOf(app).isEmpty();
 }
 
 bool LinuxWorkspace::terminate(const RunningApp &app)
 {
+    // A web app is closed as windows; its browser is never signalled.
+    if (!app.windowClass.isEmpty() && readStartTime(app.pid) != app.startTime)
+        return false;
+    if (app.windowClass.isEmpty() && !stillTheApp(app))
+        return false;
+    // Windows first: the application may ask to save, as its own close button would.
+    const QList<X11Windows::Window> windows = windowsOf(app);
+    if (!windows.isEmpty() || !app.windowClass.isEmpty()) {
+        bool sent = false;
+        for (const X11Windows::Window &w : windows)
+            sent = (sendClose ? sendClose(w.id) : m_x.requestClose(w.id)) || sent;
+        return sent;
+    }
     const int fd = pidfdFor(app);
-    return fd >= 0 && pidfdSignal(fd, SIGTERM);
+    if (fd < 0)
+        return false;
+    if (sendSignal)
+        return sendSignal(app.pid, SIGTERM);
+    return !isFakeProc(m_proc) && pidfdSignal(fd, SIGTERM);
 }
 
 void LinuxWorkspace::forceTerminate(const RunningApp &app)
 {
+    if (!app.windowClass.isEmpty() || !stillTheApp(app))
+        return;
     const int fd = pidfdFor(app);
-    if (fd >= 0 && !pidfdExited(fd))
+    if (fd < 0)
+        return;
+    if (sendSignal)
+        sendSignal(app.pid, SIGKILL);
+    else if (!isFakeProc(m_proc) && !pidfdExited(fd))
         pidfdSignal(fd, SIGKILL);
 }
 
@@ -350,8 +531,11 @@ int LinuxWorkspace::addObserver(Event event, Observer observer)
     openDisplay();
     const int token = ++m_lastToken;
     m_observers[token] = {event, std::move(observer)};
-    if (m_display) {
-        m_knownWindowPids = windowPids();
+    if (m_x.isOpen()) {
+        refreshWindows();
+        m_knownWindows.clear();
+        for (const X11Windows::Window &w : std::as_const(m_windows))
+            m_knownWindows.insert(w.id);
     } else if (!m_poll.isActive()) {
         const QList<qint64> pids = userPids();
         m_knownPids = QSet<qint64>(pids.begin(), pids.end());
@@ -367,9 +551,8 @@ void LinuxWorkspace::removeObserver(int token)
         m_poll.stop();
 }
 
-void LinuxWorkspace::notify(Event event, qint64 pid)
+void LinuxWorkspace::notify(Event event, const std::optional<RunningApp> &app)
 {
-    const std::optional<RunningApp> app = application(pid);
     const auto copy = m_observers;
     for (const auto &[token, entry] : copy) {
         if (entry.first == event && m_observers.count(token))
@@ -383,121 +566,79 @@ void LinuxWorkspace::pollForLaunches()
     QSet<qint64> now(pids.begin(), pids.end());
     for (qint64 pid : pids) {
         if (!m_knownPids.contains(pid))
-            notify(Event::Launched, pid);
+            notify(Event::Launched, application(pid));
     }
     m_knownPids = now;
 }
 
 void LinuxWorkspace::openDisplay()
 {
-    if (m_display || qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
-    if (m_triedDisplay)
+    if (m_x.isOpen() || m_triedDisplay || testWindows)
         return;
     m_triedDisplay = true;
-    // Under Wayland the X server sees only some of the windows; without a window manager that
-    // keeps a client list it sees none. Both fall back to reading processes alone.
-    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!m_x.open())
         return;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return;
-    const Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", True);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    const bool managed = clientList != None
-        && XGetWindowProperty(d, DefaultRootWindow(d), clientList, 0, 0, False, AnyPropertyType, &type, &format, &count,
-                              &after, &data) == Success
-        && type != None;
-    if (data)
-        XFree(data);
-    if (!managed) {
-        XCloseDisplay(d);
-        return;
-    }
-    m_display = d;
-    m_atomClientList = clientList;
-    m_atomActive = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-    m_atomPid = XInternAtom(d, "_NET_WM_PID", False);
-    XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
-    XFlush(d);
-    m_x11Notifier = new QSocketNotifier(ConnectionNumber(d), QSocketNotifier::Read);
+    m_x11Notifier = new QSocketNotifier(m_x.fd(), QSocketNotifier::Read);
     connect(m_x11Notifier, &QSocketNotifier::activated, this, &LinuxWorkspace::handleX11Events);
 }
 
-namespace {
-QList<unsigned long> windowProperty(Display *d, Window w, Atom property, Atom type)
+bool LinuxWorkspace::haveWindows() const
 {
-    QList<unsigned long> values;
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, w, property, 0, 4096, False, type, &actualType, &format, &count, &after, &data) == Success
-        && data) {
-        if (format == 32) {
-            const auto *longs = reinterpret_cast<unsigned long *>(data);
-            for (unsigned long i = 0; i < count; ++i)
-                values.append(longs[i]);
-        }
-        XFree(data);
-    }
-    return values;
-}
-} // namespace
-
-QSet<qint64> LinuxWorkspace::windowPids()
-{
-    QSet<qint64> pids;
-    if (!m_display)
-        return pids;
-    Display *d = dpy(m_display);
-    for (unsigned long w : windowProperty(d, DefaultRootWindow(d), m_atomClientList, XA_WINDOW)) {
-        const QList<unsigned long> pid = windowProperty(d, Window(w), m_atomPid, XA_CARDINAL);
-        if (!pid.isEmpty())
-            pids.insert(qint64(pid.first()));
-    }
-    return pids;
+    return testWindows.has_value() || m_x.isOpen();
 }
 
-qint64 LinuxWorkspace::activeWindowPid()
+bool LinuxWorkspace::ownersKnown() const
 {
-    Display *d = dpy(m_display);
-    const QList<unsigned long> active = windowProperty(d, DefaultRootWindow(d), m_atomActive, XA_WINDOW);
-    if (active.isEmpty() || active.first() == 0)
-        return 0;
-    const QList<unsigned long> pid = windowProperty(d, Window(active.first()), m_atomPid, XA_CARDINAL);
-    return pid.isEmpty() ? 0 : qint64(pid.first());
+    return testWindows.has_value() || m_x.knowsOwners();
+}
+
+void LinuxWorkspace::refreshWindows()
+{
+    if (testWindows)
+        m_windows = *testWindows;
+    else
+        m_windows = m_x.isOpen() ? m_x.clientWindows() : QList<X11Windows::Window>();
 }
 
 void LinuxWorkspace::handleX11Events()
 {
-    Display *d = dpy(m_display);
-    bool clientsChanged = false, activeChanged = false;
-    while (XPending(d)) {
-        XEvent e;
-        XNextEvent(d, &e);
-        if (e.type != PropertyNotify)
-            continue;
-        if (e.xproperty.atom == m_atomClientList)
-            clientsChanged = true;
-        else if (e.xproperty.atom == m_atomActive)
-            activeChanged = true;
-    }
-    if (m_observers.empty())
+    const X11Windows::Changes changes = m_x.readEvents();
+    if (changes.lost) {
+        // The X server went away: from now on launches are found by polling.
+        delete m_x11Notifier;
+        m_x11Notifier = nullptr;
+        m_windows.clear();
+        if (!m_observers.empty() && !m_poll.isActive()) {
+            const QList<qint64> pids = userPids();
+            m_knownPids = QSet<qint64>(pids.begin(), pids.end());
+            m_poll.start();
+        }
         return;
-    if (clientsChanged) {
-        const QSet<qint64> now = windowPids();
-        const QSet<qint64> added = now - m_knownWindowPids;
-        m_knownWindowPids = now;
-        for (qint64 pid : added)
-            notify(Event::Launched, pid);
     }
-    if (activeChanged) {
-        m_knownWindowPids = windowPids();
-        if (const qint64 pid = activeWindowPid())
-            notify(Event::Activated, pid);
+    if (m_observers.empty() || (!changes.clients && !changes.active))
+        return;
+    refreshWindows();
+    if (changes.clients) {
+        QSet<quint32> now;
+        QSet<QString> told;
+        for (const X11Windows::Window &w : std::as_const(m_windows)) {
+            now.insert(w.id);
+            if (m_knownWindows.contains(w.id))
+                continue;
+            const auto app = applicationFor(w);
+            if (app && !told.contains(QString::number(app->pid) + app->windowClass)) {
+                told.insert(QString::number(app->pid) + app->windowClass);
+                notify(Event::Launched, app);
+            }
+        }
+        m_knownWindows = now;
+    }
+    if (changes.active) {
+        const quint32 active = m_x.activeWindow();
+        if (active) {
+            const X11Windows::Window w = m_x.describe(active);
+            if (const auto app = applicationFor(w))
+                notify(Event::Activated, app);
+        }
     }
 }

@@ -9,14 +9,25 @@
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
+
+#include "X11Windows.h"
 
 class QSocketNotifier;
 
 // Running applications from /proc, matched to desktop entries; launch and activation events from
-// the X11 client list and active window (polled only where there is no X server); quitting
-// through a pidfd so a reused process id is never signalled.
+// the X11 client list and active window (polled only where there is no X server).
+//
+// A process is an application only when its executable is what the application's entry runs: an
+// interpreter counts as the script it runs, a Flatpak process as its application id. Names,
+// scopes and parents never make a match, and a process that cannot be told is left alone. The
+// executables of browsers, file managers, terminals and this program are never quit; a browser's
+// web app is its windows, closed through the window manager. Quitting asks the window manager to
+// close the application's windows, and signals only a process without windows, through a pidfd,
+// so a reused process id is never signalled.
 class LinuxWorkspace : public QObject, public Workspace
 {
     Q_OBJECT
@@ -38,7 +49,7 @@ public:
     // One process as an application, or nothing when it is gone or not this user's.
     std::optional<RunningApp> application(qint64 pid);
     // Whether launch and activation come from the X server.
-    bool hasWindowEvents() const { return m_display != nullptr; }
+    bool hasWindowEvents() const { return m_x.isOpen(); }
     // The event poll's step where no X server tells us of launches.
     void pollForLaunches();
     // Blocks until the desktop entries are read; for tests.
@@ -46,54 +57,88 @@ public:
     // When not empty, only these processes are seen; tests use it so they never touch anything
     // else the user runs.
     QSet<qint64> onlyPids;
+    // For tests over a made-up /proc: the windows the desktop shows, and what stands in for
+    // sending a signal or a close request. Over a made-up /proc nothing is ever signalled
+    // unless `sendSignal` is set.
+    std::optional<QList<X11Windows::Window>> testWindows;
+    std::function<bool(qint64 pid, int signal)> sendSignal;
+    std::function<bool(quint32 window)> sendClose;
 
 private:
+    void handleX11Events();
+
+    struct WebApp
+    {
+        QString id;
+        QString windowClass;
+        QString program;
+        QString flatpakId;
+    };
+    struct Index
+    {
+        QHash<QString, DesktopEntries::Entry> entries;
+        QHash<QString, QString> byProgram;  // executable or script -> entry id
+        QHash<QString, QString> byFlatpak;  // Flatpak app id -> entry id
+        QSet<QString> neverQuitPrograms;
+        QSet<QString> neverQuitFlatpaks;
+        QList<WebApp> webApps;
+    };
     struct ProcInfo
     {
         quint64 startTime = 0;
         qint64 parent = 0;
         QString id;
-        QString exe;
+        QString exe;       // the process's executable
+        QString identity;  // what identifies it: the executable, or the script an interpreter runs
+        QString flatpakId;
         QString comm;
         bool matchedWithIndex = false;
-        bool sandboxed = false;
+        bool neverQuit = false;
+    };
+    struct Identity
+    {
+        QString exe, key, flatpakId;
     };
 
     quint64 readStartTime(qint64 pid, qint64 *parent = nullptr, QString *comm = nullptr) const;
+    Identity identify(qint64 pid) const;
     std::optional<ProcInfo> info(qint64 pid);
-    QString matchId(qint64 pid, const QString &exe, const QString &comm, bool *sandboxed) const;
     QList<qint64> userPids() const;
-    std::shared_ptr<const QHash<QString, DesktopEntries::Entry>> index() const;
+    std::shared_ptr<const Index> index() const;
     void refreshIndexLater() const;
     int pidfdFor(const RunningApp &app);
     void dropPidfd(qint64 pid);
+    bool stillTheApp(const RunningApp &app);
 
     void openDisplay();
-    void handleX11Events();
-    QSet<qint64> windowPids();
-    qint64 activeWindowPid();
-    void notify(Event event, qint64 pid);
+    bool haveWindows() const;
+    bool ownersKnown() const;
+    void refreshWindows();
+    QList<X11Windows::Window> windowsOf(const RunningApp &app);
+    std::optional<RunningApp> webAppFor(const X11Windows::Window &w);
+    std::optional<RunningApp> applicationFor(const X11Windows::Window &w);
+    void notify(Event event, const std::optional<RunningApp> &app);
 
     QString m_proc;
     QStringList m_folders;
     uint m_uid;
+    QString m_ownExe;
     QHash<qint64, ProcInfo> m_procCache;
     std::map<qint64, std::pair<quint64, int>> m_pidfds; // pid -> (start time, fd)
 
     mutable QMutex m_indexMutex;
-    mutable std::shared_ptr<const QHash<QString, DesktopEntries::Entry>> m_index;
-    mutable QHash<QString, QString> m_programToId;
+    mutable std::shared_ptr<const Index> m_index;
     mutable bool m_indexLoading = false;
     mutable QThreadPool m_pool;
 
     std::map<int, std::pair<Event, Observer>> m_observers;
     int m_lastToken = 0;
 
-    void *m_display = nullptr; // Display*
+    X11Windows m_x;
     bool m_triedDisplay = false;
     QSocketNotifier *m_x11Notifier = nullptr;
-    unsigned long m_atomClientList = 0, m_atomActive = 0, m_atomPid = 0;
-    QSet<qint64> m_knownWindowPids;
+    QList<X11Windows::Window> m_windows;
+    QSet<quint32> m_knownWindows;
     QTimer m_poll;
     QSet<qint64> m_knownPids;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 TEST(BinaryPropertyList, SmallDictionaryBytes)
 {
     const QByteArray bytes = BinaryPropertyList::encode(QVariantMap{{"a", 1}});
@@ -54,6 +56,71 @@ TEST(BinaryPropertyList, DamagedInputDoesNotDecode)
     QByteArray wild = good;
     wild[wild.size() - 1] = char(0xff);
     EXPECT_FALSE(BinaryPropertyList::decode(wild).isValid());
+}
+
+namespace {
+// A property list made by hand: `objects` in order (1-byte references), then the offset table
+// (offsets of `offsetSize` bytes) and the trailer.
+QByteArray handMade(const QList<QByteArray> &objects, quint64 top = 0, int offsetSize = 1,
+                    std::optional<quint64> count = std::nullopt, std::optional<quint64> table = std::nullopt)
+{
+    QByteArray out("bplist00");
+    QList<quint64> offsets;
+    for (const QByteArray &o : objects) {
+        offsets.append(quint64(out.size()));
+        out += o;
+    }
+    const quint64 tableAt = quint64(out.size());
+    for (quint64 o : offsets) {
+        for (int i = offsetSize - 1; i >= 0; --i)
+            out.append(char((o >> (8 * i)) & 0xff));
+    }
+    auto be = [&out](quint64 v) {
+        for (int i = 7; i >= 0; --i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    out += QByteArray(6, '\0');
+    out.append(char(offsetSize));
+    out.append(char(1));
+    be(count.value_or(quint64(objects.size())));
+    be(top);
+    be(table.value_or(tableAt));
+    return out;
+}
+} // namespace
+
+TEST(BinaryPropertyList, HostileFilesAreRefusedQuickly)
+{
+    // Each array holds the next one twice: read naively, 40 levels expand to 2^40 objects.
+    QList<QByteArray> doubling;
+    for (int i = 0; i < 40; ++i)
+        doubling.append(QByteArray::fromHex("a2") + char(i + 1) + char(i + 1));
+    doubling.append(QByteArray::fromHex("1001"));
+    EXPECT_FALSE(BinaryPropertyList::decode(handMade(doubling)).isValid());
+
+    // The same sharing within the nesting limit still decodes when it stays small.
+    QList<QByteArray> shared;
+    for (int i = 0; i < 8; ++i)
+        shared.append(QByteArray::fromHex("a2") + char(i + 1) + char(i + 1));
+    shared.append(QByteArray::fromHex("1001"));
+    EXPECT_TRUE(BinaryPropertyList::decode(handMade(shared)).isValid());
+
+    // An array that holds itself, and a dictionary whose value leads back to it.
+    EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("a20000")})).isValid());
+    EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("d10102"), QByteArray::fromHex("5161"),
+                                                      QByteArray::fromHex("a100")}))
+                     .isValid());
+
+    // Offsets and counts made to wrap around: an object offset near the end of the signed range,
+    // a count whose table size overflows, and a table offset beyond the file.
+    EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("1001")}, 0, 8)
+                                                .replace(10, 8, QByteArray::fromHex("7ffffffffffffffe")))
+                     .isValid());
+    EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("1001")}, 0, 8, 0x2000000000000001ULL)).isValid());
+    EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("1001")}, 0, 1, 1, 0xfffffffffffffff0ULL)).isValid());
+    // A string or array whose stated length runs past the end.
+    EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("5f13ffffffffffffffff")})).isValid());
+    EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("af137fffffffffffffff")})).isValid());
 }
 
 TEST(ShortcutFile, OnAndOffDifferOnlyInTheIntegerEnabled)

@@ -71,10 +71,29 @@ TEST(TabSweepRules, VideoIdExtractor)
         {"https://www.youtube.com/results?search_query=calculus", {}},
         // White space or a quote between "watch?" and "v=" ends the query.
         {"youtube.com/watch?a=1 &v=dQw4w9WgXcQ", {}},
+        // A parameter too short to be an id is passed over for a later one in the same query.
+        {"youtube.com/watch?v=short&v=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
+        {"youtube.com/watch?feature=share&V=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
         {"", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AppBlockingManager::youTubeVideoIDs(QString::fromUtf8(c.text)), c.ids) << c.text;
+}
+
+TEST(TabSweepRules, VideoIdExtractorReadsALongPasteInOnePass)
+{
+    // 290 KB of watch addresses whose queries never name a video, all in one unbroken run: a
+    // search that rescans the run from every address takes seconds here.
+    QString text;
+    for (int i = 0; i < 13000; ++i)
+        text += QStringLiteral("youtube.com/watch?x=1&");
+    text += QStringLiteral(" youtu.be/dQw4w9WgXcQ");
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral(" youtu.be/") + QString::number(10000000000LL + i);
+    const QStringList ids = AppBlockingManager::youTubeVideoIDs(text);
+    ASSERT_EQ(ids.size(), 2001);
+    EXPECT_EQ(ids.first(), QStringLiteral("dQw4w9WgXcQ"));
+    EXPECT_EQ(ids.last(), QStringLiteral("10000001999"));
 }
 
 TEST(TabSweepRules, AddressRules)
