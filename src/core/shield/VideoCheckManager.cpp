@@ -65,6 +65,8 @@ QString VideoCheckManager::phaseName() const
 
 QString VideoCheckManager::resultHeadline() const
 {
+    if (m_listFull && m_phase == Phase::Refused)
+        return AppBlockingManager::listFullText();
     if (m_phase == Phase::Allowed)
         return QStringLiteral("Allowed. Opening it now.");
     if (m_phase == Phase::Refused)
@@ -136,6 +138,7 @@ void VideoCheckManager::present(const QString &url)
     if (m_panelMade && m_host.isPanelVisible && m_host.isPanelVisible())
         return;
     setLink(url);
+    m_listFull = false;
     setPhase(Phase::Asking);
     const QRect frame = panelFrame(m_host.screenFrames ? m_host.screenFrames() : QList<QRect>());
     m_panelMade = true;
@@ -148,6 +151,7 @@ void VideoCheckManager::check()
     const QString trimmed = m_link.trimmed();
     if (trimmed.isEmpty() || m_phase == Phase::Checking)
         return;
+    m_listFull = false;
     setPhase(Phase::Checking);
     judge(trimmed, goal ? goal() : QString(), this,
           [this, trimmed](const VideoEducationCheck::Verdict &verdict) { finish(trimmed, verdict); });
@@ -160,8 +164,15 @@ void VideoCheckManager::finish(const QString &trimmed, const VideoEducationCheck
         return;
     }
     blocker()->allowVideos(trimmed);
-    setPhase(Phase::Allowed, verdict);
     const QStringList ids = AppBlockingManager::youTubeVideoIDs(trimmed);
+    // With the allowed list full the video would be closed again at once: say so instead of
+    // opening it, and keep the panel up.
+    if (!ids.isEmpty() && !blocker()->allowedVideoIDs().contains(ids.first())) {
+        m_listFull = true;
+        setPhase(Phase::Refused, verdict);
+        return;
+    }
+    setPhase(Phase::Allowed, verdict);
     const QUrl address = ids.isEmpty() ? QUrl() : watchAddress(ids.first());
     if (!address.isValid()) {
         dismiss();

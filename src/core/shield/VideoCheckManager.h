@@ -113,4 +113,5 @@ private:
     Phase m_phase = Phase::Asking;
     std::optional<VideoEducationCheck::Verdict> m_verdict;
     bool m_panelMade = false;
+    bool m_listFull = false; // the judgement allowed the video but the allowed list had no room
 };

@@ -187,3 +187,29 @@ TEST_F(VideoCheckTest, AnAllowedTextWithoutAVideoIdClosesWithoutOpening)
     EXPECT_TRUE(later.isEmpty());
     EXPECT_TRUE(opened.isEmpty());
 }
+
+TEST_F(VideoCheckTest, WithTheAllowedListFullItSaysSoAndOpensNothing)
+{
+    QString fifty;
+    for (int i = 0; i < AppBlockingManager::maxAllowedVideos; ++i)
+        fifty += QStringLiteral(" youtu.be/") + QString::number(10000000000LL + i);
+    ASSERT_EQ(blocker->allowVideos(fifty), 50);
+    manager->present(kLink);
+    manager->check();
+    answer({true, QStringLiteral("Limits explained"), QStringLiteral("The title looks like a lesson or study video.")});
+    EXPECT_FALSE(manager->isAllowed());
+    EXPECT_TRUE(manager->showsResult());
+    EXPECT_EQ(manager->resultHeadline(), AppBlockingManager::listFullText());
+    EXPECT_EQ(manager->resultSymbol(), "xmark.circle.fill");
+    EXPECT_EQ(blocker->allowedVideoIDs().size(), 50);
+    EXPECT_TRUE(later.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(hides, 0);
+
+    // A video already on the full list is allowed and opened as usual.
+    manager->setLink("https://youtu.be/10000000007");
+    manager->check();
+    answer({true, std::nullopt, QStringLiteral("Looks like schoolwork.")});
+    EXPECT_EQ(manager->resultHeadline(), "Allowed. Opening it now.");
+    EXPECT_EQ(later.size(), 1);
+}
