@@ -25,6 +25,7 @@
 #include "session/MeboAppStateManager.h"
 #include "session/QuitController.h"
 #include "shield/CheckInWindowManager.h"
+#include "shield/FocusModeManager.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -122,6 +123,7 @@ void SarvelApplication::wireServices()
 
     AppleCalendarBridge::shared();
     MeboAppStateManager *state = MeboAppStateManager::shared();
+    FocusModeManager::shared()->repairAfterCrash();
     AppCommands::shared();
     connect(SessionGuards::shared(), &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
 

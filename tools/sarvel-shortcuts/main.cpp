@@ -3,8 +3,11 @@
 //   sign --mode anyone --input IN --output OUT  checks a shortcut file and writes it out for adding
 //   import FILE                                 adds a signed shortcut file to the library
 //   run NAME                                    runs an added shortcut (Set Focus: Do Not Disturb)
-// Do Not Disturb is GNOME's notification banners setting where it exists, else the notification
-// server's Inhibit call, held by a small background process until switched off.
+// Do Not Disturb goes through the running desktop's own switch (XDG_CURRENT_DESKTOP): GNOME's
+// banners setting, XFCE's and MATE's do-not-disturb, Cinnamon's notification display; KDE and
+// any other desktop whose notification server offers it get the server's Inhibit call, held by a
+// small background process until switched off. What the switch held before "on" is kept in a
+// state file, and "off" puts exactly that back.
 
 #include "shield/BinaryPropertyList.h"
 
@@ -16,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -142,35 +147,121 @@ int import(const QString &file)
     return 0;
 }
 
-bool gnomeBannersAvailable()
+struct Outcome
 {
-    QProcess p;
-    p.start(QStringLiteral("gsettings"), {QStringLiteral("writable"), QStringLiteral("org.gnome.desktop.notifications"),
-                                          QStringLiteral("show-banners")});
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
-        && QString::fromUtf8(p.readAllStandardOutput()).trimmed() == QLatin1String("true");
-}
+    bool ok = false;
+    QString output;
+};
 
-int setGnomeBanners(bool show)
+Outcome runTool(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.notifications"),
-                                          QStringLiteral("show-banners"), show ? QStringLiteral("true") : QStringLiteral("false")});
+    p.start(program, args);
+    if (!p.waitForStarted(5000))
+        return {false, p.errorString()};
     if (!p.waitForFinished(5000)) {
         p.kill();
         p.waitForFinished(1000);
-        return fail(QStringLiteral("The desktop's notification setting didn't answer."));
+        return {false, QStringLiteral("no answer")};
     }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return fail(QStringLiteral("Couldn't change the desktop's notification setting: %1")
-                        .arg(QString::fromUtf8(p.readAll()).trimmed()));
-    return 0;
+    return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, QString::fromUtf8(p.readAll()).trimmed()};
+}
+
+// One desktop setting that holds Do Not Disturb.
+struct Setting
+{
+    QString mechanism;  // the name kept in the state file
+    QString tool;       // "gsettings" or "xfconf-query"
+    QString schema;     // a GSettings schema, or an xfconf channel
+    QString key;        // a GSettings key, or an xfconf property
+    QString quietValue; // the value that means Do Not Disturb
+
+    QStringList getArgs() const
+    {
+        if (tool == QLatin1String("gsettings"))
+            return {QStringLiteral("get"), schema, key};
+        return {QStringLiteral("-c"), schema, QStringLiteral("-p"), key};
+    }
+    QStringList setArgs(const QString &value) const
+    {
+        if (tool == QLatin1String("gsettings"))
+            return {QStringLiteral("set"), schema, key, value};
+        return {QStringLiteral("-c"), schema, QStringLiteral("-p"), key, QStringLiteral("-n"), QStringLiteral("-t"),
+                QStringLiteral("bool"), QStringLiteral("-s"), value};
+    }
+    bool available() const
+    {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return false;
+        if (tool == QLatin1String("gsettings")) {
+            const Outcome w = runTool(tool, {QStringLiteral("writable"), schema, key});
+            return w.ok && w.output == QLatin1String("true");
+        }
+        // An xfconf property that was never set reads as missing; the channel must answer.
+        return runTool(tool, {QStringLiteral("-c"), schema, QStringLiteral("-l")}).ok;
+    }
+    // The current value; empty when the property was never set (xfconf), nothing on failure.
+    std::optional<QString> read() const
+    {
+        const Outcome o = runTool(tool, getArgs());
+        if (o.ok)
+            return o.output;
+        if (tool == QLatin1String("xfconf-query"))
+            return QString();
+        return std::nullopt;
+    }
+    Outcome write(const QString &value) const
+    {
+        if (value.isEmpty() && tool == QLatin1String("xfconf-query"))
+            return runTool(tool, {QStringLiteral("-c"), schema, QStringLiteral("-p"), key, QStringLiteral("-r")});
+        return runTool(tool, setArgs(value));
+    }
+};
+
+const QList<Setting> &settings()
+{
+    static const QList<Setting> list = {
+        {QStringLiteral("gnome"), QStringLiteral("gsettings"), QStringLiteral("org.gnome.desktop.notifications"),
+         QStringLiteral("show-banners"), QStringLiteral("false")},
+        {QStringLiteral("xfce"), QStringLiteral("xfconf-query"), QStringLiteral("xfce4-notifyd"),
+         QStringLiteral("/do-not-disturb"), QStringLiteral("true")},
+        {QStringLiteral("mate"), QStringLiteral("gsettings"), QStringLiteral("org.mate.NotificationDaemon"),
+         QStringLiteral("do-not-disturb"), QStringLiteral("true")},
+        {QStringLiteral("cinnamon"), QStringLiteral("gsettings"), QStringLiteral("org.cinnamon.desktop.notifications"),
+         QStringLiteral("display-notifications"), QStringLiteral("false")},
+    };
+    return list;
+}
+
+std::optional<Setting> settingNamed(const QString &mechanism)
+{
+    for (const Setting &s : settings()) {
+        if (s.mechanism == mechanism)
+            return s;
+    }
+    return std::nullopt;
+}
+
+// The mechanism the running desktop answers to: a setting's name or "inhibit"; empty when
+// the desktop is not one we know.
+QString desktopMechanism()
+{
+    for (const QString &raw : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString d = raw.trimmed().toLower();
+        if (d == QLatin1String("gnome") || d == QLatin1String("gnome-flashback") || d == QLatin1String("gnome-classic")
+            || d == QLatin1String("unity") || d == QLatin1String("pop"))
+            return QStringLiteral("gnome");
+        if (d == QLatin1String("kde"))
+            return QStringLiteral("inhibit");
+        if (d == QLatin1String("xfce"))
+            return QStringLiteral("xfce");
+        if (d == QLatin1String("mate"))
+            return QStringLiteral("mate");
+        if (d == QLatin1String("x-cinnamon") || d == QLatin1String("cinnamon"))
+            return QStringLiteral("cinnamon");
+    }
+    return {};
 }
 
 bool notificationsCanInhibit(QDBusConnection &bus)
@@ -180,6 +271,41 @@ bool notificationsCanInhibit(QDBusConnection &bus)
     QDBusInterface introspect(kNotifications, kNotificationsPath, QStringLiteral("org.freedesktop.DBus.Introspectable"), bus);
     const QDBusReply<QString> xml = introspect.call(QStringLiteral("Introspect"));
     return xml.isValid() && xml.value().contains(QLatin1String("name=\"Inhibit\""));
+}
+
+// MARK: what "on" changed
+
+struct State
+{
+    QString mechanism;
+    QString previous; // the setting's value before "on"; empty when it had none
+};
+
+QString statePath()
+{
+    return QDir(libraryFolder()).filePath(QStringLiteral("do-not-disturb.json"));
+}
+
+std::optional<State> readState()
+{
+    QFile f(statePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(f.read(64 * 1024)).object();
+    const QString mechanism = o.value(QStringLiteral("mechanism")).toString();
+    if (mechanism != QLatin1String("inhibit") && !settingNamed(mechanism))
+        return std::nullopt;
+    return State{mechanism, o.value(QStringLiteral("previous")).toString()};
+}
+
+bool writeState(const State &state, QString &error)
+{
+    if (!QDir().mkpath(libraryFolder())) {
+        error = QStringLiteral("Couldn't create %1.").arg(libraryFolder());
+        return false;
+    }
+    const QJsonObject o{{QStringLiteral("mechanism"), state.mechanism}, {QStringLiteral("previous"), state.previous}};
+    return writeFile(statePath(), QJsonDocument(o).toJson(QJsonDocument::Compact), error);
 }
 
 int g_signalPipe[2] = {-1, -1};
@@ -193,13 +319,18 @@ void onSignal(int)
 int hold(QCoreApplication &app)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerService(kHolderService))
+    if (bus.interface()->isServiceRegistered(kHolderService))
         return 0; // another holder already keeps it on
     QDBusInterface notifications(kNotifications, kNotificationsPath, kNotifications, bus);
     const QDBusReply<uint> cookie = notifications.call(QStringLiteral("Inhibit"), QStringLiteral("sarvel"),
                                                        QStringLiteral("Focus session"), QVariantMap());
     if (!cookie.isValid())
         return fail(QStringLiteral("The notification server refused to hold notifications: %1").arg(cookie.error().message()));
+    // The name tells "run" that notifications are held, so it is taken only once they are.
+    if (!bus.registerService(kHolderService)) {
+        notifications.call(QStringLiteral("UnInhibit"), cookie.value());
+        return 0;
+    }
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
@@ -245,6 +376,70 @@ int setInhibited(QDBusConnection &bus, bool on)
     return fail(QStringLiteral("Notifications are still held."));
 }
 
+int switchOn()
+{
+    const std::optional<State> held = readState();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QString mechanism = held ? held->mechanism : desktopMechanism();
+    if (!held) {
+        // A desktop setting that is missing here falls back to the notification server.
+        if (const auto s = settingNamed(mechanism); s && !s->available())
+            mechanism.clear();
+        if (mechanism.isEmpty() || mechanism == QLatin1String("inhibit"))
+            mechanism = notificationsCanInhibit(bus) ? QStringLiteral("inhibit") : QString();
+        if (mechanism.isEmpty())
+            return fail(QStringLiteral("This desktop has no Do Not Disturb switch Sarvel can use."));
+    }
+    if (mechanism == QLatin1String("inhibit")) {
+        QString error;
+        if (!held && !writeState({mechanism, QString()}, error))
+            return fail(error);
+        const int status = setInhibited(bus, true);
+        if (status != 0 && !held)
+            QFile::remove(statePath());
+        return status;
+    }
+    const Setting setting = *settingNamed(mechanism);
+    if (!held) {
+        // What the student had comes first to disk, so a crash after the change can still undo it.
+        const std::optional<QString> before = setting.read();
+        if (!before)
+            return fail(QStringLiteral("Couldn't read the desktop's notification setting."));
+        QString error;
+        if (!writeState({mechanism, *before}, error))
+            return fail(error);
+    }
+    const Outcome set = setting.write(setting.quietValue);
+    const std::optional<QString> now = set.ok ? setting.read() : std::nullopt;
+    if (!set.ok || now != setting.quietValue) {
+        if (!held)
+            QFile::remove(statePath());
+        return fail(QStringLiteral("Couldn't change the desktop's notification setting: %1")
+                        .arg(set.ok ? QStringLiteral("it didn't keep the new value") : set.output));
+    }
+    return 0;
+}
+
+int switchOff()
+{
+    const std::optional<State> held = readState();
+    if (!held)
+        return 0; // nothing of ours is on
+    if (held->mechanism == QLatin1String("inhibit")) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const int status = setInhibited(bus, false);
+        if (status == 0)
+            QFile::remove(statePath());
+        return status;
+    }
+    const Setting setting = *settingNamed(held->mechanism);
+    const Outcome restored = setting.write(held->previous);
+    if (!restored.ok)
+        return fail(QStringLiteral("Couldn't change the desktop's notification setting: %1").arg(restored.output));
+    QFile::remove(statePath());
+    return 0;
+}
+
 int run(const QString &name)
 {
     QByteArray bytes;
@@ -254,12 +449,7 @@ int run(const QString &name)
     const std::optional<bool> on = focusWish(bytes);
     if (!on)
         return fail(QStringLiteral("\"%1\" holds no Set Focus action.").arg(name));
-    if (gnomeBannersAvailable())
-        return setGnomeBanners(!*on);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (notificationsCanInhibit(bus))
-        return setInhibited(bus, *on);
-    return fail(QStringLiteral("This desktop has no Do Not Disturb switch Sarvel can use."));
+    return *on ? switchOn() : switchOff();
 }
 
 } // namespace

@@ -34,7 +34,8 @@ QuitController::Reply QuitController::shouldTerminate(std::function<void()> fini
         return Cancel;
     }
     FocusModeManager *focus = FocusModeManager::shared();
-    if (focus->isFocusActive()) {
+    // A switch still under way may be turning Do Not Disturb on: wait for it, then switch off.
+    if (focus->isFocusActive() || focus->isSwitching()) {
         // Whatever turning Do Not Disturb off achieves, the quit goes on afterwards.
         focus->deactivate([finish = std::move(finish)] {
             if (finish)

@@ -135,12 +135,27 @@ ShortcutsTool *FocusModeManager::tool() const
     return m_tool ? m_tool : ShortcutsTool::shared();
 }
 
+namespace {
+// Kept on disk so that the next launch knows Do Not Disturb is still ours to switch off.
+const QString kSwitchedOnKey = QStringLiteral("focusMode.switchedOn");
+} // namespace
+
 void FocusModeManager::setFocusActive(bool on)
 {
     if (on == m_isFocusActive)
         return;
     m_isFocusActive = on;
+    Preferences::standard()->setValue(kSwitchedOnKey, on);
     emit isFocusActiveChanged();
+}
+
+void FocusModeManager::repairAfterCrash()
+{
+    if (m_isFocusActive || Preferences::standard()->value(kSwitchedOnKey).toBool() != true)
+        return;
+    m_isFocusActive = true;
+    emit isFocusActiveChanged();
+    deactivate();
 }
 
 void FocusModeManager::setSetupState(SetupState state, const QString &waitingName)

@@ -65,6 +65,8 @@ public:
     static QVariantMap shortcutDictionary(bool enablesFocus);
 
     bool isFocusActive() const { return m_isFocusActive; }
+    // A switch is under way (its outcome not yet known).
+    bool isSwitching() const { return m_switching; }
     SetupState setupState() const { return m_setupState; }
     QString waitingShortcutName() const { return m_waitingShortcutName; }
     QStringList missingShortcuts() const { return m_missingShortcuts; }
@@ -82,6 +84,10 @@ public:
     // the last request wins.
     void activate(std::function<void()> done = {});
     void deactivate(std::function<void()> done = {});
+
+    // At launch: Do Not Disturb that an earlier run switched on and never switched off (it was
+    // killed or crashed) is switched off, unless something asks for it meanwhile.
+    void repairAfterCrash();
 
     // The set-up wait's step: one look for the shortcut being added. Its timer calls it.
     void pollTick();

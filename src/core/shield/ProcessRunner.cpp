@@ -1,5 +1,6 @@
 #include "ProcessRunner.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <memory>
@@ -12,6 +13,8 @@ struct Run
     QByteArray collected;
     bool finished = false;
     bool timedOut = false;
+    QPointer<QObject> context;
+    bool hasContext = false;
     std::function<void(const ProcessOutcome &)> done;
 
     void deliver(const ProcessOutcome &outcome)
@@ -19,8 +22,10 @@ struct Run
         if (finished)
             return;
         finished = true;
-        if (done)
+        // A caller that has gone hears nothing.
+        if (done && (!hasContext || context))
             done(outcome);
+        done = nullptr;
     }
 };
 } // namespace
@@ -28,9 +33,13 @@ struct Run
 void run(const QString &program, const QStringList &arguments, int timeoutMs, QObject *context,
          std::function<void(const ProcessOutcome &)> done, int graceMs)
 {
-    auto *process = new QProcess(context);
+    // The process object belongs to no one: it deletes itself once the child has been reaped, so
+    // no destructor ever waits for a child on this thread, whoever goes first.
+    auto *process = new QProcess;
     auto state = std::make_shared<Run>();
     state->done = std::move(done);
+    state->context = context;
+    state->hasContext = context != nullptr;
     process->setProgram(program);
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::MergedChannels);
@@ -50,12 +59,12 @@ void run(const QString &program, const QStringList &arguments, int timeoutMs, QO
         outcome.output = QString::fromUtf8(state->collected).trimmed();
         outcome.timedOut = state->timedOut;
         state->deliver(outcome);
-        process->deleteLater();
     };
 
     // For a process ended by a signal the status is the signal's number, never 0.
-    QObject::connect(process, &QProcess::finished, process, [finish](int exitCode, QProcess::ExitStatus) {
+    QObject::connect(process, &QProcess::finished, process, [process, finish](int exitCode, QProcess::ExitStatus) {
         finish(exitCode);
+        process->deleteLater();
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, state](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart || state->finished)
@@ -66,6 +75,17 @@ void run(const QString &program, const QStringList &arguments, int timeoutMs, QO
         state->deliver(outcome);
         process->deleteLater();
     });
+    if (context) {
+        // The caller went away: end the child; the object goes when the child has been reaped.
+        QObject::connect(context, &QObject::destroyed, process, [process, state] {
+            state->finished = true;
+            state->done = nullptr;
+            if (process->state() == QProcess::NotRunning)
+                process->deleteLater();
+            else
+                process->kill();
+        });
+    }
 
     process->start();
     if (state->finished)
@@ -80,7 +100,8 @@ void run(const QString &program, const QStringList &arguments, int timeoutMs, QO
             if (state->finished)
                 return;
             process->kill();
-            // Never wait for ever on a process that cannot be reaped or a pipe held open.
+            // A child that cannot be reaped (or a pipe held open) must not hold the caller for
+            // ever; the object stays until the child is gone.
             QTimer::singleShot(1000, process, [state, finish] {
                 if (!state->finished)
                     finish(-1);

@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using Error = FocusModeManager::FocusModeError;
 
@@ -375,4 +378,30 @@ TEST(ProcessRunnerTest, ChildThatIgnoresTerminateIsKilledAndReportedAsTimedOut)
     EXPECT_EQ(got->output, QStringLiteral("started"));
     QTest::qWait(100);
     EXPECT_EQ(deliveries, 1);
+}
+
+TEST(ProcessRunnerTest, ACallerThatGoesAwayEndsTheChildWithoutWaitingOnIt)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &m) { warnings.append(m); });
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    int deliveries = 0;
+    auto context = std::make_unique<QObject>();
+    ProcessRunner::run("/usr/bin/perl", {"-e", "open(F, '>', $ARGV[0]); print F $$; close(F); sleep 30;", pidFile}, 30000,
+                       context.get(), [&](const ProcessOutcome &) { ++deliveries; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 10000));
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(f.readAll().toLongLong());
+    ASSERT_GT(pid, 0);
+
+    context.reset();
+    // The child is ended and reaped from the event loop, never waited for in a destructor.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid, 0) != 0; }, 10000));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(deliveries, 0);
+    EXPECT_FALSE(warnings.join('\n').contains("Destroyed while process")) << qPrintable(warnings.join('\n'));
 }
