@@ -96,10 +96,15 @@ TEST_F(ShieldOnThisDesktop, DoNotDisturbThroughTheHelper)
     prefs()->setValue("shortcuts.toolPath", helper);
     EnvGuard path("PATH");
     EnvGuard bus("DBUS_SESSION_BUS_ADDRESS");
+    EnvGuard desktop("XDG_CURRENT_DESKTOP");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    // The banners setting, kept in a file; the student has banners on.
+    const QByteArray value = dir.filePath("show-banners").toUtf8();
+    writeFile(dir.filePath("show-banners"), "true\n");
     writeFile(dir.filePath("bin/gsettings"),
-              "#!/bin/sh\ncase \"$1\" in\nwritable) echo true;;\nset) echo \"$*\" >> '" + dir.filePath("calls").toUtf8()
-                  + "';;\nesac\n",
+              "#!/bin/sh\ncase \"$1\" in\nwritable) echo true;;\nget) cat '" + value + "';;\nset) echo \"$*\" >> '"
+                  + dir.filePath("calls").toUtf8() + "'; echo \"$4\" > '" + value + "';;\nesac\n",
               true);
     qputenv("PATH", dir.filePath("bin").toUtf8() + ":/usr/bin:/bin");
 
