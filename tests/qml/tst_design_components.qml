@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Sarvel
+import SarvelTest
 
 TestCase {
     id: testCase
@@ -9,6 +10,10 @@ TestCase {
     height: 600
     visible: true
     when: windowShown
+
+    function cleanup() {
+        AnimationClock.uninstall()
+    }
 
     Component {
         id: bentoScene
@@ -70,6 +75,37 @@ TestCase {
         compare(nestedGlow.strength, 0)
     }
 
+    Component {
+        id: scrollingBentoScene
+        MagicBentoSection {
+            width: 800; height: 600
+            property alias list: flick
+            property alias card: scrolledCard
+            Flickable {
+                id: flick
+                anchors.fill: parent
+                contentHeight: 2000
+                Item {
+                    width: 800; height: 2000
+                    InnerObsidianCard { id: scrolledCard; x: 100; y: 100; width: 200; height: 100 }
+                }
+            }
+        }
+    }
+
+    function test_bento_glow_follows_a_scroll_under_a_still_pointer() {
+        const scene = createTemporaryObject(scrollingBentoScene, testCase)
+        const glow = glowOf(scene.card)
+        scene.magicBentoField.hover(200, 150)
+        compare(glow.strength, 1)
+        // The page scrolls; the pointer stays where it was.
+        scene.list.contentY = 600
+        compare(glow.strength, 0, "a card scrolled away from the pointer loses its glow")
+        verify(!glow.visible)
+        scene.list.contentY = 0
+        compare(glow.strength, 1, "and gets it back when scrolled under it again")
+    }
+
     function test_card_outside_a_section_draws_no_glow() {
         const card = createTemporaryObject(lonelyCard, testCase)
         const glow = glowOf(card)
@@ -81,21 +117,165 @@ TestCase {
         id: switchComponent
         GlassSwitch { text: "Adaptive time" }
     }
+    // An owner that binds the switch to its own value and flips that value when asked.
+    Component {
+        id: switchOwnerComponent
+        Item {
+            property bool value: false
+            property int asks: 0
+            property bool refuses: false
+            property alias control: sw
+            width: 200; height: 40
+            GlassSwitch {
+                id: sw
+                text: "Adaptive time"
+                checked: parent.value
+                onToggled: { parent.asks++; if (!parent.refuses) parent.value = !parent.value }
+            }
+        }
+    }
 
-    function test_glass_switch_press_flips_once_and_disabled_ignores() {
-        const sw = createTemporaryObject(switchComponent, testCase)
-        const spy = createTemporaryObject(signalSpyComponent, testCase, { target: sw, signalName: "toggled" })
-        verify(!sw.checked)
+    function test_glass_switch_keeps_its_owner_binding() {
+        const owner = createTemporaryObject(switchOwnerComponent, testCase)
+        const sw = owner.control
         mouseClick(sw, sw.width - 20, sw.height / 2)
+        compare(owner.asks, 1, "one press asks once")
+        verify(owner.value)
         verify(sw.checked)
-        compare(spy.count, 1)
+        // The owner changes its value on its own: the switch follows, press after press.
+        owner.value = false
+        verify(!sw.checked, "the switch still follows its owner after a press")
         mouseClick(sw, sw.width - 20, sw.height / 2)
-        verify(!sw.checked, "two presses bring the value back")
+        verify(owner.value && sw.checked)
+        mouseClick(sw, sw.width - 20, sw.height / 2)
+        verify(!owner.value && !sw.checked, "two presses bring the value back")
+        owner.value = true
+        verify(sw.checked)
+        // The accessibility toggle acts on the same value, once per activation.
+        sw.Accessible.toggleAction()
+        compare(owner.asks, 4)
+        verify(!owner.value && !sw.checked)
+        // An owner that refuses keeps the switch where it was.
+        owner.refuses = true
+        mouseClick(sw, sw.width - 20, sw.height / 2)
+        compare(owner.asks, 5)
+        verify(!sw.checked, "the switch never flips itself")
+        compare(sw.Accessible.name, "Adaptive time")
+        owner.refuses = false
         sw.enabled = false
         compare(sw.opacity, 0.45)
         mouseClick(sw, sw.width - 20, sw.height / 2)
-        verify(!sw.checked, "a disabled switch does not flip")
-        compare(sw.Accessible.name, "Adaptive time")
+        sw.press()
+        compare(owner.asks, 5, "a disabled switch asks nothing")
+    }
+
+    function test_keyboard_activates_switch_and_actions() {
+        const owner = createTemporaryObject(switchOwnerComponent, testCase)
+        const sw = owner.control
+        sw.forceActiveFocus()
+        verify(sw.activeFocus)
+        keyClick(Qt.Key_Space)
+        verify(owner.value)
+        keyClick(Qt.Key_Return)
+        verify(!owner.value)
+        compare(owner.asks, 2)
+        verify(sw.activeFocusOnTab)
+
+        for (const component of [quietComponent, glowButtonComponent]) {
+            const action = createTemporaryObject(component, testCase)
+            const spy = createTemporaryObject(signalSpyComponent, testCase, { target: action, signalName: "clicked" })
+            verify(action.activeFocusOnTab)
+            action.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_Enter)
+            action.Accessible.pressAction()
+            compare(spy.count, 4)
+            compare(action.Accessible.name, "Back")
+            compare(action.Accessible.role, Accessible.Button)
+        }
+    }
+
+    // Owners of the two web controls, made outside any window so no web page is loaded: the
+    // page's messages are played through the control's web view item.
+    Component {
+        id: pickerOwnerComponent
+        Item {
+            property string chosen: "Sign in"
+            property bool refuses: false
+            property alias control: picker
+            JellyRadioPicker {
+                id: picker
+                items: ["Sign in", "Create account"]
+                selection: parent.chosen
+                onPicked: (value) => { if (!parent.refuses) parent.chosen = value }
+            }
+        }
+    }
+    Component {
+        id: codeOwnerComponent
+        Item {
+            property string result: "idle"
+            property int checks: 0
+            property alias control: code
+            CodeSlotsField {
+                id: code
+                status: parent.result
+                onComplete: (entered) => { parent.checks++; parent.result = entered === "123456" ? "success" : "error" }
+                onResetRequested: parent.result = "idle"
+            }
+        }
+    }
+
+    function webViewOf(control) {
+        for (let i = 0; i < control.children.length; ++i)
+            if (control.children[i].page !== undefined && control.children[i].props !== undefined)
+                return control.children[i]
+        return null
+    }
+
+    function test_picker_keeps_its_owner_binding() {
+        const owner = createTemporaryObject(pickerOwnerComponent, null)
+        const view = webViewOf(owner.control)
+        verify(view)
+        compare(view.props.value, "Sign in")
+        view.message("change:Create account")
+        compare(owner.chosen, "Create account")
+        compare(owner.control.selection, "Create account")
+        compare(view.props.value, "Create account")
+        // The owner still drives the picker after a pick.
+        owner.chosen = "Sign in"
+        compare(owner.control.selection, "Sign in")
+        compare(view.props.value, "Sign in")
+        view.message("change:")
+        compare(owner.control.selection, "", "an empty choice is passed on as it is")
+        owner.chosen = "Sign in"
+        owner.refuses = true
+        view.message("change:Create account")
+        compare(owner.control.selection, "Sign in", "the picker never writes its selection")
+    }
+
+    function test_code_field_keeps_its_owner_binding() {
+        const owner = createTemporaryObject(codeOwnerComponent, null)
+        const view = webViewOf(owner.control)
+        verify(view)
+        view.message("complete:111111")
+        compare(owner.control.status, "error")
+        compare(view.props.status, "error")
+        view.message("change")
+        compare(owner.control.status, "idle")
+        // A second wrong code shows as an error again.
+        view.message("complete:222222")
+        compare(owner.checks, 2)
+        compare(owner.control.status, "error")
+        compare(view.props.status, "error")
+        view.message("change")
+        view.message("change")
+        view.message("complete:123456")
+        compare(owner.control.status, "success")
+        // The owner resets on its own; the field follows.
+        owner.result = "idle"
+        compare(view.props.status, "idle")
     }
 
     function test_switch_without_tint_takes_the_selected_page_accent() {
@@ -204,16 +384,70 @@ TestCase {
         BorderTraceConfirm { width: 100; height: 60 }
     }
 
-    function test_border_trace_draws_round_and_retracts() {
+    function test_border_trace_draws_on_in_055_s_and_retracts_in_025_s() {
+        AnimationClock.install()
         const trace = createTemporaryObject(traceComponent, testCase)
         compare(trace.progress, 0)
         compare(trace.opacity, 0)
         trace.active = true
-        tryCompare(trace, "progress", 1, 2000)
+        AnimationClock.step(275)
+        // Ease-out at half the time: 1 - 0.5^2.
+        fuzzyCompare(trace.progress, 0.75, 1e-6)
+        fuzzyCompare(trace.opacity, 0.675, 1e-6)
+        AnimationClock.step(270)
+        verify(trace.progress < 1 && trace.drawingOn, "still drawing before 0.55 s")
+        AnimationClock.step(5)
+        compare(trace.progress, 1)
         fuzzyCompare(trace.opacity, 0.9, 1e-6)
+        verify(!trace.drawingOn)
+
         trace.active = false
-        tryCompare(trace, "progress", 0, 2000)
+        AnimationClock.step(125)
+        fuzzyCompare(trace.progress, 0.25, 1e-6)
+        AnimationClock.step(120)
+        verify(trace.progress > 0 && trace.retracting, "still retracting before 0.25 s")
+        AnimationClock.step(5)
+        compare(trace.progress, 0)
         compare(trace.opacity, 0)
+
+        // Reversed half-way: the retraction starts from where the trace got to and still takes 0.25 s.
+        trace.active = true
+        AnimationClock.step(275)
+        trace.active = false
+        AnimationClock.step(125)
+        fuzzyCompare(trace.progress, 0.75 * 0.25, 1e-6)
+        AnimationClock.step(125)
+        compare(trace.progress, 0)
+    }
+
+    Component {
+        id: glowButtonComponent
+        BorderGlowButton {
+            width: 120; height: 44
+            Text { text: "Back"; padding: 12 }
+        }
+    }
+
+    function test_border_glow_fades_in_in_025_s_and_out_in_075_s() {
+        AnimationClock.install()
+        const button = createTemporaryObject(glowButtonComponent, testCase)
+        compare(button.hoverOpacity, 0)
+        button.tracker.isHovering = true
+        AnimationClock.step(125)
+        fuzzyCompare(button.hoverOpacity, 0.75, 1e-6)
+        AnimationClock.step(120)
+        verify(button.hoverOpacity < 1 && button.fadingIn)
+        AnimationClock.step(5)
+        compare(button.hoverOpacity, 1)
+
+        button.tracker.isHovering = false
+        AnimationClock.step(375)
+        // Ease-in-out at half the time is half-way.
+        fuzzyCompare(button.hoverOpacity, 0.5, 1e-6)
+        AnimationClock.step(370)
+        verify(button.hoverOpacity > 0 && button.fadingOut, "still fading before 0.75 s")
+        AnimationClock.step(5)
+        compare(button.hoverOpacity, 0)
     }
 
     Component {

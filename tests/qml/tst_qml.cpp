@@ -1,3 +1,4 @@
+#include "AnimationClock.h"
 #include "TestEnvironment.h"
 
 #include <QQmlEngine>
@@ -14,7 +15,16 @@ public:
     Setup() { TestEnvironment::isolateProcess(); }
 
 public slots:
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        static const bool registered =
+            qmlRegisterSingletonInstance("SarvelTest", 1, 0, "AnimationClock", &m_clock) >= 0;
+        Q_UNUSED(registered);
+    }
+
+private:
+    AnimationClock m_clock;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(sarvel_qml, Setup)

@@ -11,25 +11,44 @@ Item {
     default property alias content: holder.data
     readonly property Item contentItem: holder.children.length > 0 ? holder.children[0] : null
     readonly property alias tracker: tracker
+    // What a screen reader announces; by default the label's own text.
+    property string accessibleName: contentItem && contentItem.text !== undefined ? contentItem.text : ""
     signal clicked()
 
     implicitWidth: contentItem ? contentItem.implicitWidth : 0
     implicitHeight: contentItem ? contentItem.implicitHeight : 0
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.focusable: true
+    Accessible.focused: activeFocus
+    Accessible.onPressAction: if (enabled) clicked()
+    Keys.onSpacePressed: (event) => { event.accepted = true; if (enabled) clicked() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (enabled) clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (enabled) clicked() }
 
     BorderGlowTracker {
         id: tracker
         width: button.width
         height: button.height
     }
-    // The hover layers fade in over 0.25 s and out over 0.75 s.
-    property real hoverOpacity: tracker.isHovering ? 1 : 0
-    Behavior on hoverOpacity {
-        NumberAnimation {
-            duration: tracker.isHovering ? 250 : 750
-            easing.type: tracker.isHovering ? Easing.OutQuad : Easing.InOutQuad
+    // The hover layers fade in over 0.25 s and out over 0.75 s. Each way is its own animation,
+    // started when the hover changes, so its duration never depends on binding order.
+    property real hoverOpacity: 0
+    readonly property alias fadingIn: fadeIn.running
+    readonly property alias fadingOut: fadeOut.running
+    readonly property bool hovering: tracker.isHovering
+    onHoveringChanged: {
+        if (hovering) {
+            fadeOut.stop()
+            fadeIn.start()
+        } else {
+            fadeIn.stop()
+            fadeOut.start()
         }
     }
+    NumberAnimation { id: fadeIn; target: button; property: "hoverOpacity"; to: 1; duration: 250; easing.type: Easing.OutQuad }
+    NumberAnimation { id: fadeOut; target: button; property: "hoverOpacity"; to: 0; duration: 750; easing.type: Easing.InOutQuad }
 
     BorderGlowLayer {
         x: -margin; y: -margin
@@ -54,6 +73,16 @@ Item {
         isProminent: button.isProminent
         hoverOpacity: button.hoverOpacity
         front: true
+    }
+    Rectangle {
+        // Keyboard focus ring.
+        visible: button.activeFocus
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: tracker.cornerRadius + 3
+        color: "transparent"
+        border.width: 2
+        border.color: Qt.lighter(button.accent, 1.4)
     }
     HoverHandler {
         id: hover

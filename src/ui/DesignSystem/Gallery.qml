@@ -125,9 +125,9 @@ Rectangle {
                 title: "Glass switch"; key: "switch"
                 Column {
                     spacing: 10
-                    GlassSwitch { text: "Commitment mode"; checked: true }
-                    GlassSwitch { text: "Adaptive time"; checked: false }
-                    GlassSwitch { text: "Tinted"; checked: true; tint: SquircleTokens.mintAccent }
+                    GlassSwitch { text: "Commitment mode"; checked: true; onToggled: checked = !checked }
+                    GlassSwitch { text: "Adaptive time"; checked: false; onToggled: checked = !checked }
+                    GlassSwitch { text: "Tinted"; checked: true; tint: SquircleTokens.mintAccent; onToggled: checked = !checked }
                     GlassSwitch { text: "Disabled"; checked: true; enabled: false }
                 }
             }

@@ -4,11 +4,14 @@ import Sarvel
 // The on/off switch: the label, then a capsule track with a pearly knob that slides with a
 // springy motion and stretches while pressed. Without a tint the track takes the accent of the
 // selected page. With Reduce Motion the knob moves at once.
+// The switch never writes `checked` itself: a press emits `toggled()` and the owner flips the
+// value it binds, so the owner's binding stays in place.
 Item {
     id: control
     property string text
     property bool checked: false
     property var tint: undefined
+    // The user asked to flip the value.
     signal toggled()
 
     readonly property color trackColor: DesignRules.switchTint(tint, MeboAppStateManager.selectedTab)
@@ -18,18 +21,24 @@ Item {
     implicitWidth: row.implicitWidth
     implicitHeight: Math.max(24, row.implicitHeight)
     opacity: enabled ? 1 : 0.45
+    activeFocusOnTab: true
 
     Accessible.role: Accessible.CheckBox
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: checked
+    Accessible.focusable: true
+    Accessible.focused: activeFocus
     Accessible.onToggleAction: control.press()
     Accessible.onPressAction: control.press()
+
+    Keys.onSpacePressed: (event) => { event.accepted = true; control.press() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; control.press() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; control.press() }
 
     function press() {
         if (!enabled)
             return
-        checked = !checked
         toggled()
     }
 
@@ -56,6 +65,16 @@ Item {
                 border.width: 1
                 border.color: Qt.rgba(1, 1, 1, control.checked ? 0.18 : 0.1)
                 Behavior on color { enabled: control.animates; ColorAnimation { duration: 300 } }
+            }
+            Rectangle {
+                // Keyboard focus ring.
+                visible: control.activeFocus
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: height / 2
+                color: "transparent"
+                border.width: 2
+                border.color: Qt.rgba(1, 1, 1, 0.55)
             }
             GlassKnob {
                 id: knob

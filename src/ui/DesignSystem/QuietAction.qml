@@ -10,9 +10,15 @@ Item {
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 20
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: clicked()
+    Accessible.focusable: true
+    Accessible.focused: activeFocus
+    Accessible.onPressAction: if (enabled) clicked()
+    Keys.onSpacePressed: (event) => { event.accepted = true; if (enabled) clicked() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; if (enabled) clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; if (enabled) clicked() }
 
     Row {
         id: row
@@ -37,5 +43,15 @@ Item {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: action.clicked()
+    }
+    Rectangle {
+        // Keyboard focus ring.
+        visible: action.activeFocus
+        anchors.fill: parent
+        anchors.margins: 4
+        radius: 8
+        color: "transparent"
+        border.width: 2
+        border.color: Qt.rgba(1, 1, 1, 0.45)
     }
 }

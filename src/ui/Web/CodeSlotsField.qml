@@ -2,7 +2,9 @@ import QtQuick
 import Sarvel
 
 // Six digit slots drawn by the "codeslots" page. The owner checks a completed code and sets
-// `status` to "success" or "error"; editing the entry returns it to "idle".
+// `status` to "success" or "error"; when the entry is edited while a result shows, the field asks
+// the owner (`resetRequested`) to set it back to "idle". The field never writes `status` itself,
+// so the owner's binding stays in place.
 Item {
     id: field
 
@@ -10,9 +12,11 @@ Item {
     property color accent: "#8b5cf6"
 
     signal complete(string code)
+    signal resetRequested()
 
     implicitWidth: 320
     implicitHeight: 64
+    Accessible.role: Accessible.EditableText
     Accessible.name: qsTr("Six-digit verification code")
 
     CodeSlotsFieldModel {
@@ -20,7 +24,7 @@ Item {
         status: field.status
         accent: field.accent
         onComplete: (code) => field.complete(code)
-        onStatusChanged: if (field.status !== status) field.status = status
+        onResetRequested: field.resetRequested()
     }
 
     ReactBitsWebView {

@@ -2,7 +2,8 @@ import QtQuick
 import Sarvel
 
 // A single-choice picker drawn by the "jelly" page. The page reports its natural size; the
-// picker is never wider than that and exactly as high.
+// picker is never wider than that and exactly as high. A choice on the page is reported with
+// `picked`; the owner sets `selection`, which the picker never writes itself.
 Item {
     id: picker
 
@@ -23,10 +24,7 @@ Item {
         selection: picker.selection
         label: picker.label
         accentTab: picker.accentTab
-        onPicked: (value) => {
-            picker.selection = value
-            picker.picked(value)
-        }
+        onPicked: (value) => picker.picked(value)
     }
 
     ReactBitsWebView {

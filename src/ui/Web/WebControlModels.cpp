@@ -73,7 +73,7 @@ void JellyRadioPickerModel::receive(const QString &message)
     const JellyRadio::Message m = JellyRadio::parse(message);
     switch (m.kind) {
     case JellyRadio::Message::Change:
-        setSelection(m.value);
+        // The owner binds `selection`: it is told, and writes the choice back itself.
         emit picked(m.value);
         break;
     case JellyRadio::Message::Size:
@@ -122,9 +122,9 @@ void CodeSlotsFieldModel::receive(const QString &message)
         emit complete(m.code);
         break;
     case CodeSlots::Message::Change:
-        // Only an actual change is written back, so the owner's binding is left alone at "idle".
+        // The owner binds `status`: it is asked to return to idle, and only when it is not there.
         if (m_status != QLatin1String("idle"))
-            setStatus(QStringLiteral("idle"));
+            emit resetRequested();
         break;
     case CodeSlots::Message::Ignored:
         break;

@@ -43,7 +43,7 @@ public:
 signals:
     void changed();
     void selectionChanged();
-    // The user picked a choice on the page.
+    // The user picked a choice on the page; the owner sets `selection`.
     void picked(const QString &value);
     void sizeChanged();
 
@@ -83,6 +83,8 @@ signals:
     void accentChanged();
     void propsChanged();
     void complete(const QString &code);
+    // The entry was edited while a result was shown; the owner sets `status` back to "idle".
+    void resetRequested();
 
 private:
     QString m_status = QStringLiteral("idle");
