@@ -1,5 +1,5 @@
 // Shared by every component page: properties from the host, messages back to it, a frame loop
-// that sleeps while the page is hidden, and a canvas sized to its box.
+// that sleeps while the page is hidden or at rest, and a canvas sized to its box.
 (function () {
   'use strict';
   var S = (window.SarvelPage = {});
@@ -10,6 +10,7 @@
   window.updateProps = function (next) {
     S.props = Object.assign({}, next || {});
     listeners.forEach(function (fn) { fn(S.props); });
+    if (S.wake) S.wake();
   };
 
   S.post = function (text) {
@@ -40,30 +41,43 @@
     try { var v = JSON.parse(text); return v == null ? fallback : v; } catch (e) { return fallback; }
   };
 
-  // Calls draw(seconds, dt) at most `fps` times a second while the page is visible; returns a
-  // function that stops the loop for good.
+  // Calls draw(seconds, dt) at most `fps` times a second while the page is visible. A draw that
+  // returns false has settled: the loop sleeps (no frames at all) until S.wake(), which property
+  // updates, pointer calls and input bring. Returns a function that stops the loop for good.
+  var wakers = [];
+  S.wake = function () { wakers.forEach(function (w) { w(); }); };
   S.loop = function (draw, fps) {
     var minGap = 1000 / (fps || 60) - 2, last = 0, start = performance.now(), prev = start, id = 0, stopped = false;
     function frame(now) {
-      if (stopped) return;
-      id = requestAnimationFrame(frame);
-      if (now - last < minGap) return;
+      id = 0;
+      if (stopped || document.hidden) return;
+      if (now - last < minGap) { id = requestAnimationFrame(frame); return; }
       last = now;
-      draw((now - start) / 1000, Math.min(0.1, (now - prev) / 1000));
+      var moving = draw((now - start) / 1000, Math.min(0.1, (now - prev) / 1000));
       prev = now;
+      if (moving !== false) id = requestAnimationFrame(frame);
     }
+    function wake() {
+      if (stopped || id || document.hidden) return;
+      prev = performance.now();
+      id = requestAnimationFrame(frame);
+    }
+    wakers.push(wake);
     document.addEventListener('visibilitychange', function () {
-      if (document.hidden) { cancelAnimationFrame(id); id = 0; }
-      else if (!id && !stopped) { prev = performance.now(); id = requestAnimationFrame(frame); }
+      if (document.hidden) { cancelAnimationFrame(id); id = 0; } else wake();
     });
     id = requestAnimationFrame(frame);
     return function () { stopped = true; cancelAnimationFrame(id); id = 0; };
   };
+  ['pointerdown', 'pointermove', 'keydown', 'focus', 'resize'].forEach(function (type) {
+    window.addEventListener(type, function () { S.wake(); }, true);
+  });
 
   // Pointer positions forwarded by the host: (x, y, true) over the page, (0, 0, false) outside.
   S.pointer = { x: 0, y: 0, inside: false };
   window.__sarvelPointer = function (x, y, inside) {
     S.pointer.x = +x || 0; S.pointer.y = +y || 0; S.pointer.inside = !!inside;
+    S.wake();
   };
 
   // Reports the natural size of an element as "size:WxH" whenever it changes.

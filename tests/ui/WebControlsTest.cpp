@@ -5,6 +5,7 @@
 #include "WebImageData.h"
 #include "session/MeboAppStateManager.h"
 #include "web/WebColor.h"
+#include "web/WebScheduler.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,12 +81,17 @@ TEST(WebControls, PickerTakesChoicesAndSizeReportsFromItsPage)
     EXPECT_EQ(picker.size(), QSizeF(900, 48));
     QSignalSpy picked(&picker, &JellyRadioPickerModel::picked);
 
+    // The picker reports the choice; its owner writes the selection, which stays as it was
+    // until then.
+    picker.setSelection("Sign in");
     picker.receive("change:Not an item");
-    EXPECT_EQ(picker.selection(), "Not an item");
-    EXPECT_EQ(picker.props().value("value").toString(), "Not an item");
     picker.receive("change:");
-    EXPECT_EQ(picker.selection(), "");
-    EXPECT_EQ(picked.count(), 2);
+    ASSERT_EQ(picked.count(), 2);
+    EXPECT_EQ(picked.at(0).at(0).toString(), "Not an item");
+    EXPECT_EQ(picked.at(1).at(0).toString(), "");
+    EXPECT_EQ(picker.selection(), "Sign in");
+    picker.setSelection(picked.at(0).at(0).toString());
+    EXPECT_EQ(picker.props().value("value").toString(), "Not an item");
 
     picker.receive("size:301x47.2");
     EXPECT_EQ(picker.size(), QSizeF(302, 48));
@@ -104,21 +110,28 @@ TEST(WebControls, CodeFieldCompletesAndReturnsToIdleOnEdit)
 
     QSignalSpy complete(&field, &CodeSlotsFieldModel::complete);
     QSignalSpy status(&field, &CodeSlotsFieldModel::statusChanged);
+    QSignalSpy reset(&field, &CodeSlotsFieldModel::resetRequested);
     field.receive("complete:");
     field.receive("complete:12a456");
     ASSERT_EQ(complete.count(), 2);
     EXPECT_EQ(complete.at(0).at(0).toString(), "");
     EXPECT_EQ(complete.at(1).at(0).toString(), "12a456");
 
-    field.receive("change"); // idle already: nothing written
-    EXPECT_EQ(status.count(), 0);
+    field.receive("change"); // idle already: nothing asked
+    EXPECT_EQ(reset.count(), 0);
     for (const char *result : {"success", "error"}) {
         field.setStatus(QString::fromUtf8(result));
         EXPECT_EQ(field.props().value("status").toString(), result);
         field.receive("change:");
-        EXPECT_EQ(field.status(), result);
+        EXPECT_EQ(reset.count(), 0);
+        // The field never writes the status its owner binds; it asks for idle.
+        const int before = status.count();
         field.receive("change");
-        EXPECT_EQ(field.status(), "idle");
+        EXPECT_EQ(reset.count(), 1);
+        EXPECT_EQ(field.status(), result);
+        EXPECT_EQ(status.count(), before);
+        field.setStatus("idle");
+        reset.clear();
     }
     field.setStatus("bogus");
     EXPECT_EQ(field.status(), "idle");
@@ -137,6 +150,71 @@ TEST(WebControls, WebComponentsFindTheInnermostGate)
     EXPECT_EQ(AssetGateScope::gateFor(&inInner), inner.gate());
     EXPECT_EQ(AssetGateScope::gateFor(&inOuter), outer.gate());
     EXPECT_EQ(AssetGateScope::gateFor(&outside), nullptr);
+}
+
+TEST(WebControls, GateWaitsForTheScreenAndEachShowHasAFreshGate)
+{
+    ManualWebScheduler clock;
+    QQuickWindow window; // made hidden, as when started at login
+    window.resize(200, 100);
+    AssetGateScope region;
+    region.setScheduler(&clock);
+    region.setParentItem(window.contentItem());
+    AssetLoadGate *first = region.gate();
+    const QUuid early = first->registerComponent();
+    clock.advance(5);
+    EXPECT_FALSE(first->isStarted());
+    EXPECT_FALSE(first->isRevealed()) << "no reveal before the window is on screen";
+
+    // A region that is itself hidden waits too.
+    AssetGateScope hiddenRegion;
+    hiddenRegion.setScheduler(&clock);
+    hiddenRegion.setVisible(false);
+    hiddenRegion.setParentItem(window.contentItem());
+
+    window.show();
+    EXPECT_TRUE(first->isStarted());
+    EXPECT_FALSE(hiddenRegion.gate()->isStarted());
+    first->markLoaded(early);
+    clock.advance(AssetLoadGate::settleDelay);
+    EXPECT_TRUE(first->isRevealed());
+    hiddenRegion.setVisible(true);
+    EXPECT_TRUE(hiddenRegion.gate()->isStarted());
+
+    // Hiding the window takes its web views away; the next show gathers the new ones again.
+    QSignalSpy renewed(&region, &AssetGateScope::gateChanged);
+    window.hide();
+    ASSERT_EQ(renewed.count(), 1);
+    AssetLoadGate *second = region.gate();
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(second->isRevealed());
+    EXPECT_FALSE(second->isStarted());
+    const QUuid again = second->registerComponent();
+    clock.advance(5);
+    EXPECT_FALSE(second->isRevealed());
+    window.show();
+    EXPECT_TRUE(second->isStarted());
+    clock.advance(AssetLoadGate::safetyTimeout - 0.01);
+    EXPECT_FALSE(second->isRevealed());
+    clock.advance(0.02);
+    EXPECT_TRUE(second->isRevealed()) << "the safety time-out counts from the show";
+    second->markLoaded(again);
+
+    // A gate that never started is kept over a hide.
+    QQuickWindow other;
+    AssetGateScope neverShown;
+    neverShown.setScheduler(&clock);
+    neverShown.setVisible(false);
+    neverShown.setParentItem(other.contentItem());
+    QSignalSpy kept(&neverShown, &AssetGateScope::gateChanged);
+    other.show();
+    other.hide();
+    EXPECT_EQ(kept.count(), 0);
+    neverShown.setVisible(true);
+    other.show();
+    EXPECT_TRUE(neverShown.gate()->isStarted());
+    other.hide();
+    EXPECT_EQ(kept.count(), 1);
 }
 
 TEST(WebImageData, BrandLogosAreReadOnceAndNamesStayInsideTheFolder)
@@ -178,7 +256,24 @@ TEST(WebImageData, SymbolsAreDrawnWhiteAt256Points)
     EXPECT_EQ(image.size(), QSize(256, 256));
     EXPECT_EQ(QColor(image.pixel(128, 128)), QColor(Qt::white));
     EXPECT_FALSE(SymbolLogo::dataURL("no.such.symbol").has_value());
-    SymbolLogo::setSymbolFolder(":/symbols");
+    SymbolLogo::setSymbolFolder(":/icons");
+}
+
+TEST(WebImageData, SymbolsKeepTheirHoles)
+{
+    SymbolLogo::setSymbolFolder(":/icons");
+    // Points in the 24-unit symbol space, scaled to the 256-pixel image.
+    const auto at = [](const QImage &image, double x, double y) {
+        return QColor::fromRgba(image.pixel(int(x * 256 / 24), int(y * 256 / 24)));
+    };
+    const QImage gear = decodePng(SymbolLogo::dataURL("gearshape.fill").value_or(QString()));
+    ASSERT_FALSE(gear.isNull());
+    EXPECT_EQ(at(gear, 12, 12).alpha(), 0) << "the gear's centre is a hole";
+    EXPECT_EQ(at(gear, 12, 7), QColor(Qt::white)) << "the gear's body is white";
+    const QImage check = decodePng(SymbolLogo::dataURL("checkmark.circle.fill").value_or(QString()));
+    ASSERT_FALSE(check.isNull());
+    EXPECT_EQ(at(check, 8.6, 14.1).alpha(), 0) << "the tick is cut out of the disc";
+    EXPECT_EQ(at(check, 12, 4), QColor(Qt::white));
 }
 
 TEST(WebImageData, AvatarUsesThePictureElseTheMonogram)
@@ -289,4 +384,52 @@ TEST(WebHost, RegistersWithTheGateAboveItAndPassesMessagesOn)
     EXPECT_EQ(region.gate()->pendingCount(), 0);
     EXPECT_FALSE(host.allowsNavigation(QUrl("qrc:/webX/orb.html")));
     EXPECT_TRUE(host.allowsNavigation(QUrl("qrc:/web/orb.html")));
+}
+
+namespace {
+QStringList g_warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+} // namespace
+
+TEST(WebHost, AChannelThatNeverStartsIsLoggedOnceAndTheViewRevealed)
+{
+    ManualWebScheduler clock;
+    AssetGateScope region;
+    region.setScheduler(&clock);
+    QQuickItem view;
+    view.setParentItem(&region);
+
+    ReactBitsHost silent(&clock);
+    silent.setPage("codeslots");
+    ReactBitsHost talking(&clock);
+    talking.setPage("jelly");
+    silent.attach(&view);
+    talking.attach(&view);
+    QMetaObject::invokeMethod(talking.bridge(), "connected");
+    EXPECT_TRUE(talking.isChannelConnected());
+
+    g_warnings.clear();
+    const auto previous = qInstallMessageHandler(keepWarnings);
+    clock.advance(ReactBitsHost::channelStartTimeout - 0.01);
+    EXPECT_FALSE(silent.isShown());
+    clock.advance(0.02);
+    clock.advance(ReactBitsHost::channelStartTimeout);
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(silent.isShown()) << "a page without a channel is shown as a failed load is";
+    EXPECT_FALSE(talking.isShown()) << "a page with a channel waits for its own ready";
+    ASSERT_EQ(g_warnings.size(), 1) << qPrintable(g_warnings.join("\n"));
+    EXPECT_TRUE(g_warnings.first().startsWith("ReactBitsWebView: the page \"codeslots\""));
+    EXPECT_EQ(region.gate()->pendingCount(), 1) << "the silent page released its registration";
+
+    // Any message also proves the channel.
+    ReactBitsHost posting(&clock);
+    posting.setPage("orb");
+    posting.attach(&view);
+    QMetaObject::invokeMethod(posting.bridge(), "postMessage", Q_ARG(QVariant, QVariant(QStringLiteral("hello"))));
+    EXPECT_TRUE(posting.isChannelConnected());
 }

@@ -1,6 +1,8 @@
 // The ten component pages in a real web engine, under a real X server. Run by the
 // "web_pages_xvfb" test; skipped in the plain offscreen run.
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,6 +13,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(SarvelPlugin)
@@ -30,6 +34,28 @@ struct WebEngineSetUp
             QtWebEngineQuick::initialize();
     }
 } webEngineSetUp;
+
+// Runs the event loop until `done` holds or `ms` pass. The loop runs freely (the web engine's
+// events are never held back by a sleep); a 20 ms timer only marks when to look again.
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    timeout.start(ms);
+    loop.exec();
+    return done();
+}
 
 const char *kHarness = R"QML(
 import QtQuick
@@ -136,6 +162,17 @@ protected:
     std::unique_ptr<QQuickWindow> window;
 };
 
+// Repeater and Loader items are found through the item tree, not the object tree.
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
 int webViewCount(QQuickItem *item)
 {
     int n = QByteArray(item->metaObject()->className()).contains("WebEngineView") ? 1 : 0;
@@ -162,16 +199,16 @@ int drawnPixels(const QImage &shot, const QRect &cell)
 
 TEST_F(WebPages, EveryPageSaysReadyAndDraws)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readyCount() == 10; }, 90000))
+    ASSERT_TRUE(waitUntil([&] { return readyCount() == 10; }, 90000))
         << "ready from: " << qPrintable(QStringList(window->property("ready").toMap().keys()).join(", "));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("shownCount").toInt() == 10; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return window->property("shownCount").toInt() == 10; }, 5000));
 
     const QStringList pages{"electric", "dither", "profile", "jelly", "orb",
                             "codeslots", "fluidglass", "strands", "glassicons", "papers"};
     QImage shot;
     QStringList blank;
     // Give the faded-in pages a few frames; fail only if a cell stays empty.
-    QTest::qWaitFor([&] {
+    waitUntil([&] {
         shot = window->grabWindow();
         blank.clear();
         for (int i = 0; i < pages.size(); ++i) {
@@ -187,9 +224,9 @@ TEST_F(WebPages, EveryPageSaysReadyAndDraws)
                                  << qPrintable(out) << ")";
 
     // The picker's page reports its size; the papers page runs its intro to the end.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("pickerWidth").toDouble() < 900; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return window->property("pickerWidth").toDouble() < 900; }, 10000));
     EXPECT_TRUE(messages().filter(QRegularExpression("^jelly>size:\\d+x\\d+$")).size() >= 1) << qPrintable(messages().join(" "));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return messages().contains("papers>done"); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return messages().contains("papers>done"); }, 10000));
     EXPECT_TRUE(messages().contains("papers>flying"));
 }
 
@@ -197,38 +234,138 @@ TEST_F(WebPages, TypedCodeCompletesTheCodeField)
 {
     auto *code = window->findChild<QQuickItem *>(QStringLiteral("code"));
     ASSERT_TRUE(code);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QQuickItem *i : code->findChildren<QQuickItem *>())
-            if (i->property("shown").toBool())
-                return true;
-        return false;
-    }, 60000));
-    // Type into the page's entry as the keyboard would (digits only are kept).
+    QQuickItem *host = nullptr;
+    for (QQuickItem *i : code->findChildren<QQuickItem *>())
+        if (i->property("channelConnected").isValid() && i->property("page").toString() == "codeslots")
+            host = i;
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(waitUntil([&] { return host->property("shown").toBool() && host->property("channelConnected").toBool(); }, 60000))
+        << "shown " << host->property("shown").toBool() << ", channel " << host->property("channelConnected").toBool();
     QObject *view = nullptr;
     for (QObject *o : code->findChildren<QObject *>())
         if (QByteArray(o->metaObject()->className()).contains("WebEngineView"))
             view = o;
     ASSERT_TRUE(view);
-    // The page may still be connecting its message channel: type again until the code arrives.
-    const QString typing = QStringLiteral(
+    // Type into the page's entry as the keyboard would (digits only are kept), once.
+    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QStringLiteral(
         "var e = document.getElementById('entry');"
-        "e.value = ''; e.dispatchEvent(new Event('input'));"
-        "e.value = '12a3456'; e.dispatchEvent(new Event('input'));");
-    bool completed = false;
-    for (int attempt = 0; attempt < 8 && !completed; ++attempt) {
-        QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, typing));
-        completed = QTest::qWaitFor([&] { return window->property("completedCode").toString() == "123456"; }, 5000);
-    }
-    EXPECT_TRUE(completed) << qPrintable(window->property("completedCode").toString());
+        "e.value = '12a3456'; e.dispatchEvent(new Event('input'));")));
+    EXPECT_TRUE(waitUntil([&] { return window->property("completedCode").toString() == "123456"; }, 20000))
+        << qPrintable(window->property("completedCode").toString());
+}
+
+// Counts the page's own frame requests in one-second windows (up to eight) and posts the count
+// of the first quiet window, or of the last one.
+const char *kCountFrames = R"JS(
+(function () {
+  var n = 0, windows = 0, request = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (f) { n++; return request.call(window, f); };
+  function check() {
+    windows++;
+    if (n === 0 || windows >= 8) { window.SarvelPage.post('frames:' + n); return; }
+    n = 0;
+    setTimeout(check, 1000);
+  }
+  setTimeout(check, 1000);
+})();
+)JS";
+
+TEST_F(WebPages, APickerAtRestDrawsNoFramesAndWakesForNewProperties)
+{
+    QQuickItem *host = findItem(window->contentItem(), QStringLiteral("view-jelly"));
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(waitUntil([&] { return host->property("shown").toBool() && host->property("channelConnected").toBool(); }, 60000));
+    QObject *view = nullptr;
+    for (QObject *o : host->findChildren<QObject *>())
+        if (QByteArray(o->metaObject()->className()).contains("WebEngineView"))
+            view = o;
+    ASSERT_TRUE(view);
+    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QString::fromUtf8(kCountFrames)));
+    ASSERT_TRUE(waitUntil([&] { return !messages().filter(QRegularExpression("^jelly>frames:")).isEmpty(); }, 20000));
+    EXPECT_EQ(messages().filter(QRegularExpression("^jelly>frames:")).first(), "jelly>frames:0")
+        << "the picker keeps drawing at rest";
+
+    // A new choice from the owner moves the blob: the page draws again, then rests again.
+    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QStringLiteral(
+        "var moved = 0, rq = window.requestAnimationFrame;"
+        "window.requestAnimationFrame = function (f) { moved++; return rq.call(window, f); };"
+        "setTimeout(function () { window.SarvelPage.post('moved:' + (moved > 0)); }, 500);")));
+    QVariantMap props = host->property("props").toMap();
+    props.insert(QStringLiteral("value"), QStringLiteral("Other"));
+    host->setProperty("props", props);
+    ASSERT_TRUE(waitUntil([&] { return !messages().filter(QRegularExpression("^jelly>moved:")).isEmpty(); }, 20000));
+    EXPECT_EQ(messages().filter(QRegularExpression("^jelly>moved:")).first(), "jelly>moved:true");
 }
 
 TEST_F(WebPages, ClosingTheWindowReleasesTheWebViews)
 {
     // Nine pages and the two controls (the intro page starts last).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return webViewCount(window->contentItem()) >= 11; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return webViewCount(window->contentItem()) >= 11; }, 30000));
     const int views = webViewCount(window->contentItem());
     window->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return webViewCount(window->contentItem()) == 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return webViewCount(window->contentItem()) == 0; }, 5000));
     window->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return webViewCount(window->contentItem()) >= views; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return webViewCount(window->contentItem()) >= views; }, 5000));
+}
+
+// Not a test: scripts/bench-web runs it to hold the web components on screen, at rest, while it
+// measures their CPU. Skipped unless SARVEL_WEB_BENCH_SECONDS is set.
+TEST(WebComponentsBench, HoldsIdleComponentsOnScreen)
+{
+    const int seconds = qEnvironmentVariableIntValue("SARVEL_WEB_BENCH_SECONDS");
+    if (!webPagesRun() || seconds <= 0)
+        GTEST_SKIP() << "run by scripts/bench-web";
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"QML(
+import QtQuick
+import Sarvel
+
+Window {
+    width: 1000; height: 420; visible: true; color: "#101018"
+    property string choice: "Interrupted"
+    // Each control's only child item is its web view.
+    readonly property bool settled: pickerControl.children[0].shown && codeControl.children[0].shown
+                                    && rail.shown && profile.shown
+    RevealWhenLoaded {
+        anchors.fill: parent
+        Column {
+            x: 20; y: 20; spacing: 20
+            JellyRadioPicker {
+                id: pickerControl
+                width: 600
+                items: ["Need a break", "Interrupted", "Lost focus"]
+                selection: choice
+                label: "Reason"
+                onPicked: (value) => choice = value
+            }
+            CodeSlotsField { id: codeControl }
+            Row {
+                spacing: 20
+                ReactBitsWebView {
+                    id: rail
+                    width: 80; height: 240
+                    page: "glassicons"
+                    props: ({ items: "[{\"id\":\"focus\",\"label\":\"Focus\",\"icon\":\"focus\"},{\"id\":\"notes\",\"label\":\"Notes\",\"icon\":\"notes\"}]",
+                              value: "focus", size: "40", gap: "18", closing: "" })
+                }
+                ReactBitsWebView {
+                    id: profile
+                    width: 280; height: 240
+                    page: "profile"
+                    props: ({ name: "Sarvel", handle: "student", status: "Saved on this computer", musicState: "idle",
+                              musicIdleText: "Nothing playing", avatarUrl: "", settingsIcon: "", behindGlowColor: "#8b5cf640" })
+                }
+            }
+        }
+    }
+}
+)QML", QUrl(QStringLiteral("qrc:/web-bench/Bench.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    ASSERT_TRUE(window) << qPrintable(component.errorString());
+    ASSERT_TRUE(waitUntil([&] { return window->property("settled").toBool(); }, 90000));
+    std::printf("sarvel-web-bench: settled\n");
+    std::fflush(stdout);
+    waitUntil([] { return false; }, seconds * 1000);
 }

@@ -71,6 +71,9 @@ void MagicBentoGlow::findSection()
         disconnect(m_field, nullptr, this, nullptr);
     if (m_section)
         disconnect(m_section, nullptr, this, nullptr);
+    for (const auto &c : std::as_const(m_moves))
+        disconnect(c);
+    m_moves.clear();
     m_field = nullptr;
     m_section = nullptr;
     QQuickItem *card = parentItem();
@@ -90,6 +93,12 @@ void MagicBentoGlow::findSection()
         if (idx >= 0 && mo->property(idx).hasNotifySignal()) {
             const int slot = metaObject()->indexOfMethod("refresh()");
             QMetaObject::connect(m_section, mo->property(idx).notifySignalIndex(), this, slot);
+        }
+    }
+    if (m_section) {
+        for (QQuickItem *it = parentItem(); it && it != m_section; it = it->parentItem()) {
+            m_moves << connect(it, &QQuickItem::xChanged, this, &MagicBentoGlow::refresh);
+            m_moves << connect(it, &QQuickItem::yChanged, this, &MagicBentoGlow::refresh);
         }
     }
     if (m_field) {

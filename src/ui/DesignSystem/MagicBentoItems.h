@@ -62,6 +62,9 @@ private:
 
     QPointer<MagicBentoField> m_field;
     QPointer<QQuickItem> m_section;
+    // The items between the card and its section: moving any of them (a scroll) moves the card
+    // under a still pointer.
+    QList<QMetaObject::Connection> m_moves;
     double m_cornerRadius = 16;
     double m_strength = 0;
     QPointF m_centre{0.5, 0.5};

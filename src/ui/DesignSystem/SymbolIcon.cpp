@@ -66,18 +66,25 @@ QImage SymbolIcon::render(const QString &name, int pixels, const QColor &color)
     p.setRenderHint(QPainter::Antialiasing);
     svg.render(&p, QRectF(0, 0, pixels, pixels));
     p.end();
-    // The icons are drawn in black, with white where a shape is cut out: ink is black coverage.
+    inkInto(img, color);
+    return img;
+}
+
+void SymbolIcon::inkInto(QImage &image, const QColor &color)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // White is a cut-out and clear is nothing; any other colour is ink, by how far it is from white.
     const QRgb tint = color.rgba();
-    for (int y = 0; y < img.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
             const QRgb px = line[x];
-            const int ink = std::max(0, qAlpha(px) - std::max({qRed(px), qGreen(px), qBlue(px)}));
+            const int ink = std::max(0, qAlpha(px) - std::min({qRed(px), qGreen(px), qBlue(px)}));
             const int a = ink * qAlpha(tint) / 255;
             line[x] = qRgba(qRed(tint) * a / 255, qGreen(tint) * a / 255, qBlue(tint) * a / 255, a);
         }
     }
-    return img;
 }
 
 void SymbolIcon::paint(QPainter *painter)

@@ -29,6 +29,9 @@ public:
     static bool hasSymbol(const QString &name);
     // The symbol drawn in `color` into a square image of `pixels`; null for an unknown name.
     static QImage render(const QString &name, int pixels, const QColor &color);
+    // Turns a drawn symbol into `color` with the symbol's own coverage: the icons are drawn in
+    // black with white where a shape is cut out, and the cut-outs stay clear.
+    static void inkInto(QImage &image, const QColor &color);
 
     void paint(QPainter *painter) override;
 

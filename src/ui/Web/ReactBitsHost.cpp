@@ -13,9 +13,16 @@ void SarvelWebBridge::postMessage(const QVariant &body)
     m_host->receiveMessage(body);
 }
 
-ReactBitsHost::ReactBitsHost(QObject *parent)
-    : QObject(parent), m_coordinator([this](const QString &s) { emit runScript(s); }),
-      m_bridge(new SarvelWebBridge(this))
+void SarvelWebBridge::connected()
+{
+    m_host->channelConnected();
+}
+
+ReactBitsHost::ReactBitsHost(QObject *parent) : ReactBitsHost(WebScheduler::system(), parent) {}
+
+ReactBitsHost::ReactBitsHost(WebScheduler *scheduler, QObject *parent)
+    : QObject(parent), m_coordinator([this](const QString &s) { emit runScript(s); }, scheduler),
+      m_bridge(new SarvelWebBridge(this)), m_scheduler(scheduler ? scheduler : WebScheduler::system())
 {
     connect(&m_coordinator, &ReactBitsCoordinator::messageReceived, this, &ReactBitsHost::message);
     connect(&m_coordinator, &ReactBitsCoordinator::readyReceived, this, &ReactBitsHost::ready);
@@ -46,12 +53,17 @@ QString ReactBitsHost::bridgeScript()
 ;(function () {
   var handlers = (window.webkit = window.webkit || {}).messageHandlers = window.webkit.messageHandlers || {};
   if (handlers.sarvel) return;
-  var queue = [], bridge = null, connecting = false, delay = 5;
+  var queue = [], bridge = null, connecting = false, delay = 5, started = Date.now();
   handlers.sarvel = {
-    postMessage: function (body) { if (bridge) bridge.postMessage(body); else queue.push(body); }
+    postMessage: function (body) { if (bridge) bridge.postMessage(body); else if (queue) queue.push(body); }
   };
   function connect() {
-    if (connecting) return;
+    if (connecting || bridge || !queue) return;
+    if (Date.now() - started > 10000) {
+      // The host has given up on this page too: stop queuing and stop looking.
+      queue = null;
+      return;
+    }
     if (typeof QWebChannel === 'undefined' || typeof qt === 'undefined' || !qt.webChannelTransport) {
       // The transport appears a little after the document starts; keep looking, less often.
       setTimeout(connect, delay);
@@ -60,9 +72,14 @@ QString ReactBitsHost::bridgeScript()
     }
     connecting = true;
     new QWebChannel(qt.webChannelTransport, function (channel) {
+      if (bridge) return;
       bridge = channel.objects.sarvel;
-      while (queue.length) bridge.postMessage(queue.shift());
+      bridge.connected();
+      while (queue && queue.length) bridge.postMessage(queue.shift());
+      queue = null;
     });
+    // An unanswered start is asked again.
+    setTimeout(function () { connecting = false; connect(); }, 1000);
   }
   connect();
 })();
@@ -127,8 +144,38 @@ QString ReactBitsHost::attach(QQuickItem *view)
     m_attached = true;
     const QString script = m_coordinator.startScript(m_props);
     m_coordinator.attachGate(AssetGateScope::gateFor(view));
+    m_channelTimeout = m_scheduler->after(channelStartTimeout, this, [this] { channelTimedOut(); });
     push();
     return script;
+}
+
+void ReactBitsHost::receiveMessage(const QVariant &body)
+{
+    channelConnected();
+    m_coordinator.receiveMessage(body);
+}
+
+void ReactBitsHost::channelConnected()
+{
+    if (m_channelConnected)
+        return;
+    m_channelConnected = true;
+    if (m_channelTimeout)
+        m_scheduler->cancel(m_channelTimeout);
+    m_channelTimeout = 0;
+    emit channelConnectedChanged();
+}
+
+void ReactBitsHost::channelTimedOut()
+{
+    m_channelTimeout = 0;
+    if (m_channelConnected)
+        return;
+    // Without a channel the page's messages never arrive; show what it drew, as a failed load does.
+    qWarning("ReactBitsWebView: the page \"%s\" did not connect its message channel within %g s; "
+             "its messages are lost",
+             qPrintable(m_page), channelStartTimeout);
+    m_coordinator.navigationFailed();
 }
 
 QUrl ReactBitsHost::url() const

@@ -21,6 +21,8 @@ class SarvelWebBridge : public QObject
 public:
     explicit SarvelWebBridge(ReactBitsHost *host);
     Q_INVOKABLE void postMessage(const QVariant &body);
+    // Called by the page once its end of the channel is up.
+    Q_INVOKABLE void connected();
 
 private:
     ReactBitsHost *m_host;
@@ -38,9 +40,14 @@ class ReactBitsHost : public QObject
     Q_PROPERTY(QObject *bridge READ bridge CONSTANT)
     Q_PROPERTY(bool isShown READ isShown NOTIFY revealRequested)
     Q_PROPERTY(QString bridgeScript READ bridgeSource CONSTANT)
+    Q_PROPERTY(bool channelConnected READ isChannelConnected NOTIFY channelConnectedChanged)
 
 public:
+    // How long a page has, from the view's creation, to bring its message channel up.
+    static constexpr double channelStartTimeout = 10.0;
+
     explicit ReactBitsHost(QObject *parent = nullptr);
+    ReactBitsHost(WebScheduler *scheduler, QObject *parent = nullptr);
 
     // Where the pages live; navigation is limited to this folder.
     static QUrl webRoot() { return QUrl(QStringLiteral("qrc:/web/")); }
@@ -69,7 +76,9 @@ public:
     Q_INVOKABLE void loadSucceeded() { m_coordinator.navigationFinished(); }
     Q_INVOKABLE void loadFailed() { m_coordinator.navigationFailed(); }
 
-    void receiveMessage(const QVariant &body) { m_coordinator.receiveMessage(body); }
+    void receiveMessage(const QVariant &body);
+    void channelConnected();
+    bool isChannelConnected() const { return m_channelConnected; }
     ReactBitsCoordinator *coordinator() { return &m_coordinator; }
 
 signals:
@@ -80,9 +89,11 @@ signals:
     void message(const QString &text);
     void ready();
     void revealRequested();
+    void channelConnectedChanged();
 
 private:
     void push();
+    void channelTimedOut();
 
     ReactBitsCoordinator m_coordinator;
     SarvelWebBridge *m_bridge;
@@ -90,4 +101,7 @@ private:
     QVariantMap m_props;
     PointerForwarding m_pointer;
     bool m_attached = false;
+    WebScheduler *m_scheduler;
+    WebScheduler::Handle m_channelTimeout = 0;
+    bool m_channelConnected = false;
 };

@@ -15,6 +15,8 @@ Item {
     property string pointerMode: "off"
     property point pointer
     readonly property bool shown: loader.item ? loader.item.shown : false
+    // The page's message channel is up (its messages reach `message`).
+    readonly property bool channelConnected: loader.item ? loader.item.channelConnected : false
 
     signal message(string text)
     signal ready()
@@ -25,6 +27,7 @@ Item {
         active: root.Window.window !== null && root.Window.window.visible
         sourceComponent: Item {
             property alias shown: host.isShown
+            property alias channelConnected: host.channelConnected
 
             ReactBitsHost {
                 id: host

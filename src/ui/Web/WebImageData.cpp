@@ -1,6 +1,7 @@
 #include "WebImageData.h"
 
 #include "AppFont.h"
+#include "SymbolIcon.h"
 #include "web/DataUrl.h"
 
 #include <QBuffer>
@@ -74,10 +75,9 @@ std::optional<QString> SymbolLogo::dataURL(const QString &systemName)
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         renderer.render(&p);
-        // Drawn white whatever the source colours are.
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(image.rect(), Qt::white);
         p.end();
+        // Drawn white with the symbol's own coverage, so its cut-outs stay holes.
+        SymbolIcon::inkInto(image, Qt::white);
         return ProfileAvatar::pngDataURL(image);
     });
 }
