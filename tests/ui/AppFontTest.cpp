@@ -10,7 +10,7 @@ TEST(AppFontTest, RegistersTheBundledFaces)
     fonts->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
     const QSet<QString> faces = fonts->registeredFaces();
     for (const char *face : {"Montserrat-Regular", "Montserrat-Medium", "Montserrat-SemiBold", "Montserrat-Bold",
-                             "Doto-ExtraBold", "Doto-Black"})
+                             "Doto-ExtraBold", "Doto-Black", "PinyonScript-Regular"})
         EXPECT_TRUE(faces.contains(QLatin1String(face))) << face;
 
     const QFont doto = fonts->appFont(30, AppFont::Black);
@@ -19,6 +19,11 @@ TEST(AppFontTest, RegistersTheBundledFaces)
     const QFont small = fonts->appFont(12, AppFont::Semibold);
     EXPECT_EQ(QFontInfo(small).family(), "Montserrat");
     EXPECT_EQ(QFontInfo(small).weight(), QFont::DemiBold);
+
+    // Titles in the script face take the bundled roundhand, upright.
+    const QFont script = fonts->scriptAccent(28);
+    EXPECT_EQ(QFontInfo(script).family(), "Pinyon Script");
+    EXPECT_FALSE(script.italic());
 }
 
 TEST(AppFontTest, MissingFolderRegistersNothing)

@@ -97,10 +97,18 @@ FontChoice Font::scriptAccent(double size) const
 {
     FontChoice c;
     c.size = size;
-    const QString script = QStringLiteral("Snell Roundhand");
-    if (m_hasFace && m_hasFace(script)) {
+    // The desktop's own roundhand when it has one, else the bundled one.
+    const QString faces[] = {QStringLiteral("Snell Roundhand"), QStringLiteral("PinyonScript-Regular")};
+    const QString *found = nullptr;
+    for (const QString &face : faces) {
+        if (m_hasFace && m_hasFace(face)) {
+            found = &face;
+            break;
+        }
+    }
+    if (found) {
         c.kind = FontChoice::Kind::Face;
-        c.face = script;
+        c.face = *found;
     } else {
         c.kind = FontChoice::Kind::System;
         c.weight = FontWeight::Regular;

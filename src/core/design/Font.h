@@ -58,7 +58,8 @@ public:
     Font(DotoFont *doto, FaceLookup hasFace) : m_doto(doto), m_hasFace(std::move(hasFace)) {}
 
     FontChoice appFont(double size, FontWeight::Value weight) const;
-    // Decorative titles: "Snell Roundhand" where present, else the serif system font in italics.
+    // Decorative titles: "Snell Roundhand" where present, else the bundled Pinyon Script, else the
+    // serif system font in italics.
     FontChoice scriptAccent(double size) const;
 
     static QString montserratFace(FontWeight::Value weight);

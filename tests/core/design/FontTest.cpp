@@ -90,6 +90,10 @@ TEST(FontTest, ScriptAccentFallsBackToItalicSerif)
     EXPECT_TRUE(f.serif);
     EXPECT_TRUE(f.italic);
     EXPECT_DOUBLE_EQ(f.size, 18);
-    Font with(&doto, [](const QString &face) { return face == "Snell Roundhand"; });
+    Font with(&doto, [](const QString &face) { return face == "Snell Roundhand" || face == "PinyonScript-Regular"; });
     EXPECT_EQ(with.scriptAccent(18).face, "Snell Roundhand");
+    Font bundled(&doto, [](const QString &face) { return face == "PinyonScript-Regular"; });
+    EXPECT_EQ(bundled.scriptAccent(18).kind, FontChoice::Kind::Face);
+    EXPECT_EQ(bundled.scriptAccent(18).face, "PinyonScript-Regular");
+    EXPECT_FALSE(bundled.scriptAccent(18).italic);
 }
