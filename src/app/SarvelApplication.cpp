@@ -2,6 +2,8 @@
 
 #include "AppFont.h"
 #include "AudioChimePlayer.h"
+#include "DesktopAnimationSetting.h"
+#include "design/MotionPreference.h"
 #include "CheckInPanels.h"
 #include "LibsecretStore.h"
 #include "LinuxNotifier.h"
@@ -230,6 +232,11 @@ void SarvelApplication::createTray()
     connect(state, &MeboAppStateManager::isGoalDefinedChanged, m_tray, &TrayController::refresh);
     connect(state, &MeboAppStateManager::timerSecondsRemainingChanged, m_tray, &TrayController::refresh);
     connect(state, &MeboAppStateManager::timerTotalSecondsChanged, m_tray, &TrayController::refresh);
+    DesktopAnimationSetting::ensureWatching(MotionPreference::shared());
+    if (auto *desktop = DesktopAnimationSetting::instance()) {
+        m_tray->setDarkPanel(desktop->darkPanel());
+        connect(desktop, &DesktopAnimationSetting::darkPanelChanged, m_tray, [this, desktop] { m_tray->setDarkPanel(desktop->darkPanel()); });
+    }
     m_tray->show();
 }
 

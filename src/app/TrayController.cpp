@@ -8,7 +8,8 @@
 
 TrayController::TrayController(SnapshotSource source, QMenu *menu, QObject *parent)
     : QObject(parent), m_source(std::move(source)), m_menu(menu),
-      // Tray panels are dark on most desktops; the light padlock reads on them.
+      // Tray panels are dark on most desktops; the light padlock reads on them until the desktop
+      // says otherwise (setDarkPanel).
       m_closed(SarvelLogo::menuBarIcon(false, true)), m_open(SarvelLogo::menuBarIcon(true, true))
 {
 }
@@ -32,6 +33,18 @@ void TrayController::show()
     connect(m_item, &TrayStatusItem::publishFailed, this, &TrayController::useFallbackIcon);
     if (!m_item->publish())
         useFallbackIcon();
+    refresh();
+}
+
+void TrayController::setDarkPanel(bool dark)
+{
+    if (dark == m_darkPanel)
+        return;
+    m_darkPanel = dark;
+    m_closed = SarvelLogo::menuBarIcon(false, dark);
+    m_open = SarvelLogo::menuBarIcon(true, dark);
+    // Draw the icon again on the next refresh.
+    m_shown.time = QStringLiteral("-");
     refresh();
 }
 

@@ -25,6 +25,9 @@ public:
     // Reads the session again and updates icon, label and tooltip when they changed.
     void refresh();
 
+    // The padlock drawn for a dark panel (light) or a light one (dark).
+    void setDarkPanel(bool dark);
+
     // Where the panel should drop from; empty when unknown.
     QRect iconGeometry() const;
 
@@ -40,6 +43,7 @@ private:
     QSystemTrayIcon *m_fallback = nullptr;
     QPoint m_lastClick;
     MenuBarTimer::Label m_shown{false, QStringLiteral("-")};
+    bool m_darkPanel = true;
     QIcon m_closed;
     QIcon m_open;
 };

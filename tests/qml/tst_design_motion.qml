@@ -36,6 +36,8 @@ TestCase {
         const held = createTemporaryObject(signatureComponent, testCase,
                                            { text: "Held title", playKey: "test-held", waitsForIntro: true })
         compare(held.progress, 0)
+        compare(held.Accessible.name, "Held title", "the title is a label for screen readers")
+        compare(held.Accessible.role, Accessible.StaticText)
         wait(100)
         compare(held.progress, 0, "blank while the intro covers the window")
         IntroCover.isActive = false

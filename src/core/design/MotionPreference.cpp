@@ -62,11 +62,19 @@ void MotionPreference::setDesktopAnimationsEnabled(std::optional<bool> enabled)
     recompute();
 }
 
+void MotionPreference::setDesktopReduceTransparency(std::optional<bool> reduce)
+{
+    m_desktopReduceTransparency = reduce;
+    recompute();
+}
+
 void MotionPreference::recompute()
 {
     const bool motion = resolve(reduceMotionOverride(), m_desktopAnimations);
-    // No desktop on this platform tells us about transparency: only the preference turns it on.
-    const bool transparency = m_prefs && m_prefs->boolValue(reduceTransparencyKey, false);
+    // A stored preference decides; without one the desktop does.
+    const bool transparency = m_prefs && m_prefs->contains(reduceTransparencyKey)
+                                  ? m_prefs->boolValue(reduceTransparencyKey, false)
+                                  : m_desktopReduceTransparency.value_or(false);
     if (motion != m_reduceMotion) {
         m_reduceMotion = motion;
         emit reduceMotionChanged();

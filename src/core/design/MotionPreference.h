@@ -34,6 +34,8 @@ public:
 
     // Fed by the desktop reader whenever the desktop's animation setting is known or changes.
     void setDesktopAnimationsEnabled(std::optional<bool> enabled);
+    // Fed by the desktop reader: whether the desktop asks for solid surfaces (unknown: no).
+    void setDesktopReduceTransparency(std::optional<bool> reduce);
 
 signals:
     void reduceMotionChanged();
@@ -44,6 +46,7 @@ private:
 
     Preferences *m_prefs;
     std::optional<bool> m_desktopAnimations;
+    std::optional<bool> m_desktopReduceTransparency;
     bool m_reduceMotion = false;
     bool m_reduceTransparency = false;
 };

@@ -8,6 +8,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,30 +18,45 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString kNamespace = QStringLiteral("org.gnome.desktop.interface");
-const QString kKey = QStringLiteral("enable-animations");
+QPointer<DesktopAnimationSetting> g_reader;
+
+QStringList currentDesktops()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
 } // namespace
 
 DesktopAnimationSetting::DesktopAnimationSetting(MotionPreference *target, QObject *parent)
     : QObject(parent), m_target(target)
 {
+    m_darkPanel = m_appearance.darkPanel(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
 }
 
 void DesktopAnimationSetting::ensureWatching(MotionPreference *target)
 {
-    static QPointer<DesktopAnimationSetting> reader;
-    if (reader || !target)
+    if (g_reader || !target)
         return;
-    reader = new DesktopAnimationSetting(target, target);
-    reader->start();
+    g_reader = new DesktopAnimationSetting(target, target);
+    g_reader->start();
+}
+
+DesktopAnimationSetting *DesktopAnimationSetting::instance()
+{
+    return g_reader;
+}
+
+QVariant DesktopAnimationSetting::unwrap(const QVariant &value)
+{
+    QVariant v = value;
+    // The portal's Read wraps the value in one more variant than its signal does.
+    for (int depth = 0; depth < 3 && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
+        v = v.value<QDBusVariant>().variant();
+    return v;
 }
 
 std::optional<bool> DesktopAnimationSetting::parseValue(const QVariant &value)
 {
-    QVariant v = value;
-    // The portal's Read wraps the value in one more variant than its signal does.
-    for (int depth = 0; depth < 3 && v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
-        v = v.value<QDBusVariant>().variant();
+    const QVariant v = unwrap(value);
     if (v.userType() == QMetaType::Bool)
         return v.toBool();
     return std::nullopt;
@@ -55,37 +72,71 @@ std::optional<bool> DesktopAnimationSetting::parseGsettings(const QByteArray &ou
     return std::nullopt;
 }
 
+bool DesktopAnimationSetting::darkPanel() const
+{
+    return m_darkPanel;
+}
+
 void DesktopAnimationSetting::start()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        readWithGsettings();
+        readFallbacks();
         return;
     }
     if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                      SLOT(onSettingChanged(QDBusMessage))))
         qWarning() << "DesktopAnimationSetting: couldn't follow the settings portal";
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-    call << kNamespace << kKey;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        QDBusPendingReply<QVariant> reply = *w;
-        const std::optional<bool> enabled = reply.isError() ? std::nullopt : parseValue(reply.value());
-        if (enabled)
-            m_target->setDesktopAnimationsEnabled(enabled);
-        else
-            readWithGsettings();
-    });
+    const auto keys = DesktopAppearance::keys();
+    m_pendingReads = int(keys.size());
+    for (const auto &[ns, key] : keys) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+        call << ns << key;
+        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, ns = ns, key = key](QDBusPendingCallWatcher *w) {
+            w->deleteLater();
+            QDBusPendingReply<QVariant> reply = *w;
+            if (!reply.isError())
+                apply(ns, key, reply.value());
+            if (--m_pendingReads == 0)
+                readFallbacks();
+        });
+    }
 }
 
 void DesktopAnimationSetting::onSettingChanged(const QDBusMessage &message)
 {
     const QVariantList args = message.arguments();
-    if (args.size() < 3 || args[0].toString() != kNamespace || args[1].toString() != kKey)
+    if (args.size() < 3)
         return;
-    if (const auto enabled = parseValue(args[2]))
-        m_target->setDesktopAnimationsEnabled(enabled);
+    apply(args[0].toString(), args[1].toString(), args[2]);
+}
+
+void DesktopAnimationSetting::apply(const QString &ns, const QString &key, const QVariant &value)
+{
+    if (m_appearance.apply(ns, key, unwrap(value)))
+        publish();
+}
+
+void DesktopAnimationSetting::publish()
+{
+    m_target->setDesktopAnimationsEnabled(m_appearance.animationsEnabled());
+    m_target->setDesktopReduceTransparency(m_appearance.reduceTransparency());
+    const bool dark = m_appearance.darkPanel(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+    if (dark != m_darkPanel) {
+        m_darkPanel = dark;
+        emit darkPanelChanged();
+    }
+}
+
+void DesktopAnimationSetting::readFallbacks()
+{
+    // Each desktop's own store, read only on that desktop and only where the portal said nothing.
+    const QStringList desktops = currentDesktops();
+    if (!m_appearance.animationsEnabled().has_value() && desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
+        readWithGsettings();
+    if (!m_appearance.kdeAnimationFactor().has_value() && desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive))
+        readKdeGlobals();
 }
 
 void DesktopAnimationSetting::readWithGsettings()
@@ -97,9 +148,25 @@ void DesktopAnimationSetting::readWithGsettings()
     connect(proc, &QProcess::finished, this, [this, proc](int code, QProcess::ExitStatus status) {
         proc->deleteLater();
         if (status == QProcess::NormalExit && code == 0) {
-            if (const auto enabled = parseGsettings(proc->readAllStandardOutput()))
-                m_target->setDesktopAnimationsEnabled(enabled);
+            if (const auto enabled = parseGsettings(proc->readAllStandardOutput())) {
+                m_appearance.setGnomeAnimations(enabled);
+                publish();
+            }
         }
     });
-    proc->start(tool, {QStringLiteral("get"), kNamespace, kKey});
+    proc->start(tool, {QStringLiteral("get"), DesktopAppearance::gnomeNamespace, QStringLiteral("enable-animations")});
+}
+
+void DesktopAnimationSetting::readKdeGlobals()
+{
+    // One small file of the user's configuration.
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                             .filePath(QStringLiteral("kdeglobals"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (const auto factor = DesktopAppearance::parseKdeGlobals(file.read(256 * 1024))) {
+        m_appearance.setKdeAnimationFactor(factor);
+        publish();
+    }
 }

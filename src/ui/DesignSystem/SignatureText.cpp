@@ -7,7 +7,10 @@
 #include "design/MotionPreference.h"
 #include "design/SignatureRules.h"
 
+#include <QAccessible>
 #include <QGlyphRun>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QHash>
 #include <QPainter>
 #include <QPauseAnimation>
@@ -104,8 +107,23 @@ void SignatureText::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
     m_complete = true;
+    updateAccessibleLabel();
     remeasure();
     start();
+}
+
+void SignatureText::updateAccessibleLabel()
+{
+    // A screen reader reads the title as a label, whatever the drawing shows yet.
+    QQmlContext *context = qmlContext(this);
+    if (!context)
+        return;
+    QQmlProperty role(this, QStringLiteral("Accessible.role"), context);
+    QQmlProperty name(this, QStringLiteral("Accessible.name"), context);
+    if (role.isValid())
+        role.write(int(QAccessible::StaticText));
+    if (name.isValid())
+        name.write(m_text);
 }
 
 void SignatureText::setText(const QString &t)
@@ -114,6 +132,8 @@ void SignatureText::setText(const QString &t)
         return;
     m_text = t;
     emit textChanged();
+    if (m_complete)
+        updateAccessibleLabel();
     remeasure();
     if (m_complete)
         start();

@@ -62,6 +62,7 @@ signals:
 
 protected:
     void componentComplete() override;
+    void updateAccessibleLabel();
 
 private:
     void start();

@@ -32,6 +32,13 @@ TEST_F(MotionPreferenceTest, FollowsDesktopAndPreference)
     motion.setReduceMotionOverride("system");
     EXPECT_FALSE(prefs()->contains(MotionPreference::reduceMotionKey));
     EXPECT_TRUE(motion.reduceMotion());
+    // Without a preference the desktop decides transparency; a stored preference wins either way.
+    EXPECT_FALSE(motion.reduceTransparency());
+    motion.setDesktopReduceTransparency(true);
+    EXPECT_TRUE(motion.reduceTransparency());
+    prefs()->setValue(MotionPreference::reduceTransparencyKey, false);
+    EXPECT_FALSE(motion.reduceTransparency());
+    motion.setDesktopReduceTransparency(false);
     // A preference written elsewhere takes effect too.
     prefs()->setValue(MotionPreference::reduceTransparencyKey, true);
     EXPECT_TRUE(motion.reduceTransparency());
