@@ -278,6 +278,34 @@ TestCase {
         compare(view.props.status, "idle")
     }
 
+    Component {
+        id: checkInComponent
+        CheckInPromptView { width: 420; height: 200; open: true }
+    }
+
+    function findByName(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findByName(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function test_check_in_button_is_a_real_button() {
+        const prompt = createTemporaryObject(checkInComponent, testCase)
+        const spy = createTemporaryObject(signalSpyComponent, testCase, { target: prompt, signalName: "submitted" })
+        const button = findByName(prompt, "checkInButton")
+        verify(button)
+        verify(button.activeFocusOnTab)
+        button.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        button.Accessible.pressAction()
+        compare(spy.count, 2)
+    }
+
     function test_switch_without_tint_takes_the_selected_page_accent() {
         const sw = createTemporaryObject(switchComponent, testCase)
         const before = MeboAppStateManager.selectedTab

@@ -181,8 +181,16 @@ Item {
                     height: buttonLabel.implicitHeight + 18
                     radius: height / 2
                     color: prompt.accent
+                    border.width: activeFocus ? 2 : 0
+                    border.color: "white"
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: (event) => { event.accepted = true; prompt.submit() }
+                    Keys.onReturnPressed: (event) => { event.accepted = true; prompt.submit() }
+                    Keys.onEnterPressed: (event) => { event.accepted = true; prompt.submit() }
                     Accessible.role: Accessible.Button
                     Accessible.name: "Check In"
+                    Accessible.focusable: true
+                    Accessible.focused: activeFocus
                     Accessible.onPressAction: prompt.submit()
                     Text {
                         id: buttonLabel

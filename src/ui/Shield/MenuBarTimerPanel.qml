@@ -109,19 +109,37 @@ Rectangle {
         Item {
             width: parent.width
             height: openButton.implicitHeight
-            Text {
+            // Real buttons: they take focus and Space or Return, and a screen reader presses them.
+            Button {
                 id: openButton
+                objectName: "panelOpenApp"
+                flat: true
+                padding: 0
                 text: "Open Sarvel"
                 font: AppFont.appFont(12, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.75)
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: SessionGuards.panelOpen() }
+                contentItem: Text {
+                    text: openButton.text
+                    font: openButton.font
+                    color: Qt.rgba(1, 1, 1, openButton.activeFocus || openButton.hovered ? 1 : 0.75)
+                }
+                background: Item {}
+                onClicked: SessionGuards.panelOpen()
             }
-            Text {
+            Button {
+                id: quitButton
+                objectName: "panelQuit"
                 anchors.right: parent.right
+                flat: true
+                padding: 0
                 text: "Quit"
                 font: AppFont.appFont(12, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.75)
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: SessionGuards.panelQuit() }
+                contentItem: Text {
+                    text: quitButton.text
+                    font: quitButton.font
+                    color: Qt.rgba(1, 1, 1, quitButton.activeFocus || quitButton.hovered ? 1 : 0.75)
+                }
+                background: Item {}
+                onClicked: SessionGuards.panelQuit()
             }
         }
     }
