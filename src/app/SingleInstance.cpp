@@ -1,27 +1,36 @@
 #include "SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <unistd.h>
+
+namespace {
+// A message is one short line ("activate", "quit", a callback address).
+constexpr qint64 kMaxMessage = 64 * 1024;
+} // namespace
 
 SingleInstance::SingleInstance(QString name, QObject *parent)
     : QObject(parent), m_name(std::move(name))
 {
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (!socket->canReadLine())
-                    return;
-                const QByteArray line = socket->readLine().trimmed();
-                socket->write("ok\n");
-                socket->flush();
-                socket->disconnectFromServer();
-                emit messageReceived(line);
-            });
+            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readMessage(socket); });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            readMessage(socket);
         }
     });
+}
+
+SingleInstance::~SingleInstance()
+{
+    m_server.close();
+    if (m_lock && m_lock->isLocked())
+        m_lock->unlock();
 }
 
 QString SingleInstance::defaultName()
@@ -33,28 +42,86 @@ QString SingleInstance::defaultName()
     return QStringLiteral("sarvel-%1-%2").arg(getuid()).arg(QString::fromLatin1(tag));
 }
 
-bool SingleInstance::sendToRunning(const QByteArray &message)
+void SingleInstance::readMessage(QLocalSocket *socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxMessage)
+            socket->abort();
+        return;
+    }
+    const QByteArray line = socket->readLine(kMaxMessage).trimmed();
+    socket->write("ok\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    emit messageReceived(line);
+}
+
+SingleInstance::HandOver SingleInstance::sendToRunning(const QByteArray &message, const QDeadlineTimer &deadline)
 {
     QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(1000))
-        return false;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(int(qBound<qint64>(1, deadline.remainingTime(), 1000))))
+        return HandOver::NotListening;
     socket.write(message + '\n');
     socket.flush();
-    // The first copy answers once it has the message.
-    return socket.waitForReadyRead(3000) && socket.readLine().trimmed() == "ok";
+    // The first copy answers once it has the message; a busy one answers when it gets to it.
+    // Once the message is sent it is never sent again, so it cannot arrive twice.
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return HandOver::NoAnswer;
+    }
+    return socket.readLine().trimmed() == "ok" ? HandOver::Delivered : HandOver::NoAnswer;
+}
+
+void SingleInstance::listen()
+{
+    // Holding the claim means no live copy listens here: a socket file is a dead copy's.
+    QLocalServer::removeServer(m_socketPath);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(m_socketPath))
+        qWarning("SingleInstance: could not listen as %s: %s", qPrintable(m_socketPath), qPrintable(m_server.errorString()));
 }
 
 bool SingleInstance::claim(const QByteArray &message)
 {
-    if (sendToRunning(message))
-        return false;
-    // No copy answered: a name left by a crashed copy is stale.
-    QLocalServer::removeServer(m_name);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(m_name)) {
-        qWarning("SingleInstance: could not listen as %s: %s", qPrintable(m_name), qPrintable(m_server.errorString()));
+    // The runtime folder is the user's own (mode 0700): another user can neither take the claim
+    // nor listen in its place, as they could in the shared temporary folder.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        qWarning("SingleInstance: no private runtime folder; other copies are not kept out");
         return true;
     }
-    return true;
+    const QDir dir(folder);
+    m_lockPath = dir.filePath(m_name + QStringLiteral(".lock"));
+    m_socketPath = dir.filePath(m_name + QStringLiteral(".socket"));
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
+    // Only a copy that has ended gives up the claim, however long it is busy.
+    m_lock->setStaleLockTime(0);
+
+    const QDeadlineTimer deadline(m_handOverTimeout);
+    for (;;) {
+        if (m_lock->tryLock(0)) {
+            listen();
+            return true;
+        }
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            qWarning("SingleInstance: could not take the claim %s; other copies are not kept out", qPrintable(m_lockPath));
+            return true;
+        }
+        // Another copy holds the claim. It may still be starting (not listening yet) or busy.
+        const HandOver sent = sendToRunning(message, deadline);
+        if (sent == HandOver::Delivered)
+            return false;
+        if (sent == HandOver::NoAnswer && !deadline.hasExpired() && m_lock->tryLock(0)) {
+            // The first copy ended before it answered: this one takes over.
+            listen();
+            return true;
+        }
+        if (sent == HandOver::NoAnswer || deadline.hasExpired()) {
+            // The message may carry a sign-in callback: it is not logged.
+            qWarning("SingleInstance: the running copy did not answer; this copy leaves");
+            return false;
+        }
+        QThread::msleep(50);
+    }
 }

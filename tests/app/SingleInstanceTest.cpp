@@ -1,0 +1,138 @@
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class SingleInstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid());
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void TearDown() override
+    {
+        for (auto &p : probes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcess *start(const QStringList &args)
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(QStringLiteral(SARVEL_PROBE), args);
+        probes.push_back(std::move(p));
+        return probes.back().get();
+    }
+
+    // The probe's next line of output; empty when none came in time.
+    static QByteArray nextLine(QProcess *p, int timeout = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!p->canReadLine()) {
+            const int left = timeout - int(clock.elapsed());
+            if (left <= 0 || !p->waitForReadyRead(left))
+                return p->canReadLine() ? p->readLine().trimmed() : QByteArray();
+        }
+        return p->readLine().trimmed();
+    }
+
+    QString runtimeFile(const QString &name) const { return QDir(runtime.path()).filePath(name); }
+
+    QTemporaryDir runtime;
+    std::vector<std::unique_ptr<QProcess>> probes;
+};
+
+} // namespace
+
+TEST_F(SingleInstanceTest, CopiesStartedTogetherLeaveExactlyOneRunning)
+{
+    constexpr int kCopies = 16;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        probes.clear();
+        std::vector<QProcess *> copies;
+        for (int i = 0; i < kCopies; ++i)
+            copies.push_back(start({QStringLiteral("m%1").arg(i)}));
+
+        QProcess *first = nullptr;
+        QSet<QByteArray> handedOver;
+        for (int i = 0; i < kCopies; ++i) {
+            const QByteArray said = nextLine(copies[i]);
+            if (said == "first") {
+                EXPECT_EQ(first, nullptr) << "two copies claimed";
+                first = copies[i];
+                continue;
+            }
+            ASSERT_EQ(said, "second") << "copy " << i << " said nothing in time";
+            ASSERT_TRUE(copies[i]->waitForFinished(20000));
+            EXPECT_EQ(copies[i]->exitCode(), 0);
+            handedOver.insert(QByteArray("m") + QByteArray::number(i));
+        }
+        ASSERT_NE(first, nullptr) << "no copy claimed";
+        // Each later copy's message reached the first exactly once.
+        QSet<QByteArray> received;
+        for (int i = 0; i < kCopies - 1; ++i) {
+            const QByteArray line = nextLine(first);
+            ASSERT_TRUE(line.startsWith("got ")) << line.constData();
+            const QByteArray message = line.mid(4);
+            EXPECT_FALSE(received.contains(message)) << message.constData() << " came twice";
+            received.insert(message);
+        }
+        EXPECT_EQ(received, handedOver);
+        first->kill();
+        first->waitForFinished(5000);
+    }
+}
+
+TEST_F(SingleInstanceTest, ABusyFirstCopyIsNotTakenForEnded)
+{
+    // The first copy claims, then does not reach its event loop for a few seconds.
+    QProcess *first = start({QStringLiteral("activate"), QStringLiteral("--busy"), QStringLiteral("3000")});
+    ASSERT_EQ(nextLine(first), "first");
+
+    QProcess *second = start({QStringLiteral("sarvel://auth-callback?code=1")});
+    EXPECT_EQ(nextLine(second), "second");
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(nextLine(first), "got sarvel://auth-callback?code=1");
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(SingleInstanceTest, TheClaimOfAnEndedCopyPassesToTheNext)
+{
+    QProcess *first = start({});
+    ASSERT_EQ(nextLine(first), "first");
+    // The claim and its channel are in the user's private runtime folder.
+    EXPECT_TRUE(QFile::exists(runtimeFile(QStringLiteral("probe.lock"))));
+    EXPECT_TRUE(QFile::exists(runtimeFile(QStringLiteral("probe.socket"))));
+
+    // Killed outright: the lock file and the socket stay behind.
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(5000));
+    ASSERT_TRUE(QFile::exists(runtimeFile(QStringLiteral("probe.lock"))));
+
+    QProcess *next = start({});
+    EXPECT_EQ(nextLine(next), "first");
+    QProcess *later = start({QStringLiteral("hello")});
+    EXPECT_EQ(nextLine(later), "second");
+    EXPECT_EQ(nextLine(next), "got hello");
+}
