@@ -21,6 +21,11 @@ public:
         return false;
     }
 
+    // While `hold` is true, asks the system to hold back power-off and sleep for a moment, so
+    // the power-off handlers have run before the applications are asked to quit. The hold is
+    // let go as soon as they have run, and taken again if the power-off is called off.
+    virtual void holdShutdown(bool hold) { (void)hold; }
+
     // The instance the process uses; until one is installed, an unavailable one.
     static SessionEvents *shared();
     static void setShared(SessionEvents *instance);

@@ -17,6 +17,7 @@ public:
         handlers.append(std::move(handler));
         return true;
     }
+    void holdShutdown(bool hold) override { holds.append(hold); }
     void firePowerOff()
     {
         for (const auto &h : handlers)
@@ -25,4 +26,5 @@ public:
 
     bool available = true;
     QList<std::function<void()>> handlers;
+    QList<bool> holds;
 };

@@ -4,8 +4,62 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// Stands in for logind's Inhibit: hands out the write end of a pipe and keeps the read end,
+// which reports a hang-up once every copy of the write end is closed (the hold is let go).
+class FakeLogindManager : public QDBusVirtualObject
+{
+public:
+    struct Inhibitor { QStringList args; int readEnd = -1; };
+
+    ~FakeLogindManager() override
+    {
+        for (const Inhibitor &i : inhibitors)
+            ::close(i.readEnd);
+    }
+
+    QString introspect(const QString &) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.member() != QLatin1String("Inhibit"))
+            return false;
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return false;
+        Inhibitor inhibitor;
+        for (const QVariant &a : message.arguments())
+            inhibitor.args << a.toString();
+        inhibitor.readEnd = ends[0];
+        inhibitors.append(inhibitor);
+        {
+            const QDBusMessage reply = message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(ends[1])));
+            ::close(ends[1]);
+            connection.send(reply);
+        }
+        return true;
+    }
+
+    // True when the holder has closed its end of inhibitor `index`.
+    bool released(int index) const
+    {
+        pollfd p{inhibitors.at(index).readEnd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+    }
+
+    QList<Inhibitor> inhibitors;
+};
+
+} // namespace
 
 TEST(LogindSessionEvents, NoBusMeansUnavailable)
 {
@@ -50,5 +104,77 @@ TEST(LogindSessionEventsIntegration, PrepareForShutdownReachesTheHandler)
     send(true);
     waitFor(1);
     EXPECT_EQ(calls, 1);
+    // Given up before the connection closes, so the next test can take the name at once.
+    logind.unregisterService(QStringLiteral("org.freedesktop.login1"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
+}
+
+TEST(LogindSessionEventsIntegration, ADelayIsHeldWhileWantedAndLetGoOncePowerOffIsHandled)
+{
+    if (!qEnvironmentVariableIsSet("SARVEL_DBUS_INTEGRATION"))
+        GTEST_SKIP() << "needs a private session bus";
+    QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-logind-inhibit"));
+    ASSERT_TRUE(logind.isConnected());
+    ASSERT_TRUE(logind.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing);
+    FakeLogindManager manager;
+    ASSERT_TRUE(logind.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &manager));
+    ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+
+    LogindSessionEvents events(QDBusConnection::sessionBus());
+    int powerOffs = 0;
+    bool heldDuringHandler = false;
+    ASSERT_TRUE(events.watchPowerOff([&] {
+        ++powerOffs;
+        heldDuringHandler = events.isHoldingShutdown();
+    }));
+    QSignalSpy hold(&events, &LogindSessionEvents::holdChanged);
+    auto send = [&](const char *member, bool starting) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QString::fromLatin1(member));
+        signal << starting;
+        ASSERT_TRUE(logind.send(signal));
+    };
+
+    events.holdShutdown(true);
+    ASSERT_TRUE(hold.wait(5000));
+    EXPECT_TRUE(hold.takeFirst().at(0).toBool());
+    ASSERT_EQ(manager.inhibitors.size(), 1);
+    EXPECT_EQ(manager.inhibitors[0].args,
+              QStringList({"shutdown:sleep", "Sarvel", "Keeping the focus session for after the restart", "delay"}));
+    EXPECT_FALSE(manager.released(0));
+    events.holdShutdown(true);
+    EXPECT_EQ(manager.inhibitors.size(), 1) << "one hold at a time";
+
+    // Power-off: the handlers run while the hold stands, then it is let go.
+    send("PrepareForShutdown", true);
+    ASSERT_TRUE(hold.wait(5000));
+    EXPECT_FALSE(hold.takeFirst().at(0).toBool());
+    EXPECT_EQ(powerOffs, 1);
+    EXPECT_TRUE(heldDuringHandler);
+    EXPECT_TRUE(manager.released(0));
+
+    // Called off: held again for the next one.
+    send("PrepareForShutdown", false);
+    ASSERT_TRUE(hold.wait(5000));
+    ASSERT_EQ(manager.inhibitors.size(), 2);
+    EXPECT_FALSE(manager.released(1));
+
+    // Sleep is let through at once and held again on waking.
+    send("PrepareForSleep", true);
+    ASSERT_TRUE(hold.wait(5000));
+    EXPECT_TRUE(manager.released(1));
+    send("PrepareForSleep", false);
+    ASSERT_TRUE(hold.wait(5000));
+    ASSERT_EQ(manager.inhibitors.size(), 3);
+
+    // The session ends: the hold is let go.
+    hold.clear();
+    events.holdShutdown(false);
+    ASSERT_EQ(hold.size(), 1);
+    EXPECT_TRUE(manager.released(2));
+    EXPECT_EQ(powerOffs, 1);
+    logind.unregisterService(QStringLiteral("org.freedesktop.login1"));
+    logind.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind-inhibit"));
 }

@@ -2,6 +2,7 @@
 
 #include "session/AppQuit.h"
 #include "session/MeboAppStateManager.h"
+#include "platform/SessionEvents.h"
 #include "shield/FocusModeManager.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,16 @@ QuitController *g_shared = nullptr;
 QuitController::QuitController(MeboAppStateManager *state, QObject *parent)
     : QObject(parent), m_state(state)
 {
+    // While the clock runs, power-off waits for the quit permission to be set, so the saved
+    // running session outlives the restart.
+    if (state) {
+        connect(state, &MeboAppStateManager::isTimerActiveChanged, this, [this] {
+            if (m_state)
+                SessionEvents::shared()->holdShutdown(m_state->isTimerActive());
+        });
+    }
 }
+
 
 QuitController *QuitController::shared()
 {
@@ -108,4 +118,16 @@ void QuitController::willTerminate()
 void QuitController::powerOffRequested()
 {
     AppQuit::allowFor(AppQuit::Reason::powerOff);
+}
+
+void QuitController::sessionEndAnnounced()
+{
+    m_sessionEnding = true;
+}
+
+void QuitController::terminationRequested()
+{
+    if (m_sessionEnding)
+        AppQuit::allowFor(AppQuit::Reason::powerOff);
+    requestQuit();
 }

@@ -39,7 +39,17 @@ public:
     // The system is about to power off, restart or end the session.
     void powerOffRequested();
 
+    // The desktop's session manager announced the end of the login session (log-out): it may
+    // still be called off, so nothing changes until the termination that follows.
+    void sessionEndAnnounced();
+    // The process is told to end from outside (SIGTERM, the session manager's last word).
+    // After an announced log-out this is the log-out itself, which keeps the running session
+    // as a power-off does; otherwise an ordinary quit through the quit rules.
+    void terminationRequested();
+
     bool isQuitting() const { return m_quitting; }
+    // The rules have let the quit through and the event loop is being ended.
+    bool isTerminating() const { return m_terminated; }
 
 signals:
     void quitCancelled();
@@ -52,4 +62,5 @@ private:
     bool m_waiting = false;
     bool m_terminated = false;
     bool m_willTerminateDone = false;
+    bool m_sessionEnding = false;
 };

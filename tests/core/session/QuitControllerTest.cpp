@@ -101,6 +101,51 @@ TEST_F(QuitControllerTest, PowerOffSkipsTheGateAndKeepsTheSavedSession)
     EXPECT_TRUE(QFile::exists(file("session")));
 }
 
+TEST_F(QuitControllerTest, PowerOffIsHeldBackExactlyWhileTheClockRuns)
+{
+    FakeSessionEvents events;
+    SessionEvents::setShared(&events);
+    startRunning();
+    EXPECT_EQ(events.holds, QList<bool>{true});
+    state->setIsCommitmentModeOn(false);
+    state->requestStop(MeboAppStateManager::Pause);
+    state->confirmPause(MeboAppStateManager::NeedBreak, std::nullopt);
+    ASSERT_FALSE(state->isTimerActive());
+    EXPECT_EQ(events.holds, QList<bool>({true, false}));
+    SessionEvents::setShared(nullptr);
+}
+
+// Log-out: the session manager announces the end, then the process is told to end.
+TEST_F(QuitControllerTest, TerminationFromOutsideIsALogOutOnlyAfterTheAnnouncement)
+{
+    struct Case { bool announced; bool commitment; int terminated; bool sessionKept; AppQuit::Reason reason; };
+    const Case cases[] = {
+        // SIGTERM alone is an ordinary quit: the gate holds it back in commitment mode...
+        {false, true, 0, true, AppQuit::Reason::ordinary},
+        // ...and without it the quit forgets the running session.
+        {false, false, 1, false, AppQuit::Reason::ordinary},
+        // After a log-out was announced it passes the gate and keeps the session, as a power-off.
+        {true, true, 1, true, AppQuit::Reason::powerOff},
+        {true, false, 1, true, AppQuit::Reason::powerOff},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("announced %1 commitment %2").arg(c.announced).arg(c.commitment).toStdString());
+        TearDown();
+        SetUp();
+        state->setIsCommitmentModeOn(false);
+        startRunning();
+        state->setIsCommitmentModeOn(c.commitment);
+        if (c.announced)
+            quit->sessionEndAnnounced();
+        EXPECT_FALSE(AppQuit::isAllowed()) << "an announcement alone changes nothing";
+        quit->terminationRequested();
+        EXPECT_EQ(terminated, c.terminated);
+        EXPECT_EQ(QFile::exists(file("session")), c.sessionKept);
+        EXPECT_EQ(AppQuit::reason(), c.reason);
+        EXPECT_EQ(state->commitmentRequest().has_value(), c.terminated == 0);
+    }
+}
+
 TEST_F(QuitControllerTest, UpdateInstallKeepsTheSavedSession)
 {
     startRunning();
