@@ -2,6 +2,7 @@
 
 #include "design/MotionPreference.h"
 #include "guards/CheckInGeometry.h"
+#include "QmlEngineHost.h"
 #include "shield/CheckInWindowManager.h"
 
 #include <QGuiApplication>
@@ -9,9 +10,10 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
-CheckInPanels::CheckInPanels(QQmlEngine *engine, CheckInWindowManager *manager, QObject *parent)
-    : QObject(parent), m_engine(engine), m_manager(manager)
+CheckInPanels::CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, QObject *parent)
+    : QObject(parent), m_engines(engines), m_manager(manager)
 {
     manager->setScreenAvailable([] { return QGuiApplication::primaryScreen() != nullptr; });
     connect(manager, &CheckInWindowManager::promptShown, this, &CheckInPanels::show);
@@ -30,6 +32,7 @@ CheckInPanels::~CheckInPanels()
 {
     delete m_prompt;
     delete m_aurora;
+    m_engines->release(this);
 }
 
 void CheckInPanels::watch(QScreen *screen)
@@ -47,7 +50,7 @@ void CheckInPanels::watch(QScreen *screen)
 bool CheckInPanels::ensureWindows()
 {
     auto make = [this](const char *url) -> QQuickWindow * {
-        QQmlComponent component(m_engine, QUrl(QString::fromLatin1(url)));
+        QQmlComponent component(m_engines->acquire(this), QUrl(QString::fromLatin1(url)));
         auto *window = qobject_cast<QQuickWindow *>(component.create());
         if (!window)
             qWarning("CheckInPanels: a check-in panel could not be built: %s", qPrintable(component.errorString()));
@@ -100,6 +103,17 @@ void CheckInPanels::hide()
         m_prompt->hide();
     if (m_aurora)
         m_aurora->hide();
+    // Nothing of the panels stays between check-ins (they are half an hour apart).
+    QTimer::singleShot(0, this, &CheckInPanels::destroyIfHidden);
+}
+
+void CheckInPanels::destroyIfHidden()
+{
+    if ((m_prompt && m_prompt->isVisible()) || (m_aurora && m_aurora->isVisible()))
+        return;
+    delete m_prompt;
+    delete m_aurora;
+    m_engines->release(this);
 }
 
 void CheckInPanels::screensChanged()

@@ -6,19 +6,19 @@
 #include <QPointer>
 
 class CheckInWindowManager;
-class QQmlEngine;
+class QmlEngineHost;
 class QQuickWindow;
 class QScreen;
 
-// Puts the check-in prompt and its glow on screen: both windows are built from the QML engine
-// on the first presentation and kept for reuse, hung from the top of the main screen, and
-// moved there again when the screens change while the prompt is shown.
+// Puts the check-in prompt and its glow on screen: both windows are built from the views' engine
+// when a check-in is presented, hung from the top of the main screen, moved there again when the
+// screens change while the prompt is shown, and destroyed once they have left the screen.
 class CheckInPanels : public QObject
 {
     Q_OBJECT
 
 public:
-    CheckInPanels(QQmlEngine *engine, CheckInWindowManager *manager, QObject *parent = nullptr);
+    CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, QObject *parent = nullptr);
     ~CheckInPanels() override;
 
     QQuickWindow *promptWindow() const { return m_prompt; }
@@ -31,11 +31,12 @@ private:
     bool ensureWindows();
     void show();
     void hide();
+    void destroyIfHidden();
     // Sizes and places both panels on the main screen; false when there is none.
     bool place();
     void watch(QScreen *screen);
 
-    QQmlEngine *m_engine;
+    QmlEngineHost *m_engines;
     QPointer<CheckInWindowManager> m_manager;
     QPointer<QQuickWindow> m_prompt;
     QPointer<QQuickWindow> m_aurora;

@@ -12,6 +12,7 @@
 #include "LinuxWorkspace.h"
 #include "LogindSessionEvents.h"
 #include "MeboAppDelegate.h"
+#include "QmlEngineHost.h"
 #include "habits/HabitReminders.h"
 #include "SingleInstance.h"
 #include "TrayController.h"
@@ -34,7 +35,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QElapsedTimer>
+#include <QSessionManager>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QScreen>
@@ -46,7 +49,6 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <csignal>
-#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,8 +102,12 @@ SarvelApplication::~SarvelApplication()
         QuitController::setShared(nullptr);
     ChimePlayer::setShared(nullptr);
     SessionEvents::setShared(nullptr);
-    delete m_checkInPanels; // its windows came from the engine
-    delete m_engine;
+    // Windows made from the engine go before it.
+    delete m_checkInPanels;
+    delete m_videoCheck;
+    delete m_trayPanel;
+    delete m_window;
+    delete m_views;
 }
 
 void SarvelApplication::wireServices()
@@ -137,6 +143,12 @@ void SarvelApplication::wireServices()
             showMainWindow();
     };
     m_quit->terminate = [] { QCoreApplication::quit(); };
+    // Log-out through the desktop's session manager: its request to save comes first, then its
+    // request to end (a quit event from the platform, or SIGTERM).
+    connect(qApp, &QGuiApplication::commitDataRequest, m_quit, [this](QSessionManager &) {
+        m_quit->sessionEndAnnounced();
+    }, Qt::DirectConnection);
+    qApp->installEventFilter(this);
     AppQuit::setTerminateHandler([] {
         if (QuitController *quit = QuitController::shared())
             quit->requestQuit();
@@ -153,54 +165,75 @@ bool SarvelApplication::start(bool showWindow)
     AppFont::shared()->registerFonts(QStringLiteral(":/fonts"));
     installSignalHandlers();
 
-    m_engine = new QQmlApplicationEngine();
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
-    m_engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
-    new VideoCheckWindow(m_engine, VideoCheckManager::shared(), this);
-    m_engine->load(QUrl(QStringLiteral("qrc:/Sarvel/Main.qml")));
-    const auto roots = m_engine->rootObjects();
-    if (roots.isEmpty())
+    // One engine for every window of the views, alive only while one of them is.
+    m_views = new QmlEngineHost([] {
+        auto *engine = new QQmlEngine();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
+        return engine;
+    });
+    m_videoCheck = new VideoCheckWindow(m_views, VideoCheckManager::shared());
+    m_checkInPanels = new CheckInPanels(m_views, CheckInWindowManager::shared());
+    createTray();
+    // A start at login builds no window until the user opens it from the tray.
+    if (showWindow && !buildMainWindow())
         return false;
-    m_window = qobject_cast<QQuickWindow *>(roots.first());
-    if (!m_window)
+    m_delegate->applicationDidFinishLaunching(!showWindow);
+    return true;
+}
+
+bool SarvelApplication::buildMainWindow()
+{
+    if (m_window)
+        return true;
+    QElapsedTimer building;
+    building.start();
+    QQmlEngine *engine = m_views->acquire(this);
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Sarvel/Main.qml")));
+    m_window = qobject_cast<QQuickWindow *>(component.create());
+    if (!m_window) {
+        qWarning("SarvelApplication: the main window could not be built: %s", qPrintable(component.errorString()));
+        m_views->release(this);
         return false;
+    }
     // Each time the window comes on screen it opens on the dashboard (the focus page while a
-    // session runs).
+    // session runs). Closed, it is destroyed with its scene and graphics memory, and built
+    // again when it is next opened.
     connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
         if (visible) {
             MeboAppStateManager::shared()->setSelectedTab(QStringLiteral("dashboard"));
             SessionGuards::shared()->windowShown();
             return;
         }
-        // Closed to the tray: hand the window's graphics memory back while it is away.
-        m_window->releaseResources();
-        m_engine->trimComponentCache();
-        QTimer::singleShot(0, this, [] { malloc_trim(0); });
+        QTimer::singleShot(0, this, &SarvelApplication::destroyMainWindowIfClosed);
     });
 
-    // The benchmark reads the first frame off this line.
+    // The benchmark reads the time to the first frame off this line.
     if (qEnvironmentVariableIsSet("SARVEL_BENCH")) {
-        connect(m_window, &QQuickWindow::frameSwapped, this, [] {
-            static bool once = false;
-            if (!once) {
-                once = true;
-                fprintf(stderr, "sarvel-bench: first-frame\n");
-                fflush(stderr);
-            }
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(m_window, &QQuickWindow::frameSwapped, this, [once, building] {
+            QObject::disconnect(*once);
+            fprintf(stderr, "sarvel-bench: first-frame %lld ms\n", static_cast<long long>(building.elapsed()));
+            fflush(stderr);
         });
     }
-
-    m_checkInPanels = new CheckInPanels(m_engine, CheckInWindowManager::shared());
-    createTray();
-    m_delegate->applicationDidFinishLaunching(!showWindow);
     return true;
+}
+
+void SarvelApplication::destroyMainWindowIfClosed()
+{
+    if (!m_window || m_window->isVisible())
+        return;
+    delete m_window;
+    m_views->release(this);
 }
 
 void SarvelApplication::showMainWindow()
 {
-    if (!m_window)
+    const bool fresh = !m_window;
+    if (!buildMainWindow())
         return;
-    if (!m_window->isVisible()) {
+    if (fresh || !m_window->isVisible()) {
         if (QScreen *screen = m_window->screen()) {
             const QRect area = screen->availableGeometry();
             m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
@@ -209,6 +242,17 @@ void SarvelApplication::showMainWindow()
     m_window->show();
     m_window->raise();
     m_window->requestActivate();
+}
+
+bool SarvelApplication::eventFilter(QObject *watched, QEvent *event)
+{
+    // A quit the rules have not let through comes from outside (the session manager's last
+    // word, the platform): it goes through the rules like SIGTERM.
+    if (watched == qApp && event->type() == QEvent::Quit && m_quit && !m_quit->isTerminating()) {
+        QMetaObject::invokeMethod(m_quit, &QuitController::terminationRequested, Qt::QueuedConnection);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SarvelApplication::createTray()
@@ -242,17 +286,23 @@ void SarvelApplication::createTray()
 
 void SarvelApplication::toggleTrayPanel()
 {
+    if (m_trayPanel && m_trayPanel->isVisible()) {
+        m_trayPanel->hide();
+        return;
+    }
     if (!m_trayPanel) {
-        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Sarvel/TrayPanelWindow.qml")));
+        // The panel exists only while it is open.
+        QQmlComponent component(m_views->acquire(m_tray), QUrl(QStringLiteral("qrc:/Sarvel/TrayPanelWindow.qml")));
         m_trayPanel = qobject_cast<QQuickWindow *>(component.create());
         if (!m_trayPanel) {
             qWarning("SarvelApplication: the tray panel could not be built: %s", qPrintable(component.errorString()));
+            m_views->release(m_tray);
             return;
         }
-    }
-    if (m_trayPanel->isVisible()) {
-        m_trayPanel->hide();
-        return;
+        connect(m_trayPanel, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible)
+                QTimer::singleShot(0, this, &SarvelApplication::destroyTrayPanelIfClosed);
+        });
     }
     // Drop the panel below (or above) the tray icon, kept on the screen.
     QRect anchor = m_tray ? m_tray->iconGeometry() : QRect();
@@ -270,6 +320,14 @@ void SarvelApplication::toggleTrayPanel()
     m_trayPanel->requestActivate();
 }
 
+void SarvelApplication::destroyTrayPanelIfClosed()
+{
+    if (!m_trayPanel || m_trayPanel->isVisible())
+        return;
+    delete m_trayPanel;
+    m_views->release(m_tray);
+}
+
 void SarvelApplication::installSignalHandlers()
 {
     if (g_signalPipe[0] >= 0)
@@ -280,7 +338,7 @@ void SarvelApplication::installSignalHandlers()
     connect(notifier, &QSocketNotifier::activated, this, [] {
         char c;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
-        QuitController::shared()->requestQuit();
+        QuitController::shared()->terminationRequested();
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerminationSignal;

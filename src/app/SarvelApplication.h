@@ -4,7 +4,8 @@
 #include <QPointer>
 
 class QApplication;
-class QQmlApplicationEngine;
+class QmlEngineHost;
+class VideoCheckWindow;
 #include <QQuickWindow>
 class TrayController;
 class CheckInPanels;
@@ -34,15 +35,25 @@ public:
     void showMainWindow();
     void toggleTrayPanel();
 
+    QQuickWindow *trayPanel() const { return m_trayPanel; }
+    QmlEngineHost *views() const { return m_views; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    bool buildMainWindow();
+    void destroyMainWindowIfClosed();
+    void destroyTrayPanelIfClosed();
     void wireServices();
     void createTray();
     void installSignalHandlers();
 
-    QQmlApplicationEngine *m_engine = nullptr;
+    QmlEngineHost *m_views = nullptr;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_trayPanel;
     CheckInPanels *m_checkInPanels = nullptr;
+    VideoCheckWindow *m_videoCheck = nullptr;
     TrayController *m_tray = nullptr;
     LogindSessionEvents *m_sessionEvents = nullptr;
     AudioChimePlayer *m_chime = nullptr;

@@ -1,5 +1,6 @@
 #include "VideoCheckWindow.h"
 
+#include "QmlEngineHost.h"
 #include "shield/VideoCheckManager.h"
 
 #include <QDesktopServices>
@@ -10,9 +11,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
-VideoCheckWindow::VideoCheckWindow(QQmlEngine *engine, VideoCheckManager *manager, QObject *parent)
-    : QObject(parent), m_engine(engine)
+VideoCheckWindow::VideoCheckWindow(QmlEngineHost *engines, VideoCheckManager *manager, QObject *parent)
+    : QObject(parent), m_engines(engines)
 {
     VideoCheckManager::Host host;
     host.isPanelVisible = [this] { return m_window && m_window->isVisible(); };
@@ -34,7 +36,9 @@ VideoCheckWindow::VideoCheckWindow(QQmlEngine *engine, VideoCheckManager *manage
 
 VideoCheckWindow::~VideoCheckWindow()
 {
+    delete m_panel;
     delete m_window;
+    m_engines->release(this);
 }
 
 void VideoCheckWindow::show(const QRect &frame)
@@ -47,8 +51,10 @@ void VideoCheckWindow::show(const QRect &frame)
         m_window->setTitle(QStringLiteral("Sarvel"));
         m_fade = new QPropertyAnimation(m_window, "opacity", m_window);
         connect(m_fade, &QPropertyAnimation::finished, this, [this] {
-            if (m_window->opacity() <= 0.0)
+            if (m_window->opacity() <= 0.0) {
                 m_window->hide();
+                QTimer::singleShot(0, this, &VideoCheckWindow::destroyIfHidden);
+            }
         });
         connect(m_window, &QWindow::widthChanged, this, [this] { if (m_panel) m_panel->setWidth(m_window->width()); });
         connect(m_window, &QWindow::heightChanged, this, [this] { if (m_panel) m_panel->setHeight(m_window->height()); });
@@ -57,7 +63,7 @@ void VideoCheckWindow::show(const QRect &frame)
 
     // A fresh panel each time, so nothing of the last dialogue lingers in it.
     delete m_panel;
-    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Sarvel/Shield/VideoCheckPanel.qml")));
+    QQmlComponent component(m_engines->acquire(this), QUrl(QStringLiteral("qrc:/Sarvel/Shield/VideoCheckPanel.qml")));
     m_panel = qobject_cast<QQuickItem *>(component.create());
     if (!m_panel) {
         qWarning("VideoCheckWindow: the panel could not be built: %s", qPrintable(component.errorString()));
@@ -87,4 +93,15 @@ void VideoCheckWindow::hide()
     m_fade->setStartValue(m_window->opacity());
     m_fade->setEndValue(0.0);
     m_fade->start();
+}
+
+void VideoCheckWindow::destroyIfHidden()
+{
+    if (!m_window || m_window->isVisible())
+        return;
+    // The panel came from the engine: it goes first, then the window, then the engine.
+    delete m_panel;
+    delete m_window;
+    m_fade = nullptr;
+    m_engines->release(this);
 }

@@ -3,20 +3,20 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QQuickWindow>
 
-class QQmlEngine;
+class QmlEngineHost;
 #include <QQuickItem>
-class QQuickWindow;
 class QPropertyAnimation;
 class VideoCheckManager;
 
 // The video check's window: frameless, over everything, the size of the screen, faded in and out.
-// Made on the first presentation and kept; each presentation gets a fresh panel inside it.
+// Made for each presentation with a fresh panel inside, and destroyed once it has faded out.
 class VideoCheckWindow : public QObject
 {
     Q_OBJECT
 public:
-    VideoCheckWindow(QQmlEngine *engine, VideoCheckManager *manager, QObject *parent = nullptr);
+    VideoCheckWindow(QmlEngineHost *engines, VideoCheckManager *manager, QObject *parent = nullptr);
     ~VideoCheckWindow() override;
 
     QQuickWindow *window() const { return m_window; }
@@ -25,9 +25,10 @@ public:
 private:
     void show(const QRect &frame);
     void hide();
+    void destroyIfHidden();
 
-    QQmlEngine *m_engine;
-    QQuickWindow *m_window = nullptr;
+    QmlEngineHost *m_engines;
+    QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_panel;
     QPropertyAnimation *m_fade = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "AppFont.h"
 #include "CheckInItems.h"
 #include "CheckInPanels.h"
+#include "QmlEngineHost.h"
 #include "TestEnvironment.h"
 
 #include "guards/CheckInGeometry.h"
@@ -15,6 +16,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 // The check-in panels as windows, their glow, and the prompt drawn over a running session.
@@ -33,10 +35,16 @@ protected:
         SessionGuards::setShared(guards.get());
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
+        engines = std::make_unique<QmlEngineHost>([] {
+            auto *e = new QQmlEngine();
+            e->addImportPath(QStringLiteral("qrc:/"));
+            return e;
+        });
     }
     void TearDown() override
     {
         panels.reset();
+        engines.reset();
         view.reset();
         engine.reset();
         SessionGuards::setShared(nullptr);
@@ -53,13 +61,14 @@ protected:
     std::unique_ptr<MeboAppStateManager> state;
     std::unique_ptr<SessionGuards> guards;
     std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QmlEngineHost> engines;
     std::unique_ptr<CheckInPanels> panels;
     std::unique_ptr<QQuickView> view;
 };
 
-TEST_F(CheckInPanelsTest, PanelsHangFromTheMainScreenAndAreKeptForReuse)
+TEST_F(CheckInPanelsTest, PanelsHangFromTheMainScreenAndLeaveNothingBehind)
 {
-    panels = std::make_unique<CheckInPanels>(engine.get(), checkIns.get());
+    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get());
     EXPECT_FALSE(panels->promptWindow()); // nothing is built before the first check-in
     state->startFocus("Essay intro", 25, false);
     checkIns->present();
@@ -90,15 +99,31 @@ TEST_F(CheckInPanelsTest, PanelsHangFromTheMainScreenAndAreKeptForReuse)
     EXPECT_FALSE(prompt->isVisible());
     EXPECT_FALSE(aurora->isVisible());
 
+    // Shown again before the event loop came round: the same windows come back.
     checkIns->present();
     EXPECT_EQ(panels->promptWindow(), prompt);
     EXPECT_EQ(panels->auroraWindow(), aurora);
     EXPECT_TRUE(prompt->isVisible());
+
+    // Once off the screen, both windows and the engine they came from are destroyed.
+    QSignalSpy engineGone(engines.get(), &QmlEngineHost::engineDestroyed);
+    checkIns->dismiss(true);
+    checkIns->orderOutAfterClose();
+    ASSERT_TRUE(engineGone.wait(2000));
+    EXPECT_FALSE(panels->promptWindow());
+    EXPECT_FALSE(panels->auroraWindow());
+    EXPECT_FALSE(engines->engine());
+
+    // The next check-in builds them again.
+    checkIns->present();
+    ASSERT_TRUE(panels->promptWindow());
+    EXPECT_TRUE(panels->promptWindow()->isVisible());
+    EXPECT_TRUE(panels->auroraWindow()->isVisible());
 }
 
 TEST_F(CheckInPanelsTest, TheSliderStartsAtTheLastAnswerAndSubmitsThroughTheManager)
 {
-    panels = std::make_unique<CheckInPanels>(engine.get(), checkIns.get());
+    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get());
     state->startFocus("Essay intro", 60, false);
     checkIns->present();
     auto *prompt = panels->promptWindow()->findChild<QQuickItem *>(QStringLiteral("checkInPrompt"));
@@ -209,7 +234,7 @@ Rectangle {
 
 TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
 {
-    panels = std::make_unique<CheckInPanels>(engine.get(), checkIns.get());
+    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get());
     state->startFocus("Essay intro", 60, false);
     checkIns->present();
     QQuickWindow *window = panels->promptWindow();

@@ -1,6 +1,7 @@
 #include "AppFont.h"
 #include "FakeScriptRunner.h"
 #include "FakeWorkspace.h"
+#include "QmlEngineHost.h"
 #include "TestEnvironment.h"
 #include "VideoCheckWindow.h"
 
@@ -12,10 +13,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 // The video check's own window: over everything, frameless, the size of the main screen, a fresh
-// panel each time it is shown, gone after the fade.
+// panel each time it is shown, destroyed after the fade.
 class VideoCheckWindowTest : public SarvelTest
 {
 };
@@ -28,9 +30,12 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
     AppBlockingManager blocker(&workspace, &scripts);
     VideoCheckManager manager(&blocker);
     VideoCheckManager::setShared(&manager);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    VideoCheckWindow glue(&engine, &manager);
+    QmlEngineHost engines([] {
+        auto *e = new QQmlEngine();
+        e->addImportPath(QStringLiteral("qrc:/"));
+        return e;
+    });
+    VideoCheckWindow glue(&engines, &manager);
     EXPECT_EQ(glue.window(), nullptr) << "made on first use only";
 
     manager.present(QStringLiteral("https://www.youtube.com/watch?v=AAAAAAAAAAA"));
@@ -44,14 +49,27 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), QSizeF(window->size()));
 
+    // Shown again before it has faded: the same window, a fresh panel.
     manager.dismiss();
-    QTRY_VERIFY(!window->isVisible());
-    EXPECT_EQ(manager.link(), "https://www.youtube.com/watch?v=AAAAAAAAAAA");
+    manager.present(QStringLiteral("https://youtu.be/CCCCCCCCCCC"));
+    EXPECT_EQ(glue.window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(first) << "the last panel is not reused";
+    ASSERT_TRUE(glue.panel());
+
+    // Faded out: the window, its panel and the engine are gone.
+    QPointer<QQuickWindow> shown(window);
+    QSignalSpy engineGone(&engines, &QmlEngineHost::engineDestroyed);
+    manager.dismiss();
+    ASSERT_TRUE(engineGone.wait(3000));
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(glue.window());
+    EXPECT_FALSE(glue.panel());
+    EXPECT_EQ(manager.link(), "https://youtu.be/CCCCCCCCCCC");
 
     manager.present(QStringLiteral("https://youtu.be/BBBBBBBBBBB"));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(glue.window(), window) << "the window is kept";
-    EXPECT_FALSE(first) << "the last panel is not reused";
+    ASSERT_TRUE(glue.window());
+    EXPECT_TRUE(glue.window()->isVisible());
     EXPECT_TRUE(glue.panel());
     VideoCheckManager::setShared(nullptr);
 }

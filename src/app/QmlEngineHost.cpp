@@ -1,0 +1,40 @@
+#include "QmlEngineHost.h"
+
+#include <QQmlEngine>
+#include <QTimer>
+#include <malloc.h>
+
+QmlEngineHost::QmlEngineHost(Maker make, QObject *parent)
+    : QObject(parent), m_make(std::move(make))
+{
+}
+
+QmlEngineHost::~QmlEngineHost()
+{
+    delete m_engine;
+}
+
+QQmlEngine *QmlEngineHost::acquire(const QObject *user)
+{
+    m_users.insert(user);
+    if (!m_engine)
+        m_engine = m_make();
+    return m_engine;
+}
+
+void QmlEngineHost::release(const QObject *user)
+{
+    if (!m_users.remove(user) || !m_users.isEmpty())
+        return;
+    QTimer::singleShot(0, this, &QmlEngineHost::destroyIfUnused);
+}
+
+void QmlEngineHost::destroyIfUnused()
+{
+    if (!m_users.isEmpty() || !m_engine)
+        return;
+    delete m_engine;
+    // Hand the freed heap back to the system: the process lives on in the tray.
+    malloc_trim(0);
+    emit engineDestroyed();
+}
