@@ -5,7 +5,7 @@
 #include <QSet>
 #include <functional>
 
-class QQmlEngine;
+#include <QQmlEngine>
 
 // The views' QML engine, built when a window needs it and destroyed once no window does, so a
 // process closed to the tray holds no engine, no scene and no graphics memory. Each user takes

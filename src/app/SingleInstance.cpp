@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
@@ -60,14 +61,14 @@ SingleInstance::HandOver SingleInstance::sendToRunning(const QByteArray &message
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(int(qBound<qint64>(1, deadline.remainingTime(), 1000))))
+    if (!socket.waitForConnected(int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000))))
         return HandOver::NotListening;
     socket.write(message + '\n');
     socket.flush();
     // The first copy answers once it has the message; a busy one answers when it gets to it.
     // Once the message is sent it is never sent again, so it cannot arrive twice.
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+        if (!socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
             return HandOver::NoAnswer;
     }
     return socket.readLine().trimmed() == "ok" ? HandOver::Delivered : HandOver::NoAnswer;

@@ -49,9 +49,11 @@ public:
         return true;
     }
 
-    // True when the holder has closed its end of inhibitor `index`.
+    // True when the holder has closed its end of inhibitor `index`. The answer that carried it
+    // is let go with its call watcher, which the event loop deletes.
     bool released(int index) const
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pollfd p{inhibitors.at(index).readEnd, POLLIN, 0};
         return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
     }

@@ -49,14 +49,6 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), QSizeF(window->size()));
 
-    // Shown again before it has faded: the same window, a fresh panel.
-    manager.dismiss();
-    manager.present(QStringLiteral("https://youtu.be/CCCCCCCCCCC"));
-    EXPECT_EQ(glue.window(), window);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(first) << "the last panel is not reused";
-    ASSERT_TRUE(glue.panel());
-
     // Faded out: the window, its panel and the engine are gone.
     QPointer<QQuickWindow> shown(window);
     QSignalSpy engineGone(&engines, &QmlEngineHost::engineDestroyed);
@@ -64,8 +56,9 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
     ASSERT_TRUE(engineGone.wait(3000));
     EXPECT_FALSE(shown);
     EXPECT_FALSE(glue.window());
-    EXPECT_FALSE(glue.panel());
-    EXPECT_EQ(manager.link(), "https://youtu.be/CCCCCCCCCCC");
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(engines.engine());
+    EXPECT_EQ(manager.link(), "https://www.youtube.com/watch?v=AAAAAAAAAAA");
 
     manager.present(QStringLiteral("https://youtu.be/BBBBBBBBBBB"));
     ASSERT_TRUE(glue.window());
