@@ -8,6 +8,7 @@
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -49,13 +50,22 @@ public:
         return true;
     }
 
-    // True when the holder has closed its end of inhibitor `index`. The answer that carried it
-    // is let go with its call watcher, which the event loop deletes.
+    // True when every copy of the write end of inhibitor `index` is closed (the read end hangs up).
     bool released(int index) const
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pollfd p{inhibitors.at(index).readEnd, POLLIN, 0};
         return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+    }
+
+    // Waits for the hang-up: copies of the descriptor made on the way in (the D-Bus reply, its
+    // call watcher) are closed by their own threads and event loops shortly after ours.
+    bool waitReleased(int index) const
+    {
+        if (released(index))
+            return true;
+        QSocketNotifier readable(inhibitors.at(index).readEnd, QSocketNotifier::Read);
+        QSignalSpy spy(&readable, &QSocketNotifier::activated);
+        return spy.wait(5000) && released(index);
     }
 
     QList<Inhibitor> inhibitors;
@@ -154,7 +164,7 @@ TEST(LogindSessionEventsIntegration, ADelayIsHeldWhileWantedAndLetGoOncePowerOff
     EXPECT_FALSE(hold.takeFirst().at(0).toBool());
     EXPECT_EQ(powerOffs, 1);
     EXPECT_TRUE(heldDuringHandler);
-    EXPECT_TRUE(manager.released(0));
+    EXPECT_TRUE(manager.waitReleased(0));
 
     // Called off: held again for the next one.
     send("PrepareForShutdown", false);
@@ -165,7 +175,7 @@ TEST(LogindSessionEventsIntegration, ADelayIsHeldWhileWantedAndLetGoOncePowerOff
     // Sleep is let through at once and held again on waking.
     send("PrepareForSleep", true);
     ASSERT_TRUE(hold.wait(5000));
-    EXPECT_TRUE(manager.released(1));
+    EXPECT_TRUE(manager.waitReleased(1));
     send("PrepareForSleep", false);
     ASSERT_TRUE(hold.wait(5000));
     ASSERT_EQ(manager.inhibitors.size(), 3);
@@ -174,7 +184,7 @@ TEST(LogindSessionEventsIntegration, ADelayIsHeldWhileWantedAndLetGoOncePowerOff
     hold.clear();
     events.holdShutdown(false);
     ASSERT_EQ(hold.size(), 1);
-    EXPECT_TRUE(manager.released(2));
+    EXPECT_TRUE(manager.waitReleased(2));
     EXPECT_EQ(powerOffs, 1);
     logind.unregisterService(QStringLiteral("org.freedesktop.login1"));
     logind.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
