@@ -232,3 +232,26 @@ TEST_F(ShieldCardsScreenshot, VideoCheckPanelAfterARefusal)
     EXPECT_EQ(card.width(), 520);
     EXPECT_GT(inkedPixels(shot, rectOf("videoCheckResult"), QColor(23, 23, 28)), 100);
 }
+
+TEST_F(ShieldCardsScreenshot, VideoCheckPanelWithTheAllowedListFull)
+{
+    QString fifty;
+    for (int i = 0; i < AppBlockingManager::maxAllowedVideos; ++i)
+        fifty += QStringLiteral(" youtu.be/") + QString::number(10000000000LL + i);
+    blocker->allowVideos(fifty);
+    checker->judge = [](const QString &, const QString &, QObject *, std::function<void(const VideoEducationCheck::Verdict &)> done) {
+        done({true, QStringLiteral("Limits explained"), QStringLiteral("The title looks like a lesson or study video.")});
+    };
+    checker->goal = [] { return QString(); };
+    checker->present("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+    checker->check();
+    ASSERT_EQ(checker->resultHeadline(), AppBlockingManager::listFullText());
+    load("VideoCheckPanel { anchors.fill: parent }");
+    const QImage shot = shoot("video-check-panel-list-full");
+    const QRect result = rectOf("videoCheckResult");
+    EXPECT_GT(inkedPixels(shot, result, QColor(23, 23, 28)), 100);
+    // The longer sentence wraps inside the card instead of running past its edge.
+    const QRect card = rectOf("videoCheckCard");
+    const QRect beside(card.right() + 4, result.top(), 200, result.height());
+    EXPECT_EQ(inkedPixels(shot, beside, shot.pixelColor(beside.topLeft())), 0);
+}

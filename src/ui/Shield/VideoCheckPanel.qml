@@ -109,6 +109,8 @@ Item {
                     width: parent.width - 28
                     spacing: 3
                     Text {
+                        width: parent.width
+                        wrapMode: Text.WordWrap
                         text: manager.resultHeadline
                         font: AppFont.appFont(13, AppFont.Semibold)
                         color: "white"
