@@ -367,5 +367,11 @@ Window {
     ASSERT_TRUE(waitUntil([&] { return window->property("settled").toBool(); }, 90000));
     std::printf("sarvel-web-bench: settled\n");
     std::fflush(stdout);
-    waitUntil([] { return false; }, seconds * 1000);
+    // Hold the window with a plain event loop: nothing of the bench's own wakes it.
+    int frames = 0;
+    QObject::connect(qobject_cast<QQuickWindow *>(window.get()), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    QEventLoop hold;
+    QTimer::singleShot(seconds * 1000, &hold, &QEventLoop::quit);
+    hold.exec();
+    std::printf("sarvel-web-bench: %d frames in %d s\n", frames, seconds);
 }

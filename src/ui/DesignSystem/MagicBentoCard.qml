@@ -13,7 +13,7 @@ Item {
     implicitHeight: contentItem ? contentItem.implicitHeight : 0
 
     Item { id: holder; anchors.fill: parent }
-    MagicBentoGlow {
+    MagicBentoGlowBand {
         anchors.fill: parent
         cornerRadius: card.cornerRadius
     }

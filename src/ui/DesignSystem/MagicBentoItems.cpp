@@ -1,12 +1,8 @@
 #include "MagicBentoItems.h"
 
-#include "PainterPaths.h"
 #include "design/MagicBento.h"
-#include "design/PathGeometry.h"
 
 #include <QMetaProperty>
-#include <QPainter>
-#include <QRadialGradient>
 
 void MagicBentoField::hover(double x, double y)
 {
@@ -29,11 +25,26 @@ void MagicBentoField::leave()
     }
 }
 
-MagicBentoGlow::MagicBentoGlow(QQuickItem *parent) : QQuickPaintedItem(parent)
+MagicBentoGlow::MagicBentoGlow(QQuickItem *parent) : QQuickItem(parent)
 {
-    setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);
+}
+
+QColor MagicBentoGlow::glowColor() const
+{
+    const QColor glow = m_section ? m_section->property("glowColor").value<QColor>() : QColor();
+    return glow.isValid() ? glow : QColor::fromRgbF(132 / 255.0f, 0, 1, 1);
+}
+
+double MagicBentoGlow::bandWidth() const
+{
+    return MagicBento::bandWidth;
+}
+
+double MagicBentoGlow::gradientRadius() const
+{
+    return MagicBento::gradientRadius;
 }
 
 void MagicBentoGlow::setCornerRadius(double r)
@@ -42,25 +53,24 @@ void MagicBentoGlow::setCornerRadius(double r)
         return;
     m_cornerRadius = r;
     emit cornerRadiusChanged();
-    update();
 }
 
 void MagicBentoGlow::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     findSection();
 }
 
 void MagicBentoGlow::itemChange(ItemChange change, const ItemChangeData &data)
 {
-    QQuickPaintedItem::itemChange(change, data);
+    QQuickItem::itemChange(change, data);
     if (change == ItemParentHasChanged && isComponentComplete())
         findSection();
 }
 
 void MagicBentoGlow::geometryChange(const QRectF &g, const QRectF &old)
 {
-    QQuickPaintedItem::geometryChange(g, old);
+    QQuickItem::geometryChange(g, old);
     refresh();
 }
 
@@ -91,8 +101,8 @@ void MagicBentoGlow::findSection()
         const QMetaObject *mo = m_section->metaObject();
         const int idx = mo->indexOfProperty("glowColor");
         if (idx >= 0 && mo->property(idx).hasNotifySignal()) {
-            const int slot = metaObject()->indexOfMethod("refresh()");
-            QMetaObject::connect(m_section, mo->property(idx).notifySignalIndex(), this, slot);
+            const int signal = metaObject()->indexOfSignal("sectionChanged()");
+            QMetaObject::connect(m_section, mo->property(idx).notifySignalIndex(), this, signal);
         }
     }
     if (m_section) {
@@ -112,6 +122,7 @@ void MagicBentoGlow::findSection()
 void MagicBentoGlow::refresh()
 {
     double k = 0;
+    const QPointF lastCentre = m_centre;
     if (m_field && m_section && m_field->isInside()) {
         const QRectF frame = mapRectToItem(m_section, QRectF(0, 0, width(), height()));
         k = MagicBento::intensity(m_field->pointer(), frame);
@@ -120,37 +131,10 @@ void MagicBentoGlow::refresh()
     const bool draws = MagicBento::drawsGlow(k);
     if (!draws)
         k = 0;
-    if (k != m_strength) {
+    // One notification carries strength and centre to the shader.
+    if (k != m_strength || (draws && m_centre != lastCentre)) {
         m_strength = k;
         emit strengthChanged();
     }
     setVisible(draws);
-    if (draws)
-        update();
-}
-
-void MagicBentoGlow::paint(QPainter *painter)
-{
-    if (m_strength <= 0.001)
-        return;
-    QColor glow = m_section ? m_section->property("glowColor").value<QColor>() : QColor();
-    if (!glow.isValid())
-        glow = QColor::fromRgbF(132 / 255.0f, 0, 1, 1);
-    auto at = [&](double factor) {
-        QColor c = glow;
-        c.setAlphaF(float(glow.alphaF() * factor));
-        return c;
-    };
-    QRadialGradient g(QPointF(m_centre.x() * width(), m_centre.y() * height()), MagicBento::gradientRadius);
-    g.setColorAt(0, at(0.8 * m_strength));
-    g.setColorAt(0.3, at(0.4 * m_strength));
-    g.setColorAt(0.6, Qt::transparent);
-    g.setColorAt(1, Qt::transparent);
-    const double half = MagicBento::bandWidth / 2;
-    const QRectF inset(half, half, width() - 2 * half, height() - 2 * half);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(QBrush(g), MagicBento::bandWidth));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(PainterPaths::toPainterPath(
-        PathGeometry::continuousRoundedRect(inset, std::max(0.0, m_cornerRadius - half))));
 }

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 
 // The pointer over one bento section, shared with every card glow inside it.
 class MagicBentoField : public QObject
@@ -27,15 +27,22 @@ private:
     bool m_isInside = false;
 };
 
-// The glow band of one card: finds the nearest section above it, and draws nothing when there
-// is none or when its card sits inside another bento card.
-class MagicBentoGlow : public QQuickPaintedItem
+// The glow band of one card: finds the nearest section above it, and is hidden when there is
+// none, when its card sits inside another bento card, or when the pointer is too far. It only
+// computes; a shader in MagicBentoCard draws the band from these values, so a pointer move
+// repaints nothing on the CPU.
+class MagicBentoGlow : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
     Q_PROPERTY(double strength READ strength NOTIFY strengthChanged)
     Q_PROPERTY(bool inSection READ inSection NOTIFY sectionChanged)
+    // The gradient's centre in unit coordinates of the card.
+    Q_PROPERTY(QPointF centre READ centre NOTIFY strengthChanged)
+    Q_PROPERTY(QColor glowColor READ glowColor NOTIFY sectionChanged)
+    Q_PROPERTY(double bandWidth READ bandWidth CONSTANT)
+    Q_PROPERTY(double gradientRadius READ gradientRadius CONSTANT)
 
 public:
     explicit MagicBentoGlow(QQuickItem *parent = nullptr);
@@ -43,9 +50,12 @@ public:
     void setCornerRadius(double r);
     double strength() const { return m_strength; }
     bool inSection() const { return m_field != nullptr; }
+    QPointF centre() const { return m_centre; }
+    QColor glowColor() const;
+    double bandWidth() const;
+    double gradientRadius() const;
 
     Q_INVOKABLE void refresh();
-    void paint(QPainter *painter) override;
 
 signals:
     void cornerRadiusChanged();

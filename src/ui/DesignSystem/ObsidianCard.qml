@@ -25,7 +25,7 @@ Item {
             color: SquircleTokens.glassScrimRaised
         }
     }
-    MagicBentoGlow {
+    MagicBentoGlowBand {
         anchors.fill: parent
         cornerRadius: card.cornerRadius
     }
