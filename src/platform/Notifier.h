@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Desktop notifications, shown now or held until their time.
 class Notifier
 {
@@ -25,7 +27,21 @@ public:
     enum PresentationOption { Sound = 2, Banner = 16 };
     using PresentationOptions = int;
 
+    // Whether the user lets the application notify.
+    enum class Authorization { NotDetermined, Denied, Authorized, Provisional, Ephemeral };
+    enum AuthorizationOption { AuthorizeBadge = 1, AuthorizeSound = 2, AuthorizeAlert = 4 };
+
     virtual ~Notifier() = default;
+
+    // The desktop has no permission model for notifications: anything may notify.
+    virtual Authorization authorizationStatus() const { return Authorization::Authorized; }
+    // Asks the user; `done` gets the answer (maybe later, always on this thread).
+    virtual void requestAuthorization(int options, std::function<void(bool granted)> done)
+    {
+        Q_UNUSED(options)
+        if (done)
+            done(true);
+    }
 
     // False where the desktop offers nothing to stand in for this service; callers then take
     // their documented failure path.

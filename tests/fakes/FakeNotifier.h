@@ -18,6 +18,13 @@ public:
     };
 
     bool isAvailable() const override { return available; }
+    Authorization authorizationStatus() const override { return authorization; }
+    void requestAuthorization(int options, std::function<void(bool)> done) override
+    {
+        authorizationRequests.append(options);
+        if (done)
+            done(grantsAuthorization);
+    }
     void post(const QString &title, const QString &body, bool sound = true) override
     {
         posted.append({title, body, sound});
@@ -51,6 +58,9 @@ public:
     QList<Posted> posted;
     int replaceCount = 0;
     bool available = true;
+    Authorization authorization = Authorization::Authorized;
+    bool grantsAuthorization = true;
+    QList<int> authorizationRequests; // the options of each request, in order
 
 private:
     void removeId(const QString &id)

@@ -20,3 +20,72 @@ public:
         return s;
     }
 };
+
+#include "habits/HabitDetailModel.h"
+#include "habits/HabitFeatureRow.h"
+#include "habits/HabitForm.h"
+#include "habits/HabitTodayModel.h"
+#include "habits/HabitTrackerModel.h"
+#include "habits/HabitWeekModel.h"
+
+// The habit page's view models: the page and the two feature cards make their own.
+struct HabitTrackerModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(HabitTrackerModel)
+    QML_NAMED_ELEMENT(HabitTrackerModel)
+};
+
+struct HabitSetupModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(HabitSetupModel)
+    QML_NAMED_ELEMENT(HabitSetupModel)
+};
+
+struct HabitFeaturesCardModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(HabitFeaturesCardModel)
+    QML_NAMED_ELEMENT(HabitFeaturesCardModel)
+};
+
+struct HabitFeatureListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(HabitFeatureListModel)
+    QML_NAMED_ELEMENT(HabitFeatureListModel)
+    QML_UNCREATABLE("Belongs to a feature card's model.")
+};
+
+struct HabitFormForeign
+{
+    Q_GADGET
+    QML_FOREIGN(HabitForm)
+    QML_NAMED_ELEMENT(HabitForm)
+    QML_UNCREATABLE("The tracker opens the editor.")
+};
+
+struct HabitTodayModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(HabitTodayModel)
+    QML_NAMED_ELEMENT(HabitTodayModel)
+    QML_UNCREATABLE("Belongs to HabitTrackerModel.")
+};
+
+struct HabitWeekModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(HabitWeekModel)
+    QML_NAMED_ELEMENT(HabitWeekModel)
+    QML_UNCREATABLE("Belongs to HabitTrackerModel.")
+};
+
+struct HabitDetailModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(HabitDetailModel)
+    QML_NAMED_ELEMENT(HabitDetailModel)
+    QML_UNCREATABLE("Belongs to HabitTrackerModel.")
+};
