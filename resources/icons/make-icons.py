@@ -71,9 +71,11 @@ ICONS = {
     'moon.fill': path(MOON, True),
     'moon.stars.fill': path(MOON, True) + path('M17 3v4M15 5h4', False),
     'bell.fill': path(BELL, True) + path('M10 19.5a2 2 0 0 0 4 0'),
+    'bell': path(BELL) + path('M10 19.5a2 2 0 0 0 4 0'),
     'star': path(STAR),
     'star.fill': path(STAR, True),
     'flame.fill': path(FLAME, True),
+    'flame': path(FLAME),
     'bolt.fill': path(BOLT, True),
     'sparkles': path('M10 3l1.6 4.4L16 9l-4.4 1.6L10 15l-1.6-4.4L4 9l4.4-1.6z', True)
         + path('M18 13l.9 2.1L21 16l-2.1.9L18 19l-.9-2.1L15 16l2.1-.9z', True),

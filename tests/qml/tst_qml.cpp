@@ -1,11 +1,35 @@
 #include "AnimationClock.h"
 #include "TestEnvironment.h"
 
+#include "habits/HabitStore.h"
+
+#include <QFile>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(SarvelPlugin)
+
+// What the QML tests need beyond the views: an account for the habit store and its file.
+class TestSupport : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void activateHabits(const QString &account) { HabitStore::shared()->activate(account); }
+    // Forgets the account and removes its file, so the next test starts fresh.
+    Q_INVOKABLE void deactivateHabits()
+    {
+        HabitStore *store = HabitStore::shared();
+        if (const auto id = store->userID())
+            QFile::remove(HabitStore::filePath(*id));
+        store->deactivate();
+    }
+    Q_INVOKABLE QString readHabitsFile(const QString &account) const
+    {
+        QFile f(HabitStore::filePath(account));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
 
 // Runs tests/qml/tst_*.qml with the Sarvel module importable and private data folders.
 class Setup : public QObject
@@ -19,12 +43,14 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
         static const bool registered =
-            qmlRegisterSingletonInstance("SarvelTest", 1, 0, "AnimationClock", &m_clock) >= 0;
+            qmlRegisterSingletonInstance("SarvelTest", 1, 0, "AnimationClock", &m_clock) >= 0
+            && qmlRegisterSingletonInstance("SarvelTest", 1, 0, "TestSupport", &m_support) >= 0;
         Q_UNUSED(registered);
     }
 
 private:
     AnimationClock m_clock;
+    TestSupport m_support;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(sarvel_qml, Setup)

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The dark context menu of the habit pills and rows.
+Menu {
+    id: menu
+    padding: 5
+    background: Rectangle {
+        implicitWidth: 170
+        radius: 10
+        color: "#1d1e27"
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.1)
+    }
+    delegate: MenuItem {
+        id: item
+        readonly property bool destructive: action && action.destructive === true
+        objectName: "menu-" + text
+        implicitHeight: 28
+        contentItem: Text {
+            leftPadding: 8
+            text: item.text
+            font: AppFont.appFont(13)
+            color: item.destructive ? "#ff6b6b" : "white"
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 6
+            color: item.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import Sarvel
+
+// One day of a habit row: the fill, today's outline and the mark come from the cell's facts.
+Item {
+    id: dayCell
+    property var facts
+    property color accent: "white"
+    signal clicked()
+
+    width: 24; height: 24
+    enabled: facts.enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: facts.accessibleName
+    Accessible.description: facts.accessibleValue
+    Accessible.onPressAction: if (dayCell.enabled) dayCell.clicked()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 5
+        color: dayCell.facts.fillAccent ? Qt.rgba(dayCell.accent.r, dayCell.accent.g, dayCell.accent.b, dayCell.facts.fillOpacity)
+                                    : Qt.rgba(1, 1, 1, dayCell.facts.fillOpacity)
+        border.width: dayCell.facts.outlined ? 1 : 0
+        border.color: Qt.rgba(dayCell.accent.r, dayCell.accent.g, dayCell.accent.b, 0.6)
+    }
+    SymbolIcon {
+        visible: dayCell.facts.mark === "checkmark"
+        anchors.centerIn: parent
+        width: 11; height: 11
+        name: "checkmark"
+        color: "black"
+    }
+    Rectangle {
+        visible: dayCell.facts.mark === "dot"
+        anchors.centerIn: parent
+        width: 3; height: 3; radius: 1.5
+        color: Qt.rgba(1, 1, 1, 0.15)
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: dayCell.clicked()
+    }
+}

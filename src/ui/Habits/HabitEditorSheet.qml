@@ -1,0 +1,284 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The form in which a habit is made or changed. Everything it shows and saves is the form
+// model's; the sheet only binds and reports Cancel and Save.
+Rectangle {
+    id: sheet
+    required property HabitForm form
+    property color accent: SquircleTokens.accentColor("analytics")
+    signal cancelled()
+    signal saveRequested()
+
+    objectName: "habitEditor"
+    width: 560
+    implicitHeight: column.implicitHeight + 48
+    height: implicitHeight
+    color: SquircleTokens.obsidianCard
+    radius: 16
+
+    function trySave() {
+        if (sheet.form.canSave)
+            sheet.saveRequested()
+    }
+
+    Column {
+        id: column
+        x: 24; y: 24
+        width: sheet.width - 48
+        spacing: 18
+
+        Text {
+            text: sheet.form.title
+            font: AppFont.appFont(18, AppFont.Bold)
+            color: "white"
+        }
+
+        HabitEditorSection {
+            caption: "NAME"
+            width: parent.width
+            TextField {
+                id: nameField
+                objectName: "habitName"
+                width: column.width
+                text: sheet.form.name
+                onTextEdited: sheet.form.name = text
+                placeholderText: "e.g. Read 20 pages"
+                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                font: AppFont.appFont(14)
+                color: "white"
+                leftPadding: 12; rightPadding: 12; topPadding: 9; bottomPadding: 9
+                Accessible.name: "Name"
+                onAccepted: sheet.trySave()
+                background: Rectangle { radius: 10; color: Qt.rgba(1, 1, 1, 0.06) }
+                Component.onCompleted: forceActiveFocus()
+            }
+        }
+
+        HabitEditorSection {
+            caption: "ICON"
+            Grid {
+                columns: 6
+                columnSpacing: 8
+                rowSpacing: 8
+                Repeater {
+                    model: sheet.form.symbols
+                    delegate: Rectangle {
+                        required property string modelData
+                        readonly property bool selected: sheet.form.symbol === modelData
+                        objectName: "symbol-" + modelData
+                        width: 34; height: 34
+                        radius: 9
+                        color: selected ? sheet.accent : Qt.rgba(1, 1, 1, 0.06)
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: modelData
+                        Accessible.checkable: true
+                        Accessible.checked: selected
+                        Accessible.onPressAction: sheet.form.symbol = modelData
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            width: 16; height: 16
+                            name: parent.modelData
+                            color: parent.selected ? "black" : Qt.rgba(1, 1, 1, 0.8)
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: sheet.form.symbol = parent.modelData
+                        }
+                    }
+                }
+            }
+        }
+
+        HabitEditorSection {
+            caption: "CATEGORY"
+            JellyRadioPicker {
+                width: Math.min(implicitWidth, column.width)
+                items: sheet.form.categories
+                selection: sheet.form.category
+                label: "Category"
+                onPicked: (value) => sheet.form.category = value
+            }
+        }
+
+        HabitEditorSection {
+            caption: "SCHEDULE"
+            JellyRadioPicker {
+                width: Math.min(implicitWidth, column.width)
+                items: sheet.form.scheduleOptions
+                selection: sheet.form.scheduleChoice
+                label: "Schedule"
+                onPicked: (value) => sheet.form.scheduleChoice = value
+            }
+            Row {
+                visible: sheet.form.showsPickDays
+                spacing: 6
+                Repeater {
+                    model: sheet.form.dayChips
+                    delegate: Rectangle {
+                        required property var modelData
+                        objectName: "dayChip-" + modelData.day
+                        width: 40; height: 28
+                        radius: height / 2
+                        color: modelData.picked ? sheet.accent : Qt.rgba(1, 1, 1, 0.06)
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.name: modelData.label
+                        Accessible.checkable: true
+                        Accessible.checked: modelData.picked
+                        Accessible.onToggleAction: sheet.form.toggleDay(modelData.day)
+                        Text {
+                            anchors.centerIn: parent
+                            text: parent.modelData.label
+                            font: AppFont.appFont(11, AppFont.Semibold)
+                            color: parent.modelData.picked ? "black" : Qt.rgba(1, 1, 1, 0.75)
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: sheet.form.toggleDay(parent.modelData.day)
+                        }
+                    }
+                }
+            }
+            HabitStepper {
+                objectName: "timesStepper"
+                visible: sheet.form.showsTimesStepper
+                text: sheet.form.timesLabel
+                canDecrease: sheet.form.timesPerWeek > 1
+                canIncrease: sheet.form.timesPerWeek < 6
+                onStepped: (d) => sheet.form.stepTimesPerWeek(d)
+            }
+        }
+
+        HabitEditorSection {
+            caption: "DAILY GOAL"
+            visible: sheet.form.showsGoalSection
+            JellyRadioPicker {
+                width: Math.min(implicitWidth, column.width)
+                items: sheet.form.goalOptions
+                selection: sheet.form.goalChoice
+                label: "Daily goal"
+                onPicked: (value) => sheet.form.goalChoice = value
+            }
+            Row {
+                visible: sheet.form.showsAmountRow
+                spacing: 12
+                HabitStepper {
+                    objectName: "goalStepper"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: sheet.form.goalLabel
+                    canDecrease: sheet.form.goalAmount > 1
+                    canIncrease: sheet.form.goalAmount < 1000
+                    onStepped: (d) => sheet.form.stepGoalAmount(d)
+                }
+                TextField {
+                    objectName: "goalUnit"
+                    width: 180
+                    text: sheet.form.goalUnit
+                    onTextEdited: sheet.form.goalUnit = text
+                    placeholderText: "unit, e.g. pages"
+                    placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                    font: AppFont.appFont(13)
+                    color: "white"
+                    leftPadding: 10; rightPadding: 10; topPadding: 7; bottomPadding: 7
+                    Accessible.name: "Unit"
+                    onAccepted: sheet.trySave()
+                    background: Rectangle { radius: 8; color: Qt.rgba(1, 1, 1, 0.06) }
+                }
+            }
+        }
+
+        HabitEditorSection {
+            caption: "TRACKING"
+            visible: sheet.form.showsTrackingSection
+            JellyRadioPicker {
+                width: Math.min(implicitWidth, column.width)
+                items: sheet.form.trackingOptions
+                selection: sheet.form.trackingChoice
+                label: "Tracking"
+                onPicked: (value) => sheet.form.trackingChoice = value
+            }
+            HabitStepper {
+                visible: sheet.form.showsFocusStepper
+                text: sheet.form.focusLabel
+                canDecrease: sheet.form.focusMinutes > 15
+                canIncrease: sheet.form.focusMinutes < 180
+                onStepped: (d) => sheet.form.stepFocusMinutes(d)
+            }
+            HabitStepper {
+                visible: sheet.form.showsSocialStepper
+                text: sheet.form.socialLabel
+                canDecrease: sheet.form.socialMinutes > 5
+                canIncrease: sheet.form.socialMinutes < 180
+                onStepped: (d) => sheet.form.stepSocialMinutes(d)
+            }
+        }
+
+        HabitEditorSection {
+            caption: "REMINDER"
+            visible: sheet.form.showsReminderSection
+            Item {
+                width: column.width
+                height: Math.max(remindSwitch.implicitHeight, 28)
+                GlassSwitch {
+                    id: remindSwitch
+                    objectName: "remindSwitch"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Remind me"
+                    checked: sheet.form.remind
+                    onToggled: sheet.form.remind = checked
+                }
+                HabitTimePicker {
+                    objectName: "reminderTime"
+                    visible: sheet.form.remind
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    hour: sheet.form.reminderHour
+                    minute: sheet.form.reminderMinute
+                    onPicked: (h, m) => sheet.form.setReminderTime(h, m)
+                }
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            spacing: 16
+            Text {
+                objectName: "cancelHabit"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Cancel"
+                font: AppFont.appFont(13, AppFont.Semibold)
+                color: Qt.rgba(1, 1, 1, 0.7)
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: sheet.cancelled()
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: sheet.cancelled()
+                }
+            }
+            BorderGlowButton {
+                objectName: "saveHabit"
+                accent: sheet.accent
+                isProminent: true
+                enabled: sheet.form.canSave
+                opacity: enabled ? 1 : 0.5
+                Accessible.name: sheet.form.primaryLabel
+                onClicked: sheet.trySave()
+                Text {
+                    leftPadding: 22; rightPadding: 22; topPadding: 9; bottomPadding: 9
+                    text: sheet.form.primaryLabel
+                    font: AppFont.appFont(13, AppFont.Bold)
+                    color: "white"
+                }
+            }
+        }
+    }
+
+    Keys.onEscapePressed: sheet.cancelled()
+    Keys.onReturnPressed: sheet.trySave()
+    Keys.onEnterPressed: sheet.trySave()
+}

@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// One habit of the week card: symbol, name and streak line, the edit button and seven day cells;
+// the detail panel under it while expanded.
+Item {
+    id: row
+    required property int index
+    required property string habitId
+    required property string name
+    required property string symbol
+    required property bool hasStreak
+    required property string streakText
+    required property string detailText
+    required property var cells
+    required property bool expanded
+    required property string rowHint
+    required property string editAccessibleName
+    property HabitTrackerModel tracker
+    property color accent: "white"
+
+    objectName: "habitRow-" + name
+    implicitHeight: stack.implicitHeight + 28
+
+    InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
+
+    Column {
+        id: stack
+        x: 14; y: 14
+        width: row.width - 28
+        spacing: 0
+
+        Item {
+            width: parent.width
+            height: Math.max(label.implicitHeight, 26)
+
+            // The row button: symbol, name and streak line, and the space up to the pencil.
+            Item {
+                id: rowButton
+                objectName: "rowButton"
+                anchors.left: parent.left
+                anchors.right: pencil.left
+                anchors.rightMargin: 8
+                height: parent.height
+                Accessible.role: Accessible.Button
+                Accessible.name: row.name
+                Accessible.description: row.rowHint
+                Accessible.onPressAction: row.tracker.toggleExpanded(row.habitId)
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: row.tracker.historyOn ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: row.tracker.toggleExpanded(row.habitId)
+                }
+                Row {
+                    id: label
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    spacing: 12
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 22; height: 17
+                        name: row.symbol
+                        color: row.accent
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 34
+                        spacing: 3
+                        Text {
+                            width: parent.width
+                            text: row.name
+                            textFormat: Text.PlainText
+                            font: AppFont.appFont(13, AppFont.Semibold)
+                            color: "white"
+                            elide: Text.ElideRight
+                        }
+                        Row {
+                            spacing: 6
+                            readonly property color tone: Qt.rgba(SquircleTokens.smokedAmber.r, SquircleTokens.smokedAmber.g,
+                                                                   SquircleTokens.smokedAmber.b, 0.9)
+                            SymbolIcon {
+                                visible: row.hasStreak
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 11; height: 11
+                                name: "flame.fill"
+                                color: parent.tone
+                            }
+                            Text {
+                                text: row.streakText
+                                font: AppFont.appFont(11)
+                                color: parent.tone
+                            }
+                            Text {
+                                width: Math.max(0, label.width - 34 - x)
+                                text: row.detailText
+                                textFormat: Text.PlainText
+                                font: AppFont.appFont(11)
+                                color: parent.tone
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
+
+            HabitIconButton {
+                id: pencil
+                objectName: "editHabit"
+                anchors.right: cellRow.left
+                anchors.rightMargin: 6 + 8
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "pencil"
+                label: row.editAccessibleName
+                toolTip: "Edit habit and goal"
+                side: 26; symbolSize: 11; symbolOpacity: 0.7; circleOpacity: 0.06
+                onClicked: row.tracker.edit(row.habitId)
+            }
+
+            Row {
+                id: cellRow
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                Repeater {
+                    model: row.cells
+                    delegate: HabitDayCell {
+                        required property var modelData
+                        objectName: "dayCell-" + modelData.dayIndex
+                        facts: modelData
+                        accent: row.accent
+                        onClicked: row.tracker.week.toggleDay(row.index, modelData.dayIndex)
+                    }
+                }
+            }
+        }
+
+        Loader {
+            id: panel
+            width: parent.width
+            active: row.expanded
+            visible: active
+            sourceComponent: Item {
+                implicitHeight: detail.implicitHeight + 10
+                opacity: 0
+                Component.onCompleted: opacity = 1
+                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+                HabitDetailPanel {
+                    id: detail
+                    y: 10
+                    width: parent.width
+                    model: row.tracker.detail
+                    accent: row.accent
+                }
+            }
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    HabitContextMenu {
+        id: menu
+        HabitMenuAction { text: "Edit…"; onTriggered: row.tracker.edit(row.habitId) }
+        HabitMenuAction { text: "Archive"; onTriggered: row.tracker.archive(row.habitId) }
+        MenuSeparator {
+            contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.1) }
+        }
+        HabitMenuAction { text: "Delete…"; destructive: true; onTriggered: row.tracker.requestDelete(row.habitId) }
+    }
+}

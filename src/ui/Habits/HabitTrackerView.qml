@@ -1,0 +1,233 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The habit tracker page: the header with the week's summary, then the set-up card, the empty
+// state, or the today and week cards; the editor and the delete confirmation open over it.
+Item {
+    id: page
+    readonly property color accent: SquircleTokens.accentColor("analytics")
+    readonly property alias viewModel: pageModel
+
+    objectName: "habitTrackerView"
+
+    HabitTrackerModel { id: pageModel }
+
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: pageColumn.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        SarvelPage {
+            id: pageColumn
+            width: scroll.width
+            maxWidth: PageWidth.wide
+
+            PageHeader {
+                title: pageModel.title
+                subtitle: pageModel.summaryLine
+                Item {
+                    visible: pageModel.hasOnboarded
+                    implicitWidth: newButton.implicitWidth
+                    implicitHeight: visible ? newButton.implicitHeight + 8 : 0
+                    BorderGlowButton {
+                        id: newButton
+                        objectName: "newHabit"
+                        y: 8
+                        accent: page.accent
+                        isProminent: true
+                        Accessible.name: "New Habit"
+                        onClicked: pageModel.newHabit()
+                        Row {
+                            leftPadding: 16; rightPadding: 16; topPadding: 8; bottomPadding: 8
+                            spacing: 6
+                            SymbolIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 12; height: 12
+                                name: "plus"
+                                color: "white"
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "New Habit"
+                                font: AppFont.appFont(13, AppFont.Bold)
+                                color: "white"
+                            }
+                        }
+                    }
+                }
+            }
+
+            Loader {
+                width: pageColumn.columnWidth
+                active: pageModel.body === "setup"
+                visible: active
+                sourceComponent: HabitSetupCard { accent: page.accent }
+            }
+
+            Item {
+                objectName: "habitEmptyState"
+                visible: pageModel.body === "empty"
+                width: pageColumn.columnWidth
+                height: visible ? empty.implicitHeight + 80 : 0
+                LuxuryObsidianCard { anchors.fill: parent; cornerRadius: 22 }
+                Column {
+                    id: empty
+                    anchors.centerIn: parent
+                    spacing: 12
+                    SymbolIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 24; height: 24
+                        name: "sparkles"
+                        color: page.accent
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "No habits yet"
+                        font: AppFont.appFont(16, AppFont.Bold)
+                        color: "white"
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Start with one small thing you want to do most days."
+                        font: AppFont.appFont(13)
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                    }
+                }
+            }
+
+            Loader {
+                objectName: "todayCardLoader"
+                width: pageColumn.columnWidth
+                active: pageModel.showsTodayCard
+                visible: active
+                sourceComponent: HabitTodayCard { tracker: pageModel; accent: page.accent }
+            }
+
+            Loader {
+                width: pageColumn.columnWidth
+                active: pageModel.body === "cards"
+                visible: active
+                sourceComponent: HabitWeekCard { tracker: pageModel; accent: page.accent }
+            }
+        }
+    }
+
+    GradualBlurBottom {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 96
+        cornerRadius: 24
+        flickable: scroll
+    }
+
+    // The popups follow the page state; closing one in any way clears that state.
+    Connections {
+        target: pageModel
+        function onEditingChanged() {
+            if (pageModel.editing !== null)
+                editorPopup.open()
+            else
+                editorPopup.close()
+        }
+        function onPendingDeleteChanged() {
+            if (pageModel.hasPendingDelete)
+                deletePopup.open()
+            else
+                deletePopup.close()
+        }
+    }
+
+    // The editor, in the window over the page.
+    Popup {
+        id: editorPopup
+        objectName: "habitEditorPopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        onClosed: pageModel.cancelEditing()
+        background: Item {}
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
+        contentItem: Loader {
+            active: pageModel.editing !== null
+            sourceComponent: HabitEditorSheet {
+                form: pageModel.editing
+                accent: page.accent
+                onCancelled: pageModel.cancelEditing()
+                onSaveRequested: pageModel.saveEditing()
+            }
+        }
+    }
+
+    // The delete confirmation.
+    Popup {
+        id: deletePopup
+        objectName: "habitDeletePopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 24
+        width: 380
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: pageModel.cancelDelete()
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
+        background: Rectangle {
+            radius: 16
+            color: SquircleTokens.obsidianCard
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.08)
+        }
+        contentItem: Column {
+            spacing: 14
+            Text {
+                width: parent.width
+                text: pageModel.deleteTitle
+                textFormat: Text.PlainText
+                font: AppFont.appFont(15, AppFont.Bold)
+                color: "white"
+                wrapMode: Text.Wrap
+            }
+            Text {
+                width: parent.width
+                text: pageModel.deleteMessageText
+                font: AppFont.appFont(12)
+                color: Qt.rgba(1, 1, 1, 0.65)
+                wrapMode: Text.WordWrap
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                Button {
+                    objectName: "deleteCancel"
+                    text: "Cancel"
+                    flat: true
+                    onClicked: pageModel.cancelDelete()
+                    contentItem: Text {
+                        text: "Cancel"
+                        font: AppFont.appFont(13, AppFont.Semibold)
+                        color: Qt.rgba(1, 1, 1, 0.75)
+                    }
+                    background: Rectangle { radius: 8; color: Qt.rgba(1, 1, 1, parent.hovered ? 0.1 : 0.05) }
+                }
+                Button {
+                    objectName: "deleteConfirm"
+                    text: pageModel.deleteActionText
+                    onClicked: pageModel.confirmDelete()
+                    contentItem: Text {
+                        text: pageModel.deleteActionText
+                        font: AppFont.appFont(13, AppFont.Bold)
+                        color: "white"
+                    }
+                    background: Rectangle { radius: 8; color: parent.hovered ? "#d9363e" : "#b3262d" }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import QtTest
+import Sarvel
+import SarvelTest
+
+// The habit page driven as a student would, through the shared store: create, tick, edit,
+// archive and delete a habit, each change reaching the habits file.
+TestCase {
+    id: test
+    name: "HabitTrackerPage"
+    visible: true
+    when: windowShown
+    width: 1100
+    height: 900
+
+    Component {
+        id: pageComponent
+        HabitTrackerView { width: 1100; height: 900 }
+    }
+
+    function init() {
+        TestSupport.activateHabits("qml-student")
+    }
+    function cleanup() {
+        TestSupport.deactivateHabits()
+    }
+
+    // Popups live in the window's overlay, outside the page.
+    function find(name) {
+        const item = findChild(test.Window.window.contentItem, name)
+        verify(item !== null, "no " + name)
+        return item
+    }
+    function stored(name) {
+        const text = TestSupport.readHabitsFile("qml-student")
+        verify(text.length > 0, "no habits file")
+        for (const h of JSON.parse(text).habits) {
+            if (h.name === name)
+                return h
+        }
+        return null
+    }
+    // Lets the page lay itself out after a change, as the next frame would.
+    function settle() {
+        waitForRendering(test)
+    }
+    function todayKey() {
+        return Qt.formatDate(new Date(), "yyyy-MM-dd")
+    }
+
+    function test_a_student_runs_the_tracker() {
+        const page = createTemporaryObject(pageComponent, test)
+        const tracker = page.viewModel
+
+        // Before onboarding: the set-up card and no "New Habit".
+        compare(tracker.body, "setup")
+        compare(find("newHabit").visible && find("newHabit").parent.visible, false)
+        const setup = find("habitSetupCard")
+        setup.viewModel.start = "Start empty"
+        mouseClick(find("setupContinue"))
+        compare(tracker.body, "empty")
+        compare(HabitStore.habitCount, 0)
+        compare(tracker.summaryLine, "Build routines that stick. Everything stays on this computer.")
+
+        // Create: Return does nothing while Save is disabled.
+        settle()
+        mouseClick(find("newHabit"))
+        verify(tracker.editing !== null)
+        const save = find("saveHabit")
+        compare(save.enabled, false)
+        const nameField = find("habitName")
+        tryCompare(nameField, "activeFocus", true)
+        keyClick(Qt.Key_Return)
+        verify(tracker.editing !== null)
+        for (const c of "Read")
+            keyClick(c)
+        compare(tracker.editing.name, "Read")
+        compare(save.enabled, true)
+        settle()
+        mouseClick(find("symbol-book.fill"))
+        mouseClick(save)
+        tryCompare(tracker, "editing", null)
+        compare(tracker.body, "cards")
+        const created = stored("Read")
+        verify(created !== null)
+        compare(created.symbol, "book.fill")
+
+        // Tick today from the today card.
+        settle()
+        mouseClick(findChild(find("todayPill-Read"), "pillMain"))
+        verify(stored("Read").completions.indexOf(todayKey()) >= 0)
+        compare(tracker.today.doneCount, 1)
+
+        // Edit from the row's pencil: an amount goal of 3 pages, saved with Return.
+        settle()
+        mouseClick(findChild(find("habitRow-Read"), "editHabit"))
+        verify(tracker.editing !== null)
+        compare(tracker.editing.isNew, false)
+        compare(tracker.editing.title, "Edit Habit")
+        tracker.editing.goalChoice = "Reach an amount"
+        const goal = find("goalStepper")
+        tryCompare(goal, "visible", true)
+        settle()
+        for (let i = 0; i < 8; ++i)
+            mouseClick(findChild(goal, "decrease"))
+        compare(tracker.editing.goalAmount, 2)
+        compare(findChild(goal, "decrease").enabled, true)
+        mouseClick(findChild(goal, "decrease"))
+        compare(tracker.editing.goalAmount, 1)
+        compare(findChild(goal, "decrease").enabled, false)
+        mouseClick(findChild(goal, "increase"))
+        mouseClick(findChild(goal, "increase"))
+        tracker.editing.goalUnit = " pages "
+        find("habitName").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(tracker, "editing", null)
+        compare(stored("Read").goalAmount, 3)
+        compare(stored("Read").goalUnit, "pages")
+
+        // The row opens its detail panel.
+        settle()
+        mouseClick(findChild(find("habitRow-Read"), "rowButton"))
+        tryCompare(tracker, "expandedID", created.id.toLowerCase())
+        verify(find("detailPanel").visible)
+
+        // Archive from the row's context menu; the page empties.
+        settle()
+        mouseClick(find("habitRow-Read"), 40, 20, Qt.RightButton)
+        const archive = find("menu-Archive")
+        tryCompare(archive, "visible", true)
+        mouseClick(archive)
+        tryCompare(tracker, "body", "empty")
+        compare(stored("Read").archived, true)
+
+        // Delete waits for the confirmation; dismissing it first deletes nothing.
+        tracker.requestDelete(created.id)
+        const dialog = find("habitDeletePopup")
+        tryCompare(dialog, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(tracker, "hasPendingDelete", false)
+        verify(stored("Read") !== null)
+        tracker.requestDelete(created.id)
+        tryCompare(dialog, "opened", true)
+        mouseClick(find("deleteConfirm"))
+        tryCompare(tracker, "hasPendingDelete", false)
+        compare(stored("Read"), null)
+        compare(HabitStore.habitCount, 0)
+    }
+}
