@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "habits/HabitStore.h"
+#include "session/MeboAppStateManager.h"
 #include "habits/HabitTrackerModel.h"
 
 #include <QDir>
@@ -45,6 +46,20 @@ void spin(int ms)
 
 const QColor kBackground(0x0b, 0x0b, 0x0f);
 
+// Items made by repeaters and popups are found through the visual tree, not the object tree.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The habit screens on a fixed Wednesday with a fresh account. They need the web engine for the
@@ -61,6 +76,10 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
         Notifier::setShared(&notifier);
+        // The page is shown under its own tab, whose accent the switches and pickers take.
+        state = std::make_unique<MeboAppStateManager>(&clock);
+        MeboAppStateManager::setShared(state.get());
+        state->setSelectedTab(QStringLiteral("analytics"));
         store = std::make_unique<HabitStore>(&clock);
         HabitStore::setShared(store.get());
         store->activate(QStringLiteral("screens"));
@@ -70,6 +89,8 @@ protected:
         view.reset();
         HabitStore::setShared(nullptr);
         store.reset();
+        MeboAppStateManager::setShared(nullptr);
+        state.reset();
         Notifier::setShared(nullptr);
         QLocale::setDefault(QLocale::c());
         SarvelTest::TearDown();
@@ -92,7 +113,7 @@ protected:
     }
     HabitTrackerModel *tracker()
     {
-        auto *page = root->findChild<QQuickItem *>(QStringLiteral("habitTrackerView"));
+        QQuickItem *page = findItem(root, QStringLiteral("habitTrackerView"));
         return page ? qobject_cast<HabitTrackerModel *>(page->property("viewModel").value<QObject *>()) : nullptr;
     }
     // Waits until every web component on screen has drawn, then grabs the window.
@@ -120,7 +141,7 @@ protected:
     }
     QRect rectOf(const char *objectName)
     {
-        auto *item = view->contentItem()->findChild<QQuickItem *>(QLatin1String(objectName));
+        QQuickItem *item = findItem(view->contentItem(), QLatin1String(objectName));
         if (!item || !item->isVisible())
             return {};
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();
@@ -144,6 +165,7 @@ protected:
 
     ManualClock clock{QDateTime(QDate(2026, 1, 7), QTime(16, 30))}; // a Wednesday
     FakeNotifier notifier;
+    std::unique_ptr<MeboAppStateManager> state;
     std::unique_ptr<HabitStore> store;
     std::unique_ptr<QQuickView> view;
     QQuickItem *root = nullptr;

@@ -150,11 +150,14 @@ Item {
         modal: true
         focus: true
         padding: 0
+        width: 560
+        height: editorLoader.item ? editorLoader.item.implicitHeight : 0
         closePolicy: Popup.CloseOnEscape
         onClosed: pageModel.cancelEditing()
         background: Item {}
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
         contentItem: Loader {
+            id: editorLoader
             active: pageModel.editing !== null
             sourceComponent: HabitEditorSheet {
                 form: pageModel.editing
