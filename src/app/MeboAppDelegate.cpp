@@ -1,11 +1,16 @@
 #include "MeboAppDelegate.h"
 
+#include "foundation/DataFolder.h"
+#include "foundation/JsonFile.h"
+#include "foundation/Preferences.h"
 #include "platform/SessionEvents.h"
 #include "screentime/NowPlayingService.h"
 #include "screentime/ScreenUsageTracker.h"
 #include "session/QuitController.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 MeboAppDelegate::MeboAppDelegate(QuitController *quit, QObject *parent)
@@ -22,6 +27,12 @@ void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
     });
     if (!watching)
         qWarning("MeboAppDelegate: power-off cannot be watched here (no system bus or logind)");
+
+    // Saves killed half-way leave temporary files; clear them off the GUI thread.
+    QThreadPool::globalInstance()->start([data = DataFolder::path(), config = QFileInfo(Preferences::standard()->path()).absolutePath()] {
+        JsonFile::removeStaleTemporaries(data);
+        JsonFile::removeStaleTemporaries(config);
+    });
 
     ScreenUsageTracker::shared()->start();
     NowPlayingService::shared()->start();

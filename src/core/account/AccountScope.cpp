@@ -1,6 +1,7 @@
 #include "AccountScope.h"
 
 #include "foundation/DataFolder.h"
+#include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
 
 #include <QDir>
@@ -117,9 +118,7 @@ void eraseLocalData(const QString &accountID)
     if (!folder.isEmpty()) {
         const QDir dir(folder);
         for (const QString &name : perAccountFiles()) {
-            const QString file = dir.filePath(name + s + QStringLiteral(".json"));
-            QFile::remove(file);
-            QFile::remove(file + QStringLiteral(".unreadable"));
+            JsonFile::removeWithUnreadableCopies(dir.filePath(name + s + QStringLiteral(".json")));
         }
     }
     Preferences *prefs = Preferences::standard();

@@ -94,8 +94,10 @@ QVariant Preferences::decode(const QJsonValue &v)
     }
     case QJsonValue::Object: {
         const QJsonObject o = v.toObject();
-        if (o.size() == 1 && o.contains(kDateTag) && o.value(kDateTag).isDouble())
-            return ReferenceDate::fromSeconds(o.value(kDateTag).toDouble());
+        if (o.size() == 1 && o.contains(kDateTag) && o.value(kDateTag).isDouble()) {
+            const auto date = ReferenceDate::checkedFromSeconds(o.value(kDateTag).toDouble());
+            return date ? QVariant(*date) : QVariant();
+        }
         if (o.size() == 1 && o.contains(kDataTag) && o.value(kDataTag).isString())
             return QByteArray::fromBase64(o.value(kDataTag).toString().toLatin1());
         QVariantMap m;
@@ -108,6 +110,21 @@ QVariant Preferences::decode(const QJsonValue &v)
     }
 }
 
+// Every date inside the value is one the calendar can hold.
+bool Preferences::isDecodable(const QJsonValue &v)
+{
+    if (v.isArray()) {
+        const QJsonArray a = v.toArray();
+        return std::all_of(a.begin(), a.end(), [](const QJsonValue &e) { return isDecodable(e); });
+    }
+    if (!v.isObject())
+        return true;
+    const QJsonObject o = v.toObject();
+    if (o.size() == 1 && o.contains(kDateTag) && o.value(kDateTag).isDouble())
+        return ReferenceDate::checkedFromSeconds(o.value(kDateTag).toDouble()).has_value();
+    return std::all_of(o.begin(), o.end(), [](const QJsonValue &e) { return isDecodable(e); });
+}
+
 void Preferences::reload()
 {
     m_values.clear();
@@ -118,7 +135,8 @@ void Preferences::reload()
         return;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(r.bytes, &err);
-    if (r.status != JsonFile::ReadStatus::Ok || err.error != QJsonParseError::NoError || !doc.isObject()) {
+    if (r.status != JsonFile::ReadStatus::Ok || err.error != QJsonParseError::NoError || !doc.isObject()
+        || !isDecodable(doc.object())) {
         qWarning("Preferences: the preferences file could not be read; it was set aside and defaults are used");
         JsonFile::setAsideUnreadable(m_path);
         return;
@@ -189,7 +207,8 @@ double Preferences::doubleValue(const QString &key, double fallback) const
     const QVariant v = m_values.value(key);
     bool ok = false;
     const double d = v.toDouble(&ok);
-    return (ok && v.typeId() != QMetaType::QVariantList) ? d : fallback;
+    // Text such as "nan" or "inf" converts, but is no number a setting can use.
+    return (ok && std::isfinite(d) && v.typeId() != QMetaType::QVariantList) ? d : fallback;
 }
 
 qint64 Preferences::intValue(const QString &key, qint64 fallback) const
@@ -199,7 +218,7 @@ qint64 Preferences::intValue(const QString &key, qint64 fallback) const
         return v.toBool() ? 1 : 0;
     bool ok = false;
     const double d = v.toDouble(&ok);
-    if (!ok)
+    if (!ok || std::isnan(d))
         return fallback;
     if (d >= 9.2e18)
         return std::numeric_limits<qint64>::max();

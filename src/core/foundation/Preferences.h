@@ -47,6 +47,7 @@ signals:
     void valueChanged(const QString &key);
 
 private:
+    static bool isDecodable(const QJsonValue &v);
     void save();
 
     QString m_path;

@@ -7,6 +7,7 @@
 #include "ai/AITaskFormatter.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/DataFolder.h"
+#include "foundation/Graphemes.h"
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
 #include "habits/HabitMath.h"
@@ -23,7 +24,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -477,21 +477,14 @@ void MeboAppStateManager::updateSessionIntegrations()
     else
         shield->stop();
 
-    // Do Not Disturb goes on once the service has checked that its shortcuts are in place.
+    // Do Not Disturb goes on when the fresh check answers that its shortcuts are in place,
+    // never on what an earlier check found; a session that stopped meanwhile leaves it off.
     QPointer<FocusModeManager> guard(focus);
-    auto handled = std::make_shared<bool>(false);
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    auto settle = [guard, handled, conn] {
-        if (*handled || !guard || guard->setupState() == FocusModeManager::Checking)
-            return;
-        *handled = true;
-        QObject::disconnect(*conn);
-        if (guard->setupState() == FocusModeManager::Ready)
+    QPointer<MeboAppStateManager> self(this);
+    focus->refreshSetupState([guard, self] {
+        if (guard && self && self->m_isTimerActive && guard->setupState() == FocusModeManager::Ready)
             guard->activate();
-    };
-    *conn = connect(focus, &FocusModeManager::setupStateChanged, focus, settle);
-    focus->refreshSetupState();
-    settle();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -620,7 +613,7 @@ void MeboAppStateManager::confirmPause(PauseReason reason, const std::optional<Q
     stats.pauseReasons = reasons;
     if (reason == Other && note) {
         QStringList notes = stats.otherPauseNotes.value_or(QStringList());
-        notes.append(trimmedEnds(*note).left(200));
+        notes.append(Graphemes::left(trimmedEnds(*note), 200));
         if (notes.size() > 50)
             notes = notes.mid(notes.size() - 50);
         stats.otherPauseNotes = notes;
@@ -668,8 +661,11 @@ void MeboAppStateManager::startSession(const QString &goal, qint64 minutes, cons
     setTimerSecondsRemaining(seconds);
     setPlannedTotalSeconds(seconds);
     setLastTimeAdjustment(QString());
-    if (m_isTimerActive)
+    if (m_isTimerActive) {
+        // The save made with the new remaining seconds still carried the old planned length.
+        saveRunningSession();
         return;
+    }
 
     m_sessionDistractions = 0;
     emit derivedChanged();
@@ -694,6 +690,7 @@ void MeboAppStateManager::startFocus(const QString &goal, qint64 minutes, bool p
     setPlannedTotalSeconds(seconds);
     setLastTimeAdjustment(QString());
     if (m_isTimerActive) {
+        saveRunningSession();
         setIsCountdownPresented(true);
         return;
     }
@@ -823,8 +820,8 @@ void MeboAppStateManager::applyCheckIn(int progress)
 QStringList MeboAppStateManager::plannedMilestones(const QString &goal, qint64 minutes)
 {
     QString shortGoal = goal;
-    if (goal.size() > 40) {
-        QString cut = goal.left(38);
+    if (Graphemes::count(goal) > 40) {
+        QString cut = Graphemes::left(goal, 38);
         // Trim white space but keep line breaks.
         auto isBlank = [](QChar c) { return c.isSpace() && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QChar(0x2028) && c != QChar(0x2029) && c != QChar(0x0B) && c != QChar(0x0C) && c != QChar(0x85); };
         int start = 0;
@@ -1144,18 +1141,7 @@ QString MeboAppStateManager::defaultDisplayName(const QString &email, const std:
     if (providerName) {
         const QStringList pieces = providerName->split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (!pieces.isEmpty()) {
-            const QString first = pieces.first();
-            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, first);
-            int count = 0;
-            int pos = 0;
-            while (count < 40) {
-                const qsizetype next = graphemes.toNextBoundary();
-                if (next < 0)
-                    break;
-                pos = int(next);
-                ++count;
-            }
-            return first.left(pos);
+            return Graphemes::left(pieces.first(), 40);
         }
     }
     const QStringList atPieces = email.split(QLatin1Char('@'), Qt::SkipEmptyParts);
@@ -1170,9 +1156,8 @@ QString MeboAppStateManager::defaultDisplayName(const QString &email, const std:
     }
     if (letters.isEmpty())
         return QString(QStringLiteral(""));
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, letters);
-    const qsizetype firstEnd = graphemes.toNextBoundary();
-    return letters.left(firstEnd).toUpper() + letters.mid(firstEnd).toLower();
+    const QString first = Graphemes::left(letters, 1);
+    return first.toUpper() + letters.mid(first.size()).toLower();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1212,11 +1197,14 @@ void MeboAppStateManager::restoreRunningSession()
     if (!doc)
         return;
     const auto saved = doc->isObject() ? SavedSession::fromJson(doc->object()) : std::nullopt;
-    if (!saved) {
+    const qint64 left = saved ? secondsUntilRoundedDown(m_clock->now(), saved->endDate) : 0;
+    // No session this program starts is longer than the limit; a file that says otherwise
+    // was not written by it, and its numbers would drive the clock's loops without end.
+    auto withinLimit = [](qint64 s) { return s >= -maxSessionSeconds && s <= maxSessionSeconds; };
+    if (!saved || !withinLimit(left) || !withinLimit(saved->totalSeconds) || !withinLimit(saved->plannedSeconds)) {
         setAsideAccountFile(QStringLiteral("session"));
         return;
     }
-    const qint64 left = secondsUntilRoundedDown(m_clock->now(), saved->endDate);
     if (left < 5) {
         forgetRunningSession();
         return;

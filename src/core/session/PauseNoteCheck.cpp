@@ -1,29 +1,13 @@
 #include "MeboAppStateManager.h"
 
+#include "foundation/Graphemes.h"
+
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 namespace {
 
 const QString kTooLittle = QStringLiteral("Write a few words about why you're pausing.");
 const QString kNotAReason = QStringLiteral("That doesn't look like a reason. Say what's going on.");
-
-// User-perceived characters of a text.
-QStringList characters(const QString &text)
-{
-    QStringList out;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        if (next > start)
-            out.append(text.mid(start, next - start));
-        start = next;
-    }
-    return out;
-}
 
 bool isLetter(const QString &character)
 {
@@ -62,7 +46,7 @@ bool isRun(const QStringList &letters)
 QString MeboAppStateManager::otherPauseReasonProblem(const QString &note)
 {
     const QString lowered = note.trimmed().toLower();
-    const QStringList chars = characters(lowered);
+    const QStringList chars = Graphemes::split(lowered);
 
     QStringList letters;
     QList<QStringList> words;

@@ -124,11 +124,14 @@ std::optional<MeboProjectNote> MeboProjectNote::fromJson(const QJsonValue &v)
     const QJsonValue updated = o.value(QStringLiteral("updatedAt"));
     if (!id || !title.isString() || !body.isString() || !updated.isDouble())
         return std::nullopt;
+    const auto updatedAt = ReferenceDate::checkedFromSeconds(updated.toDouble());
+    if (!updatedAt)
+        return std::nullopt;
     MeboProjectNote n;
     n.id = *id;
     n.title = title.toString();
     n.body = body.toString();
-    n.updatedAt = ReferenceDate::fromSeconds(updated.toDouble());
+    n.updatedAt = *updatedAt;
     return n;
 }
 
@@ -228,9 +231,12 @@ std::optional<SavedSession> SavedSession::fromJson(const QJsonValue &v)
     const auto distractions = SessionJson::wholeNumber(o.value(QStringLiteral("distractions")));
     if (!goal.isString() || !end.isDouble() || !total || !planned || !shield.isBool() || !distractions)
         return std::nullopt;
+    const auto endDate = ReferenceDate::checkedFromSeconds(end.toDouble());
+    if (!endDate)
+        return std::nullopt;
     SavedSession s;
     s.goal = goal.toString();
-    s.endDate = ReferenceDate::fromSeconds(end.toDouble());
+    s.endDate = *endDate;
     s.totalSeconds = *total;
     s.plannedSeconds = *planned;
     s.shieldOn = shield.toBool();

@@ -2,6 +2,7 @@
 
 #include "DistractionRules.h"
 #include "account/AccountScope.h"
+#include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
 
 #include <QCoreApplication>
@@ -283,7 +284,7 @@ void AppBlockingManager::setBlocked(bool blocked, const QString &bundleID, const
         if (m_userAllowedApps.remove(bundleID))
             emit userAllowedAppsChanged();
         if (!builtIn) {
-            m_userBlockedApps.insert(bundleID, name.left(maxNameLength));
+            m_userBlockedApps.insert(bundleID, Graphemes::left(name, maxNameLength));
             emit userBlockedAppsChanged();
         }
     }

@@ -1,6 +1,7 @@
 #include "VideoEducationCheck.h"
 
 #include "AppBlockingManager.h"
+#include "foundation/Graphemes.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
 #include "network/SecureNetwork.h"
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 namespace VideoEducationCheck {
 
@@ -54,22 +54,6 @@ const QStringList &educationChannels()
     return channels;
 }
 
-// The first `n` user-perceived characters.
-QString leftGraphemes(const QString &s, int n)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    int count = 0;
-    qsizetype pos = 0;
-    while (count < n) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return s;
-        pos = next;
-        ++count;
-    }
-    return s.left(pos);
-}
-
 Verdict refuse(const QString &reason)
 {
     return {false, std::nullopt, reason};
@@ -98,8 +82,8 @@ void lookUp(const QString &id, QObject *context, std::function<void(const LookUp
             return;
         }
         const QJsonValue author = doc.object().value(QStringLiteral("author_name"));
-        done(std::make_pair(leftGraphemes(title.toString(), 200),
-                            leftGraphemes(author.isString() ? author.toString() : QString(), 100)));
+        done(std::make_pair(Graphemes::left(title.toString(), 200),
+                            Graphemes::left(author.isString() ? author.toString() : QString(), 100)));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/ReferenceDate.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,6 +109,95 @@ TEST(JsonFileTest, AtomicWriteAndSetAside)
     EXPECT_EQ(JsonFile::read(aside).bytes, QByteArray("{\"a\":1}"));
     EXPECT_TRUE(JsonFile::setAsideUnreadable(path).isEmpty());
     EXPECT_FALSE(JsonFile::writeAtomically(QString(), "x"));
+}
+
+TEST_F(PreferencesTest, EveryUnreadableCopyIsKeptAndTheEraseRemovesThemAll)
+{
+    const QDir dir(root());
+    const QString path = dir.filePath("stats-x.json");
+    for (const QByteArray &bytes : {QByteArray("first"), QByteArray("second"), QByteArray("third")}) {
+        ASSERT_TRUE(JsonFile::writeAtomically(path, bytes));
+        JsonFile::setAsideUnreadable(path);
+    }
+    const QStringList copies = JsonFile::unreadableCopies(path);
+    ASSERT_EQ(copies, (QStringList{path + ".unreadable", path + ".unreadable.2", path + ".unreadable.3"}));
+    EXPECT_EQ(JsonFile::read(copies[0]).bytes, "first");
+    EXPECT_EQ(JsonFile::read(copies[2]).bytes, "third");
+
+    ASSERT_TRUE(JsonFile::writeAtomically(path, "now"));
+    JsonFile::removeWithUnreadableCopies(path);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(JsonFile::unreadableCopies(path).isEmpty());
+}
+
+TEST_F(PreferencesTest, StaleTemporaryFilesOfOurNamesAreRemoved)
+{
+    const QDir dir(root());
+    auto make = [&](const QString &name, int ageSeconds) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+        f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+    };
+    make("stats-x.json.aB3dE9", 3600);       // left by a save killed half-way
+    make("preferences.json.Zz0000", 120);    // likewise
+    make("notes-x.json.qwErty", 5);          // a save of this process, still going
+    make("notes-x.json", 3600);              // the data itself
+    make("notes-x.json.unreadable", 3600);   // set aside for the user
+    make("notes-x.json.unreadable.2", 3600);
+    make("photo.jpg.aB3dE9", 3600);          // not one of ours
+
+    EXPECT_EQ(JsonFile::removeStaleTemporaries(root()), 2);
+    const QStringList left = dir.entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{"notes-x.json", "notes-x.json.qwErty", "notes-x.json.unreadable",
+                                 "notes-x.json.unreadable.2", "photo.jpg.aB3dE9"}));
+    EXPECT_EQ(JsonFile::removeStaleTemporaries(QString()), 0);
+}
+
+TEST_F(PreferencesTest, NumbersThatAreNoNumbersGiveTheFallback)
+{
+    prefs()->setValue("nan", QStringLiteral("nan"));
+    prefs()->setValue("inf", QStringLiteral("-inf"));
+    prefs()->setValue("ok", QStringLiteral("12"));
+    EXPECT_EQ(prefs()->intValue("nan", 7), 7);
+    EXPECT_EQ(prefs()->doubleValue("nan", 7.5), 7.5);
+    EXPECT_EQ(prefs()->doubleValue("inf", 7.5), 7.5);
+    EXPECT_EQ(prefs()->intValue("inf", 7), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(prefs()->intValue("ok", 7), 12);
+}
+
+TEST_F(PreferencesTest, AFileWithADateNoCalendarHoldsIsSetAside)
+{
+    const QString path = prefs()->path();
+    for (const QByteArray &bytes : {QByteArray(R"({"a":true,"when":{"$date":1e16}})"),
+                                    QByteArray(R"({"a":true,"list":[{"$date":-9e15}]})")}) {
+        SCOPED_TRACE(bytes.constData());
+        ASSERT_TRUE(JsonFile::writeAtomically(path, bytes));
+        Preferences reread(path);
+        EXPECT_FALSE(reread.contains("a"));
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(JsonFile::read(JsonFile::unreadableCopies(path).last()).bytes, bytes);
+    }
+    // The largest date that is still a date stays one.
+    ASSERT_TRUE(JsonFile::writeAtomically(path, R"({"when":{"$date":252423993599}})"));
+    Preferences reread(path);
+    EXPECT_EQ(reread.dateValue("when").toUTC(), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+}
+
+TEST(ReferenceDateTest, OnlyFiniteSecondsWithinTheYearsOneTo9999AreDates)
+{
+    struct Case { double seconds; bool date; };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case &c : {Case{0, true}, Case{-63113904000.0, true}, Case{252423993599.0, true},
+                          Case{252423993600.0, false}, Case{-63113904001.0, false}, Case{9.3e15, false},
+                          Case{-9.3e15, false}, Case{1e300, false}, Case{nan, false}, Case{inf, false}, Case{-inf, false}}) {
+        EXPECT_EQ(ReferenceDate::checkedFromSeconds(c.seconds).has_value(), c.date) << c.seconds;
+    }
+    // Values the program computed are held to the same years rather than wrapping round.
+    EXPECT_EQ(ReferenceDate::fromSeconds(1e16).toUTC().date(), QDate(9999, 12, 31));
+    EXPECT_EQ(ReferenceDate::fromSeconds(-1e16).toUTC().date(), QDate(1, 1, 1));
+    EXPECT_FALSE(ReferenceDate::fromSeconds(nan).isValid());
 }
 
 TEST(ReferenceDateTest, EpochIs2001Utc)

@@ -54,6 +54,9 @@ TEST_F(AccountFilesTest, ABadElementEmptiesTheListAndKeepsTheFileForTheUser)
         {"stats", R"({"focusSecondsByDay":{},"sessionsByDay":{},"distractionsByDay":{}})"},
         {"stats", R"({"focusSecondsByDay":{"2026-03-04":1.5},"sessionsByDay":{},"appUsageCounts":{},"distractionsByDay":{}})"},
         {"notes", "{ this is not json"},
+        // Dates no calendar holds: once read, they used to be written back as garbage.
+        {"notes", R"([{"id":"8C7A2B1E-1111-4222-8333-444455556666","title":"x","body":"y","updatedAt":1e16}])"},
+        {"notes", R"([{"id":"8C7A2B1E-1111-4222-8333-444455556666","title":"x","body":"y","updatedAt":-1e300}])"},
     };
     int n = 0;
     for (const Case &c : cases) {

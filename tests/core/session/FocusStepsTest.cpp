@@ -20,6 +20,14 @@ TEST(PlannedSteps, ByLengthAndGoal)
     EXPECT_EQ(MeboAppStateManager::plannedMilestones(forty, 25)[1], "Work on " + forty);
     const QString cutAtSpace = QString("b").repeated(37) + "  xyz";
     EXPECT_EQ(MeboAppStateManager::plannedMilestones(cutAtSpace, 25)[1], "Work on " + QString("b").repeated(37) + QChar(0x2026));
+
+    // Counted in characters as people see them: an emoji is one, and the cut keeps it whole.
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString fortyWithEmoji = QString("c").repeated(39) + family;
+    EXPECT_EQ(MeboAppStateManager::plannedMilestones(fortyWithEmoji, 25)[1], "Work on " + fortyWithEmoji);
+    const QString emojiAtTheCut = QString("d").repeated(37) + family + "efgh";
+    EXPECT_EQ(MeboAppStateManager::plannedMilestones(emojiAtTheCut, 25)[1],
+              "Work on " + QString("d").repeated(37) + family + QChar(0x2026));
 }
 
 class FocusStepsTest : public SessionTest

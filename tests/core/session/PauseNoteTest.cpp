@@ -82,6 +82,27 @@ TEST_F(PauseTest, AcceptedNoteIsTrimmedCutAndTheOldestDropsAtFiftyOne)
     EXPECT_EQ(state->stats().pauseReasons->value("Other"), 51);
 }
 
+TEST_F(PauseTest, TheCutKeepsAnEmojiAtTheBoundaryWhole)
+{
+    AccountScope::setUserID(QString("acct-1"));
+    state->activateAccount("acct-1");
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    // 199 characters, then an emoji as the 200th, then more.
+    const QString note = QString("my phone rang twice ").repeated(10).left(199) + grin + " and then again";
+    state->confirmPause(MeboAppStateManager::Other, note);
+    ASSERT_TRUE(state->stats().otherPauseNotes);
+    const QString stored = state->stats().otherPauseNotes->first();
+    EXPECT_TRUE(stored.endsWith(grin));
+    EXPECT_EQ(stored.size(), 201) << "200 characters, the last of them two UTF-16 units";
+
+    // The statistics file holds valid text: the emoji, not half of it.
+    QFile f(file("stats"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("\xF0\x9F\x98\x80")) << bytes.right(80).constData();
+    EXPECT_FALSE(bytes.contains("\\ud83d"));
+}
+
 TEST_F(PauseTest, ReasonsAreCountedByText)
 {
     state->confirmPause(MeboAppStateManager::LostFocus, std::nullopt);

@@ -64,6 +64,58 @@ TEST_F(SavedSessionTest, RestoresWithFiveWholeSecondsLeft)
     }
 }
 
+TEST_F(SavedSessionTest, StartingWhileRunningSavesTheNewLengthForARestore)
+{
+    state->activateAccount("acct-1");
+    state->startSession("Read chapter 4", 25, QString(), false);
+    step(60);
+    state->startFocus("Write the summary", 50, false);
+    const QJsonObject saved = readJson(file("session")).object();
+    EXPECT_EQ(saved.value("plannedSeconds").toInteger(), 3000);
+    EXPECT_EQ(saved.value("totalSeconds").toInteger(), 3000);
+    EXPECT_EQ(saved.value("goal").toString(), "Write the summary");
+
+    // A new process restores what the file says.
+    state.reset();
+    state = std::make_unique<MeboAppStateManager>(&clock);
+    MeboAppStateManager::setShared(state.get());
+    state->activateAccount("acct-1");
+    ASSERT_TRUE(state->isTimerActive());
+    EXPECT_EQ(state->plannedTotalSeconds(), 3000);
+    EXPECT_EQ(state->timerTotalSeconds(), 3000);
+    EXPECT_EQ(state->timerSecondsRemaining(), 3000);
+    EXPECT_EQ(state->focusGoal(), "Write the summary");
+}
+
+TEST_F(SavedSessionTest, AFarOffEndIsBoundedOrSetAside)
+{
+    // An end date past any calendar does not decode: the file is set aside.
+    writeFile(file("session"), R"({"goal":"g","endDate":1e16,"totalSeconds":1500,"plannedSeconds":1500,"shieldOn":false,"distractions":0})");
+    state->activateAccount("acct-1");
+    EXPECT_FALSE(state->isTimerActive());
+    EXPECT_TRUE(QFile::exists(file("session") + ".unreadable"));
+
+    // A length past what any session can have is set aside too.
+    TearDown();
+    SetUp();
+    writeSaved(900, MeboAppStateManager::maxSessionSeconds + 1);
+    state->activateAccount("acct-1");
+    EXPECT_FALSE(state->isTimerActive());
+    EXPECT_TRUE(QFile::exists(file("session") + ".unreadable"));
+
+    // Thousands of years ahead, but a date: it resumes, and a tick costs one second's work.
+    TearDown();
+    SetUp();
+    writeSaved(2.0e11);
+    state->activateAccount("acct-1");
+    ASSERT_TRUE(state->isTimerActive());
+    const qint64 before = state->timerSecondsRemaining();
+    EXPECT_EQ(before, qint64(2.0e11));
+    step(1);
+    EXPECT_EQ(state->timerSecondsRemaining(), before - 1);
+    EXPECT_EQ(state->totalFocusSecondsToday(), 1);
+}
+
 TEST_F(SavedSessionTest, TotalGrowsToTheTimeLeft)
 {
     writeSaved(900, 600);

@@ -78,6 +78,7 @@ class FocusModeForTests : public FocusModeManager
 {
 public:
     using FocusModeManager::setFocusActive;
+    void setSetupStateForTest(SetupState s) { setSetupState(s); }
 };
 
 // A fresh state on a manual clock, with fresh neighbour services, for each test.
