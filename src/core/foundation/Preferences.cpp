@@ -3,6 +3,7 @@
 #include "JsonFile.h"
 #include "ReferenceDate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +20,13 @@ Preferences::Preferences(QString path, QObject *parent)
     : QObject(parent), m_path(std::move(path))
 {
     reload();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Preferences::flush);
+}
+
+Preferences::~Preferences()
+{
+    flush();
 }
 
 QString Preferences::defaultPath()
@@ -127,6 +135,7 @@ bool Preferences::isDecodable(const QJsonValue &v)
 
 void Preferences::reload()
 {
+    m_savePending = false;
     m_values.clear();
     if (m_path.isEmpty())
         return;
@@ -255,8 +264,22 @@ QStringList Preferences::stringListValue(const QString &key) const
 
 void Preferences::save()
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() || m_savePending)
         return;
+    m_savePending = true;
+    QMetaObject::invokeMethod(this, &Preferences::flush, Qt::QueuedConnection);
+}
+
+void Preferences::flush()
+{
+    if (!m_savePending)
+        return;
+    m_savePending = false;
+    write();
+}
+
+void Preferences::write()
+{
     QJsonObject o;
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         o.insert(it.key(), encode(it.value()));

@@ -14,6 +14,7 @@ class Preferences : public QObject
 public:
     // `path` is the JSON file; an empty path keeps values in memory only.
     explicit Preferences(QString path, QObject *parent = nullptr);
+    ~Preferences() override;
 
     // The process-wide store in the user's config folder; tests install their own.
     static Preferences *standard();
@@ -36,8 +37,12 @@ public:
     QDateTime dateValue(const QString &key) const;
     QStringList stringListValue(const QString &key) const;
 
-    // Re-reads the file (another process or test wrote it).
+    // Re-reads the file (another process or test wrote it); changes not yet written are dropped.
     void reload();
+
+    // Changes are written once per burst: the file is rewritten (whole, atomically) when the
+    // event loop next runs, at quit and on destruction. This writes what is pending now.
+    void flush();
 
     // Typed value <-> JSON, shared with the export document.
     static QJsonValue encode(const QVariant &v);
@@ -49,7 +54,9 @@ signals:
 private:
     static bool isDecodable(const QJsonValue &v);
     void save();
+    void write();
 
     QString m_path;
     QVariantMap m_values;
+    bool m_savePending = false;
 };

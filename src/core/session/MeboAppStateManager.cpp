@@ -164,8 +164,12 @@ MeboAppStateManager::MeboAppStateManager(Clock *clock, QObject *parent)
         VideoCheckManager::shared()->present(url);
     };
 
-    connect(HabitStore::shared(), &HabitStore::habitsChanged, this, &MeboAppStateManager::derivedChanged);
+    connect(HabitStore::shared(), &HabitStore::habitsChanged, this, [this] {
+        m_habitPart.reset();
+        publishDerived();
+    });
     connectCalendar();
+    m_published = currentDerived();
 }
 
 MeboAppStateManager::~MeboAppStateManager()
@@ -309,15 +313,16 @@ QVariant MeboAppStateManager::commitmentRequestForViews() const
 void MeboAppStateManager::setStats(const FocusStats &stats)
 {
     m_stats = stats;
+    m_statsUnpublished = false;
     emit statsChanged();
-    emit derivedChanged();
+    publishDerived();
 }
 
 void MeboAppStateManager::setMilestones(const QList<MeboMilestone> &list)
 {
     m_milestones = list;
     emit milestonesChanged();
-    emit derivedChanged();
+    publishDerived();
 }
 
 QVariantList MeboAppStateManager::milestonesForViews() const
@@ -535,8 +540,9 @@ void MeboAppStateManager::tick()
         const QString today = todayKey();
         m_stats.focusSecondsByDay[today] =
             saturatingAdd(m_stats.focusSecondsByDay.value(today, 0), previous - remaining);
-        emit statsChanged();
-        emit derivedChanged();
+        // Only today's figures change each second; the whole table is announced when saved.
+        m_statsUnpublished = true;
+        publishDerived();
         if (!m_lastStatsSave.isValid() || m_lastStatsSave.msecsTo(now) >= 30000)
             saveStats();
 
@@ -642,8 +648,7 @@ void MeboAppStateManager::toggleTimer(const QString &workspaceApp)
     m_stats.sessionsByDay[today] = saturatingAdd(m_stats.sessionsByDay.value(today, 0), 1);
     if (!workspaceApp.isEmpty())
         m_stats.appUsageCounts[workspaceApp] = saturatingAdd(m_stats.appUsageCounts.value(workspaceApp, 0), 1);
-    emit statsChanged();
-    emit derivedChanged();
+    m_statsUnpublished = true;
     saveStats();
     setIsCountdownPresented(true);
 
@@ -668,7 +673,7 @@ void MeboAppStateManager::startSession(const QString &goal, qint64 minutes, cons
     }
 
     m_sessionDistractions = 0;
-    emit derivedChanged();
+    publishDerived();
     setCompletedSession(std::nullopt);
     const std::optional<QString> app = workspaceApp.isEmpty() ? std::nullopt : std::optional<QString>(workspaceApp);
     createMilestones(goal, minutes, app);
@@ -696,7 +701,7 @@ void MeboAppStateManager::startFocus(const QString &goal, qint64 minutes, bool p
     }
 
     m_sessionDistractions = 0;
-    emit derivedChanged();
+    publishDerived();
     setCompletedSession(std::nullopt);
     createMilestones(goal, minutes, std::nullopt);
     if (playIntro) {
@@ -1214,7 +1219,7 @@ void MeboAppStateManager::restoreRunningSession()
     setPlannedTotalSeconds(saved->plannedSeconds);
     setTimerTotalSeconds(std::max(saved->totalSeconds, left));
     m_sessionDistractions = saved->distractions;
-    emit derivedChanged();
+    publishDerived();
     setIsShieldActive(saved->shieldOn);
     setCompletedSession(std::nullopt);
     setTimerSecondsRemaining(left);
@@ -1315,8 +1320,8 @@ void MeboAppStateManager::recordDistractions(qint64 count)
     const QString today = todayKey();
     m_stats.distractionsByDay[today] = saturatingAdd(m_stats.distractionsByDay.value(today, 0), count);
     m_sessionDistractions = saturatingAdd(m_sessionDistractions, count);
-    emit statsChanged();
-    emit derivedChanged();
+    m_statsUnpublished = true;
+    publishDerived();
     saveRunningSession();
     saveStats();
 }
@@ -1332,10 +1337,12 @@ void MeboAppStateManager::saveStats()
         for (FocusStats::Table *table : {&m_stats.focusSecondsByDay, &m_stats.sessionsByDay, &m_stats.distractionsByDay}) {
             pruned |= table->removeIf([&](const auto &entry) { return entry.key() < cutoffKey; }) > 0;
         }
-        if (pruned) {
-            emit statsChanged();
-            emit derivedChanged();
-        }
+        m_statsUnpublished |= pruned;
+    }
+    if (m_statsUnpublished) {
+        m_statsUnpublished = false;
+        emit statsChanged();
+        publishDerived();
     }
     save(m_stats.toJson(), QStringLiteral("stats"));
 }
@@ -1353,25 +1360,66 @@ std::optional<int> MeboAppStateManager::computedReadinessScore() const
         const auto done = std::count_if(m_milestones.begin(), m_milestones.end(), [](const MeboMilestone &m) { return m.isDone; });
         parts.append(double(done) / double(m_milestones.size()));
     }
-    const QDateTime now = m_clock->now();
-    HabitStore *store = HabitStore::shared();
-    int scheduled = 0;
-    int done = 0;
-    for (const Habit &h : store->activeHabits()) {
-        if (!HabitMath::isScheduled(h, now.toLocalTime().date()))
-            continue;
-        ++scheduled;
-        if (store->isDone(h, now))
-            ++done;
-    }
-    if (scheduled > 0)
-        parts.append(double(done) / double(scheduled));
+    const HabitPart &habits = habitPart();
+    if (habits.scheduled > 0)
+        parts.append(double(habits.done) / double(habits.scheduled));
     if (parts.isEmpty())
         return std::nullopt;
     double sum = 0;
     for (double p : parts)
         sum += p;
     return int(std::round(sum / parts.size() * 100.0));
+}
+
+const MeboAppStateManager::HabitPart &MeboAppStateManager::habitPart() const
+{
+    const QDateTime now = m_clock->now();
+    const QString day = HabitMath::key(now);
+    if (m_habitPart && m_habitPart->day == day)
+        return *m_habitPart;
+    HabitPart part;
+    part.day = day;
+    HabitStore *store = HabitStore::shared();
+    for (const Habit &h : store->activeHabits()) {
+        if (!HabitMath::isScheduled(h, now.toLocalTime().date()))
+            continue;
+        ++part.scheduled;
+        if (store->isDone(h, now))
+            ++part.done;
+    }
+    m_habitPart = part;
+    return *m_habitPart;
+}
+
+MeboAppStateManager::Derived MeboAppStateManager::currentDerived() const
+{
+    Derived now;
+    now.sessionDistractions = m_sessionDistractions;
+    now.focusToday = totalFocusSecondsToday();
+    now.sessionsToday = sessionsStartedToday();
+    now.focusWeek = focusSecondsThisWeek();
+    now.distractionWeek = distractionAttemptsByDay();
+    now.mostUsedApp = mostUsedApp();
+    now.readiness = computedReadinessScore();
+    return now;
+}
+
+void MeboAppStateManager::publishDerived()
+{
+    const Derived now = currentDerived();
+    const Derived before = std::exchange(m_published, now);
+    if (now.sessionDistractions != before.sessionDistractions)
+        emit sessionDistractionsChanged();
+    if (now.focusToday != before.focusToday || now.sessionsToday != before.sessionsToday)
+        emit todayFiguresChanged();
+    if (now.focusWeek != before.focusWeek)
+        emit focusWeekChanged();
+    if (now.distractionWeek != before.distractionWeek)
+        emit distractionWeekChanged();
+    if (now.mostUsedApp != before.mostUsedApp)
+        emit mostUsedAppChanged();
+    if (now.readiness != before.readiness)
+        emit readinessChanged();
 }
 
 QVariant MeboAppStateManager::readinessScoreForViews() const

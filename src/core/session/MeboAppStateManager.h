@@ -55,16 +55,16 @@ class MeboAppStateManager : public QObject
     Q_PROPERTY(QString defaultReminderListID READ defaultReminderListID NOTIFY defaultReminderListIDChanged)
     Q_PROPERTY(QString reminderError READ reminderError NOTIFY reminderErrorChanged)
     Q_PROPERTY(bool showsCompletedReminders READ showsCompletedReminders WRITE setShowsCompletedReminders NOTIFY showsCompletedRemindersChanged)
-    // Read-outs for the views, recomputed on every read.
-    Q_PROPERTY(qint64 sessionDistractions READ sessionDistractions NOTIFY derivedChanged)
-    Q_PROPERTY(qint64 totalFocusSecondsToday READ totalFocusSecondsToday NOTIFY derivedChanged)
-    Q_PROPERTY(qint64 sessionsStartedToday READ sessionsStartedToday NOTIFY derivedChanged)
-    Q_PROPERTY(QVariantList focusSecondsThisWeek READ focusSecondsThisWeekForViews NOTIFY derivedChanged)
-    Q_PROPERTY(QVariantList distractionAttemptsByDay READ distractionAttemptsByDayForViews NOTIFY derivedChanged)
-    Q_PROPERTY(qint64 distractionAttemptsThisWeek READ distractionAttemptsThisWeek NOTIFY derivedChanged)
-    Q_PROPERTY(QString mostUsedApp READ mostUsedAppText NOTIFY derivedChanged)
-    Q_PROPERTY(QVariant computedReadinessScore READ readinessScoreForViews NOTIFY derivedChanged)
-    Q_PROPERTY(QString readinessStateLabel READ readinessStateLabel NOTIFY derivedChanged)
+    // Read-outs for the views. Each group is announced only when its value changed.
+    Q_PROPERTY(qint64 sessionDistractions READ sessionDistractions NOTIFY sessionDistractionsChanged)
+    Q_PROPERTY(qint64 totalFocusSecondsToday READ totalFocusSecondsToday NOTIFY todayFiguresChanged)
+    Q_PROPERTY(qint64 sessionsStartedToday READ sessionsStartedToday NOTIFY todayFiguresChanged)
+    Q_PROPERTY(QVariantList focusSecondsThisWeek READ focusSecondsThisWeekForViews NOTIFY focusWeekChanged)
+    Q_PROPERTY(QVariantList distractionAttemptsByDay READ distractionAttemptsByDayForViews NOTIFY distractionWeekChanged)
+    Q_PROPERTY(qint64 distractionAttemptsThisWeek READ distractionAttemptsThisWeek NOTIFY distractionWeekChanged)
+    Q_PROPERTY(QString mostUsedApp READ mostUsedAppText NOTIFY mostUsedAppChanged)
+    Q_PROPERTY(QVariant computedReadinessScore READ readinessScoreForViews NOTIFY readinessChanged)
+    Q_PROPERTY(QString readinessStateLabel READ readinessStateLabel NOTIFY readinessChanged)
 
 public:
     enum CommitmentAction { Pause, End, Quit, ShieldOff };
@@ -262,9 +262,36 @@ signals:
     void isCommitmentModeOnChanged();
     void commitmentRequestChanged();
     void displayNameChanged();
-    void derivedChanged();
+    void sessionDistractionsChanged();
+    void todayFiguresChanged();
+    void focusWeekChanged();
+    void distractionWeekChanged();
+    void mostUsedAppChanged();
+    void readinessChanged();
 
 private:
+    // The figures last announced, so that only what changed is announced.
+    struct Derived
+    {
+        qint64 sessionDistractions = 0;
+        qint64 focusToday = 0;
+        qint64 sessionsToday = 0;
+        QList<qint64> focusWeek;
+        QList<qint64> distractionWeek;
+        std::optional<QString> mostUsedApp;
+        std::optional<int> readiness;
+    };
+    // The habit part of the momentum score for one day: a walk over every habit, done again
+    // only when the habits or the day change.
+    struct HabitPart
+    {
+        QString day;
+        int scheduled = 0;
+        int done = 0;
+    };
+    Derived currentDerived() const;
+    void publishDerived();
+    const HabitPart &habitPart() const;
     void connectCalendar();
     void setFocusGoal(const QString &goal);
     void setIsGoalDefined(bool on);
@@ -318,6 +345,10 @@ private:
     QString m_lastTimeAdjustment;
     bool m_isTimerActive = false;
     FocusStats m_stats;
+    // The clock's per-second additions reach `stats` when the table is next saved.
+    bool m_statsUnpublished = false;
+    Derived m_published;
+    mutable std::optional<HabitPart> m_habitPart;
     QDateTime m_lastStatsSave; // invalid: the distant past
     QList<MeboMilestone> m_milestones;
     bool m_isCreatingMilestones = false;

@@ -4,6 +4,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/ReferenceDate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@ TEST_F(PreferencesTest, KeepsTypesAcrossAReload)
     prefs()->setValue("date", when);
     prefs()->setValue("bytes", QByteArray("\x00\x01{raw}", 7));
     prefs()->setValue("list", QStringList{"a", "b"});
+    prefs()->flush();
 
     Preferences again(prefs()->path());
     EXPECT_EQ(again.value("flag").typeId(), QMetaType::Bool);
@@ -39,10 +41,32 @@ TEST_F(PreferencesTest, KeepsTypesAcrossAReload)
 TEST_F(PreferencesTest, DatesAreStoredAsSecondsSince2001)
 {
     prefs()->setValue("d", ReferenceDate::fromSeconds(86400));
+    prefs()->flush();
     QFile f(prefs()->path());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto o = QJsonDocument::fromJson(f.readAll()).object();
     EXPECT_EQ(o.value("d").toObject().value("$date").toDouble(), 86400.0);
+}
+
+TEST_F(PreferencesTest, ABurstOfChangesIsWrittenOnceWhenTheEventLoopRuns)
+{
+    const QString path = prefs()->path();
+    for (int i = 0; i < 20; ++i)
+        prefs()->setValue(QString("k%1").arg(i), i);
+    prefs()->remove("k0");
+    EXPECT_FALSE(QFile::exists(path)) << "nothing is written key by key";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QFile::exists(path));
+    Preferences again(path);
+    EXPECT_EQ(again.keys().size(), 19);
+    EXPECT_EQ(again.intValue("k19"), 19);
+
+    // What is still pending when the store goes away is written, not lost.
+    {
+        Preferences other(QDir(root()).filePath("other.json"));
+        other.setValue("last", true);
+    }
+    EXPECT_TRUE(Preferences(QDir(root()).filePath("other.json")).boolValue("last"));
 }
 
 TEST_F(PreferencesTest, RemoveAndChangeSignals)
@@ -54,12 +78,14 @@ TEST_F(PreferencesTest, RemoveAndChangeSignals)
     prefs()->remove("k");
     EXPECT_EQ(spy.count(), 2);
     EXPECT_FALSE(prefs()->contains("k"));
+    prefs()->flush();
     EXPECT_FALSE(Preferences(prefs()->path()).contains("k"));
 }
 
 TEST_F(PreferencesTest, DamagedFileIsSetAsideNotOverwritten)
 {
     prefs()->setValue("keep", 1);
+    prefs()->flush();
     QFile f(prefs()->path());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("{ not json");
@@ -71,6 +97,7 @@ TEST_F(PreferencesTest, DamagedFileIsSetAsideNotOverwritten)
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), QByteArray("{ not json"));
     damaged.setValue("fresh", true);
+    damaged.flush();
     EXPECT_TRUE(Preferences(prefs()->path()).boolValue("fresh"));
 }
 

@@ -96,6 +96,34 @@ TEST_F(StatisticsTest, FocusSecondsGoToTheDayOfTheTick)
     EXPECT_EQ(state->stats().focusSecondsByDay.value("2026-03-05"), 10);
 }
 
+TEST_F(StatisticsTest, TheClockAnnouncesOnlyWhatChanged)
+{
+    startRunning();
+    step(1); // saves, so the next save is 30 seconds away
+    using S = MeboAppStateManager;
+    QSignalSpy stats(state.get(), &S::statsChanged), today(state.get(), &S::todayFiguresChanged),
+        focusWeek(state.get(), &S::focusWeekChanged), distractionWeek(state.get(), &S::distractionWeekChanged),
+        app(state.get(), &S::mostUsedAppChanged), readiness(state.get(), &S::readinessChanged),
+        distractions(state.get(), &S::sessionDistractionsChanged);
+    for (int i = 0; i < 20; ++i)
+        step(1);
+    EXPECT_EQ(today.count(), 20);
+    EXPECT_EQ(focusWeek.count(), 20);
+    EXPECT_EQ(stats.count(), 0) << "the whole table is announced when it is saved, not each second";
+    EXPECT_EQ(distractionWeek.count() + app.count() + distractions.count(), 0);
+    EXPECT_LE(readiness.count(), 1) << "the score moves by one point per 36 seconds";
+
+    step(10); // 30 seconds since the last save
+    EXPECT_EQ(stats.count(), 1);
+    EXPECT_EQ(state->stats().focusSecondsByDay.value("2026-03-04"), 31);
+
+    state->recordDistractions(2);
+    EXPECT_EQ(distractions.count(), 1);
+    EXPECT_EQ(distractionWeek.count(), 1);
+    EXPECT_EQ(stats.count(), 2);
+    EXPECT_EQ(app.count(), 0);
+}
+
 class MomentumTest : public SessionTest
 {
 protected:
