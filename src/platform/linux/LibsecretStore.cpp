@@ -14,7 +14,9 @@ const SecretSchema *schema()
 {
     static const SecretSchema s = {
         "com.sarvel.SarvelMeboApp.GenericPassword",
-        SECRET_SCHEMA_DONT_MATCH_NAME,
+        // The schema's name is matched too: another application's item with the same
+        // "service" and "account" is never read, replaced or removed here.
+        SECRET_SCHEMA_NONE,
         {
             {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -65,12 +67,15 @@ SecretStore::Status LibsecretStore::write(const QString &service, const QString 
     const QByteArray v = value.toUtf8();
     const QByteArray label = (service + QStringLiteral(" (") + account + QLatin1Char(')')).toUtf8();
     GError *error = nullptr;
+    // Stored with its length, so a value holding a NUL character is kept whole.
+    SecretValue *secret = secret_value_new(v.constData(), gssize(v.size()), "text/plain");
     // The Secret Service replaces an item with the same attributes in one step, so a failed
     // write leaves the earlier value in place.
-    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                   v.constData(), nullptr, &error,
-                                                   "service", s.constData(),
-                                                   "account", a.constData(), nullptr);
+    const gboolean ok = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
+                                                          secret, nullptr, &error,
+                                                          "service", s.constData(),
+                                                          "account", a.constData(), nullptr);
+    secret_value_unref(secret);
     if (error) {
         logError("write", error);
         g_error_free(error);

@@ -2,6 +2,11 @@
 
 #include "account/KeychainStore.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 class KeychainStoreTest : public ::testing::Test
@@ -48,4 +53,90 @@ TEST(KeychainStoreDefault, NoStoreInstalledMeansUnavailable)
     SecretStore::setShared(nullptr);
     EXPECT_EQ(KeychainStore::read("svc", "a").status, SecretStore::Status::Unavailable);
     EXPECT_FALSE(KeychainStore::set("x", "svc", "a"));
+}
+
+namespace {
+// A keyring that is locked: every call waits until the person answers the unlock prompt.
+class PromptingStore final : public SecretStore
+{
+public:
+    ReadResult read(const QString &service, const QString &account) override
+    {
+        waitForAnswer();
+        QMutexLocker lock(&m_mutex);
+        const auto key = qMakePair(service, account);
+        return m_items.contains(key) ? ReadResult{Status::Ok, m_items.value(key)} : ReadResult{Status::NotFound, {}};
+    }
+    Status write(const QString &service, const QString &account, const QString &value) override
+    {
+        waitForAnswer();
+        QMutexLocker lock(&m_mutex);
+        m_items.insert(qMakePair(service, account), value);
+        return Status::Ok;
+    }
+    Status remove(const QString &service, const QString &account) override
+    {
+        waitForAnswer();
+        QMutexLocker lock(&m_mutex);
+        return m_items.remove(qMakePair(service, account)) ? Status::Ok : Status::NotFound;
+    }
+    void answer() { m_answered.release(1000); }
+
+private:
+    void waitForAnswer()
+    {
+        m_answered.acquire();
+        m_answered.release();
+    }
+    QSemaphore m_answered;
+    QMutex m_mutex;
+    QHash<QPair<QString, QString>, QString> m_items;
+};
+} // namespace
+
+TEST(KeychainStoreAsync, ALockedKeyringLeavesTheGuiThreadFree)
+{
+    PromptingStore store;
+    SecretStore::setShared(&store);
+    QObject view;
+    std::optional<bool> stored;
+    std::optional<SecretStore::ReadResult> read;
+    KeychainStore::setAsync("token", "svc", "acct", &view, [&](bool ok) { stored = ok; });
+    KeychainStore::readAsync("svc", "acct", &view, [&](const SecretStore::ReadResult &r) { read = r; });
+
+    // The prompt is up: the GUI thread still runs its events.
+    QTimer tick;
+    QSignalSpy ticks(&tick, &QTimer::timeout);
+    tick.start(1);
+    ASSERT_TRUE(ticks.wait(5000));
+    EXPECT_FALSE(stored.has_value());
+
+    store.answer();
+    QSignalSpy done(&view, &QObject::objectNameChanged);
+    KeychainStore::removeAsync("svc", "other", &view, [&] { view.setObjectName("done"); });
+    ASSERT_TRUE(done.wait(10000));
+    // Handed back in the order made: the read sees the write.
+    EXPECT_EQ(stored, std::optional<bool>(true));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->status, SecretStore::Status::Ok);
+    EXPECT_EQ(read->value, "token");
+    SecretStore::setShared(nullptr);
+}
+
+TEST(KeychainStoreAsync, AnAnswerForAViewThatIsGoneIsDropped)
+{
+    FakeSecretStore store;
+    store.items.insert(qMakePair(QString("svc"), QString("acct")), "token");
+    SecretStore::setShared(&store);
+    bool called = false;
+    {
+        QObject view;
+        KeychainStore::readAsync("svc", "acct", &view, [&](const SecretStore::ReadResult &) { called = true; });
+    }
+    QObject marker;
+    QSignalSpy done(&marker, &QObject::objectNameChanged);
+    KeychainStore::readAsync("svc", "acct", &marker, [&](const SecretStore::ReadResult &) { marker.setObjectName("x"); });
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_FALSE(called);
+    SecretStore::setShared(nullptr);
 }
