@@ -136,6 +136,15 @@ public:
 
     // The events overlapping [start, end), repeating ones expanded, in the store's order.
     virtual QList<Event> events(const QDateTime &start, const QDateTime &end) const;
+    // The same, read on a worker where the store can; the completion runs once, on any thread.
+    using EventsCompletion = std::function<void(QList<Event> events)>;
+    virtual void fetchEvents(const QDateTime &start, const QDateTime &end, EventsCompletion completion)
+    {
+        completion(events(start, end));
+    }
+    // False while the store is still making its first reading of the disk (off the GUI thread);
+    // `changed` follows when it is done.
+    virtual bool isReady() const { return true; }
 
     // Every incomplete reminder of every list; the completion runs once on a worker thread.
     virtual void fetchIncompleteReminders(RemindersCompletion completion);

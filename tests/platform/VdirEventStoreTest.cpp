@@ -3,9 +3,11 @@
 #include "VdirEventStore.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimeZone>
 
 #include <future>
@@ -198,6 +200,61 @@ TEST_F(VdirEventStoreTest, RepeatingEventGivesOneEntryPerOccurrenceWithException
             EXPECT_EQ(e.start.secsTo(e.end), 90 * 60);
         }
     }
+}
+
+TEST_F(VdirEventStoreTest, LongRunningRepeatsAreExpandedInsideTheWindowOnly)
+{
+    makeCollection("uni", "University");
+    auto item = [](const char *uid, const char *start, const char *rule) {
+        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nBEGIN:VEVENT\r\nUID:") + uid
+            + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART" + start + "\r\nDURATION:PT1S\r\nRRULE:" + rule
+            + "\r\nSUMMARY:" + uid + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    // Began years before the window: the window still shows its occurrences.
+    write("uni", "daily.ics", item("daily", ":20010101T090000Z", "FREQ=DAILY"));
+    write("uni", "zoned.ics", item("zoned", ";TZID=Europe/Berlin:20100104T100000", "FREQ=WEEKLY;BYDAY=MO"));
+    // Every second since 2020: bounded to a few hundred occurrences of the window.
+    write("uni", "secondly.ics", item("secondly", ":20200101T000000Z", "FREQ=SECONDLY"));
+    const QDateTime from(QDate(2026, 1, 5), QTime(0, 0), Qt::UTC);
+    const auto events = store->events(from, from.addDays(7));
+
+    QMap<QString, QList<QDateTime>> byTitle;
+    for (const auto &e : events)
+        byTitle[e.title.value_or(QString())].append(e.start);
+    ASSERT_EQ(byTitle.value("daily").size(), 7);
+    EXPECT_EQ(*std::min_element(byTitle["daily"].begin(), byTitle["daily"].end()),
+              QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
+    EXPECT_EQ(byTitle.value("zoned"), (QList<QDateTime>{berlin(5, 10)}));
+    const auto &secondly = byTitle["secondly"];
+    EXPECT_FALSE(secondly.isEmpty());
+    EXPECT_LE(secondly.size(), 500);
+    for (const QDateTime &s : secondly)
+        EXPECT_TRUE(s >= from.addSecs(-1) && s < from.addDays(7));
+}
+
+TEST_F(VdirEventStoreTest, EventsAreReadOnAWorkerAndTheFirstReadingNeverOnThisThread)
+{
+    makeCollection("uni", "University");
+    write("uni", "lecture.ics", kWeeklyLecture);
+    makeCollection("home", "Home");
+    write("home", "exam.ics", kAllDay);
+    const QDateTime from(QDate(2026, 1, 5), QTime(0, 0), Qt::UTC);
+
+    // A store made when access is already given reads the folder on a worker first.
+    auto fresh = std::make_unique<VdirEventStore>();
+    EXPECT_FALSE(fresh->isReady());
+    QSignalSpy ready(fresh.get(), &EventStore::changed);
+    ASSERT_TRUE(ready.wait(10000));
+    EXPECT_TRUE(fresh->isReady());
+
+    std::promise<std::pair<QList<EventStore::Event>, bool>> answer;
+    fresh->fetchEvents(from, from.addDays(7), [&answer](QList<EventStore::Event> events) {
+        answer.set_value({events, QThread::currentThread() != qApp->thread()});
+    });
+    auto [events, onWorker] = answer.get_future().get();
+    EXPECT_TRUE(onWorker);
+    EXPECT_EQ(events.size(), fresh->events(from, from.addDays(7)).size());
+    EXPECT_EQ(events.size(), 7); // six lectures and the exam day
 }
 
 TEST_F(VdirEventStoreTest, AllDayEventCoversItsLocalDay)

@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -76,7 +77,10 @@ void removeById(QList<AppleReminder> &list, const QString &id)
 AppleCalendarBridge::AppleCalendarBridge(EventStore *store, Clock *clock, QObject *parent)
     : QObject(parent), m_store(store ? store : EventStore::shared()), m_clock(clock ? clock : Clock::system())
 {
-    refreshAppleCalendarStatus();
+    // A store still making its first reading of the disk announces a change when it is done;
+    // the first load waits for it rather than reading on this thread.
+    if (m_store->isReady())
+        refreshAppleCalendarStatus();
     // Every change of the store, ours included, reloads everything; the connection ends with us.
     connect(m_store, &EventStore::changed, this, &AppleCalendarBridge::refreshAppleCalendarStatus);
 }
@@ -129,10 +133,12 @@ void AppleCalendarBridge::refreshAppleCalendarStatus()
         status = AppleCalendarStatus::Denied;
     setAppleCalendarStatus(status);
 
-    if (status == AppleCalendarStatus::Connected)
+    if (status == AppleCalendarStatus::Connected) {
         loadAppleCalendarData();
-    else
+    } else {
+        ++m_eventLoadGeneration;
         setUpcomingEvents({});
+    }
     loadReminders();
 }
 
@@ -141,8 +147,24 @@ void AppleCalendarBridge::loadAppleCalendarData()
     const QDate today = m_clock->now().toLocalTime().date();
     const QDateTime windowStart = today.startOfDay();
     const QDateTime windowEnd = today.addDays(7).startOfDay();
-    QList<EventStore::Event> events = m_store->events(windowStart, windowEnd);
+    const quint64 generation = ++m_eventLoadGeneration;
+    QPointer<AppleCalendarBridge> self(this);
+    // The store reads and expands its items on a worker where it can; the answer of an older
+    // load is dropped.
+    m_store->fetchEvents(windowStart, windowEnd, [self, generation](QList<EventStore::Event> events) {
+        auto apply = [self, generation, events = std::move(events)]() mutable {
+            if (self && self->m_eventLoadGeneration == generation)
+                self->applyEvents(std::move(events));
+        };
+        if (self && QThread::currentThread() == self->thread())
+            apply();
+        else
+            onMainThread(std::move(apply));
+    });
+}
 
+void AppleCalendarBridge::applyEvents(QList<EventStore::Event> events)
+{
     const QDateTime now = m_clock->now();
     events.removeIf([&now](const EventStore::Event &e) { return !(e.end > now); });
     std::stable_sort(events.begin(), events.end(),

@@ -104,6 +104,7 @@ signals:
 
 private:
     void loadAppleCalendarData();
+    void applyEvents(QList<EventStore::Event> events);
     void loadReminders();
     bool commit(EventStore::Reminder &reminder);
 
@@ -139,4 +140,5 @@ private:
     // Each load bumps it; a fetch answer from an older load is dropped, so a late answer never
     // overwrites a newer one (or refills a list that was just emptied).
     quint64 m_reminderLoadGeneration = 0;
+    quint64 m_eventLoadGeneration = 0;
 };

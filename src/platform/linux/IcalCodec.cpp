@@ -28,6 +28,8 @@ void prepare()
 
 // A repeating rule may name an occurrence every second; stop expanding somewhere sane.
 constexpr int kMaxOccurrenceSteps = 100000;
+// Occurrences of one item within the asked window: more than any view shows.
+constexpr int kMaxOccurrencesPerItem = 500;
 
 struct Owned
 {
@@ -114,6 +116,44 @@ QDateTime toQt(icaltimetype t, const QString &tzid)
             return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, builtin));
     }
     return QDateTime(day, time);
+}
+
+// A moment written the way `like` is (the same zone, or floating, or a date), for comparing
+// with the times a rule's iterator gives.
+icaltimetype sameKindAs(const QDateTime &q, const icaltimetype &like, const QString &tzid)
+{
+    icaltimetype t;
+    if (like.is_date) {
+        const QDate d = q.toLocalTime().date();
+        t = icaltime_null_date();
+        t.year = d.year();
+        t.month = d.month();
+        t.day = d.day();
+        return t;
+    }
+    if (icaltime_is_utc(like))
+        return icaltime_from_timet_with_zone(q.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
+    if (like.zone) {
+        t = icaltime_from_timet_with_zone(q.toSecsSinceEpoch(), 0, like.zone);
+        t.zone = like.zone;
+        return t;
+    }
+    QDateTime wall = q.toLocalTime();
+    if (!tzid.isEmpty()) {
+        const QTimeZone zone(tzid.toUtf8());
+        if (zone.isValid())
+            wall = q.toTimeZone(zone);
+        else if (icaltimezone *builtin = icaltimezone_get_builtin_timezone(tzid.toUtf8().constData()))
+            return icaltime_from_timet_with_zone(q.toSecsSinceEpoch(), 0, builtin);
+    }
+    t = icaltime_null_time();
+    t.year = wall.date().year();
+    t.month = wall.date().month();
+    t.day = wall.date().day();
+    t.hour = wall.time().hour();
+    t.minute = wall.time().minute();
+    t.second = wall.time().second();
+    return t;
 }
 
 icaltimetype utcTime(const QDateTime &q)
@@ -215,14 +255,29 @@ void expand(icalcomponent *master, const QList<icalcomponent *> &overrides, cons
 
     QList<QDateTime> starts;
     if (icalproperty *rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY)) {
-        icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rule), dtstart);
+        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        icalrecur_iterator *it = icalrecur_iterator_new(recurrence, dtstart);
         if (it) {
-            for (int step = 0; step < kMaxOccurrenceSteps; ++step) {
+            // Only the window is expanded: occurrences that end before it are skipped, with a
+            // margin of two days for time zones and the event's own length.
+            const qint64 lengthSeconds = allDay ? lengthDays * 86400 : lengthMs / 1000;
+            const QDateTime from = start.addSecs(-qMin<qint64>(lengthSeconds, 400LL * 86400) - 2 * 86400);
+            const icaltimetype fromIcal = sameKindAs(from, dtstart, tzid);
+            const icaltimetype untilIcal = sameKindAs(end.addDays(2), dtstart, tzid);
+            // A rule without a count can start at the window; one with a count must be walked
+            // from its first occurrence.
+            if (recurrence.count == 0 && from > first)
+                icalrecur_iterator_set_start(it, fromIcal);
+            for (int step = 0; step < kMaxOccurrenceSteps && starts.size() < kMaxOccurrencesPerItem; ++step) {
                 icaltimetype next = icalrecur_iterator_next(it);
                 if (icaltime_is_null_time(next))
                     break;
                 next.zone = dtstart.zone;
                 next.is_date = dtstart.is_date;
+                if (icaltime_compare(next, untilIcal) > 0)
+                    break;
+                if (icaltime_compare(next, fromIcal) < 0)
+                    continue;
                 const QDateTime s = toQt(next, tzid);
                 if (!s.isValid() || s >= end)
                     break;
@@ -237,6 +292,8 @@ void expand(icalcomponent *master, const QList<icalcomponent *> &overrides, cons
     for (icalproperty *p = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype rd = icalproperty_get_rdate(p);
+        if (starts.size() >= kMaxOccurrencesPerItem)
+            break;
         const QDateTime s = toQt(rd.time, tzidOf(p));
         if (s.isValid() && !starts.contains(s))
             starts.append(s);

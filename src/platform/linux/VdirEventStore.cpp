@@ -4,9 +4,11 @@
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QSet>
@@ -79,6 +81,14 @@ VdirEventStore::VdirEventStore(QObject *parent) : EventStore(parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &VdirEventStore::checkForChanges);
+    // With access already given, the first reading of the folder runs on a worker from the
+    // start, so the window's first frame never waits for it.
+    const bool linked = authorizationStatus(EntityType::Event) == Authorization::FullAccess
+        || authorizationStatus(EntityType::Reminder) == Authorization::FullAccess;
+    if (linked && !folder().isEmpty() && QFileInfo(folder()).isDir()) {
+        m_initialScanPending = true;
+        startBackgroundScan();
+    }
 }
 
 VdirEventStore::~VdirEventStore() = default;
@@ -124,7 +134,8 @@ void VdirEventStore::requestFullAccess(EntityType type, AccessCompletion complet
             // Made now, so there is a folder to watch and to sync into.
             if (!folder().isEmpty())
                 QDir().mkpath(folder());
-            ensureWatching();
+            m_allDirty = true;
+            startBackgroundScan();
         }
         if (completion)
             completion(granted, std::nullopt);
@@ -137,47 +148,114 @@ void VdirEventStore::requestFullAccess(EntityType type, AccessCompletion complet
 
 // ---- Collections ------------------------------------------------------------------------------
 
-QList<VdirEventStore::Collection> VdirEventStore::collections() const
+VdirEventStore::Snapshot VdirEventStore::scan(const QString &root, const Snapshot &previous,
+                                               const QSet<QString> &dirty, bool everything)
 {
-    if (!m_watcher)
-        ensureWatching();
-    QList<Collection> out;
-    const QDir root(folder());
-    if (folder().isEmpty() || !root.exists())
+    Snapshot out;
+    const QDir rootDir(root);
+    if (root.isEmpty() || !rootDir.exists())
         return out;
-    QSet<QString> seen;
-    const auto dirs = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const auto dirs = rootDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : dirs) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
+        out.order.append(name);
+        const auto kept = previous.byFolder.constFind(name);
+        if (!everything && !dirty.contains(name) && kept != previous.byFolder.constEnd()) {
+            out.byFolder.insert(name, *kept);
+            for (const QString &file : kept->files) {
+                const QString path = QDir(kept->path).filePath(file);
+                out.kinds.insert(path, previous.kinds.value(path));
+            }
+            continue;
+        }
         Collection c;
-        c.path = root.filePath(name);
+        c.path = rootDir.filePath(name);
         c.calendar.id = name;
         const QString title = readSmallFile(QDir(c.path).filePath(QStringLiteral("displayname")));
         c.calendar.title = title.isEmpty() ? name : title;
         c.calendar.color = parseColor(readSmallFile(QDir(c.path).filePath(QStringLiteral("color"))));
         c.calendar.allowsContentModifications = QFileInfo(c.path).isWritable();
         c.calendar.sourceId = localSourceId;
-        for (const QString &file : itemFiles(c.path)) {
+        c.files = itemFiles(c.path);
+        for (const QString &file : std::as_const(c.files)) {
             const QString path = QDir(c.path).filePath(file);
-            seen.insert(path);
-            const auto &kinds = kindsOf(path);
-            c.hasEvents = c.hasEvents || kinds.events;
-            c.hasTodos = c.hasTodos || kinds.todos;
+            const QFileInfo info(path);
+            KindsCache cached = previous.kinds.value(path);
+            if (cached.modified != info.lastModified() || cached.size != info.size())
+                cached = {info.lastModified(), info.size(), IcalCodec::kinds(readAll(path))};
+            c.hasEvents = c.hasEvents || cached.kinds.events;
+            c.hasTodos = c.hasTodos || cached.kinds.todos;
+            out.kinds.insert(path, cached);
         }
-        out.append(c);
+        out.byFolder.insert(name, c);
     }
-    m_kinds.removeIf([&seen](const auto &entry) { return !seen.contains(entry.key()); });
     return out;
 }
 
-const IcalCodec::Kinds &VdirEventStore::kindsOf(const QString &path) const
+const VdirEventStore::Snapshot &VdirEventStore::snapshot() const
 {
-    const QFileInfo info(path);
-    KindsCache &cached = m_kinds[path];
-    if (cached.modified != info.lastModified() || cached.size != info.size())
-        cached = {info.lastModified(), info.size(), IcalCodec::kinds(readAll(path))};
-    return cached.kinds;
+    if (!m_cache || m_allDirty || !m_dirty.isEmpty()) {
+        m_cache = scan(folder(), m_cache.value_or(Snapshot()), m_dirty, m_allDirty || !m_cache);
+        m_dirty.clear();
+        m_allDirty = false;
+        ++m_cacheGeneration;
+        updateWatches(*m_cache);
+    }
+    return *m_cache;
+}
+
+QList<VdirEventStore::Collection> VdirEventStore::collections() const
+{
+    const Snapshot &snap = snapshot();
+    QList<Collection> out;
+    for (const QString &name : snap.order)
+        out.append(snap.byFolder.value(name));
+    return out;
+}
+
+void VdirEventStore::startBackgroundScan()
+{
+    if (m_scanning) {
+        m_rescanAfter = true;
+        return;
+    }
+    m_scanning = true;
+    const QString root = folder();
+    const Snapshot previous = m_cache.value_or(Snapshot());
+    const QSet<QString> dirty = m_dirty;
+    const bool everything = m_allDirty || !m_cache;
+    m_dirty.clear();
+    m_allDirty = false;
+    const quint64 generation = m_cacheGeneration;
+    QPointer<VdirEventStore> self(this);
+    QThreadPool::globalInstance()->start([self, root, previous, dirty, everything, generation] {
+        const Snapshot result = scan(root, previous, dirty, everything);
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(app, [self, result, generation] {
+                if (self)
+                    self->finishBackgroundScan(result, generation);
+            }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void VdirEventStore::finishBackgroundScan(const Snapshot &result, quint64 generation)
+{
+    m_scanning = false;
+    m_initialScanPending = false;
+    // A reading made meanwhile on this thread is newer than this one.
+    if (generation == m_cacheGeneration) {
+        m_cache = result;
+        ++m_cacheGeneration;
+        updateWatches(*m_cache);
+    }
+    if (m_rescanAfter) {
+        m_rescanAfter = false;
+        startBackgroundScan();
+        return;
+    }
+    emit changed();
 }
 
 std::optional<VdirEventStore::Collection> VdirEventStore::collection(const QString &id) const
@@ -252,15 +330,19 @@ std::optional<VdirEventStore::Located> VdirEventStore::locate(const QString &ide
 
 // ---- Events -----------------------------------------------------------------------------------
 
-QList<EventStore::Event> VdirEventStore::events(const QDateTime &start, const QDateTime &end) const
+namespace {
+// The events of a reading, with only the item files that can touch the window parsed.
+template <class Snapshot>
+QList<EventStore::Event> eventsOf(const Snapshot &snap, const QDateTime &start, const QDateTime &end)
 {
-    QList<Event> out;
-    for (const auto &c : collections()) {
+    QList<EventStore::Event> out;
+    for (const QString &name : snap.order) {
+        const auto c = snap.byFolder.value(name);
         if (!c.hasEvents)
             continue;
-        for (const QString &file : itemFiles(c.path)) {
+        for (const QString &file : c.files) {
             const QString path = QDir(c.path).filePath(file);
-            const auto &kinds = kindsOf(path);
+            const auto kinds = snap.kinds.value(path).kinds;
             if (!kinds.events)
                 continue;
             // Most items are single events far from the window; skip them without parsing.
@@ -276,6 +358,23 @@ QList<EventStore::Event> VdirEventStore::events(const QDateTime &start, const QD
     }
     return out;
 }
+} // namespace
+
+QList<EventStore::Event> VdirEventStore::events(const QDateTime &start, const QDateTime &end) const
+{
+    return eventsOf(snapshot(), start, end);
+}
+
+void VdirEventStore::fetchEvents(const QDateTime &start, const QDateTime &end, EventsCompletion completion)
+{
+    // Before the first reading, the worker makes one of its own rather than this thread.
+    const bool read = m_cache.has_value();
+    const Snapshot snap = read ? snapshot() : Snapshot();
+    const QString root = folder();
+    QThreadPool::globalInstance()->start([read, snap, root, start, end, completion = std::move(completion)] {
+        completion(eventsOf(read ? snap : scan(root, Snapshot(), {}, true), start, end));
+    });
+}
 
 std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event)
 {
@@ -286,6 +385,7 @@ std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event
         if (!QDir().mkpath(path)
             || !JsonFile::writeAtomically(QDir(path).filePath(QStringLiteral("displayname")), "Personal\n", &why))
             return error(QStringLiteral("the calendar folder couldn't be made."));
+        changedOnDisk(path);
         target = collection(personalCollectionId);
     }
     if (!target)
@@ -297,7 +397,7 @@ std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event
     QString why;
     if (!JsonFile::writeAtomically(QDir(target->path).filePath(stem + QStringLiteral(".ics")), text, &why))
         return error(QStringLiteral("the event couldn't be written (%1).").arg(why));
-    changedOnDisk();
+    changedOnDisk(target->path);
     return std::nullopt;
 }
 
@@ -312,7 +412,7 @@ void VdirEventStore::fetch(std::function<bool(const Reminder &)> keep, Reminders
     QThreadPool::globalInstance()->start([lists, keep = std::move(keep), completion = std::move(completion)] {
         QList<Reminder> out;
         for (const auto &c : lists) {
-            for (const QString &file : itemFiles(c.path)) {
+            for (const QString &file : c.files) {
                 auto r = IcalCodec::reminder(readAll(QDir(c.path).filePath(file)));
                 if (!r)
                     continue;
@@ -390,7 +490,9 @@ std::optional<EventStore::Error> VdirEventStore::saveReminder(Reminder &reminder
     reminder.identifier = target->calendar.id + QLatin1Char('/') + fileName;
     reminder.calendarId = target->calendar.id;
     reminder.calendar = target->calendar;
-    changedOnDisk();
+    changedOnDisk(target->path);
+    if (moving)
+        changedOnDisk(current->collection.path);
     return std::nullopt;
 }
 
@@ -402,7 +504,7 @@ std::optional<EventStore::Error> VdirEventStore::removeReminder(const QString &i
     QFile file(at->path);
     if (!file.remove())
         return error(QStringLiteral("the file couldn't be removed (%1).").arg(file.errorString()));
-    changedOnDisk();
+    changedOnDisk(at->collection.path);
     return std::nullopt;
 }
 
@@ -422,7 +524,7 @@ EventStore::ListResult VdirEventStore::createReminderList(const QString &title, 
         QDir(path).removeRecursively();
         return {std::nullopt, error(QStringLiteral("the list couldn't be written (%1).").arg(why))};
     }
-    changedOnDisk();
+    changedOnDisk(path);
     return {id, std::nullopt};
 }
 
@@ -430,31 +532,32 @@ EventStore::ListResult VdirEventStore::createReminderList(const QString &title, 
 
 void VdirEventStore::ensureWatching() const
 {
+    snapshot();
+}
+
+void VdirEventStore::updateWatches(const Snapshot &snap) const
+{
     if (!m_watcher) {
         m_watcher = std::make_unique<QFileSystemWatcher>();
         auto *self = const_cast<VdirEventStore *>(this);
-        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, self, &VdirEventStore::changedOnDisk);
-        connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, self, &VdirEventStore::changedOnDisk);
+        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, self, [self](const QString &path) { self->changedOnDisk(path); });
+        connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, self, [self](const QString &path) { self->changedOnDisk(path); });
     }
     const QString rootPath = folder();
     if (rootPath.isEmpty())
         return;
     QStringList wanted;
-    const QDir root(rootPath);
-    if (root.exists()) {
+    if (QFileInfo(rootPath).isDir()) {
         wanted << rootPath;
-        const auto dirs = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &name : dirs)
-            if (!name.startsWith(QLatin1Char('.')))
-                wanted << root.filePath(name);
+        for (const QString &name : snap.order)
+            wanted << snap.byFolder.value(name).path;
         // In-place edits change no folder entry; watch the items too, within reason.
-        for (const QString &name : dirs) {
-            if (name.startsWith(QLatin1Char('.')))
-                continue;
-            for (const QString &file : itemFiles(root.filePath(name))) {
+        for (const QString &name : snap.order) {
+            const Collection c = snap.byFolder.value(name);
+            for (const QString &file : c.files) {
                 if (wanted.size() >= kMaxWatchedPaths)
                     break;
-                wanted << QDir(root.filePath(name)).filePath(file);
+                wanted << QDir(c.path).filePath(file);
             }
         }
     }
@@ -475,14 +578,25 @@ void VdirEventStore::ensureWatching() const
         m_watcher->addPaths(added);
 }
 
-void VdirEventStore::changedOnDisk()
+void VdirEventStore::changedOnDisk(const QString &path)
 {
+    // Only the collection the path lies in is read again; the folder of collections itself is
+    // listed on every reading anyway.
+    const QString root = QDir::cleanPath(folder());
+    const QString cleaned = QDir::cleanPath(path);
+    if (path.isEmpty()) {
+        m_allDirty = true;
+    } else if (cleaned != root && cleaned.startsWith(root + QLatin1Char('/'))) {
+        const QString rest = cleaned.mid(root.size() + 1);
+        m_dirty.insert(rest.section(QLatin1Char('/'), 0, 0));
+    } else if (cleaned != root) {
+        m_allDirty = true;
+    }
     m_settle.start();
 }
 
 void VdirEventStore::checkForChanges()
 {
     m_settle.stop();
-    ensureWatching();
-    emit changed();
+    startBackgroundScan();
 }

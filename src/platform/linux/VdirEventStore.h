@@ -5,6 +5,7 @@
 
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -52,6 +53,9 @@ public:
     std::optional<Calendar> defaultCalendarForNewEvents() const override;
     QList<Source> sources() const override;
     QList<Event> events(const QDateTime &start, const QDateTime &end) const override;
+    // The item files are read and expanded on a worker.
+    void fetchEvents(const QDateTime &start, const QDateTime &end, EventsCompletion completion) override;
+    bool isReady() const override { return !m_initialScanPending; }
     void fetchIncompleteReminders(RemindersCompletion completion) override;
     void fetchCompletedReminders(const QDateTime &since, RemindersCompletion completion) override;
     std::optional<Reminder> reminder(const QString &identifier) const override;
@@ -60,14 +64,15 @@ public:
     ListResult createReminderList(const QString &title, const QString &sourceId) override;
     std::optional<Error> saveEvent(const NewEvent &event) override;
 
-    // Brings the watched paths up to date and announces a change; the watcher's settle timer
-    // calls it.
+    // Reads again, on a worker, the folders that changed, then announces the change; the
+    // watcher's settle timer calls it.
     void checkForChanges();
 
     struct Collection
     {
         QString path;
         Calendar calendar;
+        QStringList files; // the item files, by name
         bool hasEvents = false;
         bool hasTodos = false;
         bool isCalendar() const { return hasEvents || !hasTodos; }
@@ -87,7 +92,8 @@ private:
     };
     std::optional<Located> locate(const QString &identifier) const;
     void ensureWatching() const;
-    void changedOnDisk();
+    // A folder, an item or the whole folder of collections changed on disk (empty: anything).
+    void changedOnDisk(const QString &path = QString());
     void fetch(std::function<bool(const Reminder &)> keep, RemindersCompletion completion);
 
     ConsentPrompt m_prompt;
@@ -99,7 +105,26 @@ private:
         qint64 size = -1;
         IcalCodec::Kinds kinds;
     };
-    // What each item file holds, read again only when the file changes.
-    const IcalCodec::Kinds &kindsOf(const QString &path) const;
-    mutable QHash<QString, KindsCache> m_kinds;
+    // One reading of the folder of collections. Each collection is read again only when it
+    // changed, and each item only when its file did.
+    struct Snapshot
+    {
+        QStringList order;
+        QHash<QString, Collection> byFolder;
+        QHash<QString, KindsCache> kinds; // by item path
+    };
+    static Snapshot scan(const QString &root, const Snapshot &previous, const QSet<QString> &dirty, bool everything);
+    // The current reading; what changed since is read here and now.
+    const Snapshot &snapshot() const;
+    void startBackgroundScan();
+    void finishBackgroundScan(const Snapshot &result, quint64 generation);
+    void updateWatches(const Snapshot &snapshot) const;
+
+    mutable std::optional<Snapshot> m_cache;
+    mutable QSet<QString> m_dirty; // collection folder names
+    mutable bool m_allDirty = true;
+    mutable quint64 m_cacheGeneration = 0;
+    bool m_scanning = false;
+    bool m_rescanAfter = false;
+    bool m_initialScanPending = false;
 };
