@@ -164,6 +164,7 @@ TEST_F(PreferencesTest, StaleTemporaryFilesOfOurNamesAreRemoved)
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("partial");
+        f.flush();
         f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
     };
     make("stats-x.json.aB3dE9", 3600);       // left by a save killed half-way
