@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonValue>
 #include <QTemporaryDir>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
