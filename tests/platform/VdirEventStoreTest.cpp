@@ -270,8 +270,11 @@ TEST_F(VdirEventStoreTest, AllDayEventCoversItsLocalDay)
     // Outside the window it is not returned.
     EXPECT_TRUE(store->events(QDate(2026, 1, 7).startOfDay(), QDate(2026, 1, 8).startOfDay()).isEmpty());
 
-    // Moved by another program to the next day (same length of text): read again, not remembered.
+    // Moved by another program to the next day (same length of text): once the change is
+    // announced, read again, not remembered.
+    QSignalSpy changed(store.get(), &EventStore::changed);
     write("uni", "exam.ics", QByteArray(kAllDay).replace("20260106", "20260107"));
+    ASSERT_TRUE(changed.wait(5000));
     const auto moved = store->events(QDate(2026, 1, 7).startOfDay(), QDate(2026, 1, 8).startOfDay());
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0].start, QDate(2026, 1, 7).startOfDay());

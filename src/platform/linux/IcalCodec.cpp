@@ -256,18 +256,33 @@ void expand(icalcomponent *master, const QList<icalcomponent *> &overrides, cons
     QList<QDateTime> starts;
     if (icalproperty *rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY)) {
         const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        icalrecur_iterator *it = icalrecur_iterator_new(recurrence, dtstart);
+        // Only the window is expanded: occurrences that end before it are skipped, with a
+        // margin of two days for time zones and the event's own length.
+        const qint64 lengthSeconds = allDay ? lengthDays * 86400 : lengthMs / 1000;
+        const QDateTime from = start.addSecs(-qMin<qint64>(lengthSeconds, 400LL * 86400) - 2 * 86400);
+        const icaltimetype fromIcal = sameKindAs(from, dtstart, tzid);
+        const icaltimetype untilIcal = sameKindAs(end.addDays(2), dtstart, tzid);
+        // A rule repeating within the day, without a count, is the same rule started a whole
+        // number of its periods later: begin just before the window instead of walking years of
+        // seconds. (A rule with a count must be walked from its first occurrence.)
+        icaltimetype begin = dtstart;
+        qint64 unit = 0;
+        if (recurrence.freq == ICAL_SECONDLY_RECURRENCE)
+            unit = 1;
+        else if (recurrence.freq == ICAL_MINUTELY_RECURRENCE)
+            unit = 60;
+        else if (recurrence.freq == ICAL_HOURLY_RECURRENCE)
+            unit = 3600;
+        // Two hours before the window (a change of clocks at most) rather than two days: the
+        // walk from there is second by second.
+        const QDateTime near = start.addSecs(-qMin<qint64>(lengthSeconds, 400LL * 86400) - 2 * 3600);
+        if (unit > 0 && recurrence.count == 0 && near > first) {
+            const qint64 period = unit * qMax<qint64>(1, recurrence.interval);
+            const qint64 skip = first.secsTo(near) / period * period;
+            icaltime_adjust(&begin, int(skip / 86400), 0, 0, int(skip % 86400));
+        }
+        icalrecur_iterator *it = icalrecur_iterator_new(recurrence, begin);
         if (it) {
-            // Only the window is expanded: occurrences that end before it are skipped, with a
-            // margin of two days for time zones and the event's own length.
-            const qint64 lengthSeconds = allDay ? lengthDays * 86400 : lengthMs / 1000;
-            const QDateTime from = start.addSecs(-qMin<qint64>(lengthSeconds, 400LL * 86400) - 2 * 86400);
-            const icaltimetype fromIcal = sameKindAs(from, dtstart, tzid);
-            const icaltimetype untilIcal = sameKindAs(end.addDays(2), dtstart, tzid);
-            // A rule without a count can start at the window; one with a count must be walked
-            // from its first occurrence.
-            if (recurrence.count == 0 && from > first)
-                icalrecur_iterator_set_start(it, fromIcal);
             for (int step = 0; step < kMaxOccurrenceSteps && starts.size() < kMaxOccurrencesPerItem; ++step) {
                 icaltimetype next = icalrecur_iterator_next(it);
                 if (icaltime_is_null_time(next))

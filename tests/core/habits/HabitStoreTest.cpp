@@ -73,24 +73,30 @@ TEST_F(HabitStoreTest, ActivationLoadsOncePerAccount)
 // A file that no longer reads is moved aside instead of being overwritten by the next save.
 TEST_F(HabitStoreTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty)
 {
-    for (const QByteArray &damaged : {QByteArray("{not json"), QByteArray(R"({"habits":[]})")}) {
+    // A second damaged file is kept beside the first, not over it.
+    struct Case { QByteArray damaged; QString aside; };
+    for (const Case &c : {Case{"{not json", "habits-carol.json.unreadable"},
+                          Case{R"({"habits":[]})", "habits-carol.json.unreadable.2"}}) {
+        const QByteArray &damaged = c.damaged;
         HabitStore fresh(&clock);
         writeDataFile("habits-carol.json", damaged);
         fresh.activate("carol");
         EXPECT_TRUE(fresh.habits().isEmpty());
         EXPECT_EQ(fresh.features(), HabitFeatures());
         EXPECT_FALSE(QFileInfo::exists(HabitStore::filePath("carol")));
-        EXPECT_EQ(readDataFile("habits-carol.json.unreadable"), damaged);
+        EXPECT_EQ(readDataFile(c.aside), damaged);
 
         fresh.add(habit("New"));
-        EXPECT_EQ(readDataFile("habits-carol.json.unreadable"), damaged) << "the next save keeps it";
+        EXPECT_EQ(readDataFile(c.aside), damaged) << "the next save keeps it";
         EXPECT_TRUE(HabitStore::StoredFile::decode(readDataFile("habits-carol.json")));
         QFile::remove(HabitStore::filePath("carol"));
     }
+    EXPECT_EQ(readDataFile("habits-carol.json.unreadable"), "{not json");
 
-    // Erasing the account removes the aside copy with the file.
+    // Erasing the account removes every aside copy with the file.
     AccountScope::eraseLocalData("carol");
     EXPECT_FALSE(QFileInfo::exists(HabitStore::filePath("carol") + ".unreadable"));
+    EXPECT_FALSE(QFileInfo::exists(HabitStore::filePath("carol") + ".unreadable.2"));
 }
 
 TEST_F(HabitStoreTest, EveryChangeIsWrittenWhole)
