@@ -29,6 +29,7 @@
 #include "session/QuitController.h"
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
+#include "shield/AppBlockingManager.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -131,6 +132,8 @@ void SarvelApplication::wireServices()
 
     AppleCalendarBridge::shared();
     MeboAppStateManager *state = MeboAppStateManager::shared();
+    // The Shield's lists load at launch, before any sign-in moves them to an account.
+    AppBlockingManager::shared()->activateAccount();
     FocusModeManager::shared()->repairAfterCrash();
     AppCommands::shared();
     connect(SessionGuards::shared(), &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
