@@ -21,6 +21,8 @@
 #include "shield/VideoCheckManager.h"
 #include "VdirEventStore.h"
 #include "calendar/AppleCalendarBridge.h"
+#include "foundation/LogRedaction.h"
+#include "platform/WebAuthSession.h"
 #include "guards/SessionGuards.h"
 #include "session/AppCommands.h"
 #include "session/AppQuit.h"
@@ -67,6 +69,7 @@ void onTerminationSignal(int)
 
 int SarvelApplication::run(int argc, char *argv[])
 {
+    LogRedaction::install();
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sarvel"));
@@ -78,14 +81,22 @@ int SarvelApplication::run(int argc, char *argv[])
 
     // Only one copy runs: a second one brings the running copy forward (where a session may be
     // running behind its commitment gate) and leaves, so two copies never write the same files.
+    // A copy the browser starts with a sign-in callback hands it to the running copy and leaves.
+    QByteArray message = "activate";
+    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
+        if (arg.startsWith(QLatin1String("sarvel://")))
+            message = arg.toUtf8();
+    }
     SingleInstance instance(SingleInstance::defaultName());
-    if (!instance.claim("activate"))
+    if (!instance.claim(message))
         return 0;
 
     SarvelApplication sarvel;
     QObject::connect(&instance, &SingleInstance::messageReceived, &sarvel, [&sarvel](const QByteArray &m) {
         if (m == "activate")
             sarvel.showMainWindow();
+        else if (m.startsWith("sarvel://"))
+            WebAuthSession::shared()->handleCallback(QUrl::fromEncoded(m));
         else if (m == "quit")
             QuitController::shared()->requestQuit();
     });

@@ -57,6 +57,8 @@ public:
     virtual void removePending(const QStringList &identifiers) { Q_UNUSED(identifiers) }
     virtual void removePendingWithPrefix(const QString &prefix);
     virtual QList<Request> pending() const { return {}; }
+    // Drops every pending request of the application.
+    virtual void removeAllPending() { removePendingWithPrefix(QString()); }
 
     // Drops every pending request whose identifier begins with `prefix` and schedules
     // `requests` in their place, in one step: a later call always wins over an earlier one.

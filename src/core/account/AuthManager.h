@@ -1,48 +1,377 @@
 #pragma once
 
+#include "foundation/Clock.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
-// The account service's observable state.
+class TurnstileGate;
+
+// A signed-in account as the backend reports it.
+struct AuthUser
+{
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString email MEMBER email)
+    Q_PROPERTY(QString name READ nameText)
+    Q_PROPERTY(bool hasName READ hasName)
+public:
+    QString id;
+    QString email; // empty when the backend gave none
+    std::optional<QString> name;
+
+    QString nameText() const { return name.value_or(QString()); }
+    bool hasName() const { return name.has_value(); }
+    bool operator==(const AuthUser &) const = default;
+};
+
+// Where the account flow stands, with the values each step carries.
+class AuthPhase
+{
+    Q_GADGET
+    Q_PROPERTY(Kind kind READ kind)
+    Q_PROPERTY(QString name READ name)
+    Q_PROPERTY(QString email READ email)
+    Q_PROPERTY(bool isNewAccount READ isNewAccount)
+    Q_PROPERTY(QString factorID READ factorID)
+    Q_PROPERTY(AuthUser user READ user)
+public:
+    enum Kind { Restoring, SignedOut, NeedsEmailCode, NeedsMFA, ResetCode, ResetMFA, ResetNewPassword, SignedIn };
+    Q_ENUM(Kind)
+
+    static AuthPhase restoring() { return AuthPhase(Restoring); }
+    static AuthPhase signedOut() { return AuthPhase(SignedOut); }
+    static AuthPhase needsEmailCode(const QString &email, bool isNewAccount);
+    static AuthPhase needsMFA(const QString &factorID);
+    static AuthPhase resetCode(const QString &email);
+    static AuthPhase resetMFA(const QString &email, const QString &factorID);
+    static AuthPhase resetNewPassword(const QString &email);
+    static AuthPhase signedIn(const AuthUser &user);
+
+    AuthPhase() = default;
+
+    Kind kind() const { return m_kind; }
+    // The case's name as written in code ("signedIn", "needsMFA", ...), for views.
+    QString name() const;
+    QString email() const { return m_email; }
+    bool isNewAccount() const { return m_isNewAccount; }
+    QString factorID() const { return m_factorID; }
+    AuthUser user() const { return m_user; }
+
+    bool is(Kind k) const { return m_kind == k; }
+    bool operator==(const AuthPhase &) const = default;
+
+private:
+    explicit AuthPhase(Kind k) : m_kind(k) {}
+    Kind m_kind = Restoring;
+    QString m_email;
+    bool m_isNewAccount = false;
+    QString m_factorID;
+    AuthUser m_user;
+};
+
+// An authenticator enrolment between its two steps.
+struct AuthEnrollment
+{
+    Q_GADGET
+    Q_PROPERTY(QString factorID MEMBER factorID)
+    Q_PROPERTY(QString qrCodeSVG MEMBER qrCodeSVG)
+    Q_PROPERTY(QString secret MEMBER secret)
+public:
+    QString factorID;
+    QString qrCodeSVG;
+    QString secret;
+    bool operator==(const AuthEnrollment &) const = default;
+};
+
+// The age and terms fields of the account's profile row.
+struct AccountConsent
+{
+    Q_GADGET
+    Q_PROPERTY(QVariant month READ monthValue)
+    Q_PROPERTY(QVariant year READ yearValue)
+    Q_PROPERTY(QVariant agreedAt READ agreedAtValue)
+public:
+    std::optional<int> month;
+    std::optional<int> year;
+    std::optional<QDateTime> agreedAt;
+
+    QVariant monthValue() const { return month ? QVariant(*month) : QVariant(); }
+    QVariant yearValue() const { return year ? QVariant(*year) : QVariant(); }
+    QVariant agreedAtValue() const { return agreedAt ? QVariant(*agreedAt) : QVariant(); }
+    bool operator==(const AccountConsent &) const = default;
+};
+
+// The account service: the only client of the account backend. It keeps the session in the
+// keyring, restores and refreshes it, and runs every sign-in, code, reset, authenticator,
+// sign-out and deletion step; views follow its published state.
 class AuthManager : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QString totpFactorID READ totpFactorIDText NOTIFY totpFactorIDChanged)
+    Q_PROPERTY(bool hasTOTP READ hasTOTP NOTIFY totpFactorIDChanged)
+    Q_PROPERTY(AuthPhase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(bool justSignedIn READ justSignedIn WRITE setJustSignedIn NOTIFY justSignedInChanged)
+    Q_PROPERTY(bool isWorking READ isWorking NOTIFY isWorkingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText WRITE setErrorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString noticeMessage READ noticeMessageText WRITE setNoticeMessageText NOTIFY noticeMessageChanged)
 
 public:
-    enum Phase { SignedOut, Restoring, NeedsEmailCode, NeedsMFA, ResetCode, ResetMFA, ResetNewPassword, SignedIn };
-    Q_ENUM(Phase)
+    using Phase = AuthPhase;
+    using User = AuthUser;
+    using Enrollment = AuthEnrollment;
 
-    struct User
+    // The account service's own failure: a finished sentence, a refusal of credentials or
+    // session, or no answer from the backend.
+    struct AuthError
     {
-        QString id;
-        QString email;
-        std::optional<QString> name;
+        enum class Kind { Message, Rejected, Transport };
+        Kind kind = Kind::Transport;
+        QString text;
+
+        static AuthError message(const QString &text) { return {Kind::Message, text}; }
+        static AuthError rejected() { return {Kind::Rejected, {}}; }
+        static AuthError transport() { return {Kind::Transport, {}}; }
     };
 
+    struct Reply
+    {
+        int status = 0;
+        QByteArray body;
+        // The body as a JSON object; anything else reads as an empty object.
+        QJsonObject object() const;
+    };
+
+    using Done = std::function<void()>;
+    using BoolDone = std::function<void(bool)>;
+    using Finish = std::function<void(std::optional<AuthError>)>;
+    using Work = std::function<void(Finish)>;
+    using ReplyDone = std::function<void(std::optional<AuthError>, Reply)>;
+    using ObjectDone = std::function<void(std::optional<AuthError>, int status, QJsonObject)>;
+
+    // One step of the local teardown after the account was deleted.
+    struct TeardownStep
+    {
+        QString name;
+        std::function<void(const QString &userID)> run;
+    };
+
+    static constexpr int kRequestTimeoutMs = 20 * 1000;
+    static constexpr int kReverifyIntervalMs = 30 * 1000;
+
+    static const QString kSessionService;
+
+    // `clock` and `gate` default to the system clock and the shared human check.
     explicit AuthManager(QObject *parent = nullptr);
+    AuthManager(Clock *clock, TurnstileGate *gate, QObject *parent = nullptr);
+    ~AuthManager() override;
 
     static AuthManager *shared();
     static void setShared(AuthManager *instance);
 
+    // Takes the cached phase at once and starts checking the stored session with the backend.
+    // The process calls it once when the service is first needed.
+    void start();
+
+    // --- published state
+    std::optional<QString> totpFactorID() const { return m_totpFactorID; }
+    QString totpFactorIDText() const { return m_totpFactorID.value_or(QString()); }
+    bool hasTOTP() const { return m_totpFactorID.has_value(); }
     Phase phase() const { return m_phase; }
+    bool justSignedIn() const { return m_justSignedIn; }
+    void setJustSignedIn(bool value);
+    bool isWorking() const { return m_isWorking; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<QString> noticeMessage() const { return m_noticeMessage; }
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    QString noticeMessageText() const { return m_noticeMessage.value_or(QString()); }
+    void setErrorMessage(const std::optional<QString> &text);
+    void setNoticeMessage(const std::optional<QString> &text);
+    void setErrorMessageText(const QString &text);
+    void setNoticeMessageText(const QString &text);
+
     // The signed-in user; none in every other phase.
     std::optional<User> user() const;
 
+    // --- sign-in, sign-up and codes
+    void signIn(const QString &email, const QString &password, Done done);
+    void signUp(const QString &email, const QString &password, Done done);
+    void resendEmailCode(Done done);
+    void verifyEmailCode(const QString &code, BoolDone done);
+    Q_INVOKABLE void cancelEmailCode();
+    static std::optional<QString> emailTypoSuggestion(const QString &email);
+    static bool isValidEmail(const QString &trimmed);
+    static QString normalizedEmail(const QString &typed);
+
+    // --- Google
+    Q_INVOKABLE void signInWithGoogle();
+    // The browser address of the Google step for a verifier (exposed for tests).
+    QUrl googleAuthorizeURL(const QString &verifier) const;
+    static QString codeChallenge(const QString &verifier);
+    static QString randomURLSafe(int bytes);
+
+    // --- authenticator
+    void verifyMFA(const QString &code, BoolDone done);
+    void beginTOTPEnrollment(std::function<void(std::optional<Enrollment>)> done);
+    void confirmTOTPEnrollment(const Enrollment &enrollment, const QString &code, BoolDone done);
+    void removeTOTP(Done done);
+
+    // --- password reset and change
+    void startPasswordReset(const QString &email, Done done);
+    void verifyResetCode(const QString &code, BoolDone done);
+    void verifyResetMFA(const QString &code, BoolDone done);
+    void finishPasswordReset(const QString &newPassword, Done done);
+    Q_INVOKABLE void cancelPasswordReset();
+    void sendPasswordChangeCode(BoolDone done);
+    void changePassword(const QString &newPassword, const QString &code, BoolDone done);
+
+    // --- sign-out and deletion
+    void signOut(const QString &scope, Done done);
+    void deleteAccount(BoolDone done);
+    // The local teardown after a deletion, in its order.
+    QList<TeardownStep> teardownSteps() const;
+    void setTeardownSteps(QList<TeardownStep> steps) { m_teardown = std::move(steps); }
+
+    // --- calls for other subsystems (no busy flag, no texts)
+    void fetchAccountConsent(std::function<void(std::optional<AccountConsent>)> done);
+    void saveAccountConsent(std::optional<int> month, std::optional<int> year, bool agreed, BoolDone done);
+    void submitFeedback(std::optional<int> rating, const QString &message, BoolDone done);
+    void adminOverview(bool checkOnly, std::function<void(int, QJsonObject)> done);
+    void adminSetBan(const QString &userID, bool banned, std::function<void(std::optional<QString>)> done);
     // The backend's part of the data export; `done` gets none when it cannot be had.
     virtual void serverDataForExport(std::function<void(std::optional<QJsonObject>)> done);
 
+    // --- the two request primitives
+    void requestData(const QString &path, const std::optional<QJsonObject> &body,
+                     const std::optional<QString> &bearer, const QByteArray &method, ReplyDone done);
+    void authorizedRequest(const QString &path, const std::optional<QJsonObject> &body,
+                           const QByteArray &method, ObjectDone done);
+
+    // --- the launch check's re-check loop (its timer calls reverifyTick)
+    bool isReverifyScheduled() const { return m_reverifyTimer.isActive(); }
+    void reverifyTick();
+
+    // Seconds left of the sign-in lock-out, 0 when none.
+    int lockoutSecondsLeft() const;
+
+    // The assurance level claimed by an access token; none when unreadable.
+    static std::optional<QString> assuranceLevel(const std::optional<QString> &token);
+
+    // --- the same operations for views: results go to a script callback
+    Q_INVOKABLE void signIn(const QString &email, const QString &password, const QVariant &callback = {});
+    Q_INVOKABLE void signUp(const QString &email, const QString &password, const QVariant &callback = {});
+    Q_INVOKABLE void resendEmailCode(const QVariant &callback = {});
+    Q_INVOKABLE void verifyEmailCode(const QString &code, const QVariant &callback = {});
+    Q_INVOKABLE void verifyMFA(const QString &code, const QVariant &callback = {});
+    Q_INVOKABLE void beginTOTPEnrollment(const QVariant &callback = {});
+    Q_INVOKABLE void confirmTOTPEnrollment(const AuthEnrollment &enrollment, const QString &code, const QVariant &callback = {});
+    Q_INVOKABLE void removeTOTP(const QVariant &callback = {});
+    Q_INVOKABLE void startPasswordReset(const QString &email, const QVariant &callback = {});
+    Q_INVOKABLE void verifyResetCode(const QString &code, const QVariant &callback = {});
+    Q_INVOKABLE void verifyResetMFA(const QString &code, const QVariant &callback = {});
+    Q_INVOKABLE void finishPasswordReset(const QString &newPassword, const QVariant &callback = {});
+    Q_INVOKABLE void sendPasswordChangeCode(const QVariant &callback = {});
+    Q_INVOKABLE void changePassword(const QString &newPassword, const QString &code, const QVariant &callback = {});
+    Q_INVOKABLE void signOut(const QString &scope, const QVariant &callback = {});
+    Q_INVOKABLE void deleteAccount(const QVariant &callback = {});
+    Q_INVOKABLE QVariant emailTypoHint(const QString &email) const;
+    Q_INVOKABLE QVariant assessPassword(const QString &password, const QString &email) const;
+
+    // How a script callback is called; the view layer installs it.
+    using CallbackInvoker = std::function<void(const QVariant &callback, const QVariantList &arguments)>;
+    static void setCallbackInvoker(CallbackInvoker invoker);
+
 signals:
+    void totpFactorIDChanged();
     void phaseChanged();
+    void justSignedInChanged();
+    void isWorkingChanged();
+    void errorMessageChanged();
+    void noticeMessageChanged();
 
 protected:
-    void setSignedIn(const User &user);
-    void setPhase(Phase phase);
+    void setSignedIn(const User &user) { setPhase(Phase::signedIn(user)); }
+    void setPhase(const Phase &phase);
 
 private:
-    Phase m_phase = SignedOut;
-    std::optional<User> m_user;
+    enum class TokenRead { Token, None, Unavailable };
+    struct CachedToken
+    {
+        TokenRead state = TokenRead::None;
+        QString value;
+    };
+    enum class RestoreOutcome { Verified, Invalid, Unreachable };
+
+    void setTotpFactorID(const std::optional<QString> &id);
+    void setIsWorking(bool value);
+
+    // Session storage
+    CachedToken readToken(const QString &name);
+    std::optional<QString> cachedToken(const QString &name);
+    void storeAccessToken(const QString &token);
+    void storeRefreshToken(const std::optional<QString> &token);
+    void dropStoredSession();
+    std::optional<std::pair<User, std::optional<QString>>> lastVerifiedUser();
+
+    // Restore and settle
+    void applyCachedPhase(const User &user, const std::optional<QString> &factorID);
+    void restoreSession();
+    void checkStoredSession(std::function<void(RestoreOutcome)> done);
+    void scheduleReverify();
+    void cancelReverify();
+    void settlePhase(bool freshSignIn, Finish done);
+    void adoptTokens(const QJsonObject &reply, bool freshSignIn, Finish done);
+    void verifiedUser(std::function<void(std::optional<AuthError>, User, std::optional<QString>)> done);
+    // One refresh at a time: callers that arrive while one runs get its reply.
+    void refreshSession(const QString &refreshToken, ReplyDone done);
+
+    // Operations
+    void run(bool throttled, Work work, Done after);
+    void registerFailure();
+    std::optional<QDateTime> lockedUntil() const;
+    void requireEmailCode(const QJsonObject &provingSession, const QString &email, bool isNewAccount, Finish done);
+    void sendEmailCode(const QString &email, Finish done);
+    void challengeAndVerify(const QString &factorID, const QString &code,
+                            std::function<void(std::optional<AuthError>, bool)> done);
+    void completeGoogle(const std::optional<QUrl> &callback, bool cancelled, const QString &verifier);
+    void forgetSessionLocally();
+
+    void callBack(const QVariant &callback, const QVariantList &arguments = {}) const;
+
+    Clock *m_clock = nullptr;
+    QPointer<TurnstileGate> m_gate;
+
+    std::optional<QString> m_totpFactorID;
+    Phase m_phase;
+    bool m_justSignedIn = false;
+    bool m_isWorking = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_noticeMessage;
+
+    QHash<QString, std::optional<QString>> m_tokenCache;
+    QTimer m_reverifyTimer;
+    bool m_reverifyRunning = false;
+    std::optional<QString> m_recoveryAccessToken;
+    std::optional<QString> m_recoveryRefreshToken;
+
+    bool m_refreshing = false;
+    QList<ReplyDone> m_refreshWaiters;
+
+    QList<TeardownStep> m_teardown;
+    bool m_started = false;
 };
+
+Q_DECLARE_METATYPE(AuthPhase)
+Q_DECLARE_METATYPE(AuthUser)
+Q_DECLARE_METATYPE(AuthEnrollment)
+Q_DECLARE_METATYPE(AccountConsent)

@@ -1,5 +1,9 @@
 #include "CanvasAPIManager.h"
 
+#include "account/AccountScope.h"
+#include "account/KeychainStore.h"
+#include "foundation/Preferences.h"
+
 namespace {
 CanvasAPIManager *g_shared = nullptr;
 }
@@ -16,4 +20,18 @@ CanvasAPIManager *CanvasAPIManager::shared()
 void CanvasAPIManager::setShared(CanvasAPIManager *instance)
 {
     g_shared = instance;
+}
+
+void CanvasAPIManager::unlink()
+{
+    const QString service = QStringLiteral("com.sarvel.SarvelMeboApp.canvas-v2");
+    const QString suffix = AccountScope::suffix();
+    for (const char *item : {"classroom.refreshToken", "canvas.accessToken", "canvas.calendarFeedURL"})
+        KeychainStore::remove(service, QString::fromLatin1(item) + suffix);
+    Preferences::standard()->remove(QStringLiteral("canvas.host") + suffix);
+    Preferences::standard()->remove(QStringLiteral("canvas.linkMethod") + suffix);
+    if (!m_assignments.isEmpty()) {
+        m_assignments.clear();
+        emit assignmentsChanged();
+    }
 }

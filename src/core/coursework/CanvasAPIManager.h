@@ -33,6 +33,10 @@ public:
     // As last fetched and not checked off; reading starts no fetch.
     QList<CanvasAssignment> assignments() const { return m_assignments; }
 
+    // Forgets the activated account's assignments source: its keyring items, host and link
+    // method, and the fetched assignments. Called while the account is still in scope.
+    void unlink();
+
 signals:
     void assignmentsChanged();
 

@@ -2,6 +2,8 @@
 
 #include "foundation/Preferences.h"
 
+#include <QHostAddress>
+
 namespace Endpoints {
 
 QUrl base(const QString &name, const QString &fallback)
@@ -13,6 +15,107 @@ QUrl base(const QString &name, const QString &fallback)
     if (!stored.isEmpty())
         return QUrl(stored);
     return QUrl(fallback);
+}
+
+QString setting(const char *env, const QString &key)
+{
+    const QByteArray value = qgetenv(env);
+    if (!value.isEmpty())
+        return QString::fromUtf8(value);
+    return Preferences::standard()->stringValue(key);
+}
+
+namespace {
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// An origin: scheme, host and optional port; a lone "/" path is dropped.
+std::optional<QUrl> origin(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
+        return std::nullopt;
+    const QString path = url.path();
+    if (!path.isEmpty() && path != QLatin1String("/"))
+        return std::nullopt;
+    QUrl o;
+    o.setScheme(url.scheme().toLower());
+    o.setHost(url.host());
+    o.setPort(url.port());
+    return o;
+}
+
+QString trimSpacesAndTabs(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (b < e && blank(s.at(b)))
+        ++b;
+    while (e > b && blank(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace
+
+QString backendProblem()
+{
+    const QUrl url = base(QStringLiteral("backend"), QString());
+    if (url.isEmpty())
+        return QStringLiteral("no backend address is set (SARVEL_BACKEND_URL)");
+    const auto o = origin(url);
+    if (!o)
+        return QStringLiteral("the backend address must be an origin without path or query");
+    if (o->scheme() == QLatin1String("https"))
+        return {};
+    if (o->scheme() == QLatin1String("http") && isLoopbackHost(o->host()))
+        return {};
+    return QStringLiteral("the backend address must use https (http only to this computer)");
+}
+
+std::optional<QUrl> backend()
+{
+    if (!backendProblem().isEmpty())
+        return std::nullopt;
+    return origin(base(QStringLiteral("backend"), QString()));
+}
+
+QString publishableKey()
+{
+    return setting("SARVEL_PUBLISHABLE_KEY", QStringLiteral("account.publishableKey"));
+}
+
+std::optional<QString> turnstileSiteKey()
+{
+    const QString key = trimSpacesAndTabs(setting("SARVEL_TURNSTILE_SITE_KEY", QStringLiteral("account.turnstileSiteKey")));
+    if (key.isEmpty())
+        return std::nullopt;
+    return key;
+}
+
+QUrl turnstileChallengeOrigin()
+{
+    return origin(base(QStringLiteral("turnstile"), QString())).value_or(QUrl());
+}
+
+QUrl productOrigin()
+{
+    auto o = origin(base(QStringLiteral("product"), QString()));
+    if (!o)
+        return {};
+    o->setPath(QStringLiteral("/"));
+    return *o;
+}
+
+QUrl breachedPasswordService()
+{
+    return base(QStringLiteral("pwned"), QString());
 }
 
 } // namespace Endpoints

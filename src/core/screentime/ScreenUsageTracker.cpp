@@ -25,3 +25,11 @@ void ScreenUsageTracker::start()
     m_started = true;
     emit started();
 }
+
+void ScreenUsageTracker::setDays(const QMap<QString, DayUsage> &days)
+{
+    if (days.isEmpty() && m_days.isEmpty())
+        return;
+    m_days = days;
+    emit daysChanged();
+}

@@ -14,4 +14,8 @@ public:
     static void setShared(AppUpdater *instance);
 
     Q_INVOKABLE void install();
+
+    // Installs a waiting update while nobody is signed in. No update status is tracked yet, so
+    // nothing is ever waiting and this does nothing.
+    virtual void installIfOnSignInScreen() {}
 };
