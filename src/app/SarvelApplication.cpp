@@ -9,6 +9,7 @@
 #include "LinuxNotifier.h"
 #include "LinuxScriptRunner.h"
 #include "LinuxShortcutsTool.h"
+#include "LinuxWebAuthSession.h"
 #include "LinuxWorkspace.h"
 #include "LogindSessionEvents.h"
 #include "MeboAppDelegate.h"
@@ -132,6 +133,8 @@ void SarvelApplication::wireServices()
     ScriptRunner::setShared(&scripts);
     static LinuxShortcutsTool shortcuts;
     ShortcutsTool::setShared(&shortcuts);
+    static LinuxWebAuthSession webAuth(QCoreApplication::applicationFilePath());
+    WebAuthSession::setShared(&webAuth);
     auto *notifier = new LinuxNotifier(Clock::system(), this);
     notifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
     Notifier::setShared(notifier);

@@ -1,0 +1,8 @@
+#include "TurnstileOverlayModel.h"
+
+TurnstileOverlayModel::TurnstileOverlayModel(TurnstileGate *gate, QObject *parent)
+    : QObject(parent), m_gate(gate ? gate : TurnstileGate::shared())
+{
+    connect(m_gate, &TurnstileGate::needsInteractionChanged, this, &TurnstileOverlayModel::changed);
+    connect(m_gate, &TurnstileGate::enabledChanged, this, &TurnstileOverlayModel::changed);
+}

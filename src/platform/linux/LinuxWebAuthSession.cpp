@@ -1,0 +1,67 @@
+#include "LinuxWebAuthSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+LinuxWebAuthSession::LinuxWebAuthSession(QString executable, QString applicationsFolder)
+    : m_executable(std::move(executable)), m_applications(std::move(applicationsFolder))
+{
+}
+
+QString LinuxWebAuthSession::desktopEntry(const QString &executable)
+{
+    QString quoted = executable;
+    for (const QChar c : {QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$')})
+        quoted.replace(c, QStringLiteral("\\") + c);
+    // The entry format escapes a backslash once more.
+    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    quoted.replace(QLatin1String("%"), QLatin1String("%%"));
+    return QStringLiteral(
+               "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=Sarvel\n"
+               "Exec=\"%1\" %u\n"
+               "Icon=sarvel\n"
+               "Terminal=false\n"
+               "NoDisplay=true\n"
+               "MimeType=x-scheme-handler/sarvel;\n")
+        .arg(quoted);
+}
+
+QString LinuxWebAuthSession::desktopEntryPath() const
+{
+    const QString folder = !m_applications.isEmpty()
+        ? m_applications
+        : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("applications"));
+    return QDir(folder).filePath(QStringLiteral("sarvel.desktop"));
+}
+
+bool LinuxWebAuthSession::writeDesktopEntry() const
+{
+    const QString path = desktopEntryPath();
+    const QByteArray text = desktopEntry(m_executable).toUtf8();
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
+        return true;
+    existing.close();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text);
+    return file.commit();
+}
+
+bool LinuxWebAuthSession::openInBrowser(const QUrl &url)
+{
+    if (!writeDesktopEntry())
+        qWarning("LinuxWebAuthSession: could not write %s", qPrintable(desktopEntryPath()));
+    else
+        QProcess::startDetached(QStringLiteral("xdg-mime"),
+                                {QStringLiteral("default"), QStringLiteral("sarvel.desktop"), QStringLiteral("x-scheme-handler/sarvel")});
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}

@@ -1,0 +1,334 @@
+#include "AuthFixture.h"
+
+#include "FakeWebAuthSession.h"
+
+#include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#ifdef SARVEL_DEVBACKEND
+
+namespace {
+
+const QString kKey = QStringLiteral("sb_publishable_local_test_000000000000000000");
+const QString kSecret = QStringLiteral("test-signing-secret");
+const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
+
+QByteArray fromBase32(const QString &s)
+{
+    QByteArray out;
+    int buffer = 0, bits = 0;
+    for (QChar ch : s) {
+        const int v = ch.isUpper() ? ch.unicode() - 'A' : ch.unicode() - '2' + 26;
+        buffer = (buffer << 5) | v;
+        bits += 5;
+        if (bits >= 8) {
+            out.append(char((buffer >> (bits - 8)) & 0xff));
+            bits -= 8;
+        }
+    }
+    return out;
+}
+
+// RFC 6238 (SHA-1, 30 s, 6 digits), as an authenticator app computes it.
+QString totpNow(const QString &secret)
+{
+    QByteArray counter(8, '\0');
+    qToBigEndian<quint64>(quint64(QDateTime::currentSecsSinceEpoch() / 30), counter.data());
+    const QByteArray mac = QMessageAuthenticationCode::hash(counter, fromBase32(secret), QCryptographicHash::Sha1);
+    const int o = mac.at(19) & 0x0f;
+    const quint32 bin = (quint32(uchar(mac[o]) & 0x7f) << 24) | (quint32(uchar(mac[o + 1])) << 16)
+        | (quint32(uchar(mac[o + 2])) << 8) | quint32(uchar(mac[o + 3]));
+    return QStringLiteral("%1").arg(bin % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+class AuthDevBackendTest : public AuthTest
+{
+protected:
+    void SetUp() override
+    {
+        AuthTest::SetUp();
+        secretsUsed << kPassword;
+    }
+
+    void TearDown() override
+    {
+        auth.reset();
+        if (backend.state() != QProcess::NotRunning) {
+            backend.terminate();
+            backend.waitForFinished(5000);
+        }
+        AuthTest::TearDown();
+    }
+
+    void startBackend(const QStringList &extra = {})
+    {
+        backend.setProgram(QStringLiteral(SARVEL_DEVBACKEND));
+        backend.setArguments(QStringList{"--port", "0", "--data", data.path(), "--publishable-key", kKey, "--jwt-secret", kSecret} + extra);
+        backend.setProcessChannelMode(QProcess::SeparateChannels);
+        backend.start();
+        ASSERT_TRUE(backend.waitForStarted(10000));
+        while (!backend.canReadLine())
+            ASSERT_TRUE(backend.waitForReadyRead(10000));
+        const int port = backend.readLine().trimmed().toInt();
+        ASSERT_GT(port, 0);
+        qputenv("SARVEL_BACKEND_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+        qputenv("SARVEL_PUBLISHABLE_KEY", kKey.toUtf8());
+        make();
+        auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
+    }
+
+    // The last code mailed to `email` of `type`, read from the backend's outbox.
+    QString code(const QString &email, const QString &type)
+    {
+        QFile outbox(QDir(data.path()).filePath("outbox.jsonl"));
+        EXPECT_TRUE(outbox.open(QIODevice::ReadOnly));
+        QString last;
+        for (const QByteArray &line : outbox.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o["to"].toString() == email && o["type"].toString() == type)
+                last = o["code"].toString();
+        }
+        secretsUsed << last;
+        return last;
+    }
+
+    void signUpAndVerify(const QString &email)
+    {
+        await([&](auto done) { auth->signUp(email, kPassword, AuthManager::Done(done)); });
+        ASSERT_FALSE(auth->errorMessage()) << auth->errorMessage()->toStdString();
+        ASSERT_EQ(auth->phase(), AuthPhase::needsEmailCode(email, true));
+        ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(code(email, "signup"), done); }));
+    }
+
+    void rememberTokens()
+    {
+        for (const char *name : {"accessToken", "refreshToken"})
+            if (const auto t = stored(QString::fromLatin1(name)))
+                secretsUsed << *t;
+    }
+
+    QTemporaryDir data;
+    QProcess backend;
+    int teardowns = 0;
+};
+
+TEST_F(AuthDevBackendTest, SignUpCodeSignedIn)
+{
+    startBackend();
+    signUpAndVerify("student@example.org");
+    rememberTokens();
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
+    EXPECT_EQ(auth->user()->email, "student@example.org");
+    EXPECT_TRUE(auth->justSignedIn());
+    EXPECT_EQ(AuthManager::assuranceLevel(stored("accessToken")), std::optional<QString>("aal1"));
+    EXPECT_TRUE(stored("refreshToken"));
+
+    // A second code within the minute is refused.
+    await([&](auto done) { auth->signOut("local", AuthManager::Done(done)); });
+    await([&](auto done) { auth->signIn("student@example.org", kPassword, AuthManager::Done(done)); });
+    EXPECT_EQ(auth->errorMessage(), std::optional<QString>("A code was just sent. Wait a minute before asking for another."));
+    // The session that proved the password was never stored.
+    EXPECT_TRUE(secrets.items.isEmpty());
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
+
+    await([&](auto done) { auth->signIn("student@example.org", "not-the-password", AuthManager::Done(done)); });
+    EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Email or password is incorrect."));
+}
+
+TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
+{
+    startBackend({"--code-interval", "0"});
+    const QString email = QStringLiteral("two.factor@example.org");
+    signUpAndVerify(email);
+    rememberTokens();
+
+    // Enrol an authenticator.
+    std::optional<AuthEnrollment> enrollment;
+    {
+        Waiter w;
+        auth->beginTOTPEnrollment(std::function<void(std::optional<AuthEnrollment>)>([&](std::optional<AuthEnrollment> e) {
+            enrollment = e;
+            w.fire();
+        }));
+        ASSERT_TRUE(w.wait());
+    }
+    ASSERT_TRUE(enrollment);
+    secretsUsed << enrollment->secret;
+    EXPECT_TRUE(enrollment->qrCodeSVG.startsWith("data:image/svg+xml"));
+    EXPECT_TRUE(enrollment->qrCodeSVG.contains("<svg"));
+    EXPECT_FALSE(awaitBool([&](auto done) { auth->confirmTOTPEnrollment(*enrollment, "000000", done); }));
+    EXPECT_EQ(auth->errorMessage(), std::optional<QString>("That code didn't match. Check your authenticator app and try again."));
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->confirmTOTPEnrollment(*enrollment, totpNow(enrollment->secret), done); }));
+    rememberTokens();
+    EXPECT_EQ(auth->totpFactorID(), std::optional<QString>(enrollment->factorID));
+    EXPECT_EQ(AuthManager::assuranceLevel(stored("accessToken")), std::optional<QString>("aal2"));
+
+    // Sign out and in again: the authenticator is asked for.
+    await([&](auto done) { auth->signOut("local", AuthManager::Done(done)); });
+    await([&](auto done) { auth->signIn(email, kPassword, AuthManager::Done(done)); });
+    ASSERT_EQ(auth->phase(), AuthPhase::needsEmailCode(email, false));
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(code(email, "email"), done); }));
+    rememberTokens();
+    ASSERT_EQ(auth->phase(), AuthPhase::needsMFA(enrollment->factorID));
+
+    // An expired access token at the authenticator step: a mismatch, counted, no refresh.
+    const QString refreshBefore = *stored("refreshToken");
+    const QString accessBefore = *stored("accessToken");
+    const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(stored("accessToken")->split('.')[1].toLatin1(), QByteArray::Base64UrlEncoding)).object();
+    QJsonObject expiredClaims = claims;
+    expiredClaims["exp"] = QDateTime::currentSecsSinceEpoch() - 10;
+    auto b64 = [](const QByteArray &b) { return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals); };
+    const QByteArray head = b64(R"({"alg":"HS256","typ":"JWT"})");
+    const QByteArray body = b64(QJsonDocument(expiredClaims).toJson(QJsonDocument::Compact));
+    const QString expired = QString::fromLatin1(head + '.' + body + '.' + b64(QMessageAuthenticationCode::hash(head + '.' + body, kSecret.toUtf8(), QCryptographicHash::Sha256)));
+    secretsUsed << expired;
+    auth.reset();
+    secrets.items.insert({AuthManager::kSessionService, "accessToken"}, expired);
+    make();
+    auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
+    auth->start();
+    ASSERT_TRUE(auth->phase().is(AuthPhase::NeedsMFA));
+    EXPECT_FALSE(awaitBool([&](auto done) { auth->verifyMFA(totpNow(enrollment->secret), done); }));
+    EXPECT_EQ(auth->errorMessage(), std::optional<QString>("That code didn't match. Check your authenticator app and try again."));
+    EXPECT_EQ(prefs()->intValue("auth.throttle.failures"), 1);
+    EXPECT_EQ(stored("refreshToken"), std::optional<QString>(refreshBefore));
+    // With a live token the same code passes.
+    auth.reset();
+    secrets.items.insert({AuthManager::kSessionService, "accessToken"}, accessBefore);
+    make();
+    auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
+    auth->start();
+    ASSERT_TRUE(auth->phase().is(AuthPhase::NeedsMFA));
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyMFA(totpNow(enrollment->secret), done); }));
+    rememberTokens();
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
+    EXPECT_TRUE(auth->justSignedIn());
+
+    // Reset the password with the authenticator.
+    await([&](auto done) { auth->signOut("local", AuthManager::Done(done)); });
+    await([&](auto done) { auth->startPasswordReset(email, AuthManager::Done(done)); });
+    ASSERT_EQ(auth->phase(), AuthPhase::resetCode(email));
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyResetCode(code(email, "email"), done); }));
+    ASSERT_EQ(auth->phase(), AuthPhase::resetMFA(email, enrollment->factorID));
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyResetMFA(totpNow(enrollment->secret), done); }));
+    ASSERT_EQ(auth->phase(), AuthPhase::resetNewPassword(email));
+    await([&](auto done) { auth->finishPasswordReset(kPassword, AuthManager::Done(done)); });
+    EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Choose a password that's different from your old one."));
+    const QString newPassword = QStringLiteral("Lantern-Pebble-Violin-58");
+    secretsUsed << newPassword;
+    await([&](auto done) { auth->finishPasswordReset(newPassword, AuthManager::Done(done)); });
+    rememberTokens();
+    EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("Password changed. Your other computers were signed out."));
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
+    EXPECT_FALSE(auth->justSignedIn());
+
+    // Delete the account.
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->deleteAccount(done); }));
+    EXPECT_EQ(teardowns, 1);
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
+    EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("Your account was deleted."));
+    EXPECT_TRUE(secrets.items.isEmpty());
+    await([&](auto done) { auth->signIn(email, newPassword, AuthManager::Done(done)); });
+    EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Email or password is incorrect."));
+}
+
+TEST_F(AuthDevBackendTest, GoogleThroughTheLocalPage)
+{
+    startBackend({"--code-interval", "0"});
+    FakeWebAuthSession browser;
+    WebAuthSession::setShared(&browser);
+    auth->signInWithGoogle();
+    ASSERT_EQ(browser.opened.size(), 1);
+    const QUrl authorize = browser.opened.first();
+    EXPECT_EQ(authorize.path(), "/auth/v1/authorize");
+
+    // The student types an address on the local page; it answers with the application's callback.
+    QNetworkAccessManager net;
+    QUrl complete(authorize);
+    complete.setPath("/auth/v1/authorize/complete");
+    QUrlQuery q;
+    q.addQueryItem("code_challenge", QUrlQuery(authorize).queryItemValue("code_challenge"));
+    q.addQueryItem("email", "google.user@example.org");
+    complete.setQuery(q);
+    QNetworkRequest request(complete);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = net.get(request);
+    Waiter w;
+    QObject::connect(reply, &QNetworkReply::finished, [&] { w.fire(); });
+    ASSERT_TRUE(w.wait());
+    const QUrl callback = QUrl::fromEncoded(reply->rawHeader("Location"));
+    reply->deleteLater();
+    EXPECT_EQ(callback.scheme(), "sarvel");
+    EXPECT_EQ(callback.host(), "auth-callback");
+
+    QSignalSpy phase(auth.get(), &AuthManager::phaseChanged);
+    ASSERT_TRUE(browser.handleCallback(callback));
+    ASSERT_TRUE(phase.wait(10000));
+    EXPECT_EQ(auth->phase(), AuthPhase::needsEmailCode("google.user@example.org", false));
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(code("google.user@example.org", "email"), done); }));
+    rememberTokens();
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
+
+    // A page address that sends anywhere else is refused.
+    QUrl bad(authorize);
+    QUrlQuery badQuery(authorize);
+    badQuery.removeAllQueryItems("redirect_to");
+    badQuery.addQueryItem("redirect_to", "https://evil.example/");
+    bad.setQuery(badQuery);
+    QNetworkReply *refused = net.get(QNetworkRequest(bad));
+    Waiter w2;
+    QObject::connect(refused, &QNetworkReply::finished, [&] { w2.fire(); });
+    ASSERT_TRUE(w2.wait());
+    EXPECT_EQ(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+    refused->deleteLater();
+    WebAuthSession::setShared(nullptr);
+}
+
+TEST_F(AuthDevBackendTest, RowSecurityAndCallsForOtherSubsystems)
+{
+    startBackend({"--code-interval", "0", "--admin", "admin@example.org"});
+    signUpAndVerify("rows@example.org");
+    rememberTokens();
+
+    EXPECT_TRUE(awaitBool([&](auto done) { auth->saveAccountConsent(4, 2009, true, done); }));
+    std::optional<AccountConsent> consent;
+    await([&](auto done) {
+        auth->fetchAccountConsent([&, done](std::optional<AccountConsent> c) {
+            consent = c;
+            done();
+        });
+    });
+    ASSERT_TRUE(consent);
+    EXPECT_EQ(consent->month, 4);
+    EXPECT_EQ(consent->year, 2009);
+    EXPECT_TRUE(consent->agreedAt);
+
+    EXPECT_TRUE(awaitBool([&](auto done) { auth->submitFeedback(9, "Lovely", done); }));
+    std::optional<QJsonObject> exported;
+    await([&](auto done) {
+        auth->serverDataForExport([&, done](std::optional<QJsonObject> e) {
+            exported = e;
+            done();
+        });
+    });
+    ASSERT_TRUE(exported);
+    EXPECT_EQ((*exported)["profile"].toArray().size(), 1);
+    EXPECT_EQ((*exported)["feedback"].toArray().first().toObject()["rating"], 5);
+
+    int status = -1;
+    await([&](auto done) {
+        auth->adminOverview(true, [&, done](int s, QJsonObject) {
+            status = s;
+            done();
+        });
+    });
+    EXPECT_EQ(status, 403);
+}
+
+#endif
