@@ -7,41 +7,41 @@ import Sarvel
 Item {
     id: root
     implicitWidth: card.width
-    implicitHeight: model.isEnabled ? card.height + model.bottomMargin : 0
+    implicitHeight: checkCard.isEnabled ? card.height + checkCard.bottomMargin : 0
 
     TurnstileOverlayModel {
-        id: model
+        id: checkCard
     }
 
     Item {
         id: card
-        visible: model.isEnabled
-        enabled: model.acceptsClicks
-        width: stack.width + 2 * model.padding
-        height: stack.height + 2 * model.padding
+        visible: checkCard.isEnabled
+        enabled: checkCard.acceptsClicks
+        width: stack.width + 2 * checkCard.padding
+        height: stack.height + 2 * checkCard.padding
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: model.bottomMargin
-        opacity: model.opacity
+        anchors.bottomMargin: checkCard.bottomMargin
+        opacity: checkCard.opacity
 
         Behavior on opacity {
-            NumberAnimation { duration: model.fadeMilliseconds; easing.type: Easing.OutCubic }
+            NumberAnimation { duration: checkCard.fadeMilliseconds; easing.type: Easing.OutCubic }
         }
 
         LiquidGlassCard {
             anchors.fill: parent
-            cornerRadius: model.cornerRadius
+            cornerRadius: checkCard.cornerRadius
         }
 
         Column {
             id: stack
-            x: model.padding
-            y: model.padding
-            spacing: model.spacing
+            x: checkCard.padding
+            y: checkCard.padding
+            spacing: checkCard.spacing
 
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: model.caption
+                text: checkCard.caption
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.75)
                 font: AppFont.appFont(12, AppFont.Medium)
@@ -49,9 +49,9 @@ Item {
 
             Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: model.widgetWidth
-                height: model.widgetHeight
-                active: model.isEnabled
+                width: checkCard.widgetWidth
+                height: checkCard.widgetHeight
+                active: checkCard.isEnabled
                 sourceComponent: TurnstileCheckPage {}
             }
         }
