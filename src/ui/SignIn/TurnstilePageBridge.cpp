@@ -83,13 +83,18 @@ void TurnstilePageBridge::loadFinished(bool ok)
         gate()->pageLoadFinished(ok);
 }
 
-bool TurnstilePageBridge::allowsNavigation(const QUrl &url, bool isMainFrame) const
+bool TurnstilePageBridge::allowsNavigation(const QUrl &url, bool isMainFrame)
 {
+    if (isMainFrame && m_expectingOwnLoad && url.scheme() == QLatin1String("data")) {
+        m_expectingOwnLoad = false;
+        return true;
+    }
     return TurnstileGate::allowsNavigation(url, isMainFrame);
 }
 
 void TurnstilePageBridge::loadHtml(const QString &html, const QUrl &baseUrl)
 {
+    m_expectingOwnLoad = true;
     emit loadHtmlRequested(html, baseUrl);
 }
 

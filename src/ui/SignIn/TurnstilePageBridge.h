@@ -41,7 +41,9 @@ public:
     Q_INVOKABLE void attach();
     Q_INVOKABLE void detach();
     Q_INVOKABLE void loadFinished(bool ok);
-    Q_INVOKABLE bool allowsNavigation(const QUrl &url, bool isMainFrame) const;
+    // The page's own load arrives as the engine's data address of the loaded text; only the
+    // one load the gate asked for passes that way.
+    Q_INVOKABLE bool allowsNavigation(const QUrl &url, bool isMainFrame);
 
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void runScript(const QString &script) override;
@@ -54,4 +56,5 @@ private:
     TurnstileGate *gate() const;
     TurnstileChannelObject *m_channelObject;
     bool m_attached = false;
+    bool m_expectingOwnLoad = false;
 };
