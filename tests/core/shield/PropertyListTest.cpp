@@ -123,6 +123,23 @@ TEST(BinaryPropertyList, HostileFilesAreRefusedQuickly)
     EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("af137fffffffffffffff")})).isValid());
 }
 
+TEST(BinaryPropertyList, FuzzFindingsStayQuick)
+{
+    // A shortcut-shaped file the fuzzer found slow to read and write back.
+    const QByteArray found = QByteArray::fromHex(
+        "62706c6973743030d20102030d5f1a115746576f726b666c6f77416374696f6e735e5746576f726b666c6f774e616d"
+        "65a104d2000500000000000000576f726b666c6f77416374696f6e4964656e7469666965725f101a5746576f726b66"
+        "6c6f77416374696f6e506172616d6565725f7310741b69732e776f726b666c6f772e616374696f6e732e646e642e73"
+        "6574d2090a0b0c55436f756e7457456e61626c65641003095f100f53617276656c20466f637573204f6e080d213032"
+        "73003754718f949aa2a4a50000000000000101000000000000000e000000000000000000000000000000b7");
+    const QVariant value = BinaryPropertyList::decode(found);
+    if (value.isValid()) {
+        const QByteArray again = BinaryPropertyList::encode(value);
+        EXPECT_FALSE(again.isEmpty());
+        EXPECT_EQ(BinaryPropertyList::decode(again), value);
+    }
+}
+
 TEST(ShortcutFile, OnAndOffDifferOnlyInTheIntegerEnabled)
 {
     const QByteArray on = FocusModeManager::shortcutData(true);
