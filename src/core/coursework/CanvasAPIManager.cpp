@@ -17,3 +17,9 @@ void CanvasAPIManager::setShared(CanvasAPIManager *instance)
 {
     g_shared = instance;
 }
+
+void CanvasAPIManager::refresh(std::function<void()> done)
+{
+    if (done)
+        done();
+}
