@@ -53,7 +53,8 @@ public:
     // Reloads the assignments of the linked source; `done` runs on the main thread once the load
     // has ended. Failures land in errorMessage. Nothing can be linked on this build yet, so it
     // ends at once.
-    virtual void refresh(std::function<void()> done = {});
+    virtual void refresh(std::function<void()> done);
+    Q_INVOKABLE void refresh() { refresh(std::function<void()>()); }
 
 signals:
     void assignmentsChanged();
