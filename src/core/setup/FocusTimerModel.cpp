@@ -1,5 +1,6 @@
 #include "FocusTimerModel.h"
 
+#include "FocusDialModel.h"
 #include "SetupText.h"
 #include "session/MeboAppStateManager.h"
 
@@ -21,6 +22,11 @@ double FocusTimerModel::contentWidth(double pageWidth)
 double FocusTimerModel::sideInset(double pageWidth)
 {
     return (pageWidth - contentWidth(pageWidth)) * 0.5;
+}
+
+double FocusTimerModel::dialDiameter(double width) const
+{
+    return FocusDialModel::diameterFitting(width);
 }
 
 double FocusTimerModel::scrollHeight(double fullHeight, double topInset, double cardsHeight)

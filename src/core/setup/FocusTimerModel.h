@@ -26,6 +26,8 @@ public:
     // The page's content width and side inset for a page width.
     Q_INVOKABLE static double contentWidth(double pageWidth);
     Q_INVOKABLE static double sideInset(double pageWidth);
+    // The timer card's dial: the 300 one when it fits the width, else the 230 one.
+    Q_INVOKABLE double dialDiameter(double width) const;
     // The set-up face's scroll length.
     Q_INVOKABLE static double scrollHeight(double fullHeight, double topInset, double cardsHeight);
 

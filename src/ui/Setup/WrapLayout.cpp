@@ -26,7 +26,8 @@ QList<QQuickItem *> WrapLayout::laidOut() const
 {
     QList<QQuickItem *> items;
     for (QQuickItem *child : childItems()) {
-        if (child->isVisible())
+        // A repeater places its delegates beside itself and takes no place of its own.
+        if (child->isVisible() && !child->inherits("QQuickRepeater"))
             items.append(child);
     }
     return items;
