@@ -34,6 +34,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         checked: MeboAppStateManager.isAdaptiveTimeOn
         Accessible.name: "Adaptive time"
-        onToggled: MeboAppStateManager.isAdaptiveTimeOn = checked
+        onToggled: MeboAppStateManager.isAdaptiveTimeOn = !MeboAppStateManager.isAdaptiveTimeOn
     }
 }
