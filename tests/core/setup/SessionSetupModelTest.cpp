@@ -350,7 +350,7 @@ TEST_F(SetupTest, StandInClientStopsAtTheGatesInOrder)
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(std::get<AITaskFormatter::FormatterError>(*got).kind, AITaskFormatter::FormatterError::AgeUnknown);
 
-    prefs()->setValue("ai.rephraseEnabled", false);
+    ai->setIsEnabled(false);
     got.reset();
     auto cancel = client.rephrase("essay", {}, [&](const RephraseClient::Result &r) { got = r; });
     QCoreApplication::processEvents();
