@@ -30,8 +30,18 @@ void CanvasAPIManager::unlink()
         KeychainStore::remove(service, QString::fromLatin1(item) + suffix);
     Preferences::standard()->remove(QStringLiteral("canvas.host") + suffix);
     Preferences::standard()->remove(QStringLiteral("canvas.linkMethod") + suffix);
+    if (m_linkMethod) {
+        m_linkMethod.reset();
+        emit linkMethodChanged();
+    }
     if (!m_assignments.isEmpty()) {
         m_assignments.clear();
         emit assignmentsChanged();
     }
+}
+
+void CanvasAPIManager::refresh(std::function<void()> done)
+{
+    if (done)
+        done();
 }

@@ -1,0 +1,91 @@
+#include "FocusSetupRowModel.h"
+
+#include "session/MeboAppStateManager.h"
+#include "shield/FocusModeManager.h"
+
+QString FocusSetupRowModel::explanation(const QStringList &missing, bool compact)
+{
+    if (missing.size() == 1)
+        return QStringLiteral("Almost set up: \u201C") + missing.first()
+            + QStringLiteral("\u201D is missing, so Do Not Disturb can't turn on yet. Click Finish Setup, then Add Shortcut.");
+    if (compact)
+        return QStringLiteral("Do Not Disturb isn't set up, so notifications can still come through.");
+    return QStringLiteral("One click: Sarvel creates two shortcuts and opens them in the shortcuts helper. Click Add Shortcut on each.");
+}
+
+QString FocusSetupRowModel::buttonTitleFor(const QStringList &missing)
+{
+    return missing.size() == 1 ? QStringLiteral("Finish Setup") : QStringLiteral("Set Up Focus");
+}
+
+FocusSetupRowModel::FocusSetupRowModel(QObject *parent)
+    : FocusSetupRowModel(FocusModeManager::shared(), MeboAppStateManager::shared(), parent)
+{
+}
+
+FocusSetupRowModel::FocusSetupRowModel(FocusModeManager *focus, MeboAppStateManager *state, QObject *parent)
+    : QObject(parent), m_focus(focus), m_state(state)
+{
+    connect(focus, &FocusModeManager::setupStateChanged, this, &FocusSetupRowModel::changed);
+    connect(focus, &FocusModeManager::missingShortcutsChanged, this, &FocusSetupRowModel::changed);
+    connect(focus, &FocusModeManager::lastErrorChanged, this, &FocusSetupRowModel::changed);
+}
+
+void FocusSetupRowModel::setCompact(bool on)
+{
+    if (on == m_compact)
+        return;
+    m_compact = on;
+    emit changed();
+}
+
+QString FocusSetupRowModel::phase() const
+{
+    switch (m_focus->setupState()) {
+    case FocusModeManager::Checking:
+        return QStringLiteral("checking");
+    case FocusModeManager::Ready:
+        return QStringLiteral("ready");
+    case FocusModeManager::WaitingForAdd:
+        return QStringLiteral("waiting");
+    case FocusModeManager::NotSetUp:
+        break;
+    }
+    return QStringLiteral("notSetUp");
+}
+
+QString FocusSetupRowModel::text() const
+{
+    switch (m_focus->setupState()) {
+    case FocusModeManager::Checking:
+        return {};
+    case FocusModeManager::Ready:
+        return QStringLiteral("Ready. Do Not Disturb follows your sessions.");
+    case FocusModeManager::WaitingForAdd:
+        return QStringLiteral("In the shortcuts helper, click Add Shortcut for \u201C") + m_focus->waitingShortcutName()
+            + QStringLiteral("\u201D.");
+    case FocusModeManager::NotSetUp:
+        break;
+    }
+    return explanation(m_focus->missingShortcuts(), m_compact);
+}
+
+QString FocusSetupRowModel::buttonTitle() const
+{
+    return buttonTitleFor(m_focus->missingShortcuts());
+}
+
+QString FocusSetupRowModel::errorText() const
+{
+    return m_focus->lastErrorText();
+}
+
+void FocusSetupRowModel::setUp()
+{
+    QPointer<FocusModeManager> focus = m_focus;
+    QPointer<MeboAppStateManager> state = m_state;
+    m_focus->setUp([focus, state] {
+        if (focus && state && focus->setupState() == FocusModeManager::Ready && state->isTimerActive())
+            focus->activate();
+    });
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class FocusModeManager;
+class MeboAppStateManager;
+
+// The Do Not Disturb set-up row, in its full form (settings) or its compact form (focus screen):
+// where the set-up of the two shortcuts stands, and the one button that starts or finishes it.
+class FocusSetupRowModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY changed)
+    // "checking", "ready", "waiting" or "notSetUp".
+    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(QString buttonTitle READ buttonTitle NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+
+public:
+    static QString explanation(const QStringList &missing, bool compact);
+    static QString buttonTitleFor(const QStringList &missing);
+
+    explicit FocusSetupRowModel(QObject *parent = nullptr);
+    FocusSetupRowModel(FocusModeManager *focus, MeboAppStateManager *state, QObject *parent = nullptr);
+
+    bool compact() const { return m_compact; }
+    void setCompact(bool on);
+    QString phase() const;
+    QString text() const;
+    QString buttonTitle() const;
+    QString errorText() const;
+
+    // Runs the set-up; when it ends ready during a running session, Do Not Disturb comes on.
+    Q_INVOKABLE void setUp();
+
+signals:
+    void changed();
+
+private:
+    QPointer<FocusModeManager> m_focus;
+    QPointer<MeboAppStateManager> m_state;
+    bool m_compact = false;
+};

@@ -1,0 +1,66 @@
+#include "SessionProtectionModel.h"
+
+#include "session/MeboAppStateManager.h"
+#include "shield/AppBlockingManager.h"
+#include "shield/FocusModeManager.h"
+
+QString SessionProtectionModel::shieldTextFor(bool isShieldActive, const QStringList &quitAppNames)
+{
+    if (!isShieldActive)
+        return QStringLiteral("Shield is off, so games and social media stay open");
+    if (quitAppNames.isEmpty())
+        return QStringLiteral("Shield on: your blocked apps and social media tabs are closed");
+    return QStringLiteral("Shield on \u00B7 closed ") + quitAppNames.join(QStringLiteral(", "));
+}
+
+SessionProtectionModel::SessionProtectionModel(QObject *parent)
+    : SessionProtectionModel(MeboAppStateManager::shared(), AppBlockingManager::shared(), FocusModeManager::shared(), parent)
+{
+}
+
+SessionProtectionModel::SessionProtectionModel(MeboAppStateManager *state, AppBlockingManager *blocker,
+                                               FocusModeManager *focus, QObject *parent)
+    : QObject(parent), m_state(state), m_blocker(blocker), m_focus(focus)
+{
+    connect(state, &MeboAppStateManager::isTimerActiveChanged, this, &SessionProtectionModel::changed);
+    connect(state, &MeboAppStateManager::isShieldActiveChanged, this, &SessionProtectionModel::changed);
+    connect(blocker, &AppBlockingManager::quitAppNamesChanged, this, &SessionProtectionModel::changed);
+    connect(focus, &FocusModeManager::setupStateChanged, this, &SessionProtectionModel::changed);
+    connect(focus, &FocusModeManager::isFocusActiveChanged, this, &SessionProtectionModel::changed);
+}
+
+bool SessionProtectionModel::showsLines() const
+{
+    return m_state->isTimerActive();
+}
+
+QString SessionProtectionModel::shieldText() const
+{
+    return shieldTextFor(m_state->isShieldActive(), m_blocker->quitAppNames());
+}
+
+QString SessionProtectionModel::shieldSymbol() const
+{
+    return m_state->isShieldActive() ? QStringLiteral("shield.fill") : QStringLiteral("shield.slash");
+}
+
+double SessionProtectionModel::shieldOpacity() const
+{
+    return m_state->isShieldActive() ? 0.7 : 0.45;
+}
+
+bool SessionProtectionModel::showsSetupRow() const
+{
+    return m_focus->setupState() != FocusModeManager::Ready;
+}
+
+QString SessionProtectionModel::focusText() const
+{
+    return m_focus->isFocusActive() ? QStringLiteral("Do Not Disturb is on")
+                                    : QStringLiteral("Do Not Disturb turns on while the timer runs");
+}
+
+void SessionProtectionModel::appeared()
+{
+    m_focus->refreshSetupState();
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "LineupTilesModel.h"
+#include "RephraseClient.h"
+#include "coursework/CanvasAPIManager.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QTimeZone>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class AppBlockingManager;
+class MeboAppStateManager;
+class WorkspaceLineup;
+
+// The session set-up card: its view state (goal source, assignment, typed goal, length, work
+// app), the session goal and whether the button starts, the footer, Intelligent Rephrase and
+// the logo of the chosen work app.
+class SessionSetupModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString goalSource READ goalSource WRITE setGoalSource NOTIFY goalSourceChanged)
+    Q_PROPERTY(QStringList goalSources READ goalSources CONSTANT)
+    Q_PROPERTY(QString manualGoal READ manualGoal WRITE setManualGoal NOTIFY manualGoalChanged)
+    Q_PROPERTY(QString selectedAssignmentID READ selectedAssignmentID NOTIFY selectedAssignmentChanged)
+    Q_PROPERTY(int selectedDurationMinutes READ selectedDurationMinutes NOTIFY selectedDurationMinutesChanged)
+    Q_PROPERTY(QString selectedWorkspaceApp READ selectedWorkspaceApp WRITE setSelectedWorkspaceApp NOTIFY selectedWorkspaceAppChanged)
+    Q_PROPERTY(bool isRephrasing READ isRephrasing NOTIFY isRephrasingChanged)
+    // Derived.
+    Q_PROPERTY(bool hasDefinedGoal READ hasDefinedGoal NOTIFY footerChanged)
+    Q_PROPERTY(bool canPressStart READ canPressStart NOTIFY footerChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY footerChanged)
+    Q_PROPERTY(QString hint READ hint NOTIFY footerChanged)
+    Q_PROPERTY(QString buttonTitle READ buttonTitle NOTIFY footerChanged)
+    Q_PROPERTY(QString buttonSymbol READ buttonSymbol NOTIFY footerChanged)
+    Q_PROPERTY(QString buttonAccessibleLabel READ buttonAccessibleLabel NOTIFY footerChanged)
+    Q_PROPERTY(QString buttonAccessibleHint READ buttonAccessibleHint NOTIFY footerChanged)
+    Q_PROPERTY(QString durationAccessibleValue READ durationAccessibleValue NOTIFY selectedDurationMinutesChanged)
+    // The assignment field.
+    Q_PROPERTY(bool isLinked READ isLinked NOTIFY assignmentFieldChanged)
+    Q_PROPERTY(bool hasSelectedAssignment READ hasSelectedAssignment NOTIFY selectedAssignmentChanged)
+    Q_PROPERTY(QString assignmentTitle READ assignmentTitle NOTIFY selectedAssignmentChanged)
+    Q_PROPERTY(QString assignmentSubtitle READ assignmentSubtitle NOTIFY selectedAssignmentChanged)
+    Q_PROPERTY(QString assignmentPlaceholder READ assignmentPlaceholder NOTIFY assignmentFieldChanged)
+    Q_PROPERTY(QString assignmentAccessibleValue READ assignmentAccessibleValue NOTIFY selectedAssignmentChanged)
+    // Intelligent Rephrase.
+    Q_PROPERTY(bool showsRephraseButton READ showsRephraseButton NOTIFY rephraseChanged)
+    Q_PROPERTY(bool rephraseEnabled READ rephraseEnabled NOTIFY rephraseChanged)
+    Q_PROPERTY(double rephraseOpacity READ rephraseOpacity NOTIFY rephraseChanged)
+    Q_PROPERTY(QString rephraseAccessibleValue READ rephraseAccessibleValue NOTIFY rephraseChanged)
+    Q_PROPERTY(bool hasRephraseError READ hasRephraseError NOTIFY rephraseChanged)
+    Q_PROPERTY(QString rephraseErrorText READ rephraseErrorText NOTIFY rephraseChanged)
+    Q_PROPERTY(bool rephraseErrorOffersSettings READ rephraseErrorOffersSettings NOTIFY rephraseChanged)
+    // The chosen work app's logo: its own icon ("icon"), else the electric page ("web").
+    Q_PROPERTY(QString logoKind READ logoKind NOTIFY logoChanged)
+    Q_PROPERTY(QString logoIconSource READ logoIconSource NOTIFY logoChanged)
+    Q_PROPERTY(QVariantMap logoProps READ logoProps NOTIFY logoChanged)
+    Q_PROPERTY(QAbstractItemModel *tiles READ tiles CONSTANT)
+
+public:
+    enum class GoalSource { Canvas, Manual };
+    using ImageMaker = std::function<std::optional<QString>(const QString &name)>;
+
+    struct Services
+    {
+        MeboAppStateManager *state = nullptr;
+        CanvasAPIManager *canvas = nullptr;
+        WorkspaceLineup *lineup = nullptr;
+        AppBlockingManager *blocker = nullptr;
+        RephraseClient *rephraser = nullptr;
+        std::function<std::optional<bool>()> meetsAIMinimum;
+        std::function<bool()> reduceMotion;
+        ImageMaker brandLogo;  // data URL of a brand logo
+        ImageMaker symbolLogo; // data URL of a symbol
+    };
+
+    static inline const QString canvasLabel = QStringLiteral("Canvas Assignment");
+    static inline const QString manualLabel = QStringLiteral("My Own Goal");
+    static inline const QString videoLinkPrefix = QStringLiteral("https://youtu.be/");
+
+    // The shared services, the desktop's Reduce Motion, no age gate (no birth date stored).
+    explicit SessionSetupModel(QObject *parent = nullptr);
+    SessionSetupModel(const Services &services, QObject *parent = nullptr);
+    ~SessionSetupModel() override;
+
+    static QString rawValue(GoalSource source) { return source == GoalSource::Canvas ? canvasLabel : manualLabel; }
+    static std::optional<GoalSource> fromRawValue(const QString &text);
+    // The second line of an assignment: course name and due date joined by " · ".
+    static QString subtitle(const CanvasAssignment &assignment, const QLocale &locale = QLocale(),
+                            const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // The short links of the video ids, one blank between each two.
+    static QString videoLinks(const QStringList &ids);
+    // The keep-valid rule: the name to choose for lineup names `names`, or none to keep `current`.
+    static std::optional<QString> keptChoice(const QString &current, const QStringList &names);
+
+    GoalSource source() const { return m_goalSource; }
+    QString goalSource() const { return rawValue(m_goalSource); }
+    void setGoalSource(const QString &text);
+    QStringList goalSources() const { return {canvasLabel, manualLabel}; }
+    QString manualGoal() const { return m_manualGoal; }
+    void setManualGoal(const QString &text);
+    std::optional<CanvasAssignment> selectedAssignment() const { return m_selectedAssignment; }
+    void setSelectedAssignment(const std::optional<CanvasAssignment> &assignment);
+    QString selectedAssignmentID() const { return m_selectedAssignment ? m_selectedAssignment->id : QString(); }
+    int selectedDurationMinutes() const { return m_minutes; }
+    // The slider's value: the whole number it holds, kept within 5 to 120.
+    Q_INVOKABLE void setDurationFromSlider(double value);
+    QString selectedWorkspaceApp() const { return m_workspaceApp; }
+    void setSelectedWorkspaceApp(const QString &name);
+    bool isRephrasing() const { return m_isRephrasing; }
+    std::optional<AITaskFormatter::FormatterError> rephraseError() const { return m_rephraseError; }
+
+    std::optional<QString> definedGoal() const;
+    bool hasDefinedGoal() const { return definedGoal().has_value(); }
+    bool isRunning() const;
+    bool canPressStart() const;
+    QString hint() const;
+    QString buttonTitle() const;
+    QString buttonSymbol() const;
+    QString buttonAccessibleLabel() const;
+    QString buttonAccessibleHint() const;
+    QString durationAccessibleValue() const;
+
+    bool isLinked() const;
+    bool hasSelectedAssignment() const { return m_selectedAssignment.has_value(); }
+    QString assignmentTitle() const { return m_selectedAssignment ? m_selectedAssignment->title : QString(); }
+    QString assignmentSubtitle() const { return m_selectedAssignment ? subtitle(*m_selectedAssignment) : QString(); }
+    QString assignmentPlaceholder() const;
+    QString assignmentAccessibleValue() const;
+
+    bool showsRephraseButton() const;
+    bool rephraseEnabled() const;
+    double rephraseOpacity() const;
+    QString rephraseAccessibleValue() const;
+    bool hasRephraseError() const { return m_rephraseError.has_value(); }
+    QString rephraseErrorText() const;
+    bool rephraseErrorOffersSettings() const;
+    static bool offersSettings(const AITaskFormatter::FormatterError &error);
+
+    QString logoKind() const;
+    QString logoIconSource() const;
+    QVariantMap logoProps() const;
+    QAbstractItemModel *tiles() const { return m_tiles; }
+
+    // The card came on screen / left it.
+    Q_INVOKABLE void appeared();
+    Q_INVOKABLE void disappeared();
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void rephrase();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void chooseAssignment(const QString &id);
+
+signals:
+    void goalSourceChanged();
+    void manualGoalChanged();
+    void selectedAssignmentChanged();
+    void selectedDurationMinutesChanged();
+    void selectedWorkspaceAppChanged();
+    void isRephrasingChanged();
+    void footerChanged();
+    void assignmentFieldChanged();
+    void rephraseChanged();
+    void logoChanged();
+    // The goal field should take keyboard focus.
+    void focusGoalFieldRequested();
+    // A session was started from the button (not a pause): the host may close.
+    void started();
+
+private:
+    void keepChoiceValid();
+    void setRephrasing(bool on);
+    void setRephraseError(const std::optional<AITaskFormatter::FormatterError> &error);
+    void finishRephrase(const RephraseClient::Result &result);
+
+    Services m_s;
+    LineupTilesModel *m_tiles;
+    GoalSource m_goalSource = GoalSource::Manual;
+    bool m_hasChosenDefaultSource = false;
+    std::optional<CanvasAssignment> m_selectedAssignment;
+    QString m_manualGoal;
+    bool m_isRephrasing = false;
+    std::optional<AITaskFormatter::FormatterError> m_rephraseError;
+    RephraseClient::Cancel m_rephraseCancel;
+    quint64 m_rephraseGeneration = 0;
+    int m_minutes = 25;
+    QString m_workspaceApp = QStringLiteral("Google Chrome");
+};

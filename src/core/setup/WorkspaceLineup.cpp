@@ -1,0 +1,280 @@
+#include "WorkspaceLineup.h"
+
+#include "account/AccountScope.h"
+#include "foundation/Preferences.h"
+#include "shield/DesktopIdAliases.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+WorkspaceLineup *g_shared = nullptr;
+
+QString nfc(const QString &s)
+{
+    return s.normalized(QString::NormalizationForm_C);
+}
+
+bool sameText(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || nfc(*a) == nfc(*b);
+}
+
+WorkspaceLineup::Entry entry(const char *name, const char *tile, const char *id, const char *brand, const char *symbol)
+{
+    WorkspaceLineup::Entry e;
+    e.name = QString::fromUtf8(name);
+    e.tileName = QString::fromUtf8(tile);
+    e.bundleID = QString::fromUtf8(id);
+    if (brand)
+        e.brand = QString::fromUtf8(brand);
+    if (symbol)
+        e.symbol = QString::fromUtf8(symbol);
+    return e;
+}
+
+// Missing or null reads as absent; any other non-text value breaks the form.
+bool readOptional(const QJsonObject &o, const char *key, std::optional<QString> &out)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return true;
+    if (!v.isString())
+        return false;
+    out = v.toString();
+    return true;
+}
+
+} // namespace
+
+bool WorkspaceLineup::Entry::operator==(const Entry &o) const
+{
+    return nfc(name) == nfc(o.name) && nfc(tileName) == nfc(o.tileName) && sameText(bundleID, o.bundleID)
+        && sameText(brand, o.brand) && sameText(symbol, o.symbol) && sameText(appPath, o.appPath);
+}
+
+QVariantMap WorkspaceLineup::Entry::toVariantMap() const
+{
+    QVariantMap m{{QStringLiteral("name"), name}, {QStringLiteral("tileName"), tileName}};
+    if (bundleID)
+        m.insert(QStringLiteral("bundleID"), *bundleID);
+    if (brand)
+        m.insert(QStringLiteral("brand"), *brand);
+    if (symbol)
+        m.insert(QStringLiteral("symbol"), *symbol);
+    if (appPath)
+        m.insert(QStringLiteral("appPath"), *appPath);
+    return m;
+}
+
+size_t qHash(const WorkspaceLineup::Entry &e, size_t seed)
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, nfc(e.name));
+    seed = combine(seed, nfc(e.tileName));
+    for (const auto *field : {&e.bundleID, &e.brand, &e.symbol, &e.appPath}) {
+        if (!*field) {
+            seed = combine(seed, 0);
+        } else {
+            seed = combine(seed, 1);
+            seed = combine(seed, nfc(**field));
+        }
+    }
+    return seed;
+}
+
+WorkspaceLineup::WorkspaceLineup(Preferences *prefs, QObject *parent)
+    : QObject(parent), m_prefs(prefs), m_apps(defaults())
+{
+}
+
+WorkspaceLineup *WorkspaceLineup::shared()
+{
+    if (!g_shared)
+        g_shared = new WorkspaceLineup();
+    return g_shared;
+}
+
+void WorkspaceLineup::setShared(WorkspaceLineup *instance)
+{
+    g_shared = instance;
+}
+
+const QList<WorkspaceLineup::Entry> &WorkspaceLineup::defaults()
+{
+    static const QList<Entry> list = {
+        entry("Google Chrome", "Chrome", "com.google.Chrome", "googlechrome", nullptr),
+        entry("Safari", "Safari", "com.apple.Safari", "safari", nullptr),
+        entry("Comet", "Comet", "ai.perplexity.comet", "perplexity", nullptr),
+        entry("Xcode", "Xcode", "com.apple.dt.Xcode", nullptr, "hammer.fill"),
+        entry("Cursor", "Cursor", "com.todesktop.230313mzl4w4u92", "cursor", nullptr),
+        entry("VS Code", "VS Code", "com.microsoft.VSCode", nullptr, "chevron.left.forwardslash.chevron.right"),
+    };
+    return list;
+}
+
+QString WorkspaceLineup::key()
+{
+    return keyBase + AccountScope::suffix();
+}
+
+QByteArray WorkspaceLineup::encode(const QList<Entry> &entries)
+{
+    QJsonArray array;
+    for (const Entry &e : entries) {
+        QJsonObject o{{QStringLiteral("name"), e.name}, {QStringLiteral("tileName"), e.tileName}};
+        if (e.bundleID)
+            o.insert(QStringLiteral("bundleID"), *e.bundleID);
+        if (e.brand)
+            o.insert(QStringLiteral("brand"), *e.brand);
+        if (e.symbol)
+            o.insert(QStringLiteral("symbol"), *e.symbol);
+        if (e.appPath)
+            o.insert(QStringLiteral("appPath"), *e.appPath);
+        array.append(o);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<WorkspaceLineup::Entry>> WorkspaceLineup::decode(const QByteArray &data)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    QList<Entry> list;
+    for (const QJsonValue &v : doc.array()) {
+        if (!v.isObject())
+            return std::nullopt;
+        const QJsonObject o = v.toObject();
+        const QJsonValue name = o.value(QLatin1String("name"));
+        const QJsonValue tile = o.value(QLatin1String("tileName"));
+        if (!name.isString() || !tile.isString())
+            return std::nullopt;
+        Entry e;
+        e.name = name.toString();
+        e.tileName = tile.toString();
+        if (!readOptional(o, "bundleID", e.bundleID) || !readOptional(o, "brand", e.brand)
+            || !readOptional(o, "symbol", e.symbol) || !readOptional(o, "appPath", e.appPath))
+            return std::nullopt;
+        list.append(e);
+    }
+    return list;
+}
+
+QVariantList WorkspaceLineup::appsForViews() const
+{
+    QVariantList list;
+    for (const Entry &e : m_apps)
+        list.append(e.toVariantMap());
+    return list;
+}
+
+Preferences *WorkspaceLineup::prefs() const
+{
+    return m_prefs ? m_prefs : Preferences::standard();
+}
+
+void WorkspaceLineup::setApps(const QList<Entry> &apps)
+{
+    m_apps = apps;
+    emit appsChanged();
+}
+
+void WorkspaceLineup::activateAccount()
+{
+    const QByteArray data = prefs()->dataValue(key());
+    if (data.isNull()) {
+        setApps(defaults());
+        return;
+    }
+    const std::optional<QList<Entry>> decoded = decode(data);
+    if (!decoded || decoded->isEmpty()) {
+        setApps(defaults());
+        return;
+    }
+    setApps(*decoded);
+}
+
+std::optional<WorkspaceLineup::Entry> WorkspaceLineup::entryFor(const InstalledApp &app) const
+{
+    for (const Entry &e : m_apps) {
+        if (e.bundleID && DesktopIdAliases::sameApp(*e.bundleID, app.bundleID))
+            return e;
+    }
+    return std::nullopt;
+}
+
+bool WorkspaceLineup::contains(const InstalledApp &app) const
+{
+    return entryFor(app).has_value();
+}
+
+void WorkspaceLineup::add(const InstalledApp &app)
+{
+    if (contains(app) || m_apps.size() >= maxApps)
+        return;
+    QList<Entry> next = m_apps;
+    bool fromDefaults = false;
+    for (const Entry &d : defaults()) {
+        if (d.bundleID && DesktopIdAliases::sameApp(*d.bundleID, app.bundleID)) {
+            next.append(d);
+            fromDefaults = true;
+            break;
+        }
+    }
+    if (!fromDefaults) {
+        Entry e;
+        e.name = app.name;
+        e.tileName = app.name;
+        e.bundleID = app.bundleID;
+        e.appPath = app.url.isLocalFile() ? app.url.toLocalFile() : app.url.toString();
+        next.append(e);
+    }
+    setApps(next);
+    save();
+}
+
+void WorkspaceLineup::remove(const Entry &entry)
+{
+    if (m_apps.size() < 2)
+        return;
+    QList<Entry> next;
+    for (const Entry &e : m_apps) {
+        if (!(e == entry))
+            next.append(e);
+    }
+    setApps(next);
+    save();
+}
+
+void WorkspaceLineup::reset()
+{
+    setApps(defaults());
+    prefs()->remove(key());
+}
+
+void WorkspaceLineup::presentEditor()
+{
+    if (m_isEditorPresented)
+        return;
+    m_isEditorPresented = true;
+    emit isEditorPresentedChanged();
+}
+
+void WorkspaceLineup::dismissEditor()
+{
+    if (!m_isEditorPresented)
+        return;
+    m_isEditorPresented = false;
+    emit isEditorPresentedChanged();
+}
+
+void WorkspaceLineup::save()
+{
+    prefs()->setValue(key(), encode(m_apps));
+}

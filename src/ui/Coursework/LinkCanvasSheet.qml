@@ -1,0 +1,5 @@
+import QtQuick
+
+// Where an assignments source is linked; filled in with the coursework views.
+Item {
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The tile that opens the lineup editor.
+Item {
+    id: tile
+    signal clicked()
+    implicitWidth: 44
+    implicitHeight: 44
+    Accessible.role: Accessible.Button
+    Accessible.name: "Choose your apps"
+    Accessible.onPressAction: clicked()
+    ToolTip.visible: hover.hovered
+    ToolTip.text: "Choose your apps"
+    ToolTip.delay: 600
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: Qt.rgba(1, 1, 1, 0.03)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, hover.hovered ? 0.26 : 0.12)
+        Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+    }
+    SymbolIcon {
+        anchors.centerIn: parent
+        width: 14; height: 14
+        name: "plus"
+        pointSize: 14
+        color: Qt.rgba(1, 1, 1, 0.75)
+    }
+    HoverHandler { id: hover }
+    TapHandler { onTapped: tile.clicked() }
+}

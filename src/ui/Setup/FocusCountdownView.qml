@@ -1,0 +1,222 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The screen of a session in progress: what you're working on, the dial, the figures, the
+// controls, the protection status and the steps.
+Item {
+    id: view
+    readonly property color accent: SquircleTokens.accentColor("focus")
+    readonly property alias viewModel: countdown
+
+    FocusCountdownModel { id: countdown }
+
+    Column {
+        id: stack
+        anchors.centerIn: parent
+        width: Math.min(1160, parent.width - 56)
+        spacing: 36
+
+        Column {
+            width: parent.width
+            spacing: 4
+            Text {
+                objectName: "countdownStatus"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: countdown.statusLine
+                font: AppFont.appFont(13, AppFont.Medium)
+                color: Qt.rgba(1, 1, 1, 0.6)
+            }
+            Text {
+                objectName: "countdownGoal"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, parent.width)
+                horizontalAlignment: Text.AlignHCenter
+                text: countdown.goalLine
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 24
+                font: AppFont.scriptAccent(40)
+                color: "white"
+            }
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 56
+
+            Column {
+                spacing: 28
+                FocusDial {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    ringDiameter: 300
+                    accent: view.accent
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 14
+                    QuietAction {
+                        objectName: "countdownBack"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Back"
+                        symbol: "chevron.left"
+                        onClicked: countdown.back()
+                    }
+                    BorderGlowButton {
+                        objectName: "countdownDone"
+                        visible: countdown.isFinished
+                        anchors.verticalCenter: parent.verticalCenter
+                        accent: view.accent
+                        isProminent: true
+                        onClicked: countdown.done()
+                        Text {
+                            leftPadding: 28; rightPadding: 28; topPadding: 10; bottomPadding: 10
+                            text: "Done"
+                            font: AppFont.appFont(15, AppFont.Bold)
+                            color: "white"
+                        }
+                    }
+                    BorderGlowButton {
+                        objectName: "countdownPause"
+                        visible: !countdown.isFinished
+                        anchors.verticalCenter: parent.verticalCenter
+                        accent: view.accent
+                        isProminent: true
+                        Accessible.name: countdown.pauseTitle
+                        onClicked: countdown.toggle()
+                        Row {
+                            leftPadding: 24; rightPadding: 24; topPadding: 10; bottomPadding: 10
+                            spacing: 8
+                            SymbolIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 14; height: 14
+                                name: countdown.pauseSymbol
+                                pointSize: 14
+                                color: "white"
+                            }
+                            Text {
+                                text: countdown.pauseTitle
+                                font: AppFont.appFont(15, AppFont.Bold)
+                                color: "white"
+                            }
+                        }
+                    }
+                    QuietAction {
+                        objectName: "countdownReset"
+                        visible: !countdown.isFinished
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Reset"
+                        onClicked: countdown.reset()
+                    }
+                    QuietAction {
+                        objectName: "countdownEnd"
+                        visible: !countdown.isFinished
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "End"
+                        symbol: "stop.fill"
+                        Accessible.name: "End session"
+                        onClicked: countdown.end()
+                    }
+                }
+                SessionProtectionStatus {
+                    width: 368
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    accent: view.accent
+                }
+            }
+
+            Column {
+                width: 380
+                spacing: 18
+                Item {
+                    width: parent.width
+                    height: 86
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Focused " + countdown.elapsedText + ", Blocked " + countdown.blockedText + ", Ends " + countdown.endsAtText
+                    InnerObsidianCard { anchors.fill: parent; cornerRadius: 16 }
+                    Row {
+                        anchors.fill: parent
+                        anchors.topMargin: 16
+                        anchors.bottomMargin: 16
+                        Repeater {
+                            model: [
+                                { value: countdown.elapsedText, label: "Focused" },
+                                { value: countdown.blockedText, label: "Blocked" },
+                                { value: countdown.endsAtText, label: "Ends" }
+                            ]
+                            delegate: Row {
+                                required property var modelData
+                                required property int index
+                                Rectangle {
+                                    visible: index > 0
+                                    width: 1; height: 34
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    color: Qt.rgba(1, 1, 1, 0.08)
+                                }
+                                Column {
+                                    width: (380 - 2) / 3
+                                    spacing: 4
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    Text {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: modelData.value
+                                        textFormat: Text.PlainText
+                                        font: AppFont.appFont(20, AppFont.Bold)
+                                        color: "white"
+                                    }
+                                    Text {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: modelData.label
+                                        font: AppFont.appFont(11, AppFont.Medium)
+                                        color: Qt.rgba(1, 1, 1, 0.6)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                FocusMilestonesCard {
+                    width: parent.width
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: countdown
+        function onConfirmingEndChanged() {
+            if (countdown.confirmingEnd)
+                confirm.open()
+            else
+                confirm.close()
+        }
+    }
+    Dialog {
+        id: confirm
+        objectName: "endConfirmation"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "End this session now?"
+        onClosed: countdown.confirmingEnd = false
+        contentItem: Text {
+            width: 320
+            text: "Your focused time so far is saved, and the Shield and Do Not Disturb turn off."
+            wrapMode: Text.WordWrap
+            color: "white"
+            font: AppFont.appFont(13)
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Keep Going"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                text: "End Session"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: countdown.confirmEnd()
+            }
+        }
+    }
+}

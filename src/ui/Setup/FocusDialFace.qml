@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Shapes
+
+// The dial's still part: 60 ticks and the track, drawn once into one layer per diameter.
+Item {
+    id: face
+    property real ringDiameter: 300
+    width: ringDiameter + 68
+    height: ringDiameter + 68
+    layer.enabled: true
+    layer.smooth: true
+
+    Repeater {
+        model: 60
+        delegate: Rectangle {
+            required property int index
+            readonly property bool major: index % 5 === 0
+            width: major ? 2 : 1
+            height: major ? 10 : 6
+            radius: width / 2
+            color: Qt.rgba(1, 1, 1, major ? 0.35 : 0.14)
+            x: face.width / 2 - width / 2
+            y: face.height / 2 - (face.ringDiameter / 2 + 22) - height / 2
+            transform: Rotation {
+                origin.x: width / 2
+                origin.y: face.ringDiameter / 2 + 22 + height / 2
+                angle: index * 6
+            }
+        }
+    }
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            strokeColor: Qt.rgba(1, 1, 1, 0.08)
+            strokeWidth: 10
+            fillColor: "transparent"
+            capStyle: ShapePath.FlatCap
+            PathAngleArc {
+                centerX: face.width / 2; centerY: face.height / 2
+                radiusX: face.ringDiameter / 2; radiusY: face.ringDiameter / 2
+                startAngle: 0; sweepAngle: 360
+            }
+        }
+    }
+}

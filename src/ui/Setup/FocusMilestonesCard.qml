@@ -1,0 +1,168 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The session's steps: tick, remove, add your own.
+Item {
+    id: card
+    readonly property color accent: SquircleTokens.accentColor("focus")
+    readonly property alias viewModel: steps
+
+    implicitWidth: 380
+    implicitHeight: column.implicitHeight + 48
+
+    MilestonesModel { id: steps }
+
+    LuxuryObsidianCard { anchors.fill: parent; cornerRadius: 22 }
+
+    Column {
+        id: column
+        x: 24; y: 24
+        width: card.width - 48
+        spacing: 14
+
+        Column {
+            width: parent.width
+            spacing: 4
+            Text {
+                text: "Steps for this session"
+                font: AppFont.appFont(15, AppFont.Semibold)
+                color: "white"
+            }
+            Text {
+                width: parent.width
+                text: steps.subtitle
+                font: AppFont.appFont(12)
+                color: Qt.rgba(1, 1, 1, 0.55)
+                wrapMode: Text.WordWrap
+            }
+            Text {
+                visible: steps.note.length > 0
+                width: parent.width
+                text: steps.note
+                textFormat: Text.PlainText
+                font: AppFont.appFont(11)
+                color: Qt.rgba(1, 1, 1, 0.55)
+                wrapMode: Text.WordWrap
+            }
+        }
+        Item {
+            visible: steps.isCreating
+            width: parent.width
+            height: 32
+            LogoTraceLoader {
+                anchors.centerIn: parent
+                loading: steps.isCreating
+                size: 16; strokeWidth: 9; loopDurationSeconds: 1.4; fillFadeSeconds: 0.35
+                ariaLabel: "Loading"
+            }
+        }
+        Repeater {
+            model: steps
+            delegate: Item {
+                required property string stepID
+                required property string text
+                required property bool isDone
+                required property string toolTip
+                required property string removeLabel
+                width: column.width
+                height: Math.max(stepText.implicitHeight, 22) + 28
+                InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
+                Item {
+                    x: 14; y: 14
+                    width: parent.width - 28 - 22 - 12
+                    height: parent.height - 28
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.name: text
+                    Accessible.checked: isDone
+                    ToolTip.visible: rowHover.hovered
+                    ToolTip.text: toolTip
+                    ToolTip.delay: 600
+                    SymbolIcon {
+                        id: check
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16; height: 16
+                        name: isDone ? "checkmark.circle.fill" : "circle"
+                        pointSize: 16
+                        color: isDone ? SquircleTokens.mintAccent : Qt.rgba(1, 1, 1, 0.4)
+                    }
+                    Text {
+                        id: stepText
+                        anchors.left: check.right
+                        anchors.leftMargin: 12
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: parent.parent.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        font.family: AppFont.appFont(13).family
+                        font.pixelSize: 13
+                        font.strikeout: isDone
+                        color: Qt.rgba(1, 1, 1, isDone ? 0.45 : 1)
+                    }
+                    HoverHandler { id: rowHover }
+                    TapHandler { onTapped: steps.toggle(stepID) }
+                }
+                Item {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 22; height: 22
+                    Accessible.role: Accessible.Button
+                    Accessible.name: removeLabel
+                    ToolTip.visible: removeHover.hovered
+                    ToolTip.text: "Remove milestone"
+                    ToolTip.delay: 600
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        width: 11; height: 11
+                        name: "xmark"
+                        pointSize: 11
+                        color: Qt.rgba(1, 1, 1, 0.35)
+                    }
+                    HoverHandler { id: removeHover }
+                    TapHandler { onTapped: steps.remove(stepID) }
+                }
+            }
+        }
+        Item {
+            width: parent.width
+            height: addField.implicitHeight + 24
+            InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
+            TextField {
+                id: addField
+                objectName: "addMilestoneField"
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 24 - 26
+                padding: 0
+                placeholderText: "Add new milestone..."
+                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                font: AppFont.appFont(13)
+                color: "white"
+                background: null
+                text: steps.newMilestoneText
+                onTextChanged: if (text !== steps.newMilestoneText) steps.newMilestoneText = text
+                onAccepted: steps.addMilestone()
+            }
+            Item {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18; height: 18
+                enabled: steps.canAdd
+                opacity: enabled ? 1 : 0.45
+                Accessible.role: Accessible.Button
+                Accessible.name: "Add milestone"
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    width: 16; height: 16
+                    name: "plus.circle.fill"
+                    pointSize: 16
+                    color: card.accent
+                }
+                TapHandler { onTapped: steps.addMilestone() }
+            }
+        }
+    }
+}

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// Type a goal and a time limit, and start at once. Draws nothing while a session runs.
+Item {
+    id: card
+    property color accent: SquircleTokens.accentColor("focus")
+    readonly property alias viewModel: own
+
+    visible: own.isVisible
+    implicitWidth: 420
+    implicitHeight: visible ? column.implicitHeight + 48 : 0
+
+    FocusOwnGoalModel { id: own }
+
+    LuxuryObsidianCard { anchors.fill: parent; cornerRadius: 22 }
+
+    Column {
+        id: column
+        x: 24; y: 24
+        width: card.width - 48
+        spacing: 14
+
+        Text {
+            text: "YOUR OWN GOAL"
+            font.family: AppFont.appFont(11, AppFont.Bold).family
+            font.pixelSize: 11
+            font.weight: Font.Bold
+            font.letterSpacing: 1
+            color: Qt.rgba(1, 1, 1, 0.55)
+        }
+        Item {
+            width: parent.width
+            height: Math.min(field.implicitHeight, 3 * 20) + 20
+            Rectangle {
+                anchors.fill: parent
+                radius: 12
+                color: Qt.rgba(1, 1, 1, 0.05)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.09)
+            }
+            TextArea {
+                id: field
+                objectName: "ownGoalField"
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 24
+                padding: 0
+                placeholderText: "e.g. Write the introduction for my history paper"
+                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                font: AppFont.appFont(14)
+                color: "white"
+                background: null
+                text: own.goal
+                Accessible.name: "Your own goal"
+                onTextChanged: if (text !== own.goal) own.goal = text
+                Keys.onReturnPressed: (event) => {
+                    if (event.modifiers & Qt.ShiftModifier) { event.accepted = false; return }
+                    own.start()
+                }
+            }
+        }
+        Column {
+            width: parent.width
+            spacing: 10
+            visible: opacity > 0
+            opacity: own.showsTimeLimit ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+            Item {
+                width: parent.width
+                height: value.implicitHeight
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "TIME LIMIT"
+                    font.family: AppFont.appFont(10, AppFont.Bold).family
+                    font.pixelSize: 10
+                    font.weight: Font.Bold
+                    font.letterSpacing: 1
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                }
+                Text {
+                    id: value
+                    anchors.right: parent.right
+                    text: own.valueText
+                    font: AppFont.appFont(13, AppFont.Bold)
+                    color: "white"
+                }
+            }
+            Slider {
+                width: parent.width
+                from: 5; to: 180; stepSize: 5
+                snapMode: Slider.SnapAlways
+                value: own.focusMinutes
+                Accessible.name: "Time limit in minutes"
+                Accessible.description: own.sliderAccessibleValue
+                onMoved: own.setMinutesFromSlider(value)
+            }
+            Item {
+                width: parent.width
+                height: start.height
+                BorderGlowButton {
+                    id: start
+                    objectName: "ownGoalStart"
+                    anchors.right: parent.right
+                    accent: card.accent
+                    isProminent: true
+                    Accessible.name: own.startAccessibleLabel
+                    onClicked: own.start()
+                    Row {
+                        leftPadding: 18; rightPadding: 18; topPadding: 9; bottomPadding: 9
+                        spacing: 8
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 11; height: 11
+                            name: "play.fill"
+                            pointSize: 11
+                            color: "white"
+                        }
+                        Text {
+                            text: own.startTitle
+                            font: AppFont.appFont(13, AppFont.Bold)
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

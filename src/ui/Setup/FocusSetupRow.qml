@@ -1,0 +1,92 @@
+import QtQuick
+import Sarvel
+
+// Where the Do Not Disturb set-up stands, with the button that starts or finishes it. The
+// compact form is the focus screen's.
+Column {
+    id: row
+    property color accent: SquircleTokens.accentColor("customize")
+    property bool compact: false
+    spacing: 8
+
+    FocusSetupRowModel {
+        id: setup
+        compact: row.compact
+    }
+
+    LogoTraceLoader {
+        visible: setup.phase === "checking"
+        anchors.horizontalCenter: row.compact ? parent.horizontalCenter : undefined
+        loading: visible
+        size: 16
+        ariaLabel: "Loading"
+    }
+    Row {
+        visible: setup.phase === "ready"
+        anchors.horizontalCenter: row.compact ? parent.horizontalCenter : undefined
+        spacing: 6
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 12; height: 12
+            name: "checkmark.circle.fill"
+            pointSize: 12
+            color: Qt.rgba(1, 1, 1, 0.7)
+        }
+        Text {
+            text: setup.text
+            font: AppFont.appFont(12)
+            color: Qt.rgba(1, 1, 1, 0.7)
+        }
+    }
+    Row {
+        visible: setup.phase === "waiting"
+        anchors.horizontalCenter: row.compact ? parent.horizontalCenter : undefined
+        spacing: 8
+        LogoTraceLoader {
+            anchors.verticalCenter: parent.verticalCenter
+            loading: parent.visible
+            size: 16
+            ariaLabel: "Loading"
+        }
+        Text {
+            text: setup.text
+            textFormat: Text.PlainText
+            font: AppFont.appFont(12)
+            color: Qt.rgba(1, 1, 1, 0.75)
+        }
+    }
+    Text {
+        objectName: "focusSetupExplanation"
+        visible: setup.phase === "notSetUp"
+        width: row.width
+        horizontalAlignment: row.compact ? Text.AlignHCenter : Text.AlignLeft
+        text: setup.text
+        textFormat: Text.PlainText
+        font: AppFont.appFont(12)
+        color: Qt.rgba(1, 1, 1, 0.6)
+        wrapMode: Text.WordWrap
+    }
+    BorderGlowButton {
+        visible: setup.phase === "notSetUp"
+        anchors.horizontalCenter: row.compact ? parent.horizontalCenter : undefined
+        accent: row.accent
+        isProminent: true
+        onClicked: setup.setUp()
+        Text {
+            leftPadding: 14; rightPadding: 14; topPadding: 7; bottomPadding: 7
+            text: setup.buttonTitle
+            font: AppFont.appFont(12, AppFont.Bold)
+            color: "white"
+        }
+    }
+    Text {
+        visible: setup.errorText.length > 0
+        width: row.width
+        horizontalAlignment: row.compact ? Text.AlignHCenter : Text.AlignLeft
+        text: setup.errorText
+        textFormat: Text.PlainText
+        font: AppFont.appFont(11)
+        color: SquircleTokens.textGold
+        wrapMode: Text.WordWrap
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// One installed application in the lineup editor's grid.
+Item {
+    id: tile
+    property string name
+    property string label
+    property url iconSource
+    property bool isIn: false
+    property bool isDisabled: false
+    property double tileOpacity: 1
+    property string toolTipText
+    property string accessibleValue
+    property color accent: "white"
+    signal clicked()
+
+    width: 96; height: 78
+    opacity: tileOpacity
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+    Accessible.description: accessibleValue
+    ToolTip.visible: hover.hovered
+    ToolTip.text: toolTipText
+    ToolTip.delay: 600
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: tile.isIn ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.14) : Qt.rgba(1, 1, 1, 0.04)
+        border.width: tile.isIn ? 1.5 : 1
+        border.color: tile.isIn ? tile.accent : Qt.rgba(1, 1, 1, hover.hovered && !tile.isDisabled ? 0.22 : 0.08)
+    }
+    Column {
+        anchors.centerIn: parent
+        spacing: 6
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 34; height: 34
+            source: tile.iconSource
+            sourceSize: Qt.size(68, 68)
+            asynchronous: true
+            Accessible.ignored: true
+        }
+        Text {
+            width: 84
+            horizontalAlignment: Text.AlignHCenter
+            text: tile.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: AppFont.appFont(11, AppFont.Medium)
+            color: Qt.rgba(1, 1, 1, 0.85)
+        }
+    }
+    HoverHandler { id: hover }
+    TapHandler {
+        enabled: !tile.isDisabled
+        onTapped: tile.clicked()
+    }
+}

@@ -1,0 +1,183 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The focus page. Before a session: a hero and a column of cards that trade places over the first
+// 480 points of scrolling. During one: the timer card with its dial beside the steps.
+Item {
+    id: page
+    readonly property color accent: SquircleTokens.accentColor("focus")
+    readonly property alias timerModel: timer
+
+    FocusTimerModel { id: timer }
+
+    component ShieldBadge: Row {
+        spacing: 6
+        readonly property color primary: timer.isShieldActive ? SquircleTokens.lightened(page.accent, 0.45) : Qt.rgba(1, 1, 1, 0.55)
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 12; height: 12
+            name: timer.shieldBadgeSymbol
+            pointSize: 12
+            color: parent.primary
+        }
+        Text {
+            objectName: "shieldBadge"
+            text: timer.shieldBadgeText
+            font: AppFont.appFont(12, AppFont.Bold)
+            color: Qt.rgba(1, 1, 1, 0.85)
+        }
+    }
+    component Header: PageHeader {
+        title: "Viror Orurize"
+        subtitle: "Deep work session with an optional distraction shield."
+        ShieldBadge {}
+    }
+
+    Item {
+        id: faces
+        anchors.fill: parent
+
+        Loader {
+            id: sessionFace
+            objectName: "sessionFace"
+            anchors.fill: parent
+            active: timer.hasSession
+            opacity: timer.hasSession ? 1 : 0
+            Behavior on opacity { enabled: !Motion.reduceMotion; NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+            sourceComponent: Flickable {
+                id: sessionScroll
+                contentHeight: sessionPage.implicitHeight
+                clip: true
+                SarvelPage {
+                    id: sessionPage
+                    width: sessionScroll.width
+                    maxWidth: 1160
+                    Header { width: parent.width }
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 24
+                        readonly property real half: (sessionPage.columnWidth - 24) / 2
+                        FocusTimerCard { width: parent.half; showsDial: true }
+                        FocusMilestonesCard { width: parent.half }
+                    }
+                }
+                GradualBlurBottom {
+                    parent: sessionFace
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    flickable: sessionScroll
+                }
+            }
+        }
+
+        Loader {
+            id: setupFace
+            objectName: "setupFace"
+            anchors.fill: parent
+            active: !timer.hasSession
+            opacity: timer.hasSession ? 0 : 1
+            Behavior on opacity { enabled: !Motion.reduceMotion; NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+            sourceComponent: Item {
+                id: setup
+                readonly property real contentWidth: timer.contentWidth(width)
+                readonly property real sideInset: timer.sideInset(width)
+                readonly property real columnWidth: split.columnWidth(contentWidth)
+                property real headerHeight: 96
+                property real cardsHeight: 0
+                property bool hovering: false
+                property point hoverPoint
+
+                FocusSplitDriver { id: split }
+                // Steps the scroll smoothing only while it is catching up.
+                FrameAnimation {
+                    running: split.isSmoothing
+                    onTriggered: split.tick()
+                }
+
+                // The hero: not scrolled, only moved.
+                Item {
+                    id: hero
+                    readonly property point offset: split.heroOffset(setup.contentWidth, setup.sideInset, setup.height, setup.headerHeight)
+                    x: offset.x
+                    y: offset.y
+                    width: setup.columnWidth
+                    height: split.heroHeight(setup.height, setup.headerHeight)
+                    opacity: MeboAppStateManager.isSessionSetupPresented ? 0 : 0.7
+                    Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                    Accessible.ignored: true
+                    clip: true
+                    ReactBitsWebView {
+                        objectName: "focusHero"
+                        anchors.fill: parent
+                        page: "dither"
+                        props: ({ paperColor: "#ffffff" })
+                        readonly property point local: Qt.point(setup.hoverPoint.x - hero.x, setup.hoverPoint.y - hero.y)
+                        pointerMode: setup.hovering && split.pointerOnHero(local, setup.contentWidth, setup.height, setup.headerHeight) ? "at" : "outside"
+                        pointer: local
+                    }
+                }
+
+                Flickable {
+                    id: scroller
+                    anchors.fill: parent
+                    contentWidth: width
+                    contentHeight: timer.scrollHeight(setup.height, setup.headerHeight, setup.cardsHeight)
+                    clip: true
+                    onContentYChanged: split.update(contentY, Motion.reduceMotion)
+                    Item {
+                        id: column
+                        readonly property point offset: split.columnOffset(setup.contentWidth, setup.height, setup.headerHeight)
+                        x: setup.sideInset + offset.x
+                        y: offset.y
+                        width: setup.columnWidth
+                        height: cards.implicitHeight
+                        Column {
+                            id: cards
+                            width: parent.width
+                            spacing: 24
+                            onImplicitHeightChanged: setup.cardsHeight = implicitHeight
+                            FocusTimerCard { width: parent.width; showsDial: false }
+                            FocusOwnGoalCard { width: parent.width }
+                            CanvasAssignmentsCard { width: parent.width }
+                            SessionVideosCard { width: parent.width }
+                        }
+                    }
+                }
+                GradualBlurBottom {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    flickable: scroller
+                }
+
+                // The header: it takes no input, so clicks and scrolls reach what lies beneath.
+                Item {
+                    id: headerLayer
+                    x: setup.sideInset
+                    width: setup.contentWidth
+                    height: headerColumn.implicitHeight + 44
+                    enabled: false
+                    onHeightChanged: setup.headerHeight = height
+                    Header {
+                        id: headerColumn
+                        y: 28
+                        width: parent.width
+                    }
+                }
+
+                HoverHandler {
+                    onHoveredChanged: setup.hovering = hovered
+                    onPointChanged: setup.hoverPoint = point.position
+                }
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: MeboAppStateManager.isSessionSetupPresented
+        opacity: active ? 1 : 0
+        sourceComponent: SessionSetupModal {}
+    }
+
+}

@@ -1,0 +1,312 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The session set-up card: the goal, where you'll work and how long, then the start button.
+// With `showsCard` it draws its own card; otherwise each section sits in a framed panel.
+Item {
+    id: view
+    property bool showsCard: true
+    readonly property alias viewModel: card
+    readonly property color accent: SquircleTokens.accentColor(MeboAppStateManager.selectedTab)
+    signal started()
+
+    implicitWidth: 560
+    implicitHeight: stack.implicitHeight + (showsCard ? 48 : 0)
+
+    SessionSetupModel {
+        id: card
+        onStarted: view.started()
+        onFocusGoalFieldRequested: goalField.forceActiveFocus()
+    }
+    Component.onCompleted: card.appeared()
+    Component.onDestruction: card.disappeared()
+
+    InnerObsidianCard {
+        visible: view.showsCard
+        anchors.fill: parent
+        cornerRadius: 22
+    }
+
+    Column {
+        id: stack
+        x: view.showsCard ? 24 : 0
+        y: view.showsCard ? 24 : 0
+        width: view.width - 2 * x
+        spacing: view.showsCard ? 16 : 12
+
+        // --- What are you working on?
+        SetupPanel {
+            width: parent.width
+            framed: !view.showsCard
+            Column {
+                width: parent.width
+                spacing: 10
+                Item {
+                    width: parent.width
+                    height: Math.max(goalHeading.implicitHeight, sourcePicker.implicitHeight)
+                    SectionLabel {
+                        id: goalHeading
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "What are you working on?"
+                    }
+                    JellyRadioPicker {
+                        id: sourcePicker
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, parent.width - goalHeading.implicitWidth - 12)
+                        items: card.goalSources
+                        selection: card.goalSource
+                        label: "Goal source"
+                        onPicked: (value) => card.goalSource = value
+                    }
+                }
+                Item {
+                    id: fields
+                    width: parent.width
+                    height: card.goalSource === "Canvas Assignment" ? assignmentField.height : manualField.height
+                    AssignmentField {
+                        id: assignmentField
+                        width: parent.width
+                        model: card
+                        accent: view.accent
+                        opacity: card.goalSource === "Canvas Assignment" ? 1 : 0
+                        visible: opacity > 0
+                        Behavior on opacity { enabled: !Motion.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                    }
+                    Column {
+                        id: manualField
+                        width: parent.width
+                        spacing: 6
+                        opacity: card.goalSource === "Canvas Assignment" ? 0 : 1
+                        visible: opacity > 0
+                        Behavior on opacity { enabled: !Motion.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                        Item {
+                            width: parent.width
+                            height: Math.max(goalField.implicitHeight, 30) + 20
+                            FieldBackground { anchors.fill: parent }
+                            TextArea {
+                                id: goalField
+                                objectName: "goalField"
+                                x: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 24 - (rephraseButton.visible ? 38 : 0)
+                                height: Math.min(implicitHeight, 3 * 20 + topPadding + bottomPadding)
+                                padding: 0
+                                placeholderText: "e.g. Write the introduction for my history paper"
+                                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                                text: card.manualGoal
+                                textFormat: TextEdit.PlainText
+                                wrapMode: TextEdit.Wrap
+                                font: AppFont.appFont(14)
+                                color: "white"
+                                background: null
+                                enabled: !card.isRephrasing
+                                Accessible.name: "Session goal"
+                                onTextChanged: if (text !== card.manualGoal) card.manualGoal = text
+                            }
+                            RephraseButton {
+                                id: rephraseButton
+                                anchors.right: parent.right
+                                anchors.rightMargin: 12
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: card.showsRephraseButton
+                                model: card
+                                accent: view.accent
+                            }
+                        }
+                        Row {
+                            visible: card.hasRephraseError
+                            width: parent.width
+                            spacing: 8
+                            Text {
+                                id: notice
+                                objectName: "rephraseNotice"
+                                width: Math.min(implicitWidth, parent.width - (openSettings.visible ? openSettings.width + 8 : 0))
+                                text: card.rephraseErrorText
+                                textFormat: Text.PlainText
+                                font: AppFont.appFont(11)
+                                color: SquircleTokens.textGold
+                                wrapMode: Text.WordWrap
+                            }
+                            Text {
+                                id: openSettings
+                                visible: card.rephraseErrorOffersSettings
+                                text: "Open Settings"
+                                font.family: AppFont.appFont(11, AppFont.Semibold).family
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                font.underline: true
+                                color: "white"
+                                Accessible.role: Accessible.Button
+                                Accessible.name: text
+                                TapHandler { onTapped: card.openSettings() }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        SectionDivider { visible: view.showsCard; width: parent.width }
+
+        // --- Where you'll work
+        SetupPanel {
+            width: parent.width
+            framed: !view.showsCard
+            Column {
+                width: parent.width
+                spacing: 8
+                SectionLabel { text: "Where you'll work" }
+                Row {
+                    width: parent.width
+                    spacing: 12
+                    topPadding: 4
+                    bottomPadding: 4
+                    Item {
+                        width: 44; height: 44
+                        Accessible.ignored: true
+                        Image {
+                            anchors.centerIn: parent
+                            width: 38; height: 38
+                            visible: card.logoKind === "icon"
+                            source: card.logoIconSource
+                            sourceSize: Qt.size(76, 76)
+                            fillMode: Image.PreserveAspectFit
+                        }
+                        ReactBitsWebView {
+                            objectName: "workspaceLogo"
+                            anchors.fill: parent
+                            visible: card.logoKind === "web"
+                            page: "electric"
+                            props: card.logoProps
+                            pointerMode: "off"
+                        }
+                    }
+                    WrapLayout {
+                        objectName: "workspaceTiles"
+                        width: parent.width - 56
+                        height: implicitHeight
+                        spacing: 8
+                        rowSpacing: 8
+                        Accessible.name: "Where you'll work"
+                        Repeater {
+                            model: card.tiles
+                            delegate: WorkspaceAppTile {
+                                required property string name
+                                required property string tileName
+                                required property bool isSelected
+                                accent: view.accent
+                                onClicked: card.selectedWorkspaceApp = name
+                            }
+                        }
+                        EditLineupTile {
+                            objectName: "editLineupTile"
+                            onClicked: WorkspaceLineup.presentEditor()
+                        }
+                    }
+                }
+            }
+        }
+        SectionDivider { visible: view.showsCard; width: parent.width }
+
+        // --- How long
+        SetupPanel {
+            width: parent.width
+            framed: !view.showsCard
+            Column {
+                width: parent.width
+                spacing: 14
+                Item {
+                    width: parent.width
+                    height: minutes.implicitHeight
+                    SectionLabel { anchors.baseline: minutes.baseline; text: "How long" }
+                    Row {
+                        anchors.right: parent.right
+                        spacing: 6
+                        Text {
+                            id: minutes
+                            text: card.selectedDurationMinutes
+                            font: AppFont.appFont(22, AppFont.Bold)
+                            color: "white"
+                        }
+                        Text {
+                            anchors.baseline: minutes.baseline
+                            text: "min"
+                            font: AppFont.appFont(13, AppFont.Medium)
+                            color: Qt.rgba(1, 1, 1, 0.6)
+                            Accessible.ignored: true
+                        }
+                    }
+                }
+                Slider {
+                    objectName: "durationSlider"
+                    width: parent.width
+                    from: 5; to: 120; stepSize: 5
+                    snapMode: Slider.SnapAlways
+                    value: card.selectedDurationMinutes
+                    Accessible.name: "Session duration in minutes"
+                    Accessible.description: card.durationAccessibleValue
+                    onMoved: card.setDurationFromSlider(value)
+                }
+                AdaptiveTimeToggle { width: parent.width }
+            }
+        }
+
+        // --- Footer
+        Item {
+            width: parent.width
+            height: startButton.height + (view.showsCard ? 0 : 6)
+            Text {
+                objectName: "startHint"
+                anchors.verticalCenter: startButton.verticalCenter
+                visible: text.length > 0
+                text: card.hint
+                font: AppFont.appFont(11)
+                color: Qt.rgba(1, 1, 1, 0.5)
+            }
+            BorderGlowButton {
+                id: startButton
+                objectName: "startButton"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                accent: view.accent
+                isProminent: true
+                enabled: card.canPressStart
+                opacity: card.canPressStart ? 1 : 0.45
+                Accessible.name: card.buttonAccessibleLabel
+                Accessible.description: card.buttonAccessibleHint
+                onClicked: card.start()
+                Row {
+                    leftPadding: 18; rightPadding: 18; topPadding: 9; bottomPadding: 9
+                    spacing: 8
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 12; height: 12
+                        name: card.buttonSymbol
+                        pointSize: 12
+                        color: "white"
+                    }
+                    Text {
+                        text: card.buttonTitle
+                        textFormat: Text.PlainText
+                        font: AppFont.appFont(13, AppFont.Bold)
+                        color: "white"
+                    }
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: linkSheet
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        background: null
+        contentItem: LinkCanvasSheet {}
+    }
+    Connections {
+        target: assignmentField
+        function onLinkRequested() { linkSheet.open() }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+
+// One section of the set-up card in its panel look.
+Item {
+    id: panel
+    default property alias content: holder.data
+    property bool framed: true
+    implicitHeight: holder.childrenRect.height + (framed ? 32 : 0)
+
+    Rectangle {
+        visible: panel.framed
+        anchors.fill: parent
+        radius: 16
+        color: Qt.rgba(1, 1, 1, 0.035)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.13)
+    }
+    Item {
+        id: holder
+        x: panel.framed ? 16 : 0
+        y: panel.framed ? 16 : 0
+        width: panel.width - 2 * x
+        height: childrenRect.height
+    }
+}

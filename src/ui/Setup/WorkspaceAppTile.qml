@@ -1,0 +1,40 @@
+import QtQuick
+import Sarvel
+
+// One app of the lineup; its label grows the tile and never wraps.
+Item {
+    id: tile
+    property string name
+    property string tileName
+    property bool isSelected: false
+    property color accent: "white"
+    signal clicked()
+    readonly property bool isHovered: hover.hovered
+
+    implicitWidth: Math.max(64, label.implicitWidth + 28)
+    implicitHeight: 44
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+    Accessible.selected: isSelected
+    Accessible.onPressAction: clicked()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: tile.isSelected ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.16) : Qt.rgba(1, 1, 1, 0.04)
+        border.width: tile.isSelected ? 2 : 1
+        border.color: tile.isSelected ? tile.accent : Qt.rgba(1, 1, 1, tile.isHovered ? 0.22 : 0.08)
+        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+    }
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: tile.tileName
+        textFormat: Text.PlainText
+        font: AppFont.appFont(15, AppFont.Bold)
+        color: Qt.rgba(1, 1, 1, tile.isSelected ? 1 : 0.75)
+    }
+    HoverHandler { id: hover }
+    TapHandler { onTapped: tile.clicked() }
+}

@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects as GE
+import Sarvel
+
+// The lineup editor card: the lineup as chips, a search and every installed application.
+FocusScope {
+    id: editor
+    property color accent: SquircleTokens.accentColor("focus")
+    readonly property alias viewModel: model
+    property bool shown: false
+
+    width: 620
+    height: column.implicitHeight + 56
+    opacity: shown ? 1 : 0
+    scale: shown || Motion.reduceMotion ? 1 : 0.97
+    Behavior on opacity { SpringAnimation { spring: 4; damping: 0.9; epsilon: 0.01 } }
+    Behavior on scale { SpringAnimation { spring: 4; damping: 0.9; epsilon: 0.001 } }
+    Accessible.role: Accessible.Dialog
+    focus: true
+    Keys.onEscapePressed: model.close()
+    Keys.onReturnPressed: model.close()
+
+    LineupEditorModel { id: model }
+    Component.onCompleted: {
+        model.load()
+        shown = true
+        forceActiveFocus()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 22
+        color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+        clip: true
+        GE.RadialGradient {
+            // Centred on the top-leading corner, out to 520.
+            x: -520; y: -520
+            width: 1040; height: 1040
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(editor.accent.r, editor.accent.g, editor.accent.b, 0.14) }
+                GradientStop { position: 0.5; color: "transparent" }
+            }
+        }
+    }
+
+    Column {
+        id: column
+        x: 28; y: 28
+        width: parent.width - 56
+        spacing: 16
+
+        Column {
+            spacing: 4
+            width: parent.width
+            Text {
+                text: "Your apps"
+                font: AppFont.appFont(20, AppFont.Bold)
+                color: "white"
+            }
+            Text {
+                width: parent.width
+                text: model.headerLine
+                font: AppFont.appFont(12)
+                color: Qt.rgba(1, 1, 1, 0.6)
+                wrapMode: Text.WordWrap
+            }
+        }
+        Row {
+            spacing: 8
+            width: parent.width
+            clip: true
+            Repeater {
+                model: model.chips
+                delegate: Rectangle {
+                    required property int index
+                    required property string tileName
+                    required property string removeLabel
+                    height: chipRow.implicitHeight + 12
+                    width: chipRow.implicitWidth + 20
+                    radius: height / 2
+                    color: Qt.rgba(editor.accent.r, editor.accent.g, editor.accent.b, 0.14)
+                    border.width: 1
+                    border.color: Qt.rgba(editor.accent.r, editor.accent.g, editor.accent.b, 0.6)
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: tileName
+                            textFormat: Text.PlainText
+                            font: AppFont.appFont(12, AppFont.Medium)
+                            color: Qt.rgba(1, 1, 1, 0.9)
+                        }
+                        Item {
+                            visible: model.showsRemove
+                            width: 14; height: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                            Accessible.role: Accessible.Button
+                            Accessible.name: removeLabel
+                            SymbolIcon {
+                                anchors.centerIn: parent
+                                width: 9; height: 9
+                                name: "xmark"
+                                pointSize: 9
+                                color: Qt.rgba(1, 1, 1, 0.6)
+                            }
+                            TapHandler { onTapped: model.removeChip(index) }
+                        }
+                    }
+                }
+            }
+        }
+        SectionDivider { width: parent.width }
+        TextField {
+            width: parent.width
+            leftPadding: 12; rightPadding: 12; topPadding: 9; bottomPadding: 9
+            placeholderText: "Search apps"
+            placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+            font: AppFont.appFont(13)
+            color: "white"
+            Accessible.name: "Search apps"
+            background: Rectangle {
+                radius: 12
+                color: Qt.rgba(1, 1, 1, 0.05)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.12)
+            }
+            onTextChanged: model.search = text
+        }
+        GridView {
+            id: grid
+            objectName: "lineupGrid"
+            width: parent.width
+            height: 260
+            clip: true
+            readonly property int columns: Math.max(1, Math.floor((width - 4 + 10) / (96 + 10)))
+            cellWidth: (width - 4) / columns
+            cellHeight: 88
+            model: model
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: Item {
+                required property int index
+                required property string name
+                required property string label
+                required property string iconSource
+                required property bool isIn
+                required property bool isEnabled
+                required property double tileOpacity
+                required property string toolTip
+                required property string accessibleValue
+                width: grid.cellWidth
+                height: grid.cellHeight
+                LineupAppTile {
+                    anchors.centerIn: parent
+                    name: parent.name
+                    label: parent.label
+                    iconSource: parent.iconSource
+                    isIn: parent.isIn
+                    isDisabled: !parent.isEnabled
+                    tileOpacity: parent.tileOpacity
+                    toolTipText: parent.toolTip
+                    accessibleValue: parent.accessibleValue
+                    accent: editor.accent
+                    onClicked: model.tap(index)
+                }
+            }
+        }
+        Text {
+            width: parent.width
+            text: "Apps the Shield blocks can\u2019t be work apps. Unblock one in Settings first if you need it."
+            font: AppFont.appFont(11)
+            color: Qt.rgba(1, 1, 1, 0.55)
+            wrapMode: Text.WordWrap
+        }
+        Item {
+            width: parent.width
+            height: done.height
+            Text {
+                objectName: "resetLineup"
+                visible: model.showsReset
+                anchors.verticalCenter: parent.verticalCenter
+                padding: 10
+                text: "Reset to Sarvel\u2019s apps"
+                font: AppFont.appFont(13, AppFont.Medium)
+                color: Qt.rgba(1, 1, 1, 0.6)
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                TapHandler { onTapped: model.reset() }
+            }
+            BorderGlowButton {
+                id: done
+                objectName: "lineupDone"
+                anchors.right: parent.right
+                accent: editor.accent
+                isProminent: true
+                onClicked: model.close()
+                Text {
+                    leftPadding: 26; rightPadding: 26; topPadding: 8; bottomPadding: 8
+                    text: "Done"
+                    font: AppFont.appFont(13, AppFont.Semibold)
+                    color: "white"
+                }
+            }
+        }
+    }
+}

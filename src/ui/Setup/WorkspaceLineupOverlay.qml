@@ -1,0 +1,32 @@
+import QtQuick
+import Sarvel
+
+// The layer in which the lineup editor opens: a dimmed backdrop over the window, the editor
+// centred on it. Empty and click-through while the editor is closed.
+Item {
+    id: overlay
+    readonly property bool presented: WorkspaceLineup.isEditorPresented
+    visible: opacity > 0
+    opacity: presented ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.65)
+        Accessible.ignored: true
+        MouseArea {
+            anchors.fill: parent
+            enabled: overlay.presented
+            onClicked: WorkspaceLineup.dismissEditor()
+        }
+    }
+    Loader {
+        id: editorLoader
+        anchors.centerIn: parent
+        active: overlay.presented
+        sourceComponent: WorkspaceLineupEditor {
+            accent: SquircleTokens.accentColor("focus")
+            MouseArea { anchors.fill: parent; z: -1 } // clicks on the card stay on the card
+        }
+    }
+}
