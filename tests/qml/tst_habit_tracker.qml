@@ -110,6 +110,14 @@ TestCase {
         compare(findChild(goal, "decrease").enabled, false)
         mouseClick(findChild(goal, "increase"))
         mouseClick(findChild(goal, "increase"))
+        // The reminder switch reports a flip; the form holds the value.
+        const remind = find("remindSwitch")
+        const wasReminding = tracker.editing.remind
+        remind.press()
+        compare(tracker.editing.remind, !wasReminding)
+        compare(remind.checked, !wasReminding)
+        remind.press()
+        compare(tracker.editing.remind, wasReminding)
         tracker.editing.goalUnit = " pages "
         find("habitName").forceActiveFocus()
         keyClick(Qt.Key_Return)

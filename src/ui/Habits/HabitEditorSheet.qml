@@ -228,7 +228,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Remind me"
                     checked: sheet.form.remind
-                    onToggled: sheet.form.remind = checked
+                    onToggled: sheet.form.remind = !checked
                 }
                 HabitTimePicker {
                     objectName: "reminderTime"

@@ -64,7 +64,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 checked: row.checked
                 Accessible.name: row.title
-                onToggled: list.rows.setChecked(row.index, checked)
+                onToggled: list.rows.setChecked(row.index, !checked)
             }
         }
     }
