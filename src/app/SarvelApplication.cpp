@@ -20,6 +20,8 @@
 #include "AppIconProvider.h"
 #include "VideoCheckWindow.h"
 #include "shield/VideoCheckManager.h"
+#include "shield/VideoEducationCheck.h"
+#include "ai/AITaskFormatter.h"
 #include "VdirEventStore.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/LogRedaction.h"
@@ -149,6 +151,19 @@ void SarvelApplication::wireServices()
     // The Shield's lists load at launch, before any sign-in moves them to an account.
     AppBlockingManager::shared()->activateAccount();
     FocusModeManager::shared()->repairAfterCrash();
+    // The video check asks the student's AI; a failed ask falls back to the keyword rules.
+    VideoEducationCheck::setAIJudge({
+        [] { return AITaskFormatter::shared()->canJudgeVideos(); },
+        [](const QString &title, const QString &channel, const QString &goal,
+           std::function<void(const std::optional<VideoEducationCheck::AIAnswer> &)> done) {
+            AITaskFormatter::shared()->judgeVideo(title, channel, goal, [done](const AITaskFormatter::VerdictResult &r) {
+                if (const auto *v = std::get_if<AITaskFormatter::VideoVerdict>(&r))
+                    done(VideoEducationCheck::AIAnswer{v->isEducational, v->reason});
+                else
+                    done(std::nullopt);
+            });
+        },
+    });
     AppCommands::shared();
     connect(SessionGuards::shared(), &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
 

@@ -106,8 +106,18 @@ void HttpTestServer::answer(QTcpSocket *socket, const Request &request)
         guard->write(out);
         guard->flush();
     };
-    if (reply.delayMs > 0)
+    if (reply.held)
+        m_held.append(send);
+    else if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket, send);
     else
         send();
+}
+
+void HttpTestServer::release(int index)
+{
+    if (index < 0 || index >= m_held.size())
+        return;
+    const auto send = m_held.takeAt(index);
+    send();
 }

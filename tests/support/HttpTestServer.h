@@ -31,6 +31,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
         int delayMs = 0;   // answer later (time-out tests)
         bool hangUp = false; // close the connection without answering
+        bool held = false;   // wait until the test calls release()
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -51,6 +52,11 @@ public:
     // Waits (running the event loop) until `count` requests have arrived.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
+    // Held replies, oldest first. release(i) answers the i-th one still held; a client that
+    // gave up meanwhile gets nothing.
+    int heldCount() const { return int(m_held.size()); }
+    void release(int index = 0);
+
 private:
     void handleConnection(class QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);
@@ -59,4 +65,5 @@ private:
     QHash<QByteArray, Reply> m_canned;
     Handler m_fallback;
     QList<Request> m_requests;
+    QList<std::function<void()>> m_held;
 };

@@ -5,7 +5,7 @@
 #include "WebImageData.h"
 #include "session/MeboAppStateManager.h"
 #include "web/WebColor.h"
-#include "web/WebScheduler.h"
+#include "foundation/WebScheduler.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include <variant>
 
 class Clock;
+class QThreadPool;
 class WebScheduler;
 
 // The one gateway to the student's own AI key: stores the key in the keyring per account,
@@ -33,7 +36,8 @@ public:
         enum Kind {
             InvalidKey, KeyBlocked, ModelUnavailable, RateLimited, Server, Network,
             Disabled, AgeUnknown, AgeRestricted, MissingAPIKey, UnrecognizedKey,
-            EmptyResponse, UnclearGoal, TimedOut
+            EmptyResponse, UnclearGoal, TimedOut,
+            KeyringWrite // the keyring refused to store a pasted key
         };
         Kind kind = MissingAPIKey;
         Provider provider = Provider::Claude;
@@ -115,6 +119,56 @@ public:
 
     // The ChatGPT models in the order one request tries them.
     static const QStringList &openAIModels();
+    // The published key prefixes of Anthropic and OpenAI.
+    static QString anthropicKeyPrefix() { return QStringLiteral("sk-ant-"); }
+    static QString openAIKeyPrefix() { return QStringLiteral("sk-"); }
+
+    // The base address of "anthropic", "openai" or "gemini": the provider's https host, or an
+    // override that is https or plain http on this machine.
+    static QUrl providerBase(const QString &name);
+
+    // Where the key lives: one keyring item per account.
+    static QString keyService();
+    static QString keyAccount(); // "llm.apiKey" and the account suffix
+
+    // Replaces e-mail addresses, links and phone numbers in text sent to a provider.
+    static QString redact(const QString &text);
+
+    // Time-outs in seconds.
+    static double requestTimeout(int maxTokens, bool quick);
+    static double geminiTimeout(int maxTokens, bool quick);
+    static int geminiOutputTokens(int maxTokens);
+
+    // --- Gemini model list
+
+    static const QStringList &defaultGeminiModels();
+    static QStringList rankedGeminiModels(const QStringList &names);
+    static QStringList quickGeminiOrder(const QStringList &names, const std::optional<QString> &preferred);
+    // Up to four models to try now, without those resting.
+    QStringList geminiCandidates(bool quick) const;
+    void forgetFastModel(const QString &model);
+    static FormatterError geminiError(int status, const std::optional<QJsonObject> &json);
+    static QJsonObject geminiBody(const QString &system, const QString &user, int maxTokens, bool thinking);
+    // Records what a failed model means for the next request; true when the next candidate
+    // may be tried.
+    bool noteFailure(const FormatterError &error, const QString &model, bool quick);
+
+    // --- Prompts and readers
+
+    static QString userMessage(const QString &goal, const Context &context);
+    static QString rephrasePrompt(qint64 sessionMinutes);
+    static QString milestonesPrompt(qint64 sessionMinutes);
+    static QString videoPrompt();
+    static QString videoMessage(const QString &title, const QString &channel, const QString &goal);
+    static VideoVerdict readVerdict(const QString &reply);
+    static QString cleaned(const QString &reply);
+    static QStringList steps(const QString &reply);
+    static QString assistantPrompt(const AssistantAbilities &abilities);
+    static QString assistantMessage(const QStringList &history, const QString &context);
+    static QString remindersDigestPrompt(const QDateTime &now);
+    static QString weekDigestPrompt(const QDateTime &now);
+    static QString remindersDigestMessage(const QList<DigestReminder> &reminders, const QDateTime &now);
+    static QString weekDigestMessage(const QList<DigestItem> &items);
 
     // The provider of the stored key; none while no usable key is stored.
     std::optional<Provider> provider() const { return m_provider; }
@@ -163,6 +217,9 @@ public:
     // Discovers the Gemini key's models ahead of the first assistant request.
     void prepare();
 
+    // Reads the stored key's provider (process start-up).
+    void loadStoredProvider(std::function<void()> done = {});
+
 signals:
     void providerChanged();
     void isEnabledChanged();
@@ -180,4 +237,51 @@ protected:
     QHash<QString, QDateTime> m_cooldowns;
     Clock *m_clock = nullptr;
     WebScheduler *m_scheduler = nullptr;
+
+private:
+    struct Reply
+    {
+        QByteArray body;
+        int status = 0;
+    };
+    using SendResult = std::variant<Reply, FormatterError>;
+    using TextDone = std::function<void(const TextResult &)>;
+
+    // Keyring work runs on one worker thread, in order; `then` runs on this object's thread.
+    template<class T>
+    void offThread(std::function<T()> work, std::function<void(T)> then);
+    void setProvider(std::optional<Provider> p);
+    void forgetGeminiState();
+
+    void send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body, double timeoutSeconds,
+              const AIRequest &handle, std::function<void(const SendResult &)> done);
+    QUrl endpoint(const QString &name, const QString &path) const;
+    void retryingOnce(std::function<void(TextDone)> operation, const AIRequest &handle, TextDone done);
+    void askClaude(const QString &system, const QString &user, const QString &key, int maxTokens, bool quick,
+                   const AIRequest &handle, TextDone done);
+    void askOpenAI(const QString &system, const QString &user, const QString &key, int maxTokens, bool quick,
+                   int modelIndex, const AIRequest &handle, TextDone done);
+    void askGemini(const QString &model, const QString &system, const QString &user, const QString &key,
+                   int maxTokens, bool quick, const AIRequest &handle, TextDone done);
+    void availableGeminiModels(const QString &key, const AIRequest &handle, std::function<void(const QStringList &)> done);
+    void geminiRoad(const QString &system, const QString &user, const QString &key, int maxTokens, bool quick,
+                    const AIRequest &handle, TextDone done);
+    void geminiOneByOne(QStringList candidates, int index, const QString &system, const QString &user,
+                        const QString &key, int maxTokens, quint64 generation, const AIRequest &handle, TextDone done);
+    bool noteFailure(const FormatterError &error, const QString &model, bool quick, quint64 generation);
+    static QStringList candidatesFrom(const QStringList &models, bool quick, const QHash<QString, QDateTime> &cooldowns,
+                                      const QDateTime &now);
+    void setIsPreparing(bool on);
+    template<class R>
+    AIRequest askFor(const QString &system, const QString &user, int maxTokens, bool quick,
+                     std::function<std::variant<R, FormatterError>(const QString &)> read,
+                     std::function<void(const std::variant<R, FormatterError> &)> done);
+    static void finishLater(QObject *context, const AIRequest &handle, TextDone done, TextResult result);
+
+    QThreadPool *m_keyring = nullptr;
+    // Bumped by every key or account change; Gemini state begun under an older one is dropped.
+    quint64 m_keyGeneration = 0;
+
+
+    friend class GeminiRace;
 };

@@ -2,9 +2,10 @@
 
 #include "SecureNetwork.h"
 
+#include "foundation/WebScheduler.h"
+
 #include <QBuffer>
 #include <QNetworkAccessManager>
-#include <QTimer>
 
 QByteArray HttpResult::header(const QByteArray &name) const
 {
@@ -18,6 +19,12 @@ QByteArray HttpResult::header(const QByteArray &name) const
 QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body,
                                 int timeoutMs, QObject *context, Callback callback)
 {
+    return send(verb, std::move(request), body, timeoutMs / 1000.0, nullptr, context, std::move(callback));
+}
+
+QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body,
+                                double timeoutSeconds, WebScheduler *scheduler, QObject *context, Callback callback)
+{
     SecureNetwork::prepare(request);
     auto *buffer = new QBuffer();
     buffer->setData(body);
@@ -26,14 +33,16 @@ QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request,
     buffer->setParent(reply);
 
     auto timedOut = std::make_shared<bool>(false);
-    if (timeoutMs > 0) {
-        auto *timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+    if (timeoutSeconds > 0) {
+        WebScheduler *clock = scheduler ? scheduler : WebScheduler::system();
+        // Guarded by the reply: a finished reply drops its time-out.
+        const WebScheduler::Handle timer = clock->after(timeoutSeconds, reply, [reply, timedOut] {
+            if (reply->isFinished())
+                return;
             *timedOut = true;
             reply->abort();
         });
-        timer->start(timeoutMs);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [clock, timer] { clock->cancel(timer); });
     }
 
     QPointer<QObject> guard(context);
@@ -47,6 +56,8 @@ QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request,
         if (r.timedOut || r.cancelled)
             r.status = 0;
         r.body = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError)
+            r.errorString = reply->errorString();
         r.headers = reply->rawHeaderPairs();
         reply->deleteLater();
         if (hasContext && !guard)

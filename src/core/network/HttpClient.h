@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <functional>
 
+class WebScheduler;
+
 // What came back from one request.
 struct HttpResult
 {
@@ -15,6 +17,7 @@ struct HttpResult
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray body;
     QList<QNetworkReply::RawHeaderPair> headers;
+    QString errorString; // the transport's own description of a failure
     bool timedOut = false;
     bool cancelled = false;
 
@@ -36,6 +39,9 @@ public:
     // cancel it with abort() (the callback then sees cancelled == true).
     static QNetworkReply *send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body,
                                int timeoutMs, QObject *context, Callback callback);
+    // The same with the time-out on `scheduler` (the event loop's when null), so tests step it.
+    static QNetworkReply *send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body,
+                               double timeoutSeconds, WebScheduler *scheduler, QObject *context, Callback callback);
 
     static QNetworkReply *get(const QNetworkRequest &request, int timeoutMs, QObject *context, Callback cb)
     {

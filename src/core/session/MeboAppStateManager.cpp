@@ -850,6 +850,9 @@ QStringList MeboAppStateManager::plannedMilestones(const QString &goal, qint64 m
 
 void MeboAppStateManager::cancelMilestonesRequest()
 {
+    if (m_milestonesHandle)
+        m_milestonesHandle->cancel();
+    m_milestonesHandle.reset();
     m_milestonesRequest = 0;
 }
 
@@ -869,7 +872,7 @@ void MeboAppStateManager::createMilestones(const QString &goal, qint64 minutes, 
     m_milestonesRequest = request;
     QPointer<MeboAppStateManager> self(this);
     AITaskFormatter *ai = AITaskFormatter::shared();
-    ai->milestones(goal, context, [self, request, goal, minutes](const AITaskFormatter::MilestonesResult &result) {
+    m_milestonesHandle = ai->milestones(goal, context, [self, request, goal, minutes](const AITaskFormatter::MilestonesResult &result) {
         if (!self)
             return;
         QStringList texts;
@@ -899,6 +902,7 @@ void MeboAppStateManager::createMilestones(const QString &goal, qint64 minutes, 
         self->setMilestones(steps + self->m_milestones);
         self->setIsCreatingMilestones(false);
         self->m_milestonesRequest = 0;
+        self->m_milestonesHandle.reset();
         QJsonArray a;
         for (const MeboMilestone &m : self->m_milestones)
             a.append(m.toJson());

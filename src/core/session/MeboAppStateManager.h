@@ -7,7 +7,10 @@
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <memory>
 #include <optional>
+
+class AIRequestHandle;
 
 class AppleCalendarBridge;
 
@@ -355,6 +358,7 @@ private:
     QString m_milestonesNote;
     std::optional<QString> m_accountUserID;
     quint64 m_milestonesRequest = 0; // generation of the running step request; 0 for none
+    std::shared_ptr<AIRequestHandle> m_milestonesHandle; // the step request in flight
     QList<MeboProjectNote> m_notes;
     std::optional<QUuid> m_selectedNoteId;
     bool m_isCommitmentModeOn = true;

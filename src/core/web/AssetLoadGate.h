@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WebScheduler.h"
+#include "foundation/WebScheduler.h"
 
 #include <QObject>
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "AssetLoadGate.h"
 #include "PointerForwarding.h"
-#include "WebScheduler.h"
+#include "foundation/WebScheduler.h"
 
 #include <QObject>
 #include <QPointer>

@@ -6,9 +6,10 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <optional>
 
-// Monotonic time and one-shot delays for the web component host and the asset gate, so that
-// tests step time instead of waiting for it.
+// Monotonic time and one-shot delays (web component timing, request time-outs, retries), so
+// that tests step time instead of waiting for it.
 class WebScheduler
 {
 public:
@@ -49,6 +50,11 @@ public:
     void cancel(Handle handle) override;
     void advance(double seconds);
     int pendingCount() const { return int(m_queue.size()); }
+    // When the earliest pending work is due, in this scheduler's time.
+    std::optional<double> nextDue() const
+    {
+        return m_queue.empty() ? std::nullopt : std::optional<double>(m_queue.begin()->first);
+    }
 
 private:
     struct Entry

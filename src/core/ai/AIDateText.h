@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Dates written the way the user's locale writes them, through ICU: fields chosen by a
+// skeleton ("EEEEMMMMdjmm"), the short time style, and relative times with named forms
+// ("yesterday", "5 minutes ago"). Locale and time zone are the process's current ones.
+namespace AIDateText {
+
+QString skeleton(const QDateTime &moment, const QString &skeleton);
+QString shortTime(const QDateTime &moment);
+// `moment` relative to `now`, named presentation with wide unit names.
+QString relative(const QDateTime &moment, const QDateTime &now);
+
+} // namespace AIDateText

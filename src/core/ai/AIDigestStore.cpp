@@ -1,0 +1,44 @@
+#include "AIDigestStore.h"
+
+namespace {
+AIDigestStore *g_shared = nullptr;
+}
+
+AIDigestStore::AIDigestStore(QObject *parent) : QObject(parent) {}
+
+AIDigestStore *AIDigestStore::shared()
+{
+    if (!g_shared)
+        g_shared = new AIDigestStore();
+    return g_shared;
+}
+
+void AIDigestStore::setShared(AIDigestStore *store)
+{
+    g_shared = store;
+}
+
+void AIDigestStore::setReminders(const Digest &digest)
+{
+    m_reminders = digest;
+    emit remindersChanged();
+}
+
+void AIDigestStore::setWeek(const Digest &digest)
+{
+    m_week = digest;
+    emit weekChanged();
+}
+
+void AIDigestStore::reset()
+{
+    ++m_generation;
+    if (m_reminders) {
+        m_reminders.reset();
+        emit remindersChanged();
+    }
+    if (m_week) {
+        m_week.reset();
+        emit weekChanged();
+    }
+}

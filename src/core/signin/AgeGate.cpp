@@ -1,0 +1,139 @@
+#include "AgeGate.h"
+
+#include "account/AccountScope.h"
+#include "foundation/Clock.h"
+#include "foundation/Preferences.h"
+
+#include <QVariant>
+
+namespace {
+AgeGate *g_shared = nullptr;
+
+QString scoped(const char *base)
+{
+    return QString::fromLatin1(base) + AccountScope::suffix();
+}
+} // namespace
+
+AgeGate::AgeGate(QObject *parent, Clock *clock)
+    : QObject(parent), m_clock(clock ? clock : Clock::system())
+{
+}
+
+AgeGate *AgeGate::shared()
+{
+    if (!g_shared)
+        g_shared = new AgeGate();
+    return g_shared;
+}
+
+void AgeGate::setShared(AgeGate *gate)
+{
+    g_shared = gate;
+}
+
+int AgeGate::age(const Birth &birth, const QDate &today)
+{
+    int years = today.year() - birth.year;
+    if (!(birth.month < today.month()))
+        years -= 1;
+    return years;
+}
+
+std::optional<bool> AgeGate::meetsAIMinimum() const
+{
+    if (!m_birth)
+        return std::nullopt;
+    return age(*m_birth, m_clock->now().date()) >= 18;
+}
+
+QVariant AgeGate::meetsAIMinimumValue() const
+{
+    const auto m = meetsAIMinimum();
+    return m ? QVariant(*m) : QVariant();
+}
+
+void AgeGate::activateAccount()
+{
+    if (pending) {
+        save(pending->month, pending->year);
+        pending.reset();
+    }
+    if (pendingAgreement) {
+        recordAgreement();
+        pendingAgreement = false;
+    }
+    Preferences *prefs = Preferences::standard();
+    const QVariant agreed = prefs->value(scoped("legal.agreedAt"));
+    if (agreed.typeId() == QMetaType::QDateTime && agreed.toDateTime().isValid())
+        setAgreedAt(agreed.toDateTime());
+    else
+        setAgreedAt(std::nullopt);
+
+    const qint64 month = prefs->intValue(scoped("age.birthMonth"), 0);
+    const qint64 year = prefs->intValue(scoped("age.birthYear"), 0);
+    if (month >= 1 && month <= 12 && year >= 1901 && year <= 9999)
+        setBirth(Birth{int(month), int(year)});
+    else
+        setBirth(std::nullopt);
+
+    setIsSyncing(!hasCompletedConsent());
+    syncWithAccount();
+}
+
+void AgeGate::save(int month, int year)
+{
+    if (!AccountScope::userID())
+        return;
+    Preferences *prefs = Preferences::standard();
+    prefs->setValue(scoped("age.birthMonth"), qint64(month));
+    prefs->setValue(scoped("age.birthYear"), qint64(year));
+    setBirth(Birth{month, year});
+}
+
+void AgeGate::recordAgreement()
+{
+    if (!AccountScope::userID())
+        return;
+    const QDateTime now = m_clock->now();
+    Preferences::standard()->setValue(scoped("legal.agreedAt"), now);
+    setAgreedAt(now);
+}
+
+void AgeGate::syncWithAccount()
+{
+    if (!AccountScope::userID())
+        return;
+    // The profile row is not read yet: the local values stand as they are.
+    setIsSyncing(false);
+}
+
+void AgeGate::setBirth(std::optional<Birth> b)
+{
+    if (m_birth == b)
+        return;
+    const bool before = hasCompletedConsent();
+    m_birth = b;
+    emit birthChanged();
+    if (before != hasCompletedConsent())
+        emit consentChanged();
+}
+
+void AgeGate::setAgreedAt(std::optional<QDateTime> d)
+{
+    if (m_agreedAt == d)
+        return;
+    const bool before = hasCompletedConsent();
+    m_agreedAt = d;
+    emit agreedAtChanged();
+    if (before != hasCompletedConsent())
+        emit consentChanged();
+}
+
+void AgeGate::setIsSyncing(bool on)
+{
+    if (m_isSyncing == on)
+        return;
+    m_isSyncing = on;
+    emit isSyncingChanged();
+}

@@ -1,0 +1,202 @@
+#include "AIFixture.h"
+
+#include <QSignalSpy>
+
+class KeyTest : public AIFixture
+{
+protected:
+    AITaskFormatter::SaveResult save(const QString &key)
+    {
+        std::optional<AITaskFormatter::SaveResult> result;
+        ai->saveAPIKey(key, [&](const AITaskFormatter::SaveResult &r) { result = r; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+        return result.value_or(AITaskFormatter::SaveResult(FE::of(FE::EmptyResponse)));
+    }
+
+    void activate()
+    {
+        bool done = false;
+        ai->activateAccount([&] { done = true; });
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+    }
+
+    std::optional<QString> stored(const QString &account) const
+    {
+        const auto key = qMakePair(AITaskFormatter::keyService(), account);
+        return secrets.items.contains(key) ? std::optional<QString>(secrets.items.value(key)) : std::nullopt;
+    }
+};
+
+TEST_F(KeyTest, DetectionByForm)
+{
+    const struct
+    {
+        QString key;
+        std::optional<Provider> provider;
+    } cases[] = {
+        {"sk-ant-x", Provider::Claude},                          // the prefix wins over the length rule
+        {QString(19, QLatin1Char('a')), std::nullopt},           // too short
+        {QString(20, QLatin1Char('a')), Provider::Gemini},
+        {"sk-" + QString(17, QLatin1Char('x')), Provider::OpenAI},
+        {"SK-ANT-" + QString(13, QLatin1Char('x')), Provider::Gemini}, // case-sensitive prefix
+        {"abcdefghij klmnopqrstu", std::nullopt},                // white space inside
+        {"abcdefghijklmnopqrst\n", std::nullopt},                // not trimmed here
+        {QString::fromUtf8("\xF0\x9F\x98\x80").repeated(19), std::nullopt}, // 19 characters, 38 UTF-16 units
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AITaskFormatter::detect(c.key), c.provider) << c.key.toStdString();
+    EXPECT_EQ(AITaskFormatter::providerFromRawValue("openAI"), Provider::OpenAI);
+    EXPECT_EQ(AITaskFormatter::providerFromRawValue("OpenAI"), std::nullopt);
+}
+
+TEST_F(KeyTest, SavingTrimsStoresUnderTheAccountAndClearsTheModelsButNotTheSwitch)
+{
+    ai->setIsEnabled(false);
+    QSignalSpy provider(ai.get(), &AITaskFormatter::providerChanged);
+    const auto r = save("  sk-" + QString(20, QLatin1Char('k')) + "\n");
+    ASSERT_TRUE(std::holds_alternative<Provider>(r));
+    EXPECT_EQ(std::get<Provider>(r), Provider::OpenAI);
+    EXPECT_EQ(stored("llm.apiKey-acct-1"), "sk-" + QString(20, QLatin1Char('k')));
+    EXPECT_EQ(ai->provider(), Provider::OpenAI);
+    EXPECT_EQ(provider.count(), 1);
+    EXPECT_FALSE(ai->isEnabled());
+
+    ai->noteFailure(FE::of(FE::RateLimited, Provider::Gemini), "gemini-3.5-flash", false);
+    EXPECT_FALSE(ai->cooldowns().isEmpty());
+    save(QString(24, QLatin1Char('g')));
+    EXPECT_EQ(ai->provider(), Provider::Gemini);
+    EXPECT_TRUE(ai->cooldowns().isEmpty());
+    EXPECT_FALSE(ai->geminiModels().has_value());
+}
+
+TEST_F(KeyTest, AnUnrecognisedOrUnstorableKeyChangesNothing)
+{
+    save("sk-ant-first");
+    ASSERT_EQ(ai->provider(), Provider::Claude);
+
+    const auto bad = save("not a key");
+    ASSERT_TRUE(std::holds_alternative<FE>(bad));
+    EXPECT_EQ(std::get<FE>(bad).kind, FE::UnrecognizedKey);
+
+    secrets.refuseWrites = true;
+    const auto refused = save(QString(30, QLatin1Char('g')));
+    ASSERT_TRUE(std::holds_alternative<FE>(refused));
+    EXPECT_EQ(std::get<FE>(refused).errorDescription(), "Couldn't save the key in this computer's keyring. Try again.");
+    EXPECT_EQ(ai->provider(), Provider::Claude);
+    EXPECT_EQ(stored("llm.apiKey-acct-1"), "sk-ant-first");
+}
+
+TEST_F(KeyTest, RemovingForgetsTheKeyAndKeepsTheSwitch)
+{
+    save("sk-ant-abc");
+    bool done = false;
+    ai->removeAPIKey([&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(stored("llm.apiKey-acct-1"));
+    EXPECT_FALSE(ai->provider());
+    EXPECT_TRUE(ai->isEnabled());
+}
+
+TEST_F(KeyTest, TheSwitchIsReadOnceAndWrittenOnEverySet)
+{
+    prefs()->setValue("ai.rephraseEnabled", QStringLiteral("no"));
+    AITaskFormatter textual(nullptr, &clock, &scheduler);
+    EXPECT_TRUE(textual.isEnabled()); // a non-Boolean reads as on
+
+    prefs()->setValue("ai.rephraseEnabled", false);
+    AITaskFormatter off(nullptr, &clock, &scheduler);
+    EXPECT_FALSE(off.isEnabled());
+    prefs()->setValue("ai.rephraseEnabled", true);
+    EXPECT_FALSE(off.isEnabled());
+
+    prefs()->remove("ai.rephraseEnabled");
+    QSignalSpy changed(&off, &AITaskFormatter::isEnabledChanged);
+    off.setIsEnabled(false);
+    EXPECT_EQ(prefs()->value("ai.rephraseEnabled"), QVariant(false));
+    EXPECT_EQ(changed.count(), 0);
+    off.setIsEnabled(true);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(KeyTest, ActivationMovesAnUnscopedKeyUnderTheAccountOnce)
+{
+    storeKey("sk-ant-old", "llm.apiKey");
+    activate();
+    EXPECT_EQ(stored("llm.apiKey-acct-1"), "sk-ant-old");
+    EXPECT_FALSE(stored("llm.apiKey"));
+    EXPECT_EQ(ai->provider(), Provider::Claude);
+
+    AccountScope::setUserID(QStringLiteral("acct-2"));
+    activate();
+    EXPECT_FALSE(stored("llm.apiKey-acct-2"));
+    EXPECT_FALSE(ai->provider());
+
+    // Nobody signed in: the unscoped item is read, nothing is copied.
+    AccountScope::setUserID(std::nullopt);
+    storeKey(QString(22, QLatin1Char('g')), "llm.apiKey");
+    activate();
+    EXPECT_EQ(ai->provider(), Provider::Gemini);
+    EXPECT_TRUE(stored("llm.apiKey"));
+}
+
+TEST_F(KeyTest, ActivationNeverOverwritesAnAccountKey)
+{
+    storeKey("sk-ant-mine");
+    storeKey(QString(22, QLatin1Char('g')), "llm.apiKey");
+    activate();
+    EXPECT_EQ(stored("llm.apiKey-acct-1"), "sk-ant-mine");
+    EXPECT_TRUE(stored("llm.apiKey"));
+}
+
+// Reads of the account's own item fail as a locked keyring does; everything else works.
+class LockedItemSecrets final : public SecretStore
+{
+public:
+    explicit LockedItemSecrets(FakeSecretStore *inner) : m_inner(inner) {}
+    ReadResult read(const QString &service, const QString &account) override
+    {
+        if (account == lockedAccount)
+            return {Status::Unavailable, {}};
+        return m_inner->read(service, account);
+    }
+    Status write(const QString &service, const QString &account, const QString &value) override
+    {
+        return m_inner->write(service, account, value);
+    }
+    Status remove(const QString &service, const QString &account) override { return m_inner->remove(service, account); }
+    QString lockedAccount;
+
+private:
+    FakeSecretStore *m_inner;
+};
+
+TEST_F(KeyTest, ActivationCopiesOnlyIntoAMissingItemAndDeletesOnlyAfterTheCopy)
+{
+    storeKey("sk-ant-old", "llm.apiKey");
+    LockedItemSecrets locked(&secrets);
+    locked.lockedAccount = "llm.apiKey-acct-1";
+    SecretStore::setShared(&locked);
+    activate();
+    EXPECT_FALSE(stored("llm.apiKey-acct-1"));
+    EXPECT_EQ(stored("llm.apiKey"), "sk-ant-old");
+
+    SecretStore::setShared(&secrets);
+    secrets.refuseWrites = true;
+    activate();
+    EXPECT_FALSE(stored("llm.apiKey-acct-1"));
+    EXPECT_EQ(stored("llm.apiKey"), "sk-ant-old");
+}
+
+TEST_F(KeyTest, VideosAreJudgedOnlyWithTheSwitchAKeyAndAKnownAdult)
+{
+    EXPECT_FALSE(ai->canJudgeVideos());
+    save("sk-ant-abc");
+    EXPECT_TRUE(ai->canJudgeVideos());
+    ai->setIsEnabled(false);
+    EXPECT_FALSE(ai->canJudgeVideos());
+    ai->setIsEnabled(true);
+    AgeGate unknown(nullptr, &clock);
+    AgeGate::setShared(&unknown);
+    EXPECT_FALSE(ai->canJudgeVideos());
+    AgeGate::setShared(gate.get());
+}
