@@ -44,6 +44,9 @@ public:
     // method, and the fetched assignments. Called while the account is still in scope.
     void unlink();
 
+    // Adopts the signed-in account's link method and check-offs; makes no request.
+    virtual void activateAccount() {}
+
     // None while no assignments source is linked.
     std::optional<LinkMethod> linkMethod() const { return m_linkMethod; }
     bool isLinked() const { return m_linkMethod.has_value(); }

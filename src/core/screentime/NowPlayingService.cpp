@@ -25,3 +25,46 @@ void NowPlayingService::start()
     m_started = true;
     emit started();
 }
+
+bool NowPlayingService::needsConsent() const
+{
+    for (Player player : {Player::Music, Player::Spotify}) {
+        if (m_access.value(player, Access::NotRunning) == Access::NeedsConsent)
+            return true;
+    }
+    return false;
+}
+
+QList<NowPlayingService::Player> NowPlayingService::deniedPlayers() const
+{
+    QList<Player> denied;
+    for (Player player : {Player::Music, Player::Spotify}) {
+        if (m_access.value(player, Access::NotRunning) == Access::Denied)
+            denied.append(player);
+    }
+    return denied;
+}
+
+void NowPlayingService::setTrack(const std::optional<Track> &track)
+{
+    if (m_track == track)
+        return;
+    m_track = track;
+    emit trackChanged();
+}
+
+void NowPlayingService::setAccess(const QMap<Player, Access> &access)
+{
+    if (m_access == access)
+        return;
+    m_access = access;
+    emit accessChanged();
+}
+
+void NowPlayingService::setRunningPlayers(const QList<Player> &players)
+{
+    if (m_runningPlayers == players)
+        return;
+    m_runningPlayers = players;
+    emit runningPlayersChanged();
+}

@@ -25,3 +25,8 @@ void AppUpdater::install()
     AppQuit::allowFor(AppQuit::Reason::updateInstall);
     AppQuit::requestTerminate();
 }
+
+void AppUpdater::start()
+{
+    m_started = true;
+}

@@ -15,7 +15,15 @@ public:
 
     Q_INVOKABLE void install();
 
+    // Starts the automatic checks once per process; later calls do nothing. No update site is
+    // checked yet.
+    void start();
+    bool isStarted() const { return m_started; }
+
     // Installs a waiting update while nobody is signed in. No update status is tracked yet, so
     // nothing is ever waiting and this does nothing.
     virtual void installIfOnSignInScreen() {}
+
+private:
+    bool m_started = false;
 };
