@@ -203,6 +203,13 @@ void SarvelApplication::wireServices()
     AccountActivationBindings::bind(gate->activation());
     gate->startUpdater = [] { AppUpdater::shared()->start(); };
     AuthGateModel::setShared(gate);
+    // The signed-in benchmark waits for this line.
+    if (qEnvironmentVariableIsSet("SARVEL_BENCH")) {
+        connect(gate, &AuthGateModel::activated, this, [](const QString &, bool) {
+            fprintf(stderr, "sarvel-bench: activated\n");
+            fflush(stderr);
+        });
+    }
     gate->start();
 }
 

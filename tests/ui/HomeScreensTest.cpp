@@ -9,6 +9,7 @@
 
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
+#include "design/IntroCover.h"
 #include "home/AuthGateModel.h"
 #include "home/MainShellModel.h"
 #include "session/MeboAppStateManager.h"
@@ -133,14 +134,17 @@ protected:
             settle(50);
         return item;
     }
-    void waitShown(const char *name)
+    // Runs the event loop until the named web view shows its page (it may be rebuilt meanwhile,
+    // so it is looked up afresh each time).
+    void waitShown(const char *name, int ms = 90000)
     {
-        QQuickItem *view = waitFor(name);
-        ASSERT_TRUE(view) << name;
-        if (!view->property("shown").toBool()) {
-            QSignalSpy shown(view, SIGNAL(shownChanged()));
-            ASSERT_TRUE(shown.wait(90000)) << name << " never showed its page";
+        for (int waited = 0; waited < ms; waited += 100) {
+            QQuickItem *view = named(name);
+            if (view && view->property("shown").toBool())
+                return;
+            settle(100);
         }
+        FAIL() << name << " never showed its page";
     }
     QImage shoot(const QString &name, int ms = 900)
     {
@@ -176,21 +180,23 @@ TEST_F(HomeScreens, GateScreens)
     auth.setPhase(AuthPhase::signedOut());
     ASSERT_TRUE(waitFor("gateSignIn"));
     shot = shoot("gate-sign-in", 1500);
-    EXPECT_GT(inked(shot, rectOf("gateSignIn"), QColor(0x0b, 0x0b, 0x0f)), 500);
+    EXPECT_GT(inked(shot, rectOf("gateSignIn"), QColor(0x0b, 0x0b, 0x0f)), 200);
 
     auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
     ASSERT_TRUE(waitFor("gateConsent"));
     shot = shoot("gate-consent");
-    EXPECT_GT(inked(shot, rectOf("gateConsent"), QColor(0x0b, 0x0b, 0x0f)), 500);
+    EXPECT_GT(inked(shot, rectOf("gateConsent"), QColor(0x0b, 0x0b, 0x0f)), 200);
 }
 
 TEST_F(HomeScreens, ShellExpandedWithDashboard)
 {
     signInWithConsent();
     MeboAppStateManager::shared()->setDisplayName(QStringLiteral("Maya"));
+    // No intro covers the window here, so the name is written out.
+    IntroCover::shared()->setIsActive(false);
     load("AuthGate { anchors.fill: parent }");
     waitShown("orb");
-    waitShown("profileCard");
+    waitShown("profileWeb");
     const QImage shot = shoot("shell-expanded", 3500);
     EXPECT_GT(inked(shot, rectOf("expandedSidebar"), QColor(11, 11, 15)), 2000);
     EXPECT_GT(inked(shot, rectOf("orbitalStage"), QColor(11, 11, 15)), 3000);

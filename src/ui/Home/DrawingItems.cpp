@@ -163,7 +163,9 @@ void ReceiptPaperItem::paintReceipt(QPainter &p)
         c.setAlphaF(float(opacity));
         p.setPen(c);
         const double h = QFontMetricsF(f).height();
-        p.drawText(QRectF(left, y, inner, h), align | Qt::AlignVCenter, s);
+        // Centred lines use the paper's whole width, so a wide one is never cut at the padding.
+        const QRectF box = align & Qt::AlignHCenter ? QRectF(0, y, kWidth, h) : QRectF(left, y, inner, h);
+        p.drawText(box, align | Qt::AlignVCenter | Qt::TextDontClip, s);
         y += h + 9;
     };
     auto line = [&](const QString &label, const QString &value, bool bold) {
@@ -193,7 +195,7 @@ void ReceiptPaperItem::paintReceipt(QPainter &p)
         g.setColorAt(1, qcolor(SquircleTokens::logoMagenta));
         p.setPen(QPen(QBrush(g), 1));
         const double h = QFontMetricsF(f).height();
-        p.drawText(QRectF(left, y, inner, h), Qt::AlignCenter, QStringLiteral("SARVEL"));
+        p.drawText(QRectF(0, y, kWidth, h), Qt::AlignCenter | Qt::TextDontClip, QStringLiteral("SARVEL"));
         y += h + 9;
     }
     text(QStringLiteral("Focus app for students"), 11, AppFont::Regular, Qt::AlignHCenter, 0.7);

@@ -118,7 +118,7 @@ Item {
                             Rectangle {
                                 id: bar
                                 width: parent.width
-                                height: DashboardModel.barHeight(modelData.seconds, chart.height)
+                                height: card.model.barHeight(modelData.seconds, chart.height)
                                 radius: 4
                                 color: modelData.fill === "accent" ? card.accent
                                      : modelData.fill === "half" ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.5)

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
 // The welcome after a fresh sign-in: a printer slides up and prints a receipt of everything at
@@ -95,13 +96,12 @@ FocusScope {
                 GradientStop { position: 1; color: "#08080B" }
             }
         }
-        Rectangle {
-            anchors.centerIn: parent
-            width: 858; height: 858; radius: 429
+        GE.RadialGradient {
+            anchors.fill: parent
+            horizontalRadius: 429
+            verticalRadius: 429
             gradient: Gradient {
-                orientation: Gradient.Vertical
-                GradientStop { position: 0.0; color: "transparent" }
-                GradientStop { position: 0.5; color: SquircleTokens.withOpacity(SquircleTokens.logoViolet, 0.12) }
+                GradientStop { position: 0.0; color: SquircleTokens.withOpacity(SquircleTokens.logoViolet, 0.22) }
                 GradientStop { position: 1.0; color: "transparent" }
             }
         }

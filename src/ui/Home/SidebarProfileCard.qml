@@ -16,6 +16,7 @@ Item {
     Accessible.name: profile.accessibilityLabel
 
     ReactBitsWebView {
+        objectName: "profileWeb"
         anchors.fill: parent
         page: "profile"
         props: profile.props
