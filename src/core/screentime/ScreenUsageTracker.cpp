@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QThreadPool>
+#include <QUrl>
 
 namespace {
 ScreenUsageTracker *g_shared = nullptr;
@@ -474,15 +475,34 @@ bool ScreenUsageTracker::isListable(const QString &bundleID) const
 
 void ScreenUsageTracker::loadListability()
 {
+    // Installed applications change rarely; one reading per run serves every page shown.
+    if (m_listabilityLoaded)
+        return;
+    m_listabilityLoaded = true;
     Workspace *ws = workspace();
     m_scriptQueue->start([this, ws] {
         const QStringList hidden = ws->hiddenApplicationIDs();
-        QMetaObject::invokeMethod(this, [this, hidden] {
-            const QSet<QString> set(hidden.begin(), hidden.end());
-            if (set == m_hiddenApps)
-                return;
-            m_hiddenApps = set;
+        QHash<QString, QString> paths;
+        for (const InstalledAppEntry &e : ws->installedApplications())
+            paths.insert(e.bundleID, e.path);
+        QMetaObject::invokeMethod(this, [this, hidden, paths] {
+            m_hiddenApps = QSet<QString>(hidden.begin(), hidden.end());
+            m_entryPaths = paths;
             emit listableChanged();
         }, Qt::QueuedConnection);
     });
+}
+
+QString ScreenUsageTracker::iconSource(const QString &bundleID) const
+{
+    const QString path = m_entryPaths.value(bundleID);
+    if (path.isEmpty())
+        return QStringLiteral("image://appicon/generic");
+    // The path travels as one percent-encoded segment so that its slashes survive.
+    return QStringLiteral("image://appicon/entry/") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+}
+
+QDate ScreenUsageTracker::today() const
+{
+    return clock()->now().toTimeZone(m_zone).date();
 }
