@@ -7,6 +7,7 @@
 #include "coursework/CanvasAPIManager.h"
 #include "habits/HabitStore.h"
 #include "home/AccountActivation.h"
+#include "notes/AppleNotesService.h"
 #include "screentime/NowPlayingService.h"
 #include "screentime/ScreenUsageTracker.h"
 #include "session/MeboAppStateManager.h"
@@ -35,7 +36,8 @@ void AccountActivationBindings::bind(AccountActivation &a)
     a.bind(QStringLiteral("adminManager"), [](const QString &) { AdminManager::shared()->activateAccount(); });
     a.bind(QStringLiteral("workspaceLineup"), [](const QString &) { WorkspaceLineup::shared()->activateAccount(); });
     a.bind(QStringLiteral("aiClient"), [](const QString &) { AITaskFormatter::shared()->activateAccount(); });
-    // "elevenLabsVoice" and "notesApp": their stores join with their own work.
+    // "elevenLabsVoice" joins with the voice settings.
+    a.bind(QStringLiteral("notesApp"), [](const QString &) { AppleNotesService::shared()->activateAccount(); });
     a.bind(QStringLiteral("assistantReset"), [](const QString &) {
         VoiceAssistant::shared()->reset();
         // The saved conversations are read back here once the history store can load them.

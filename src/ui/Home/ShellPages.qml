@@ -9,7 +9,7 @@ QtObject {
     property Component assistant: Component { PagePlaceholder { title: "Assistant" } }
     property Component calendar: Component { PagePlaceholder { title: "Calendar" } }
     property Component analytics: Component { HabitTrackerView {} }
-    property Component usage: Component { PagePlaceholder { title: "Analytics" } }
+    property Component usage: Component { UsageAnalyticsView {} }
     property Component artifacts: Component { PagePlaceholder { title: "Notes & Reminders" } }
     property Component settings: Component { PagePlaceholder { title: "Settings" } }
     property Component admin: Component { PagePlaceholder { title: "Admin" } }
