@@ -44,7 +44,7 @@ Item {
         }
 
         function test_picker_shows_the_bound_values_and_reports_choices() {
-            const menus = picker.children.filter(c => c.currentIndex !== undefined)
+            const menus = Array.from(picker.children).filter(c => c.currentIndex !== undefined)
             compare(menus.length, 2)
             compare(menus[0].currentText, Qt.locale().standaloneMonthName(3, Locale.LongFormat))
             compare(menus[1].currentText, "2008")

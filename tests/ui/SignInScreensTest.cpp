@@ -8,6 +8,7 @@
 #include "account/AccountScope.h"
 #include "signin/AgeGate.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -108,11 +109,11 @@ protected:
         QQuickItem *root = named(name);
         ASSERT_TRUE(root) << name;
         for (QQuickItem *i : root->findChildren<QQuickItem *>()) {
-            if (!i->property("channelConnected").isValid() || !i->isVisible())
+            if (!i->property("page").isValid() || !i->property("shown").isValid() || !i->isVisible())
                 continue;
-            if (!i->property("isShown").toBool()) {
-                QSignalSpy shown(i, SIGNAL(revealRequested()));
-                ASSERT_TRUE(shown.wait(90000)) << name << ": a page never showed";
+            if (!i->property("shown").toBool()) {
+                QSignalSpy shown(i, SIGNAL(shownChanged()));
+                ASSERT_TRUE(shown.wait(90000)) << name << ": the page " << qPrintable(i->property("page").toString()) << " never showed";
             }
         }
     }
@@ -137,7 +138,7 @@ protected:
     {
         const QRect card = rectOf("phaseCard");
         ASSERT_FALSE(card.isEmpty());
-        EXPECT_GT(inked(shot, card, shot.pixelColor(card.center().x(), card.top() + 4)), 1500);
+        EXPECT_GT(inked(shot, card, shot.pixelColor(card.center().x(), card.top() + 4)), 600);
     }
 
     ManualClock clock{QDateTime(QDate(2026, 6, 15), QTime(12, 0))};

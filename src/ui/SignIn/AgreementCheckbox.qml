@@ -47,7 +47,7 @@ Row {
     }
     Text {
         width: box.width - tick.width - box.spacing
-        text: box.label
+        text: SignInTexts.tinted(box.label)
         textFormat: Text.RichText
         wrapMode: Text.WordWrap
         font: AppFont.appFont(12, AppFont.Medium)

@@ -21,7 +21,11 @@ Row {
         currentIndex: entries.monthIndex(picker.month)
         font: AppFont.appFont(13)
         Accessible.name: entries.monthAccessibleLabel
-        onActivated: (index) => picker.picked(entries.monthAt(index), picker.year)
+        onActivated: (index) => {
+            // The owner decides the value; the menu follows it again.
+            currentIndex = Qt.binding(() => entries.monthIndex(picker.month))
+            picker.picked(entries.monthAt(index), picker.year)
+        }
     }
     ComboBox {
         id: yearMenu
@@ -30,6 +34,9 @@ Row {
         currentIndex: entries.yearIndex(picker.year)
         font: AppFont.appFont(13)
         Accessible.name: entries.yearAccessibleLabel
-        onActivated: (index) => picker.picked(picker.month, entries.yearAt(index))
+        onActivated: (index) => {
+            currentIndex = Qt.binding(() => entries.yearIndex(picker.year))
+            picker.picked(picker.month, entries.yearAt(index))
+        }
     }
 }

@@ -106,7 +106,7 @@ InnerObsidianCard {
         Text {
             width: content.width
             topPadding: 4
-            text: legal.creditsLine
+            text: SignInTexts.tinted(legal.creditsLine)
             textFormat: Text.RichText
             wrapMode: Text.WordWrap
             font: AppFont.appFont(11)

@@ -11,25 +11,24 @@ Window {
     property string document
     signal done()
 
-    transientParent: Window.window
     modality: Qt.WindowModal
     width: 860
     height: 780
     minimumWidth: 760
     minimumHeight: 620
     color: SquircleTokens.obsidianBase
-    title: model.title
+    title: legal.title
     visible: true
     onClosing: reader.done()
 
     LegalReaderModel {
-        id: model
+        id: legal
         document: reader.document
         onScrollToTopRequested: scroller.contentY = 0
     }
 
     function followLink(link) {
-        const external = model.followLink(link)
+        const external = legal.followLink(link)
         if (external.toString().length > 0)
             Qt.openUrlExternally(external)
     }
@@ -59,10 +58,10 @@ Window {
         JellyRadioPicker {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(560, reader.width - 48)
-            items: model.pickerLabels
-            selection: model.pickerSelection
+            items: legal.pickerLabels
+            selection: legal.pickerSelection
             label: "Legal document"
-            onPicked: (value) => model.pick(value)
+            onPicked: (value) => legal.pick(value)
         }
     }
 
@@ -83,29 +82,29 @@ Window {
 
             Text {
                 objectName: "readerTitle"
-                text: model.title
+                text: legal.title
                 textFormat: Text.PlainText
                 font: AppFont.appFont(24, AppFont.Bold)
                 color: "white"
             }
             Text {
-                visible: model.showsDraftNotice
+                visible: legal.showsDraftNotice
                 width: body.width
-                text: model.draftNotice
+                text: legal.draftNotice
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 font: AppFont.appFont(12)
                 color: Qt.rgba(1, 1, 1, 0.6)
             }
             Text {
-                visible: model.showsFailure
-                text: model.failureText
+                visible: legal.showsFailure
+                text: legal.failureText
                 textFormat: Text.PlainText
                 font: AppFont.appFont(13)
                 color: Qt.rgba(1, 1, 1, 0.7)
             }
             Repeater {
-                model: model
+                model: legal
                 MarkdownBlockView {
                     width: body.width
                     onLinkActivated: (link) => reader.followLink(link)

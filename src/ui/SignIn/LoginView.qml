@@ -122,16 +122,20 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        visible: login.showingGoogleInfo
         title: "Continue with Google?"
         onClosed: login.showingGoogleInfo = false
-        contentItem: Text {
-            width: 360
-            text: SignInTexts.googleMessage
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            color: "white"
-            font: AppFont.appFont(13)
+        contentItem: Item {
+            implicitWidth: 360
+            implicitHeight: googleText.implicitHeight
+            Text {
+                id: googleText
+                width: 360
+                text: SignInTexts.googleMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: "white"
+                font: AppFont.appFont(13)
+            }
         }
         footer: DialogButtonBox {
             Button {
@@ -144,6 +148,15 @@ Item {
             }
         }
         onAccepted: login.continueWithGoogle()
+    }
+    Connections {
+        target: login
+        function onShowingGoogleInfoChanged() {
+            if (login.showingGoogleInfo)
+                googleInfo.open()
+            else
+                googleInfo.close()
+        }
     }
 
     Loader {

@@ -34,7 +34,9 @@ Item {
         }
     }
 
+    // Selectable prose; links take the legal link tint.
     component Prose: TextEdit {
+        property string richSource
         readOnly: true
         selectByMouse: true
         textFormat: TextEdit.RichText
@@ -42,9 +44,8 @@ Item {
         font: AppFont.appFont(13)
         color: Qt.rgba(1, 1, 1, 0.78)
         selectionColor: Qt.rgba(0.84, 0.79, 1.0, 0.35)
-        onLinkActivated: (link) => block.linkActivated(link)
+        text: SignInTexts.tinted(richSource)
         HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor }
-        Component.onCompleted: text = "<style>a { color: " + SignInTexts.linkTint + "; }</style>" + block.richText
     }
 
     Component {
@@ -55,7 +56,7 @@ Item {
                 id: headingText
                 y: block.headingStyle === "large" ? 16 : 8
                 width: parent.width
-                text: block.richText
+                text: SignInTexts.tinted(block.richText)
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 font: block.headingStyle === "large" ? AppFont.appFont(17, AppFont.Bold) : AppFont.appFont(14, AppFont.Semibold)
@@ -68,7 +69,7 @@ Item {
     }
     Component {
         id: paragraph
-        Prose { lineHeight: 1.15 }
+        Prose { richSource: block.richText; onLinkActivated: (link) => block.linkActivated(link) }
     }
     Component {
         id: bullet
@@ -80,7 +81,11 @@ Item {
                 font: AppFont.appFont(13)
                 color: Qt.rgba(1, 1, 1, 0.6)
             }
-            Prose { width: block.width - 4 - 18 * block.indent - 8 - 10 }
+            Prose {
+                width: block.width - 4 - 18 * block.indent - 8 - 10
+                richSource: block.richText
+                onLinkActivated: (link) => block.linkActivated(link)
+            }
         }
     }
     Component {
@@ -95,7 +100,11 @@ Item {
                 font: AppFont.appFont(13, AppFont.Semibold)
                 color: Qt.rgba(1, 1, 1, 0.7)
             }
-            Prose { width: block.width - 12 - numberText.width }
+            Prose {
+                width: block.width - 12 - numberText.width
+                richSource: block.richText
+                onLinkActivated: (link) => block.linkActivated(link)
+            }
         }
     }
     Component {
@@ -108,7 +117,12 @@ Item {
                 radius: 2
                 color: Qt.rgba(1, 1, 1, 0.25)
             }
-            Prose { id: quoteText; width: block.width - 15 }
+            Prose {
+                id: quoteText
+                width: block.width - 15
+                richSource: block.richText
+                onLinkActivated: (link) => block.linkActivated(link)
+            }
         }
     }
     Component {
@@ -138,7 +152,7 @@ Item {
                         model: block.header
                         Text {
                             width: grid.cellWidth
-                            text: modelData
+                            text: SignInTexts.tinted(modelData)
                             textFormat: Text.RichText
                             wrapMode: Text.Wrap
                             font: AppFont.appFont(12, AppFont.Bold)
@@ -161,7 +175,7 @@ Item {
                                 model: modelData
                                 Text {
                                     width: grid.cellWidth
-                                    text: modelData
+                                    text: SignInTexts.tinted(modelData)
                                     textFormat: Text.RichText
                                     wrapMode: Text.Wrap
                                     font: AppFont.appFont(12)

@@ -189,7 +189,7 @@ Column {
             visible: !card.model.isSignUp
             width: card.width
             horizontalAlignment: Text.AlignHCenter
-            text: SignInTexts.signInFootnote
+            text: SignInTexts.tinted(SignInTexts.signInFootnote)
             textFormat: Text.RichText
             wrapMode: Text.WordWrap
             font: AppFont.appFont(11)

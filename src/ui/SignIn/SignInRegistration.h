@@ -97,4 +97,9 @@ public:
                               "your Google account. New accounts are asked their age and to agree to the Terms before using Sarvel.");
     }
     Q_INVOKABLE QString inlineText(const QString &markdown) const { return LegalMarkdown::inlineRichText(markdown); }
+    // Rich text whose links take the legal link tint.
+    Q_INVOKABLE QString tinted(const QString &rich) const
+    {
+        return QStringLiteral("<style>a { color: %1; }</style>").arg(SignInText::linkTint) + rich;
+    }
 };
