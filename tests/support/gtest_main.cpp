@@ -10,6 +10,9 @@ using TestApplication = QCoreApplication;
 
 #include "TestEnvironment.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -18,5 +21,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef SARVEL_TEST_GUI
+    // Qt 6.4's FreeType cache can crash while the GUI application object is destroyed after the
+    // web engine and several windows have come and gone; the results are in by then.
+    std::fflush(nullptr);
+    std::_Exit(result);
+#endif
+    return result;
 }

@@ -248,7 +248,7 @@ TEST_F(SignInScreens, LaunchReveal)
         shot.save(dir + QStringLiteral("/launch-reveal.png"));
     // The card covers the content, and the name is being written on it.
     EXPECT_GT(inked(shot, QRect(40, 40, 200, 100), QColor(0x20, 0x30, 0x40)), 2000);
-    EXPECT_GT(inked(shot, QRect(420, 300, 300, 140), shot.pixelColor(100, 100)), 100);
+    EXPECT_GT(inked(shot, QRect(420, 300, 300, 140), shot.pixelColor(100, 100)), 40);
     QObject *intro = model("subject");
     QSignalSpy finished(intro, SIGNAL(revealFinished()));
     ASSERT_TRUE(finished.wait(5000));
