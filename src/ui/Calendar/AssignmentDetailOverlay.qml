@@ -7,7 +7,7 @@ import Sarvel
 Item {
     id: overlay
     required property QtObject detail
-    property bool reduceMotion: MotionPreference.reduceMotion
+    property bool reduceMotion: Motion.reduceMotion
     property bool shown: false
     readonly property color accent: SquircleTokens.accentColor("calendar")
 

@@ -8,7 +8,7 @@ Item {
     id: page
     readonly property alias viewModel: pageModel
     readonly property color calendarAccent: SquircleTokens.accentColor("calendar")
-    readonly property bool reduceMotion: MotionPreference.reduceMotion
+    readonly property bool reduceMotion: Motion.reduceMotion
 
     CalendarPageModel { id: pageModel }
     Component.onCompleted: { pageModel.shown = true; pageModel.appear() }
