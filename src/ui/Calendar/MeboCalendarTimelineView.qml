@@ -256,7 +256,7 @@ Item {
                                         text: dueText
                                         elide: Text.ElideRight
                                         font: AppFont.appFont(11, isOverdue ? AppFont.SemiBold : AppFont.Regular)
-                                        color: isOverdue ? Qt.lighter(SquircleTokens.accentColor("focus"), 1.45) : Qt.rgba(1, 1, 1, 0.55)
+                                        color: isOverdue ? SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45) : Qt.rgba(1, 1, 1, 0.55)
                                     }
                                 }
                             }

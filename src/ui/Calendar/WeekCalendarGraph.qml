@@ -9,8 +9,8 @@ Column {
     required property QtObject week
     signal selectAssignment(string assignmentID)
 
-    readonly property color todayColor: Qt.lighter(SquircleTokens.accentColor("calendar"), 1.45)
-    readonly property color nowColor: Qt.lighter(SquircleTokens.accentColor("focus"), 1.45)
+    readonly property color todayColor: SquircleTokens.lightened(SquircleTokens.accentColor("calendar"), 0.45)
+    readonly property color nowColor: SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45)
     readonly property real dayWidth: (width - weekGraph.week.labelWidth) / 7
 
     spacing: 8
