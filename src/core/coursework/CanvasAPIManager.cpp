@@ -423,14 +423,13 @@ void CanvasAPIManager::cancelClassroomSignIn()
 
 void CanvasAPIManager::unlink()
 {
+    // Account deletion unlinks as one step of its teardown and expects the items gone when the
+    // step returns, so these few keyring calls are made here and now.
     const QString suffix = AccountScope::suffix();
-    CourseworkReaders *readers = m_readers;
-    KeychainStore::readAsync(keychainService, refreshTokenItem + suffix, this, [readers](const SecretStore::ReadResult &r) {
-        if (r.status == SecretStore::Status::Ok && !r.value.isEmpty())
-            readers->revokeClassroom(r.value);
-    });
+    if (const auto refreshToken = KeychainStore::get(keychainService, refreshTokenItem + suffix); refreshToken && !refreshToken->isEmpty())
+        m_readers->revokeClassroom(*refreshToken);
     for (const QString &item : {refreshTokenItem, accessTokenItem, feedItem})
-        KeychainStore::removeAsync(keychainService, item + suffix, this);
+        KeychainStore::remove(keychainService, item + suffix);
     Preferences::standard()->remove(hostKey + suffix);
     bumpGeneration();
     setLinkMethod(std::nullopt);
