@@ -151,7 +151,21 @@ protected:
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
         ASSERT_TRUE(window) << qPrintable(component.errorString());
     }
-    QQuickItem *named(const char *name) const { return window->findChild<QQuickItem *>(QLatin1String(name)); }
+    // By object name, through the item tree too (items a Repeater or Loader made have no QObject
+    // parent to be found by).
+    QQuickItem *named(const char *name) const
+    {
+        if (auto *item = window->findChild<QQuickItem *>(QLatin1String(name)))
+            return item;
+        QList<QQuickItem *> queue{window->contentItem()};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            if (item->objectName() == QLatin1String(name))
+                return item;
+            queue += item->childItems();
+        }
+        return nullptr;
+    }
     QImage shoot(const QString &name)
     {
         settle(1200);
@@ -160,6 +174,15 @@ protected:
         if (!dir.isEmpty())
             shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         return shot;
+    }
+    // Waits until the week switch's page has reported its size.
+    void waitWeekSwitch()
+    {
+        QQuickItem *picker = named("weekSwitch");
+        ASSERT_TRUE(picker);
+        for (int i = 0; i < 600 && picker->implicitWidth() <= 0; ++i)
+            settle(50);
+        EXPECT_GT(picker->implicitWidth(), 0) << "the week switch never drew";
     }
     QRect rectOf(const char *name) const
     {
@@ -181,6 +204,7 @@ TEST_F(CourseworkScreens, AssignmentsCard)
 {
     canvas.show(assignments);
     load("CanvasAssignmentsCard { objectName: 'subject'; x: 300; y: 60; width: 500 }");
+    ASSERT_FALSE(HasFatalFailure());
     QQuickItem *card = named("subject");
     ASSERT_TRUE(card);
     QMetaObject::invokeMethod(card->property("viewModel").value<QObject *>(), "toggle", Q_ARG(QString, "api-1"));
@@ -208,12 +232,18 @@ TEST_F(CourseworkScreens, ConnectionsCard)
     load("CalendarConnectionsCard { objectName: 'subject'; x: 300; y: 60; width: 520 }");
     const QImage shot = shoot("connections-card");
     EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
+    // The first row's symbol, name and status draw on the card's surface, left of its button.
+    const QRect row = rectOf("connectionRow");
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_GT(inked(shot, row.adjusted(0, 0, -200, 0), shot.pixelColor(row.left() + 2, row.bottom() - 1)), 40);
 }
 
 TEST_F(CourseworkScreens, CalendarPage)
 {
     canvas.show(assignments);
     load("MeboCalendarTimelineView { objectName: 'subject'; anchors.fill: parent }", 1200, 1000);
+    ASSERT_FALSE(HasFatalFailure());
+    waitWeekSwitch();
     const QImage shot = shoot("calendar-page");
     EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 20000);
 }
@@ -222,6 +252,8 @@ TEST_F(CourseworkScreens, CalendarPageCanvasWeekAndOverlay)
 {
     canvas.show(assignments);
     load("MeboCalendarTimelineView { objectName: 'subject'; anchors.fill: parent }", 1200, 1000);
+    ASSERT_FALSE(HasFatalFailure());
+    waitWeekSwitch();
     QObject *page = named("subject")->property("viewModel").value<QObject *>();
     ASSERT_TRUE(page);
     page->setProperty("calendarSource", "Canvas");

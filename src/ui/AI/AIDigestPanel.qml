@@ -112,7 +112,10 @@ InnerObsidianCard {
                 visible: panel.model.showsOpenSettings
                 text: "Open Settings"
                 textFormat: Text.PlainText
-                font: AppFont.appFont(11, AppFont.Semibold)
+                // One grouped font: a whole font and one of its fields cannot both be set.
+                font.family: AppFont.appFont(11, AppFont.Semibold).family
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
                 font.underline: true
                 color: "white"
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Sarvel
 
 // Everything known about one assignment, over the whole page: start a session on it, open its
@@ -41,17 +42,28 @@ Item {
         Accessible.role: Accessible.Dialog
         MouseArea { anchors.fill: parent } // clicks on the card stay on the card
 
-        Rectangle {
+        Shape {
             // The calendar accent glowing from the top-leading corner.
-            width: 480; height: 480
-            x: -240; y: -240
-            radius: 240
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0.5; color: Qt.rgba(overlay.accent.r, overlay.accent.g, overlay.accent.b, 0.14) }
-                GradientStop { position: 1.0; color: "transparent" }
+            anchors.fill: parent
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: RadialGradient {
+                    centerX: 0; centerY: 0; centerRadius: 480
+                    focalX: 0; focalY: 0; focalRadius: 0
+                    GradientStop { position: 0; color: Qt.rgba(overlay.accent.r, overlay.accent.g, overlay.accent.b, 0.14) }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+                // The card's own rounded outline, so the glow stays inside its corners.
+                startX: card.radius; startY: 0
+                PathLine { x: card.width - card.radius; y: 0 }
+                PathArc { x: card.width; y: card.radius; radiusX: card.radius; radiusY: card.radius }
+                PathLine { x: card.width; y: card.height - card.radius }
+                PathArc { x: card.width - card.radius; y: card.height; radiusX: card.radius; radiusY: card.radius }
+                PathLine { x: card.radius; y: card.height }
+                PathArc { x: 0; y: card.height - card.radius; radiusX: card.radius; radiusY: card.radius }
+                PathLine { x: 0; y: card.radius }
+                PathArc { x: card.radius; y: 0; radiusX: card.radius; radiusY: card.radius }
             }
-            opacity: 0.9
         }
 
         Column {

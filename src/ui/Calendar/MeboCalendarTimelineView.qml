@@ -92,6 +92,7 @@ Item {
                         }
                         JellyRadioPicker {
                             id: weekSwitch
+                            objectName: "weekSwitch"
                             visible: pageModel.showsWeekSwitch
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter

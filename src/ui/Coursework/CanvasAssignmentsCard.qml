@@ -5,7 +5,7 @@ import Sarvel
 // The upcoming assignments of the linked source, turned into a focus session in three steps:
 // pick one, set a time limit, start. Everything it shows comes from its cardModel.
 Item {
-    id: card
+    id: assignmentsCard
     property color accent: SquircleTokens.accentColor("focus")
     readonly property alias viewModel: cardModel
 
@@ -20,7 +20,7 @@ Item {
     Column {
         id: column
         x: 24; y: 24
-        width: card.width - 48
+        width: assignmentsCard.width - 48
         spacing: 14
 
         // Header.
@@ -101,7 +101,7 @@ Item {
         BorderGlowButton {
             objectName: "linkCanvas"
             visible: !cardModel.isLinked
-            accent: card.accent
+            accent: assignmentsCard.accent
             isProminent: true
             accessibleName: "Link Canvas or Classroom"
             onClicked: linkSheet.open()
@@ -131,13 +131,13 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: AppFont.appFont(12, AppFont.Regular)
-            color: card.accent
+            color: assignmentsCard.accent
         }
         Repeater {
             model: cardModel
             delegate: AssignmentRow {
                 width: column.width
-                accent: card.accent
+                accent: assignmentsCard.accent
                 card: cardModel
             }
         }
@@ -156,7 +156,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 12; height: 12
                 name: "checkmark.circle.fill"; pointSize: 12
-                color: card.accent
+                color: assignmentsCard.accent
             }
             Text {
                 anchors.left: undoMark.right

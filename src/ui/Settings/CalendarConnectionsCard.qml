@@ -38,15 +38,16 @@ Item {
         Repeater {
             model: connections
             delegate: CalendarConnectionRow {
-                required property string key
-                required property string icon
-                required property string title
-                required property string detail
-                required property bool isConnected
-                required property string buttonTitle
+                required property var model
+                objectName: "connectionRow"
                 width: column.width
+                icon: model.icon
+                title: model.title
+                detail: model.detail
+                isConnected: model.isConnected
+                buttonTitle: model.buttonTitle
                 accent: card.accent
-                onPressed: connections.press(key)
+                onPressed: connections.press(model.key)
             }
         }
     }
