@@ -112,11 +112,11 @@ InnerObsidianCard {
                 visible: panel.model.showsOpenSettings
                 text: "Open Settings"
                 textFormat: Text.PlainText
-                // One grouped font: a whole font and one of its fields cannot both be set.
-                font.family: AppFont.appFont(11, AppFont.Semibold).family
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                font.underline: true
+                font: {
+                    const f = AppFont.appFont(11, AppFont.Semibold)
+                    f.underline = true
+                    return f
+                }
                 color: "white"
                 anchors.verticalCenter: parent.verticalCenter
                 MouseArea {
