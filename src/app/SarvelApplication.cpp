@@ -30,6 +30,7 @@
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/LogRedaction.h"
 #include "platform/WebAuthSession.h"
+#include "coursework/GoogleClassroom.h"
 #include "guards/SessionGuards.h"
 #include "session/AppCommands.h"
 #include "session/AppQuit.h"
@@ -95,7 +96,7 @@ int SarvelApplication::run(int argc, char *argv[])
     // A copy the browser starts with a sign-in callback hands it to the running copy and leaves.
     QByteArray message = "activate";
     for (const QString &arg : QCoreApplication::arguments().mid(1)) {
-        if (arg.startsWith(QLatin1String("sarvel://")))
+        if (arg.startsWith(QLatin1String("sarvel://")) || GoogleClassroom::isCallback(arg))
             message = arg.toUtf8();
     }
     SingleInstance instance(SingleInstance::defaultName());
@@ -106,7 +107,7 @@ int SarvelApplication::run(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::messageReceived, &sarvel, [&sarvel](const QByteArray &m) {
         if (m == "activate")
             sarvel.showMainWindow();
-        else if (m.startsWith("sarvel://"))
+        else if (m.startsWith("sarvel://") || GoogleClassroom::isCallback(QString::fromUtf8(m)))
             WebAuthSession::shared()->handleCallback(QUrl::fromEncoded(m));
         else if (m == "quit")
             QuitController::shared()->requestQuit();
@@ -146,6 +147,9 @@ void SarvelApplication::wireServices()
     static LinuxShortcutsTool shortcuts;
     ShortcutsTool::setShared(&shortcuts);
     static LinuxWebAuthSession webAuth(QCoreApplication::applicationFilePath());
+    // The Classroom sign-in comes back under the reversed client identifier.
+    if (GoogleClassroom::isConfigured())
+        webAuth.setExtraSchemes({GoogleClassroom::callbackScheme()});
     WebAuthSession::setShared(&webAuth);
     auto *notifier = new LinuxNotifier(Clock::system(), this);
     notifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });

@@ -127,6 +127,9 @@ public:
     virtual Authorization authorizationStatus(EntityType) const { return Authorization::NotDetermined; }
     // May ask the user; the completion runs once, on the main thread.
     virtual void requestFullAccess(EntityType, AccessCompletion completion);
+    // Forgets a refusal the application itself remembers, so the next request asks again. Where
+    // the refusal belongs to the desktop, there is nothing to forget.
+    virtual void forgetRefusal(EntityType) {}
 
     // In the store's order.
     virtual QList<Calendar> calendars(EntityType) const { return {}; }

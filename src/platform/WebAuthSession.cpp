@@ -29,6 +29,14 @@ bool WebAuthSession::handleCallback(const QUrl &url)
     return true;
 }
 
+void WebAuthSession::cancel()
+{
+    if (!m_completion)
+        return;
+    Completion completion = std::exchange(m_completion, {});
+    completion(std::nullopt, true);
+}
+
 WebAuthSession *WebAuthSession::shared()
 {
     static WebAuthSession unavailable;

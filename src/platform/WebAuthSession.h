@@ -32,6 +32,9 @@ public:
 
     bool hasPendingStep() const { return bool(m_completion); }
 
+    // Ends the waiting step as cancelled by the user (a sheet's Cancel); nothing when none waits.
+    void cancel();
+
     // The instance the process uses; until one is installed, an unavailable one.
     static WebAuthSession *shared();
     static void setShared(WebAuthSession *instance);

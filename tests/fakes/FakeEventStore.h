@@ -37,6 +37,13 @@ public:
             answer();
     }
 
+    void forgetRefusal(EntityType type) override
+    {
+        auto &auth = type == EntityType::Event ? eventAuth : reminderAuth;
+        if (auth == Authorization::Denied)
+            auth = Authorization::NotDetermined;
+    }
+
     QList<Calendar> calendars(EntityType type) const override
     {
         return type == EntityType::Event ? eventCalendars : reminderLists;

@@ -99,6 +99,13 @@ void AppleCalendarBridge::setShared(AppleCalendarBridge *instance)
 
 // ---- Calendar ---------------------------------------------------------------------------------
 
+void AppleCalendarBridge::allowCalendarAccess()
+{
+    m_store->forgetRefusal(EventStore::EntityType::Event);
+    m_store->forgetRefusal(EventStore::EntityType::Reminder);
+    connectAppleCalendar();
+}
+
 void AppleCalendarBridge::connectAppleCalendar()
 {
     QPointer<AppleCalendarBridge> self(this);

@@ -65,6 +65,8 @@ public:
 
     // Asks for events and then reminders, remembers the link and refreshes. Never fails.
     Q_INVOKABLE void connectAppleCalendar();
+    // Forgets a refusal this application remembered, then connects (asking again).
+    Q_INVOKABLE void allowCalendarAccess();
     Q_INVOKABLE void disconnectAppleCalendar();
     Q_INVOKABLE void refreshAppleCalendarStatus();
 

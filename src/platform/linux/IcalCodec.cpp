@@ -1,5 +1,7 @@
 #include "IcalCodec.h"
 
+#include "calendar/IcalLock.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -9,10 +11,10 @@
 
 namespace {
 
+// One lock for every libical caller of the process (the coursework feed reader too).
 QMutex &icalLock()
 {
-    static QMutex m;
-    return m;
+    return IcalLock::mutex();
 }
 
 // libical aborts the process on a parse error unless told otherwise; text written by other

@@ -12,8 +12,11 @@ LinuxWebAuthSession::LinuxWebAuthSession(QString executable, QString application
 {
 }
 
-QString LinuxWebAuthSession::desktopEntry(const QString &executable)
+QString LinuxWebAuthSession::desktopEntry(const QString &executable, const QStringList &extraSchemes)
 {
+    QString mimeTypes = QStringLiteral("x-scheme-handler/sarvel;");
+    for (const QString &scheme : extraSchemes)
+        mimeTypes += QStringLiteral("x-scheme-handler/") + scheme + QLatin1Char(';');
     QString quoted = executable;
     for (const QChar c : {QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$')})
         quoted.replace(c, QStringLiteral("\\") + c);
@@ -28,8 +31,8 @@ QString LinuxWebAuthSession::desktopEntry(const QString &executable)
                "Icon=sarvel\n"
                "Terminal=false\n"
                "NoDisplay=true\n"
-               "MimeType=x-scheme-handler/sarvel;\n")
-        .arg(quoted);
+               "MimeType=%2\n")
+        .arg(quoted, mimeTypes);
 }
 
 QString LinuxWebAuthSession::desktopEntryPath() const
@@ -43,7 +46,7 @@ QString LinuxWebAuthSession::desktopEntryPath() const
 bool LinuxWebAuthSession::writeDesktopEntry() const
 {
     const QString path = desktopEntryPath();
-    const QByteArray text = desktopEntry(m_executable).toUtf8();
+    const QByteArray text = desktopEntry(m_executable, m_extraSchemes).toUtf8();
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
         return true;
@@ -60,8 +63,11 @@ bool LinuxWebAuthSession::openInBrowser(const QUrl &url)
 {
     if (!writeDesktopEntry())
         qWarning("LinuxWebAuthSession: could not write %s", qPrintable(desktopEntryPath()));
-    else
-        QProcess::startDetached(QStringLiteral("xdg-mime"),
-                                {QStringLiteral("default"), QStringLiteral("sarvel.desktop"), QStringLiteral("x-scheme-handler/sarvel")});
+    else {
+        QStringList args = {QStringLiteral("default"), QStringLiteral("sarvel.desktop"), QStringLiteral("x-scheme-handler/sarvel")};
+        for (const QString &scheme : m_extraSchemes)
+            args << QStringLiteral("x-scheme-handler/") + scheme;
+        QProcess::startDetached(QStringLiteral("xdg-mime"), args);
+    }
     return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }

@@ -120,6 +120,12 @@ void VdirEventStore::setAuthorization(EntityType type, Authorization value)
     Preferences::standard()->setValue(accessKey(type), int(value));
 }
 
+void VdirEventStore::forgetRefusal(EntityType type)
+{
+    if (authorizationStatus(type) == Authorization::Denied)
+        Preferences::standard()->remove(accessKey(type));
+}
+
 void VdirEventStore::requestFullAccess(EntityType type, AccessCompletion completion)
 {
     const Authorization now = authorizationStatus(type);

@@ -48,6 +48,7 @@ public:
     bool isAvailable() const override { return true; }
     Authorization authorizationStatus(EntityType type) const override;
     void requestFullAccess(EntityType type, AccessCompletion completion) override;
+    void forgetRefusal(EntityType type) override;
     QList<Calendar> calendars(EntityType type) const override;
     std::optional<Calendar> defaultCalendarForNewReminders() const override;
     std::optional<Calendar> defaultCalendarForNewEvents() const override;

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
+#include "calendar/CalendarPageModel.h"
+#include "coursework/CanvasAPIManager.h"
+#include "design/MotionPreference.h"
+#include "session/MeboAppStateManager.h"
+#include "signin/AgeGate.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -48,4 +54,36 @@ struct ReminderDraftForeign
     Q_GADGET
     QML_FOREIGN(ReminderDraft)
     QML_VALUE_TYPE(reminderDraft)
+};
+
+// The calendar page's model over the shared services.
+class CalendarPageViewModel : public CalendarPageModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CalendarPageModel)
+public:
+    explicit CalendarPageViewModel(QObject *parent = nullptr) : CalendarPageModel(services(), parent)
+    {
+        connect(AITaskFormatter::shared(), &AITaskFormatter::isEnabledChanged, this, &CalendarPageModel::aiConditionsChanged);
+        connect(AgeGate::shared(), &AgeGate::birthChanged, this, &CalendarPageModel::aiConditionsChanged);
+    }
+
+private:
+    static Services services()
+    {
+        Services s;
+        s.bridge = AppleCalendarBridge::shared();
+        s.canvas = CanvasAPIManager::shared();
+        s.aiEnabled = [] { return AITaskFormatter::shared()->isEnabled(); };
+        s.meetsAIMinimum = [] { return AgeGate::shared()->meetsAIMinimum(); };
+        s.selectTab = [](const QString &tab) { MeboAppStateManager::shared()->setSelectedTab(tab); };
+        s.startFocus = [](const QString &goal, int minutes, bool playIntro) {
+            MeboAppStateManager::shared()->startFocus(goal, minutes, playIntro);
+        };
+        s.reduceMotion = [] {
+            MotionPreference *m = MotionPreference::shared();
+            return m && m->reduceMotion();
+        };
+        return s;
+    }
 };

@@ -1,5 +1,211 @@
 import QtQuick
+import QtQuick.Controls
+import Sarvel
 
-// The upcoming assignments card of the focus page; filled in with the coursework views.
+// The upcoming assignments of the linked source, turned into a focus session in three steps:
+// pick one, set a time limit, start. Everything it shows comes from its cardModel.
 Item {
+    id: assignmentsCard
+    property color accent: SquircleTokens.accentColor("focus")
+    readonly property alias viewModel: cardModel
+
+    implicitWidth: 420
+    implicitHeight: column.implicitHeight + 48
+
+    AssignmentsCardModel { id: cardModel }
+    Component.onCompleted: cardModel.appear()
+
+    LuxuryObsidianCard { anchors.fill: parent; cornerRadius: 22 }
+
+    Column {
+        id: column
+        x: 24; y: 24
+        width: assignmentsCard.width - 48
+        spacing: 14
+
+        // Header.
+        Item {
+            width: parent.width
+            height: Math.max(titleText.implicitHeight, 28)
+            Text {
+                id: titleText
+                anchors.verticalCenter: parent.verticalCenter
+                text: "CANVAS ASSIGNMENTS"
+                font.family: AppFont.appFont(11, AppFont.Bold).family
+                font.pixelSize: 11
+                font.weight: Font.Bold
+                font.letterSpacing: 1
+                color: Qt.rgba(1, 1, 1, 0.55)
+            }
+            Row {
+                visible: cardModel.isLinked
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 12
+                LogoTraceLoader {
+                    visible: cardModel.isLoading
+                    anchors.verticalCenter: parent.verticalCenter
+                    size: 16; strokeWidth: 9; loopDurationSeconds: 1.4; fillFadeSeconds: 0.35
+                    ariaLabel: "Loading"
+                }
+                Item {
+                    objectName: "refreshAssignments"
+                    width: 20; height: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    enabled: !cardModel.isLoading
+                    opacity: enabled ? 1 : 0.4
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Refresh assignments"
+                    ToolTip.visible: refreshArea.containsMouse
+                    ToolTip.text: "Refresh assignments"
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        width: 12; height: 12
+                        name: "arrow.clockwise"; pointSize: 12
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                    }
+                    MouseArea {
+                        id: refreshArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: cardModel.refresh()
+                    }
+                }
+                Text {
+                    objectName: "unlinkAssignments"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Unlink"
+                    font: AppFont.appFont(11, AppFont.Medium)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Unlink Canvas"
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: cardModel.unlink()
+                    }
+                }
+            }
+        }
+
+        // Not linked.
+        Text {
+            visible: !cardModel.isLinked
+            width: parent.width
+            text: "Link Canvas or Google Classroom to see your upcoming assignments here. Pick one, set a time limit, and start focusing."
+            wrapMode: Text.WordWrap
+            font: AppFont.appFont(13, AppFont.Regular)
+            color: Qt.rgba(1, 1, 1, 0.7)
+        }
+        BorderGlowButton {
+            objectName: "linkCanvas"
+            visible: !cardModel.isLinked
+            accent: assignmentsCard.accent
+            isProminent: true
+            accessibleName: "Link Canvas or Classroom"
+            onClicked: linkSheet.open()
+            Row {
+                leftPadding: 18; rightPadding: 18; topPadding: 9; bottomPadding: 9
+                spacing: 8
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 12; height: 12
+                    name: "graduationcap.fill"; pointSize: 12
+                    color: "white"
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Link Canvas or Classroom"
+                    font: AppFont.appFont(13, AppFont.Bold)
+                    color: "white"
+                }
+            }
+        }
+
+        // Linked.
+        Text {
+            visible: cardModel.isLinked && cardModel.errorText.length > 0
+            width: parent.width
+            text: cardModel.errorText
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: AppFont.appFont(12, AppFont.Regular)
+            color: assignmentsCard.accent
+        }
+        Repeater {
+            model: cardModel
+            delegate: AssignmentRow {
+                width: column.width
+                accent: assignmentsCard.accent
+                card: cardModel
+            }
+        }
+        Text {
+            visible: cardModel.statusText.length > 0
+            text: cardModel.statusText
+            font: AppFont.appFont(13, AppFont.Regular)
+            color: Qt.rgba(1, 1, 1, 0.55)
+        }
+        Item {
+            visible: cardModel.footer === "undo"
+            width: parent.width
+            height: undoAction.implicitHeight
+            SymbolIcon {
+                id: undoMark
+                anchors.verticalCenter: parent.verticalCenter
+                width: 12; height: 12
+                name: "checkmark.circle.fill"; pointSize: 12
+                color: assignmentsCard.accent
+            }
+            Text {
+                anchors.left: undoMark.right
+                anchors.leftMargin: 8
+                anchors.right: undoAction.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: cardModel.undoText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: AppFont.appFont(12, AppFont.Regular)
+                color: Qt.rgba(1, 1, 1, 0.75)
+            }
+            QuietAction {
+                id: undoAction
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Undo"
+                Accessible.name: cardModel.undoAccessibleName
+                onClicked: cardModel.undo()
+            }
+        }
+        Item {
+            visible: cardModel.footer === "count"
+            width: parent.width
+            height: showAgain.implicitHeight
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: cardModel.countText
+                font: AppFont.appFont(12, AppFont.Regular)
+                color: Qt.rgba(1, 1, 1, 0.55)
+            }
+            QuietAction {
+                id: showAgain
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Show them again"
+                onClicked: cardModel.showAgain()
+            }
+        }
+    }
+
+    Popup {
+        id: linkSheet
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        background: null
+        contentItem: LinkCanvasSheet { onCloseRequested: linkSheet.close() }
+    }
 }

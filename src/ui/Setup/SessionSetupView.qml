@@ -303,7 +303,7 @@ Item {
         anchors.centerIn: parent
         modal: true
         background: null
-        contentItem: LinkCanvasSheet {}
+        contentItem: LinkCanvasSheet { onCloseRequested: linkSheet.close() }
     }
     Connections {
         target: assignmentField

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "CalendarRecords.h"
+#include "WeekGraphModel.h"
+#include "coursework/CanvasAssignment.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class AppleCalendarBridge;
+class CanvasAPIManager;
+class Clock;
+class AssignmentDetailModel;
+
+// The open reminders of the calendar page as tiles: the first 20, in the state's order.
+class ReminderTilesModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role { ReminderIDRole = Qt::UserRole + 1, TitleRole, ListTitleRole, ColorRole, DueTextRole, OverdueRole };
+    static constexpr int maxTiles = 20;
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void set(const QList<AppleReminder> &reminders, const QDateTime &now);
+
+    // "No due date", "Overdue · Mon, Mar 16, 9:00 AM" or "Due …".
+    static QString dueText(const AppleReminder &r, const QDateTime &now);
+    static bool isOverdue(const AppleReminder &r, const QDateTime &now);
+
+private:
+    QList<AppleReminder> m_rows;
+    QDateTime m_now;
+};
+
+// The Calendar & Coursework page: which week shows, the counts and empty texts, whether the
+// week digest shows, the reminder tiles and the open assignment. Ticks once a minute, only
+// while the page is on screen, for the now line and today's column.
+class CalendarPageModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString calendarSource READ calendarSource WRITE setCalendarSource NOTIFY changed)
+    Q_PROPERTY(bool isLinked READ isLinked NOTIFY changed)
+    Q_PROPERTY(bool calendarConnected READ calendarConnected NOTIFY changed)
+    Q_PROPERTY(bool showsCanvasWeek READ showsCanvasWeek NOTIFY changed)
+    Q_PROPERTY(bool showsWeekSwitch READ isLinked NOTIFY changed)
+    Q_PROPERTY(QString weekTitle READ weekTitle NOTIFY changed)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
+    Q_PROPERTY(bool hasEvents READ hasEvents NOTIFY changed)
+    Q_PROPERTY(bool hasCanvasDue READ hasCanvasDue NOTIFY changed)
+    Q_PROPERTY(QString canvasEmptyText READ canvasEmptyText NOTIFY changed)
+    Q_PROPERTY(bool showsWeekDigest READ showsWeekDigest NOTIFY changed)
+    Q_PROPERTY(QString remindersText READ remindersText NOTIFY changed)
+    Q_PROPERTY(QObject *reminders READ reminders CONSTANT)
+    Q_PROPERTY(QObject *appleWeek READ appleWeek CONSTANT)
+    Q_PROPERTY(QObject *canvasWeek READ canvasWeek CONSTANT)
+    Q_PROPERTY(QObject *detail READ detailObject NOTIFY openAssignmentChanged)
+    Q_PROPERTY(bool hasOpenAssignment READ hasOpenAssignment NOTIFY openAssignmentChanged)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+
+public:
+    static inline const QString title = QStringLiteral("Calendar & Coursework");
+    static inline const QString subtitle = QStringLiteral("Your Apple Calendar events and Canvas coursework in one place.");
+    static inline const QString noEventsText = QStringLiteral("No events in the next 7 days.");
+    static inline const QString loadingCanvasText = QStringLiteral("Loading Canvas assignments…");
+    static inline const QString nothingDueText = QStringLiteral("Nothing due on Canvas in the next 7 days.");
+    static inline const QString remindersOffText = QStringLiteral("Reminders access is off on this computer.");
+    static inline const QString noRemindersText = QStringLiteral("No open reminders.");
+
+    struct Services
+    {
+        AppleCalendarBridge *bridge = nullptr;
+        CanvasAPIManager *canvas = nullptr;
+        Clock *clock = nullptr;
+        std::function<bool()> aiEnabled;
+        std::function<std::optional<bool>()> meetsAIMinimum;
+        std::function<void(const QString &tab)> selectTab;
+        std::function<void(const QString &goal, int minutes, bool playIntro)> startFocus;
+        std::function<bool()> reduceMotion;
+    };
+
+    explicit CalendarPageModel(Services services, QObject *parent = nullptr);
+    ~CalendarPageModel() override;
+
+    QString calendarSource() const { return m_source; }
+    void setCalendarSource(const QString &source);
+    bool isLinked() const;
+    bool calendarConnected() const;
+    bool showsCanvasWeek() const;
+    QString weekTitle() const;
+    QString countLine() const;
+    bool hasEvents() const;
+    bool hasCanvasDue() const;
+    QString canvasEmptyText() const;
+    bool showsWeekDigest() const;
+    QString remindersText() const;
+    QObject *reminders() { return &m_reminders; }
+    QObject *appleWeek() { return m_appleWeek; }
+    QObject *canvasWeek() { return m_canvasWeek; }
+    QObject *detailObject() const;
+    bool hasOpenAssignment() const { return m_detail != nullptr; }
+    bool shown() const { return m_shown; }
+    bool isTicking() const { return m_minute.isActive(); }
+    void setShown(bool on);
+
+    // Today and the six days after it: start of today ≤ due < start of the seventh day.
+    static QList<CanvasAssignment> canvasDueThisWeek(const QList<CanvasAssignment> &list, const QDateTime &now);
+    static bool showsWeekDigest(bool aiEnabled, std::optional<bool> meetsAIMinimum, bool calendarConnected, bool linked);
+
+    // The page came on screen: re-reads the calendar and loads the assignments once.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void openAssignment(const QString &id);
+    Q_INVOKABLE void closeAssignment();
+    // The minute tick: moves the now line and today.
+    Q_INVOKABLE void tick();
+    // The AI key or the age check changed.
+    void aiConditionsChanged() { emit changed(); }
+
+signals:
+    void changed();
+    void openAssignmentChanged();
+    void shownChanged();
+
+private:
+    void refreshData();
+
+    Services m_s;
+    QString m_source = QStringLiteral("Calendar");
+    ReminderTilesModel m_reminders;
+    WeekGraphModel *m_appleWeek;
+    WeekGraphModel *m_canvasWeek;
+    AssignmentDetailModel *m_detail = nullptr;
+    bool m_shown = false;
+    QTimer m_minute;
+};

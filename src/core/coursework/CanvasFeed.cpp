@@ -1,0 +1,220 @@
+#include "CanvasFeed.h"
+
+#include "CanvasAddress.h"
+#include "HtmlText.h"
+#include "OffMainThread.h"
+
+#include "calendar/IcalLock.h"
+#include "network/HttpClient.h"
+#include "shield/AppBlockingManager.h"
+
+#include <QStringDecoder>
+#include <QTimeZone>
+
+#include <libical/ical.h>
+
+namespace {
+
+QString text(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+// The last property of a kind wins, as a later line replaces an earlier one.
+icalproperty *lastProperty(icalcomponent *event, icalproperty_kind kind)
+{
+    icalproperty *last = nullptr;
+    for (icalproperty *p = icalcomponent_get_first_property(event, kind); p;
+         p = icalcomponent_get_next_property(event, kind))
+        last = p;
+    return last;
+}
+
+QDateTime endOfDay(const QDate &day)
+{
+    QDateTime t(day, QTime(23, 59));
+    if (!t.isValid())
+        t = QDateTime(day, QTime(23, 59)).addSecs(3600);
+    return t;
+}
+
+std::optional<QDateTime> parseDate(icalproperty *prop)
+{
+    if (!prop)
+        return std::nullopt;
+    icalvalue *value = icalproperty_get_value(prop);
+    if (!value)
+        return std::nullopt;
+    const icalvalue_kind kind = icalvalue_isa(value);
+    if (kind != ICAL_DATE_VALUE && kind != ICAL_DATETIME_VALUE)
+        return std::nullopt;
+    const icaltimetype t = kind == ICAL_DATE_VALUE ? icalvalue_get_date(value) : icalvalue_get_datetime(value);
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+        return std::nullopt;
+    const QDate day(t.year, t.month, t.day);
+    if (!day.isValid())
+        return std::nullopt;
+    if (t.is_date)
+        return endOfDay(day);
+    const QTime time(t.hour, t.minute, t.second);
+    if (!time.isValid())
+        return std::nullopt;
+    if (icaltime_is_utc(t))
+        return QDateTime(day, time, QTimeZone::utc());
+    QString tzid;
+    if (icalparameter *param = icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER))
+        tzid = text(icalparameter_get_tzid(param));
+    while (tzid.startsWith(QLatin1Char('"')))
+        tzid.remove(0, 1);
+    while (tzid.endsWith(QLatin1Char('"')))
+        tzid.chop(1);
+    if (!tzid.isEmpty()) {
+        const QTimeZone zone(tzid.toUtf8());
+        if (zone.isValid())
+            return QDateTime(day, time, zone);
+    }
+    return QDateTime(day, time);
+}
+
+// libical drops a property whose value it cannot read and leaves an error note in its place.
+bool droppedProperty(icalcomponent *event, const char *name)
+{
+    const QString marker = QStringLiteral(" %1 property").arg(QLatin1String(name));
+    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY)) {
+        if (text(icalproperty_get_xlicerror(p)).contains(marker))
+            return true;
+    }
+    return false;
+}
+
+// "\n" and "\N" became line breaks when libical read the text; the title wants spaces there.
+QString oneLine(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+std::optional<CanvasAssignment> assignmentFrom(icalcomponent *event)
+{
+    icalproperty *uid = lastProperty(event, ICAL_UID_PROPERTY);
+    if (!uid)
+        return std::nullopt;
+    const QString id = text(icalproperty_get_uid(uid));
+    if (!id.contains(QLatin1String("assignment")))
+        return std::nullopt;
+    icalproperty *summaryProp = lastProperty(event, ICAL_SUMMARY_PROPERTY);
+    if (!summaryProp)
+        return std::nullopt;
+
+    CanvasAssignment a;
+    a.id = id;
+    const QString summary = oneLine(text(icalproperty_get_summary(summaryProp)));
+    const qsizetype open = summary.lastIndexOf(QLatin1String(" ["));
+    if (summary.endsWith(QLatin1Char(']')) && open >= 0) {
+        a.title = summary.left(open);
+        a.courseName = summary.mid(open + 2, summary.size() - open - 3);
+    } else {
+        a.title = summary;
+    }
+    // A start that cannot be read means no due date; the end is tried only without a start.
+    if (icalproperty *start = lastProperty(event, ICAL_DTSTART_PROPERTY))
+        a.dueDate = parseDate(start);
+    else if (!droppedProperty(event, "DTSTART"))
+        a.dueDate = parseDate(lastProperty(event, ICAL_DTEND_PROPERTY));
+    if (icalproperty *url = lastProperty(event, ICAL_URL_PROPERTY)) {
+        const QUrl parsed(text(icalproperty_get_url(url)), QUrl::StrictMode);
+        if (parsed.isValid() && !parsed.isRelative())
+            a.htmlURL = parsed.toString();
+    }
+    QString description;
+    if (icalproperty *d = lastProperty(event, ICAL_DESCRIPTION_PROPERTY))
+        description = text(icalproperty_get_description(d));
+    a.videoIDs = AppBlockingManager::youTubeVideoIDs(oneLine(description));
+    a.details = HtmlText::plainText(description, HtmlText::detailsLimit);
+    return a;
+}
+
+void collectEvents(icalcomponent *component, QList<CanvasAssignment> &out)
+{
+    const icalcomponent_kind kind = icalcomponent_isa(component);
+    if (kind == ICAL_VEVENT_COMPONENT) {
+        if (auto a = assignmentFrom(component))
+            out.append(*a);
+        return;
+    }
+    if (kind != ICAL_VCALENDAR_COMPONENT && kind != ICAL_XROOT_COMPONENT)
+        return;
+    // Only events at the calendar's own level: an alarm or other part nested inside an event
+    // never lends the event its properties.
+    for (icalcomponent *c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        collectEvents(c, out);
+}
+
+bool isValidUtf8(const QByteArray &bytes, QString &decoded)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    decoded = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+namespace CanvasFeed {
+
+std::optional<QUrl> normalizedFeedURL(const QString &pasted)
+{
+    QString s = pasted.trimmed();
+    if (s.startsWith(QLatin1String("webcal://"), Qt::CaseInsensitive))
+        s = QStringLiteral("https://") + s.mid(9);
+    else if (s.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        s = QStringLiteral("https://") + s.mid(7);
+    const QUrl url(s, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QList<CanvasAssignment> parseCalendarFeed(const QByteArray &bytes)
+{
+    QList<CanvasAssignment> out;
+    IcalLock::Guard lock;
+    icalcomponent *root = icalparser_parse_string(bytes.constData());
+    if (!root)
+        return out;
+    collectEvents(root, out);
+    icalcomponent_free(root);
+    return out;
+}
+
+void fetchCalendarFeed(const QUrl &url, QObject *context, std::function<void(Outcome<QList<CanvasAssignment>>)> done,
+                       WebScheduler *scheduler)
+{
+    using Result = Outcome<QList<CanvasAssignment>>;
+    QNetworkRequest request(CanvasAddress::requestURL(url));
+    HttpClient::send("GET", request, {}, 15.0, scheduler, context, [context, done](const HttpResult &r) {
+        if (const auto transport = CourseworkErrors::transportError(r)) {
+            done(Result::failure(r.status == 0 && r.error == QNetworkReply::NoError ? CourseworkError(CanvasError::ofStatus(0))
+                                                                                     : CourseworkError(*transport)));
+            return;
+        }
+        if (r.status != 200) {
+            done(Result::failure(CanvasError::ofStatus(r.status)));
+            return;
+        }
+        const QByteArray body = r.body;
+        offMainThread<Result>(
+            context,
+            [body]() {
+                QString decoded;
+                if (!isValidUtf8(body, decoded) || !decoded.contains(QLatin1String("BEGIN:VCALENDAR")))
+                    return Result::failure(CanvasError{CanvasError::Kind::NotACalendarFeed});
+                return Result::success(parseCalendarFeed(body));
+            },
+            done);
+    });
+}
+
+} // namespace CanvasFeed

@@ -1,0 +1,127 @@
+#include "LinkSheetModel.h"
+
+#include "CanvasAPIManager.h"
+
+#include <QPointer>
+
+namespace {
+
+// Blanks only: a line break is not trimmed.
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (b < e && blank(s.at(b)))
+        ++b;
+    while (e > b && blank(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace
+
+LinkSheetModel::LinkSheetModel(CanvasAPIManager *canvas, std::function<bool()> classroomConfigured, QObject *parent)
+    : QObject(parent), m_canvas(canvas), m_classroomConfigured(std::move(classroomConfigured))
+{
+    connect(m_canvas, &CanvasAPIManager::isLoadingChanged, this, &LinkSheetModel::inputChanged);
+    connect(m_canvas, &CanvasAPIManager::errorMessageChanged, this, &LinkSheetModel::errorChanged);
+}
+
+void LinkSheetModel::setMethod(const QString &method)
+{
+    if (!CanvasAPIManager::linkMethodFromRawValue(method) || method == m_method)
+        return;
+    m_method = method;
+    m_canvas->clearError();
+    emit methodChanged();
+    emit inputChanged();
+}
+
+void LinkSheetModel::setSchoolAddress(const QString &v)
+{
+    if (v == m_address)
+        return;
+    m_address = v;
+    emit inputChanged();
+}
+
+void LinkSheetModel::setAccessToken(const QString &v)
+{
+    if (v == m_token)
+        return;
+    m_token = v;
+    emit inputChanged();
+}
+
+void LinkSheetModel::setFeedURL(const QString &v)
+{
+    if (v == m_feed)
+        return;
+    m_feed = v;
+    emit inputChanged();
+}
+
+bool LinkSheetModel::canSubmit() const
+{
+    if (m_method == QLatin1String("accessToken"))
+        return !trimBlanks(m_address).isEmpty() && !trimBlanks(m_token).isEmpty();
+    if (m_method == QLatin1String("calendarFeed"))
+        return !trimBlanks(m_feed).isEmpty();
+    return m_classroomConfigured && m_classroomConfigured();
+}
+
+bool LinkSheetModel::submitEnabled() const
+{
+    return canSubmit() && !m_canvas->isLoading();
+}
+
+QString LinkSheetModel::submitTitle() const
+{
+    return m_method == QLatin1String("googleClassroom") ? QStringLiteral("Sign in with Google") : QStringLiteral("Link");
+}
+
+QString LinkSheetModel::classroomHint() const
+{
+    return m_classroomConfigured && m_classroomConfigured() ? classroomReadyHint : classroomNotSetUpHint;
+}
+
+bool LinkSheetModel::isLoading() const
+{
+    return m_canvas->isLoading();
+}
+
+QString LinkSheetModel::errorText() const
+{
+    return m_canvas->errorMessageText();
+}
+
+void LinkSheetModel::shown()
+{
+    m_canvas->clearError();
+}
+
+void LinkSheetModel::submit()
+{
+    if (!submitEnabled())
+        return;
+    QPointer<LinkSheetModel> self(this);
+    auto done = [self](bool linked) {
+        // The link ends in the service even when the sheet has gone meanwhile.
+        if (linked && self)
+            emit self->closeRequested();
+    };
+    if (m_method == QLatin1String("accessToken"))
+        m_canvas->link(m_address, m_token, done);
+    else if (m_method == QLatin1String("calendarFeed"))
+        m_canvas->linkCalendarFeed(m_feed, done);
+    else
+        m_canvas->linkGoogleClassroom(done);
+}
+
+void LinkSheetModel::cancel()
+{
+    if (m_method == QLatin1String("googleClassroom") && m_canvas->isLoading())
+        m_canvas->cancelClassroomSignIn();
+    emit closeRequested();
+}

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+import Sarvel
+
+// Everything known about one assignment, over the whole page: start a session on it, open its
+// page, or mark it done here.
+Item {
+    id: overlay
+    required property QtObject detail
+    property bool reduceMotion: Motion.reduceMotion
+    property bool shown: false
+    readonly property color accent: SquircleTokens.accentColor("calendar")
+
+    focus: true
+    Keys.onEscapePressed: overlay.detail.close()
+    Keys.onReturnPressed: overlay.detail.start()
+    Keys.onEnterPressed: overlay.detail.start()
+    Component.onCompleted: { forceActiveFocus(); shown = true }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.65)
+        Accessible.ignored: true
+        MouseArea { anchors.fill: parent; onClicked: overlay.detail.close() }
+    }
+
+    Rectangle {
+        id: card
+        anchors.centerIn: parent
+        width: 520
+        height: content.implicitHeight + 56
+        radius: 22
+        color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+        clip: true
+        opacity: overlay.shown ? 1 : 0
+        scale: overlay.shown || overlay.reduceMotion ? 1 : 0.97
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+        Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+        Accessible.role: Accessible.Dialog
+        MouseArea { anchors.fill: parent } // clicks on the card stay on the card
+
+        Shape {
+            // The calendar accent glowing from the top-leading corner.
+            anchors.fill: parent
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: RadialGradient {
+                    centerX: 0; centerY: 0; centerRadius: 480
+                    focalX: 0; focalY: 0; focalRadius: 0
+                    GradientStop { position: 0; color: Qt.rgba(overlay.accent.r, overlay.accent.g, overlay.accent.b, 0.14) }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+                // The card's own rounded outline, so the glow stays inside its corners.
+                startX: card.radius; startY: 0
+                PathLine { x: card.width - card.radius; y: 0 }
+                PathArc { x: card.width; y: card.radius; radiusX: card.radius; radiusY: card.radius }
+                PathLine { x: card.width; y: card.height - card.radius }
+                PathArc { x: card.width - card.radius; y: card.height; radiusX: card.radius; radiusY: card.radius }
+                PathLine { x: card.radius; y: card.height }
+                PathArc { x: 0; y: card.height - card.radius; radiusX: card.radius; radiusY: card.radius }
+                PathLine { x: 0; y: card.radius }
+                PathArc { x: card.radius; y: 0; radiusX: card.radius; radiusY: card.radius }
+            }
+        }
+
+        Column {
+            id: content
+            x: 28; y: 28
+            width: card.width - 56
+            spacing: 18
+
+            Item {
+                width: parent.width
+                height: Math.max(heading.implicitHeight, closeAction.implicitHeight)
+                Column {
+                    id: heading
+                    width: parent.width - closeAction.width - 16
+                    spacing: 5
+                    Text {
+                        visible: overlay.detail.courseLine.length > 0
+                        width: parent.width
+                        text: overlay.detail.courseLine
+                        textFormat: Text.PlainText
+                        font.family: AppFont.appFont(10, AppFont.Bold).family
+                        font.pixelSize: 10
+                        font.weight: Font.Bold
+                        font.letterSpacing: 1
+                        color: Qt.rgba(1, 1, 1, 0.55)
+                    }
+                    Text {
+                        width: parent.width
+                        text: overlay.detail.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        font: AppFont.appFont(20, AppFont.Bold)
+                        color: "white"
+                    }
+                }
+                QuietAction {
+                    id: closeAction
+                    objectName: "closeDetail"
+                    anchors.right: parent.right
+                    text: "Close"
+                    onClicked: overlay.detail.close()
+                }
+            }
+
+            Column {
+                width: parent.width
+                spacing: 8
+                Fact { label: "Due"; value: overlay.detail.dueText }
+                Fact { label: "Time left"; value: overlay.detail.timeLeft; visible: value.length > 0 }
+                Fact { label: "Points"; value: overlay.detail.pointsText; visible: value.length > 0 }
+                Fact { label: "Videos"; value: overlay.detail.videosText; visible: value.length > 0 }
+            }
+
+            Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
+
+            Flickable {
+                width: parent.width
+                height: Math.min(220, detailsText.implicitHeight)
+                contentHeight: detailsText.implicitHeight
+                clip: true
+                TextEdit {
+                    id: detailsText
+                    width: parent.width
+                    readOnly: true
+                    selectByMouse: true
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    text: overlay.detail.detailsText
+                    font: AppFont.appFont(13, AppFont.Regular)
+                    color: overlay.detail.hasDetails ? Qt.rgba(1, 1, 1, 0.85) : Qt.rgba(1, 1, 1, 0.55)
+                }
+            }
+
+            Row {
+                spacing: 18
+                BorderGlowButton {
+                    objectName: "startFromDetail"
+                    accent: overlay.accent
+                    isProminent: true
+                    accessibleName: "Start a focus session"
+                    ToolTip.visible: startHover.containsMouse
+                    ToolTip.text: "Starts a 25-minute session on this assignment"
+                    onClicked: overlay.detail.start()
+                    Text {
+                        leftPadding: 22; rightPadding: 22; topPadding: 10; bottomPadding: 10
+                        text: "Start a focus session"
+                        font: AppFont.appFont(14, AppFont.Bold)
+                        color: "white"
+                        MouseArea { id: startHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+                    }
+                }
+                QuietAction {
+                    visible: overlay.detail.showsOpenInCanvas
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Open in Canvas"
+                    onClicked: Qt.openUrlExternally(overlay.detail.url)
+                }
+                QuietAction {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Mark done"
+                    ToolTip.visible: doneHover.containsMouse
+                    ToolTip.text: "Marks it done in Sarvel only. Nothing is sent to Canvas."
+                    MouseArea { id: doneHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+                    onClicked: overlay.detail.markDone()
+                }
+            }
+        }
+    }
+
+    component Fact: Row {
+        property string label
+        property string value
+        spacing: 10
+        Text {
+            width: 64
+            text: parent.label
+            font: AppFont.appFont(11, AppFont.Regular)
+            color: Qt.rgba(1, 1, 1, 0.55)
+        }
+        Text {
+            width: content.width - 74
+            text: parent.value
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: AppFont.appFont(13, AppFont.SemiBold)
+            color: "white"
+        }
+    }
+}

@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// Seven days as an hour grid: today first, hour labels at the left, timed events in lanes,
+// all-day chips above, due flags and the now line. Geometry comes from the model.
+Column {
+    id: weekGraph
+    required property QtObject week
+    signal selectAssignment(string assignmentID)
+
+    readonly property color todayColor: SquircleTokens.lightened(SquircleTokens.accentColor("calendar"), 0.45)
+    readonly property color nowColor: SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45)
+    readonly property real dayWidth: (width - weekGraph.week.labelWidth) / 7
+
+    spacing: 8
+    onDayWidthChanged: weekGraph.week.columnWidth = dayWidth
+    Component.onCompleted: weekGraph.week.columnWidth = dayWidth
+
+    // Day headers.
+    Row {
+        Item { width: weekGraph.week.labelWidth; height: 1 }
+        Repeater {
+            model: weekGraph.week.days
+            delegate: Column {
+                required property var modelData
+                width: weekGraph.dayWidth
+                spacing: 2
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: modelData.weekday
+                    font.family: AppFont.appFont(9, AppFont.Bold).family
+                    font.pixelSize: 9
+                    font.weight: Font.Bold
+                    font.letterSpacing: 0.8
+                    color: Qt.rgba(1, 1, 1, 0.5)
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: modelData.dayNumber
+                    font: AppFont.appFont(16, AppFont.Bold)
+                    color: modelData.isToday ? weekGraph.todayColor : "white"
+                }
+            }
+        }
+    }
+
+    // All-day row.
+    Column {
+        visible: weekGraph.week.hasAllDay
+        width: weekGraph.width
+        spacing: 6
+        Row {
+            Text {
+                width: weekGraph.week.labelWidth
+                text: "all-day"
+                font: AppFont.appFont(9, AppFont.Regular)
+                color: Qt.rgba(1, 1, 1, 0.55)
+            }
+            Repeater {
+                model: weekGraph.week.days
+                delegate: Column {
+                    required property var modelData
+                    width: weekGraph.dayWidth
+                    spacing: 3
+                    leftPadding: 2; rightPadding: 2
+                    Repeater {
+                        model: modelData.allDay
+                        delegate: Rectangle {
+                            required property var modelData
+                            width: weekGraph.dayWidth - 4
+                            height: chipText.implicitHeight + 6
+                            radius: 5
+                            color: Qt.rgba(Qt.color(modelData.color || "#8e8e93").r, Qt.color(modelData.color || "#8e8e93").g,
+                                           Qt.color(modelData.color || "#8e8e93").b, 0.35)
+                            ToolTip.visible: chipHover.containsMouse
+                            ToolTip.text: modelData.title
+                            Text {
+                                id: chipText
+                                x: 6; y: 3
+                                width: parent.width - 12
+                                text: modelData.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: AppFont.appFont(10, AppFont.SemiBold)
+                                color: "white"
+                            }
+                            MouseArea { id: chipHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+                        }
+                    }
+                }
+            }
+        }
+        Rectangle { width: weekGraph.width; height: 2; color: Qt.rgba(1, 1, 1, 0.2) }
+    }
+
+    // The grid.
+    Row {
+        height: weekGraph.week.gridHeight
+        Item {
+            width: weekGraph.week.labelWidth
+            height: parent.height
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                Repeater {
+                    model: weekGraph.week.hourLabels
+                    delegate: Item {
+                        required property string modelData
+                        width: weekGraph.week.labelWidth
+                        height: weekGraph.week.hourHeight + 2
+                        Text {
+                            y: 2
+                            text: modelData
+                            font: AppFont.appFont(9, AppFont.Regular)
+                            color: Qt.rgba(1, 1, 1, 0.55)
+                        }
+                    }
+                }
+            }
+        }
+        Repeater {
+            model: weekGraph.week.days
+            delegate: Item {
+                id: column
+                required property var modelData
+                width: weekGraph.dayWidth
+                height: weekGraph.week.gridHeight
+                Repeater {
+                    model: weekGraph.week.hourLabels.length
+                    delegate: Rectangle {
+                        required property int index
+                        y: index * weekGraph.week.hourHeight
+                        width: column.width; height: 1
+                        color: Qt.rgba(1, 1, 1, 0.06)
+                    }
+                }
+                Rectangle { width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.08) }
+                Repeater {
+                    model: column.modelData.tiles
+                    delegate: EventTile {
+                        required property var modelData
+                        tileData: modelData
+                        x: modelData.x; y: modelData.y
+                        width: modelData.width; height: modelData.height
+                    }
+                }
+                Repeater {
+                    model: column.modelData.flags
+                    delegate: CanvasDueFlag {
+                        required property var modelData
+                        flagData: modelData
+                        selectable: weekGraph.week.selectable
+                        x: modelData.x; y: modelData.y
+                        width: modelData.width; height: modelData.height
+                        onSelected: (id) => weekGraph.selectAssignment(id)
+                    }
+                }
+                Rectangle {
+                    visible: column.modelData.nowLineY >= 0
+                    y: column.modelData.nowLineY
+                    width: column.width; height: 1.5
+                    color: weekGraph.nowColor
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// One assignment of the card: its title and detail line, and, when expanded, the time limit
+// and the two actions.
+Item {
+    id: row
+    required property string assignmentID
+    required property string title
+    required property string detail
+    required property string accessibleLabel
+    required property bool isSelected
+    required property string markDoneAccessibleName
+    required property string startAccessibleName
+    property color accent
+    property var card
+
+    implicitHeight: content.implicitHeight + 28
+
+    InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(row.accent.r, row.accent.g, row.accent.b, row.isSelected ? 0.55 : 0)
+    }
+
+    Column {
+        id: content
+        x: 14; y: 14
+        width: row.width - 28
+        spacing: 14
+
+        Item {
+            width: parent.width
+            height: labels.implicitHeight
+            Accessible.role: Accessible.Button
+            Accessible.name: row.accessibleLabel
+            Accessible.selected: row.isSelected
+            SymbolIcon {
+                id: mark
+                anchors.verticalCenter: parent.verticalCenter
+                width: 15; height: 15
+                name: row.isSelected ? "largecircle.fill.circle" : "circle"
+                pointSize: 15
+                color: row.isSelected ? row.accent : Qt.rgba(1, 1, 1, 0.4)
+            }
+            Column {
+                id: labels
+                anchors.left: mark.right
+                anchors.leftMargin: 12
+                anchors.right: parent.right
+                spacing: 3
+                Text {
+                    width: parent.width
+                    text: row.title
+                    textFormat: Text.PlainText
+                    maximumLineCount: 2
+                    wrapMode: Text.WordWrap
+                    elide: Text.ElideRight
+                    font: AppFont.appFont(13, AppFont.SemiBold)
+                    color: "white"
+                }
+                Text {
+                    width: parent.width
+                    text: row.detail
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: AppFont.appFont(11, AppFont.Regular)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: row.card.toggle(row.assignmentID)
+            }
+        }
+
+        Column {
+            visible: row.isSelected
+            width: parent.width
+            spacing: 10
+            Item {
+                width: parent.width
+                height: minutes.implicitHeight
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "TIME LIMIT"
+                    font.family: AppFont.appFont(10, AppFont.Bold).family
+                    font.pixelSize: 10
+                    font.weight: Font.Bold
+                    font.letterSpacing: 1
+                    color: Qt.rgba(1, 1, 1, 0.5)
+                }
+                Text {
+                    id: minutes
+                    anchors.right: parent.right
+                    text: row.card.minutesText
+                    font: AppFont.appFont(13, AppFont.Bold)
+                    color: "white"
+                }
+            }
+            Slider {
+                width: parent.width
+                from: 5; to: 180; stepSize: 5
+                snapMode: Slider.SnapAlways
+                value: row.card.focusMinutes
+                Accessible.name: "Time limit in minutes"
+                Accessible.description: row.card.sliderAccessibleValue
+                onMoved: row.card.setMinutesFromSlider(value)
+            }
+            Item {
+                width: parent.width
+                height: start.height
+                QuietAction {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Mark as done"
+                    symbol: "checkmark.circle"
+                    Accessible.name: row.markDoneAccessibleName
+                    ToolTip.visible: hovered.containsMouse
+                    ToolTip.text: "Hides it here. Use this for work you hand in on paper or in person."
+                    MouseArea { id: hovered; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+                    onClicked: row.card.markDone(row.assignmentID)
+                }
+                BorderGlowButton {
+                    id: start
+                    anchors.right: parent.right
+                    accent: row.accent
+                    isProminent: true
+                    accessibleName: row.startAccessibleName
+                    onClicked: row.card.start(row.assignmentID)
+                    Row {
+                        leftPadding: 18; rightPadding: 18; topPadding: 9; bottomPadding: 9
+                        spacing: 8
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 11; height: 11
+                            name: "play.fill"; pointSize: 11
+                            color: "white"
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.card.startText
+                            font: AppFont.appFont(13, AppFont.Bold)
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// Every outside source of schoolwork and calendar data, each with its state and one button.
+// Connecting Canvas or Google Classroom opens the link sheet on that method.
+Item {
+    id: card
+    readonly property alias viewModel: connections
+    readonly property color accent: SquircleTokens.accentColor("calendar")
+
+    implicitWidth: 420
+    implicitHeight: column.implicitHeight + 48
+
+    CalendarConnectionsModel {
+        id: connections
+        onLinkSheetRequested: (method) => {
+            sheetLoader.method = method
+            linkSheet.open()
+        }
+    }
+
+    LuxuryObsidianCard { anchors.fill: parent; cornerRadius: 16 }
+
+    Column {
+        id: column
+        x: 24; y: 24
+        width: card.width - 48
+        spacing: 16
+        Text {
+            text: "CONNECTIONS"
+            font.family: AppFont.appFont(10, AppFont.Bold).family
+            font.pixelSize: 10
+            font.weight: Font.Bold
+            font.letterSpacing: 1
+            color: Qt.rgba(1, 1, 1, 0.5)
+        }
+        Repeater {
+            model: connections
+            delegate: CalendarConnectionRow {
+                required property var model
+                objectName: "connectionRow"
+                width: column.width
+                icon: model.icon
+                title: model.title
+                detail: model.detail
+                isConnected: model.isConnected
+                buttonTitle: model.buttonTitle
+                accent: card.accent
+                onPressed: connections.press(model.key)
+            }
+        }
+    }
+
+    Popup {
+        id: linkSheet
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        background: null
+        onClosed: connections.sheetClosed()
+        contentItem: Loader {
+            id: sheetLoader
+            property string method: "accessToken"
+            // A new sheet each time it opens, so its fields start empty.
+            active: linkSheet.visible
+            sourceComponent: LinkCanvasSheet {
+                startMethod: sheetLoader.method
+                onCloseRequested: linkSheet.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,209 @@
+#include "CourseworkFixture.h"
+
+#include "coursework/CanvasFeed.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <ctime>
+
+namespace {
+
+// Every test here runs in a zone that changes its clocks (on 8 March 2026).
+class FeedTest : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        SarvelTest::SetUp();
+        m_oldTz = qgetenv("TZ");
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_oldTz.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_oldTz);
+        tzset();
+        SarvelTest::TearDown();
+    }
+
+private:
+    QByteArray m_oldTz;
+};
+
+QByteArray feed(const QByteArray &events)
+{
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nX-WR-CALNAME:Student\r\n" + events + "END:VCALENDAR\r\n";
+    return text;
+}
+
+QByteArray event(const QByteArray &lines)
+{
+    return "BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\n";
+}
+
+const CanvasAssignment *byId(const QList<CanvasAssignment> &list, const QString &id)
+{
+    for (const CanvasAssignment &a : list) {
+        if (a.id == id)
+            return &a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(FeedTest, PastedAddressesBecomeHttps)
+{
+    struct Case
+    {
+        QString pasted;
+        QString url; // empty: none
+    };
+    const QList<Case> cases = {
+        {"webcal://school.instructure.com/feeds/calendars/user_Ab.ics", "https://school.instructure.com/feeds/calendars/user_Ab.ics"},
+        {"  WEBCAL://school.instructure.com/feeds/Cal.ics\n", "https://school.instructure.com/feeds/Cal.ics"},
+        {"http://school.instructure.com/f.ics", "https://school.instructure.com/f.ics"},
+        {"HTTP://school.instructure.com/f.ics", "https://school.instructure.com/f.ics"},
+        {"https://school.instructure.com/f.ics", "https://school.instructure.com/f.ics"},
+        {"ftp://school.instructure.com/f.ics", ""},
+        {"school.instructure.com/f.ics", ""},
+        {"https:///nohost", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        const auto url = CanvasFeed::normalizedFeedURL(c.pasted);
+        EXPECT_EQ(url ? url->toString() : QString(), c.url) << c.pasted.toStdString();
+    }
+}
+
+TEST_F(FeedTest, ReadsAssignmentEventsAndTheirFields)
+{
+    const QByteArray text = feed(
+        event("UID:event-assignment-101\r\n"
+              "SUMMARY:Essay draft [English 10]\r\n"
+              "DTSTART;VALUE=DATE:20260314\r\n"
+              "URL:https://school.instructure.com/courses/1/assignments/101\r\n"
+              "DESCRIPTION:<p>Watch https://www.youtube.com/watch?v=dQw4w9WgXcQ</p>\\nthen write\\, please\\; ok\r\n")
+        + event("UID:event-calendar-event-7\r\nSUMMARY:Assembly\r\nDTSTART:20260314T090000Z\r\n")
+        + event("UID:event-assignment-102\r\n"
+                "SUMMARY:Lab report o\r\n n cells [Bio]\r\n"
+                "DTSTART:20260316T170000Z\r\n")
+        + event("UID:event-assignment-103\r\nSUMMARY:Read [ch 3] notes [History]\r\nDTSTART:20260317\r\n")
+        + event("UID:event-assignment-104\r\nSUMMARY:Missing bracket [History\r\n")
+        + event("UID:event-assignment-105\r\nDTSTART:20260317T100000Z\r\n"));
+    const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list[0].id, "event-assignment-101");
+    EXPECT_EQ(list[1].id, "event-assignment-102");
+
+    const CanvasAssignment &essay = list[0];
+    EXPECT_EQ(essay.title, "Essay draft");
+    EXPECT_EQ(essay.courseName, "English 10");
+    EXPECT_EQ(essay.dueDate, QDateTime(QDate(2026, 3, 14), QTime(23, 59)));
+    EXPECT_EQ(essay.htmlURL, QString("https://school.instructure.com/courses/1/assignments/101"));
+    EXPECT_EQ(essay.videoIDs, QStringList{"dQw4w9WgXcQ"});
+    EXPECT_EQ(essay.details, "Watch https://www.youtube.com/watch?v=dQw4w9WgXcQ\nthen write, please; ok");
+    EXPECT_EQ(essay.points, std::nullopt);
+
+    EXPECT_EQ(list[1].title, "Lab report on cells");
+    EXPECT_EQ(list[1].dueDate, QDateTime(QDate(2026, 3, 16), QTime(17, 0), QTimeZone::utc()));
+    EXPECT_EQ(list[2].title, "Read [ch 3] notes");
+    EXPECT_EQ(list[2].courseName, "History");
+    // Eight digits without a parameter are a day, too.
+    EXPECT_EQ(list[2].dueDate, QDateTime(QDate(2026, 3, 17), QTime(23, 59)));
+    EXPECT_EQ(list[3].title, "Missing bracket [History");
+    EXPECT_EQ(list[3].courseName, "");
+    EXPECT_EQ(list[3].dueDate, std::nullopt);
+}
+
+TEST_F(FeedTest, TimeZonesOfTimedValues)
+{
+    const QByteArray text = feed(
+        event("UID:assignment-quoted\r\nSUMMARY:A\r\nDTSTART;TZID=\"Europe/Berlin\":20260315T090000\r\n")
+        + event("UID:assignment-bare\r\nSUMMARY:B\r\nDTSTART;TZID=Europe/Berlin:20260315T090000\r\n")
+        + event("UID:assignment-unknown\r\nSUMMARY:C\r\nDTSTART;TZID=Mars/Olympus:20260315T090000\r\n")
+        + event("UID:assignment-floating\r\nSUMMARY:D\r\nDTSTART:20260308T120000\r\n")
+        + event("UID:assignment-end-only\r\nSUMMARY:E\r\nDTEND:20260320T150000Z\r\n")
+        + event("UID:assignment-bad-start\r\nSUMMARY:F\r\nDTSTART:2026031\r\nDTEND:20260320T150000Z\r\n"));
+    const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
+    const QDateTime berlin(QDate(2026, 3, 15), QTime(8, 0), QTimeZone::utc());
+    ASSERT_TRUE(byId(list, "assignment-quoted"));
+    EXPECT_EQ(byId(list, "assignment-quoted")->dueDate, berlin);
+    EXPECT_EQ(byId(list, "assignment-bare")->dueDate, berlin);
+    // An unknown zone reads in the current one (New York, on daylight time from 8 March).
+    EXPECT_EQ(byId(list, "assignment-unknown")->dueDate, QDateTime(QDate(2026, 3, 15), QTime(13, 0), QTimeZone::utc()));
+    EXPECT_EQ(byId(list, "assignment-floating")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(16, 0), QTimeZone::utc()));
+    EXPECT_EQ(byId(list, "assignment-end-only")->dueDate, QDateTime(QDate(2026, 3, 20), QTime(15, 0), QTimeZone::utc()));
+    ASSERT_TRUE(byId(list, "assignment-bad-start"));
+    EXPECT_EQ(byId(list, "assignment-bad-start")->dueDate, std::nullopt);
+}
+
+TEST_F(FeedTest, NestedPartsAndQuotedParametersDoNotLeakIntoTheEvent)
+{
+    const QByteArray text = feed(event(
+        "UID:event-assignment-9\r\n"
+        "SUMMARY;ALTREP=\"http://x.test/a\":Quiz 1 [Math]\r\n"
+        "DTSTART:20260318T140000Z\r\n"
+        "RRULE:FREQ=WEEKLY;COUNT=5\r\n"
+        "DESCRIPTION:The real one\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Alarm text\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"));
+    const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
+    ASSERT_EQ(list.size(), 1); // a repeating event is one record, at its start
+    EXPECT_EQ(list[0].title, "Quiz 1");
+    EXPECT_EQ(list[0].courseName, "Math");
+    EXPECT_EQ(list[0].details, "The real one");
+    EXPECT_EQ(list[0].dueDate, QDateTime(QDate(2026, 3, 18), QTime(14, 0), QTimeZone::utc()));
+}
+
+TEST_F(FeedTest, DamagedTextGivesWhatCanBeRead)
+{
+    EXPECT_TRUE(CanvasFeed::parseCalendarFeed("").isEmpty());
+    EXPECT_TRUE(CanvasFeed::parseCalendarFeed("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:assignment-1\r\nSUMMARY:x").isEmpty());
+    const QByteArray odd = feed(event("UID:assignment-2\r\nno colon here\r\n;;:x\r\nSUMMARY:Kept\r\n"));
+    const auto list = CanvasFeed::parseCalendarFeed(odd);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].title, "Kept");
+}
+
+TEST_F(FeedTest, FetchSucceedsOnlyWithACalendar)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    EndpointOverride canvas("SARVEL_CANVAS_URL", server.baseUrl());
+    const QUrl url("https://school.instructure.com/feeds/calendars/user_x.ics");
+    QObject context;
+    auto fetch = [&] {
+        return await<Outcome<QList<CanvasAssignment>>>([&](auto done) { CanvasFeed::fetchCalendarFeed(url, &context, done); });
+    };
+
+    server.on("GET", "/feeds/calendars/user_x.ics",
+              {200, feed(event("UID:assignment-1\r\nSUMMARY:One [C]\r\nDTSTART:20260320T150000Z\r\n")), {{"Content-Type", "text/calendar"}}});
+    auto ok = fetch();
+    ASSERT_TRUE(ok.ok());
+    ASSERT_EQ(ok.value->size(), 1);
+    EXPECT_EQ(server.requests().last().path, "/feeds/calendars/user_x.ics");
+
+    struct Case
+    {
+        int status;
+        QByteArray body;
+        CanvasError error;
+    };
+    const QList<Case> cases = {
+        {404, "not here", CanvasError::ofStatus(404)},
+        {204, "", CanvasError::ofStatus(204)},
+        {200, "<!doctype html><html><body>Sign in</body></html>", {CanvasError::Kind::NotACalendarFeed}},
+        {200, QByteArray("BEGIN:VCALENDAR\xff\xfe"), {CanvasError::Kind::NotACalendarFeed}},
+        {200, "begin:vcalendar\r\nend:vcalendar\r\n", {CanvasError::Kind::NotACalendarFeed}},
+    };
+    for (const Case &c : cases) {
+        server.on("GET", "/feeds/calendars/user_x.ics", {c.status, c.body, {{"Content-Type", "text/plain"}}});
+        const auto r = fetch();
+        ASSERT_FALSE(r.ok()) << c.status;
+        ASSERT_TRUE(std::holds_alternative<CanvasError>(r.error)) << c.status;
+        EXPECT_EQ(std::get<CanvasError>(r.error), c.error) << c.status;
+    }
+}

@@ -1,0 +1,265 @@
+// The coursework views and the calendar page drawn on a real X server with the web engine. Run
+// by the "coursework_screens_xvfb" test; skipped in the plain offscreen run. The pictures are
+// kept where SARVEL_COURSEWORK_SHOT_DIR points.
+#include "AppFont.h"
+#include "FakeEventStore.h"
+#include "TestEnvironment.h"
+
+#include "calendar/AppleCalendarBridge.h"
+#include "coursework/CanvasAPIManager.h"
+#include "foundation/Clock.h"
+#include "notes/AppleNotesService.h"
+
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool screensRun()
+{
+    return qEnvironmentVariableIntValue("SARVEL_COURSEWORK_SHOTS") == 1;
+}
+
+struct CourseworkScreensEngine
+{
+    CourseworkScreensEngine()
+    {
+        if (screensRun())
+            QtWebEngineQuick::initialize();
+    }
+} courseworkScreensEngine;
+
+int inked(const QImage &shot, const QRect &area, QColor background)
+{
+    int count = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue()) > 40)
+                ++count;
+        }
+    return count;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The service as it stands after a link and a load.
+class ShownCanvas : public CanvasAPIManager
+{
+public:
+    void show(const QList<CanvasAssignment> &list)
+    {
+        m_linkMethod = LinkMethod::AccessToken;
+        m_lastSynced = QDateTime::currentDateTime();
+        m_assignments = list;
+        emit linkMethodChanged();
+        emit assignmentsChanged();
+        emit lastSyncedChanged();
+    }
+    void refresh(std::function<void()> done) override
+    {
+        if (done)
+            done();
+    }
+};
+
+} // namespace
+
+class CourseworkScreens : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!screensRun())
+            GTEST_SKIP() << "needs the web engine under an X server (the coursework_screens_xvfb test)";
+        SarvelTest::SetUp();
+        AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        CanvasAPIManager::setShared(&canvas);
+        const QDateTime today = QDate::currentDate().startOfDay();
+        CanvasAssignment essay;
+        essay.id = "api-1";
+        essay.title = "Persuasive essay: first draft";
+        essay.courseName = "English 10";
+        essay.dueDate = today.addDays(1).addSecs(15 * 3600);
+        essay.details = "Write 600 words arguing for or against a four-day school week.\nCite two sources.";
+        essay.points = 50;
+        essay.videoIDs = {"dQw4w9WgXcQ"};
+        essay.htmlURL = "https://school.instructure.com/courses/1/assignments/1";
+        CanvasAssignment lab;
+        lab.id = "api-2";
+        lab.title = "Lab report: enzyme activity";
+        lab.courseName = "Biology";
+        lab.dueDate = today.addDays(3).addSecs(11 * 3600);
+        CanvasAssignment quiz;
+        quiz.id = "api-3";
+        quiz.title = "Unit 4 quiz";
+        quiz.courseName = "Algebra II";
+        quiz.dueDate = today.addDays(3).addSecs(9 * 3600);
+        assignments = {essay, lab, quiz};
+
+        store.eventAuth = EventStore::Authorization::FullAccess;
+        store.reminderAuth = EventStore::Authorization::FullAccess;
+        prefs()->setValue(AppleCalendarBridge::appleCalendarLinkedKey, true);
+        store.eventCalendars = {{"home", "Home", EventStore::Rgba{90, 160, 255, 255}, true, "local"}};
+        auto event = [&](const QString &title, int day, int startHour, int startMinute, int minutes) {
+            EventStore::Event e;
+            e.identifier = title;
+            e.title = title;
+            e.start = today.addDays(day).addSecs(startHour * 3600 + startMinute * 60);
+            e.end = e.start.addSecs(minutes * 60);
+            e.calendar = store.eventCalendars.first();
+            return e;
+        };
+        store.eventList = {event("Soccer practice", 0, 15, 30, 90), event("Study group", 1, 9, 0, 60),
+                           event("Orthodontist", 1, 9, 30, 45), event("Band", 2, 13, 0, 120),
+                           event("Tutoring", 4, 10, 0, 60)};
+        bridge = std::make_unique<AppleCalendarBridge>(&store, Clock::system());
+        AppleCalendarBridge::setShared(bridge.get());
+    }
+    void TearDown() override
+    {
+        if (!screensRun())
+            return;
+        window.reset();
+        engine.reset();
+        AppleCalendarBridge::setShared(nullptr);
+        bridge.reset();
+        CanvasAPIManager::setShared(nullptr);
+        SarvelTest::TearDown();
+    }
+    void load(const QByteArray &body, int width = 1100, int height = 760)
+    {
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: " + QByteArray::number(width)
+                              + "; height: " + QByteArray::number(height) + "; visible: true\n color: \"#0b0b0f\"\n" + body + "\n}\n",
+                          QUrl(QStringLiteral("qrc:/coursework-screens-test/Scene.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window) << qPrintable(component.errorString());
+    }
+    // By object name, through the item tree too (items a Repeater or Loader made have no QObject
+    // parent to be found by).
+    QQuickItem *named(const char *name) const
+    {
+        if (auto *item = window->findChild<QQuickItem *>(QLatin1String(name)))
+            return item;
+        QList<QQuickItem *> queue{window->contentItem()};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            if (item->objectName() == QLatin1String(name))
+                return item;
+            queue += item->childItems();
+        }
+        return nullptr;
+    }
+    QImage shoot(const QString &name)
+    {
+        settle(1200);
+        QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QString dir = qEnvironmentVariable("SARVEL_COURSEWORK_SHOT_DIR");
+        if (!dir.isEmpty())
+            shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return shot;
+    }
+    // Waits until the week switch's page has reported its size.
+    void waitWeekSwitch()
+    {
+        QQuickItem *picker = named("weekSwitch");
+        ASSERT_TRUE(picker);
+        for (int i = 0; i < 600 && picker->implicitWidth() <= 0; ++i)
+            settle(50);
+        EXPECT_GT(picker->implicitWidth(), 0) << "the week switch never drew";
+    }
+    QRect rectOf(const char *name) const
+    {
+        QQuickItem *item = named(name);
+        if (!item || !item->isVisible())
+            return {};
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();
+    }
+
+    ShownCanvas canvas;
+    FakeEventStore store;
+    std::unique_ptr<AppleCalendarBridge> bridge;
+    QList<CanvasAssignment> assignments;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(CourseworkScreens, AssignmentsCard)
+{
+    canvas.show(assignments);
+    load("CanvasAssignmentsCard { objectName: 'subject'; x: 300; y: 60; width: 500 }");
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *card = named("subject");
+    ASSERT_TRUE(card);
+    QMetaObject::invokeMethod(card->property("viewModel").value<QObject *>(), "toggle", Q_ARG(QString, "api-1"));
+    const QImage shot = shoot("assignments-card");
+    EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
+}
+
+TEST_F(CourseworkScreens, AssignmentsCardNotLinked)
+{
+    load("CanvasAssignmentsCard { objectName: 'subject'; x: 300; y: 60; width: 500 }");
+    const QImage shot = shoot("assignments-card-not-linked");
+    EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 1500);
+}
+
+TEST_F(CourseworkScreens, LinkSheet)
+{
+    load("LinkCanvasSheet { objectName: 'subject'; x: 320; y: 60 }");
+    const QImage shot = shoot("link-sheet");
+    EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
+}
+
+TEST_F(CourseworkScreens, ConnectionsCard)
+{
+    canvas.show(assignments);
+    load("CalendarConnectionsCard { objectName: 'subject'; x: 300; y: 60; width: 520 }");
+    const QImage shot = shoot("connections-card");
+    EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
+    // The first row's symbol, name and status draw on the card's surface, left of its button.
+    const QRect row = rectOf("connectionRow");
+    ASSERT_FALSE(row.isEmpty());
+    EXPECT_GT(inked(shot, row.adjusted(0, 0, -200, 0), shot.pixelColor(row.left() + 2, row.bottom() - 1)), 40);
+}
+
+TEST_F(CourseworkScreens, CalendarPage)
+{
+    canvas.show(assignments);
+    load("MeboCalendarTimelineView { objectName: 'subject'; anchors.fill: parent }", 1200, 1000);
+    ASSERT_FALSE(HasFatalFailure());
+    waitWeekSwitch();
+    const QImage shot = shoot("calendar-page");
+    EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 20000);
+}
+
+TEST_F(CourseworkScreens, CalendarPageCanvasWeekAndOverlay)
+{
+    canvas.show(assignments);
+    load("MeboCalendarTimelineView { objectName: 'subject'; anchors.fill: parent }", 1200, 1000);
+    ASSERT_FALSE(HasFatalFailure());
+    waitWeekSwitch();
+    QObject *page = named("subject")->property("viewModel").value<QObject *>();
+    ASSERT_TRUE(page);
+    page->setProperty("calendarSource", "Canvas");
+    const QImage week = shoot("calendar-page-canvas-week");
+    EXPECT_GT(inked(week, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 20000);
+    QMetaObject::invokeMethod(page, "openAssignment", Q_ARG(QString, "api-1"));
+    const QImage overlay = shoot("assignment-detail-overlay");
+    EXPECT_GT(inked(overlay, rectOf("closeDetail"), QColor(0, 0, 0)), 20);
+}
