@@ -35,9 +35,11 @@
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
 #include "shield/AppBlockingManager.h"
+#include "settings/AppUpdater.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -165,6 +167,8 @@ void SarvelApplication::wireServices()
         },
     });
     AppCommands::shared();
+    // An update that cannot install in place sends the student to the website.
+    AppUpdater::shared()->setSiteOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });
     connect(SessionGuards::shared(), &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
 
     m_quit = new QuitController(state, this);
