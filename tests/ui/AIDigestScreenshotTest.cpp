@@ -82,8 +82,7 @@ protected:
                               + panel + " { objectName: 'panel'; x: 40; y: 40; width: 560 }\n}\n",
                           QUrl(QStringLiteral("qrc:/AIScene.qml")));
         root = qobject_cast<QQuickItem *>(component.create());
-        if (!root)
-            FAIL() << qPrintable(component.errorString());
+        ASSERT_TRUE(root) << qPrintable(component.errorString());
         view->setContent(QUrl(), nullptr, root);
         view->resize(640, 520);
         view->show();
@@ -120,7 +119,7 @@ protected:
 
 TEST_F(AIDigestScreenshot, IdleWritingFailedWritten)
 {
-    load("RemindersDigestPanel");
+    ASSERT_NO_FATAL_FAILURE(load("RemindersDigestPanel"));
     EXPECT_EQ(model->state(), "idle");
     QImage shot = shoot("digest-idle");
     EXPECT_GT(ink(shot, "panel"), 200);
@@ -151,7 +150,7 @@ TEST_F(AIDigestScreenshot, IdleWritingFailedWritten)
 
 TEST_F(AIDigestScreenshot, WeekPanel)
 {
-    load("WeekDigestPanel");
+    ASSERT_NO_FATAL_FAILURE(load("WeekDigestPanel"));
     EXPECT_EQ(model->title(), "Week digest");
     const QImage shot = shoot("week-idle");
     EXPECT_GT(ink(shot, "digestTitle"), 10);

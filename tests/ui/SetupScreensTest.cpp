@@ -99,14 +99,14 @@ protected:
         Workspace::setShared(nullptr);
         SarvelTest::TearDown();
     }
-    void load(const QByteArray &body)
+    void load(const QByteArray &body, int height = 720)
     {
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
         QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: 1100; height: 720; visible: true\n"
-                          " color: \"#0b0b0f\"\n" + body + "\n}\n",
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: 1100; height: "
+                          + QByteArray::number(height) + "; visible: true\n color: \"#0b0b0f\"\n" + body + "\n}\n",
                           QUrl(QStringLiteral("qrc:/setup-screens-test/Scene.qml")));
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
         ASSERT_TRUE(window) << qPrintable(component.errorString());
@@ -174,7 +174,8 @@ TEST_F(SetupScreens, Editor)
 
 TEST_F(SetupScreens, FocusPageSetUpFace)
 {
-    load("MeboFocusSessionView { objectName: 'subject'; anchors.fill: parent }");
+    // Tall enough that the timer card below the hero is on screen without scrolling.
+    load("MeboFocusSessionView { objectName: 'subject'; anchors.fill: parent }", 1000);
     waitShown("focusHero");
     const QImage shot = shoot("focus-setup-face");
     EXPECT_GT(inked(shot, rectOf("focusHero"), QColor(0x0b, 0x0b, 0x0f)), 400);

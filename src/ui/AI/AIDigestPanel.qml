@@ -112,8 +112,11 @@ InnerObsidianCard {
                 visible: panel.model.showsOpenSettings
                 text: "Open Settings"
                 textFormat: Text.PlainText
-                font: AppFont.appFont(11, AppFont.Semibold)
-                font.underline: true
+                font: {
+                    const f = AppFont.appFont(11, AppFont.Semibold)
+                    f.underline = true
+                    return f
+                }
                 color: "white"
                 anchors.verticalCenter: parent.verticalCenter
                 MouseArea {

@@ -219,7 +219,7 @@ Item {
                 Item {
                     width: parent.width
                     height: minutes.implicitHeight
-                    SectionLabel { anchors.baseline: minutes.baseline; text: "How long" }
+                    SectionLabel { y: minutes.y + minutes.baselineOffset - baselineOffset; text: "How long" }
                     Row {
                         anchors.right: parent.right
                         spacing: 6
