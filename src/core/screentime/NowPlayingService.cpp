@@ -68,3 +68,10 @@ void NowPlayingService::setRunningPlayers(const QList<Player> &players)
     m_runningPlayers = players;
     emit runningPlayersChanged();
 }
+
+void NowPlayingService::connectBrowsers()
+{
+    QMap<Player, Access> access = m_access;
+    access.insert(Player::Browser, Access::Granted);
+    setAccess(access);
+}

@@ -1,5 +1,10 @@
 #include "ScreenUsageTracker.h"
 
+#include "foundation/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+
 namespace {
 ScreenUsageTracker *g_shared = nullptr;
 }
@@ -32,4 +37,14 @@ void ScreenUsageTracker::setDays(const QMap<QString, DayUsage> &days)
         return;
     m_days = days;
     emit daysChanged();
+}
+
+void ScreenUsageTracker::clearHistory()
+{
+    setDays({});
+    if (!m_loadedSuffix)
+        return;
+    const QString folder = DataFolder::path();
+    if (!folder.isEmpty())
+        QFile::remove(QDir(folder).filePath(QStringLiteral("screen-usage") + *m_loadedSuffix + QStringLiteral(".json")));
 }

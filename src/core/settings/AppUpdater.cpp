@@ -156,15 +156,19 @@ QString AppUpdater::mismatchMessage()
     return QStringLiteral("The download didn't match the signed checksum, so it wasn't installed.");
 }
 
+QString AppUpdater::shownPath(const QString &path)
+{
+    const QString home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
+}
+
 QString AppUpdater::notInPlaceMessage(const QString &installRoot)
 {
-    QString shown = installRoot;
-    const QString home = QDir::homePath();
-    if (shown == home)
-        shown = QStringLiteral("~");
-    else if (shown.startsWith(home + QLatin1Char('/')))
-        shown = QStringLiteral("~") + shown.mid(home.size());
-    return QStringLiteral("Move Sarvel to %1 to update in place. The website has the new version.").arg(shown);
+    return QStringLiteral("Move Sarvel to %1 to update in place. The website has the new version.").arg(shownPath(installRoot));
 }
 
 // --- configuration

@@ -76,6 +76,8 @@ public:
     static QString mismatchMessage();
     // Names the install root, with the home folder written "~".
     static QString notInPlaceMessage(const QString &installRoot);
+    // A path as the student reads it: the home folder written "~".
+    static QString shownPath(const QString &path);
 
     // Starts a program in a new session with its standard streams on /dev/null and does not
     // wait for it. Returns 0, or the error number of the failed start.
@@ -146,6 +148,9 @@ public:
     // What the six-hour timer does.
     void tick() { check(false); }
 
+    // The running copy sits directly in the install root, so it can be replaced in place.
+    bool isInPlace() const;
+
     // Never fails to the caller: every outcome lands in the published state.
     Q_INVOKABLE void check(bool userInitiated);
     Q_INVOKABLE void install();
@@ -174,7 +179,6 @@ private:
     void setLastChecked(const QDateTime &when);
     void setServerVersion(const QString &text);
     void finishCheck(bool userInitiated, int status, bool transportOk, const QByteArray &body);
-    bool isInPlace() const;
     void runInstall(const RemoteVersion &update, const QString &sha256);
     void failInstall(const QString &message);
     void handOver(const QString &workFolder);
