@@ -6,7 +6,10 @@
 #include "design/MotionPreference.h"
 #include "CheckInPanels.h"
 #include "LibsecretStore.h"
+#include "LinuxInputState.h"
+#include "LinuxLoginItem.h"
 #include "LinuxNotifier.h"
+#include "MprisMediaPlayers.h"
 #include "LinuxScriptRunner.h"
 #include "LinuxShortcutsTool.h"
 #include "LinuxWebAuthSession.h"
@@ -143,6 +146,11 @@ void SarvelApplication::wireServices()
     notifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
     Notifier::setShared(notifier);
     HabitReminders::installPresenter();
+    static LinuxInputState input;
+    InputState::setShared(&input);
+    static LinuxLoginItem loginItem(QCoreApplication::applicationFilePath());
+    LoginItem::setShared(&loginItem);
+    MediaPlayers::setShared(new MprisMediaPlayers(qApp));
     m_sessionEvents = new LogindSessionEvents(this);
     SessionEvents::setShared(m_sessionEvents);
     m_chime = new AudioChimePlayer(this);

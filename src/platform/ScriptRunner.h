@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 // What a script gave back.
@@ -12,6 +13,8 @@ struct ScriptResult
     std::optional<QString> errorMessage;
     // The reply's text, when it has one.
     std::optional<QString> stringValue;
+    // The reply as a list (of texts, dates, numbers and lists), when it is one.
+    std::optional<QVariantList> listValue;
 };
 
 // Scripts sent to other applications (browsers, music players, notes). Where no application

@@ -26,6 +26,21 @@ public:
     // let go as soon as they have run, and taken again if the power-off is called off.
     virtual void holdShutdown(bool hold) { (void)hold; }
 
+    // Changes of the login session that stop the measuring of screen time.
+    enum class SessionChange {
+        Locked, Unlocked,             // the screen lock
+        WillSleep, DidWake,           // the system's sleep
+        ScreensOff, ScreensOn,        // the screen saver / screens off
+        ResignedActive, BecameActive, // the session switched away and back
+    };
+    // Calls `handler` on the main thread for each change. False (and `handler` is never called)
+    // when nothing can be watched.
+    virtual bool watchSessionChanges(std::function<void(SessionChange)> handler)
+    {
+        (void)handler;
+        return false;
+    }
+
     // The instance the process uses; until one is installed, an unavailable one.
     static SessionEvents *shared();
     static void setShared(SessionEvents *instance);

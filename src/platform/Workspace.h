@@ -63,6 +63,17 @@ public:
     virtual int addObserver(Event event, Observer observer) { Q_UNUSED(event); Q_UNUSED(observer); return 0; }
     virtual void removeObserver(int token) { Q_UNUSED(token); }
 
+    // The application of the active window; none when no window is active or it cannot be told.
+    virtual std::optional<RunningApp> frontmostApplication() { return std::nullopt; }
+    // Whether activeWindowTitle() can tell anything here.
+    virtual bool canReadWindowTitles() const { return false; }
+    // The title of the active window, none when no window is active. Blocking, so call it off
+    // the main thread; safe to call from any thread.
+    virtual std::optional<QString> activeWindowTitle() { return std::nullopt; }
+    // Ids of installed entries kept out of menus (helpers, not applications one opens);
+    // blocking, so call it off the main thread.
+    virtual QStringList hiddenApplicationIDs() const { return {}; }
+
     // The folders that hold installed application entries, searched in order (the first entry
     // of an id wins).
     virtual QStringList applicationFolders() const { return {}; }

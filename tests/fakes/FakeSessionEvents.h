@@ -18,6 +18,18 @@ public:
         return true;
     }
     void holdShutdown(bool hold) override { holds.append(hold); }
+    bool watchSessionChanges(std::function<void(SessionChange)> handler) override
+    {
+        if (!available)
+            return false;
+        changeHandlers.append(std::move(handler));
+        return true;
+    }
+    void fire(SessionChange change)
+    {
+        for (const auto &h : changeHandlers)
+            h(change);
+    }
     void firePowerOff()
     {
         for (const auto &h : handlers)
@@ -27,4 +39,5 @@ public:
     bool available = true;
     QList<std::function<void()>> handlers;
     QList<bool> holds;
+    QList<std::function<void(SessionChange)>> changeHandlers;
 };

@@ -62,6 +62,11 @@ public:
         }
     }
 
+    std::optional<RunningApp> frontmostApplication() override { return front; }
+    bool canReadWindowTitles() const override { return readsTitles; }
+    std::optional<QString> activeWindowTitle() override { return windowTitle; }
+    QStringList hiddenApplicationIDs() const override { return hiddenApps; }
+
     QStringList applicationFolders() const override { return folders; }
     QList<InstalledAppEntry> installedApplications() const override { return installed; }
 
@@ -89,4 +94,8 @@ public:
     int lastToken = 0;
     QStringList folders;
     QList<InstalledAppEntry> installed;
+    std::optional<RunningApp> front;
+    bool readsTitles = false;
+    std::optional<QString> windowTitle;
+    QStringList hiddenApps;
 };

@@ -1,6 +1,7 @@
 #include "FakeScriptRunner.h"
 #include "TestEnvironment.h"
 
+#include "LinuxInputState.h"
 #include "LinuxWorkspace.h"
 #include "shield/AppBlockingManager.h"
 
@@ -225,4 +226,35 @@ TEST_F(X11Workspace, ClientListAndActiveWindowDriveEventsAndPolicy)
     // The same program without a window of its own is only a helper.
     ASSERT_TRUE(apps.contains(helper->processId()));
     EXPECT_EQ(apps[helper->processId()].policy, RunningApp::Policy::Accessory);
+}
+
+TEST_F(X11Workspace, FrontApplicationTitleAndIdleTimeComeFromTheServer)
+{
+    makeWorkspace();
+    EXPECT_FALSE(workspace->frontmostApplication().has_value());
+    EXPECT_EQ(workspace->activeWindowTitle(), std::nullopt); // no active window yet
+
+    QProcess *child = launch(game, {"--window"});
+    workspace->onlyPids.insert(child->processId());
+    ASSERT_TRUE(waitForClients(1));
+    const Window w = clientList().value(0);
+    const QByteArray title = "Inbox (3) \xe2\x80\x94 Gmail - Chromium";
+    XChangeProperty(display, w, XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(title.constData()), title.size());
+    XChangeProperty(display, rootWindow, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(&w), 1);
+    XSync(display, False);
+
+    const auto front = workspace->frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, child->processId());
+    EXPECT_EQ(front->bundleID, QStringLiteral("org.example.BlockedGame"));
+    EXPECT_TRUE(workspace->canReadWindowTitles());
+    EXPECT_EQ(workspace->activeWindowTitle(), QString::fromUtf8(title));
+
+    LinuxInputState input;
+    ASSERT_TRUE(input.isAvailable());
+    const auto idle = input.secondsSinceLastInput();
+    ASSERT_TRUE(idle);
+    EXPECT_GE(*idle, 0.0);
 }

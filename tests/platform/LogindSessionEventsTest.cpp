@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
@@ -189,4 +190,74 @@ TEST(LogindSessionEventsIntegration, ADelayIsHeldWhileWantedAndLetGoOncePowerOff
     logind.unregisterService(QStringLiteral("org.freedesktop.login1"));
     logind.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind-inhibit"));
+}
+
+// Plays logind's session object and a screen saver on a private session bus.
+TEST(LogindSessionEventsIntegration, LockSleepActiveAndScreenSaverReachTheWatcher)
+{
+    if (!qEnvironmentVariableIsSet("SARVEL_DBUS_INTEGRATION"))
+        GTEST_SKIP() << "needs a private session bus";
+    QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-logind-session"));
+    ASSERT_TRUE(logind.isConnected());
+
+    // Answers GetSession with the session's path, and GetAll with a locked, active session.
+    class Manager : public QDBusVirtualObject
+    {
+    public:
+        QString introspect(const QString &) const override { return {}; }
+        bool handleMessage(const QDBusMessage &m, const QDBusConnection &c) override
+        {
+            if (m.member() == QLatin1String("GetSession")) {
+                asked = m.arguments().value(0).toString();
+                c.send(m.createReply(QVariant::fromValue(QDBusObjectPath("/org/freedesktop/login1/session/_32"))));
+                return true;
+            }
+            if (m.member() == QLatin1String("GetAll")) {
+                c.send(m.createReply(QVariantMap{{"LockedHint", true}, {"Active", true}, {"Name", "student"}}));
+                return true;
+            }
+            return false;
+        }
+        QString asked;
+    } manager;
+    ASSERT_TRUE(logind.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &manager, QDBusConnection::SubPath));
+    ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+
+    LogindSessionEvents events(QDBusConnection::sessionBus(), QDBusConnection::sessionBus(), QStringLiteral("2"));
+    QList<SessionEvents::SessionChange> seen;
+    ASSERT_TRUE(events.watchSessionChanges([&](SessionEvents::SessionChange c) { seen.append(c); }));
+    auto waitFor = [&](int n) {
+        QDeadlineTimer deadline(5000);
+        while (seen.size() < n && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return seen.size() >= n;
+    };
+    using C = SessionEvents::SessionChange;
+    // The state at start: locked and active.
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(manager.asked, QStringLiteral("2"));
+    EXPECT_EQ(seen, (QList<C>{C::Locked, C::BecameActive}));
+    seen.clear();
+
+    const QString session = QStringLiteral("/org/freedesktop/login1/session/_32");
+    auto signal = [&](const QString &path, const QString &iface, const QString &member, const QVariantList &args) {
+        QDBusMessage s = QDBusMessage::createSignal(path, iface, member);
+        s.setArguments(args);
+        ASSERT_TRUE(logind.send(s));
+    };
+    signal(session, "org.freedesktop.login1.Session", "Unlock", {});
+    signal(session, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+           {QStringLiteral("org.freedesktop.login1.Session"), QVariantMap{{"Active", false}}, QStringList()});
+    signal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {true});
+    signal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {true});
+    // Another interface's properties say nothing of the session.
+    signal(session, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+           {QStringLiteral("org.example.Other"), QVariantMap{{"Active", true}}, QStringList()});
+    signal(session, "org.freedesktop.login1.Session", "Lock", {});
+    ASSERT_TRUE(waitFor(5));
+    EXPECT_EQ(seen, (QList<C>{C::Unlocked, C::ResignedActive, C::WillSleep, C::ScreensOff, C::Locked}));
+
+    logind.unregisterService(QStringLiteral("org.freedesktop.login1"));
+    logind.unregisterObject(QStringLiteral("/org/freedesktop/login1"), QDBusConnection::UnregisterTree);
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind-session"));
 }

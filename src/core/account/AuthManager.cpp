@@ -16,6 +16,7 @@
 #include "assistant/VoiceAssistant.h"
 #include "coursework/CanvasAPIManager.h"
 #include "habits/HabitStore.h"
+#include "screentime/NowPlayingService.h"
 #include "screentime/ScreenUsageTracker.h"
 #include "session/MeboAppStateManager.h"
 #include "settings/AppUpdater.h"
@@ -1566,10 +1567,9 @@ QList<AuthManager::TeardownStep> AuthManager::teardownSteps() const
         {QStringLiteral("session state"), [](const QString &) { MeboAppStateManager::shared()->deactivateAccount(); }},
         {QStringLiteral("habits"), [](const QString &) { HabitStore::shared()->deactivate(); }},
         {QStringLiteral("screen time"), [](const QString &) {
-             ScreenUsageTracker *tracker = ScreenUsageTracker::shared();
-             tracker->setLoadedSuffix(std::nullopt);
-             tracker->setDays({});
+             ScreenUsageTracker::shared()->deactivate();
          }},
+        {QStringLiteral("listening counters"), [](const QString &) { NowPlayingService::shared()->deactivate(); }},
         {QStringLiteral("voice assistant"), [](const QString &) {
              VoiceAssistant::shared()->reset();
              VoiceAssistant::shared()->stopHotkey();

@@ -1,10 +1,79 @@
 #include "NowPlayingService.h"
 
+#include "account/AccountScope.h"
+#include "foundation/Clock.h"
+#include "foundation/Preferences.h"
+#include "platform/MediaPlayers.h"
+#include "screentime/UsageCategories.h"
+#include "session/MeboAppStateManager.h"
+#include "shield/DesktopIdAliases.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+#include <QVariantMap>
+#include <cmath>
+
 namespace {
 NowPlayingService *g_shared = nullptr;
+
+using Player = NowPlayingService::Player;
+
+constexpr double kLowerFactor = 0.25;
+constexpr double kFadeDown = 0.5;
+constexpr double kFadeUp = 0.8;
+constexpr int kPutBackWaitMs = 1500;
+
+// MPRIS volume (0 to 1) as the players' 0 to 100 level.
+std::optional<int> level(const std::optional<double> &volume)
+{
+    if (!volume || !std::isfinite(*volume))
+        return std::nullopt;
+    return int(std::lround(std::clamp(*volume, 0.0, 1.0) * 100.0));
 }
 
-NowPlayingService::NowPlayingService(QObject *parent) : QObject(parent) {}
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+QString methodFor(const QString &command)
+{
+    if (command == QLatin1String("playpause"))
+        return QStringLiteral("PlayPause");
+    if (command == QLatin1String("next track"))
+        return QStringLiteral("Next");
+    if (command == QLatin1String("previous track"))
+        return QStringLiteral("Previous");
+    return {};
+}
+} // namespace
+
+NowPlayingService::NowPlayingService(QObject *parent) : NowPlayingService(Environment{}, parent) {}
+
+NowPlayingService::NowPlayingService(const Environment &env, QObject *parent)
+    : QObject(parent), m_env(env), m_queue(new QThreadPool(this))
+{
+    // One worker: every call to a player runs after the one before, in the order asked.
+    m_queue->setMaxThreadCount(1);
+    m_queue->setExpiryTimeout(30000);
+    m_lastPoll = clock()->now();
+    m_lastSave = m_lastPoll;
+    for (Player p : allPlayers())
+        m_access.insert(p, Access::NotRunning);
+    m_timer.setInterval(2000);
+    QObject::connect(&m_timer, &QTimer::timeout, this, &NowPlayingService::poll);
+}
+
+NowPlayingService::~NowPlayingService()
+{
+    m_queue->clear();
+    m_queue->waitForDone();
+    if (g_shared == this)
+        g_shared = nullptr;
+}
 
 NowPlayingService *NowPlayingService::shared()
 {
@@ -18,31 +87,92 @@ void NowPlayingService::setShared(NowPlayingService *instance)
     g_shared = instance;
 }
 
-void NowPlayingService::start()
+Clock *NowPlayingService::clock() const { return m_env.clock ? m_env.clock : Clock::system(); }
+MediaPlayers *NowPlayingService::media() const { return m_env.players ? m_env.players : MediaPlayers::shared(); }
+Preferences *NowPlayingService::preferences() const { return m_env.preferences ? m_env.preferences : Preferences::standard(); }
+
+bool NowPlayingService::timerActive() const
 {
-    if (m_started)
-        return;
-    m_started = true;
-    emit started();
+    if (m_env.isTimerActive)
+        return m_env.isTimerActive();
+    return MeboAppStateManager::shared()->isTimerActive();
+}
+
+const QList<Player> &NowPlayingService::allPlayers()
+{
+    static const QList<Player> all = {Player::Spotify, Player::Music, Player::Safari, Player::Chrome, Player::Arc,
+                                      Player::Brave, Player::Edge, Player::Comet, Player::Browser};
+    return all;
+}
+
+QString NowPlayingService::rawValue(Player p)
+{
+    switch (p) {
+    case Player::Spotify: return QStringLiteral("com.spotify.client");
+    case Player::Music: return QStringLiteral("com.apple.Music");
+    case Player::Safari: return QStringLiteral("com.apple.Safari");
+    case Player::Chrome: return QStringLiteral("com.google.Chrome");
+    case Player::Arc: return QStringLiteral("company.thebrowser.Browser");
+    case Player::Brave: return QStringLiteral("com.brave.Browser");
+    case Player::Edge: return QStringLiteral("com.microsoft.edgemac");
+    case Player::Comet: return QStringLiteral("ai.perplexity.comet");
+    case Player::Browser: return QStringLiteral("browser");
+    }
+    return {};
+}
+
+std::optional<Player> NowPlayingService::fromRawValue(const QString &raw)
+{
+    for (Player p : allPlayers()) {
+        if (rawValue(p) == raw)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<Player> NowPlayingService::knownPlayer(const QString &desktopEntry)
+{
+    if (desktopEntry.isEmpty())
+        return std::nullopt;
+    const QString id = DesktopIdAliases::canonical(desktopEntry);
+    if (id == rawValue(Player::Spotify))
+        return Player::Spotify;
+    if (!UsageCategories::browser(desktopEntry))
+        return std::nullopt;
+    for (Player p : allPlayers()) {
+        if (isBrowser(p) && rawValue(p) == id)
+            return p;
+    }
+    return Player::Browser;
 }
 
 bool NowPlayingService::needsConsent() const
 {
-    for (Player player : {Player::Music, Player::Spotify}) {
+    for (Player player : {Player::Spotify, Player::Music}) {
         if (m_access.value(player, Access::NotRunning) == Access::NeedsConsent)
             return true;
     }
     return false;
 }
 
-QList<NowPlayingService::Player> NowPlayingService::deniedPlayers() const
+QList<Player> NowPlayingService::deniedPlayers() const
 {
     QList<Player> denied;
-    for (Player player : {Player::Music, Player::Spotify}) {
-        if (m_access.value(player, Access::NotRunning) == Access::Denied)
-            denied.append(player);
+    for (auto it = m_access.begin(); it != m_access.end(); ++it) {
+        if (!isBrowser(it.key()) && it.value() == Access::Denied)
+            denied.append(it.key());
     }
     return denied;
+}
+
+QList<Player> NowPlayingService::runningBrowsers() const
+{
+    QList<Player> out;
+    for (Player p : allPlayers()) {
+        if (isBrowser(p) && m_playerOf.values().contains(p))
+            out.append(p);
+    }
+    return out;
 }
 
 void NowPlayingService::setTrack(const std::optional<Track> &track)
@@ -69,9 +199,483 @@ void NowPlayingService::setRunningPlayers(const QList<Player> &players)
     emit runningPlayersChanged();
 }
 
+// MARK: start and polling
+
+void NowPlayingService::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // Media left lowered by a run that ended without putting it back.
+    if (preferences()->contains(kDuckedKey)) {
+        loadLedger();
+        putBack(false, false);
+    }
+    media()->watchPlayers([this] { playersChanged(); });
+    playersChanged();
+    emit started();
+}
+
+void NowPlayingService::playersChanged()
+{
+    // Nothing is asked while no player is there: the poll runs only while one is.
+    const bool any = !media()->playerNames().isEmpty();
+    if (any && !m_timer.isActive()) {
+        m_timer.start();
+        poll();
+    } else if (!any && m_timer.isActive()) {
+        m_timer.stop();
+        poll(); // publishes that nothing plays
+    } else if (any) {
+        poll();
+    } else if (m_track || !m_playerOf.isEmpty()) {
+        poll();
+    }
+}
+
+QHash<QString, Player> NowPlayingService::resolve(MediaPlayers *media, const QStringList &names)
+{
+    QHash<QString, Player> out;
+    bool haveMusic = false;
+    for (const QString &name : names) {
+        const auto state = media->read(name);
+        if (!state)
+            continue;
+        if (const auto known = knownPlayer(state->desktopEntry)) {
+            if (*known == Player::Spotify && out.values().contains(Player::Spotify))
+                continue;
+            out.insert(name, *known);
+        } else if (!haveMusic) {
+            // The first other player stands for the music player.
+            haveMusic = true;
+            out.insert(name, Player::Music);
+        }
+    }
+    return out;
+}
+
+NowPlayingService::PollResult NowPlayingService::readPlayers(MediaPlayers *media, const QStringList &names, bool readBrowsers)
+{
+    PollResult r;
+    for (Player p : allPlayers())
+        r.access.insert(p, Access::NotRunning);
+    if (readBrowsers)
+        r.browserTracks = QList<Track>();
+    QList<std::pair<Player, MediaPlayerState>> states;
+    bool haveMusic = false, haveSpotify = false;
+    for (const QString &name : names) {
+        const auto state = media->read(name);
+        if (!state)
+            continue;
+        Player p;
+        if (const auto known = knownPlayer(state->desktopEntry)) {
+            p = *known;
+            if (p == Player::Spotify && std::exchange(haveSpotify, true))
+                continue;
+        } else if (!std::exchange(haveMusic, true)) {
+            p = Player::Music;
+        } else {
+            continue;
+        }
+        r.playerOf.insert(name, p);
+        r.access.insert(p, Access::Granted);
+        states.append({p, *state});
+    }
+    // Players in their fixed order, browsers after them.
+    for (Player p : allPlayers()) {
+        for (const auto &[player, s] : std::as_const(states)) {
+            if (player != p)
+                continue;
+            if (!isBrowser(p)) {
+                const QString reply = s.status == QLatin1String("Stopped")
+                    ? QStringLiteral("stopped")
+                    : QStringList{s.status.toLower(), oneLine(s.title), oneLine(s.artist)}.join(QLatin1Char('\n'))
+                        + (p == Player::Spotify ? QStringLiteral("\n") + oneLine(s.artUrl) : QString());
+                if (const auto t = NowPlayingText::parsePlayerReply(reply))
+                    r.playerTracks.append(Track{t->title, t->artist, t->isPlaying, t->artworkURL, p});
+            } else if (readBrowsers) {
+                const QString line = NowPlayingText::readerLine(s.title, s.artist, s.status == QLatin1String("Playing"), s.artUrl);
+                if (const auto t = NowPlayingText::parseReaderLine(line))
+                    r.browserTracks->append(Track{t->title, t->artist, true, t->artworkURL, p});
+            }
+        }
+    }
+    return r;
+}
+
+void NowPlayingService::poll()
+{
+    if (m_pollInFlight)
+        return;
+    m_pollInFlight = true;
+    const QStringList names = media()->playerNames();
+    ++m_pollCount;
+    const bool readBrowsers = m_pollCount % 3 == 1;
+    MediaPlayers *players = media();
+    m_queue->start([this, players, names, readBrowsers] {
+        const PollResult result = readPlayers(players, names, readBrowsers);
+        QMetaObject::invokeMethod(this, [this, result] { applyPoll(result); }, Qt::QueuedConnection);
+    });
+}
+
+void NowPlayingService::applyPoll(const PollResult &result)
+{
+    m_pollInFlight = false;
+    m_playerOf = result.playerOf;
+    setAccess(result.access);
+    QList<Player> running;
+    for (Player p : {Player::Spotify, Player::Music}) {
+        if (m_playerOf.values().contains(p))
+            running.append(p);
+    }
+    setRunningPlayers(running);
+    if (result.browserTracks)
+        m_browserTracks = *result.browserTracks;
+    const QList<Track> candidates = result.playerTracks + m_browserTracks;
+    std::optional<Track> chosen;
+    for (const Track &t : candidates) {
+        if (t.isPlaying) {
+            chosen = t;
+            break;
+        }
+    }
+    if (!chosen && !candidates.isEmpty())
+        chosen = candidates.first();
+    update(withMusicArtwork(chosen));
+}
+
+void NowPlayingService::update(const std::optional<Track> &chosen)
+{
+    const QDateTime now = clock()->now();
+    const double elapsed = double(m_lastPoll.msecsTo(now)) / 1000.0;
+    m_lastPoll = now;
+    // The song shown until now is credited with the time since the last poll.
+    if (m_track && m_track->isPlaying && !isBrowser(m_track->player) && elapsed > 0) {
+        const double credit = std::min(elapsed, NowPlayingText::kMaxCredit);
+        m_listen[m_track->key()] += credit;
+        if (timerActive())
+            m_focusListen[m_track->key()] += credit;
+    }
+    setTrack(chosen);
+    if (m_lastSave.msecsTo(now) > 30000)
+        saveCounters();
+}
+
+std::optional<NowPlayingService::Track> NowPlayingService::withMusicArtwork(const std::optional<Track> &track)
+{
+    if (!track || track->player != Player::Music)
+        return track;
+    const QString key = track->key();
+    if (m_musicArtwork && m_musicArtwork->first == key) {
+        Track t = *track;
+        t.artworkURL = m_musicArtwork->second;
+        return t;
+    }
+    m_musicArtwork = std::make_pair(key, std::optional<QString>());
+    // The music player's own cover address; a local file becomes a small picture.
+    QString name;
+    for (auto it = m_playerOf.begin(); it != m_playerOf.end(); ++it) {
+        if (it.value() == Player::Music)
+            name = it.key();
+    }
+    MediaPlayers *players = media();
+    m_queue->start([this, players, name, key] {
+        std::optional<QString> cover;
+        if (const auto state = players->read(name)) {
+            if (state->artUrl.startsWith(QLatin1String("https://")) && state->artUrl.size() < 500) {
+                cover = state->artUrl;
+            } else if (!state->artUrl.isEmpty()) {
+                if (const auto png = players->coverPng(state->artUrl))
+                    cover = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png->toBase64());
+            }
+        }
+        QMetaObject::invokeMethod(this, [this, key, cover] {
+            if (!m_musicArtwork || m_musicArtwork->first != key)
+                return;
+            m_musicArtwork = std::make_pair(key, cover);
+            if (m_track && m_track->key() == key) {
+                Track t = *m_track;
+                t.artworkURL = cover;
+                setTrack(t);
+            }
+        }, Qt::QueuedConnection);
+    });
+    return track;
+}
+
+void NowPlayingService::waitForWork()
+{
+    // Work handed back can enqueue more (a command's poll): settle until nothing is left.
+    for (int round = 0; round < 10; ++round) {
+        m_queue->waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (m_queue->activeThreadCount() == 0 && !m_pollInFlight)
+            break;
+    }
+}
+
+void NowPlayingService::connect()
+{
+    // Players here need no permission: one present is one granted.
+    poll();
+}
+
 void NowPlayingService::connectBrowsers()
 {
-    QMap<Player, Access> access = m_access;
-    access.insert(Player::Browser, Access::Granted);
-    setAccess(access);
+    poll();
+}
+
+// MARK: commands
+
+void NowPlayingService::send(const QString &command)
+{
+    std::optional<Player> target;
+    if (m_track) {
+        target = m_track->player;
+    } else {
+        for (Player p : m_runningPlayers) {
+            if (m_access.value(p, Access::NotRunning) == Access::Granted) {
+                target = p;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return;
+    QString method = methodFor(command);
+    if (isBrowser(*target)) {
+        // A tab can only be paused from here.
+        if (command != QLatin1String("playpause"))
+            return;
+        method = QStringLiteral("Pause");
+    }
+    if (method.isEmpty())
+        return;
+    QStringList names;
+    for (auto it = m_playerOf.begin(); it != m_playerOf.end(); ++it) {
+        if (it.value() == *target)
+            names.append(it.key());
+    }
+    MediaPlayers *players = media();
+    m_queue->start([this, players, names, method] {
+        for (const QString &name : names)
+            players->command(name, method);
+        QMetaObject::invokeMethod(this, [this] { poll(); }, Qt::QueuedConnection);
+    });
+}
+
+// MARK: lowering
+
+void NowPlayingService::duck()
+{
+    QList<Player> targets;
+    for (Player p : allPlayers()) {
+        if (m_access.value(p, Access::NotRunning) == Access::Granted)
+            targets.append(p);
+    }
+    if (targets.isEmpty())
+        return;
+    bool ledgerChanged = false;
+    for (Player p : std::as_const(targets)) {
+        if (isBrowser(p)) {
+            // Tabs cannot be faded here; the browser is recorded all the same.
+            if (!m_duckedBrowsers.contains(p)) {
+                m_duckedBrowsers.insert(p);
+                ledgerChanged = true;
+            }
+            continue;
+        }
+        if (m_duckedVolumes.contains(p))
+            continue;
+        const QString name = m_playerOf.key(p);
+        MediaPlayers *players = media();
+        const auto sleep = m_env.sleep;
+        m_queue->start([this, players, name, p, sleep] {
+            const auto state = players->read(name);
+            const auto saved = state ? level(state->volume) : std::nullopt;
+            if (!state || state->status != QLatin1String("Playing") || !saved || *saved < 1)
+                return;
+            QMetaObject::invokeMethod(this, [this, players, name, p, saved, sleep] {
+                if (m_duckedVolumes.contains(p))
+                    return;
+                // On record before the first step of the fade.
+                m_duckedVolumes.insert(p, *saved);
+                saveLedger();
+                m_queue->start([players, name, saved, sleep] {
+                    const int ms = int(kFadeDown * 1000 / 12);
+                    for (int l : NowPlayingText::fadeLevels(*saved, NowPlayingText::loweredLevel(*saved))) {
+                        players->setVolume(name, double(l) / 100.0);
+                        if (sleep)
+                            sleep(ms);
+                        else
+                            QThread::msleep(ms);
+                    }
+                });
+            }, Qt::QueuedConnection);
+        });
+    }
+    if (ledgerChanged)
+        saveLedger();
+}
+
+void NowPlayingService::unduck(bool wait)
+{
+    putBack(!wait, wait);
+}
+
+void NowPlayingService::putBack(bool fade, bool wait)
+{
+    const QMap<Player, int> volumes = m_duckedVolumes;
+    const QSet<Player> browsers = m_duckedBrowsers;
+    if (volumes.isEmpty() && browsers.isEmpty())
+        return;
+    MediaPlayers *players = media();
+    const auto sleep = m_env.sleep;
+    m_queue->start([players, volumes, fade, sleep] {
+        const QHash<QString, Player> playerOf = resolve(players, players->playerNames());
+        for (auto it = volumes.begin(); it != volumes.end(); ++it) {
+            const QString name = playerOf.key(it.key());
+            const auto state = name.isEmpty() ? std::nullopt : players->read(name);
+            const auto current = state ? level(state->volume) : std::nullopt;
+            // Gone, or moved by the user since: left as it is.
+            if (!current || std::abs(*current - NowPlayingText::loweredLevel(it.value())) > NowPlayingText::kPutBackTolerance)
+                continue;
+            if (!fade) {
+                players->setVolume(name, double(it.value()) / 100.0);
+                continue;
+            }
+            const int ms = int(kFadeUp * 1000 / 12);
+            for (int l : NowPlayingText::fadeLevels(*current, it.value())) {
+                players->setVolume(name, double(l) / 100.0);
+                if (sleep)
+                    sleep(ms);
+                else
+                    QThread::msleep(ms);
+            }
+        }
+    });
+    if (wait) {
+        // At quit: at most 1.5 s, work already waiting counting against it.
+        m_queue->waitForDone(kPutBackWaitMs);
+    }
+    // Skipped players are forgotten as well; a browser's tabs had nothing sent.
+    for (auto it = volumes.begin(); it != volumes.end(); ++it)
+        m_duckedVolumes.remove(it.key());
+    for (Player p : browsers)
+        m_duckedBrowsers.remove(p);
+    saveLedger();
+}
+
+void NowPlayingService::saveLedger()
+{
+    if (m_duckedVolumes.isEmpty() && m_duckedBrowsers.isEmpty()) {
+        preferences()->remove(kDuckedKey);
+        return;
+    }
+    QVariantMap volumes;
+    for (auto it = m_duckedVolumes.begin(); it != m_duckedVolumes.end(); ++it)
+        volumes.insert(rawValue(it.key()), it.value());
+    QStringList browsers;
+    for (Player p : m_duckedBrowsers)
+        browsers.append(rawValue(p));
+    preferences()->setValue(kDuckedKey, QVariantMap{{QStringLiteral("volumes"), volumes}, {QStringLiteral("browsers"), browsers}});
+    // Written at once: a crash right after must still find it.
+    preferences()->flush();
+}
+
+void NowPlayingService::loadLedger()
+{
+    m_duckedVolumes.clear();
+    m_duckedBrowsers.clear();
+    const QVariant stored = preferences()->value(kDuckedKey);
+    if (stored.typeId() != QMetaType::QVariantMap)
+        return;
+    const QVariantMap map = stored.toMap();
+    const QVariant volumes = map.value(QStringLiteral("volumes"));
+    if (volumes.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap v = volumes.toMap();
+        QMap<Player, int> read;
+        bool ok = true;
+        for (auto it = v.begin(); it != v.end() && ok; ++it) {
+            bool isInt = false;
+            const qlonglong n = it.value().toLongLong(&isInt);
+            const bool integral = it.value().typeId() == QMetaType::LongLong || it.value().typeId() == QMetaType::Int
+                || (it.value().typeId() == QMetaType::Double && std::trunc(it.value().toDouble()) == it.value().toDouble());
+            ok = isInt && integral && n >= 0 && n <= 100;
+            if (const auto p = fromRawValue(it.key()); ok && p && !isBrowser(*p))
+                read.insert(*p, int(n));
+        }
+        if (ok)
+            m_duckedVolumes = read;
+    }
+    const QVariant browsers = map.value(QStringLiteral("browsers"));
+    if (browsers.typeId() == QMetaType::QVariantList || browsers.typeId() == QMetaType::QStringList) {
+        for (const QVariant &b : browsers.toList()) {
+            if (b.typeId() != QMetaType::QString) {
+                m_duckedBrowsers.clear();
+                break;
+            }
+            if (const auto p = fromRawValue(b.toString()); p && isBrowser(*p))
+                m_duckedBrowsers.insert(*p);
+        }
+    }
+}
+
+// MARK: listening counters
+
+void NowPlayingService::activateAccount()
+{
+    AccountScope::adoptLegacyDefault(kListenKey);
+    AccountScope::adoptLegacyDefault(kFocusListenKey);
+    const QString suffix = AccountScope::suffix();
+    m_countersSuffix = suffix;
+    const auto read = [this](const QString &key) {
+        QHash<QString, double> table;
+        const QVariant stored = preferences()->value(key);
+        if (stored.typeId() != QMetaType::QVariantMap)
+            return table;
+        const QVariantMap map = stored.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const QVariant &v = it.value();
+            const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+            if (!number || !std::isfinite(v.toDouble()))
+                return QHash<QString, double>();
+            table.insert(it.key(), v.toDouble());
+        }
+        return table;
+    };
+    m_listen = read(kListenKey + suffix);
+    m_focusListen = read(kFocusListenKey + suffix);
+}
+
+void NowPlayingService::deactivate()
+{
+    m_countersSuffix.reset();
+    m_listen.clear();
+    m_focusListen.clear();
+}
+
+void NowPlayingService::saveCounters()
+{
+    m_lastSave = clock()->now();
+    m_listen = NowPlayingText::topSongs(m_listen, NowPlayingText::kKeptSongs);
+    m_focusListen = NowPlayingText::topSongs(m_focusListen, NowPlayingText::kKeptSongs);
+    // Only under the account the counters were loaded for: never the bare keys, which the next
+    // account would adopt as its own.
+    if (!m_countersSuffix || m_countersSuffix->isEmpty())
+        return;
+    const auto toMap = [](const QHash<QString, double> &table) {
+        QVariantMap map;
+        for (auto it = table.begin(); it != table.end(); ++it)
+            map.insert(it.key(), it.value());
+        return map;
+    };
+    preferences()->setValue(kListenKey + *m_countersSuffix, toMap(m_listen));
+    preferences()->setValue(kFocusListenKey + *m_countersSuffix, toMap(m_focusListen));
+}
+
+void NowPlayingService::applicationWillTerminate()
+{
+    saveCounters();
+    unduck(true);
 }

@@ -1,34 +1,341 @@
 #include "ScreenUsageTracker.h"
 
+#include "account/AccountScope.h"
+#include "foundation/Clock.h"
 #include "foundation/DataFolder.h"
+#include "foundation/JsonFile.h"
+#include "foundation/Preferences.h"
+#include "platform/InputState.h"
+#include "platform/ScriptRunner.h"
+#include "platform/SessionEvents.h"
+#include "platform/Workspace.h"
+#include "shield/DistractionRules.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QUrl>
 
 namespace {
 ScreenUsageTracker *g_shared = nullptr;
+
+constexpr qint64 kMsPerHour = 3600 * 1000;
+} // namespace
+
+ScreenUsageTracker::ScreenUsageTracker(QObject *parent) : ScreenUsageTracker(Environment{}, parent) {}
+
+ScreenUsageTracker::ScreenUsageTracker(const Environment &env, QObject *parent)
+    : QObject(parent), m_env(env), m_zone(env.zone.value_or(QTimeZone::systemTimeZone())),
+      m_scriptQueue(new QThreadPool(this))
+{
+    // One thread: site reads run one at a time, in the order asked.
+    m_scriptQueue->setMaxThreadCount(1);
+    m_scriptQueue->setExpiryTimeout(30000);
+    m_tracksWebsites = preferences()->boolValue(kTracksWebsitesKey, false);
+    m_lastFlush = clock()->now();
+    m_lastSave = m_lastFlush;
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &ScreenUsageTracker::tick);
 }
 
-ScreenUsageTracker::ScreenUsageTracker(QObject *parent) : QObject(parent) {}
+ScreenUsageTracker::~ScreenUsageTracker()
+{
+    // Replies are handed back to this object; none may outlive it.
+    m_scriptQueue->clear();
+    m_scriptQueue->waitForDone();
+    if (m_observerToken)
+        workspace()->removeObserver(m_observerToken);
+    if (ScreenTimeDays::shared() == this)
+        ScreenTimeDays::setShared(nullptr);
+    if (g_shared == this)
+        g_shared = nullptr;
+}
 
 ScreenUsageTracker *ScreenUsageTracker::shared()
 {
     if (!g_shared)
-        g_shared = new ScreenUsageTracker();
+        setShared(new ScreenUsageTracker());
     return g_shared;
 }
 
 void ScreenUsageTracker::setShared(ScreenUsageTracker *instance)
 {
     g_shared = instance;
+    ScreenTimeDays::setShared(instance);
 }
+
+Clock *ScreenUsageTracker::clock() const { return m_env.clock ? m_env.clock : Clock::system(); }
+Workspace *ScreenUsageTracker::workspace() const { return m_env.workspace ? m_env.workspace : Workspace::shared(); }
+InputState *ScreenUsageTracker::input() const { return m_env.input ? m_env.input : InputState::shared(); }
+SessionEvents *ScreenUsageTracker::session() const { return m_env.session ? m_env.session : SessionEvents::shared(); }
+ScriptRunner *ScreenUsageTracker::scripts() const { return m_env.scripts ? m_env.scripts : ScriptRunner::shared(); }
+Preferences *ScreenUsageTracker::preferences() const { return m_env.preferences ? m_env.preferences : Preferences::standard(); }
+
+// MARK: start and observers
 
 void ScreenUsageTracker::start()
 {
     if (m_started)
         return;
     m_started = true;
+    m_lastFlush = clock()->now();
+    adoptFrontApp(workspace()->frontmostApplication());
+
+    QPointer<ScreenUsageTracker> self(this);
+    m_observerToken = workspace()->addObserver(Workspace::Event::Activated, [self](const std::optional<RunningApp> &app) {
+        if (!self)
+            return;
+        self->flush();
+        self->adoptFrontApp(app);
+    });
+    session()->watchSessionChanges([self](SessionEvents::SessionChange change) {
+        if (self)
+            self->onSessionChange(int(change));
+    });
+    // Without idle time (no X server, as under Wayland) nothing can be measured, and no timer
+    // runs for it.
+    if (input()->isAvailable())
+        m_timer.start();
+    else
+        qWarning("ScreenUsageTracker: idle time cannot be read on this desktop; screen time is not measured");
     emit started();
+}
+
+void ScreenUsageTracker::onSessionChange(int change)
+{
+    using C = SessionEvents::SessionChange;
+    switch (C(change)) {
+    case C::Locked: changeState(Flag::Locked, true); break;
+    case C::Unlocked: changeState(Flag::Locked, false); break;
+    case C::WillSleep:
+    case C::ScreensOff: changeState(Flag::Asleep, true); break;
+    case C::DidWake:
+    case C::ScreensOn: changeState(Flag::Asleep, false); break;
+    case C::ResignedActive: changeState(Flag::Inactive, true); break;
+    case C::BecameActive: changeState(Flag::Inactive, false); break;
+    }
+}
+
+void ScreenUsageTracker::changeState(Flag flag, bool on)
+{
+    // The time up to the change counts under the old state.
+    flush();
+    switch (flag) {
+    case Flag::Locked: m_screenLocked = on; break;
+    case Flag::Asleep: m_screenAsleep = on; break;
+    case Flag::Inactive: m_sessionInactive = on; break;
+    }
+    m_lastFlush = clock()->now();
+    updatePaused(idleSeconds());
+}
+
+void ScreenUsageTracker::applicationWillTerminate()
+{
+    flush();
+    save();
+}
+
+void ScreenUsageTracker::adoptFrontApp(const std::optional<RunningApp> &app)
+{
+    // Tray agents and background processes never take the front.
+    if (!app || app->policy != RunningApp::Policy::Regular)
+        return;
+    m_frontBundleID = app->bundleID.isEmpty() ? std::nullopt : std::optional<QString>(app->bundleID);
+    m_frontName = !app->localizedName.isEmpty() ? app->localizedName
+                : !app->bundleID.isEmpty()      ? app->bundleID
+                                                : QStringLiteral("Unknown");
+    m_frontCategoryType = app->category.isEmpty() ? std::nullopt : std::optional<QString>(app->category);
+    m_frontDomain.reset();
+    refreshDomain();
+}
+
+// MARK: sampling
+
+double ScreenUsageTracker::idleSeconds()
+{
+    const auto idle = input()->secondsSinceLastInput();
+    return idle ? qMax(0.0, *idle) : 0.0;
+}
+
+void ScreenUsageTracker::setIsPaused(bool paused)
+{
+    if (m_isPaused == paused)
+        return;
+    m_isPaused = paused;
+    emit isPausedChanged();
+}
+
+void ScreenUsageTracker::updatePaused(double idle)
+{
+    setIsPaused(m_screenLocked || m_screenAsleep || m_sessionInactive || idle > kIdleLimit);
+}
+
+void ScreenUsageTracker::tick()
+{
+    flush();
+    if (++m_ticksSinceDomainRefresh >= kDomainRefreshTicks) {
+        m_ticksSinceDomainRefresh = 0;
+        refreshDomain();
+    }
+    if (m_lastSave.msecsTo(clock()->now()) > qint64(kSaveInterval * 1000))
+        save();
+}
+
+void ScreenUsageTracker::flush()
+{
+    const QDateTime now = clock()->now();
+    // One read of the idle time serves the pause state and the end of the counted span.
+    const double idle = idleSeconds();
+    updatePaused(idle);
+    if (m_screenLocked || m_screenAsleep || m_sessionInactive || !m_frontBundleID) {
+        m_lastFlush = now;
+        return;
+    }
+    const QDateTime activeEnd = now.addMSecs(qint64((kIdleLimit - idle) * 1000));
+    const QDateTime end = activeEnd < now ? activeEnd : now;
+    const QDateTime gapStart = end.addMSecs(-qint64(kMaxGap * 1000));
+    const QDateTime start = gapStart >= m_lastFlush ? gapStart : m_lastFlush;
+    if (end > start) {
+        std::optional<QString> domain;
+        Category category;
+        if (UsageCategories::browser(*m_frontBundleID)) {
+            domain = m_frontDomain;
+            const auto listed = domain ? UsageCategories::categoryForDomain(*domain) : std::nullopt;
+            category = listed.value_or(Category::Web);
+        } else {
+            category = appCategory(*m_frontBundleID);
+        }
+        record(start, end, *m_frontBundleID, m_frontName, domain, category);
+    }
+    m_lastFlush = now;
+}
+
+void ScreenUsageTracker::record(const QDateTime &from, const QDateTime &to, const QString &bundleID, const QString &name,
+                                const std::optional<QString> &domain, Category category)
+{
+    const QString categoryKey = UsageCategories::rawValue(category);
+    qint64 cursor = from.toMSecsSinceEpoch();
+    const qint64 last = to.toMSecsSinceEpoch();
+    while (cursor < last) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(cursor, m_zone);
+        const QTime t = local.time();
+        // The next start of a local hour; every real zone changes its offset on a boundary.
+        const qint64 hourStart = cursor - (qint64(t.minute()) * 60000 + qint64(t.second()) * 1000 + t.msec());
+        const qint64 segmentEnd = qMin(hourStart + kMsPerHour, last);
+        const double seconds = double(segmentEnd - cursor) / 1000.0;
+        const QString key = local.date().toString(QStringLiteral("yyyy-MM-dd"));
+        const int h = t.hour();
+
+        DayUsage day = m_days.value(key);
+        AppUsage &app = day.apps[bundleID];
+        app.seconds += seconds;
+        app.name = name;
+        if (domain)
+            day.sites[*domain] += seconds;
+        day.categories[categoryKey] += seconds;
+        day.hourly[h] += seconds;
+        if (category == Category::Social)
+            day.hourlySocial[h] += seconds;
+        m_days.insert(key, day);
+        m_dirty = true;
+        emit daysChanged();
+        cursor = segmentEnd;
+    }
+}
+
+// MARK: file
+
+QString ScreenUsageTracker::storeURL() const
+{
+    if (!m_loadedSuffix || m_loadedSuffix->isEmpty())
+        return {};
+    return DataFolder::file(QStringLiteral("screen-usage") + *m_loadedSuffix + QStringLiteral(".json"));
+}
+
+QString ScreenUsageTracker::dayKey(const QDateTime &t) const
+{
+    return t.toTimeZone(m_zone).date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void ScreenUsageTracker::save()
+{
+    const QDateTime now = clock()->now();
+    // A failed or impossible save is tried again only a minute later.
+    m_lastSave = now;
+    const QString path = storeURL();
+    // Nothing measured since the last write: the file already holds it.
+    if (path.isEmpty() || !m_dirty)
+        return;
+    const QString cutoff = now.toTimeZone(m_zone).date().addDays(-kRetentionDays).toString(QStringLiteral("yyyy-MM-dd"));
+    QMap<QString, DayUsage> kept;
+    for (auto it = m_days.begin(); it != m_days.end(); ++it) {
+        if (it.key() >= cutoff)
+            kept.insert(it.key(), it.value());
+    }
+    if (kept.size() != m_days.size()) {
+        m_days = kept;
+        emit daysChanged();
+    }
+    QJsonObject root;
+    for (auto it = m_days.begin(); it != m_days.end(); ++it)
+        root.insert(it.key(), it->toJson());
+    QString error;
+    if (!JsonFile::writeAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
+        qWarning("ScreenUsageTracker: couldn't save usage: %s", qPrintable(error));
+        return;
+    }
+    m_dirty = false;
+}
+
+void ScreenUsageTracker::activateAccount()
+{
+    // The loaded account's time goes to its own file first, also when it is activated again:
+    // reading its file back must not drop what was measured since the last save.
+    if (!storeURL().isEmpty())
+        save();
+    const QString suffix = AccountScope::suffix();
+    AccountScope::adoptLegacyFile(QStringLiteral("screen-usage.json"), QStringLiteral("screen-usage") + suffix + QStringLiteral(".json"));
+    m_loadedSuffix = suffix;
+    m_dirty = false;
+    setDays({});
+
+    const QString path = storeURL();
+    if (path.isEmpty())
+        return;
+    const JsonFile::ReadResult r = JsonFile::read(path);
+    if (r.status != JsonFile::ReadStatus::Ok)
+        return;
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.bytes, &parseError);
+    QMap<QString, DayUsage> loaded;
+    bool decoded = parseError.error == QJsonParseError::NoError && doc.isObject();
+    if (decoded) {
+        const QJsonObject root = doc.object();
+        for (auto it = root.begin(); it != root.end() && decoded; ++it) {
+            const auto day = it.value().isObject() ? DayUsage::fromJson(it.value().toObject()) : std::nullopt;
+            if (day)
+                loaded.insert(it.key(), *day);
+            else
+                decoded = false;
+        }
+    }
+    if (!decoded) {
+        // Kept beside its place, so the next save cannot destroy what was there.
+        const QString aside = JsonFile::setAsideUnreadable(path);
+        qWarning("ScreenUsageTracker: the usage file could not be read; set aside as %s", qPrintable(aside));
+        return;
+    }
+    setDays(loaded);
+}
+
+void ScreenUsageTracker::deactivate()
+{
+    m_loadedSuffix.reset();
+    m_dirty = false;
+    setDays({});
 }
 
 void ScreenUsageTracker::setDays(const QMap<QString, DayUsage> &days)
@@ -39,12 +346,163 @@ void ScreenUsageTracker::setDays(const QMap<QString, DayUsage> &days)
     emit daysChanged();
 }
 
+ScreenUsageTracker::DayUsage ScreenUsageTracker::usage(int daysBack) const
+{
+    const QDate day = clock()->now().toTimeZone(m_zone).date().addDays(-daysBack);
+    return m_days.value(day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
 void ScreenUsageTracker::clearHistory()
 {
     setDays({});
-    if (!m_loadedSuffix)
+    m_dirty = false;
+    const QString path = storeURL();
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+// MARK: sites
+
+void ScreenUsageTracker::enableWebsiteTracking()
+{
+    if (!m_tracksWebsites) {
+        m_tracksWebsites = true;
+        emit tracksWebsitesChanged();
+    }
+    if (!m_blockedBrowsers.isEmpty()) {
+        m_blockedBrowsers.clear();
+        emit blockedBrowsersChanged();
+    }
+    preferences()->setValue(kTracksWebsitesKey, true);
+    refreshDomain();
+}
+
+void ScreenUsageTracker::disableWebsiteTracking()
+{
+    if (m_tracksWebsites) {
+        m_tracksWebsites = false;
+        emit tracksWebsitesChanged();
+    }
+    m_frontDomain.reset();
+    preferences()->setValue(kTracksWebsitesKey, false);
+}
+
+QStringList ScreenUsageTracker::blockedBrowserList() const
+{
+    QStringList names(m_blockedBrowsers.begin(), m_blockedBrowsers.end());
+    names.sort();
+    return names;
+}
+
+void ScreenUsageTracker::refreshDomain()
+{
+    if (!m_tracksWebsites || !m_frontBundleID)
         return;
-    const QString folder = DataFolder::path();
-    if (!folder.isEmpty())
-        QFile::remove(QDir(folder).filePath(QStringLiteral("screen-usage") + *m_loadedSuffix + QStringLiteral(".json")));
+    const auto browser = UsageCategories::browser(*m_frontBundleID);
+    if (!browser || m_blockedBrowsers.contains(browser->name))
+        return;
+    const QString sentTo = *m_frontBundleID;
+    const QString script = UsageCategories::frontTabScript(sentTo, browser->tabProperty);
+    ScriptRunner *runner = scripts();
+    Workspace *ws = workspace();
+    const bool titles = ws->canReadWindowTitles();
+    const UsageCategories::Browser target = *browser;
+    m_scriptQueue->start([this, runner, ws, titles, script, sentTo, target] {
+        const ScriptResult r = runner->run(script);
+        std::optional<QString> text = r.stringValue;
+        std::optional<int> error = r.failed ? r.errorNumber : std::nullopt;
+        // No browser here takes the script; the title of its active window stands in.
+        if (r.failed && titles) {
+            text = UsageCategories::replyFromWindowTitle(ws->activeWindowTitle(), target);
+            error.reset();
+        }
+        QMetaObject::invokeMethod(this, [this, text, error, sentTo, target] {
+            // A reply for a browser no longer in front is dropped.
+            if (m_frontBundleID != sentTo)
+                return;
+            if (error == ScriptRunner::NotPermitted) {
+                m_blockedBrowsers.insert(target.name);
+                emit blockedBrowsersChanged();
+                return;
+            }
+            const auto domain = text ? UsageCategories::domainOfAddress(*text) : std::nullopt;
+            if (domain == m_frontDomain)
+                return;
+            // The time so far belongs to the site shown until now.
+            flush();
+            m_frontDomain = domain;
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ScreenUsageTracker::waitForScripts()
+{
+    m_scriptQueue->waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+// MARK: categories
+
+ScreenUsageTracker::Category ScreenUsageTracker::appCategory(const QString &bundleID)
+{
+    const auto cached = m_categoryCache.constFind(bundleID);
+    if (cached != m_categoryCache.constEnd())
+        return *cached;
+    Category category;
+    if (const auto fixed = UsageCategories::overrideCategory(bundleID))
+        category = *fixed;
+    else if (bundleID == DistractionRules::ownBundleID())
+        category = Category::Productivity;
+    else if (m_frontBundleID == bundleID)
+        category = UsageCategories::categoryForAppStoreType(m_frontCategoryType);
+    else
+        return Category::Other; // not seen in front in this run: asked again later
+    m_categoryCache.insert(bundleID, category);
+    return category;
+}
+
+ScreenUsageTracker::Category ScreenUsageTracker::categoryForApp(const QString &bundleID)
+{
+    if (UsageCategories::browser(bundleID))
+        return Category::Web;
+    return appCategory(bundleID);
+}
+
+bool ScreenUsageTracker::isListable(const QString &bundleID) const
+{
+    return !m_hiddenApps.contains(bundleID);
+}
+
+void ScreenUsageTracker::loadListability()
+{
+    // Installed applications change rarely; one reading per run serves every page shown.
+    if (m_listabilityLoaded)
+        return;
+    m_listabilityLoaded = true;
+    Workspace *ws = workspace();
+    m_scriptQueue->start([this, ws] {
+        const QStringList hidden = ws->hiddenApplicationIDs();
+        QHash<QString, QString> paths;
+        for (const InstalledAppEntry &e : ws->installedApplications())
+            paths.insert(e.bundleID, e.path);
+        QMetaObject::invokeMethod(this, [this, hidden, paths] {
+            m_hiddenApps = QSet<QString>(hidden.begin(), hidden.end());
+            m_entryPaths = paths;
+            emit listableChanged();
+        }, Qt::QueuedConnection);
+    });
+}
+
+QString ScreenUsageTracker::iconSource(const QString &bundleID) const
+{
+    const QString path = m_entryPaths.value(bundleID);
+    if (path.isEmpty())
+        return QStringLiteral("image://appicon/generic");
+    // The path travels as one percent-encoded segment so that its slashes survive.
+    return QStringLiteral("image://appicon/entry/") + QString::fromLatin1(QUrl::toPercentEncoding(path));
+}
+
+QDate ScreenUsageTracker::today() const
+{
+    return clock()->now().toTimeZone(m_zone).date();
 }

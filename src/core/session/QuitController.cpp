@@ -3,6 +3,8 @@
 #include "session/AppQuit.h"
 #include "session/MeboAppStateManager.h"
 #include "platform/SessionEvents.h"
+#include "screentime/NowPlayingService.h"
+#include "screentime/ScreenUsageTracker.h"
 #include "shield/FocusModeManager.h"
 
 #include <QCoreApplication>
@@ -110,6 +112,10 @@ void QuitController::willTerminate()
     if (m_willTerminateDone)
         return;
     m_willTerminateDone = true;
+    // The time measured since the last save goes to the account's file.
+    ScreenUsageTracker::shared()->applicationWillTerminate();
+    // The listening counters, then the media lowered for the assistant put back (at most 1.5 s).
+    NowPlayingService::shared()->applicationWillTerminate();
     // After an update install or a power-off the running session is picked up at next launch.
     if (AppQuit::reason() == AppQuit::Reason::ordinary && m_state)
         m_state->endRunningSessionForQuit();

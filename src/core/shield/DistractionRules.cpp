@@ -265,6 +265,25 @@ QString categoryFromDesktopCategories(const QStringList &categories)
         return QStringLiteral("public.app-category.kids-games");
     if (categories.contains(QLatin1String("Game")))
         return QStringLiteral("public.app-category.games");
+    // The other main and additional categories of the desktop menu that have a counterpart.
+    static const QList<std::pair<QLatin1String, QLatin1String>> table = {
+        {QLatin1String("Chat"), QLatin1String("social-networking")},
+        {QLatin1String("InstantMessaging"), QLatin1String("social-networking")},
+        {QLatin1String("Development"), QLatin1String("developer-tools")},
+        {QLatin1String("Office"), QLatin1String("productivity")},
+        {QLatin1String("Education"), QLatin1String("education")},
+        {QLatin1String("Finance"), QLatin1String("finance")},
+        {QLatin1String("Photography"), QLatin1String("photography")},
+        {QLatin1String("Graphics"), QLatin1String("graphics-design")},
+        {QLatin1String("Sports"), QLatin1String("sports")},
+        {QLatin1String("Video"), QLatin1String("video")},
+        {QLatin1String("Music"), QLatin1String("music")},
+        {QLatin1String("Audio"), QLatin1String("music")},
+    };
+    for (const auto &[desktop, type] : table) {
+        if (categories.contains(desktop))
+            return QStringLiteral("public.app-category.") + type;
+    }
     return {};
 }
 

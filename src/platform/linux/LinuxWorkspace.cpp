@@ -536,7 +536,8 @@ int LinuxWorkspace::addObserver(Event event, Observer observer)
         m_knownWindows.clear();
         for (const X11Windows::Window &w : std::as_const(m_windows))
             m_knownWindows.insert(w.id);
-    } else if (!m_poll.isActive()) {
+    } else if (event == Event::Launched && !m_poll.isActive()) {
+        // Activation cannot be polled for; only launches start the poll.
         const QList<qint64> pids = userPids();
         m_knownPids = QSet<qint64>(pids.begin(), pids.end());
         m_poll.start();
@@ -547,8 +548,60 @@ int LinuxWorkspace::addObserver(Event event, Observer observer)
 void LinuxWorkspace::removeObserver(int token)
 {
     m_observers.erase(token);
-    if (m_observers.empty())
+    if (!watchesLaunches())
         m_poll.stop();
+}
+
+bool LinuxWorkspace::watchesLaunches() const
+{
+    for (const auto &[token, entry] : m_observers) {
+        if (entry.first == Event::Launched)
+            return true;
+    }
+    return false;
+}
+
+std::optional<RunningApp> LinuxWorkspace::frontmostApplication()
+{
+    openDisplay();
+    if (!m_x.isOpen())
+        return std::nullopt;
+    const quint32 active = m_x.activeWindow();
+    if (!active)
+        return std::nullopt;
+    refreshWindows();
+    return applicationFor(m_x.describe(active));
+}
+
+bool LinuxWorkspace::canReadWindowTitles() const
+{
+    return !testWindows && !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+std::optional<QString> LinuxWorkspace::activeWindowTitle()
+{
+    QMutexLocker lock(&m_titleMutex);
+    if (!m_titleX.isOpen()) {
+        if (m_triedTitleDisplay)
+            return std::nullopt;
+        m_triedTitleDisplay = true;
+        if (!m_titleX.open(false))
+            return std::nullopt;
+    }
+    const quint32 active = m_titleX.activeWindow();
+    if (!active)
+        return std::nullopt;
+    return m_titleX.title(active);
+}
+
+QStringList LinuxWorkspace::hiddenApplicationIDs() const
+{
+    QStringList ids;
+    for (const DesktopEntries::Entry &e : DesktopEntries::scan(applicationFolders())) {
+        if (e.isApplication && e.hidden)
+            ids.append(e.id);
+    }
+    return ids;
 }
 
 void LinuxWorkspace::notify(Event event, const std::optional<RunningApp> &app)
@@ -608,7 +661,7 @@ void LinuxWorkspace::handleX11Events()
         delete m_x11Notifier;
         m_x11Notifier = nullptr;
         m_windows.clear();
-        if (!m_observers.empty() && !m_poll.isActive()) {
+        if (watchesLaunches() && !m_poll.isActive()) {
             const QList<qint64> pids = userPids();
             m_knownPids = QSet<qint64>(pids.begin(), pids.end());
             m_poll.start();

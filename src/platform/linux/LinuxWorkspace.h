@@ -45,11 +45,17 @@ public:
     void removeObserver(int token) override;
     QStringList applicationFolders() const override;
     QList<InstalledAppEntry> installedApplications() const override;
+    std::optional<RunningApp> frontmostApplication() override;
+    bool canReadWindowTitles() const override;
+    std::optional<QString> activeWindowTitle() override;
+    QStringList hiddenApplicationIDs() const override;
 
     // One process as an application, or nothing when it is gone or not this user's.
     std::optional<RunningApp> application(qint64 pid);
     // Whether launch and activation come from the X server.
     bool hasWindowEvents() const { return m_x.isOpen(); }
+    // Whether anything watches for launches (only that needs the poll where there is no X server).
+    bool watchesLaunches() const;
     // The event poll's step where no X server tells us of launches.
     void pollForLaunches();
     // Blocks until the desktop entries are read; for tests.
@@ -135,6 +141,10 @@ private:
     int m_lastToken = 0;
 
     X11Windows m_x;
+    // Titles are read off the main thread, over a connection of their own.
+    QMutex m_titleMutex;
+    X11Windows m_titleX;
+    bool m_triedTitleDisplay = false;
     bool m_triedDisplay = false;
     QSocketNotifier *m_x11Notifier = nullptr;
     QList<X11Windows::Window> m_windows;

@@ -1,6 +1,8 @@
 #include "LogindSessionEvents.h"
 
+#include <QCoreApplication>
 #include <QDBusError>
+#include <QDBusObjectPath>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -12,12 +14,18 @@ const QString kInterface = QStringLiteral("org.freedesktop.login1.Manager");
 } // namespace
 
 LogindSessionEvents::LogindSessionEvents(QObject *parent)
-    : LogindSessionEvents(QDBusConnection::systemBus(), parent)
+    : LogindSessionEvents(QDBusConnection::systemBus(), QDBusConnection::sessionBus(), QString(), parent)
 {
 }
 
 LogindSessionEvents::LogindSessionEvents(const QDBusConnection &bus, QObject *parent)
-    : QObject(parent), m_bus(bus)
+    : LogindSessionEvents(bus, bus, QString(), parent)
+{
+}
+
+LogindSessionEvents::LogindSessionEvents(const QDBusConnection &bus, const QDBusConnection &sessionBus,
+                                         const QString &sessionId, QObject *parent)
+    : QObject(parent), m_bus(bus), m_sessionBus(sessionBus), m_sessionId(sessionId)
 {
 }
 
@@ -121,4 +129,101 @@ void LogindSessionEvents::onPrepareForSleep(bool starting)
         releaseInhibitor();
     else
         takeInhibitor();
+}
+
+// MARK: session changes
+
+namespace {
+const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+} // namespace
+
+bool LogindSessionEvents::watchSessionChanges(std::function<void(SessionChange)> handler)
+{
+    if (!m_bus.isConnected() && !m_sessionBus.isConnected())
+        return false;
+    m_changeHandlers.append(std::move(handler));
+    if (m_watchingChanges)
+        return true;
+    m_watchingChanges = true;
+
+    // Screen savers of the desktops, whichever answers.
+    if (m_sessionBus.isConnected()) {
+        for (const QString &iface : {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")})
+            m_sessionBus.connect(QString(), QString(), iface, QStringLiteral("ActiveChanged"), this, SLOT(onScreenSaverActive(bool)));
+    }
+    if (!m_bus.isConnected())
+        return true;
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("PrepareForSleep"), this, SLOT(onSleepChange(bool)));
+
+    // The session's object path, asked without waiting.
+    QString id = m_sessionId.isEmpty() ? qEnvironmentVariable("XDG_SESSION_ID") : m_sessionId;
+    QDBusMessage call = id.isEmpty()
+        ? QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetSessionByPID"))
+        : QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetSession"));
+    if (id.isEmpty())
+        call << quint32(QCoreApplication::applicationPid());
+    else
+        call << id;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
+        if (reply.isError()) {
+            qWarning("LogindSessionEvents: the login session cannot be watched: %s", qPrintable(reply.error().message()));
+            return;
+        }
+        watchSession(reply.value().path());
+    });
+    return true;
+}
+
+void LogindSessionEvents::watchSession(const QString &path)
+{
+    m_bus.connect(kService, path, kSessionInterface, QStringLiteral("Lock"), this, SLOT(onLock()));
+    m_bus.connect(kService, path, kSessionInterface, QStringLiteral("Unlock"), this, SLOT(onUnlock()));
+    m_bus.connect(kService, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                  this, SLOT(onSessionProperties(QString,QVariantMap,QStringList)));
+    // The state now: a session that is already locked or switched away counts nothing.
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("GetAll"));
+    call << kSessionInterface;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QVariantMap> reply = *watcher;
+        if (!reply.isError())
+            applySessionProperties(reply.value());
+    });
+}
+
+void LogindSessionEvents::applySessionProperties(const QVariantMap &values)
+{
+    const auto locked = values.constFind(QStringLiteral("LockedHint"));
+    if (locked != values.constEnd() && locked->toBool())
+        tell(SessionChange::Locked);
+    else if (locked != values.constEnd())
+        tell(SessionChange::Unlocked);
+    const auto active = values.constFind(QStringLiteral("Active"));
+    if (active != values.constEnd())
+        tell(active->toBool() ? SessionChange::BecameActive : SessionChange::ResignedActive);
+}
+
+void LogindSessionEvents::onSessionProperties(const QString &interface, const QVariantMap &changed, const QStringList &)
+{
+    if (interface == kSessionInterface)
+        applySessionProperties(changed);
+}
+
+void LogindSessionEvents::onLock() { tell(SessionChange::Locked); }
+void LogindSessionEvents::onUnlock() { tell(SessionChange::Unlocked); }
+void LogindSessionEvents::onSleepChange(bool starting) { tell(starting ? SessionChange::WillSleep : SessionChange::DidWake); }
+void LogindSessionEvents::onScreenSaverActive(bool active) { tell(active ? SessionChange::ScreensOff : SessionChange::ScreensOn); }
+
+void LogindSessionEvents::tell(SessionChange change)
+{
+    const auto handlers = m_changeHandlers;
+    for (const auto &h : handlers) {
+        if (h)
+            h(change);
+    }
 }

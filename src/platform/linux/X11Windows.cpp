@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
@@ -47,7 +49,7 @@ int X11Windows::fd() const
     return m_conn ? xcb_get_file_descriptor(m_conn) : -1;
 }
 
-bool X11Windows::open()
+bool X11Windows::open(bool watch)
 {
     if (m_conn)
         return true;
@@ -89,6 +91,8 @@ bool X11Windows::open()
     m_active = internAtom(c, "_NET_ACTIVE_WINDOW", false);
     m_pid = internAtom(c, "_NET_WM_PID", false);
     m_close = internAtom(c, "_NET_CLOSE_WINDOW", false);
+    m_netName = internAtom(c, "_NET_WM_NAME", false);
+    m_utf8 = internAtom(c, "UTF8_STRING", false);
 
     const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_res_id);
     if (ext && ext->present) {
@@ -98,8 +102,10 @@ bool X11Windows::open()
         m_xres = v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
     }
 
-    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
+    if (watch) {
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
+    }
     xcb_flush(c);
     return true;
 }
@@ -186,6 +192,27 @@ QList<X11Windows::Window> X11Windows::clientWindows()
 X11Windows::Window X11Windows::describe(quint32 window)
 {
     return describeAll({window}).value(0);
+}
+
+QString X11Windows::title(quint32 window)
+{
+    if (!m_conn || !window)
+        return {};
+    const auto text = [this, window](quint32 property, quint32 type) -> std::optional<QString> {
+        if (!property)
+            return std::nullopt;
+        xcb_generic_error_t *err = nullptr;
+        Freed<xcb_get_property_reply_t> r{
+            xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, property, type, 0, 1024), &err)};
+        std::free(err);
+        if (!r || r->format != 8 || r->type == XCB_NONE)
+            return std::nullopt;
+        const QByteArray bytes(static_cast<const char *>(xcb_get_property_value(r.p)), xcb_get_property_value_length(r.p));
+        return type == XCB_ATOM_STRING ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+    };
+    if (const auto name = text(m_netName, m_utf8))
+        return *name;
+    return text(XCB_ATOM_WM_NAME, XCB_ATOM_STRING).value_or(QString());
 }
 
 quint32 X11Windows::activeWindow()

@@ -30,7 +30,9 @@ public:
     X11Windows &operator=(const X11Windows &) = delete;
 
     // Connects to $DISPLAY when a window manager there keeps a client list; false otherwise.
-    bool open();
+    // `watch`: be told of changes to the client list and the active window (readEvents()); a
+    // connection that only asks must not, or the events pile up unread.
+    bool open(bool watch = true);
     bool isOpen() const { return m_conn != nullptr; }
     int fd() const;
     // Whether owners are told by the server (X-Resource) rather than by what windows claim.
@@ -39,6 +41,8 @@ public:
     QList<Window> clientWindows();
     quint32 activeWindow();
     Window describe(quint32 window);
+    // The window's title (_NET_WM_NAME, else WM_NAME); empty when it has none.
+    QString title(quint32 window);
     // Asks the window manager to close the window, as its close button would.
     bool requestClose(quint32 window);
 
@@ -58,6 +62,6 @@ private:
 
     xcb_connection_t *m_conn = nullptr;
     quint32 m_root = 0;
-    quint32 m_clientList = 0, m_active = 0, m_pid = 0, m_close = 0;
+    quint32 m_clientList = 0, m_active = 0, m_pid = 0, m_close = 0, m_netName = 0, m_utf8 = 0;
     bool m_xres = false;
 };

@@ -416,7 +416,7 @@ TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)
     auth->setTeardownSteps(recording());
     server.on("POST", "/functions/v1/delete-account", {200, "{}"});
     EXPECT_TRUE(awaitBool([&](auto done) { auth->deleteAccount(done); }));
-    EXPECT_EQ(ran, (QStringList{"session state", "habits", "screen time", "voice assistant", "assistant history",
+    EXPECT_EQ(ran, (QStringList{"session state", "habits", "screen time", "listening counters", "voice assistant", "assistant history",
                                 "assignments source", "AI key (not yet removable)", "ElevenLabs key",
                                 "pending notifications", "local data"}));
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));

@@ -91,6 +91,11 @@ TEST(DistractionRules, DesktopCategoriesMapToCategoryTypes)
 {
     EXPECT_EQ(categoryFromDesktopCategories({"Game", "ActionGame"}), QStringLiteral("public.app-category.games"));
     EXPECT_EQ(categoryFromDesktopCategories({"Game", "KidsGame"}), QStringLiteral("public.app-category.kids-games"));
-    EXPECT_EQ(categoryFromDesktopCategories({"Development", "IDE"}), QString());
+    EXPECT_EQ(categoryFromDesktopCategories({"Development", "IDE"}), QStringLiteral("public.app-category.developer-tools"));
+    EXPECT_EQ(categoryFromDesktopCategories({"Network", "InstantMessaging"}), QStringLiteral("public.app-category.social-networking"));
+    EXPECT_EQ(categoryFromDesktopCategories({"AudioVideo", "Audio", "Player"}), QStringLiteral("public.app-category.music"));
+    EXPECT_EQ(categoryFromDesktopCategories({"Utility", "Archiving"}), QString());
     EXPECT_TRUE(isGame(categoryFromDesktopCategories({"Game", "KidsGame"}), none));
+    // Only the game types make a game.
+    EXPECT_FALSE(isGame(categoryFromDesktopCategories({"AudioVideo", "Video"}), none));
 }

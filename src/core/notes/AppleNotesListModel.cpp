@@ -1,0 +1,55 @@
+#include "AppleNotesListModel.h"
+
+#include "ai/AIDateText.h"
+#include "foundation/Clock.h"
+
+AppleNotesListModel::AppleNotesListModel(QObject *parent) : AppleNotesListModel(nullptr, nullptr, parent) {}
+
+AppleNotesListModel::AppleNotesListModel(AppleNotesService *service, Clock *clock, QObject *parent)
+    : QAbstractListModel(parent), m_service(service ? service : AppleNotesService::shared()), m_clock(clock ? clock : Clock::system())
+{
+    connect(m_service, &AppleNotesService::notesChanged, this, &AppleNotesListModel::reload);
+    m_notes = m_service->notes();
+}
+
+void AppleNotesListModel::reload()
+{
+    const QList<AppleNotesService::Note> notes = m_service ? m_service->notes() : QList<AppleNotesService::Note>();
+    if (notes == m_notes)
+        return;
+    const bool countChange = notes.size() != m_notes.size();
+    beginResetModel();
+    m_notes = notes;
+    endResetModel();
+    if (countChange)
+        emit countChanged();
+}
+
+int AppleNotesListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_notes.size());
+}
+
+QVariant AppleNotesListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const AppleNotesService::Note &n = m_notes.at(index.row());
+    switch (role) {
+    case IdRole: return n.id;
+    case TitleRole: return n.title;
+    case PreviewRole: return n.preview;
+    case EditedRole: return editedText(n.modified, m_clock->now());
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> AppleNotesListModel::roleNames() const
+{
+    return {{IdRole, "noteId"}, {TitleRole, "title"}, {PreviewRole, "preview"}, {EditedRole, "edited"}};
+}
+
+QString AppleNotesListModel::editedText(const QDateTime &modified, const QDateTime &now)
+{
+    return QStringLiteral("Edited ") + AIDateText::relative(modified, now);
+}

@@ -1,0 +1,318 @@
+#include "AppleNotesService.h"
+
+#include "account/AccountScope.h"
+#include "foundation/Graphemes.h"
+#include "foundation/Preferences.h"
+#include "platform/ScriptRunner.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThreadPool>
+#include <algorithm>
+
+namespace {
+AppleNotesService *g_shared = nullptr;
+constexpr int kKeptNotes = 30;
+constexpr int kPreviewLength = 200;
+} // namespace
+
+AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, QObject *parent)
+    : QObject(parent), m_scripts(scripts), m_prefs(prefs), m_queue(new QThreadPool(this))
+{
+    // One worker: reads and showing a note run one after another.
+    m_queue->setMaxThreadCount(1);
+    m_queue->setExpiryTimeout(30000);
+}
+
+AppleNotesService::~AppleNotesService()
+{
+    m_queue->clear();
+    m_queue->waitForDone();
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+AppleNotesService *AppleNotesService::shared()
+{
+    if (!g_shared)
+        g_shared = new AppleNotesService();
+    return g_shared;
+}
+
+void AppleNotesService::setShared(AppleNotesService *instance)
+{
+    g_shared = instance;
+}
+
+ScriptRunner *AppleNotesService::scripts() const { return m_scripts ? m_scripts : ScriptRunner::shared(); }
+Preferences *AppleNotesService::preferences() const { return m_prefs ? m_prefs : Preferences::standard(); }
+
+void AppleNotesService::setConnected(bool connected)
+{
+    if (m_isConnected == connected)
+        return;
+    m_isConnected = connected;
+    emit isConnectedChanged();
+}
+
+void AppleNotesService::setNotes(const QList<Note> &notes)
+{
+    if (m_notes == notes)
+        return;
+    m_notes = notes;
+    emit notesChanged();
+}
+
+void AppleNotesService::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void AppleNotesService::setError(const std::optional<QString> &error)
+{
+    if (m_errorMessage == error)
+        return;
+    m_errorMessage = error;
+    emit errorMessageChanged();
+}
+
+void AppleNotesService::connect()
+{
+    ++m_generation;
+    setConnected(true);
+    preferences()->setValue(kConnectedKey + AccountScope::suffix(), true);
+    // A read of the state before is not this one.
+    setLoading(false);
+    refresh();
+}
+
+void AppleNotesService::disconnect()
+{
+    ++m_generation;
+    setConnected(false);
+    preferences()->remove(kConnectedKey + AccountScope::suffix());
+    setNotes({});
+    setError(std::nullopt);
+    setLoading(false);
+}
+
+void AppleNotesService::activateAccount()
+{
+    ++m_generation;
+    setConnected(preferences()->boolValue(kConnectedKey + AccountScope::suffix(), false));
+    setNotes({});
+    setError(std::nullopt);
+    // A read for the account before never reaches this one; this account reads its own.
+    setLoading(false);
+    if (m_isConnected)
+        refresh();
+}
+
+void AppleNotesService::refresh()
+{
+    if (!m_isConnected || m_isLoading)
+        return;
+    setLoading(true);
+    setError(std::nullopt);
+    const int generation = m_generation;
+    ScriptRunner *runner = scripts();
+    m_queue->start([this, runner, generation] {
+        const FetchResult result = fetchNotes(runner);
+        QMetaObject::invokeMethod(this, [this, generation, result] { apply(generation, result); }, Qt::QueuedConnection);
+    });
+}
+
+void AppleNotesService::apply(int generation, const FetchResult &result)
+{
+    // Disconnected or another account since: the result belongs to nobody shown now.
+    if (generation != m_generation)
+        return;
+    setLoading(false);
+    if (const auto *notes = std::get_if<QList<Note>>(&result))
+        setNotes(*notes);
+    else
+        setError(std::get<QString>(result));
+}
+
+void AppleNotesService::open(const Note &note)
+{
+    openNote(note.id);
+}
+
+void AppleNotesService::openNote(const QString &id)
+{
+    const QString script = showScript(id);
+    ScriptRunner *runner = scripts();
+    m_queue->start([runner, script] { runner->run(script); });
+}
+
+void AppleNotesService::waitForWork()
+{
+    m_queue->waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+// MARK: scripts and replies
+
+QString AppleNotesService::listingScript()
+{
+    return QStringList{
+        QStringLiteral("on collectFolder(f, output)"),
+        QStringLiteral("    tell application \"Notes\""),
+        QStringLiteral("        if name of f is not \"Recently Deleted\" then"),
+        QStringLiteral("            set end of output to {id of notes of f, name of notes of f, modification date of notes of f}"),
+        QStringLiteral("            repeat with child in folders of f"),
+        QStringLiteral("                my collectFolder(child, output)"),
+        QStringLiteral("            end repeat"),
+        QStringLiteral("        end if"),
+        QStringLiteral("    end tell"),
+        QStringLiteral("end collectFolder"),
+        QString(),
+        QStringLiteral("set output to {}"),
+        QStringLiteral("tell application \"Notes\""),
+        QStringLiteral("    repeat with acc in accounts"),
+        QStringLiteral("        repeat with f in folders of acc"),
+        QStringLiteral("            my collectFolder(f, output)"),
+        QStringLiteral("        end repeat"),
+        QStringLiteral("    end repeat"),
+        QStringLiteral("end tell"),
+        QStringLiteral("return output"),
+    }.join(QLatin1Char('\n'));
+}
+
+QString AppleNotesService::escaped(const QString &id)
+{
+    QString out = id;
+    out.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    out.replace(QLatin1String("\""), QLatin1String("\\\""));
+    return out;
+}
+
+QString AppleNotesService::textScript(const QStringList &ids)
+{
+    QStringList quoted;
+    for (const QString &id : ids)
+        quoted << QLatin1Char('"') + escaped(id) + QLatin1Char('"');
+    return QStringList{
+        QStringLiteral("set output to {}"),
+        QStringLiteral("tell application \"Notes\""),
+        QStringLiteral("    repeat with noteID in {") + quoted.join(QStringLiteral(", ")) + QLatin1Char('}'),
+        QStringLiteral("        try"),
+        QStringLiteral("            set end of output to plaintext of note id noteID"),
+        QStringLiteral("        on error"),
+        QStringLiteral("            set end of output to \"\""),
+        QStringLiteral("        end try"),
+        QStringLiteral("    end repeat"),
+        QStringLiteral("end tell"),
+        QStringLiteral("return output"),
+    }.join(QLatin1Char('\n'));
+}
+
+QString AppleNotesService::showScript(const QString &id)
+{
+    return QStringList{
+        QStringLiteral("tell application \"Notes\""),
+        QStringLiteral("    show note id \"") + escaped(id) + QLatin1Char('"'),
+        QStringLiteral("    activate"),
+        QStringLiteral("end tell"),
+    }.join(QLatin1Char('\n'));
+}
+
+QString AppleNotesService::preview(const QString &text, const QString &title)
+{
+    static const QRegularExpression newline(QStringLiteral("\\r\\n|[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
+    const auto trim = [](QString s) {
+        qsizetype start = 0, end = s.size();
+        const auto blank = [](QChar c) { return c.isSpace() && c != QLatin1Char('\n') && c != QLatin1Char('\r'); };
+        while (start < end && blank(s.at(start)))
+            ++start;
+        while (end > start && blank(s.at(end - 1)))
+            --end;
+        return s.mid(start, end - start);
+    };
+    QStringList lines;
+    for (const QString &line : text.split(newline)) {
+        const QString t = trim(line);
+        if (!t.isEmpty())
+            lines << t;
+    }
+    if (!lines.isEmpty() && lines.first() == trim(title))
+        lines.removeFirst();
+    return Graphemes::left(lines.join(QLatin1Char(' ')), kPreviewLength);
+}
+
+QString AppleNotesService::message(const std::optional<QVariant> &errorNumber)
+{
+    // Nothing on this desktop lets a notes application be read by another program.
+    if (errorNumber && (errorNumber->typeId() == QMetaType::Int || errorNumber->typeId() == QMetaType::LongLong)) {
+        const qlonglong n = errorNumber->toLongLong();
+        if (n == ScriptRunner::NotPermitted)
+            return QStringLiteral("Apple Notes can't be read on this computer.");
+        if (n == -1712)
+            return QStringLiteral("Notes took too long to answer. Try refreshing.");
+    }
+    return QStringLiteral("Couldn't read Apple Notes. Try refreshing.");
+}
+
+QList<AppleNotesService::Note> AppleNotesService::notesFromListing(const QVariantList &reply)
+{
+    QList<Note> notes;
+    QSet<QString> seen;
+    for (const QVariant &item : reply) {
+        if (item.typeId() != QMetaType::QVariantList)
+            continue;
+        const QVariantList parts = item.toList();
+        if (parts.size() != 3 || parts.at(0).typeId() != QMetaType::QVariantList || parts.at(1).typeId() != QMetaType::QVariantList
+            || parts.at(2).typeId() != QMetaType::QVariantList)
+            continue;
+        const QVariantList ids = parts.at(0).toList(), names = parts.at(1).toList(), dates = parts.at(2).toList();
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (ids.at(i).typeId() != QMetaType::QString)
+                continue;
+            const QString id = ids.at(i).toString();
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            Note n;
+            n.id = id;
+            n.title = i < names.size() && names.at(i).typeId() == QMetaType::QString ? names.at(i).toString() : QString();
+            n.modified = i < dates.size() && dates.at(i).typeId() == QMetaType::QDateTime && dates.at(i).toDateTime().isValid()
+                ? dates.at(i).toDateTime()
+                : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2);
+            notes.append(n);
+        }
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const Note &a, const Note &b) { return a.modified > b.modified; });
+    return notes.mid(0, kKeptNotes);
+}
+
+AppleNotesService::FetchResult AppleNotesService::fetchNotes(ScriptRunner *runner)
+{
+    const ScriptResult listing = runner->run(listingScript());
+    if (listing.failed) {
+        std::optional<QVariant> number;
+        if (listing.errorNumber)
+            number = QVariant(*listing.errorNumber);
+        return message(number);
+    }
+    if (!listing.listValue)
+        return message(std::nullopt);
+    QList<Note> notes = notesFromListing(*listing.listValue);
+    if (notes.isEmpty())
+        return notes;
+    QStringList ids;
+    for (const Note &n : std::as_const(notes))
+        ids << n.id;
+    const ScriptResult texts = runner->run(textScript(ids));
+    if (texts.failed || !texts.listValue)
+        return notes;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const QVariant t = texts.listValue->value(i);
+        notes[i].preview = preview(t.typeId() == QMetaType::QString ? t.toString() : QString(), notes[i].title);
+    }
+    return notes;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+#include <variant>
+
+class Preferences;
+class QThreadPool;
+class ScriptRunner;
+
+// The notes of the desktop's notes application, read-only: the 30 most recently changed, with
+// a one-line preview. Reading is switched on per account.
+class AppleNotesService : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorText NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
+    Q_PROPERTY(int noteCount READ noteCount NOTIFY notesChanged)
+public:
+    struct Note
+    {
+        QString id;
+        QString title;
+        QDateTime modified;
+        QString preview;
+        bool operator==(const Note &) const = default;
+    };
+    using FetchResult = std::variant<QList<Note>, QString>; // the notes, or the text of a failure
+
+    static inline const QString kConnectedKey = QStringLiteral("appleNotes.connected");
+
+    explicit AppleNotesService(ScriptRunner *scripts = nullptr, Preferences *prefs = nullptr, QObject *parent = nullptr);
+    ~AppleNotesService() override;
+
+    static AppleNotesService *shared();
+    static void setShared(AppleNotesService *instance);
+
+    bool isConnected() const { return m_isConnected; }
+    QList<Note> notes() const { return m_notes; }
+    int noteCount() const { return int(m_notes.size()); }
+    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    QString errorText() const { return m_errorMessage.value_or(QString()); }
+    bool hasError() const { return m_errorMessage.has_value(); }
+
+    Q_INVOKABLE void connect();
+    Q_INVOKABLE void disconnect();
+    void activateAccount();
+    Q_INVOKABLE void refresh();
+    void open(const Note &note);
+    Q_INVOKABLE void openNote(const QString &id);
+
+    // The rules, each on its own.
+    static QString listingScript();
+    static QString textScript(const QStringList &ids);
+    static QString showScript(const QString &id);
+    static QString escaped(const QString &id);
+    static QString preview(const QString &text, const QString &title);
+    static QString message(const std::optional<QVariant> &errorNumber);
+    // The notes of a listing reply: first identifier wins, newest first, at most 30.
+    static QList<Note> notesFromListing(const QVariantList &reply);
+    static FetchResult fetchNotes(ScriptRunner *runner);
+
+    // Waits until the reads sent so far have come back; for tests.
+    void waitForWork();
+
+signals:
+    void isConnectedChanged();
+    void notesChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+
+private:
+    void apply(int generation, const FetchResult &result);
+    void setConnected(bool connected);
+    void setNotes(const QList<Note> &notes);
+    void setLoading(bool loading);
+    void setError(const std::optional<QString> &error);
+    ScriptRunner *scripts() const;
+    Preferences *preferences() const;
+
+    ScriptRunner *m_scripts;
+    Preferences *m_prefs;
+    bool m_isConnected = false;
+    QList<Note> m_notes;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    // Each connect, disconnect and activation starts a new generation; a read of an older one
+    // is not published.
+    int m_generation = 0;
+    QThreadPool *m_queue;
+};

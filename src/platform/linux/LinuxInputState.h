@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/InputState.h"
+
+#include <QMutex>
+
+struct _XDisplay;
+
+// Idle time from the X server's screen-saver extension, over an Xlib connection of our own,
+// opened on first use. Without an X server (Wayland) nothing can be told.
+class LinuxInputState : public InputState
+{
+public:
+    LinuxInputState() = default;
+    ~LinuxInputState() override;
+    LinuxInputState(const LinuxInputState &) = delete;
+    LinuxInputState &operator=(const LinuxInputState &) = delete;
+
+    bool isAvailable() const override;
+    std::optional<double> secondsSinceLastInput() override;
+
+private:
+    bool open();
+
+    QMutex m_mutex;
+    _XDisplay *m_display = nullptr;
+    bool m_tried = false;
+    bool m_extension = false;
+};

@@ -1,0 +1,74 @@
+import QtQuick
+import Sarvel
+
+// Stacked bars, social media at the bottom, with grid lines at the model's ticks and the
+// labels the model gives each bar.
+Item {
+    id: chart
+    property var bars
+    property var ticks: []
+    property real maximum: 1
+    property color socialColor
+    property color restColor
+
+    readonly property real axisWidth: 36
+    readonly property real labelHeight: 18
+    readonly property real plotHeight: height - labelHeight
+
+    Repeater {
+        model: chart.ticks
+        delegate: Item {
+            required property var modelData
+            width: chart.width
+            y: chart.plotHeight - chart.plotHeight * modelData / chart.maximum
+            Rectangle { x: chart.axisWidth; width: chart.width - chart.axisWidth; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+            Text {
+                y: -height / 2
+                width: chart.axisWidth - 6
+                horizontalAlignment: Text.AlignRight
+                text: Math.round(modelData * 10) / 10
+                font: AppFont.appFont(10, AppFont.Regular)
+                color: Qt.rgba(1, 1, 1, 0.55)
+            }
+        }
+    }
+
+    Row {
+        id: barRow
+        x: chart.axisWidth
+        width: chart.width - chart.axisWidth
+        height: chart.height
+        Repeater {
+            model: chart.bars
+            delegate: Item {
+                required property string label
+                required property real social
+                required property real rest
+                width: barRow.width / Math.max(1, chart.bars ? chart.bars.count : 1)
+                height: barRow.height
+                Rectangle {
+                    x: parent.width * 0.15
+                    width: parent.width * 0.7
+                    height: chart.plotHeight * social / chart.maximum
+                    y: chart.plotHeight - height
+                    color: chart.socialColor
+                }
+                Rectangle {
+                    x: parent.width * 0.15
+                    width: parent.width * 0.7
+                    height: chart.plotHeight * rest / chart.maximum
+                    y: chart.plotHeight - chart.plotHeight * (social + rest) / chart.maximum
+                    color: chart.restColor
+                    radius: 2
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: chart.plotHeight + 4
+                    text: label
+                    font: AppFont.appFont(10, AppFont.Regular)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                }
+            }
+        }
+    }
+}
