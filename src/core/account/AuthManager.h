@@ -204,47 +204,47 @@ public:
     std::optional<User> user() const;
 
     // --- sign-in, sign-up and codes
-    void signIn(const QString &email, const QString &password, Done done);
-    void signUp(const QString &email, const QString &password, Done done);
-    void resendEmailCode(Done done);
-    void verifyEmailCode(const QString &code, BoolDone done);
-    Q_INVOKABLE void cancelEmailCode();
+    virtual void signIn(const QString &email, const QString &password, Done done);
+    virtual void signUp(const QString &email, const QString &password, Done done);
+    virtual void resendEmailCode(Done done);
+    virtual void verifyEmailCode(const QString &code, BoolDone done);
+    Q_INVOKABLE virtual void cancelEmailCode();
     static std::optional<QString> emailTypoSuggestion(const QString &email);
     static bool isValidEmail(const QString &trimmed);
     static QString normalizedEmail(const QString &typed);
 
     // --- Google
-    Q_INVOKABLE void signInWithGoogle();
+    Q_INVOKABLE virtual void signInWithGoogle();
     // The browser address of the Google step for a verifier (exposed for tests).
     QUrl googleAuthorizeURL(const QString &verifier) const;
     static QString codeChallenge(const QString &verifier);
     static QString randomURLSafe(int bytes);
 
     // --- authenticator
-    void verifyMFA(const QString &code, BoolDone done);
-    void beginTOTPEnrollment(std::function<void(std::optional<Enrollment>)> done);
-    void confirmTOTPEnrollment(const Enrollment &enrollment, const QString &code, BoolDone done);
-    void removeTOTP(Done done);
+    virtual void verifyMFA(const QString &code, BoolDone done);
+    virtual void beginTOTPEnrollment(std::function<void(std::optional<Enrollment>)> done);
+    virtual void confirmTOTPEnrollment(const Enrollment &enrollment, const QString &code, BoolDone done);
+    virtual void removeTOTP(Done done);
 
     // --- password reset and change
-    void startPasswordReset(const QString &email, Done done);
-    void verifyResetCode(const QString &code, BoolDone done);
-    void verifyResetMFA(const QString &code, BoolDone done);
-    void finishPasswordReset(const QString &newPassword, Done done);
-    Q_INVOKABLE void cancelPasswordReset();
+    virtual void startPasswordReset(const QString &email, Done done);
+    virtual void verifyResetCode(const QString &code, BoolDone done);
+    virtual void verifyResetMFA(const QString &code, BoolDone done);
+    virtual void finishPasswordReset(const QString &newPassword, Done done);
+    Q_INVOKABLE virtual void cancelPasswordReset();
     void sendPasswordChangeCode(BoolDone done);
     void changePassword(const QString &newPassword, const QString &code, BoolDone done);
 
     // --- sign-out and deletion
-    void signOut(const QString &scope, Done done);
-    void deleteAccount(BoolDone done);
+    virtual void signOut(const QString &scope, Done done);
+    virtual void deleteAccount(BoolDone done);
     // The local teardown after a deletion, in its order.
     QList<TeardownStep> teardownSteps() const;
     void setTeardownSteps(QList<TeardownStep> steps) { m_teardown = std::move(steps); }
 
     // --- calls for other subsystems (no busy flag, no texts)
-    void fetchAccountConsent(std::function<void(std::optional<AccountConsent>)> done);
-    void saveAccountConsent(std::optional<int> month, std::optional<int> year, bool agreed, BoolDone done);
+    virtual void fetchAccountConsent(std::function<void(std::optional<AccountConsent>)> done);
+    virtual void saveAccountConsent(std::optional<int> month, std::optional<int> year, bool agreed, BoolDone done);
     void submitFeedback(std::optional<int> rating, const QString &message, BoolDone done);
     void adminOverview(bool checkOnly, std::function<void(int, QJsonObject)> done);
     void adminSetBan(const QString &userID, bool banned, std::function<void(std::optional<QString>)> done);
@@ -302,6 +302,8 @@ signals:
 protected:
     void setSignedIn(const User &user) { setPhase(Phase::signedIn(user)); }
     void setPhase(const Phase &phase);
+    void setTotpFactorID(const std::optional<QString> &id);
+    void setIsWorking(bool value);
 
 private:
     enum class TokenRead { Token, None, Unavailable };
@@ -312,8 +314,6 @@ private:
     };
     enum class RestoreOutcome { Verified, Invalid, Unreachable };
 
-    void setTotpFactorID(const std::optional<QString> &id);
-    void setIsWorking(bool value);
 
     // Session storage
     CachedToken readToken(const QString &name);

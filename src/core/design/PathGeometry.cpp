@@ -153,3 +153,18 @@ QList<Polyline> trimmed(const QList<Polyline> &lines, double from, double to)
 }
 
 } // namespace PathGeometry
+
+PathElements PathGeometry::shackle(const QRectF &rect)
+{
+    const double r = rect.width() / 2;
+    const double k = 0.5522847498 * r; // a quarter circle as one cubic
+    const double cy = rect.top() + r;
+    const double mx = rect.center().x();
+    return {
+        {PathElement::MoveTo, {rect.left(), rect.bottom()}, {}, {}, {}, 0},
+        {PathElement::LineTo, {rect.left(), cy}, {}, {}, {}, 0},
+        {PathElement::CubicTo, {mx, rect.top()}, {rect.left(), cy - k}, {mx - k, rect.top()}, {}, 0},
+        {PathElement::CubicTo, {rect.right(), cy}, {mx + k, rect.top()}, {rect.right(), cy - k}, {}, 0},
+        {PathElement::LineTo, {rect.right(), rect.bottom()}, {}, {}, {}, 0},
+    };
+}

@@ -31,6 +31,10 @@ QList<Polyline> flatten(const PathElements &path, int curveSteps = 24);
 
 double length(const QList<Polyline> &lines);
 
+// The open outline of a padlock shackle: up the left edge, a half circle as wide as the rectangle
+// over the top, down the right edge.
+PathElements shackle(const QRectF &rect);
+
 // The stretch between the fractions `from` and `to` of the whole length, measured subpath after
 // subpath. Fractions are held to 0...1; an empty stretch gives no polylines.
 QList<Polyline> trimmed(const QList<Polyline> &lines, double from, double to);

@@ -1,6 +1,7 @@
 #include "AgeGate.h"
 
 #include "account/AccountScope.h"
+#include "account/AuthManager.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 
@@ -15,9 +16,33 @@ QString scoped(const char *base)
 }
 } // namespace
 
-AgeGate::AgeGate(QObject *parent, Clock *clock)
-    : QObject(parent), m_clock(clock ? clock : Clock::system())
+AgeGate::AgeGate(QObject *parent, Clock *clock, AuthManager *auth)
+    : QObject(parent), m_clock(clock ? clock : Clock::system()), m_auth(auth), m_ownsNoAuth(auth == nullptr)
 {
+}
+
+AuthManager *AgeGate::account() const
+{
+    if (m_ownsNoAuth)
+        return AuthManager::shared();
+    return m_auth.data();
+}
+
+bool AgeGate::isSignUpBlocked()
+{
+    return Preferences::standard()->boolValue(signUpBlockedKey, false);
+}
+
+void AgeGate::blockSignUp()
+{
+    Preferences::standard()->setValue(signUpBlockedKey, true);
+}
+
+std::optional<int> AgeGate::age(std::optional<int> month, std::optional<int> year, const QDate &today)
+{
+    if (!month || !year)
+        return std::nullopt;
+    return age(Birth{*month, *year}, today);
 }
 
 AgeGate *AgeGate::shared()
@@ -78,7 +103,8 @@ void AgeGate::activateAccount()
         setBirth(std::nullopt);
 
     setIsSyncing(!hasCompletedConsent());
-    syncWithAccount();
+    // The merge runs once the caller's activation steps are done.
+    QMetaObject::invokeMethod(this, [this] { syncWithAccount(); }, Qt::QueuedConnection);
 }
 
 void AgeGate::save(int month, int year)
@@ -100,12 +126,52 @@ void AgeGate::recordAgreement()
     setAgreedAt(now);
 }
 
-void AgeGate::syncWithAccount()
+void AgeGate::syncWithAccount(std::function<void()> done)
 {
-    if (!AccountScope::userID())
+    const auto finish = [this, done] {
+        setIsSyncing(false);
+        if (done)
+            done();
+    };
+    const std::optional<QString> account = AccountScope::userID();
+    AuthManager *auth = this->account();
+    if (!account || !auth) {
+        if (done)
+            done();
         return;
-    // The profile row is not read yet: the local values stand as they are.
-    setIsSyncing(false);
+    }
+    setIsSyncing(!hasCompletedConsent());
+    QPointer<AgeGate> self(this);
+    auth->fetchAccountConsent([self, account, auth = QPointer<AuthManager>(auth), finish, done](std::optional<AccountConsent> profile) {
+        if (!self) {
+            if (done)
+                done();
+            return;
+        }
+        // A reply for an account that is no longer the active one is dropped.
+        if (!profile || AccountScope::userID() != account || !auth)
+            return finish();
+        if (profile->month && profile->year)
+            self->save(*profile->month, *profile->year);
+        if (profile->agreedAt) {
+            Preferences::standard()->setValue(scoped("legal.agreedAt"), *profile->agreedAt);
+            self->setAgreedAt(*profile->agreedAt);
+        }
+        std::optional<Birth> sendBirth;
+        if (!profile->month)
+            sendBirth = self->m_birth;
+        const bool sendAgreement = !profile->agreedAt && self->m_agreedAt.has_value();
+        if (!sendBirth && !sendAgreement)
+            return finish();
+        auth->saveAccountConsent(sendBirth ? std::optional<int>(sendBirth->month) : std::nullopt,
+                                 sendBirth ? std::optional<int>(sendBirth->year) : std::nullopt, sendAgreement,
+                                 [self, finish, done](bool) {
+                                     if (self)
+                                         finish();
+                                     else if (done)
+                                         done();
+                                 });
+    });
 }
 
 void AgeGate::setBirth(std::optional<Birth> b)

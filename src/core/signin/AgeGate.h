@@ -3,9 +3,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
+class AuthManager;
 class Clock;
 
 // The account's birth month and year and the moment it agreed to the terms, kept per account
@@ -30,7 +33,14 @@ public:
         bool operator==(const Birth &) const = default;
     };
 
-    explicit AgeGate(QObject *parent = nullptr, Clock *clock = nullptr);
+    // `auth` is the account service whose profile row the merge reads and writes; none means
+    // the shared one, asked for only when a merge runs.
+    explicit AgeGate(QObject *parent = nullptr, Clock *clock = nullptr, AuthManager *auth = nullptr);
+
+    // Set once an under-13 birth date was refused; holds for every account on this computer.
+    static inline const QString signUpBlockedKey = QStringLiteral("signup.ageBlocked");
+    static bool isSignUpBlocked();
+    static void blockSignUp();
 
     static AgeGate *shared();
     static void setShared(AgeGate *gate);
@@ -47,14 +57,18 @@ public:
     // Whole years of age on `today`: within the birth month the birthday counts as not yet
     // reached.
     static int age(const Birth &birth, const QDate &today);
+    // The same rule for a form's month and year as chosen so far: none while either is unset.
+    static std::optional<int> age(std::optional<int> month, std::optional<int> year, const QDate &today);
+    Clock *clock() const { return m_clock; }
     // None while no birth date is stored; else whether the age is 18 or more.
     std::optional<bool> meetsAIMinimum() const;
 
     void activateAccount();
     Q_INVOKABLE void save(int month, int year);
     Q_INVOKABLE void recordAgreement();
-    // Merges the local values with the account's profile row.
-    void syncWithAccount();
+    // Merges the local values with the account's profile row: the profile wins where it holds
+    // a value, the local side fills its gaps. `done` runs when the merge has ended.
+    void syncWithAccount(std::function<void()> done = {});
 
     bool hasBirth() const { return m_birth.has_value(); }
     int birthMonth() const { return m_birth ? m_birth->month : 0; }
@@ -73,7 +87,11 @@ private:
     void setAgreedAt(std::optional<QDateTime> d);
     void setIsSyncing(bool on);
 
+    AuthManager *account() const;
+
     Clock *m_clock;
+    QPointer<AuthManager> m_auth;
+    bool m_ownsNoAuth = false;
     std::optional<Birth> m_birth;
     std::optional<QDateTime> m_agreedAt;
     bool m_isSyncing = false;

@@ -82,11 +82,12 @@ Item {
                         color: "white"
                         Accessible.role: Accessible.Heading
                     }
-                    // The account card, the two-factor card and the legal card join this column
-                    // with the sign-in views.
+                    // The account card joins here.
+                    ScrollReveal { flickable: scroll; width: parent.width; TwoFactorCard { width: parent.width } }
                     ScrollReveal { flickable: scroll; width: parent.width; visible: implicitHeight > 0; CalendarConnectionsCard { width: parent.width } }
                     ScrollReveal { flickable: scroll; width: parent.width; PermissionsCard { width: parent.width } }
                     ScrollReveal { flickable: scroll; width: parent.width; LocalDataCard { width: parent.width } }
+                    ScrollReveal { flickable: scroll; width: parent.width; LegalCard { width: parent.width } }
                     ScrollReveal { flickable: scroll; width: parent.width; AccountDeletionCard { width: parent.width } }
                 }
             }

@@ -1,13 +1,169 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
 import Sarvel
 
-// The sign-in and account screens for every phase short of signed in.
-Rectangle {
-    color: "#0b0b0f"
-    Text {
+// The sign-in screen for every account phase short of signed in: the name and tagline over one
+// card that follows the phase, on the focus tab's background with the fibres behind.
+Item {
+    id: screen
+    objectName: "loginView"
+    readonly property color accent: SquircleTokens.accentColor("focus")
+    property alias model: login
+
+    LoginViewModel { id: login }
+
+    function followLink(link) {
+        const external = login.followLink(link)
+        if (external.toString().length > 0)
+            Qt.openUrlExternally(external)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            orientation: Gradient.Vertical
+            GradientStop { position: 0; color: SquircleTokens.bgTop("focus") }
+            GradientStop { position: 1; color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1) }
+        }
+    }
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: RadialGradient {
+                centerX: screen.width / 2; centerY: 0; centerRadius: 520
+                focalX: screen.width / 2; focalY: 0; focalRadius: 40
+                GradientStop { position: 0; color: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.16) }
+                GradientStop { position: 1; color: "transparent" }
+            }
+            startX: 0; startY: 0
+            PathLine { x: screen.width; y: 0 }
+            PathLine { x: screen.width; y: screen.height }
+            PathLine { x: 0; y: screen.height }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+    GhostFibersBackgroundView {
+        anchors.fill: parent
+        lineColor: "white"
+        glowColor: screen.accent
+        layers: 5
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 64)
+        boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+
+        Column {
+            id: column
+            width: Math.min(400, scroller.width - 64)
+            x: (scroller.width - width) / 2
+            y: Math.max(32, (scroller.contentHeight - implicitHeight) / 2)
+            spacing: 32
+
+            Column {
+                width: column.width
+                spacing: 6
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Sarvel"
+                    font: AppFont.scriptAccent(64)
+                    color: "white"
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Deep work, on your terms."
+                    font: AppFont.appFont(14, AppFont.Medium)
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                }
+            }
+
+            LuxuryObsidianCard {
+                objectName: "phaseCard"
+                width: column.width
+                height: cardContent.implicitHeight + 48
+                cornerRadius: 24
+                Loader {
+                    id: cardContent
+                    x: 24
+                    y: 24
+                    width: column.width - 48
+                    sourceComponent: login.card === "code" ? codeCard : login.card === "reset" ? resetCard : signInCard
+                }
+            }
+        }
+    }
+
+    Component {
+        id: signInCard
+        SignInCard {
+            model: login
+            accent: screen.accent
+            onLinkActivated: (link) => screen.followLink(link)
+        }
+    }
+    Component {
+        id: codeCard
+        CodeCard { model: login }
+    }
+    Component {
+        id: resetCard
+        ResetCard { model: login; accent: screen.accent }
+    }
+
+    Dialog {
+        id: googleInfo
+        objectName: "googleConfirmation"
+        parent: Overlay.overlay
         anchors.centerIn: parent
-        text: "Sign in to Sarvel"
-        color: "#f2f2f7"
-        font: AppFont.appFont(28, AppFont.Bold)
+        modal: true
+        title: "Continue with Google?"
+        onClosed: login.showingGoogleInfo = false
+        contentItem: Item {
+            implicitWidth: 360
+            implicitHeight: googleText.implicitHeight
+            Text {
+                id: googleText
+                width: 360
+                text: SignInTexts.googleMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: "white"
+                font: AppFont.appFont(13)
+            }
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                text: "Continue"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: login.continueWithGoogle()
+    }
+    Connections {
+        target: login
+        function onShowingGoogleInfoChanged() {
+            if (login.showingGoogleInfo)
+                googleInfo.open()
+            else
+                googleInfo.close()
+        }
+    }
+
+    Loader {
+        active: login.openDocument.length > 0
+        sourceComponent: LegalReaderView {
+            document: login.openDocument
+            onDone: login.openDocument = ""
+        }
     }
 }

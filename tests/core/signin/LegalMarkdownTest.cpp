@@ -53,6 +53,7 @@ TEST(LegalMarkdownTest, InlineEscapesEverythingAndLinksOnlySafeAddresses)
          "I agree to the <a href=\"sarvel-legal:terms\">Terms of Service</a> and <a href=\"sarvel-legal:privacy\">Privacy Policy</a>"},
         {"**bold** *it* `co<de>` ~~gone~~", "<b>bold</b> <i>it</i> <code>co&lt;de&gt;</code> <s>gone</s>"},
         {"<img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)&gt;"},
+        {"<b>not bold</b>", "&lt;b&gt;not bold&lt;/b&gt;"},
         {"[x](javascript:alert(1))", "x"},
         {"[x](https://a.b/?q=\"<>\")", "<a href=\"https://a.b/?q=&quot;&lt;&gt;&quot;\">x</a>"},
         {"[home](file:///etc/passwd)", "home"},

@@ -1,0 +1,53 @@
+#include "BirthPickerModel.h"
+
+#include "foundation/Clock.h"
+
+#include <QLocale>
+
+BirthPickerModel::BirthPickerModel(QObject *parent) : BirthPickerModel(nullptr, parent) {}
+
+BirthPickerModel::BirthPickerModel(Clock *clock, QObject *parent)
+    : QObject(parent), m_years(years((clock ? clock : Clock::system())->now().date().year()))
+{
+}
+
+QStringList BirthPickerModel::monthNames()
+{
+    const QLocale locale;
+    QStringList names;
+    for (int m = 1; m <= 12; ++m)
+        names.append(locale.standaloneMonthName(m, QLocale::LongFormat));
+    return names;
+}
+
+QList<int> BirthPickerModel::years(int currentYear)
+{
+    QList<int> out;
+    for (int y = currentYear; y >= currentYear - 100; --y)
+        out.append(y);
+    return out;
+}
+
+QStringList BirthPickerModel::monthEntries() const
+{
+    return QStringList{QStringLiteral("Month")} + monthNames();
+}
+
+QStringList BirthPickerModel::yearEntries() const
+{
+    QStringList out{QStringLiteral("Year")};
+    for (int y : m_years)
+        out.append(QString::number(y));
+    return out;
+}
+
+int BirthPickerModel::yearIndex(int year) const
+{
+    const qsizetype i = m_years.indexOf(year);
+    return i < 0 ? 0 : int(i) + 1;
+}
+
+int BirthPickerModel::yearAt(int index) const
+{
+    return index >= 1 && index <= m_years.size() ? m_years.at(index - 1) : 0;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "signin/LegalMarkdown.h"
+
+#include <QAbstractListModel>
+#include <QStringList>
+#include <QUrl>
+
+// The legal reader: the document on show, its title, notices and blocks (one row per block,
+// texts already turned into rich text), the picker, and links between documents.
+class LegalReaderModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(QString title READ title NOTIFY documentChanged)
+    Q_PROPERTY(QString pickerSelection READ pickerSelection NOTIFY documentChanged)
+    Q_PROPERTY(QStringList pickerLabels READ pickerLabels CONSTANT)
+    Q_PROPERTY(bool showsDraftNotice READ showsDraftNotice NOTIFY documentChanged)
+    Q_PROPERTY(bool showsFailure READ showsFailure NOTIFY documentChanged)
+    Q_PROPERTY(QString draftNotice READ draftNotice CONSTANT)
+    Q_PROPERTY(QString failureText READ failureText CONSTANT)
+    Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY documentChanged)
+
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1, // "heading", "paragraph", "bullet", "numbered", "quote", "table", "rule"
+        StyleRole,                   // headings: "hidden" (level 1), "large" (level 2), "small"
+        TextRole,                    // rich text
+        MarkerRole,
+        IndentRole,
+        HeaderRole,                  // tables: rich header cells
+        RowsRole,                    // tables: rows of rich cells, each exactly as wide as the header
+    };
+
+    explicit LegalReaderModel(QObject *parent = nullptr);
+
+    static QString title(LegalDocument::Case c);
+    static QString pickerLabel(LegalDocument::Case c);
+
+    QString document() const { return LegalDocument::rawValue(m_document); }
+    // A raw value; anything else, or the document on show, changes nothing.
+    void setDocument(const QString &raw);
+    QString title() const { return title(m_document); }
+    QString pickerSelection() const { return pickerLabel(m_document); }
+    QStringList pickerLabels() const;
+    bool showsDraftNotice() const { return m_text.contains(QLatin1String("[Company Name]")); }
+    bool showsFailure() const { return m_text.isEmpty(); }
+    QString draftNotice() const
+    {
+        return QStringLiteral("Draft under legal review. Details in [brackets] will be filled in before release.");
+    }
+    QString failureText() const { return QStringLiteral("This document couldn't be opened."); }
+    QString folder() const { return m_folder; }
+    void setFolder(const QString &folder);
+
+    Q_INVOKABLE void pick(const QString &label);
+    // A link inside the reader: another document opens here (empty result); otherwise the
+    // address the system may open, or empty when it may not.
+    Q_INVOKABLE QUrl followLink(const QUrl &url);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void documentChanged();
+    // The column jumps to its top: the document changed.
+    void scrollToTopRequested();
+
+private:
+    void reload();
+
+    LegalDocument::Case m_document = LegalDocument::Terms;
+    QString m_folder = QStringLiteral(":/legal");
+    QString m_text;
+    QList<LegalMarkdown::Block> m_blocks;
+};

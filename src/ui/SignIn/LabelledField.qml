@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// A caption over a one-line entry on a faint rounded plate. The owner binds `text` and takes
+// `edited` and `submitted`; the field never writes the owner's value itself.
+Column {
+    id: field
+    property string label
+    property string placeholder
+    property bool secure: false
+    property string text
+    property alias input: entry
+    signal edited(string text)
+    signal submitted()
+
+    spacing: 6
+    width: parent ? parent.width : 300
+
+    TrackedCaption {
+        text: field.label
+        color: Qt.rgba(1, 1, 1, 0.5)
+    }
+    TextField {
+        id: entry
+        width: field.width
+        text: field.text
+        placeholderText: field.placeholder
+        placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+        echoMode: field.secure ? TextInput.Password : TextInput.Normal
+        color: "white"
+        font: AppFont.appFont(14)
+        leftPadding: 14
+        rightPadding: 14
+        topPadding: 11
+        bottomPadding: 11
+        selectByMouse: true
+        Accessible.name: field.label
+        background: Rectangle {
+            radius: 12
+            color: Qt.rgba(1, 1, 1, 0.05)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.09)
+        }
+        onTextEdited: field.edited(text)
+        onAccepted: field.submitted()
+    }
+}

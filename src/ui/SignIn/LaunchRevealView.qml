@@ -1,0 +1,66 @@
+import QtQuick
+import Sarvel
+
+// The launch reveal: the name written by hand on a dark glass card, then the tagline, then a
+// fade. A click or any key ends it at once; the model keeps the timeline.
+Item {
+    id: reveal
+    objectName: "launchReveal"
+    required property IntroHostModel model
+    focus: true
+    Accessible.ignored: true
+    opacity: model.isLeaving ? 0 : 1
+    Behavior on opacity { NumberAnimation { duration: reveal.model.fadeOutMs; easing.type: Easing.OutCubic } }
+
+    Keys.onPressed: (event) => {
+        event.accepted = true
+        reveal.model.finish()
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: reveal.model.finish()
+    }
+
+    LiquidGlassCard {
+        anchors.fill: parent
+        anchors.margins: 12
+        cornerRadius: 24
+        Rectangle {
+            anchors.fill: parent
+            radius: 24
+            color: Qt.rgba(0.055, 0.045, 0.055, 0.82)
+        }
+    }
+    Column {
+        anchors.centerIn: parent
+        spacing: 14
+        opacity: reveal.model.isLeaving ? 0 : 1
+        Behavior on opacity { NumberAnimation { duration: reveal.model.fadeOutMs; easing.type: Easing.OutCubic } }
+        SignatureText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Sarvel"
+            size: 60
+            duration: 1.5
+            delay: 0.15
+            playKey: "launch"
+            waitsForIntro: false
+            color: "white"
+        }
+        Text {
+            id: tagline
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: reveal.model.tagline
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 1, 1, 0.55)
+            opacity: reveal.model.taglineShown ? 1 : 0
+            Behavior on opacity {
+                NumberAnimation { duration: reveal.model.taglineFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.23, 1.0, 0.32, 1.0, 1, 1] }
+            }
+            Component.onCompleted: {
+                const f = AppFont.appFont(12, AppFont.Medium)
+                f.letterSpacing = 2.4
+                font = f
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Sarvel
+
+// A window over its opener that reads the legal documents one at a time. Escape and "Done"
+// close it; links to another document open it here, other links go to the system.
+Window {
+    id: reader
+    objectName: "legalReader"
+    property string document
+    signal done()
+
+    modality: Qt.WindowModal
+    width: 860
+    height: 780
+    minimumWidth: 760
+    minimumHeight: 620
+    color: SquircleTokens.obsidianBase
+    title: legal.title
+    visible: true
+    onClosing: reader.done()
+
+    LegalReaderModel {
+        id: legal
+        document: reader.document
+        onScrollToTopRequested: scroller.contentY = 0
+    }
+
+    function followLink(link) {
+        const external = legal.followLink(link)
+        if (external.toString().length > 0)
+            Qt.openUrlExternally(external)
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        onActivated: reader.done()
+    }
+
+    Column {
+        id: header
+        width: parent.width
+        topPadding: 12
+        bottomPadding: 16
+        spacing: 12
+        Item {
+            width: parent.width
+            height: done.implicitHeight
+            QuietAction {
+                id: done
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                text: "Done"
+                onClicked: reader.done()
+            }
+        }
+        JellyRadioPicker {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(560, reader.width - 48)
+            items: legal.pickerLabels
+            selection: legal.pickerSelection
+            label: "Legal document"
+            onPicked: (value) => legal.pick(value)
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: body.implicitHeight + 56
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        Column {
+            id: body
+            width: Math.min(880, scroller.width - 56)
+            x: (scroller.width - width) / 2
+            spacing: 12
+
+            Text {
+                objectName: "readerTitle"
+                text: legal.title
+                textFormat: Text.PlainText
+                font: AppFont.appFont(24, AppFont.Bold)
+                color: "white"
+            }
+            Text {
+                visible: legal.showsDraftNotice
+                width: body.width
+                text: legal.draftNotice
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font: AppFont.appFont(12)
+                color: Qt.rgba(1, 1, 1, 0.6)
+            }
+            Text {
+                visible: legal.showsFailure
+                text: legal.failureText
+                textFormat: Text.PlainText
+                font: AppFont.appFont(13)
+                color: Qt.rgba(1, 1, 1, 0.7)
+            }
+            Repeater {
+                model: legal
+                MarkdownBlockView {
+                    width: body.width
+                    onLinkActivated: (link) => reader.followLink(link)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,193 @@
+import QtQuick
+import Sarvel
+
+// One block of a legal document, from the reader model's row.
+Item {
+    id: block
+    required property string kind
+    required property string headingStyle
+    required property string richText
+    required property string marker
+    required property int indent
+    required property var header
+    required property var rows
+    signal linkActivated(string link)
+
+    readonly property bool hidden: kind === "heading" && headingStyle === "hidden"
+    visible: !hidden
+    implicitHeight: hidden ? 0 : loader.implicitHeight
+    height: implicitHeight
+
+    Loader {
+        id: loader
+        width: block.width
+        sourceComponent: {
+            switch (block.kind) {
+            case "heading": return heading
+            case "bullet": return bullet
+            case "numbered": return numbered
+            case "quote": return quote
+            case "table": return table
+            case "rule": return rule
+            default: return paragraph
+            }
+        }
+    }
+
+    // Selectable prose; links take the legal link tint.
+    component Prose: TextEdit {
+        property string richSource
+        readOnly: true
+        selectByMouse: true
+        textFormat: TextEdit.RichText
+        wrapMode: TextEdit.Wrap
+        font: AppFont.appFont(13)
+        color: Qt.rgba(1, 1, 1, 0.78)
+        selectionColor: Qt.rgba(0.84, 0.79, 1.0, 0.35)
+        text: SignInTexts.tinted(richSource)
+        HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor }
+    }
+
+    Component {
+        id: heading
+        Item {
+            implicitHeight: headingText.implicitHeight + headingText.y
+            Text {
+                id: headingText
+                y: block.headingStyle === "large" ? 16 : 8
+                width: parent.width
+                text: SignInTexts.tinted(block.richText)
+                textFormat: Text.RichText
+                wrapMode: Text.Wrap
+                font: block.headingStyle === "large" ? AppFont.appFont(17, AppFont.Bold) : AppFont.appFont(14, AppFont.Semibold)
+                color: Qt.rgba(1, 1, 1, block.headingStyle === "large" ? 1 : 0.92)
+                linkColor: SignInTexts.linkTint
+                Accessible.role: Accessible.Heading
+                onLinkActivated: (link) => block.linkActivated(link)
+            }
+        }
+    }
+    Component {
+        id: paragraph
+        Prose { richSource: block.richText; onLinkActivated: (link) => block.linkActivated(link) }
+    }
+    Component {
+        id: bullet
+        Row {
+            leftPadding: 4 + 18 * block.indent
+            spacing: 8
+            Text {
+                text: "\u2022"
+                font: AppFont.appFont(13)
+                color: Qt.rgba(1, 1, 1, 0.6)
+            }
+            Prose {
+                width: block.width - 4 - 18 * block.indent - 8 - 10
+                richSource: block.richText
+                onLinkActivated: (link) => block.linkActivated(link)
+            }
+        }
+    }
+    Component {
+        id: numbered
+        Row {
+            leftPadding: 4
+            spacing: 8
+            Text {
+                id: numberText
+                text: block.marker
+                textFormat: Text.PlainText
+                font: AppFont.appFont(13, AppFont.Semibold)
+                color: Qt.rgba(1, 1, 1, 0.7)
+            }
+            Prose {
+                width: block.width - 12 - numberText.width
+                richSource: block.richText
+                onLinkActivated: (link) => block.linkActivated(link)
+            }
+        }
+    }
+    Component {
+        id: quote
+        Row {
+            spacing: 12
+            Rectangle {
+                width: 3
+                height: quoteText.implicitHeight
+                radius: 2
+                color: Qt.rgba(1, 1, 1, 0.25)
+            }
+            Prose {
+                id: quoteText
+                width: block.width - 15
+                richSource: block.richText
+                onLinkActivated: (link) => block.linkActivated(link)
+            }
+        }
+    }
+    Component {
+        id: rule
+        Item {
+            implicitHeight: 17
+            SectionDivider { width: parent.width; y: 8 }
+        }
+    }
+    Component {
+        id: table
+        InnerObsidianCard {
+            implicitHeight: grid.implicitHeight + 16
+            cornerRadius: 12
+            Column {
+                id: grid
+                x: 16
+                y: 8
+                width: parent.width - 32
+                readonly property int columns: block.header.length
+                readonly property real cellWidth: (width - 14 * (columns - 1)) / Math.max(1, columns)
+                Row {
+                    spacing: 14
+                    topPadding: 8
+                    bottomPadding: 8
+                    Repeater {
+                        model: block.header
+                        Text {
+                            width: grid.cellWidth
+                            text: SignInTexts.tinted(modelData)
+                            textFormat: Text.RichText
+                            wrapMode: Text.Wrap
+                            font: AppFont.appFont(12, AppFont.Bold)
+                            color: "white"
+                            linkColor: SignInTexts.linkTint
+                            onLinkActivated: (link) => block.linkActivated(link)
+                        }
+                    }
+                }
+                Repeater {
+                    model: block.rows
+                    Column {
+                        width: grid.width
+                        SectionDivider { width: grid.width; subtle: true }
+                        Row {
+                            spacing: 14
+                            topPadding: 8
+                            bottomPadding: 8
+                            Repeater {
+                                model: modelData
+                                Text {
+                                    width: grid.cellWidth
+                                    text: SignInTexts.tinted(modelData)
+                                    textFormat: Text.RichText
+                                    wrapMode: Text.Wrap
+                                    font: AppFont.appFont(12)
+                                    color: Qt.rgba(1, 1, 1, 0.78)
+                                    linkColor: SignInTexts.linkTint
+                                    onLinkActivated: (link) => block.linkActivated(link)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

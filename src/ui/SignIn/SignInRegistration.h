@@ -1,0 +1,105 @@
+#pragma once
+
+#include "signin/BirthPickerModel.h"
+#include "signin/ConsentGateModel.h"
+#include "signin/IntroHostModel.h"
+#include "signin/LegalCardModel.h"
+#include "signin/LegalMarkdown.h"
+#include "signin/LegalReaderModel.h"
+#include "signin/LoginViewModel.h"
+#include "signin/SignInText.h"
+#include "signin/TwoFactorCardModel.h"
+
+#include <QQmlEngine>
+
+// The sign-in, consent, legal and intro view models as the views make them: each on the shared
+// services.
+struct LoginViewModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(LoginViewModel)
+    QML_NAMED_ELEMENT(LoginViewModel)
+};
+
+struct ConsentGateModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ConsentGateModel)
+    QML_NAMED_ELEMENT(ConsentGateModel)
+};
+
+struct BirthPickerModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(BirthPickerModel)
+    QML_NAMED_ELEMENT(BirthPickerModel)
+};
+
+struct LegalReaderModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(LegalReaderModel)
+    QML_NAMED_ELEMENT(LegalReaderModel)
+};
+
+struct LegalCardModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(LegalCardModel)
+    QML_NAMED_ELEMENT(LegalCardModel)
+};
+
+struct TwoFactorCardModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(TwoFactorCardModel)
+    QML_NAMED_ELEMENT(TwoFactorCardModel)
+};
+
+struct IntroHostModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(IntroHostModel)
+    QML_NAMED_ELEMENT(IntroHostModel)
+};
+
+// Agreement texts and inline Markdown for views.
+class SignInTexts : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString linkTint READ linkTint CONSTANT)
+    Q_PROPERTY(QString termsLabel READ termsLabel CONSTANT)
+    Q_PROPERTY(QString termsAccessibleText READ termsAccessibleText CONSTANT)
+    Q_PROPERTY(QString guardianLabel READ guardianLabel CONSTANT)
+    Q_PROPERTY(QString guardianAccessibleText READ guardianAccessibleText CONSTANT)
+    Q_PROPERTY(QString signInFootnote READ signInFootnote CONSTANT)
+    Q_PROPERTY(QString keyringFootnote READ keyringFootnote CONSTANT)
+    Q_PROPERTY(QString googleMessage READ googleMessage CONSTANT)
+public:
+    using QObject::QObject;
+    QString linkTint() const { return SignInText::linkTint; }
+    QString termsLabel() const { return LegalMarkdown::inlineRichText(SignInText::termsLabel()); }
+    QString termsAccessibleText() const { return SignInText::termsAccessibleText(); }
+    QString guardianLabel() const { return LegalMarkdown::inlineRichText(SignInText::guardianLabel()); }
+    QString guardianAccessibleText() const { return SignInText::guardianAccessibleText(); }
+    QString signInFootnote() const
+    {
+        return LegalMarkdown::inlineRichText(QStringLiteral(
+            "By signing in, you agree to the [Terms of Service](sarvel-legal:terms) and [Privacy Policy](sarvel-legal:privacy)."));
+    }
+    QString keyringFootnote() const { return QStringLiteral("Your session is kept in this computer's keyring."); }
+    QString googleMessage() const
+    {
+        return QStringLiteral("Google will share your name, email address and profile picture with Sarvel. They're used only "
+                              "to create your Sarvel account and sign you in, never for ads, and Sarvel gets nothing else from "
+                              "your Google account. New accounts are asked their age and to agree to the Terms before using Sarvel.");
+    }
+    Q_INVOKABLE QString inlineText(const QString &markdown) const { return LegalMarkdown::inlineRichText(markdown); }
+    // Rich text whose links take the legal link tint.
+    Q_INVOKABLE QString tinted(const QString &rich) const
+    {
+        return QStringLiteral("<style>a { color: %1; }</style>").arg(SignInText::linkTint) + rich;
+    }
+};

@@ -1,0 +1,14 @@
+import QtQuick
+import Sarvel
+
+// A small bold caption with 1 point of letter tracking ("EMAIL", "DATE OF BIRTH").
+Text {
+    property real pointSize: 10
+    textFormat: Text.PlainText
+    color: Qt.rgba(1, 1, 1, 0.55)
+    Component.onCompleted: {
+        const f = AppFont.appFont(pointSize, AppFont.Bold)
+        f.letterSpacing = 1
+        font = f
+    }
+}

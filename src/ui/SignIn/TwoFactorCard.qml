@@ -1,0 +1,129 @@
+import QtQuick
+import Sarvel
+
+// The settings card that turns authenticator sign-in on and off.
+InnerObsidianCard {
+    id: card
+    objectName: "twoFactorCard"
+    cornerRadius: 16
+    implicitWidth: 480
+    implicitHeight: content.implicitHeight + 48
+    property alias model: twoFactor
+    readonly property color accent: SquircleTokens.accentColor("customize")
+
+    TwoFactorCardModel { id: twoFactor }
+
+    Column {
+        id: content
+        x: 24
+        y: 24
+        width: card.width - 48
+        spacing: 14
+
+        Item {
+            width: content.width
+            height: Math.max(titles.implicitHeight, headerButton.implicitHeight)
+            Column {
+                id: titles
+                anchors.verticalCenter: parent.verticalCenter
+                width: content.width - headerButton.width - 12
+                spacing: 2
+                Text {
+                    text: "Two-Factor Authentication"
+                    textFormat: Text.PlainText
+                    font: AppFont.appFont(14, AppFont.Semibold)
+                    color: "white"
+                }
+                Text {
+                    width: parent.width
+                    text: twoFactor.subtitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font: AppFont.appFont(11)
+                    color: Qt.rgba(1, 1, 1, 0.5)
+                }
+            }
+            BorderGlowButton {
+                id: headerButton
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: twoFactor.headerButton.length > 0
+                accent: card.accent
+                isProminent: twoFactor.headerButtonProminent
+                enabled: twoFactor.buttonsEnabled
+                onClicked: twoFactor.pressHeaderButton()
+                Text {
+                    text: twoFactor.headerButton
+                    leftPadding: 14
+                    rightPadding: 14
+                    topPadding: 7
+                    bottomPadding: 7
+                    font: AppFont.appFont(12, AppFont.Bold)
+                    color: "white"
+                }
+            }
+        }
+        Row {
+            visible: twoFactor.showsEnrollment
+            spacing: 18
+            Rectangle {
+                visible: qr.isValid
+                width: 150
+                height: 150
+                radius: 10
+                color: "white"
+                clip: true
+                QrCodeImage {
+                    id: qr
+                    anchors.fill: parent
+                    document: twoFactor.qrDocument
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "QR code for your authenticator app"
+                }
+            }
+            Column {
+                spacing: 10
+                width: content.width - (qr.isValid ? 168 : 0)
+                Text {
+                    width: parent.width
+                    text: "1. Scan the QR code in your authenticator app, or enter this key:"
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font: AppFont.appFont(12)
+                    color: Qt.rgba(1, 1, 1, 0.75)
+                }
+                TextEdit {
+                    objectName: "totpSecret"
+                    text: twoFactor.secret
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                    color: "white"
+                }
+                Text {
+                    text: "2. Type the 6-digit code it shows:"
+                    textFormat: Text.PlainText
+                    font: AppFont.appFont(12)
+                    color: Qt.rgba(1, 1, 1, 0.75)
+                }
+                CodeSlotsField {
+                    status: twoFactor.codeStatus
+                    accent: SquircleTokens.lightened(card.accent, 0.5)
+                    onComplete: (code) => twoFactor.codeEntered(code)
+                    onResetRequested: twoFactor.codeEdited()
+                }
+            }
+        }
+        Text {
+            visible: text.length > 0
+            width: content.width
+            text: twoFactor.errorText
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: AppFont.appFont(11)
+            color: SquircleTokens.textGold
+        }
+    }
+}

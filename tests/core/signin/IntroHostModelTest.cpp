@@ -1,0 +1,103 @@
+#include "SignInFixture.h"
+
+#include "design/IntroCover.h"
+#include "signin/IntroHostModel.h"
+
+class IntroHostModelTest : public SignInTest
+{
+protected:
+    std::unique_ptr<IntroHostModel> make()
+    {
+        return std::make_unique<IntroHostModel>(IntroHostModel::Services{&auth, &clock, &cover, [this] { return reduce; }});
+    }
+    // Steps the clock to `ms` after `from`, ticking as the timer would.
+    void stepTo(IntroHostModel &m, const QDateTime &from, int ms)
+    {
+        clock.set(from.addMSecs(ms));
+        m.tick();
+    }
+    IntroCover cover;
+    bool reduce = false;
+};
+
+TEST_F(IntroHostModelTest, RevealTimeline)
+{
+    const struct
+    {
+        bool reduce;
+        int tagline, leave, finished;
+    } cases[] = {{false, 1400, 2400, 2850}, {true, 300, 800, 1000}};
+    for (const auto &c : cases) {
+        reduce = c.reduce;
+        auto m = make();
+        EXPECT_EQ(m->overlay(), "reveal");
+        EXPECT_TRUE(cover.isActive());
+        EXPECT_FALSE(m->isTimerRunning()); // nothing plays before the window is shown
+        QSignalSpy finished(m.get(), &IntroHostModel::revealFinished);
+        const QDateTime t0 = clock.now();
+        m->start();
+        EXPECT_TRUE(m->isTimerRunning());
+        stepTo(*m, t0, c.tagline - 1);
+        EXPECT_FALSE(m->taglineShown());
+        stepTo(*m, t0, c.tagline);
+        EXPECT_TRUE(m->taglineShown());
+        stepTo(*m, t0, c.leave - 1);
+        EXPECT_FALSE(m->isLeaving());
+        stepTo(*m, t0, c.leave);
+        EXPECT_TRUE(m->isLeaving());
+        stepTo(*m, t0, c.finished - 1);
+        EXPECT_EQ(finished.count(), 0);
+        stepTo(*m, t0, c.finished);
+        EXPECT_EQ(finished.count(), 1) << c.reduce;
+        EXPECT_EQ(m->overlay(), "none");
+        EXPECT_FALSE(cover.isActive());
+        EXPECT_FALSE(m->isTimerRunning());
+        cover.setIsActive(true);
+    }
+}
+
+TEST_F(IntroHostModelTest, RepeatedInputFinishesOnce)
+{
+    auto m = make();
+    QSignalSpy finished(m.get(), &IntroHostModel::revealFinished);
+    const QDateTime t0 = clock.now();
+    m->start();
+    stepTo(*m, t0, 200);
+    m->finish();
+    m->finish();
+    stepTo(*m, t0, 400);
+    m->finish(); // during the fade
+    EXPECT_FALSE(m->taglineShown());
+    stepTo(*m, t0, 649);
+    EXPECT_EQ(finished.count(), 0);
+    stepTo(*m, t0, 650);
+    m->finish();
+    m->tick();
+    stepTo(*m, t0, 5000);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(IntroHostModelTest, ReceiptFollowsAFreshSignInAndGoesWithSignOut)
+{
+    auto m = make();
+    const QDateTime t0 = clock.now();
+    m->start();
+    // A fresh sign-in during the reveal waits for it; the window stays covered throughout.
+    auth.setPhase(AuthPhase::signedIn(AuthUser{"u", "a@b.co", std::nullopt}));
+    auth.setJustSignedIn(true);
+    EXPECT_EQ(m->overlay(), "reveal");
+    m->finish();
+    stepTo(*m, t0, 450);
+    EXPECT_EQ(m->overlay(), "receipt");
+    EXPECT_TRUE(cover.isActive());
+    m->receiptFinished();
+    EXPECT_FALSE(auth.justSignedIn());
+    EXPECT_EQ(m->overlay(), "none");
+    EXPECT_FALSE(cover.isActive());
+
+    auth.setJustSignedIn(true);
+    EXPECT_EQ(m->overlay(), "receipt");
+    auth.setPhase(AuthPhase::signedOut());
+    EXPECT_EQ(m->overlay(), "none");
+    EXPECT_FALSE(cover.isActive());
+}

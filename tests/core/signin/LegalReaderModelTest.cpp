@@ -1,0 +1,105 @@
+#include "SignInFixture.h"
+
+#include "signin/LegalCardModel.h"
+#include "signin/LegalReaderModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+
+class LegalReaderModelTest : public SignInTest
+{
+protected:
+    void write(const QString &raw, const QByteArray &text)
+    {
+        QDir().mkpath(root() + "/legal");
+        QFile f(root() + "/legal/" + raw + ".md");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+};
+
+TEST_F(LegalReaderModelTest, ShowsBlocksNoticesAndFailures)
+{
+    write("TERMS_OF_SERVICE", "# Terms\n\nIntro [Company Name].\n\n## Section\n### Sub\n- a\n    - b\n");
+    write("PRIVACY_POLICY", "Held by [company name].");
+    write("ACKNOWLEDGEMENTS", "");
+    LegalReaderModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Warning);
+    m.setFolder(root() + "/legal");
+
+    EXPECT_EQ(m.title(), "Terms of Service");
+    EXPECT_TRUE(m.showsDraftNotice());
+    EXPECT_FALSE(m.showsFailure());
+    ASSERT_EQ(m.rowCount(), 6);
+    const auto at = [&](int row, int role) { return m.data(m.index(row), role); };
+    EXPECT_EQ(at(0, LegalReaderModel::StyleRole), "hidden");
+    EXPECT_EQ(at(2, LegalReaderModel::StyleRole), "large");
+    EXPECT_EQ(at(3, LegalReaderModel::StyleRole), "small");
+    EXPECT_EQ(at(5, LegalReaderModel::IndentRole), 2);
+    m.setDocument("PRIVACY_POLICY");
+    EXPECT_FALSE(m.showsDraftNotice()); // the placeholder is matched in its own letter case
+    m.setDocument("ACKNOWLEDGEMENTS");
+    EXPECT_TRUE(m.showsFailure());
+    EXPECT_FALSE(m.showsDraftNotice());
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(m.title(), "Credits & Licenses");
+    m.setDocument("SECURITY_AND_DATA_PROTECTION_POLICY"); // missing file
+    EXPECT_TRUE(m.showsFailure());
+    EXPECT_EQ(m.title(), "Security & Data Protection Policy");
+}
+
+TEST_F(LegalReaderModelTest, TableRowsTakeTheHeaderWidth)
+{
+    write("TERMS_OF_SERVICE", "| H1 | H2 |\n|---|---|\n| only |\n| x | y | z |\n");
+    LegalReaderModel m;
+    m.setFolder(root() + "/legal");
+    ASSERT_EQ(m.rowCount(), 1);
+    const QVariantList rows = m.data(m.index(0), LegalReaderModel::RowsRole).toList();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toStringList(), QStringList({"only", ""}));
+    EXPECT_EQ(rows[1].toStringList(), QStringList({"x", "y"}));
+}
+
+TEST_F(LegalReaderModelTest, PickerAndLinksChangeTheDocumentAndScrollToTop)
+{
+    LegalReaderModel m;
+    m.setFolder(root() + "/legal");
+    QSignalSpy scroll(&m, &LegalReaderModel::scrollToTopRequested);
+    m.pick("Credits");
+    EXPECT_EQ(m.document(), "ACKNOWLEDGEMENTS");
+    EXPECT_EQ(m.pickerSelection(), "Credits");
+    EXPECT_EQ(scroll.count(), 1);
+    m.pick("Credits");
+    m.pick("Nonsense");
+    EXPECT_EQ(m.followLink(QUrl("ACKNOWLEDGEMENTS.md")), QUrl());
+    EXPECT_EQ(scroll.count(), 1);
+    EXPECT_EQ(m.followLink(QUrl("sarvel-legal:security")), QUrl());
+    EXPECT_EQ(m.document(), "SECURITY_AND_DATA_PROTECTION_POLICY");
+    EXPECT_EQ(scroll.count(), 2);
+    EXPECT_EQ(m.followLink(QUrl("https://example.org")), QUrl("https://example.org"));
+    EXPECT_EQ(m.followLink(QUrl("javascript:alert(1)")), QUrl());
+    EXPECT_EQ(m.document(), "SECURITY_AND_DATA_PROTECTION_POLICY");
+}
+
+TEST_F(LegalReaderModelTest, ShippedDocumentsParseAndNameTheirPlaceholders)
+{
+    LegalReaderModel m;
+    m.setFolder(QStringLiteral(SARVEL_SOURCE_DIR "/resources/legal"));
+    for (const QString &label : m.pickerLabels()) {
+        m.pick(label);
+        EXPECT_FALSE(m.showsFailure()) << label.toStdString();
+        EXPECT_GT(m.rowCount(), 5) << label.toStdString();
+    }
+}
+
+TEST_F(LegalReaderModelTest, LegalCardListsTheDocumentsAndTheContact)
+{
+    LegalCardModel card;
+    const QVariantList docs = card.documents();
+    ASSERT_EQ(docs.size(), 5);
+    EXPECT_EQ(docs[3].toMap()["title"], "Security & Data Protection Policy");
+    EXPECT_EQ(docs[4].toMap()["document"], "ACKNOWLEDGEMENTS");
+    const QString address = AccountScope::supportEmail();
+    EXPECT_TRUE(card.creditsLine().startsWith("Created by <a href=\"mailto:" + address + "\">" + address + "</a>."));
+}

@@ -1,0 +1,120 @@
+// The sign-up path end to end against the local backend process: the form parks the birth date
+// and agreement, the e-mailed code completes the sign-up, activation stores consent and the
+// merge fills the profile row.
+#include "../account/AuthFixture.h"
+
+#include "account/AccountScope.h"
+#include "signin/AgeGate.h"
+#include "signin/LoginViewModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#ifdef SARVEL_DEVBACKEND
+
+namespace {
+const QString kKey = QStringLiteral("sb_publishable_local_test_000000000000000000");
+const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
+} // namespace
+
+class SignInDevBackendTest : public AuthTest
+{
+protected:
+    void SetUp() override
+    {
+        AuthTest::SetUp();
+        secretsUsed << kPassword;
+        backend.setProgram(QStringLiteral(SARVEL_DEVBACKEND));
+        backend.setArguments({"--port", "0", "--data", data.path(), "--publishable-key", kKey, "--jwt-secret", "test-signing-secret"});
+        backend.start();
+        ASSERT_TRUE(backend.waitForStarted(10000));
+        while (!backend.canReadLine())
+            ASSERT_TRUE(backend.waitForReadyRead(10000));
+        const int port = backend.readLine().trimmed().toInt();
+        ASSERT_GT(port, 0);
+        qputenv("SARVEL_BACKEND_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+        qputenv("SARVEL_PUBLISHABLE_KEY", kKey.toUtf8());
+        make();
+    }
+    void TearDown() override
+    {
+        auth.reset();
+        AccountScope::setUserID(std::nullopt);
+        backend.terminate();
+        backend.waitForFinished(5000);
+        AuthTest::TearDown();
+    }
+    QString code(const QString &email)
+    {
+        QFile outbox(QDir(data.path()).filePath("outbox.jsonl"));
+        EXPECT_TRUE(outbox.open(QIODevice::ReadOnly));
+        QString last;
+        for (const QByteArray &line : outbox.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o["to"].toString() == email)
+                last = o["code"].toString();
+        }
+        secretsUsed << last;
+        return last;
+    }
+
+    QTemporaryDir data;
+    QProcess backend;
+};
+
+TEST_F(SignInDevBackendTest, SignUpStoresConsentAndFillsTheProfile)
+{
+    ManualClock june(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
+    AgeGate gate(nullptr, &june, auth.get());
+    LoginViewModel form(auth.get(), &gate, &june);
+    form.pickMode("Create Account");
+    form.setEmail("student@example.org");
+    form.setPassword(kPassword);
+    form.setBirthMonth(3);
+    form.setBirthYear(2010); // 16: the guardian box is asked for
+    form.setAgreesToTerms(true);
+    EXPECT_FALSE(form.canSubmit());
+    form.setGuardianAgrees(true);
+    ASSERT_TRUE(form.canSubmit());
+
+    QSignalSpy phase(auth.get(), &AuthManager::phaseChanged);
+    form.submit();
+    ASSERT_TRUE(phase.wait(10000));
+    ASSERT_EQ(auth->phase(), AuthPhase::needsEmailCode("student@example.org", true)) << auth->errorMessageText().toStdString();
+    form.codeEntered(code("student@example.org"));
+    QSignalSpy status(&form, &LoginViewModel::codeStatusChanged);
+    ASSERT_TRUE(status.wait(10000));
+    EXPECT_EQ(form.codeStatus(), "success");
+    ASSERT_TRUE(auth->phase().is(AuthPhase::SignedIn));
+    for (const char *name : {"accessToken", "refreshToken"})
+        if (const auto t = stored(QString::fromLatin1(name)))
+            secretsUsed << *t;
+
+    // The window activates the new account: consent is complete at once, no gate.
+    AccountScope::setUserID(auth->user()->id);
+    gate.activateAccount();
+    EXPECT_TRUE(gate.hasCompletedConsent());
+    EXPECT_FALSE(gate.isSyncing());
+    EXPECT_EQ(gate.birth(), (AgeGate::Birth{3, 2010}));
+    EXPECT_EQ(gate.meetsAIMinimum(), false);
+
+    // The merge sends both to the empty profile row.
+    Waiter merged;
+    gate.syncWithAccount([&] { merged.fire(); });
+    ASSERT_TRUE(merged.wait());
+    std::optional<AccountConsent> profile;
+    Waiter read;
+    auth->fetchAccountConsent([&](std::optional<AccountConsent> c) {
+        profile = c;
+        read.fire();
+    });
+    ASSERT_TRUE(read.wait());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->month, 3);
+    EXPECT_EQ(profile->year, 2010);
+    EXPECT_TRUE(profile->agreedAt.has_value());
+}
+
+#endif

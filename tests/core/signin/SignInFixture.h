@@ -1,0 +1,43 @@
+#pragma once
+
+#include "FakeAuthManager.h"
+#include "TestEnvironment.h"
+
+#include "account/AccountScope.h"
+#include "foundation/Clock.h"
+#include "signin/AgeGate.h"
+
+#include <QSignalSpy>
+#include <QTimeZone>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// A scripted account service, a private preference store, a clock in June 2026 and an age
+// gate on both.
+class SignInTest : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        SarvelTest::SetUp();
+        AccountScope::setUserID(QStringLiteral("user-1"));
+    }
+    void TearDown() override
+    {
+        AccountScope::setUserID(std::nullopt);
+        SarvelTest::TearDown();
+    }
+    void signIn(const QString &id = QStringLiteral("user-1"))
+    {
+        auth.setPhase(AuthPhase::signedIn(AuthUser{id, QStringLiteral("ada@example.org"), std::nullopt}));
+    }
+    // Lets queued calls (the merge started by an activation) run.
+    static void drain() { QCoreApplication::processEvents(); }
+
+    ManualClock clock{QDateTime(QDate(2026, 6, 15), QTime(12, 0))};
+    FakeAuthManager auth;
+    AgeGate gate{nullptr, &clock, &auth};
+};
