@@ -15,6 +15,7 @@
 #include "LinuxWebAuthSession.h"
 #include "LinuxWorkspace.h"
 #include "LogindSessionEvents.h"
+#include "AccountActivationBindings.h"
 #include "MeboAppDelegate.h"
 #include "QmlEngineHost.h"
 #include "habits/HabitReminders.h"
@@ -38,7 +39,10 @@
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
 #include "shield/AppBlockingManager.h"
+#include "account/AuthManager.h"
+#include "home/AuthGateModel.h"
 #include "settings/AppUpdater.h"
+#include "signin/AgeGate.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -118,6 +122,8 @@ SarvelApplication::SarvelApplication(QObject *parent) : QObject(parent) {}
 SarvelApplication::~SarvelApplication()
 {
     AppQuit::setTerminateHandler(nullptr);
+    if (AuthGateModel::shared() && AuthGateModel::shared()->parent() == this)
+        AuthGateModel::setShared(nullptr);
     if (QuitController::shared() == m_quit)
         QuitController::setShared(nullptr);
     ChimePlayer::setShared(nullptr);
@@ -201,6 +207,21 @@ void SarvelApplication::wireServices()
 
     m_delegate = new MeboAppDelegate(m_quit, this);
     m_delegate->showWindow = [this] { showMainWindow(); };
+
+    // The root gate follows the account from launch, window or not: a start at login activates
+    // the restored account while the window stays closed.
+    auto *gate = new AuthGateModel(AuthManager::shared(), AgeGate::shared(), this);
+    AccountActivationBindings::bind(gate->activation());
+    gate->startUpdater = [] { AppUpdater::shared()->start(); };
+    AuthGateModel::setShared(gate);
+    // The signed-in benchmark waits for this line.
+    if (qEnvironmentVariableIsSet("SARVEL_BENCH")) {
+        connect(gate, &AuthGateModel::activated, this, [](const QString &, bool) {
+            fprintf(stderr, "sarvel-bench: activated\n");
+            fflush(stderr);
+        });
+    }
+    gate->start();
 }
 
 bool SarvelApplication::start(bool showWindow)

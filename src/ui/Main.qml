@@ -6,11 +6,17 @@ import Sarvel
 Window {
     id: window
     objectName: "main"
-    width: 1100
-    height: 720
+    width: 1140
+    height: 740
+    // The admin console sets no minimum of its own.
+    minimumWidth: adminConsoleShown ? 0 : 1140
+    minimumHeight: adminConsoleShown ? 0 : 740
+    readonly property bool adminConsoleShown: AuthGateModel.screen === "main" && windowRules.isAdminMode
     color: "#0b0b0f"
     flags: Qt.Window | Qt.FramelessWindowHint
     title: "Sarvel"
+
+    MainShellModel { id: windowRules }
 
     IntroHost {
         anchors.fill: parent
@@ -20,14 +26,6 @@ Window {
                 anchors.fill: parent
             }
         }
-    }
-
-    // The session moments, and above them the commitment gate.
-    SessionMomentsOverlay {
-        anchors.fill: parent
-    }
-    CommitmentGateOverlay {
-        anchors.fill: parent
     }
 
     WindowChrome {

@@ -55,7 +55,7 @@ wait_shown 1 || fail "not exactly one main window came up: $(shown_windows | wc 
 win=$(shown_windows)
 size=$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 echo "main window shown: $size"
-[ "$size" = "1100x720" ] || fail "unexpected window size $size"
+[ "$size" = "1140x740" ] || fail "unexpected window size $size"
 
 # Closed with its own close button: the window is destroyed, the process stays in the tray.
 xdotool mousemove --window "$win" 26 22 click 1

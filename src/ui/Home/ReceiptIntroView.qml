@@ -1,12 +1,214 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects as GE
+import Sarvel
 
-// The full-window intro after a sign-in. Calls onFinished when its sequence ends.
-Item {
+// The welcome after a fresh sign-in: a printer slides up and prints a receipt of everything at
+// $0.00, flies off, and the receipt falls out of the window. A click or a key skips it.
+FocusScope {
     id: intro
     property var onFinished: null
-    Timer {
-        interval: 0
-        running: true
-        onTriggered: if (intro.onFinished) intro.onFinished()
+    readonly property alias model: timeline
+
+    // The animated values; the timeline says when and how each one moves.
+    property real pan: 0          // 0 below the window, 1 in place
+    property real feed: 0
+    property real printerLift: 0  // 1 when the printer has flown off
+    property real fall: 0
+    property real backdrop: 1
+    property rect receiptFrame: Qt.rect(0, 0, 0, 0)
+
+    ReceiptIntroModel {
+        id: timeline
+        reduceMotion: Motion.reduceMotion
+        onFinished: if (typeof intro.onFinished === "function") intro.onFinished()
+        onChangeRequested: (property, value, duration, curve, delay) => {
+            const target = property === "panned" ? "pan" : property === "printerGone" ? "printerLift" : property
+            if (["pan", "feed", "printerLift", "fall", "backdrop"].indexOf(target) < 0)
+                return
+            const to = typeof value === "boolean" ? (value ? 1 : 0) : value
+            if (duration <= 0) {
+                intro[target] = to
+                return
+            }
+            const easing = curve === "pan" ? { type: Easing.BezierSpline, bezierCurve: [0.77, 0, 0.175, 1, 1, 1] }
+                         : curve === "linear" ? { type: Easing.Linear }
+                         : curve === "easeOut" ? { type: Easing.OutQuad } : { type: Easing.InOutQuad }
+            mover.createObject(intro, { property: target, to: to, duration: duration * 1000,
+                                        delay: delay * 1000, easingType: easing.type,
+                                        curve: easing.bezierCurve || [] }).run()
+        }
+    }
+    Component {
+        id: mover
+        SequentialAnimation {
+            id: seq
+            property alias property: anim.property
+            property alias to: anim.to
+            property alias duration: anim.duration
+            property int delay: 0
+            property int easingType: Easing.Linear
+            property var curve: []
+            function run() {
+                anim.easing.type = easingType
+                if (curve.length > 0)
+                    anim.easing.bezierCurve = curve
+                start()
+            }
+            PauseAnimation { duration: seq.delay }
+            NumberAnimation { id: anim; target: intro }
+            onFinished: destroy()
+        }
+    }
+
+    focus: true
+    Component.onCompleted: { forceActiveFocus(); timeline.play() }
+    Component.onDestruction: timeline.cancel()
+    Keys.onPressed: (event) => { event.accepted = true; timeline.skip() }
+    TapHandler { onTapped: timeline.skip() }
+    Accessible.role: Accessible.Button
+    Accessible.name: "You're signed in. Your Sarvel receipt: total zero dollars. Sarvel is free."
+    Accessible.description: "Activate to skip"
+    Accessible.onPressAction: timeline.skip()
+
+    clip: true
+
+    // The backdrop.
+    Rectangle {
+        anchors.fill: parent
+        opacity: intro.backdrop
+        gradient: Gradient {
+            GradientStop { position: 0; color: SquircleTokens.bgTop("focus") }
+            GradientStop { position: 1; color: "#08080B" }
+        }
+    }
+
+    // The printer scene.
+    Item {
+        id: scene
+        width: intro.width
+        height: intro.height
+        y: (1 - intro.pan) * intro.height
+        opacity: timeline.falling ? intro.backdrop : 1
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: SquircleTokens.bgTop("focus") }
+                GradientStop { position: 1; color: "#08080B" }
+            }
+        }
+        GE.RadialGradient {
+            anchors.fill: parent
+            horizontalRadius: 429
+            verticalRadius: 429
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: SquircleTokens.withOpacity(SquircleTokens.logoViolet, 0.22) }
+                GradientStop { position: 1.0; color: "transparent" }
+            }
+        }
+        Column {
+            id: stack
+            anchors.horizontalCenter: parent.horizontalCenter
+            // Lifted above the centre by 35 % of the paper's height; the paper tucks 4 points
+            // under the printer.
+            y: (scene.height - 115.5 - height) / 2
+            spacing: -4
+            Item {
+                id: printer
+                z: 2
+                width: 320
+                height: printerBody.height
+                anchors.horizontalCenter: parent.horizontalCenter
+                transform: Translate { y: -intro.height * intro.printerLift }
+                Rectangle {
+                    id: printerBody
+                    width: 320
+                    height: printerColumn.height + 12
+                    radius: 24
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Qt.rgba(0.15, 0.11, 0.23, 1) }
+                        GradientStop { position: 1; color: Qt.rgba(0.08, 0.06, 0.12, 1) }
+                    }
+                    border.width: 1
+                    border.color: SquircleTokens.withOpacity(SquircleTokens.logoViolet, 0.45)
+                }
+                Column {
+                    id: printerColumn
+                    width: 320
+                    spacing: 10
+                    Row {
+                        x: 16
+                        topPadding: 14
+                        spacing: 8
+                        LogoTraceLoader {
+                            anchors.verticalCenter: parent.verticalCenter
+                            loading: timeline.isPrinting
+                            size: 16
+                            strokeWidth: 9
+                            loopDurationSeconds: 1.4
+                            fillFadeSeconds: 0.35
+                            ariaLabel: "Loading"
+                            color: timeline.isPrinting ? Qt.rgba(1, 1, 1, 0.7) : SquircleTokens.royalPlum
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: timeline.status
+                            color: Qt.rgba(1, 1, 1, 0.75)
+                            font: AppFont.appFont(12, AppFont.Medium)
+                        }
+                    }
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 272; height: 8; radius: 4
+                        color: "black"
+                        border.width: 1
+                        border.color: SquircleTokens.withOpacity(SquircleTokens.logoViolet, 0.35)
+                    }
+                }
+            }
+            Item {
+                id: paperFrame
+                z: 1
+                width: 250
+                height: 330
+                anchors.horizontalCenter: parent.horizontalCenter
+                clip: true
+                opacity: timeline.falling ? 0 : 1
+                ReceiptPaperItem {
+                    objectName: "receiptPaper"
+                    width: 250
+                    height: 330
+                    y: (1 - intro.feed) * -330
+                }
+                function report() {
+                    const p = paperFrame.mapToItem(intro, 0, 0)
+                    intro.receiptFrame = Qt.rect(p.x, p.y, 250, 330)
+                }
+                Connections {
+                    target: timeline
+                    function onStateChanged() { if (timeline.fallLayerReady && intro.receiptFrame.width === 0) paperFrame.report() }
+                }
+            }
+        }
+    }
+
+    // The falling copy, laid out once printing has ended.
+    Loader {
+        active: timeline.fallLayerReady
+        width: intro.width
+        height: intro.height
+        enabled: false
+        sourceComponent: Item {
+            opacity: timeline.falling ? 1 : 0
+            readonly property var f: timeline.fallAt(intro.fall, intro.width, intro.height, intro.receiptFrame)
+            FallingReceiptItem {
+                objectName: "fallingReceipt"
+                width: 250
+                height: 410
+                x: (intro.width - width) / 2 + parent.f.x
+                y: parent.f.y
+                progress: intro.fall
+                rotation: parent.f.rotation
+            }
+        }
     }
 }

@@ -3,7 +3,6 @@
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
 #include "settings/AIKeyCardModel.h"
-#include "settings/AdminManager.h"
 #include "settings/AppUpdater.h"
 #include "settings/AssistantVoiceCardModel.h"
 #include "settings/FeedbackManager.h"
@@ -42,21 +41,6 @@ public:
     static FeedbackManager *create(QQmlEngine *, QJSEngine *)
     {
         auto *s = FeedbackManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
-};
-
-struct AdminManagerForeign
-{
-    Q_GADGET
-    QML_FOREIGN(AdminManager)
-    QML_NAMED_ELEMENT(AdminManager)
-    QML_SINGLETON
-public:
-    static AdminManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AdminManager::shared();
         QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
         return s;
     }

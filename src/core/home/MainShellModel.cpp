@@ -1,0 +1,205 @@
+#include "MainShellModel.h"
+
+#include "design/MotionPreference.h"
+#include "design/SquircleTokens.h"
+#include "foundation/Preferences.h"
+#include "foundation/WebScheduler.h"
+#include "session/MeboAppStateManager.h"
+#include "settings/AdminManager.h"
+
+#include <QHash>
+
+QString MainShellModel::pageFor(const QString &tab)
+{
+    static const QHash<QString, QString> pages = {
+        {QStringLiteral("dashboard"), QStringLiteral("dashboard")},
+        {QStringLiteral("new"), QStringLiteral("dashboard")},
+        {QStringLiteral("focus"), QStringLiteral("focus")},
+        {QStringLiteral("admin"), QStringLiteral("dashboard")},
+        {QStringLiteral("assistant"), QStringLiteral("assistant")},
+        {QStringLiteral("calendar"), QStringLiteral("calendar")},
+        {QStringLiteral("analytics"), QStringLiteral("analytics")},
+        {QStringLiteral("usage"), QStringLiteral("usage")},
+        {QStringLiteral("artifacts"), QStringLiteral("artifacts")},
+        {QStringLiteral("notes"), QStringLiteral("artifacts")},
+        {QStringLiteral("customize"), QStringLiteral("settings")},
+        {QStringLiteral("settings"), QStringLiteral("settings")},
+    };
+    return pages.value(tab, QStringLiteral("dashboard"));
+}
+
+QString MainShellModel::contentFor(bool introPlaying, bool countdownPresented, const QString &tab)
+{
+    if (introPlaying)
+        return QStringLiteral("intro");
+    if (countdownPresented)
+        return QStringLiteral("countdown");
+    return pageFor(tab);
+}
+
+QString MainShellModel::identityFor(bool introPlaying, bool countdownPresented, const QString &tab)
+{
+    if (introPlaying)
+        return QStringLiteral("intro");
+    if (countdownPresented)
+        return QStringLiteral("countdown");
+    return tab;
+}
+
+bool MainShellModel::adminMode(const QString &tab, bool isAdmin)
+{
+    return isAdmin && tab == QLatin1String("admin");
+}
+
+double MainShellModel::tintDarkening(const QString &tab)
+{
+    if (tab == QLatin1String("dashboard"))
+        return 0.88;
+    if (tab == QLatin1String("focus"))
+        return 0.85;
+    return 0.9;
+}
+
+double MainShellModel::tintOpacityFor(const QString &tab)
+{
+    return tab == QLatin1String("focus") ? 0.55 : 0.95;
+}
+
+QString MainShellModel::pageTitle(const QString &page)
+{
+    static const QHash<QString, QString> titles = {
+        {QStringLiteral("dashboard"), QStringLiteral("New")},
+        {QStringLiteral("focus"), QStringLiteral("Focus Session")},
+        {QStringLiteral("assistant"), QStringLiteral("Assistant")},
+        {QStringLiteral("calendar"), QStringLiteral("Calendar")},
+        {QStringLiteral("analytics"), QStringLiteral("Habit Tracker")},
+        {QStringLiteral("usage"), QStringLiteral("Analytics")},
+        {QStringLiteral("artifacts"), QStringLiteral("Notes & Reminders")},
+        {QStringLiteral("settings"), QStringLiteral("Settings")},
+        {QStringLiteral("admin"), QStringLiteral("Admin")},
+    };
+    return titles.value(page);
+}
+
+MainShellModel::MainShellModel(QObject *parent)
+    : MainShellModel(MeboAppStateManager::shared(), AdminManager::shared(), Preferences::standard(),
+                     MotionPreference::shared(), WebScheduler::system(), parent)
+{
+}
+
+MainShellModel::MainShellModel(MeboAppStateManager *state, AdminManager *admin, Preferences *prefs,
+                               MotionPreference *motion, WebScheduler *scheduler, QObject *parent)
+    : QObject(parent), m_state(state), m_admin(admin), m_prefs(prefs), m_motion(motion), m_scheduler(scheduler)
+{
+    const QVariant stored = m_prefs ? m_prefs->value(kCollapsedKey) : QVariant();
+    m_collapsed = stored.typeId() == QMetaType::Bool && stored.toBool();
+    connectState();
+}
+
+void MainShellModel::connectState()
+{
+    auto refresh = [this] {
+        const QString c = content(), i = identity();
+        if (c != m_lastContent || i != m_lastIdentity) {
+            m_lastContent = c;
+            m_lastIdentity = i;
+            emit contentChanged();
+        }
+        const bool admin = isAdminMode();
+        if (admin != m_lastAdminMode) {
+            m_lastAdminMode = admin;
+            emit isAdminModeChanged();
+        }
+        const QString tab = m_state ? m_state->selectedTab() : QString();
+        if (tab != m_lastTab) {
+            m_lastTab = tab;
+            emit tintChanged();
+        }
+    };
+    m_lastContent = content();
+    m_lastIdentity = identity();
+    m_lastAdminMode = isAdminMode();
+    m_lastTab = m_state ? m_state->selectedTab() : QString();
+    if (m_state) {
+        connect(m_state, &MeboAppStateManager::selectedTabChanged, this, refresh);
+        connect(m_state, &MeboAppStateManager::isSessionIntroPlayingChanged, this, refresh);
+        connect(m_state, &MeboAppStateManager::isCountdownPresentedChanged, this, refresh);
+    }
+    if (m_admin)
+        connect(m_admin, &AdminManager::isAdminChanged, this, refresh);
+}
+
+QString MainShellModel::content() const
+{
+    if (!m_state)
+        return pageFor(QString());
+    return contentFor(m_state->isSessionIntroPlaying(), m_state->isCountdownPresented(), m_state->selectedTab());
+}
+
+QString MainShellModel::identity() const
+{
+    if (!m_state)
+        return QString();
+    return identityFor(m_state->isSessionIntroPlaying(), m_state->isCountdownPresented(), m_state->selectedTab());
+}
+
+bool MainShellModel::isAdminMode() const
+{
+    return m_state && m_admin && adminMode(m_state->selectedTab(), m_admin->isAdmin());
+}
+
+QString MainShellModel::tintColor() const
+{
+    const QString tab = m_state ? m_state->selectedTab() : QString();
+    return SquircleTokens::accentColor(tab).darkened(tintDarkening(tab)).hexRGB();
+}
+
+double MainShellModel::tintOpacity() const
+{
+    return tintOpacityFor(m_state ? m_state->selectedTab() : QString());
+}
+
+QString MainShellModel::toggleLabel() const
+{
+    return m_collapsed ? QStringLiteral("Expand the sidebar") : QStringLiteral("Collapse the sidebar");
+}
+
+bool MainShellModel::reduceMotion() const
+{
+    return m_motion && m_motion->reduceMotion();
+}
+
+void MainShellModel::toggleSidebar()
+{
+    if (m_railClosing)
+        return;
+    const bool reduce = reduceMotion();
+    if (!reduce && m_collapsed) {
+        setRailClosing(true);
+        m_scheduler->after(kRailClosingSeconds, this, [this] {
+            setRailClosing(false);
+            setCollapsed(false, true);
+        });
+        return;
+    }
+    setCollapsed(!m_collapsed, !reduce);
+}
+
+void MainShellModel::setCollapsed(bool collapsed, bool animated)
+{
+    if (m_collapsed == collapsed)
+        return;
+    m_collapsed = collapsed;
+    m_animated = animated;
+    if (m_prefs)
+        m_prefs->setValue(kCollapsedKey, collapsed);
+    emit sidebarCollapsedChanged();
+}
+
+void MainShellModel::setRailClosing(bool closing)
+{
+    if (m_railClosing == closing)
+        return;
+    m_railClosing = closing;
+    emit railClosingChanged();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class AdminManager;
+class MeboAppStateManager;
+class MotionPreference;
+class Preferences;
+class WebScheduler;
+
+// The signed-in window's shell: which page the content panel shows, the panel's tint, whether
+// the admin console takes the window, and the sidebar's collapsed and closing states.
+class MainShellModel : public QObject
+{
+    Q_OBJECT
+    // The page key of the content panel: "intro", "countdown", or a page of the table.
+    Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+    // Changes exactly when the panel's view is replaced.
+    Q_PROPERTY(QString identity READ identity NOTIFY contentChanged)
+    Q_PROPERTY(bool isAdminMode READ isAdminMode NOTIFY isAdminModeChanged)
+    Q_PROPERTY(QString tintColor READ tintColor NOTIFY tintChanged)
+    Q_PROPERTY(double tintOpacity READ tintOpacity NOTIFY tintChanged)
+    Q_PROPERTY(bool sidebarCollapsed READ sidebarCollapsed NOTIFY sidebarCollapsedChanged)
+    Q_PROPERTY(bool railClosing READ railClosing NOTIFY railClosingChanged)
+    // Whether the last change of `sidebarCollapsed` is to be animated (not under Reduce Motion).
+    Q_PROPERTY(bool sidebarAnimated READ sidebarAnimated NOTIFY sidebarCollapsedChanged)
+    Q_PROPERTY(QString toggleLabel READ toggleLabel NOTIFY sidebarCollapsedChanged)
+public:
+    static inline const QString kCollapsedKey = QStringLiteral("sidebar.collapsed");
+    static constexpr double kRailClosingSeconds = 0.6;
+
+    // The page a tab shows; "admin" (reached only by a non-administrator) and every tab outside
+    // the table show the dashboard.
+    static QString pageFor(const QString &tab);
+    // The intro wins over the countdown, the countdown over the tab's page.
+    static QString contentFor(bool introPlaying, bool countdownPresented, const QString &tab);
+    static QString identityFor(bool introPlaying, bool countdownPresented, const QString &tab);
+    static bool adminMode(const QString &tab, bool isAdmin);
+    // How far the tab's accent is darkened behind the panel, and the tint's opacity.
+    static double tintDarkening(const QString &tab);
+    static double tintOpacityFor(const QString &tab);
+    // The title a page has in the sidebar (placeholders show it).
+    Q_INVOKABLE static QString pageTitle(const QString &page);
+
+    // Defaults: the shared services, the standard preferences and the event loop.
+    explicit MainShellModel(QObject *parent = nullptr);
+    MainShellModel(MeboAppStateManager *state, AdminManager *admin, Preferences *prefs, MotionPreference *motion,
+                   WebScheduler *scheduler, QObject *parent = nullptr);
+
+    QString content() const;
+    QString identity() const;
+    bool isAdminMode() const;
+    QString tintColor() const;
+    double tintOpacity() const;
+    bool sidebarCollapsed() const { return m_collapsed; }
+    bool railClosing() const { return m_railClosing; }
+    bool sidebarAnimated() const { return m_animated; }
+    QString toggleLabel() const;
+
+    // The switch between the expanded sidebar and the rail. Collapsing is immediate; expanding
+    // first lets the rail close for 0.6 s, unless motion is reduced. Presses while the rail
+    // closes are ignored.
+    Q_INVOKABLE void toggleSidebar();
+
+signals:
+    void contentChanged();
+    void isAdminModeChanged();
+    void tintChanged();
+    void sidebarCollapsedChanged();
+    void railClosingChanged();
+
+private:
+    void connectState();
+    void setCollapsed(bool collapsed, bool animated);
+    void setRailClosing(bool closing);
+    bool reduceMotion() const;
+
+    QPointer<MeboAppStateManager> m_state;
+    QPointer<AdminManager> m_admin;
+    Preferences *m_prefs;
+    QPointer<MotionPreference> m_motion;
+    WebScheduler *m_scheduler;
+    bool m_collapsed = false;
+    bool m_railClosing = false;
+    bool m_animated = true;
+    QString m_lastContent;
+    QString m_lastIdentity;
+    bool m_lastAdminMode = false;
+    QString m_lastTab;
+};

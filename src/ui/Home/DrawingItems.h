@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QRectF>
+
+// The ghost fibres, drawn at most every 50 ms while `running`; the glow is blurred at a quarter
+// of the size. Stopped, it keeps its last frame.
+class GhostFibersItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor NOTIFY changed)
+    Q_PROPERTY(QColor glowColor READ glowColor WRITE setGlowColor NOTIFY changed)
+    Q_PROPERTY(int layers READ layers WRITE setLayers NOTIFY changed)
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY changed)
+    Q_PROPERTY(int frames READ frames NOTIFY framePainted)
+public:
+    explicit GhostFibersItem(QQuickItem *parent = nullptr);
+    ~GhostFibersItem() override;
+
+    QColor lineColor() const { return m_line; }
+    void setLineColor(const QColor &c);
+    QColor glowColor() const { return m_glow; }
+    void setGlowColor(const QColor &c);
+    int layers() const { return m_layers; }
+    void setLayers(int n);
+    bool running() const { return m_running; }
+    void setRunning(bool on);
+    int frames() const { return m_frames; }
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void changed();
+    void framePainted();
+
+private:
+    void scheduleFrame();
+
+    QColor m_line = Qt::white;
+    QColor m_glow = Qt::white;
+    int m_layers = 5;
+    bool m_running = false;
+    quint64 m_frameHandle = 0;
+    double m_time = 0;
+    int m_frames = 0;
+};
+
+// The printed receipt: paper, items and the torn bottom edge, 250 x 330 points. `image(2)` is the
+// 500 x 660 snapshot the fall draws.
+class ReceiptPaperItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit ReceiptPaperItem(QQuickItem *parent = nullptr);
+    static QImage image(double scale);
+    static void paintReceipt(QPainter &painter);
+    void paint(QPainter *painter) override;
+};
+
+// The falling copy of the receipt: the snapshot in 40 slices that tip away and curl, with its
+// shadow, drawn in the 250 x 410 area.
+class FallingReceiptItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY changed)
+public:
+    explicit FallingReceiptItem(QQuickItem *parent = nullptr);
+    double progress() const { return m_progress; }
+    void setProgress(double p);
+    void paint(QPainter *painter) override;
+
+signals:
+    void changed();
+
+private:
+    double m_progress = 0;
+    QImage m_snapshot;
+};

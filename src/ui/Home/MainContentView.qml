@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The signed-in window: the sidebar (expanded, or the rail) beside the content panel, which
+// shows the selected page, the session intro or the countdown. For an administrator on the admin
+// tab the console takes the whole window.
+Item {
+    id: shell
+    readonly property alias model: shellModel
+    readonly property string tab: MeboAppStateManager.selectedTab
+    readonly property color accent: SquircleTokens.accentColor(tab)
+
+    MainShellModel { id: shellModel }
+    ShellPages { id: pages }
+
+    Loader {
+        id: adminConsole
+        anchors.fill: parent
+        active: opacity > 0
+        opacity: shellModel.isAdminMode ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        sourceComponent: pages.admin
+    }
+
+    Loader {
+        id: normal
+        anchors.fill: parent
+        active: opacity > 0
+        opacity: shellModel.isAdminMode ? 0 : 1
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        sourceComponent: normalLayout
+    }
+
+    Component {
+        id: normalLayout
+        MagicBentoSection {
+            glowColor: shell.accent
+            Rectangle {
+                anchors.fill: parent
+                color: SquircleTokens.obsidianBase
+            }
+
+            // The sidebar column.
+            Item {
+                id: column
+                objectName: "sidebarColumn"
+                width: shellModel.sidebarCollapsed ? 96 : 236
+                anchors { top: parent.top; bottom: parent.bottom; left: parent.left }
+                clip: true
+                Behavior on width {
+                    enabled: shellModel.sidebarAnimated
+                    SpringAnimation { spring: 4.5; damping: 1.0; epsilon: 0.5 }
+                }
+
+                Loader {
+                    anchors.fill: parent
+                    sourceComponent: shellModel.sidebarCollapsed ? rail : expanded
+                }
+                Component {
+                    id: rail
+                    SidebarRail {
+                        isClosing: shellModel.railClosing
+                        isAdmin: AdminManager.isAdmin
+                    }
+                }
+                Component {
+                    id: expanded
+                    ExpandedSidebar {}
+                }
+
+                SidebarLogo {
+                    collapsed: shellModel.sidebarCollapsed
+                }
+
+                // The switch between the two forms.
+                Item {
+                    id: toggle
+                    objectName: "sidebarToggle"
+                    width: 32
+                    height: 32
+                    x: shellModel.sidebarCollapsed ? 32 : 188
+                    y: shellModel.sidebarCollapsed ? column.height - 20 - height : 44
+                    Accessible.role: Accessible.Button
+                    Accessible.name: shellModel.toggleLabel
+                    Accessible.onPressAction: shellModel.toggleSidebar()
+                    SidebarToggleIcon {
+                        anchors.centerIn: parent
+                        width: 24
+                        height: 24
+                        isOpen: !shellModel.sidebarCollapsed
+                        reduceMotion: Motion.reduceMotion
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                    }
+                    HoverHandler { id: toggleHover }
+                    TapHandler { onTapped: shellModel.toggleSidebar() }
+                    ToolTip.visible: toggleHover.hovered
+                    ToolTip.text: shellModel.toggleLabel
+                    ToolTip.delay: 600
+                }
+            }
+
+            // The content panel.
+            Item {
+                id: panel
+                anchors {
+                    left: column.right; right: parent.right; top: parent.top; bottom: parent.bottom
+                    rightMargin: 18; topMargin: 18; bottomMargin: 18
+                }
+                LiquidGlassCard {
+                    anchors.fill: parent
+                    cornerRadius: 24
+                }
+                Rectangle {
+                    objectName: "panelTint"
+                    anchors.fill: parent
+                    radius: 24
+                    color: shellModel.tintColor
+                    opacity: shellModel.tintOpacity
+                    Behavior on color { ColorAnimation { duration: 400; easing.type: Easing.InOutQuad } }
+                    Behavior on opacity { NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
+                }
+                Item {
+                    id: pageHolder
+                    anchors.fill: parent
+                    clip: true
+                    property string identity: shellModel.identity
+                    property Item current: null
+                    // A new identity replaces the page: the old one fades out as the new one fades in.
+                    function show() {
+                        const component = pages[shellModel.content] || pages.dashboard
+                        const old = current
+                        const next = component.createObject(pageHolder, { opacity: 0 })
+                        if (!next) {
+                            console.warn("MainContentView: the page could not be built: " + component.errorString())
+                            return
+                        }
+                        next.objectName = "page:" + shellModel.content
+                        next.anchors.fill = pageHolder
+                        current = next
+                        const ms = shellModel.content === "intro" || shellModel.content === "countdown" ? 300 : 220
+                        fadeIn.createObject(pageHolder, { target: next, duration: ms }).start()
+                        if (old)
+                            fadeOut.createObject(pageHolder, { target: old, duration: ms }).start()
+                    }
+                    onIdentityChanged: show()
+                    Component.onCompleted: show()
+                    Component {
+                        id: fadeIn
+                        NumberAnimation {
+                            property: "opacity"; to: 1; easing.type: Easing.InOutQuad
+                            onFinished: destroy()
+                        }
+                    }
+                    Component {
+                        id: fadeOut
+                        NumberAnimation {
+                            property: "opacity"; to: 0; easing.type: Easing.InOutQuad
+                            onFinished: { target.destroy(); destroy() }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The home page: the greeting, the orbital stage with its four metric boxes (or one metric's
+// card), and the simple home. The set-up modal floats over the page while it is presented.
+Item {
+    id: page
+    objectName: "dashboardPage"
+    readonly property alias model: dashboard
+    readonly property color accent: dashboard.accent
+    property string expandedAnnotation: ""
+    property bool greetingAppeared: false
+
+    DashboardModel { id: dashboard }
+
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
+
+        SarvelPage {
+            id: column
+            width: scroll.width
+            maxWidth: 880
+
+            // The greeting.
+            Column {
+                id: greeting
+                width: column.columnWidth
+                spacing: 5
+                Component.onCompleted: page.greetingAppeared = true
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "What's up next,"
+                        color: "white"
+                        font: AppFont.appFont(28, AppFont.Semibold)
+                        opacity: page.greetingAppeared ? 1 : 0
+                        transform: Translate { y: page.greetingAppeared ? 0 : 4; Behavior on y { NumberAnimation { duration: 450; easing.type: Easing.OutQuad } } }
+                        Behavior on opacity { NumberAnimation { duration: 450; easing.type: Easing.OutQuad } }
+                    }
+                    Text {
+                        visible: dashboard.displayName.length === 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: dashboard.nameText
+                        color: page.accent
+                        font: AppFont.scriptAccent(30)
+                        opacity: page.greetingAppeared ? 1 : 0
+                        transform: Translate { y: page.greetingAppeared ? 0 : 4; Behavior on y { SequentialAnimation { PauseAnimation { duration: 100 } NumberAnimation { duration: 450; easing.type: Easing.OutQuad } } } }
+                        Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 100 } NumberAnimation { duration: 450; easing.type: Easing.OutQuad } } }
+                    }
+                    SignatureText {
+                        visible: dashboard.displayName.length > 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: dashboard.nameText
+                        size: 30
+                        duration: 2.8
+                        delay: 0.25
+                        waitsForIntro: true
+                        playKey: dashboard.playKey
+                        reduceMotion: Motion.reduceMotion
+                        color: page.accent
+                    }
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 6
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 7; height: 7; radius: 3.5
+                        color: dashboard.isLocalOnly ? SquircleTokens.mintAccent : "#8e8e93"
+                    }
+                    Text {
+                        text: dashboard.storageText
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                        font: AppFont.appFont(13, AppFont.Medium)
+                    }
+                }
+            }
+
+            // The orbital stage.
+            Item {
+                id: stage
+                objectName: "orbitalStage"
+                width: column.columnWidth
+                height: 460
+                readonly property real side: Math.min(width, height)
+
+                ReactBitsWebView {
+                    objectName: "orb"
+                    Accessible.ignored: true
+                    width: stage.side
+                    height: stage.side
+                    anchors.centerIn: parent
+                    page: "orb"
+                    props: ({ colors: dashboard.orbColors })
+                    pointerMode: "off"
+                    opacity: page.expandedAnnotation === "" ? 1 : 0
+                    Behavior on opacity { SpringAnimation { spring: 3; damping: 0.35; epsilon: 0.01 } }
+                }
+
+                Repeater {
+                    model: page.expandedAnnotation === "" ? dashboard.annotations : null
+                    delegate: InteractiveAnnotationGlassBox {
+                        required property string label
+                        required property real anchorX
+                        required property real anchorY
+                        text: label
+                        accent: page.accent
+                        x: stage.width * anchorX - width / 2
+                        y: stage.height * anchorY - height / 2
+                        onTapped: page.expandedAnnotation = label
+                    }
+                }
+
+                Loader {
+                    anchors.fill: parent
+                    active: page.expandedAnnotation !== ""
+                    sourceComponent: MetricCard {
+                        label: page.expandedAnnotation
+                        accent: page.accent
+                        model: dashboard
+                        onCloseRequested: page.expandedAnnotation = ""
+                    }
+                }
+            }
+
+            SimpleHomeView {
+                width: column.columnWidth
+                setupPresented: MeboAppStateManager.isSessionSetupPresented
+            }
+        }
+    }
+
+    GradualBlurBottom {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 96
+        cornerRadius: 24
+        flickable: scroll
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: opacity > 0
+        opacity: MeboAppStateManager.isSessionSetupPresented ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+        sourceComponent: SessionSetupModal {}
+    }
+}

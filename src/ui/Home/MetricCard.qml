@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Layouts
+import Sarvel
+
+// One metric's expanded card over the dashboard's stage: its title, the close button and the
+// metric's figures.
+Item {
+    id: card
+    objectName: "metricCard"
+    property string label
+    property color accent: "white"
+    property DashboardModel model
+    signal closeRequested()
+
+    GlassBox {
+        anchors.fill: parent
+        accent: card.accent
+        cornerRadius: 28
+        tintOpacity: 0.07
+    }
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 18
+        Item {
+            width: parent.width
+            height: Math.max(title.implicitHeight, close.height)
+            Text {
+                id: title
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.label
+                textFormat: Text.PlainText
+                color: "white"
+                font: AppFont.appFont(24, AppFont.Bold)
+            }
+            Rectangle {
+                id: close
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 30; height: 30; radius: 15
+                color: Qt.rgba(1, 1, 1, 0.08)
+                Accessible.role: Accessible.Button
+                Accessible.name: "Close"
+                Accessible.onPressAction: card.closeRequested()
+                SymbolIcon { anchors.centerIn: parent; width: 12; height: 12; name: "xmark"; color: Qt.rgba(1, 1, 1, 0.7) }
+                TapHandler { onTapped: card.closeRequested() }
+            }
+        }
+        Loader {
+            width: parent.width
+            height: parent.height - y
+            sourceComponent: card.label === "Focus" ? focusContent
+                           : card.label === "Habits" ? habitsContent
+                           : card.label === "Sessions" ? sessionsContent
+                           : card.label === "Momentum" ? momentumContent : null
+        }
+    }
+
+    component Figure: Row {
+        property string value
+        property string caption
+        spacing: 8
+        Text { id: big; text: parent.value; color: "white"; font: AppFont.appFont(40, AppFont.Bold) }
+        Text {
+            text: parent.caption
+            color: Qt.rgba(1, 1, 1, 0.55)
+            font: AppFont.appFont(12)
+            y: big.baselineOffset - baselineOffset
+        }
+    }
+    component Bar: Rectangle {
+        property real value
+        property real total: 100
+        property color fill: "white"
+        height: 6
+        radius: 3
+        color: Qt.rgba(1, 1, 1, 0.1)
+        Rectangle {
+            height: parent.height
+            radius: 3
+            width: parent.width * Math.max(0, Math.min(1, parent.value / parent.total))
+            color: parent.fill
+        }
+    }
+
+    Component {
+        id: focusContent
+        Column {
+            spacing: 20
+            Figure { value: card.model.milestoneEfficiency + "%"; caption: "milestone efficiency" }
+            Column {
+                width: parent.width
+                height: parent.height - y
+                spacing: 10
+                Text {
+                    text: "FOCUS HOURS THIS WEEK"
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                    font.family: AppFont.appFont(10, AppFont.Bold).family
+                    font.weight: AppFont.appFont(10, AppFont.Bold).weight
+                    font.pixelSize: 10
+                    font.letterSpacing: 1
+                }
+                Row {
+                    id: chart
+                    objectName: "focusChart"
+                    width: parent.width
+                    height: parent.height - y
+                    spacing: 12
+                    Repeater {
+                        model: card.model.focusWeek
+                        delegate: Column {
+                            required property var modelData
+                            width: (chart.width - 6 * 12) / 7
+                            height: chart.height
+                            spacing: 6
+                            Item { width: 1; height: parent.height - bar.height - day.height - 12 }
+                            Rectangle {
+                                id: bar
+                                width: parent.width
+                                height: card.model.barHeight(modelData.seconds, chart.height)
+                                radius: 4
+                                color: modelData.fill === "accent" ? card.accent
+                                     : modelData.fill === "half" ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.5)
+                                     : Qt.rgba(1, 1, 1, 0.1)
+                            }
+                            Text {
+                                id: day
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: modelData.label
+                                color: Qt.rgba(1, 1, 1, 0.55)
+                                font: AppFont.appFont(9, AppFont.Medium)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: habitsContent
+        Column {
+            spacing: 16
+            Figure { value: card.model.weekRatePercent + "%"; caption: "this week" }
+            Bar { width: parent.width; fill: card.accent; value: card.model.weekRatePercent }
+            Text { text: card.model.habitsSummary; color: Qt.rgba(1, 1, 1, 0.6); font: AppFont.appFont(12) }
+        }
+    }
+    Component {
+        id: sessionsContent
+        Column {
+            spacing: 16
+            Figure { value: String(card.model.sessionsToday); caption: "sessions started today" }
+            Bar { width: parent.width; fill: card.accent; value: card.model.sessionsProgress; total: 5 }
+            Text { text: "Goal: 5 focus sessions today"; color: Qt.rgba(1, 1, 1, 0.55); font: AppFont.appFont(11) }
+        }
+    }
+    Component {
+        id: momentumContent
+        Column {
+            spacing: 16
+            Text { text: card.model.momentumLabel; color: "white"; font: AppFont.appFont(30, AppFont.Bold) }
+            Bar { width: parent.width; fill: card.accent; value: card.model.momentumValue }
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: card.model.momentumExplanation
+                color: Qt.rgba(1, 1, 1, 0.5)
+                font: AppFont.appFont(11)
+            }
+        }
+    }
+}

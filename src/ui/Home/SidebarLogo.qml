@@ -1,0 +1,53 @@
+import QtQuick
+import Sarvel
+
+// The logo at the top-left of both sidebar forms, tinted to the selected page's accent over
+// 0.35 s whenever the page changes.
+Item {
+    id: logo
+    property bool collapsed: false
+    readonly property real side: collapsed ? 56 : 32
+    x: collapsed ? 20 : 22
+    y: collapsed ? 38 : 44
+    width: side
+    height: side
+    enabled: false
+    Accessible.ignored: true
+
+    SidebarModel { id: rules }
+
+    function matrix(m) {
+        return Qt.matrix4x4(m[0], m[1], m[2], 0, m[3], m[4], m[5], 0, m[6], m[7], m[8], 0, 0, 0, 0, 1)
+    }
+    property matrix4x4 tintFrom: matrix(rules.logoMatrix)
+    property matrix4x4 tintTo: matrix(rules.logoMatrix)
+    property real blend: 1
+    Connections {
+        target: rules
+        function onSelectedTabChanged() {
+            logo.tintFrom = logo.tintTo
+            logo.tintTo = logo.matrix(rules.logoMatrix)
+            tintChange.restart()
+        }
+    }
+    NumberAnimation { id: tintChange; target: logo; property: "blend"; from: 0; to: 1; duration: 350; easing.type: Easing.OutQuad }
+
+    SarvelLogoArt {
+        anchors.fill: parent
+        radius: logo.collapsed ? 14 : 8
+        layer.enabled: true
+        layer.effect: ShaderEffect {
+            property matrix4x4 tintFrom: logo.tintFrom
+            property matrix4x4 tintTo: logo.tintTo
+            property real blend: logo.blend
+            fragmentShader: "qrc:/Sarvel/Home/shaders/logotint.frag.qsb"
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: logo.collapsed ? 14 : 8
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.15)
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import Sarvel
+
+// One row of the expanded sidebar: symbol, title and, on the focus row while a session runs,
+// the time left. The selected row sits on the glass pill.
+Item {
+    id: row
+    property string title
+    property string icon
+    property bool isSelected: false
+    property color accent: "white"
+    property string liveText
+    signal activated()
+
+    implicitHeight: 18 + 16
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: activated()
+
+    Row {
+        id: content
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 14; rightMargin: 14 }
+        spacing: 12
+        SymbolIcon {
+            width: 18
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
+            name: row.icon
+            pointSize: 13
+            color: row.isSelected ? "white" : Qt.rgba(1, 1, 1, 0.65)
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: content.width - 18 - 12 - (live.visible ? live.width + 4 + 12 : 0)
+            text: row.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: row.isSelected ? "white" : Qt.rgba(1, 1, 1, 0.8)
+            font: AppFont.appFont(13, AppFont.Semibold)
+        }
+    }
+    Row {
+        id: live
+        visible: row.liveText.length > 0
+        anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+        spacing: 5
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "Session running, " + row.liveText + " left"
+        Rectangle {
+            width: 6; height: 6; radius: 3
+            anchors.verticalCenter: parent.verticalCenter
+            color: row.accent
+        }
+        Text {
+            text: row.liveText
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 1, 1, 0.65)
+            font: AppFont.appFont(11, AppFont.Medium)
+        }
+    }
+    TapHandler { onTapped: row.activated() }
+}

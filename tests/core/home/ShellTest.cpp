@@ -1,0 +1,135 @@
+#include "HomeFixture.h"
+
+#include "design/MotionPreference.h"
+#include "home/MainShellModel.h"
+
+TEST(ShellPages, EveryTabReachesItsPageAndTheRestTheDashboard)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {"dashboard", "dashboard"}, {"new", "dashboard"}, {"focus", "focus"}, {"admin", "dashboard"},
+        {"assistant", "assistant"}, {"calendar", "calendar"}, {"analytics", "analytics"}, {"usage", "usage"},
+        {"artifacts", "artifacts"}, {"notes", "artifacts"}, {"customize", "settings"}, {"settings", "settings"},
+        {"habits", "dashboard"}, {"Dashboard", "dashboard"}, {"", "dashboard"}, {"session", "dashboard"},
+    };
+    for (const auto &[tab, page] : cases)
+        EXPECT_EQ(MainShellModel::pageFor(tab), page) << tab;
+}
+
+TEST(ShellPages, TheIntroWinsOverTheCountdownAndTheCountdownOverTheTab)
+{
+    EXPECT_EQ(MainShellModel::contentFor(true, true, "calendar"), "intro");
+    EXPECT_EQ(MainShellModel::contentFor(false, true, "calendar"), "countdown");
+    EXPECT_EQ(MainShellModel::contentFor(false, false, "calendar"), "calendar");
+    EXPECT_EQ(MainShellModel::identityFor(true, true, "new"), "intro");
+    EXPECT_EQ(MainShellModel::identityFor(false, true, "new"), "countdown");
+    // The identity is the tab's text, so "new" and "dashboard" are different views of one page.
+    EXPECT_EQ(MainShellModel::identityFor(false, false, "new"), "new");
+}
+
+TEST(ShellPages, TintsDarkenTheAccentPerTab)
+{
+    struct Case { QString tab; double darken; double opacity; };
+    const Case cases[] = {{"dashboard", 0.88, 0.95}, {"focus", 0.85, 0.55}, {"new", 0.9, 0.95},
+                          {"calendar", 0.9, 0.95}, {"admin", 0.9, 0.95}};
+    for (const Case &c : cases) {
+        EXPECT_DOUBLE_EQ(MainShellModel::tintDarkening(c.tab), c.darken) << c.tab;
+        EXPECT_DOUBLE_EQ(MainShellModel::tintOpacityFor(c.tab), c.opacity) << c.tab;
+    }
+}
+
+class ShellTest : public HomeTest
+{
+protected:
+    std::unique_ptr<MainShellModel> shell(MotionPreference *motion = nullptr)
+    {
+        return std::make_unique<MainShellModel>(state.get(), &admin, prefs(), motion, &scheduler);
+    }
+};
+
+TEST_F(ShellTest, AdminTakesTheWindowOnlyForAnAdministrator)
+{
+    auto s = shell();
+    QSignalSpy adminMode(s.get(), &MainShellModel::isAdminModeChanged);
+    state->setSelectedTab("admin");
+    EXPECT_FALSE(s->isAdminMode());
+    EXPECT_EQ(s->content(), "dashboard") << "a non-administrator sees the dashboard";
+    admin.setIsAdmin(true);
+    EXPECT_TRUE(s->isAdminMode());
+    admin.setIsAdmin(false);
+    EXPECT_FALSE(s->isAdminMode());
+    EXPECT_EQ(adminMode.count(), 2);
+}
+
+TEST_F(ShellTest, ContentFollowsTheStateAndAnnouncesOnlyIdentityChanges)
+{
+    auto s = shell();
+    QSignalSpy content(s.get(), &MainShellModel::contentChanged);
+    state->setSelectedTab("notes");
+    EXPECT_EQ(s->content(), "artifacts");
+    state->setSelectedTab("notes");
+    EXPECT_EQ(content.count(), 1);
+    // A running session turns "dashboard" into the focus page.
+    state->startSession("Essay", 25, QString(), false);
+    state->setSelectedTab("dashboard");
+    EXPECT_EQ(state->selectedTab(), "focus");
+    EXPECT_EQ(s->content(), "focus");
+    // The session start with an intro: the intro shows, then the countdown.
+    state->resetTimer();
+    state->startFocus("Essay", 25, true);
+    EXPECT_EQ(s->content(), "intro");
+    state->finishSessionIntro(true);
+    EXPECT_EQ(s->content(), "countdown");
+}
+
+TEST_F(ShellTest, ExpandingWaitsForTheRailAndASecondPressInsideIsIgnored)
+{
+    prefs()->setValue(MainShellModel::kCollapsedKey, true);
+    auto s = shell();
+    ASSERT_TRUE(s->sidebarCollapsed());
+    EXPECT_EQ(s->toggleLabel(), "Expand the sidebar");
+    QSignalSpy collapsed(s.get(), &MainShellModel::sidebarCollapsedChanged);
+
+    s->toggleSidebar();
+    EXPECT_TRUE(s->railClosing());
+    scheduler.advance(0.3);
+    s->toggleSidebar();
+    scheduler.advance(0.29);
+    EXPECT_TRUE(s->sidebarCollapsed());
+    scheduler.advance(0.02);
+    EXPECT_FALSE(s->railClosing());
+    EXPECT_FALSE(s->sidebarCollapsed());
+    EXPECT_TRUE(s->sidebarAnimated());
+    scheduler.advance(5);
+    EXPECT_EQ(collapsed.count(), 1) << "expanded once";
+    EXPECT_EQ(prefs()->value(MainShellModel::kCollapsedKey), QVariant(false));
+    EXPECT_EQ(s->toggleLabel(), "Collapse the sidebar");
+
+    // Collapsing is immediate and remembered for every account.
+    s->toggleSidebar();
+    EXPECT_TRUE(s->sidebarCollapsed());
+    EXPECT_FALSE(s->railClosing());
+    EXPECT_EQ(prefs()->value(MainShellModel::kCollapsedKey), QVariant(true));
+    EXPECT_TRUE(shell()->sidebarCollapsed());
+}
+
+TEST_F(ShellTest, UnderReduceMotionTheRailNeverCloses)
+{
+    MotionPreference motion(prefs());
+    motion.setReduceMotionOverride("on");
+    prefs()->setValue(MainShellModel::kCollapsedKey, true);
+    auto s = shell(&motion);
+    QSignalSpy closing(s.get(), &MainShellModel::railClosingChanged);
+    s->toggleSidebar();
+    EXPECT_FALSE(s->sidebarCollapsed());
+    EXPECT_FALSE(s->sidebarAnimated());
+    s->toggleSidebar();
+    EXPECT_TRUE(s->sidebarCollapsed());
+    EXPECT_EQ(closing.count(), 0);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+TEST_F(ShellTest, AStoredCollapsedFlagOfAnotherTypeCountsAsExpanded)
+{
+    prefs()->setValue(MainShellModel::kCollapsedKey, QStringLiteral("true"));
+    EXPECT_FALSE(shell()->sidebarCollapsed());
+}
