@@ -3,6 +3,7 @@
 #include "account/AccountScope.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
+#include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
 #include "coursework/CanvasAPIManager.h"
 #include "habits/HabitStore.h"
@@ -12,6 +13,7 @@
 #include "screentime/ScreenUsageTracker.h"
 #include "session/MeboAppStateManager.h"
 #include "settings/AdminManager.h"
+#include "settings/FeedbackManager.h"
 #include "setup/WorkspaceLineup.h"
 #include "shield/AppBlockingManager.h"
 #include "signin/AgeGate.h"
@@ -36,7 +38,7 @@ void AccountActivationBindings::bind(AccountActivation &a)
     a.bind(QStringLiteral("adminManager"), [](const QString &) { AdminManager::shared()->activateAccount(); });
     a.bind(QStringLiteral("workspaceLineup"), [](const QString &) { WorkspaceLineup::shared()->activateAccount(); });
     a.bind(QStringLiteral("aiClient"), [](const QString &) { AITaskFormatter::shared()->activateAccount(); });
-    // "elevenLabsVoice" joins with the voice settings.
+    a.bind(QStringLiteral("elevenLabsVoice"), [](const QString &) { ElevenLabsVoice::shared()->activateAccount(); });
     a.bind(QStringLiteral("notesApp"), [](const QString &) { AppleNotesService::shared()->activateAccount(); });
     a.bind(QStringLiteral("assistantReset"), [](const QString &) {
         VoiceAssistant::shared()->reset();
@@ -48,5 +50,6 @@ void AccountActivationBindings::bind(AccountActivation &a)
     a.bind(QStringLiteral("assignmentsRefresh"), [](const QString &) {
         QTimer::singleShot(0, CanvasAPIManager::shared(), [] { CanvasAPIManager::shared()->refresh(); });
     });
-    // "markActivated" is the gate's own step. "feedbackManager" joins with the feedback prompt.
+    // "markActivated" is the gate's own step.
+    a.bind(QStringLiteral("feedbackManager"), [](const QString &) { FeedbackManager::shared()->activateAccount(); });
 }

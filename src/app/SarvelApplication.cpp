@@ -47,6 +47,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -184,6 +185,8 @@ void SarvelApplication::wireServices()
         },
     });
     AppCommands::shared();
+    // An update that cannot install in place sends the student to the website.
+    AppUpdater::shared()->setSiteOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });
     connect(SessionGuards::shared(), &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
 
     m_quit = new QuitController(state, this);

@@ -35,6 +35,17 @@ public:
     // Must be safe to call from any thread.
     virtual ScriptResult run(const QString &source);
 
+    // Whether scripts to an application would be taken, found without ever asking the person:
+    // 0 taken, NotPermitted refused, -600 not running. Music players are reached through the
+    // desktop's media controls and need no permission; browsers take no scripts here. Safe to
+    // call from any thread.
+    virtual int automationPermission(bool isBrowser, bool isRunning) const
+    {
+        if (!isRunning)
+            return -600;
+        return isBrowser ? NotPermitted : 0;
+    }
+
     // The instance the process uses; until one is installed, an unavailable one.
     static ScriptRunner *shared();
     static void setShared(ScriptRunner *instance);

@@ -1,12 +1,76 @@
 #include "ElevenLabsVoice.h"
 
+#include "account/AccountScope.h"
+#include "account/KeychainStore.h"
+#include "foundation/Graphemes.h"
+#include "foundation/Preferences.h"
+#include "network/Endpoints.h"
+#include "network/HttpClient.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
 const QString ElevenLabsVoice::kService = QStringLiteral("com.sarvel.SarvelMeboApp.elevenlabs");
 
 namespace {
 ElevenLabsVoice *g_shared = nullptr;
+const QString kNamesKey = QStringLiteral("assistant.elevenLabsVoiceNames");
+const QString kVoiceKey = QStringLiteral("assistant.elevenLabsVoice");
+
+QString keyAccount()
+{
+    return QStringLiteral("apiKey") + AccountScope::suffix();
+}
+} // namespace
+
+QString ElevenLabsVoice::description(VoiceError error)
+{
+    switch (error) {
+    case VoiceError::badKey:
+        return QStringLiteral("That doesn't look like an ElevenLabs API key.");
+    case VoiceError::rejectedKey:
+        return QStringLiteral("ElevenLabs didn't accept that key. Check it in your ElevenLabs profile and try again.");
+    case VoiceError::unavailable:
+        return QStringLiteral("Couldn't reach ElevenLabs right now. Sarvel's own voice will speak until it's back.");
+    case VoiceError::keyringWrite:
+        return QStringLiteral("Couldn't save the key in this computer's keyring. Try again.");
+    }
+    return {};
 }
 
-ElevenLabsVoice::ElevenLabsVoice(QObject *parent) : QObject(parent) {}
+const QStringList &ElevenLabsVoice::cloneIDs()
+{
+    static const QStringList ids{QStringLiteral("21m00Tcm4TlvDq8ikWAM"), QStringLiteral("AZnzlk1XvdvUeBnXmlld"),
+                                 QStringLiteral("EXAVITQu4vr4xnSDxMaL"), QStringLiteral("ErXwobaYiN019PkySvjV")};
+    return ids;
+}
+
+QStringList ElevenLabsVoice::labels(const QStringList &ids, const QHash<QString, QString> &names)
+{
+    QStringList out{QStringLiteral("Sarvel")};
+    for (int i = 0; i < ids.size(); ++i) {
+        const auto it = names.constFind(ids.at(i));
+        QString label = it != names.constEnd() ? Graphemes::left(*it, 24) : QStringLiteral("Voice %1").arg(i + 1);
+        if (out.contains(label)) {
+            int n = 2;
+            while (out.contains(label + QStringLiteral(" %1").arg(n)))
+                ++n;
+            label += QStringLiteral(" %1").arg(n);
+        }
+        out.append(label);
+    }
+    return out;
+}
+
+ElevenLabsVoice::ElevenLabsVoice(QObject *parent, WebScheduler *scheduler) : QObject(parent), m_scheduler(scheduler)
+{
+    const QVariantMap stored = Preferences::standard()->value(kNamesKey).toMap();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.value().typeId() == QMetaType::QString)
+            m_names.insert(it.key(), it.value().toString());
+    }
+}
 
 ElevenLabsVoice::~ElevenLabsVoice()
 {
@@ -32,4 +96,116 @@ void ElevenLabsVoice::setHasKey(bool value)
         return;
     m_hasKey = value;
     emit hasKeyChanged();
+}
+
+void ElevenLabsVoice::setSelectedID(const std::optional<QString> &id)
+{
+    if (m_selectedID == id)
+        return;
+    m_selectedID = id;
+    const QString key = kVoiceKey + AccountScope::suffix();
+    if (id)
+        Preferences::standard()->setValue(key, *id);
+    else
+        Preferences::standard()->remove(key);
+    emit selectedIDChanged();
+    emit labelsChanged();
+}
+
+QString ElevenLabsVoice::selectedName() const
+{
+    const QStringList items = currentLabels();
+    const qsizetype index = m_selectedID ? cloneIDs().indexOf(*m_selectedID) : -1;
+    return index >= 0 ? items.at(index + 1) : items.first();
+}
+
+void ElevenLabsVoice::select(const QString &name)
+{
+    const qsizetype index = currentLabels().indexOf(name);
+    if (index < 0)
+        return;
+    setSelectedID(index == 0 ? std::nullopt : std::optional<QString>(cloneIDs().at(index - 1)));
+}
+
+void ElevenLabsVoice::activateAccount()
+{
+    const QString stored = Preferences::standard()->stringValue(kVoiceKey + AccountScope::suffix());
+    if (cloneIDs().contains(stored)) {
+        setSelectedID(stored);
+    } else {
+        m_selectedID = QString(); // makes the write below happen
+        setSelectedID(std::nullopt);
+    }
+    const QString account = keyAccount();
+    QPointer<ElevenLabsVoice> self(this);
+    KeychainStore::readAsync(kService, account, this, [self](const SecretStore::ReadResult &r) {
+        if (self)
+            self->setHasKey(r.status == SecretStore::Status::Ok);
+    });
+}
+
+void ElevenLabsVoice::saveKey(const QString &key, std::function<void(const SaveResult &)> done)
+{
+    const QString trimmed = key.trimmed();
+    bool plain = trimmed.size() >= 20 && trimmed.size() <= 200;
+    for (const QChar c : trimmed) {
+        if (c.unicode() > 0x7f || c.isSpace())
+            plain = false;
+    }
+    if (!plain) {
+        QMetaObject::invokeMethod(this, [done] { done(VoiceError::badKey); }, Qt::QueuedConnection);
+        return;
+    }
+    lookUp(trimmed, 0, {}, std::move(done));
+}
+
+void ElevenLabsVoice::lookUp(const QString &key, int index, QHash<QString, QString> found,
+                             std::function<void(const SaveResult &)> done)
+{
+    if (index == cloneIDs().size()) {
+        const QString account = keyAccount();
+        QPointer<ElevenLabsVoice> self(this);
+        KeychainStore::setAsync(key, kService, account, this, [self, found, done](bool stored) {
+            if (!self)
+                return;
+            // A key the keyring refused is not kept, so nothing may say it is.
+            if (!stored)
+                return done(VoiceError::keyringWrite);
+            self->setHasKey(true);
+            for (auto it = found.begin(); it != found.end(); ++it)
+                self->m_names.insert(it.key(), it.value());
+            QVariantMap all;
+            for (auto it = self->m_names.begin(); it != self->m_names.end(); ++it)
+                all.insert(it.key(), it.value());
+            Preferences::standard()->setValue(kNamesKey, all);
+            emit self->labelsChanged();
+            done(int(found.size()));
+        });
+        return;
+    }
+    QUrl url = Endpoints::base(QStringLiteral("elevenlabs"), QStringLiteral("https://api.elevenlabs.io"));
+    url.setPath(QStringLiteral("/v1/voices/") + cloneIDs().at(index));
+    QNetworkRequest request(url);
+    request.setRawHeader("xi-api-key", key.toUtf8());
+    HttpClient::send("GET", request, {}, 15.0, m_scheduler, this,
+                     [this, key, index, found, done](const HttpResult &r) mutable {
+                         const int s = r.answered() ? r.status : 0;
+                         if (s == 200) {
+                             const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+                             const QJsonValue name = doc.object().value(QStringLiteral("name"));
+                             if (doc.isObject() && name.isString())
+                                 found.insert(cloneIDs().at(index), name.toString().trimmed());
+                         } else if (s == 401) {
+                             return done(VoiceError::rejectedKey);
+                         } else if (s != 400 && s != 403 && s != 404 && s != 422) {
+                             return done(VoiceError::unavailable);
+                         }
+                         lookUp(key, index + 1, found, done);
+                     });
+}
+
+void ElevenLabsVoice::removeKey()
+{
+    KeychainStore::removeAsync(kService, keyAccount(), this);
+    setHasKey(false);
 }

@@ -1,18 +1,37 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <variant>
 
-// The ElevenLabs voice settings. Only what the account teardown uses is here so far.
+class WebScheduler;
+
+// The ElevenLabs key and the choice between Sarvel's own voice and four ElevenLabs voices.
 class ElevenLabsVoice : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool hasKey READ hasKey NOTIFY hasKeyChanged)
+    Q_PROPERTY(QString selectedID READ selectedIDText NOTIFY selectedIDChanged)
+    Q_PROPERTY(QStringList labels READ currentLabels NOTIFY labelsChanged)
+    Q_PROPERTY(QString selectedName READ selectedName NOTIFY labelsChanged)
 public:
     // The key's keyring item: this service, account "apiKey" followed by the account suffix.
     static const QString kService;
 
-    explicit ElevenLabsVoice(QObject *parent = nullptr);
+    enum class VoiceError { badKey, rejectedKey, unavailable, keyringWrite };
+    static QString description(VoiceError error);
+    using SaveResult = std::variant<int, VoiceError>;
+
+    // The four voices on offer, in order (ElevenLabs' stock voices).
+    static const QStringList &cloneIDs();
+    // "Sarvel", then each voice's name cut to 24 characters or "Voice n", made unique.
+    static QStringList labels(const QStringList &ids, const QHash<QString, QString> &names);
+
+    explicit ElevenLabsVoice(QObject *parent = nullptr, WebScheduler *scheduler = nullptr);
     ~ElevenLabsVoice() override;
 
     static ElevenLabsVoice *shared();
@@ -20,10 +39,34 @@ public:
 
     bool hasKey() const { return m_hasKey; }
     void setHasKey(bool value);
+    std::optional<QString> selectedID() const { return m_selectedID; }
+    QString selectedIDText() const { return m_selectedID.value_or(QString()); }
+    void setSelectedID(const std::optional<QString> &id);
+    QHash<QString, QString> names() const { return m_names; }
+
+    QStringList currentLabels() const { return labels(cloneIDs(), m_names); }
+    QString selectedName() const;
+    Q_INVOKABLE void select(const QString &name);
+
+    // Reads the signed-in account's key presence and voice choice.
+    void activateAccount();
+    // Checks the key against the four voices and stores it; `done` gets the number of voices
+    // the key's account can use, or the error. A call that fails stores nothing.
+    void saveKey(const QString &key, std::function<void(const SaveResult &)> done);
+    // Forgets the signed-in account's key; the chosen voice stays.
+    void removeKey();
 
 signals:
     void hasKeyChanged();
+    void selectedIDChanged();
+    void labelsChanged();
 
 private:
+    void lookUp(const QString &key, int index, QHash<QString, QString> found,
+                std::function<void(const SaveResult &)> done);
+
+    WebScheduler *m_scheduler = nullptr;
     bool m_hasKey = false;
+    std::optional<QString> m_selectedID;
+    QHash<QString, QString> m_names;
 };

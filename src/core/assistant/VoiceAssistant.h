@@ -1,12 +1,25 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 // The voice assistant. Only what the account teardown calls is here so far.
 class VoiceAssistant : public QObject
 {
     Q_OBJECT
+    // The hold key's stored name ("Left Option", ..., "Off").
+    Q_PROPERTY(QString holdKeyName READ holdKeyName WRITE setHoldKeyName NOTIFY holdKeyChanged)
+    Q_PROPERTY(bool lowersOtherMedia READ lowersOtherMedia WRITE setLowersOtherMedia NOTIFY lowersOtherMediaChanged)
 public:
+    // The key held to talk, by the name stored under "assistant.holdKey".
+    enum class HoldKey { leftOption, rightOption, leftControl, rightCommand, fn, off };
+    static QList<HoldKey> allHoldKeys();
+    static QString rawValue(HoldKey key);
+    // Names that match no key read as the left Option key.
+    static HoldKey holdKeyFromRaw(const QString &raw);
+    Q_INVOKABLE static QStringList holdKeyNames();
+
     explicit VoiceAssistant(QObject *parent = nullptr);
     ~VoiceAssistant() override;
 
@@ -17,4 +30,22 @@ public:
     virtual void reset() {}
     // Stops the hold-to-talk key poller and returns it to its first state.
     virtual void stopHotkey() {}
+
+    // Read from the preferences when created; every change is stored and nothing else.
+    HoldKey holdKey() const { return m_holdKey; }
+    void setHoldKey(HoldKey key);
+    QString holdKeyName() const { return rawValue(m_holdKey); }
+    void setHoldKeyName(const QString &name) { setHoldKey(holdKeyFromRaw(name)); }
+
+    // Lower other media while speaking; "assistant.lowersOtherMedia", on when absent.
+    bool lowersOtherMedia() const { return m_lowersOtherMedia; }
+    void setLowersOtherMedia(bool on);
+
+signals:
+    void holdKeyChanged();
+    void lowersOtherMediaChanged();
+
+private:
+    HoldKey m_holdKey = HoldKey::leftOption;
+    bool m_lowersOtherMedia = true;
 };

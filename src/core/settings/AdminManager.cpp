@@ -1,10 +1,30 @@
 #include "AdminManager.h"
 
+#include "account/AuthManager.h"
+
+#include <QPointer>
+
 namespace {
 AdminManager *g_shared = nullptr;
 }
 
-AdminManager::AdminManager(QObject *parent) : QObject(parent) {}
+QString AdminManager::notAdminText()
+{
+    return QStringLiteral("This account isn't an admin.");
+}
+
+QString AdminManager::loadFailedText()
+{
+    return QStringLiteral("Couldn't load the overview. Try again.");
+}
+
+AdminManager::AdminManager(QObject *parent, Ask ask) : QObject(parent), m_ask(std::move(ask)) {}
+
+AdminManager::~AdminManager()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+}
 
 AdminManager *AdminManager::shared()
 {
@@ -18,9 +38,50 @@ void AdminManager::setShared(AdminManager *instance)
     g_shared = instance;
 }
 
+void AdminManager::ask(bool checkOnly, std::function<void(int, QJsonObject)> done)
+{
+    if (m_ask)
+        m_ask(checkOnly, std::move(done));
+    else
+        AuthManager::shared()->adminOverview(checkOnly, std::move(done));
+}
+
 void AdminManager::activateAccount()
 {
     setIsAdmin(false);
+    setOverview({});
+    QPointer<AdminManager> self(this);
+    ask(true, [self](int status, const QJsonObject &) {
+        if (self)
+            self->setIsAdmin(status == 200);
+    });
+}
+
+void AdminManager::refresh(bool silent)
+{
+    if (m_isFetching)
+        return;
+    m_isFetching = true;
+    if (!silent) {
+        setIsLoading(true);
+        setError(std::nullopt);
+    }
+    QPointer<AdminManager> self(this);
+    ask(false, [self, silent](int status, const QJsonObject &body) {
+        if (!self)
+            return;
+        self->setIsLoading(false);
+        if (status == 200) {
+            self->setOverview(body);
+            self->setError(std::nullopt);
+        } else if (status == 403) {
+            self->setError(notAdminText());
+            self->setIsAdmin(false);
+        } else if (!silent) {
+            self->setError(loadFailedText());
+        }
+        self->m_isFetching = false;
+    });
 }
 
 void AdminManager::setIsAdmin(bool isAdmin)
@@ -29,4 +90,28 @@ void AdminManager::setIsAdmin(bool isAdmin)
         return;
     m_isAdmin = isAdmin;
     emit isAdminChanged();
+}
+
+void AdminManager::setOverview(const QJsonObject &overview)
+{
+    if (m_overview == overview)
+        return;
+    m_overview = overview;
+    emit overviewChanged();
+}
+
+void AdminManager::setIsLoading(bool value)
+{
+    if (m_isLoading == value)
+        return;
+    m_isLoading = value;
+    emit isLoadingChanged();
+}
+
+void AdminManager::setError(const std::optional<QString> &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    emit errorChanged();
 }

@@ -1,12 +1,128 @@
 #include "AppUpdater.h"
 
+#include "account/AuthManager.h"
+#include "foundation/Clock.h"
+#include "foundation/Preferences.h"
+#include "foundation/WebScheduler.h"
+#include "network/Endpoints.h"
+#include "network/HttpClient.h"
+#include "network/SecureNetwork.h"
 #include "session/AppQuit.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <sodium.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef SARVEL_VERSION
+#define SARVEL_VERSION ""
+#endif
+#ifndef SARVEL_BUILD
+#define SARVEL_BUILD ""
+#endif
+#ifndef SARVEL_UPDATE_SITE
+#define SARVEL_UPDATE_SITE ""
+#endif
+#ifndef SARVEL_UPDATE_PUBLIC_KEY
+#define SARVEL_UPDATE_PUBLIC_KEY ""
+#endif
+
+extern char **environ;
+
 namespace {
+
 AppUpdater *g_shared = nullptr;
+
+const QString kEllipsis = QString(QChar(0x2026));
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
-AppUpdater::AppUpdater(QObject *parent) : QObject(parent) {}
+// Standard base64 with nothing else in it: no spaces, no line breaks, full padding.
+std::optional<QByteArray> strictBase64(const QString &text)
+{
+    if (text.isEmpty() || text.size() % 4 != 0)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+// A JSON number that is a whole number within 64 bits.
+std::optional<qint64> wholeNumber(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const qint64 a = v.toInteger(0);
+    const qint64 b = v.toInteger(1);
+    if (a != b)
+        return std::nullopt;
+    return a;
+}
+
+// An optional text field: absent and null are none; anything but text spoils the manifest.
+bool optionalText(const QJsonObject &o, const QString &key, std::optional<QString> &out)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        out.reset();
+        return true;
+    }
+    if (!v.isString())
+        return false;
+    out = v.toString();
+    return true;
+}
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+} // namespace
+
+AppUpdater::AppUpdater(QObject *parent, Clock *clock, WebScheduler *scheduler)
+    : QObject(parent),
+      m_clock(clock ? clock : Clock::system()),
+      m_scheduler(scheduler ? scheduler : WebScheduler::system()),
+      m_currentVersion(buildVersion()),
+      m_currentBuild(buildNumber()),
+      m_spawner(&AppUpdater::spawnDetached),
+      m_pid(qint64(::getpid()))
+{
+}
+
+AppUpdater::~AppUpdater()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+}
 
 AppUpdater *AppUpdater::shared()
 {
@@ -20,13 +136,439 @@ void AppUpdater::setShared(AppUpdater *instance)
     g_shared = instance;
 }
 
-void AppUpdater::install()
+QString AppUpdater::unreachableMessage()
 {
-    AppQuit::allowFor(AppQuit::Reason::updateInstall);
-    AppQuit::requestTerminate();
+    return QStringLiteral("Couldn't reach the update server. Try again later.");
 }
+
+QString AppUpdater::unsignedMessage()
+{
+    return QStringLiteral("This update isn't signed by Sarvel, so it wasn't installed.");
+}
+
+QString AppUpdater::downloadMessage()
+{
+    return QStringLiteral("The update couldn't be downloaded. Try again later.");
+}
+
+QString AppUpdater::mismatchMessage()
+{
+    return QStringLiteral("The download didn't match the signed checksum, so it wasn't installed.");
+}
+
+QString AppUpdater::shownPath(const QString &path)
+{
+    const QString home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
+}
+
+QString AppUpdater::notInPlaceMessage(const QString &installRoot)
+{
+    return QStringLiteral("Move Sarvel to %1 to update in place. The website has the new version.").arg(shownPath(installRoot));
+}
+
+// --- configuration
+
+QUrl AppUpdater::site()
+{
+    QUrl url = Endpoints::base(QStringLiteral("update-site"), QStringLiteral(SARVEL_UPDATE_SITE));
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host())))
+        return url;
+    return {};
+}
+
+QString AppUpdater::publicKey()
+{
+    return Preferences::standard()->stringValue(QStringLiteral("updates.publicKey"),
+                                                QStringLiteral(SARVEL_UPDATE_PUBLIC_KEY));
+}
+
+QString AppUpdater::installRoot()
+{
+    QString root = Preferences::standard()->stringValue(QStringLiteral("updates.installRoot"));
+    if (root.isEmpty())
+        root = QDir::homePath() + QStringLiteral("/.local/opt");
+    else if (root == QLatin1String("~") || root.startsWith(QLatin1String("~/")))
+        root = QDir::homePath() + root.mid(1);
+    return cleanAbsolute(root);
+}
+
+QString AppUpdater::buildVersion()
+{
+    const QString v = QStringLiteral(SARVEL_VERSION);
+    return v.isEmpty() ? QStringLiteral("0") : v;
+}
+
+qint64 AppUpdater::buildNumber()
+{
+    return parseBuild(QStringLiteral(SARVEL_BUILD));
+}
+
+qint64 AppUpdater::parseBuild(const QString &text)
+{
+    qsizetype i = 0;
+    if (!text.isEmpty() && (text.at(0) == QLatin1Char('+') || text.at(0) == QLatin1Char('-')))
+        i = 1;
+    if (i >= text.size())
+        return 0;
+    for (qsizetype j = i; j < text.size(); ++j) {
+        if (text.at(j) < QLatin1Char('0') || text.at(j) > QLatin1Char('9'))
+            return 0;
+    }
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok, 10);
+    return ok ? v : 0;
+}
+
+QString AppUpdater::bundleFolder() const
+{
+    if (!m_bundleFolder.isEmpty())
+        return m_bundleFolder;
+    return QCoreApplication::applicationDirPath();
+}
+
+bool AppUpdater::isInPlace() const
+{
+    const QString bundle = bundleFolder();
+    if (bundle.isEmpty())
+        return false;
+    const QString parent = QFileInfo(cleanAbsolute(bundle)).path();
+    return parent == installRoot();
+}
+
+// --- published state
+
+void AppUpdater::setStatus(const Status &status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
+void AppUpdater::setIsBannerDismissed(bool value)
+{
+    if (m_isBannerDismissed == value)
+        return;
+    m_isBannerDismissed = value;
+    emit isBannerDismissedChanged();
+}
+
+void AppUpdater::setIsWhatsNewPresented(bool value)
+{
+    if (m_isWhatsNewPresented == value)
+        return;
+    m_isWhatsNewPresented = value;
+    emit isWhatsNewPresentedChanged();
+}
+
+void AppUpdater::setLastChecked(const QDateTime &when)
+{
+    m_lastChecked = when;
+    emit lastCheckedChanged();
+}
+
+void AppUpdater::setServerVersion(const QString &text)
+{
+    if (m_serverVersion == text)
+        return;
+    m_serverVersion = text;
+    emit serverVersionChanged();
+}
+
+// --- the check
 
 void AppUpdater::start()
 {
-    m_started = true;
+    if (m_timer)
+        return;
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kCheckIntervalSeconds * 1000);
+    connect(m_timer, &QTimer::timeout, this, &AppUpdater::tick);
+    m_timer->start();
+    QMetaObject::invokeMethod(this, [this] { check(false); }, Qt::QueuedConnection);
+}
+
+void AppUpdater::check(bool userInitiated)
+{
+    if (m_status.kind == Installing)
+        return;
+    setStatus(Status::checking());
+    const QUrl base = site();
+    if (base.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this, userInitiated] { finishCheck(userInitiated, 0, false, {}); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    QUrl url = base;
+    url.setPath(QStringLiteral("/version.json"));
+    QNetworkRequest request(url);
+    HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, m_scheduler, this,
+                     [this, userInitiated](const HttpResult &r) {
+                         const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
+                         finishCheck(userInitiated, r.status, transportOk, r.body);
+                     });
+}
+
+void AppUpdater::finishCheck(bool userInitiated, int status, bool transportOk, const QByteArray &body)
+{
+    // An install that began meanwhile owns the status; a late answer must not hide it.
+    if (m_status.kind == Installing)
+        return;
+    const auto manifest = transportOk && status == 200 ? parseManifest(body) : std::nullopt;
+    if (!manifest) {
+        setStatus(userInitiated ? Status::failed(unreachableMessage()) : Status::idle());
+        return;
+    }
+    setLastChecked(m_clock->now());
+    setServerVersion(QStringLiteral("%1 (%2)").arg(manifest->version).arg(manifest->build));
+
+    const bool offered = manifest->build > m_currentBuild && manifest->sha256.has_value()
+        && manifest->sha256->toLower().size() == 64
+        && isSigned(manifest->version, manifest->build, manifest->sha256->toLower(), manifest->signature, publicKey());
+    if (!offered) {
+        m_latest.reset();
+        setStatus(Status::upToDate());
+        return;
+    }
+    m_latest = manifest;
+    setIsBannerDismissed(false);
+    setStatus(Status::available(manifest->version, manifest->notes));
+    if (userInitiated)
+        setIsWhatsNewPresented(true);
+    installIfOnSignInScreen();
+}
+
+std::optional<AppUpdater::RemoteVersion> AppUpdater::parseManifest(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    const QJsonValue version = o.value(QStringLiteral("version"));
+    const QJsonValue notes = o.value(QStringLiteral("notes"));
+    const auto build = wholeNumber(o.value(QStringLiteral("build")));
+    if (!version.isString() || !notes.isString() || !build)
+        return std::nullopt;
+    RemoteVersion m;
+    m.version = version.toString();
+    m.build = *build;
+    m.notes = notes.toString();
+    if (!optionalText(o, QStringLiteral("sha256"), m.sha256) || !optionalText(o, QStringLiteral("signature"), m.signature))
+        return std::nullopt;
+    return m;
+}
+
+QByteArray AppUpdater::signedMessage(const QString &version, qint64 build, const QString &sha256)
+{
+    return QStringLiteral("sarvel-update|%1|%2|%3").arg(version, QString::number(build), sha256.toLower()).toUtf8();
+}
+
+bool AppUpdater::isSigned(const QString &version, qint64 build, const QString &sha256,
+                          const std::optional<QString> &signature, const QString &publicKey)
+{
+    if (!signature)
+        return false;
+    const auto sig = strictBase64(*signature);
+    if (!sig)
+        return false;
+    const auto key = strictBase64(publicKey);
+    if (!key || key->size() != crypto_sign_PUBLICKEYBYTES)
+        return false;
+    if (sig->size() != crypto_sign_BYTES)
+        return false;
+    if (sodium_init() < 0)
+        return false;
+    const QByteArray message = signedMessage(version, build, sha256);
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(sig->constData()),
+                                       reinterpret_cast<const unsigned char *>(message.constData()),
+                                       quint64(message.size()),
+                                       reinterpret_cast<const unsigned char *>(key->constData()))
+        == 0;
+}
+
+// --- the install
+
+void AppUpdater::installIfOnSignInScreen()
+{
+    if (m_status.kind != Available)
+        return;
+    if (!isInPlace())
+        return;
+    const bool onSignIn = m_onSignInScreen ? m_onSignInScreen()
+                                           : AuthManager::shared()->phase().is(AuthPhase::SignedOut);
+    if (!onSignIn)
+        return;
+    install();
+}
+
+void AppUpdater::install()
+{
+    // One install at a time: a second would run a second installer over the same folder.
+    if (m_status.kind == Installing)
+        return;
+    const auto update = m_latest;
+    if (!update || !update->sha256
+        || !isSigned(update->version, update->build, update->sha256->toLower(), update->signature, publicKey())) {
+        setStatus(Status::failed(unsignedMessage()));
+        return;
+    }
+    if (!isInPlace()) {
+        const QUrl website = site();
+        if (m_siteOpener && !website.isEmpty()) {
+            QUrl root = website;
+            root.setPath(QStringLiteral("/"));
+            m_siteOpener(root);
+        }
+        setStatus(Status::failed(notInPlaceMessage(installRoot())));
+        return;
+    }
+    setStatus(Status::installing(QStringLiteral("Downloading Sarvel ") + update->version + kEllipsis));
+    const QString sha256 = update->sha256->toLower();
+    QMetaObject::invokeMethod(this, [this, u = *update, sha256] { runInstall(u, sha256); }, Qt::QueuedConnection);
+}
+
+void AppUpdater::failInstall(const QString &message)
+{
+    setStatus(Status::failed(message));
+}
+
+void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
+{
+    Q_UNUSED(update);
+    const QString work = QDir(QDir::tempPath()).filePath(
+        QStringLiteral("SarvelUpdate-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    if (!QDir().mkdir(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        failInstall(downloadMessage());
+        return;
+    }
+    const QUrl base = site();
+    if (base.isEmpty()) {
+        failInstall(downloadMessage());
+        return;
+    }
+    QUrl url = base;
+    url.setPath(QStringLiteral("/Sarvel.tar.gz"));
+
+    auto file = std::make_shared<QFile>(QDir(work).filePath(QStringLiteral("Sarvel.tar.gz")));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        failInstall(downloadMessage());
+        return;
+    }
+    file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    auto hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
+    auto writeFailed = std::make_shared<bool>(false);
+
+    QNetworkRequest request(url);
+    SecureNetwork::prepare(request);
+    // Gives up when nothing arrives for a minute; a slow but moving download goes on.
+    request.setTransferTimeout(60 * 1000);
+    QNetworkReply *reply = SecureNetwork::session()->get(request);
+    QPointer<AppUpdater> self(this);
+    connect(reply, &QNetworkReply::readyRead, this, [reply, file, hash, writeFailed] {
+        const QByteArray chunk = reply->readAll();
+        hash->addData(chunk);
+        if (file->write(chunk) != chunk.size())
+            *writeFailed = true;
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, file, hash, writeFailed, work, sha256] {
+        reply->deleteLater();
+        const QByteArray rest = reply->readAll();
+        hash->addData(rest);
+        if (file->write(rest) != rest.size())
+            *writeFailed = true;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool flushed = file->flush();
+        file->close();
+        if (reply->error() != QNetworkReply::NoError || status != 200 || *writeFailed || !flushed) {
+            failInstall(downloadMessage());
+            return;
+        }
+        if (QString::fromLatin1(hash->result().toHex()) != sha256) {
+            QDir(work).removeRecursively();
+            failInstall(mismatchMessage());
+            return;
+        }
+        handOver(work);
+    });
+}
+
+void AppUpdater::handOver(const QString &workFolder)
+{
+    const QString scriptPath = QDir(workFolder).filePath(QStringLiteral("install.sh"));
+    const QByteArray text = installerScript();
+    QSaveFile script(scriptPath);
+    if (text.isEmpty() || !script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.commit()) {
+        failInstall(downloadMessage());
+        return;
+    }
+    if (!QFile::setPermissions(scriptPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        failInstall(downloadMessage());
+        return;
+    }
+    const int error = m_spawner ? m_spawner(scriptPath, {workFolder, QString::number(m_pid), installRoot()}) : ENOSYS;
+    if (error != 0) {
+        failInstall(downloadMessage());
+        return;
+    }
+    setStatus(Status::installing(QStringLiteral("Installing") + kEllipsis));
+    // A moment for the views to show it; then quit so the installer can swap the copy.
+    m_scheduler->after(kQuitDelaySeconds, this, [] {
+        AppQuit::allowFor(AppQuit::Reason::updateInstall);
+        AppQuit::requestTerminate();
+    });
+}
+
+int AppUpdater::spawnDetached(const QString &program, const QStringList &arguments)
+{
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    if (int e = posix_spawnattr_init(&attr))
+        return e;
+    if (int e = posix_spawn_file_actions_init(&actions)) {
+        posix_spawnattr_destroy(&attr);
+        return e;
+    }
+    int error = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    if (!error)
+        error = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!error)
+        error = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!error)
+        error = posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> copies;
+    copies.reserve(size_t(arguments.size()) + 1);
+    copies.push_back(path);
+    for (const QString &a : arguments)
+        copies.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &c : copies)
+        argv.push_back(c.data());
+    argv.push_back(nullptr);
+
+    if (!error) {
+        pid_t pid = 0;
+        error = posix_spawn(&pid, path.constData(), &actions, &attr, argv.data(), environ);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return error;
+}
+
+QByteArray AppUpdater::installerScript()
+{
+    QFile f(QStringLiteral(":/updater/install.sh"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
 }

@@ -1,29 +1,203 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <optional>
 
-// The self-updater. Installing hands over to the installer and quits with the reason that keeps
-// a running session for the next launch.
+class Clock;
+class QFile;
+class QCryptographicHash;
+class QNetworkReply;
+class WebScheduler;
+
+// The self-updater. It checks a signed manifest on the update site every six hours, and
+// installs an update it has verified by downloading the archive, proving it against the signed
+// checksum, handing it to a detached installer script and quitting.
 class AppUpdater : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(StatusKind statusKind READ statusKind NOTIFY statusChanged)
+    // The version and notes of `available`; the progress text of `installing`; the message of
+    // `failed`. Empty for the other kinds.
+    Q_PROPERTY(QString statusVersion READ statusVersion NOTIFY statusChanged)
+    Q_PROPERTY(QString statusNotes READ statusNotes NOTIFY statusChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(bool isBannerDismissed READ isBannerDismissed WRITE setIsBannerDismissed NOTIFY isBannerDismissedChanged)
+    Q_PROPERTY(bool isWhatsNewPresented READ isWhatsNewPresented WRITE setIsWhatsNewPresented NOTIFY isWhatsNewPresentedChanged)
+    Q_PROPERTY(QDateTime lastChecked READ lastCheckedValue NOTIFY lastCheckedChanged)
+    Q_PROPERTY(QString serverVersion READ serverVersionText NOTIFY serverVersionChanged)
+    Q_PROPERTY(QString currentVersion READ currentVersion CONSTANT)
+    Q_PROPERTY(qint64 currentBuild READ currentBuild CONSTANT)
 public:
-    explicit AppUpdater(QObject *parent = nullptr);
+    enum StatusKind { Idle, Checking, UpToDate, Available, Installing, Failed };
+    Q_ENUM(StatusKind)
+
+    struct Status
+    {
+        StatusKind kind = Idle;
+        QString version; // available
+        QString notes;   // available
+        QString text;    // installing: progress; failed: the message
+
+        static Status idle() { return {Idle, {}, {}, {}}; }
+        static Status checking() { return {Checking, {}, {}, {}}; }
+        static Status upToDate() { return {UpToDate, {}, {}, {}}; }
+        static Status available(const QString &version, const QString &notes) { return {Available, version, notes, {}}; }
+        static Status installing(const QString &text) { return {Installing, {}, {}, text}; }
+        static Status failed(const QString &message) { return {Failed, {}, {}, message}; }
+        bool operator==(const Status &) const = default;
+    };
+
+    // The manifest "/version.json".
+    struct RemoteVersion
+    {
+        QString version;
+        qint64 build = 0;
+        QString notes;
+        std::optional<QString> sha256;
+        std::optional<QString> signature;
+        bool operator==(const RemoteVersion &) const = default;
+    };
+
+    static constexpr int kCheckIntervalSeconds = 21600;
+    static constexpr double kCheckTimeoutSeconds = 10.0;
+    static constexpr double kQuitDelaySeconds = 0.8;
+
+    // The fixed messages.
+    static QString unreachableMessage();
+    static QString unsignedMessage();
+    static QString downloadMessage();
+    static QString mismatchMessage();
+    // Names the install root, with the home folder written "~".
+    static QString notInPlaceMessage(const QString &installRoot);
+    // A path as the student reads it: the home folder written "~".
+    static QString shownPath(const QString &path);
+
+    // Starts a program in a new session with its standard streams on /dev/null and does not
+    // wait for it. Returns 0, or the error number of the failed start.
+    using Spawner = std::function<int(const QString &program, const QStringList &arguments)>;
+
+    // `clock` and `scheduler` default to the system ones; tests pass stepped ones.
+    explicit AppUpdater(QObject *parent = nullptr, Clock *clock = nullptr, WebScheduler *scheduler = nullptr);
+    ~AppUpdater() override;
 
     static AppUpdater *shared();
     static void setShared(AppUpdater *instance);
 
-    Q_INVOKABLE void install();
+    // --- configuration (the process wiring and tests)
 
-    // Starts the automatic checks once per process; later calls do nothing. No update site is
-    // checked yet.
+    // The update site (SARVEL_UPDATE_SITE_URL, preference "endpoint.update-site", default from
+    // the build); https, or http only to this computer. Empty when unset or unusable.
+    static QUrl site();
+    // The signing key (preference "updates.publicKey", default from the build): base64 of a
+    // 32-byte Ed25519 public key. An empty or bad key makes every signature check fail.
+    static QString publicKey();
+    // The folder an in-place copy sits in (preference "updates.installRoot", default
+    // "~/.local/opt"), as a clean absolute path.
+    static QString installRoot();
+    // The build's version and build number.
+    static QString buildVersion();
+    static qint64 buildNumber();
+    // A build number read as the build gives it: optional sign, then decimal digits within
+    // 64 bits; anything else is 0.
+    static qint64 parseBuild(const QString &text);
+
+    // The folder of the running `sarvel` (the bundle); the application's folder by default.
+    void setBundleFolder(const QString &path) { m_bundleFolder = path; }
+    QString bundleFolder() const;
+    // Opens the product website in the browser; the application supplies it.
+    void setSiteOpener(std::function<void(const QUrl &)> opener) { m_siteOpener = std::move(opener); }
+    void setSpawner(Spawner spawner) { m_spawner = std::move(spawner); }
+    // The process the installer waits for; this process by default.
+    void setProcessId(qint64 pid) { m_pid = pid; }
+    // Whether the sign-in screen shows; the account service's phase by default.
+    void setSignInScreenProbe(std::function<bool()> probe) { m_onSignInScreen = std::move(probe); }
+
+    // --- published state
+
+    Status status() const { return m_status; }
+    StatusKind statusKind() const { return m_status.kind; }
+    QString statusVersion() const { return m_status.version; }
+    QString statusNotes() const { return m_status.notes; }
+    QString statusText() const { return m_status.text; }
+    bool isBannerDismissed() const { return m_isBannerDismissed; }
+    void setIsBannerDismissed(bool value);
+    bool isWhatsNewPresented() const { return m_isWhatsNewPresented; }
+    void setIsWhatsNewPresented(bool value);
+    std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
+    QDateTime lastCheckedValue() const { return m_lastChecked.value_or(QDateTime()); }
+    std::optional<QString> serverVersion() const { return m_serverVersion; }
+    QString serverVersionText() const { return m_serverVersion.value_or(QString()); }
+    QString currentVersion() const { return m_currentVersion; }
+    qint64 currentBuild() const { return m_currentBuild; }
+    // For tests: the values the build would give.
+    void setCurrentBuildForTesting(qint64 build) { m_currentBuild = build; }
+    std::optional<RemoteVersion> latest() const { return m_latest; }
+
+    // --- operations
+
+    // Arms the checks once: one now, then one every six hours. Later calls do nothing.
     void start();
-    bool isStarted() const { return m_started; }
+    bool isStarted() const { return m_timer != nullptr; }
+    // What the six-hour timer does.
+    void tick() { check(false); }
 
-    // Installs a waiting update while nobody is signed in. No update status is tracked yet, so
-    // nothing is ever waiting and this does nothing.
-    virtual void installIfOnSignInScreen() {}
+    // The running copy sits directly in the install root, so it can be replaced in place.
+    bool isInPlace() const;
+
+    // Never fails to the caller: every outcome lands in the published state.
+    Q_INVOKABLE void check(bool userInitiated);
+    Q_INVOKABLE void install();
+    // Installs an available update at once while the sign-in screen shows and the running
+    // copy sits in the install root.
+    virtual void installIfOnSignInScreen();
+
+    static std::optional<RemoteVersion> parseManifest(const QByteArray &body);
+    static QByteArray signedMessage(const QString &version, qint64 build, const QString &sha256);
+    static bool isSigned(const QString &version, qint64 build, const QString &sha256,
+                         const std::optional<QString> &signature, const QString &publicKey);
+    static int spawnDetached(const QString &program, const QStringList &arguments);
+
+    // The installer script as it is written into the work folder.
+    static QByteArray installerScript();
+
+signals:
+    void statusChanged();
+    void isBannerDismissedChanged();
+    void isWhatsNewPresentedChanged();
+    void lastCheckedChanged();
+    void serverVersionChanged();
 
 private:
-    bool m_started = false;
+    void setStatus(const Status &status);
+    void setLastChecked(const QDateTime &when);
+    void setServerVersion(const QString &text);
+    void finishCheck(bool userInitiated, int status, bool transportOk, const QByteArray &body);
+    void runInstall(const RemoteVersion &update, const QString &sha256);
+    void failInstall(const QString &message);
+    void handOver(const QString &workFolder);
+
+    Clock *m_clock = nullptr;
+    WebScheduler *m_scheduler = nullptr;
+    Status m_status;
+    bool m_isBannerDismissed = false;
+    bool m_isWhatsNewPresented = false;
+    std::optional<QDateTime> m_lastChecked;
+    std::optional<QString> m_serverVersion;
+    QString m_currentVersion;
+    qint64 m_currentBuild = 0;
+    std::optional<RemoteVersion> m_latest;
+    QTimer *m_timer = nullptr;
+
+    QString m_bundleFolder;
+    std::function<void(const QUrl &)> m_siteOpener;
+    Spawner m_spawner;
+    qint64 m_pid = 0;
+    std::function<bool()> m_onSignInScreen;
 };

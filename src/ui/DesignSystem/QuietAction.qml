@@ -6,6 +6,8 @@ Item {
     id: action
     property string text
     property string symbol
+    // The label's colour; a destructive action tints it.
+    property color textColor: Qt.rgba(1, 1, 1, 0.6)
     signal clicked()
 
     implicitWidth: row.implicitWidth + 20
@@ -36,7 +38,7 @@ Item {
             id: label
             text: action.text
             font: AppFont.appFont(13, AppFont.Medium)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: action.textColor
         }
     }
     MouseArea {

@@ -65,8 +65,8 @@ Item {
             // The pause-reason prompt and the celebration, and above them the commitment gate.
             SessionMomentsOverlay { anchors.fill: parent }
             CommitmentGateOverlay { anchors.fill: parent }
-            // The update banner and the release-notes and feedback sheets join here with the
-            // updater and the feedback prompt.
+            // The update banner, then the release-notes and feedback sheets.
+            SettingsOverlays {}
         }
     }
 }

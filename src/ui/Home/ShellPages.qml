@@ -11,7 +11,7 @@ QtObject {
     property Component analytics: Component { HabitTrackerView {} }
     property Component usage: Component { UsageAnalyticsView {} }
     property Component artifacts: Component { PagePlaceholder { title: "Notes & Reminders" } }
-    property Component settings: Component { PagePlaceholder { title: "Settings" } }
+    property Component settings: Component { MeboSettingsView {} }
     property Component admin: Component { PagePlaceholder { title: "Admin" } }
     property Component intro: Component { SessionIntroView {} }
     property Component countdown: Component { FocusCountdownView {} }

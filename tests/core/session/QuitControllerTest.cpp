@@ -3,7 +3,7 @@
 #include "FakeSessionEvents.h"
 #include "session/LaunchOrigin.h"
 #include "session/QuitController.h"
-#include "settings/AppUpdater.h"
+#include "session/AppQuit.h"
 
 class QuitControllerTest : public SessionTest
 {
@@ -149,8 +149,9 @@ TEST_F(QuitControllerTest, TerminationFromOutsideIsALogOutOnlyAfterTheAnnounceme
 TEST_F(QuitControllerTest, UpdateInstallKeepsTheSavedSession)
 {
     startRunning();
-    AppUpdater updater;
-    updater.install();
+    // How the updater quits once its installer runs.
+    AppQuit::allowFor(AppQuit::Reason::updateInstall);
+    AppQuit::requestTerminate();
     EXPECT_EQ(terminated, 1) << "the update install passes the gate";
     AppQuit::allowFor(AppQuit::Reason::ordinary);
     EXPECT_EQ(AppQuit::reason(), AppQuit::Reason::updateInstall) << "the reason never goes back";

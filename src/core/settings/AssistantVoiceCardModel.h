@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+class ElevenLabsVoice;
+
+// The assistant voice card: the voice picker, and the ElevenLabs key row with its outcome line.
+class AssistantVoiceCardModel : public QObject
+{
+    Q_OBJECT
+    // "saved", "entry" or "none".
+    Q_PROPERTY(QString keyRow READ keyRow NOTIFY changed)
+    Q_PROPERTY(QString keyInput READ keyInput WRITE setKeyInput NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY changed)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
+public:
+    static QString differentAccountText();
+
+    explicit AssistantVoiceCardModel(QObject *parent = nullptr);
+    explicit AssistantVoiceCardModel(ElevenLabsVoice *voice, QObject *parent = nullptr);
+
+    QString keyRow() const;
+    QString keyInput() const { return m_keyInput; }
+    void setKeyInput(const QString &text);
+    QString message() const { return m_message.value_or(QString()); }
+    bool saving() const { return m_saving; }
+    QString saveTitle() const;
+    bool canSave() const { return !m_saving && !m_keyInput.trimmed().isEmpty(); }
+
+    // The button and Return (Return runs it whatever the field holds).
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void remove();
+
+signals:
+    void changed();
+
+private:
+    ElevenLabsVoice *voice() const;
+
+    QPointer<ElevenLabsVoice> m_voice;
+    QString m_keyInput;
+    std::optional<QString> m_message;
+    bool m_saving = false;
+};

@@ -1,0 +1,106 @@
+#include "FeedbackManager.h"
+
+#include "account/AccountScope.h"
+#include "foundation/Clock.h"
+#include "foundation/Preferences.h"
+#include "session/MeboAppStateManager.h"
+
+namespace {
+FeedbackManager *g_shared = nullptr;
+
+QString scoped(const QString &base)
+{
+    return base + AccountScope::suffix();
+}
+} // namespace
+
+QString FeedbackManager::firstSeenKey()
+{
+    return QStringLiteral("feedback.firstSeen");
+}
+
+QString FeedbackManager::nextAskKey()
+{
+    return QStringLiteral("feedback.nextAsk");
+}
+
+QString FeedbackManager::doneKey()
+{
+    return QStringLiteral("feedback.done");
+}
+
+FeedbackManager::FeedbackManager(QObject *parent, Clock *clock)
+    : QObject(parent), m_clock(clock ? clock : Clock::system())
+{
+}
+
+FeedbackManager::~FeedbackManager()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+FeedbackManager *FeedbackManager::shared()
+{
+    if (!g_shared)
+        g_shared = new FeedbackManager();
+    return g_shared;
+}
+
+void FeedbackManager::setShared(FeedbackManager *instance)
+{
+    g_shared = instance;
+}
+
+void FeedbackManager::setIsPresented(bool value)
+{
+    if (m_isPresented == value)
+        return;
+    m_isPresented = value;
+    emit isPresentedChanged();
+}
+
+void FeedbackManager::activateAccount()
+{
+    Preferences *prefs = Preferences::standard();
+    const QDateTime now = m_clock->now();
+    if (!prefs->contains(scoped(firstSeenKey())))
+        prefs->setValue(scoped(firstSeenKey()), now);
+    checkIfDue(now);
+}
+
+void FeedbackManager::checkIfDue(const QDateTime &now)
+{
+    Preferences *prefs = Preferences::standard();
+    if (prefs->value(scoped(doneKey())).typeId() == QMetaType::Bool && prefs->boolValue(scoped(doneKey())))
+        return;
+    const QDateTime firstSeen = prefs->dateValue(scoped(firstSeenKey()));
+    if (!firstSeen.isValid())
+        return;
+    if (firstSeen.msecsTo(now) < kFirstAskAfterSeconds * 1000)
+        return;
+    const QDateTime nextAsk = prefs->dateValue(scoped(nextAskKey()));
+    if (nextAsk.isValid() && nextAsk > now)
+        return;
+    const bool timerActive = m_isTimerActive ? m_isTimerActive() : MeboAppStateManager::shared()->isTimerActive();
+    if (timerActive)
+        return;
+    setIsPresented(true);
+}
+
+void FeedbackManager::later()
+{
+    Preferences::standard()->setValue(scoped(nextAskKey()), m_clock->now().addSecs(kSnoozeSeconds));
+    setIsPresented(false);
+}
+
+void FeedbackManager::stopAsking()
+{
+    markDone();
+    setIsPresented(false);
+}
+
+void FeedbackManager::markDone()
+{
+    Preferences::standard()->setValue(scoped(doneKey()), true);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <functional>
+
+class Clock;
+
+// When to ask the signed-in student for feedback: a week after the account was first used on
+// this computer, never during a running focus session, not before a snooze date, and never
+// again once they sent feedback or declined for good. Its only memory is three per-account
+// preferences; it is evaluated at account activation only.
+class FeedbackManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isPresented READ isPresented WRITE setIsPresented NOTIFY isPresentedChanged)
+public:
+    static constexpr qint64 kFirstAskAfterSeconds = 604800;
+    static constexpr qint64 kSnoozeSeconds = 259200;
+
+    // The base names; each is followed by the account suffix.
+    static QString firstSeenKey();
+    static QString nextAskKey();
+    static QString doneKey();
+
+    // `clock` defaults to the system clock. `isTimerActive` tells whether a focus session's
+    // timer runs; the application state's by default.
+    explicit FeedbackManager(QObject *parent = nullptr, Clock *clock = nullptr);
+    ~FeedbackManager() override;
+
+    static FeedbackManager *shared();
+    static void setShared(FeedbackManager *instance);
+
+    void setTimerProbe(std::function<bool()> probe) { m_isTimerActive = std::move(probe); }
+
+    bool isPresented() const { return m_isPresented; }
+    void setIsPresented(bool value);
+
+    // Records the first-seen moment when there is none, then checks.
+    void activateAccount();
+    void checkIfDue(const QDateTime &now);
+    // Snoozes for three days and hides the prompt.
+    Q_INVOKABLE void later();
+    // Never asks this account again and hides the prompt.
+    Q_INVOKABLE void stopAsking();
+    // What a successful send records (from either way of opening the form).
+    static void markDone();
+
+signals:
+    void isPresentedChanged();
+
+private:
+    Clock *m_clock = nullptr;
+    std::function<bool()> m_isTimerActive;
+    bool m_isPresented = false;
+};

@@ -1,0 +1,93 @@
+#include "LocalDataCardModel.h"
+
+#include "account/AccountScope.h"
+#include "account/AuthManager.h"
+#include "ai/AIDateText.h"
+#include "screentime/ScreenUsageTracker.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString LocalDataCardModel::exportFileName(const QDate &today)
+{
+    const QString date = AIDateText::skeleton(QDateTime(today, QTime(12, 0)), QStringLiteral("yMd"));
+    return QStringLiteral("Sarvel data ") + QString(date).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".json");
+}
+
+LocalDataCardModel::LocalDataCardModel(QObject *parent) : LocalDataCardModel(nullptr, {}, parent) {}
+
+LocalDataCardModel::LocalDataCardModel(AuthManager *auth, ServerPart serverPart, QObject *parent)
+    : QObject(parent), m_auth(auth), m_serverPart(std::move(serverPart))
+{
+    connect(this->auth(), &AuthManager::phaseChanged, this, &LocalDataCardModel::changed);
+}
+
+AuthManager *LocalDataCardModel::auth() const
+{
+    return m_auth ? m_auth.data() : AuthManager::shared();
+}
+
+QString LocalDataCardModel::clearLine() const
+{
+    return m_cleared ? QStringLiteral("Screen time history cleared.")
+                     : QStringLiteral("Erase recorded app and website time for this account.");
+}
+
+QString LocalDataCardModel::downloadLine() const
+{
+    return m_exportNote.value_or(
+        QStringLiteral("Save a copy of everything Sarvel keeps about your account, as a JSON file."));
+}
+
+bool LocalDataCardModel::canDownload() const
+{
+    return auth()->phase().is(AuthPhase::SignedIn);
+}
+
+void LocalDataCardModel::clearHistory()
+{
+    ScreenUsageTracker::shared()->clearHistory();
+    m_cleared = true;
+    emit changed();
+}
+
+void LocalDataCardModel::downloadData()
+{
+    const auto user = auth()->user();
+    if (!user)
+        return;
+    m_exportNote = QStringLiteral("Gathering your data") + QChar(0x2026);
+    emit changed();
+    QPointer<LocalDataCardModel> self(this);
+    auto build = [self, user = *user](std::optional<QJsonObject> server) {
+        if (!self)
+            return;
+        const auto bytes = AccountScope::exportData(user.id, user.email, server);
+        if (!bytes) {
+            self->m_exportNote = QStringLiteral("Couldn't put your data together. Try again.");
+            emit self->changed();
+            return;
+        }
+        self->m_pending = *bytes;
+        emit self->saveRequested(exportFileName(QDate::currentDate()));
+    };
+    if (m_serverPart)
+        m_serverPart(build);
+    else
+        auth()->serverDataForExport(build);
+}
+
+void LocalDataCardModel::saveTo(const QString &path)
+{
+    QSaveFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(m_pending) == m_pending.size() && file.commit();
+    m_exportNote = ok ? QStringLiteral("Saved to %1.").arg(QFileInfo(path).fileName())
+                      : QStringLiteral("Couldn't save the file. Try another folder.");
+    emit changed();
+}
+
+void LocalDataCardModel::saveCancelled()
+{
+    m_exportNote.reset();
+    emit changed();
+}

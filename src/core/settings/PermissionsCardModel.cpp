@@ -1,0 +1,173 @@
+#include "PermissionsCardModel.h"
+
+#include "platform/EventStore.h"
+#include "platform/Notifier.h"
+#include "platform/ScriptRunner.h"
+#include "platform/Workspace.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSet>
+#include <QThreadPool>
+
+const QList<PermissionsCardModel::Target> &PermissionsCardModel::targets()
+{
+    static const QString browsers = QStringLiteral("Closes blocked tabs, counts site time");
+    static const QString players = QStringLiteral("Shows the song playing");
+    static const QList<Target> list{
+        {QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), browsers, {}, true},
+        {QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"), browsers,
+         {QStringLiteral("google-chrome"), QStringLiteral("com.google.Chrome")}, true},
+        {QStringLiteral("company.thebrowser.Browser"), QStringLiteral("Arc"), browsers, {}, true},
+        {QStringLiteral("ai.perplexity.comet"), QStringLiteral("Comet"), browsers, {}, true},
+        {QStringLiteral("com.apple.Music"), QStringLiteral("Music"), players, {}, false},
+        {QStringLiteral("com.spotify.client"), QStringLiteral("Spotify"), players,
+         {QStringLiteral("spotify"), QStringLiteral("com.spotify.Client")}, false},
+        {QStringLiteral("com.apple.Notes"), QStringLiteral("Notes"), QStringLiteral("Lists your Apple Notes, if connected"), {}, false},
+    };
+    return list;
+}
+
+QString PermissionsCardModel::label(Status status)
+{
+    switch (status) {
+    case Status::allowed: return QStringLiteral("Allowed");
+    case Status::denied: return QStringLiteral("Not allowed");
+    case Status::notAsked: return QStringLiteral("Not asked yet");
+    case Status::notRunning: return QStringLiteral("Checked when the app is open");
+    case Status::notInstalled: return QStringLiteral("Not installed");
+    case Status::unknown: return QStringLiteral("Checking") + QChar(0x2026);
+    }
+    return {};
+}
+
+PermissionsCardModel::Status PermissionsCardModel::fromCalendarAuthorization(int raw)
+{
+    switch (raw) {
+    case int(EventStore::Authorization::NotDetermined): return Status::notAsked;
+    case int(EventStore::Authorization::Restricted):
+    case int(EventStore::Authorization::Denied): return Status::denied;
+    case int(EventStore::Authorization::FullAccess):
+    case int(EventStore::Authorization::WriteOnly): return Status::allowed;
+    default: return Status::unknown;
+    }
+}
+
+PermissionsCardModel::Status PermissionsCardModel::fromAutomationCode(int code)
+{
+    switch (code) {
+    case 0: return Status::allowed;
+    case -1743: return Status::denied;
+    case -1744: return Status::notAsked;
+    case -600: return Status::notRunning;
+    default: return Status::unknown;
+    }
+}
+
+PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform()
+{
+    Snapshot s;
+    EventStore *store = EventStore::shared();
+    s.calendars = fromCalendarAuthorization(int(store->authorizationStatus(EventStore::EntityType::Event)));
+    s.reminders = fromCalendarAuthorization(int(store->authorizationStatus(EventStore::EntityType::Reminder)));
+    s.notifications = Notifier::shared()->isAvailable() ? Status::allowed : Status::denied;
+
+    QSet<QString> installed;
+    for (const InstalledAppEntry &e : Workspace::shared()->installedApplications())
+        installed.insert(e.bundleID);
+    QSet<QString> running;
+    for (const RunningApp &a : Workspace::shared()->runningApplications())
+        running.insert(a.bundleID);
+    for (const Target &t : targets()) {
+        const auto hit = [&](const QSet<QString> &set) {
+            return std::any_of(t.desktopIDs.begin(), t.desktopIDs.end(), [&](const QString &id) { return set.contains(id); });
+        };
+        if (!hit(installed))
+            continue;
+        s.installed.append(t);
+        s.codes.insert(t.bundleID, ScriptRunner::shared()->automationPermission(t.isBrowser, hit(running)));
+    }
+    return s;
+}
+
+PermissionsCardModel::PermissionsCardModel(QObject *parent, Probe probe)
+    : QAbstractListModel(parent), m_probe(probe ? std::move(probe) : Probe(&PermissionsCardModel::probePlatform))
+{
+}
+
+int PermissionsCardModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3 + int(m_installed.size());
+}
+
+QVariant PermissionsCardModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    QString title;
+    QString detail;
+    Status status = Status::unknown;
+    const int row = index.row();
+    if (row == 0) {
+        title = QStringLiteral("Calendars");
+        detail = QStringLiteral("Shows your week in Calendar");
+        status = m_calendars;
+    } else if (row == 1) {
+        title = QStringLiteral("Reminders");
+        detail = QStringLiteral("Shows and edits your reminders");
+        status = m_reminders;
+    } else if (row == 2) {
+        title = QStringLiteral("Notifications");
+        detail = QStringLiteral("Habit and session reminders");
+        status = m_notifications;
+    } else {
+        const Target &t = m_installed.at(row - 3);
+        title = t.name;
+        detail = t.purpose;
+        status = m_automation.value(t.bundleID, Status::unknown);
+    }
+    switch (role) {
+    case TitleRole: return title;
+    case DetailRole: return detail;
+    case LabelRole: return label(status);
+    case StatusRole: return QVariant::fromValue(status);
+    case IsAppRole: return row >= 3;
+    case AllowedRole: return status == Status::allowed;
+    case DeniedRole: return status == Status::denied;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> PermissionsCardModel::roleNames() const
+{
+    return {{TitleRole, "title"}, {DetailRole, "detail"}, {LabelRole, "label"}, {StatusRole, "status"}, {IsAppRole, "isApp"},
+            {AllowedRole, "allowed"}, {DeniedRole, "denied"}};
+}
+
+void PermissionsCardModel::refresh()
+{
+    QPointer<PermissionsCardModel> self(this);
+    Probe probe = m_probe;
+    QThreadPool::globalInstance()->start([self, probe] {
+        const Snapshot snapshot = probe();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, snapshot] {
+                if (self)
+                    self->apply(snapshot);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PermissionsCardModel::apply(const Snapshot &s)
+{
+    beginResetModel();
+    m_calendars = s.calendars;
+    m_reminders = s.reminders;
+    m_notifications = s.notifications;
+    m_installed = s.installed;
+    for (auto it = s.codes.begin(); it != s.codes.end(); ++it)
+        m_automation.insert(it.key(), fromAutomationCode(it.value()));
+    endResetModel();
+}

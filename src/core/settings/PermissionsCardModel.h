@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QStringList>
+
+// The Permissions card: what the desktop lets Sarvel do, read without ever asking. Three fixed
+// rows (calendars, reminders, notifications), then one row per installed application that
+// Sarvel drives.
+class PermissionsCardModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum class Status { allowed, denied, notAsked, notRunning, notInstalled, unknown };
+    Q_ENUM(Status)
+
+    // "allowed" and "denied" pick the row's colours.
+    enum Role { TitleRole = Qt::UserRole + 1, DetailRole, LabelRole, StatusRole, IsAppRole, AllowedRole, DeniedRole };
+
+    struct Target
+    {
+        QString bundleID;
+        QString name;
+        QString purpose;
+        QStringList desktopIDs; // what stands for it on this desktop; none: it never installs
+        bool isBrowser = false;
+    };
+    static const QList<Target> &targets();
+
+    static QString label(Status status);
+    // From the calendar store's authorisation (its raw value).
+    static Status fromCalendarAuthorization(int raw);
+    // The probe's result code.
+    static Status fromAutomationCode(int code);
+
+    // What one refresh found; computed off the GUI thread.
+    struct Snapshot
+    {
+        Status calendars = Status::unknown;
+        Status reminders = Status::unknown;
+        Status notifications = Status::unknown;
+        QList<Target> installed;
+        QHash<QString, int> codes; // by bundle id
+    };
+    using Probe = std::function<Snapshot()>;
+    // Reads the platform services: the calendar store, the notifier, the installed and running
+    // applications, and the script runner's never-prompting check.
+    static Snapshot probePlatform();
+
+    explicit PermissionsCardModel(QObject *parent = nullptr, Probe probe = {});
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Reads every status again on a worker; the rows change when it is back.
+    Q_INVOKABLE void refresh();
+    // Applies a finished check (public for tests).
+    void apply(const Snapshot &snapshot);
+
+private:
+    Probe m_probe;
+    Status m_calendars = Status::unknown;
+    Status m_reminders = Status::unknown;
+    Status m_notifications = Status::unknown;
+    QList<Target> m_installed;
+    QHash<QString, Status> m_automation;
+};

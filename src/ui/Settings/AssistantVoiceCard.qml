@@ -1,0 +1,73 @@
+import QtQuick
+import Sarvel
+
+// The assistant's voice: Sarvel's own, or one of four ElevenLabs voices with the key they need.
+SettingsCard {
+    objectName: "assistantVoiceCard"
+    readonly property alias viewModel: voiceCard
+
+    AssistantVoiceCardModel { id: voiceCard }
+
+    CardTitle {
+        width: parent.width
+        title: "Assistant voice"
+        subtitle: "Sarvel's own voice runs on this computer. The other voices come from ElevenLabs and need your ElevenLabs API key: while one is picked, each reply Sarvel says is sent to ElevenLabs as text to turn into speech. Nothing else is shared, and if ElevenLabs can't be reached, Sarvel's own voice speaks."
+    }
+    JellyRadioPicker {
+        width: parent.width
+        items: ElevenLabsVoice.labels
+        selection: ElevenLabsVoice.selectedName
+        label: "Assistant voice"
+        onPicked: (value) => ElevenLabsVoice.select(value)
+    }
+    Item {
+        visible: voiceCard.keyRow === "saved"
+        width: parent.width
+        height: removeKey.implicitHeight
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            SymbolIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "key.fill"; pointSize: 11; color: Qt.rgba(1, 1, 1, 0.5); Accessible.ignored: true }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "ElevenLabs API key saved in your keyring"
+                font: AppFont.appFont(12)
+                color: Qt.rgba(1, 1, 1, 0.75)
+            }
+        }
+        QuietAction { id: removeKey; anchors.right: parent.right; text: "Remove"; onClicked: voiceCard.remove() }
+    }
+    Row {
+        visible: voiceCard.keyRow === "entry"
+        width: parent.width
+        spacing: 8
+        KeyField {
+            id: keyField
+            width: parent.width - saveKey.width - 8
+            placeholderText: "Paste your ElevenLabs API key"
+            text: voiceCard.keyInput
+            onTextEdited: voiceCard.keyInput = text
+            onAccepted: voiceCard.save()
+            Connections {
+                target: voiceCard
+                function onChanged() { if (keyField.text !== voiceCard.keyInput) keyField.text = voiceCard.keyInput }
+            }
+        }
+        QuietAction {
+            id: saveKey
+            anchors.verticalCenter: parent.verticalCenter
+            text: voiceCard.saveTitle
+            enabled: voiceCard.canSave
+            opacity: enabled ? 1 : 0.5
+            onClicked: voiceCard.save()
+        }
+    }
+    Text {
+        visible: voiceCard.message.length > 0
+        width: parent.width
+        text: voiceCard.message
+        font: AppFont.appFont(11)
+        color: SquircleTokens.textGold
+        wrapMode: Text.WordWrap
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// Opens the feedback form from settings.
+Item {
+    id: card
+    objectName: "feedbackCard"
+    implicitHeight: Math.max(texts.implicitHeight, open.implicitHeight) + 48
+
+    InnerObsidianCard { anchors.fill: parent; cornerRadius: 16 }
+    CardTitle {
+        id: texts
+        x: 24
+        anchors.verticalCenter: parent.verticalCenter
+        width: card.width - 48 - open.width - 12
+        title: "Feedback"
+        subtitle: "Tell the person who makes Sarvel what works and what doesn't."
+    }
+    QuietAction {
+        id: open
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        anchors.verticalCenter: parent.verticalCenter
+        text: "Send Feedback\u2026"
+        onClicked: popup.open()
+    }
+    SheetPopup {
+        id: popup
+        FeedbackSheet { fromSettings: true; onCloseRequested: popup.close() }
+    }
+}

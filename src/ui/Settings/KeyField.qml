@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// A masked one-line field for a key, on a faint rounded ground.
+TextField {
+    id: field
+    echoMode: TextInput.Password
+    font: AppFont.appFont(12)
+    color: "white"
+    placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+    leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
+    background: Rectangle { radius: 8; color: Qt.rgba(1, 1, 1, 0.04) }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtCore
+import Sarvel
+
+// What Sarvel keeps on this computer for the account; clearing screen time and downloading a copy.
+SettingsCard {
+    id: card
+    objectName: "localDataCard"
+    readonly property alias viewModel: data
+
+    LocalDataCardModel {
+        id: data
+        onSaveRequested: (proposedName) => {
+            const folder = StandardPaths.writableLocation(StandardPaths.DocumentsLocation)
+            saveDialog.currentFolder = folder
+            saveDialog.selectedFile = folder + "/" + encodeURIComponent(proposedName)
+            saveDialog.open()
+        }
+    }
+    FileDialog {
+        id: saveDialog
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["JSON (*.json)"]
+        onAccepted: data.saveTo(decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, "")))
+        onRejected: data.saveCancelled()
+    }
+
+    CardTitle {
+        width: parent.width
+        title: "Data on this computer"
+        subtitle: "Kept for your account only. Other accounts on this computer can't see it, and none of it is sent to Sarvel."
+    }
+    Column {
+        width: parent.width
+        spacing: 6
+        Repeater {
+            model: ["Focus stats and session history",
+                    "Screen time: app names and website domains (never full addresses), kept 35 days",
+                    "Notes, habits and session steps",
+                    "Canvas link, AI key and sign-in session, in the keyring"]
+            Row {
+                required property string modelData
+                width: parent.width
+                spacing: 8
+                Text { text: "\u2022"; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.5) }
+                Text { width: parent.width - 16; text: modelData; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.75); wrapMode: Text.WordWrap }
+            }
+        }
+    }
+    Item {
+        width: parent.width
+        height: clearButton.implicitHeight
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - clearButton.width - 8
+            text: data.clearLine
+            font: AppFont.appFont(11)
+            color: data.cleared ? SquircleTokens.mintAccent : Qt.rgba(1, 1, 1, 0.55)
+            wrapMode: Text.WordWrap
+        }
+        QuietAction { id: clearButton; anchors.right: parent.right; text: "Clear Screen Time History\u2026"; onClicked: confirmClear.open() }
+    }
+    Item {
+        width: parent.width
+        height: downloadButton.implicitHeight
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - downloadButton.width - 8
+            text: data.downloadLine
+            font: AppFont.appFont(11)
+            color: data.hasNote ? SquircleTokens.mintAccent : Qt.rgba(1, 1, 1, 0.55)
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+        }
+        QuietAction {
+            id: downloadButton
+            anchors.right: parent.right
+            text: "Download My Data\u2026"
+            enabled: data.canDownload
+            opacity: enabled ? 1 : 0.5
+            onClicked: data.downloadData()
+        }
+    }
+    ConfirmDialog {
+        id: confirmClear
+        title: "Clear screen time history?"
+        message: "Deletes the app and website time Sarvel recorded for this account on this computer. It can't be undone."
+        confirmTitle: "Clear History"
+        onConfirmed: data.clearHistory()
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// What the desktop lets Sarvel do, read without ever asking; checked again on request.
+SettingsCard {
+    id: card
+    objectName: "permissionsCard"
+    readonly property alias viewModel: permissions
+
+    PermissionsCardModel { id: permissions }
+    Component.onCompleted: permissions.refresh()
+
+    component PermissionRow: Item {
+        id: row
+        required property string title
+        required property string detail
+        required property string label
+        required property bool allowed
+        required property bool denied
+        required property bool isApp
+        property bool showsApps: false
+        visible: isApp === showsApps
+        width: card.width - 48
+        height: visible ? Math.max(texts.implicitHeight, 20) : 0
+        Accessible.role: Accessible.StaticText
+        Accessible.name: title + ", " + label
+        Rectangle {
+            id: dot
+            anchors.verticalCenter: parent.verticalCenter
+            width: 7; height: 7; radius: 3.5
+            color: row.allowed ? SquircleTokens.mintAccent : row.denied ? SquircleTokens.textGold : Qt.rgba(1, 1, 1, 0.3)
+        }
+        Column {
+            id: texts
+            x: 17
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - x - status.implicitWidth - 10
+            spacing: 1
+            Text { text: row.title; font: AppFont.appFont(13, AppFont.Medium); color: Qt.rgba(1, 1, 1, 0.9) }
+            Text { width: parent.width; text: row.detail; font: AppFont.appFont(11); color: Qt.rgba(1, 1, 1, 0.55); wrapMode: Text.WordWrap }
+        }
+        Text {
+            id: status
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.label
+            font: AppFont.appFont(11, AppFont.Semibold)
+            color: row.denied ? SquircleTokens.textGold : Qt.rgba(1, 1, 1, 0.7)
+        }
+    }
+
+    Item {
+        width: parent.width
+        height: Math.max(title.implicitHeight, again.height)
+        CardTitle {
+            id: title
+            width: parent.width - again.width - 12
+            title: "Permissions"
+            subtitle: "What your desktop lets Sarvel do. Sarvel never asks for administrator rights."
+        }
+        SymbolIcon {
+            id: again
+            anchors.right: parent.right
+            width: 16; height: 16
+            name: "arrow.clockwise"
+            pointSize: 12
+            color: Qt.rgba(1, 1, 1, 0.7)
+            Accessible.role: Accessible.Button
+            Accessible.name: "Check permissions again"
+            TapHandler { onTapped: permissions.refresh() }
+            HoverHandler { id: hover }
+            ToolTip.visible: hover.hovered
+            ToolTip.text: "Check again"
+        }
+    }
+    Repeater { model: permissions; PermissionRow { showsApps: false } }
+    Text {
+        topPadding: 4
+        text: "CONTROL OTHER APPS"
+        font: Qt.font({ family: AppFont.appFont(10, AppFont.Bold).family, pixelSize: 10, weight: Font.Bold, letterSpacing: 1 })
+        color: Qt.rgba(1, 1, 1, 0.55)
+    }
+    Repeater { model: permissions; PermissionRow { showsApps: true } }
+}

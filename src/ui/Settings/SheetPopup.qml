@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+
+// A sheet inside the window: centred over a dimmed window, closed only by its own buttons.
+Popup {
+    id: popup
+    default property alias content: holder.data
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    dim: true
+    closePolicy: Popup.NoAutoClose
+    padding: 0
+    background: null
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    contentItem: Item {
+        id: holder
+        implicitWidth: children.length > 0 ? children[0].implicitWidth : 0
+        implicitHeight: children.length > 0 ? children[0].implicitHeight : 0
+        focus: true
+    }
+    onOpened: if (holder.children.length > 0) holder.children[0].forceActiveFocus()
+}

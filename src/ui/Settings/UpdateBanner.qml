@@ -1,0 +1,63 @@
+import QtQuick
+import Sarvel
+
+// A capsule at the top of the main content while an update is ready and the student has not
+// closed it.
+Item {
+    id: banner
+    objectName: "updateBanner"
+    implicitWidth: row.implicitWidth + 32
+    implicitHeight: row.implicitHeight + 18
+    visible: opacity > 0
+    opacity: view.bannerVisible ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: Motion.reduceMotion ? 0 : 200 } }
+
+    UpdateViewModel { id: view; updater: AppUpdater }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: Qt.rgba(0.12, 0.12, 0.15, 0.85)
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.width: 1
+    }
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 12
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "arrow.down.circle.fill"
+            pointSize: 14
+            color: SquircleTokens.lightened(SquircleTokens.accentColor("customize"), 0.4)
+            Accessible.ignored: true
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: view.bannerText
+            font: AppFont.appFont(12, AppFont.Semibold)
+            color: "white"
+            textFormat: Text.PlainText
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "What's new"
+            font: Qt.font({ family: AppFont.appFont(12, AppFont.Bold).family, pixelSize: 12,
+                            weight: Font.Bold, underline: true })
+            color: "white"
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            TapHandler { onTapped: view.showWhatsNew() }
+        }
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "xmark"
+            pointSize: 10
+            color: Qt.rgba(1, 1, 1, 0.6)
+            Accessible.role: Accessible.Button
+            Accessible.name: "Dismiss update notice"
+            TapHandler { onTapped: view.dismissBanner() }
+        }
+    }
+}

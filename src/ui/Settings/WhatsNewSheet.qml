@@ -1,0 +1,102 @@
+import QtQuick
+import Sarvel
+
+// The new version with its release notes as short points, and Later or Install.
+Rectangle {
+    id: sheet
+    objectName: "whatsNewSheet"
+    property color accent: SquircleTokens.accentColor("focus")
+    signal closeRequested()
+
+    implicitWidth: 440
+    implicitHeight: column.implicitHeight + 56
+    color: Qt.rgba(0.09, 0.09, 0.11, 1)
+    radius: 14
+
+    UpdateViewModel { id: view; updater: AppUpdater }
+
+    Keys.onEscapePressed: view.later()
+    Keys.onReturnPressed: view.install()
+
+    Column {
+        id: column
+        x: 28; y: 28
+        width: sheet.width - 56
+        Text {
+            text: "Update available"
+            font: AppFont.appFont(12, AppFont.Medium)
+            color: Qt.rgba(1, 1, 1, 0.55)
+        }
+        Item { width: 1; height: 4 }
+        Text {
+            text: view.sheetTitle
+            font: AppFont.appFont(22, AppFont.Bold)
+            color: "white"
+            textFormat: Text.PlainText
+        }
+        Item { width: 1; height: 6 }
+        Text {
+            width: parent.width
+            text: view.sheetSubtitle
+            font: AppFont.appFont(12)
+            color: Qt.rgba(1, 1, 1, 0.55)
+            wrapMode: Text.WordWrap
+        }
+        Item { width: 1; height: 18 }
+        Column {
+            width: parent.width
+            Repeater {
+                model: view.points
+                Column {
+                    required property string modelData
+                    required property int index
+                    width: parent.width
+                    SectionDivider { visible: index > 0; width: parent.width; subtle: true }
+                    Text {
+                        width: parent.width
+                        topPadding: 11; bottomPadding: 11
+                        text: modelData
+                        font: AppFont.appFont(14)
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                        wrapMode: Text.WordWrap
+                        textFormat: Text.PlainText
+                    }
+                }
+            }
+        }
+        Item { width: 1; height: 8; visible: view.moveNote.length > 0 }
+        Text {
+            visible: view.moveNote.length > 0
+            width: parent.width
+            text: view.moveNote
+            font: AppFont.appFont(11)
+            color: Qt.rgba(1, 1, 1, 0.55)
+            wrapMode: Text.WordWrap
+        }
+        Item { width: 1; height: 22 }
+        Item {
+            width: parent.width
+            height: Math.max(later.implicitHeight, install.implicitHeight)
+            QuietAction {
+                id: later
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Later"
+                onClicked: view.later()
+            }
+            BorderGlowButton {
+                id: install
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                accent: sheet.accent
+                isProminent: true
+                Text {
+                    leftPadding: 22; rightPadding: 22; topPadding: 8; bottomPadding: 8
+                    text: "Install"
+                    font: AppFont.appFont(13, AppFont.Semibold)
+                    color: "white"
+                }
+                onClicked: view.install()
+            }
+        }
+    }
+}

@@ -1,0 +1,183 @@
+#include "UpdaterFixture.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using Kind = AppUpdater::StatusKind;
+
+namespace {
+const QByteArray kArchive = QByteArray("not really gzip, the test only hashes it ").repeated(500);
+const QString kDownloading = QStringLiteral("Downloading Sarvel 2.1") + QChar(0x2026);
+const QFile::Permissions kOwnerGroupOther(0x7077);
+const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+const QString kInstalling = QStringLiteral("Installing") + QChar(0x2026);
+} // namespace
+
+class UpdateInstallTest : public UpdaterTest
+{
+protected:
+    // A signed update of this archive, found by a check.
+    void findUpdate(const QByteArray &archive = kArchive)
+    {
+        serveManifest(QStringLiteral("2.1"), 41, sha256Hex(archive).toUpper());
+        server.on("GET", "/Sarvel.tar.gz", {200, archive, {{"Content-Type", "application/gzip"}}});
+        checkAndWait(false);
+        ASSERT_EQ(updater->statusKind(), Kind::Available);
+    }
+    void waitForInstallStep()
+    {
+        waitWhile([this] { return updater->statusText() == kDownloading; });
+    }
+};
+
+TEST_F(UpdateInstallTest, WithNothingFoundTheSignatureMessageComesBeforeTheLocation)
+{
+    updater->setBundleFolder(QDir(root()).filePath(QStringLiteral("elsewhere/Sarvel")));
+    updater->install();
+    EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::unsignedMessage()));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(workFolders().isEmpty());
+}
+
+TEST_F(UpdateInstallTest, ACopyOutsideTheInstallRootIsSentToTheWebsite)
+{
+    findUpdate();
+    for (const QString &bundle : {QDir(root()).filePath(QStringLiteral("elsewhere/Sarvel")),
+                                  QDir(installRoot).filePath(QStringLiteral("sub/Sarvel"))}) {
+        updater->setBundleFolder(bundle);
+        onSignInScreen = true;
+        updater->installIfOnSignInScreen(); // silent for such a copy
+        EXPECT_EQ(updater->statusKind(), Kind::Available);
+        EXPECT_TRUE(opened.isEmpty());
+
+        updater->install();
+        EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::notInPlaceMessage(installRoot)));
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.takeFirst(), server.baseUrl().resolved(QUrl(QStringLiteral("/"))));
+        EXPECT_TRUE(spawned.isEmpty());
+        // Back to available for the next round.
+        checkAndWait(false);
+    }
+    EXPECT_EQ(AppUpdater::notInPlaceMessage(QDir::homePath() + QStringLiteral("/.local/opt")),
+              QStringLiteral("Move Sarvel to ~/.local/opt to update in place. The website has the new version."));
+}
+
+TEST_F(UpdateInstallTest, AMissingArchiveKeepsTheWorkFolder)
+{
+    findUpdate();
+    server.on("GET", "/Sarvel.tar.gz", {404, "{}"});
+    updater->install();
+    EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kDownloading));
+    waitForInstallStep();
+    EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::downloadMessage()));
+    EXPECT_EQ(workFolders().size(), 1);
+    EXPECT_TRUE(spawned.isEmpty());
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(UpdateInstallTest, ATruncatedArchiveIsDeletedAsAMismatch)
+{
+    findUpdate();
+    server.on("GET", "/Sarvel.tar.gz", {200, kArchive.left(kArchive.size() - 1)});
+    updater->install();
+    waitForInstallStep();
+    EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::mismatchMessage()));
+    EXPECT_TRUE(workFolders().isEmpty());
+    EXPECT_TRUE(spawned.isEmpty());
+}
+
+TEST_F(UpdateInstallTest, AFailedStartOfTheInstallerIsADownloadFailure)
+{
+    findUpdate();
+    spawnError = ENOENT;
+    updater->install();
+    waitForInstallStep();
+    EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::downloadMessage()));
+    scheduler.advance(5);
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(UpdateInstallTest, AVerifiedArchiveIsHandedToTheInstallerAndTheAppQuits)
+{
+    findUpdate();
+    updater->install();
+    EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kDownloading));
+    waitForInstallStep();
+    ASSERT_EQ(updater->status(), AppUpdater::Status::installing(kInstalling));
+
+    ASSERT_EQ(workFolders().size(), 1);
+    const QString work = QDir(tempFolder()).filePath(workFolders().first());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^SarvelUpdate-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+                    .match(workFolders().first()).hasMatch());
+    EXPECT_EQ(QFileInfo(work).permissions() & kOwnerGroupOther, kOwnerOnly);
+    const QString script = QDir(work).filePath(QStringLiteral("install.sh"));
+    ASSERT_EQ(spawned.size(), 1);
+    EXPECT_EQ(spawned.first(), (QStringList{script, work, QStringLiteral("4242"), installRoot}));
+    QFile written(script);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), AppUpdater::installerScript());
+    EXPECT_TRUE(AppUpdater::installerScript().startsWith("#!/bin/bash\n"));
+    EXPECT_EQ(QFileInfo(script).permissions() & kOwnerGroupOther, kOwnerOnly);
+    QFile archive(QDir(work).filePath(QStringLiteral("Sarvel.tar.gz")));
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archive.readAll(), kArchive);
+
+    // The quit waits for the views to show the step.
+    scheduler.advance(0.79);
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(AppQuit::isAllowed());
+    scheduler.advance(0.02);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(AppQuit::isAllowed());
+    EXPECT_EQ(AppQuit::reason(), AppQuit::Reason::updateInstall);
+}
+
+// Update Now pressed twice, or an update found while another install runs, must not start a
+// second installer over the same folder; a check ending late must not hide the install.
+TEST_F(UpdateInstallTest, OneInstallAtATime)
+{
+    findUpdate();
+    server.on("GET", "/version.json", {200, "{}", {}, 0, false, true}); // held
+    updater->check(true);
+    ASSERT_TRUE(server.waitForRequests(1 + 1));
+
+    updater->install();
+    updater->install();
+    onSignInScreen = true;
+    updater->installIfOnSignInScreen();
+    updater->check(false); // does not start while installing
+    server.release();
+    waitForInstallStep();
+    EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kInstalling));
+    EXPECT_EQ(spawned.size(), 1);
+    EXPECT_EQ(workFolders().size(), 1);
+    EXPECT_EQ(server.heldCount(), 0);
+}
+
+TEST_F(UpdateInstallTest, AnUpdateFoundInstallsByItselfOnlyOnTheSignInScreen)
+{
+    for (bool signInScreen : {false, true}) {
+        SCOPED_TRACE(signInScreen);
+        onSignInScreen = signInScreen;
+        serveManifest(QStringLiteral("2.1"), 41, sha256Hex(kArchive));
+        server.on("GET", "/Sarvel.tar.gz", {200, kArchive});
+        checkAndWait(false);
+        if (!signInScreen) {
+            EXPECT_EQ(updater->statusKind(), Kind::Available);
+            // Signing out later asks again.
+            onSignInScreen = true;
+            updater->installIfOnSignInScreen();
+        }
+        EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kDownloading));
+        waitForInstallStep();
+        EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kInstalling));
+        EXPECT_EQ(spawned.size(), 1);
+        // Start over with a fresh updater.
+        spawned.clear();
+        updater = std::make_unique<AppUpdater>(nullptr, &clock, &scheduler);
+        updater->setCurrentBuildForTesting(40);
+        updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
+        updater->setSpawner([this](const QString &p, const QStringList &a) { spawned.append(QStringList{p} + a); return 0; });
+        updater->setSignInScreenProbe([this] { return onSignInScreen; });
+    }
+}

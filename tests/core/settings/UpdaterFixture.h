@@ -1,0 +1,159 @@
+#pragma once
+
+#include "HttpTestServer.h"
+#include "TestEnvironment.h"
+
+#include "foundation/Clock.h"
+#include "foundation/WebScheduler.h"
+#include "session/AppQuit.h"
+#include "settings/AppUpdater.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// An Ed25519 key pair made for one test; the makers' private key never exists here.
+struct TestSigningKey
+{
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char sk[crypto_sign_SECRETKEYBYTES];
+
+    TestSigningKey()
+    {
+        if (sodium_init() < 0)
+            abort();
+        crypto_sign_keypair(pk, sk);
+    }
+    QString publicKey() const
+    {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64());
+    }
+    QString sign(const QByteArray &message) const
+    {
+        unsigned char sig[crypto_sign_BYTES];
+        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(message.constData()),
+                             quint64(message.size()), sk);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toBase64());
+    }
+    QString sign(const QString &version, qint64 build, const QString &sha256) const
+    {
+        return sign(QStringLiteral("sarvel-update|%1|%2|%3").arg(version).arg(build).arg(sha256.toLower()).toUtf8());
+    }
+};
+
+inline QString sha256Hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// An updater on a loopback update site with a signing key made for the test, an install root
+// in the test's folder and a running copy inside it, and time that moves only when told.
+class UpdaterTest : public SarvelTest
+{
+protected:
+    static constexpr const char *kAbsent = "(absent)";
+
+    void SetUp() override
+    {
+        SarvelTest::SetUp();
+        ASSERT_TRUE(server.start());
+        prefs()->setValue(QStringLiteral("endpoint.update-site"), server.baseUrl().toString());
+        prefs()->setValue(QStringLiteral("updates.publicKey"), key.publicKey());
+        QDir(root()).mkpath(QStringLiteral("opt/Sarvel"));
+        QDir(root()).mkpath(QStringLiteral("tmp"));
+        installRoot = QDir(root()).filePath(QStringLiteral("opt"));
+        prefs()->setValue(QStringLiteral("updates.installRoot"), installRoot);
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QDir(root()).filePath(QStringLiteral("tmp")).toUtf8());
+
+        updater = std::make_unique<AppUpdater>(nullptr, &clock, &scheduler);
+        updater->setCurrentBuildForTesting(40);
+        updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
+        updater->setSiteOpener([this](const QUrl &url) { opened.append(url); });
+        updater->setSpawner([this](const QString &program, const QStringList &args) {
+            spawned.append(QStringList{program} + args);
+            return spawnError;
+        });
+        updater->setProcessId(4242);
+        updater->setSignInScreenProbe([this] { return onSignInScreen; });
+        AppQuit::resetForTesting();
+        AppQuit::setTerminateHandler([this] { ++quits; });
+    }
+
+    void TearDown() override
+    {
+        updater.reset();
+        AppQuit::resetForTesting();
+        if (m_oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_oldTmp);
+        SarvelTest::TearDown();
+    }
+
+    QString tempFolder() const { return QDir(root()).filePath(QStringLiteral("tmp")); }
+    QStringList workFolders() const
+    {
+        return QDir(tempFolder()).entryList({QStringLiteral("SarvelUpdate-*")}, QDir::Dirs);
+    }
+
+    // Serves a manifest; `fields` override the signed defaults, and kAbsent removes one.
+    void serveManifest(const QString &version, qint64 build, const QString &sha256, const QJsonObject &fields = {})
+    {
+        QJsonObject o{{QStringLiteral("version"), version},
+                      {QStringLiteral("build"), build},
+                      {QStringLiteral("notes"), QStringLiteral("Faster start.")},
+                      {QStringLiteral("sha256"), sha256},
+                      {QStringLiteral("signature"), key.sign(version, build, sha256)}};
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            if (it.value() == QJsonValue(kAbsent))
+                o.remove(it.key());
+            else
+                o.insert(it.key(), it.value());
+        }
+        server.on("GET", "/version.json", {200, QJsonDocument(o).toJson()});
+    }
+
+    // Runs one check to its end.
+    void checkAndWait(bool userInitiated)
+    {
+        QSignalSpy spy(updater.get(), &AppUpdater::statusChanged);
+        updater->check(userInitiated);
+        for (int i = 0; i < 200 && updater->statusKind() == AppUpdater::Checking; ++i)
+            spy.wait(50);
+        ASSERT_NE(updater->statusKind(), AppUpdater::Checking);
+    }
+
+    // Waits until the status leaves `kind` (the download and hand-over are asynchronous).
+    void waitWhile(std::function<bool()> condition)
+    {
+        QSignalSpy spy(updater.get(), &AppUpdater::statusChanged);
+        for (int i = 0; i < 200 && condition(); ++i)
+            spy.wait(50);
+    }
+
+    HttpTestServer server;
+    TestSigningKey key;
+    ManualClock clock;
+    ManualWebScheduler scheduler;
+    std::unique_ptr<AppUpdater> updater;
+    QString installRoot;
+    QList<QUrl> opened;
+    QList<QStringList> spawned;
+    int spawnError = 0;
+    int quits = 0;
+    bool onSignInScreen = false;
+
+private:
+    QByteArray m_oldTmp;
+};
