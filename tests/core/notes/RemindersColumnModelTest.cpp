@@ -1,5 +1,6 @@
 #include "../calendar/CalendarFixture.h"
 
+#include "notes/ReminderEditorModel.h"
 #include "notes/RemindersColumnModel.h"
 
 #include <QAbstractItemModelTester>
@@ -193,4 +194,54 @@ TEST_F(RemindersColumnBridgeTest, ANewListBecomesTheFilterAndABlankNameChangesNo
     column.createList("Errands");
     EXPECT_FALSE(column.listFilter().isEmpty());
     EXPECT_EQ(column.emptyText(), "Nothing in Errands.");
+}
+
+TEST_F(RemindersColumnBridgeTest, EditorKeepsItsCopyAndSavesOrDeletesThroughTheBridge)
+{
+    grantAll();
+    store.reminders = {reminder("r1")};
+    make();
+    ReminderEditorModel editor(bridge.get());
+
+    ReminderDraft fresh = bridge->newReminderDraft("L1", "");
+    editor.setDraft(fresh);
+    EXPECT_EQ(editor.header(), "New Reminder");
+    EXPECT_FALSE(editor.canSave());
+    editor.setTitle("  \n");
+    EXPECT_FALSE(editor.canSave());
+    EXPECT_FALSE(editor.save());
+
+    // Date off keeps time, repeat and alert as set; only the hint follows.
+    struct Hint { bool date, time; const char *text; };
+    for (const Hint &h : {Hint{false, true, "Set a date for an alert"}, Hint{true, true, "Notify at the due time"},
+                          Hint{true, false, "Notify at 9:00 AM that day"}}) {
+        editor.setHasDate(h.date);
+        editor.setHasTime(h.time);
+        EXPECT_EQ(editor.alertHint(), h.text);
+    }
+    editor.setRepeats("Weekly");
+    editor.setHasDate(false);
+    EXPECT_EQ(editor.repeats(), "Weekly");
+    editor.setRepeats("Fortnightly");
+    EXPECT_EQ(editor.repeats(), "Never");
+    editor.setPriority("High");
+    EXPECT_EQ(editor.priority(), "High");
+
+    editor.setHour(14);
+    editor.setMinute(30);
+    editor.setHour(24); // out of range: ignored
+    const QDate day = editor.draft().date.date();
+    editor.stepDay(1);
+    EXPECT_EQ(editor.draft().date, QDateTime(day.addDays(1), QTime(14, 30)));
+
+    editor.setTitle("Essay");
+    EXPECT_TRUE(editor.save());
+    settle();
+    EXPECT_EQ(store.reminders.size(), 2);
+
+    editor.setDraft(bridge->reminderDraft("r1"));
+    EXPECT_EQ(editor.header(), "Reminder Details");
+    editor.deleteReminder();
+    settle();
+    EXPECT_EQ(store.reminders.size(), 1);
 }
