@@ -1,5 +1,6 @@
 #include "../session/SessionFixture.h"
 
+#include "notes/AppleNotesListModel.h"
 #include "notes/NotesColumnModel.h"
 
 #include <QAbstractItemModelTester>
@@ -147,4 +148,22 @@ TEST_F(NotesColumnTest, EditedLineIsRelativeToNow)
     const QString edited = column->index(0).data(NotesColumnModel::EditedRole).toString();
     EXPECT_TRUE(edited.startsWith("Edited ")) << edited.toStdString();
     EXPECT_TRUE(edited.contains("3")) << edited.toStdString();
+}
+
+TEST(AppleNotesSectionStatus, OneLineByPrecedence)
+{
+    using S = AppleNotesListModel::Status;
+    struct Case { bool connected; std::optional<QString> error; bool empty, loading; S expected; };
+    const QList<Case> cases = {
+        {false, QString("boom"), true, false, {AppleNotesListModel::connectExplanation, false}},
+        {true, QString("boom"), true, false, {"boom", true}},
+        {true, std::nullopt, true, false, {"No notes in Apple Notes.", false}},
+        {true, std::nullopt, true, true, {}},   // the empty line waits for the read to end
+        {true, std::nullopt, false, false, {}},
+    };
+    for (const Case &c : cases) {
+        const S got = AppleNotesListModel::status(c.connected, c.error, c.empty, c.loading);
+        EXPECT_EQ(got.text, c.expected.text);
+        EXPECT_EQ(got.isError, c.expected.isError);
+    }
 }
