@@ -53,6 +53,7 @@ Item {
                 objectName: "noteBodyArea"
                 anchors.fill: parent
                 wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
                 font: AppFont.appFont(13)
                 color: Qt.rgba(1, 1, 1, 0.85)
                 padding: 0

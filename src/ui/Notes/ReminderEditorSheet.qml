@@ -83,6 +83,7 @@ Rectangle {
                     text: editor.notes
                     onTextChanged: if (text !== editor.notes) editor.notes = text
                     wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
                     font: AppFont.appFont(13)
                     color: Qt.rgba(1, 1, 1, 0.85)
                     padding: 0
