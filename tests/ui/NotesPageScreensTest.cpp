@@ -179,3 +179,23 @@ TEST_F(NotesPageScreens, NotesEditorAndGroupedReminders)
     }
     EXPECT_TRUE(rectOf("reminderAccessCard").isEmpty());
 }
+
+TEST_F(NotesPageScreens, ReminderEditorSheet)
+{
+    load();
+    QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
+    if (bridge->openReminders().isEmpty())
+        ASSERT_TRUE(loaded.wait(5000));
+    QQuickItem *column = findItem(view->contentItem(), QStringLiteral("remindersColumn"));
+    ASSERT_TRUE(column);
+    const ReminderDraft draft = bridge->reminderDraft(QStringLiteral("Read chapter 4"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(column, "openEditor", Q_ARG(QVariant, QVariant::fromValue(draft))));
+    // The pickers are web pages: give them time to draw.
+    for (int i = 0; i < 60 && rectOf("reminderEditor").isEmpty(); ++i)
+        spin(100);
+    spin(3000);
+    const QImage shot = shoot("reminder-editor");
+    const QRect sheet = rectOf("reminderEditor");
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_GT(inkedPixels(shot, sheet), 3000);
+}

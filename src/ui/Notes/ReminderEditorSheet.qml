@@ -13,7 +13,7 @@ Rectangle {
     objectName: "reminderEditor"
     width: 580
     implicitHeight: form.implicitHeight + 48
-    color: Qt.rgb(8 / 255, 8 / 255, 11 / 255)
+    color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
     radius: 16
 
     ReminderEditorModel { id: editor }
@@ -300,7 +300,7 @@ Rectangle {
         contentItem: Column {
             spacing: 14
             Text {
-                width: parent.width
+                width: confirmDelete.availableWidth
                 wrapMode: Text.Wrap
                 text: "Delete this reminder from Reminders?"
                 font: AppFont.appFont(14, AppFont.Bold)
