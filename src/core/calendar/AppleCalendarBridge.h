@@ -59,6 +59,8 @@ public:
     QList<AppleReminder> completedReminders() const { return m_completedReminders; }
     bool showsCompletedReminders() const { return m_showsCompletedReminders; }
     void setShowsCompletedReminders(bool on);
+    // A form that opens afresh drops a message left by an earlier operation.
+    Q_INVOKABLE void clearReminderError() { setReminderError(std::nullopt); }
     QList<ReminderList> reminderLists() const { return m_reminderLists; }
     std::optional<QString> defaultReminderListID() const { return m_defaultReminderListID; }
     std::optional<QString> reminderError() const { return m_reminderError; }

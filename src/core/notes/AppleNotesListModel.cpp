@@ -10,6 +10,34 @@ AppleNotesListModel::AppleNotesListModel(AppleNotesService *service, Clock *cloc
 {
     connect(m_service, &AppleNotesService::notesChanged, this, &AppleNotesListModel::reload);
     m_notes = m_service->notes();
+    for (auto signal : {&AppleNotesService::notesChanged, &AppleNotesService::isConnectedChanged,
+                        &AppleNotesService::isLoadingChanged, &AppleNotesService::errorMessageChanged})
+        connect(m_service, signal, this, &AppleNotesListModel::updateStatus);
+    updateStatus();
+}
+
+AppleNotesListModel::Status AppleNotesListModel::status(bool connected, const std::optional<QString> &error, bool empty,
+                                                        bool loading)
+{
+    if (!connected)
+        return {connectExplanation, false};
+    if (error)
+        return {*error, true};
+    if (empty && !loading)
+        return {QStringLiteral("No notes in Apple Notes."), false};
+    return {};
+}
+
+void AppleNotesListModel::updateStatus()
+{
+    if (!m_service)
+        return;
+    const Status next = status(m_service->isConnected(), m_service->errorMessage(), m_service->notes().isEmpty(),
+                               m_service->isLoading());
+    if (next == m_status)
+        return;
+    m_status = next;
+    emit statusChanged();
 }
 
 void AppleNotesListModel::reload()

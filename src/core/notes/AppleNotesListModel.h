@@ -12,6 +12,8 @@ class AppleNotesListModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY statusChanged)
 public:
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, PreviewRole, EditedRole };
 
@@ -26,13 +28,30 @@ public:
     // "Edited " and the date relative to now, in the locale's words.
     static QString editedText(const QDateTime &modified, const QDateTime &now);
 
+    // The section's one status line: the connect explanation, the last read's error, the
+    // empty-list line once a read found nothing, or nothing.
+    struct Status
+    {
+        QString text;
+        bool isError = false;
+        bool operator==(const Status &) const = default;
+    };
+    static Status status(bool connected, const std::optional<QString> &error, bool empty, bool loading);
+    QString statusText() const { return m_status.text; }
+    bool statusIsError() const { return m_status.isError; }
+    static inline const QString connectExplanation =
+        QStringLiteral("Show your notes from the Notes app here. They're read on this computer and never leave it.");
+
 signals:
     void countChanged();
+    void statusChanged();
 
 private:
     void reload();
+    void updateStatus();
 
     QPointer<AppleNotesService> m_service;
     Clock *m_clock;
     QList<AppleNotesService::Note> m_notes;
+    Status m_status;
 };

@@ -1,0 +1,324 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// A reminder with all its details, new or existing. Works on its own copy of the draft;
+// nothing is written before Save.
+Rectangle {
+    id: sheet
+    property var draft
+    property color accent: SquircleTokens.royalPlum
+    signal done()
+
+    objectName: "reminderEditor"
+    width: 580
+    implicitHeight: form.implicitHeight + 48
+    color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
+    radius: 16
+
+    ReminderEditorModel { id: editor }
+
+    Component.onCompleted: {
+        editor.draft = sheet.draft
+        editor.appear()
+        titleField.forceActiveFocus()
+    }
+
+    function save() {
+        if (editor.canSave && editor.save())
+            sheet.done()
+    }
+
+    component FieldLabel: Text {
+        width: 64
+        font: AppFont.appFont(12, AppFont.Semibold)
+        color: Qt.rgba(1, 1, 1, 0.6)
+    }
+    component Hint: Text {
+        font: AppFont.appFont(11)
+        color: Qt.rgba(1, 1, 1, 0.55)
+    }
+    component FieldBackground: Rectangle {
+        radius: 10
+        color: Qt.rgba(1, 1, 1, 0.05)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+    }
+
+    Column {
+        id: form
+        x: 24; y: 24
+        width: parent.width - 48
+        spacing: 16
+
+        Text {
+            text: editor.header
+            font: AppFont.appFont(16, AppFont.Bold)
+            color: "white"
+        }
+
+        TextField {
+            id: titleField
+            width: form.width
+            text: editor.title
+            onTextEdited: editor.title = text
+            placeholderText: "Title"
+            placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+            font: AppFont.appFont(15, AppFont.Semibold)
+            color: "white"
+            padding: 10
+            background: FieldBackground {}
+            onAccepted: sheet.save()
+        }
+
+        Item {
+            width: form.width
+            height: 64 + 12
+            FieldBackground { anchors.fill: parent }
+            ScrollView {
+                anchors.fill: parent
+                anchors.margins: 6
+                TextArea {
+                    id: notesArea
+                    text: editor.notes
+                    onTextChanged: if (text !== editor.notes) editor.notes = text
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    font: AppFont.appFont(13)
+                    color: Qt.rgba(1, 1, 1, 0.85)
+                    padding: 0
+                    background: null
+                }
+            }
+            Text {
+                visible: editor.notes.length === 0
+                x: 11; y: 6
+                text: "Notes"
+                font: AppFont.appFont(13)
+                color: Qt.rgba(1, 1, 1, 0.55)
+            }
+        }
+
+        Row {
+            spacing: 12
+            FieldLabel { anchors.verticalCenter: parent.verticalCenter; text: "List" }
+            ComboBox {
+                id: listPicker
+                model: AppleCalendarBridge.reminderLists
+                textRole: "title"
+                valueRole: "id"
+                Accessible.name: "List"
+                Component.onCompleted: currentIndex = indexOfValue(editor.listID)
+                onActivated: editor.listID = currentValue
+            }
+        }
+
+        Row {
+            spacing: 12
+            height: 30
+            FieldLabel { anchors.verticalCenter: parent.verticalCenter; text: "Date" }
+            GlassSwitch {
+                anchors.verticalCenter: parent.verticalCenter
+                checked: editor.hasDate
+                onToggled: editor.hasDate = !editor.hasDate
+            }
+            Row {
+                visible: editor.hasDate
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                Button { text: "‹"; width: 28; onClicked: editor.stepDay(-1); Accessible.name: "Previous day" }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: editor.dayText
+                    font: AppFont.appFont(13)
+                    color: "white"
+                }
+                Button { text: "›"; width: 28; onClicked: editor.stepDay(1); Accessible.name: "Next day" }
+            }
+        }
+
+        Row {
+            spacing: 12
+            height: 30
+            FieldLabel { anchors.verticalCenter: parent.verticalCenter; text: "Time" }
+            GlassSwitch {
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: editor.hasDate
+                opacity: enabled ? 1 : 0.45
+                checked: editor.hasTime
+                onToggled: editor.hasTime = !editor.hasTime
+            }
+            Row {
+                visible: editor.hasDate && editor.hasTime
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                SpinBox {
+                    from: 0; to: 23
+                    value: editor.hour
+                    editable: true
+                    onValueModified: editor.hour = value
+                    Accessible.name: "Hour"
+                }
+                SpinBox {
+                    from: 0; to: 59
+                    value: editor.minute
+                    editable: true
+                    textFromValue: (v) => (v < 10 ? "0" : "") + v
+                    onValueModified: editor.minute = value
+                    Accessible.name: "Minute"
+                }
+            }
+        }
+
+        Row {
+            spacing: 12
+            FieldLabel { anchors.verticalCenter: parent.verticalCenter; text: "Repeat" }
+            Loader {
+                anchors.verticalCenter: parent.verticalCenter
+                active: editor.hasDate
+                visible: active
+                sourceComponent: JellyRadioPicker {
+                    items: editor.repeatItems
+                    selection: editor.repeats
+                    label: "Repeat"
+                    onPicked: (value) => editor.repeats = value
+                }
+            }
+            Hint {
+                visible: !editor.hasDate
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Set a date to repeat"
+            }
+        }
+
+        Row {
+            spacing: 12
+            height: 30
+            FieldLabel { anchors.verticalCenter: parent.verticalCenter; text: "Alert" }
+            GlassSwitch {
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: editor.hasDate
+                opacity: enabled ? 1 : 0.45
+                checked: editor.hasAlert
+                onToggled: editor.hasAlert = !editor.hasAlert
+            }
+            Hint { anchors.verticalCenter: parent.verticalCenter; text: editor.alertHint }
+        }
+
+        Row {
+            spacing: 12
+            FieldLabel { anchors.verticalCenter: parent.verticalCenter; text: "Priority" }
+            JellyRadioPicker {
+                anchors.verticalCenter: parent.verticalCenter
+                items: editor.priorityItems
+                selection: editor.priority
+                label: "Priority"
+                onPicked: (value) => editor.priority = value
+            }
+        }
+
+        Row {
+            spacing: 12
+            FieldLabel { anchors.verticalCenter: parent.verticalCenter; text: "Link" }
+            TextField {
+                width: form.width - 76
+                text: editor.url
+                onTextEdited: editor.url = text
+                placeholderText: "https://"
+                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                font: AppFont.appFont(13)
+                color: "white"
+                padding: 8
+                background: FieldBackground {}
+            }
+        }
+
+        Text {
+            visible: text.length > 0
+            width: form.width
+            text: AppleCalendarBridge.reminderError
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: AppFont.appFont(11)
+            color: SquircleTokens.textGold
+        }
+
+        Item {
+            width: form.width
+            height: saveButton.height
+            Row {
+                visible: editor.isExisting
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 5
+                Accessible.role: Accessible.Button
+                Accessible.name: "Delete"
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 12; height: 12
+                    name: "trash"
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                }
+                Text { text: "Delete"; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.6) }
+                TapHandler { onTapped: confirmDelete.open() }
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                Button { text: "Cancel"; onClicked: sheet.done() }
+                BorderGlowButton {
+                    id: saveButton
+                    accent: sheet.accent
+                    isProminent: true
+                    enabled: editor.canSave
+                    opacity: enabled ? 1 : 0.45
+                    onClicked: sheet.save()
+                    Text {
+                        text: "Save"
+                        leftPadding: 20; rightPadding: 20; topPadding: 7; bottomPadding: 7
+                        font: AppFont.appFont(13, AppFont.Bold)
+                        color: "white"
+                    }
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: confirmDelete
+        anchors.centerIn: parent
+        modal: true
+        padding: 20
+        width: 340
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle {
+            radius: 14
+            color: SquircleTokens.obsidianCard
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.08)
+        }
+        contentItem: Column {
+            spacing: 14
+            Text {
+                width: confirmDelete.availableWidth
+                wrapMode: Text.Wrap
+                text: "Delete this reminder from Reminders?"
+                font: AppFont.appFont(14, AppFont.Bold)
+                color: "white"
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                Button { text: "Cancel"; onClicked: confirmDelete.close() }
+                Button {
+                    text: "Delete"
+                    onClicked: {
+                        editor.deleteReminder()
+                        confirmDelete.close()
+                        sheet.done()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,363 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The reminders of the to-do lists: list filter, add field, grouped rows, or the access card.
+Item {
+    id: column
+    property color accent: SquircleTokens.royalPlum
+    property string newReminder: ""
+    property var editorDraft: null
+    readonly property bool hasAccess: AppleCalendarBridge.hasReminderAccess
+    readonly property alias viewModel: remindersModel
+
+    objectName: "remindersColumn"
+    implicitHeight: content.implicitHeight + 48
+
+    RemindersColumnModel { id: remindersModel }
+
+    function openEditor(draft) {
+        editorDraft = draft
+        editorPopup.open()
+    }
+    function quickAdd() {
+        if (remindersModel.quickAdd(newReminder))
+            newReminder = ""
+    }
+
+    Component.onCompleted: remindersModel.load()
+
+    LuxuryObsidianCard { anchors.fill: parent; cornerRadius: 22 }
+
+    Column {
+        id: content
+        x: 24; y: 24
+        width: parent.width - 48
+        spacing: 14
+
+        Item {
+            width: content.width
+            height: Math.max(remindersLabel.height, listMenuLabel.height)
+            NotesSectionLabel {
+                id: remindersLabel
+                anchors.verticalCenter: parent.verticalCenter
+                title: "REMINDERS"
+                count: column.hasAccess ? remindersModel.headerCount : 0
+            }
+            Text {
+                id: listMenuLabel
+                visible: column.hasAccess
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: remindersModel.filterTitle + "  ▾"
+                textFormat: Text.PlainText
+                font: AppFont.appFont(12, AppFont.Semibold)
+                color: "white"
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: "Reminders list"
+                TapHandler { onTapped: listMenu.popup(listMenuLabel, 0, listMenuLabel.height) }
+            }
+        }
+
+        Row {
+            visible: column.hasAccess
+            width: content.width
+            spacing: 6
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 6; height: 6; radius: 3
+                color: SquircleTokens.mintAccent
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Connected to Apple Reminders"
+                font: AppFont.appFont(11)
+                color: Qt.rgba(1, 1, 1, 0.6)
+            }
+        }
+
+        // Add field.
+        Item {
+            visible: column.hasAccess
+            width: content.width
+            height: 44
+            InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
+            TextField {
+                id: addField
+                objectName: "addReminderField"
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 24 - 56
+                text: column.newReminder
+                onTextEdited: column.newReminder = text
+                placeholderText: "Add a reminder…"
+                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                font: AppFont.appFont(13)
+                color: "white"
+                padding: 0
+                background: null
+                onAccepted: column.quickAdd()
+            }
+            SymbolIcon {
+                id: detailsButton
+                anchors.right: addButton.left
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14; height: 14
+                name: "slider.horizontal.3"
+                color: Qt.rgba(1, 1, 1, 0.6)
+                Accessible.role: Accessible.Button
+                Accessible.name: "New reminder with details"
+                ToolTip.visible: detailsHover.hovered
+                ToolTip.text: "New reminder with details"
+                HoverHandler { id: detailsHover }
+                TapHandler {
+                    onTapped: {
+                        const draft = remindersModel.detailsDraft(column.newReminder)
+                        column.newReminder = ""
+                        column.openEditor(draft)
+                    }
+                }
+            }
+            SymbolIcon {
+                id: addButton
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18; height: 18
+                name: "plus.circle.fill"
+                color: column.accent
+                enabled: remindersModel.canAdd(column.newReminder)
+                opacity: enabled ? 1 : 0.4
+                Accessible.role: Accessible.Button
+                Accessible.name: "Add reminder"
+                TapHandler { onTapped: column.quickAdd() }
+            }
+        }
+
+        Row {
+            visible: column.hasAccess
+            spacing: 8
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14; height: 14; radius: 4
+                color: AppleCalendarBridge.showsCompletedReminders ? column.accent : "transparent"
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.35)
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    visible: AppleCalendarBridge.showsCompletedReminders
+                    width: 9; height: 9
+                    name: "checkmark"
+                    color: "white"
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Show completed (last 30 days)"
+                font: AppFont.appFont(11)
+                color: Qt.rgba(1, 1, 1, 0.55)
+            }
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: "Show completed (last 30 days)"
+            Accessible.checked: AppleCalendarBridge.showsCompletedReminders
+            TapHandler {
+                onTapped: AppleCalendarBridge.showsCompletedReminders = !AppleCalendarBridge.showsCompletedReminders
+            }
+        }
+
+        Text {
+            visible: column.hasAccess && text.length > 0
+            width: content.width
+            text: AppleCalendarBridge.reminderError
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: AppFont.appFont(11)
+            color: SquircleTokens.textGold
+        }
+
+        Text {
+            visible: column.hasAccess && text.length > 0
+            topPadding: 6; bottomPadding: 6
+            text: remindersModel.emptyText
+            textFormat: Text.PlainText
+            font: AppFont.appFont(12)
+            color: Qt.rgba(1, 1, 1, 0.55)
+        }
+
+        Column {
+            objectName: "reminderRows"
+            visible: column.hasAccess
+            width: content.width
+            spacing: 8
+            Repeater {
+                model: remindersModel
+                delegate: Column {
+                    id: entry
+                    required property string group
+                    required property bool groupStart
+                    required property int index
+                    required property var model
+                    width: content.width
+                    spacing: 8
+                    topPadding: groupStart && index > 0 ? 6 : 0
+                    Text {
+                        visible: entry.groupStart
+                        text: entry.group.toUpperCase()
+                        font.family: AppFont.appFont(10, AppFont.Bold).family
+                        font.weight: Font.Bold
+                        font.pixelSize: 10
+                        font.letterSpacing: 0.8
+                        color: entry.group === "Overdue" ? Qt.rgba(0.96, 0.52, 0.52, 1) : Qt.rgba(1, 1, 1, 0.4)
+                    }
+                    ReminderRow {
+                        width: content.width
+                        columnModel: remindersModel
+                        reminderId: entry.model.reminderId
+                        title: entry.model.title
+                        notesLine: entry.model.notesLine
+                        listColor: entry.model.listColor
+                        priorityMarks: entry.model.priorityMarks
+                        subtitle: entry.model.subtitle
+                        repeats: entry.model.repeats
+                        hasAlert: entry.model.hasAlert
+                        hasLink: entry.model.hasLink
+                        isCompleted: entry.model.isCompleted
+                        isOverdue: entry.model.isOverdue
+                        onOpenRequested: (id) => column.openEditor(remindersModel.draftFor(id))
+                    }
+                }
+            }
+        }
+
+        // Access card.
+        Item {
+            objectName: "reminderAccessCard"
+            visible: !column.hasAccess
+            width: content.width
+            height: accessColumn.implicitHeight + 28
+            InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
+            Column {
+                id: accessColumn
+                x: 14; y: 14
+                width: parent.width - 28
+                spacing: 10
+                Text {
+                    text: AppleCalendarBridge.isReminderAccessDenied ? "Sarvel can't see your reminders" : "See all your reminders here"
+                    font: AppFont.appFont(13, AppFont.Semibold)
+                    color: "white"
+                }
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: AppleCalendarBridge.isReminderAccessDenied
+                          ? "Turn on Sarvel in your desktop's settings, then connect again."
+                          : "Shows every reminder from the Reminders app. Tick them off, edit them or add new ones right here."
+                    font: AppFont.appFont(12)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                }
+                BorderGlowButton {
+                    accent: column.accent
+                    isProminent: true
+                    onClicked: AppleCalendarBridge.connectReminders()
+                    Text {
+                        text: "Connect Reminders"
+                        leftPadding: 14; rightPadding: 14; topPadding: 7; bottomPadding: 7
+                        font: AppFont.appFont(12, AppFont.Bold)
+                        color: "white"
+                    }
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: listMenu
+        MenuItem { text: "All Lists"; onTriggered: remindersModel.listFilter = "" }
+        MenuSeparator {}
+        Instantiator {
+            model: AppleCalendarBridge.reminderLists
+            delegate: MenuItem {
+                required property var modelData
+                text: modelData.title
+                onTriggered: remindersModel.listFilter = modelData.id
+            }
+            onObjectAdded: (index, object) => listMenu.insertItem(index + 2, object)
+            onObjectRemoved: (index, object) => listMenu.removeItem(object)
+        }
+        MenuSeparator {}
+        MenuItem { text: "New List…"; onTriggered: newListPopup.open() }
+    }
+
+    // The new-list prompt.
+    Popup {
+        id: newListPopup
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 24
+        width: 360
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: listName.text = ""
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
+        background: Rectangle {
+            radius: 16
+            color: SquircleTokens.obsidianCard
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.08)
+        }
+        contentItem: Column {
+            spacing: 12
+            Text { text: "New List"; font: AppFont.appFont(15, AppFont.Bold); color: "white" }
+            Text { text: "Adds a list to the Reminders app."; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.6) }
+            TextField {
+                id: listName
+                width: parent.width
+                placeholderText: "List name"
+                font: AppFont.appFont(13)
+                color: "white"
+                onAccepted: createButton.clicked()
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                Button { text: "Cancel"; onClicked: newListPopup.close() }
+                Button {
+                    id: createButton
+                    text: "Create"
+                    onClicked: {
+                        remindersModel.createList(listName.text)
+                        newListPopup.close()
+                    }
+                }
+            }
+        }
+    }
+
+    // The editor sheet, over the window, while a draft is open.
+    Popup {
+        id: editorPopup
+        objectName: "reminderEditorPopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 0
+        width: 580
+        height: editorLoader.item ? editorLoader.item.implicitHeight : 0
+        closePolicy: Popup.CloseOnEscape
+        onClosed: column.editorDraft = null
+        background: Item {}
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
+        contentItem: Loader {
+            id: editorLoader
+            active: column.editorDraft !== null
+            sourceComponent: ReminderEditorSheet {
+                draft: column.editorDraft
+                accent: column.accent
+                onDone: editorPopup.close()
+            }
+        }
+    }
+}
