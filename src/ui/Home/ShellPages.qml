@@ -7,10 +7,10 @@ QtObject {
     property Component dashboard: Component { MeboDashboardView {} }
     property Component focus: Component { MeboFocusSessionView {} }
     property Component assistant: Component { PagePlaceholder { title: "Assistant" } }
-    property Component calendar: Component { PagePlaceholder { title: "Calendar" } }
+    property Component calendar: Component { MeboCalendarTimelineView {} }
     property Component analytics: Component { HabitTrackerView {} }
     property Component usage: Component { UsageAnalyticsView {} }
-    property Component artifacts: Component { PagePlaceholder { title: "Notes & Reminders" } }
+    property Component artifacts: Component { MeboProjectStudioView {} }
     property Component settings: Component { MeboSettingsView {} }
     property Component admin: Component { PagePlaceholder { title: "Admin" } }
     property Component intro: Component { SessionIntroView {} }
