@@ -1,5 +1,6 @@
 // Shared by every component page: properties from the host, messages back to it, a frame loop
-// that sleeps while the page is hidden or at rest, and a canvas sized to its box.
+// that sleeps while the page is hidden or at rest (and, for ambient pictures, under Reduce
+// Motion), and a canvas sized to its box.
 (function () {
   'use strict';
   var S = (window.SarvelPage = {});
@@ -41,16 +42,30 @@
     try { var v = JSON.parse(text); return v == null ? fallback : v; } catch (e) { return fallback; }
   };
 
+  // Reduce Motion, given by the host at start and on every change: ambient loops draw one still
+  // picture (their pose at time zero, every easing settled) and CSS animations pause.
+  S.reduceMotion = !!window.__sarvelReduceMotion;
+  function markMotion() { document.documentElement.classList.toggle('sarvel-still', S.reduceMotion); }
+  markMotion();
+  window.__sarvelMotion = function (reduce) {
+    S.reduceMotion = !!reduce;
+    markMotion();
+    S.wake();
+  };
+
   // Calls draw(seconds, dt) at most `fps` times a second while the page is visible. A draw that
   // returns false has settled: the loop sleeps (no frames at all) until S.wake(), which property
-  // updates, pointer calls and input bring. Returns a function that stops the loop for good.
+  // updates, pointer calls and input bring. An ambient loop (S.ambient) also sleeps under Reduce
+  // Motion after one still frame. Returns a function that stops the loop for good.
   var wakers = [];
   S.wake = function () { wakers.forEach(function (w) { w(); }); };
-  S.loop = function (draw, fps) {
+  S.ambient = function (draw, fps) { return S.loop(draw, fps, true); };
+  S.loop = function (draw, fps, ambient) {
     var minGap = 1000 / (fps || 60) - 2, last = 0, start = performance.now(), prev = start, id = 0, stopped = false;
     function frame(now) {
       id = 0;
       if (stopped || document.hidden) return;
+      if (ambient && S.reduceMotion) { draw(0, 1); return; }
       if (now - last < minGap) { id = requestAnimationFrame(frame); return; }
       last = now;
       var moving = draw((now - start) / 1000, Math.min(0.1, (now - prev) / 1000));

@@ -20,6 +20,7 @@
 #include "QmlEngineHost.h"
 #include "habits/HabitReminders.h"
 #include "SingleInstance.h"
+#include "TimerCensus.h"
 #include "TrayController.h"
 #include "AppIconProvider.h"
 #include "VideoCheckWindow.h"
@@ -61,8 +62,8 @@
 #include <QSystemTrayIcon>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <QOpenGLContext>
 #include <QTimer>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -70,7 +71,49 @@
 
 Q_IMPORT_QML_PLUGIN(SarvelPlugin)
 
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+QT_END_NAMESPACE
+
 namespace {
+QOpenGLContext *g_sharedContext = nullptr;
+
+// For the benchmark: what start-up spends before the first frame, in milliseconds since main().
+QElapsedTimer g_sinceStart;
+void benchMark(const char *what)
+{
+    static const bool on = qEnvironmentVariableIsSet("SARVEL_BENCH");
+    if (!on)
+        return;
+    fprintf(stderr, "sarvel-bench: mark %s %lld ms\n", what, static_cast<long long>(g_sinceStart.elapsed()));
+    fflush(stderr);
+}
+
+void dropSharedGraphicsContext()
+{
+    if (qt_gl_global_share_context() == g_sharedContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete g_sharedContext;
+    g_sharedContext = nullptr;
+}
+
+// The web views draw into textures that the windows' scenes show, so every window's GL context
+// shares with one global context. It is made before the first window, not with the application
+// object: a copy started at login that stays in the tray loads neither the GL driver nor the web
+// engine (the engine's library is loaded by the first view, and finds this context there).
+void ensureSharedGraphicsContext()
+{
+    if (qt_gl_global_share_context())
+        return;
+    g_sharedContext = new QOpenGLContext;
+    g_sharedContext->setFormat(QSurfaceFormat::defaultFormat());
+    if (!g_sharedContext->create())
+        qWarning("SarvelApplication: no OpenGL context could be made; web components will not draw");
+    qt_gl_set_global_share_context(g_sharedContext);
+    qAddPostRoutine(dropSharedGraphicsContext);
+}
+
 int g_signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int)
@@ -82,9 +125,13 @@ void onTerminationSignal(int)
 
 int SarvelApplication::run(int argc, char *argv[])
 {
+    g_sinceStart.start();
     LogRedaction::install();
-    QtWebEngineQuick::initialize();
+    // The scene graph draws with OpenGL, which the web views need; the context itself waits for
+    // the first window.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
+    benchMark("application object");
     QApplication::setApplicationName(QStringLiteral("Sarvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sarvel"));
     QApplication::setDesktopFileName(QStringLiteral("sarvel"));
@@ -230,12 +277,23 @@ void SarvelApplication::wireServices()
 
 bool SarvelApplication::start(bool showWindow)
 {
+    if (qEnvironmentVariableIsSet("SARVEL_BENCH")) {
+        m_census = new TimerCensus(this);
+        connect(qApp, &QCoreApplication::aboutToQuit, m_census, [this] {
+            if (!m_window)
+                m_census->print(QStringLiteral("while the window was closed"));
+        });
+    }
     wireServices();
+    benchMark("services wired");
     AppFont::shared()->registerFonts(QStringLiteral(":/fonts"));
     installSignalHandlers();
+    benchMark("fonts registered");
 
     // One engine for every window of the views, alive only while one of them is.
     m_views = new QmlEngineHost([] {
+        ensureSharedGraphicsContext();
+        benchMark("graphics context made");
         auto *engine = new QQmlEngine();
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
@@ -259,7 +317,9 @@ bool SarvelApplication::buildMainWindow()
     building.start();
     QQmlEngine *engine = m_views->acquire(this);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Sarvel/Main.qml")));
+    benchMark("window component compiled");
     m_window = qobject_cast<QQuickWindow *>(component.create());
+    benchMark("window created");
     if (!m_window) {
         qWarning("SarvelApplication: the main window could not be built: %s", qPrintable(component.errorString()));
         m_views->release(this);
@@ -282,6 +342,7 @@ bool SarvelApplication::buildMainWindow()
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = connect(m_window, &QQuickWindow::frameSwapped, this, [once, building] {
             QObject::disconnect(*once);
+            benchMark("first frame");
             fprintf(stderr, "sarvel-bench: first-frame %lld ms\n", static_cast<long long>(building.elapsed()));
             fflush(stderr);
         });
@@ -295,11 +356,15 @@ void SarvelApplication::destroyMainWindowIfClosed()
         return;
     delete m_window;
     m_views->release(this);
+    if (m_census)
+        m_census->reset();
 }
 
 void SarvelApplication::showMainWindow()
 {
     const bool fresh = !m_window;
+    if (fresh && m_census)
+        m_census->print(QStringLiteral("while the window was closed"));
     if (!buildMainWindow())
         return;
     if (fresh || !m_window->isVisible()) {

@@ -14,6 +14,7 @@ class AudioChimePlayer;
 class LogindSessionEvents;
 class MeboAppDelegate;
 class QuitController;
+class TimerCensus;
 
 // The process: wires the services, opens the main window "main" and the tray item, and keeps
 // running in the tray when the window is closed.
@@ -59,4 +60,6 @@ private:
     AudioChimePlayer *m_chime = nullptr;
     QuitController *m_quit = nullptr;
     MeboAppDelegate *m_delegate = nullptr;
+    // Set for the benchmark only: which timers fire while the window is closed.
+    TimerCensus *m_census = nullptr;
 };

@@ -4,7 +4,16 @@
 #include "web/ReactBitsPage.h"
 #include "web/WebNavigationPolicy.h"
 
+#include <QEvent>
 #include <QFile>
+#include <QQuickWindow>
+
+namespace {
+QString motionScript(bool reduce)
+{
+    return reduce ? QStringLiteral("window.__sarvelReduceMotion = true;") : QString();
+}
+} // namespace
 
 SarvelWebBridge::SarvelWebBridge(ReactBitsHost *host) : QObject(host), m_host(host) {}
 
@@ -140,13 +149,60 @@ void ReactBitsHost::setPointer(QPointF p)
 QString ReactBitsHost::attach(QQuickItem *view)
 {
     if (m_attached)
-        return QStringLiteral("window.__initialProps = ") + m_coordinator.loadedJSON() + QLatin1Char(';');
+        return QStringLiteral("window.__initialProps = ") + m_coordinator.loadedJSON() + QLatin1Char(';')
+               + motionScript(m_reduceMotion);
     m_attached = true;
-    const QString script = m_coordinator.startScript(m_props);
+    const QString script = m_coordinator.startScript(m_props) + motionScript(m_reduceMotion);
     m_coordinator.attachGate(AssetGateScope::gateFor(view));
     m_channelTimeout = m_scheduler->after(channelStartTimeout, this, [this] { channelTimedOut(); });
+    watchWindow(view ? view->window() : nullptr);
     push();
     return script;
+}
+
+void ReactBitsHost::setReduceMotion(bool on)
+{
+    if (on == m_reduceMotion)
+        return;
+    m_reduceMotion = on;
+    emit reduceMotionChanged();
+    if (m_attached)
+        emit runScript(QStringLiteral("window.__sarvelMotion && window.__sarvelMotion(%1)").arg(on ? "true" : "false"));
+}
+
+void ReactBitsHost::watchWindow(QWindow *window)
+{
+    if (window == m_window)
+        return;
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+    }
+    m_window = window;
+    if (m_window) {
+        m_window->installEventFilter(this);
+        connect(m_window, &QWindow::visibilityChanged, this, &ReactBitsHost::updateWindowShowing);
+    }
+    updateWindowShowing();
+}
+
+bool ReactBitsHost::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window's exposed state is already updated when its expose event is delivered.
+    if (watched == m_window && event->type() == QEvent::Expose)
+        updateWindowShowing();
+    return QObject::eventFilter(watched, event);
+}
+
+void ReactBitsHost::updateWindowShowing()
+{
+    const bool showing = !m_window
+                         || (m_window->isVisible() && m_window->isExposed()
+                             && m_window->visibility() != QWindow::Minimized);
+    if (showing == m_windowShowing)
+        return;
+    m_windowShowing = showing;
+    emit windowShowingChanged();
 }
 
 void ReactBitsHost::receiveMessage(const QVariant &body)

@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <QVariantMap>
+#include <QWindow>
 
 class ReactBitsHost;
 
@@ -41,6 +42,11 @@ class ReactBitsHost : public QObject
     Q_PROPERTY(bool isShown READ isShown NOTIFY revealRequested)
     Q_PROPERTY(QString bridgeScript READ bridgeSource CONSTANT)
     Q_PROPERTY(bool channelConnected READ isChannelConnected NOTIFY channelConnectedChanged)
+    // With Reduce Motion on, the page holds a still picture of its ambient animation.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+    // The view's window is on screen (shown, exposed and not minimised); the view is hidden from
+    // the engine otherwise, so the page's frames and animations stop.
+    Q_PROPERTY(bool windowShowing READ windowShowing NOTIFY windowShowingChanged)
 
 public:
     // How long a page has, from the view's creation, to bring its message channel up.
@@ -81,6 +87,12 @@ public:
     bool isChannelConnected() const { return m_channelConnected; }
     ReactBitsCoordinator *coordinator() { return &m_coordinator; }
 
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool on);
+    bool windowShowing() const { return m_windowShowing; }
+    // Follows `window` (the view's) from here on; none counts as showing.
+    void watchWindow(QWindow *window);
+
 signals:
     void pageChanged();
     void propsChanged();
@@ -90,9 +102,15 @@ signals:
     void ready();
     void revealRequested();
     void channelConnectedChanged();
+    void reduceMotionChanged();
+    void windowShowingChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void push();
+    void updateWindowShowing();
     void channelTimedOut();
 
     ReactBitsCoordinator m_coordinator;
@@ -104,4 +122,7 @@ private:
     WebScheduler *m_scheduler;
     WebScheduler::Handle m_channelTimeout = 0;
     bool m_channelConnected = false;
+    bool m_reduceMotion = false;
+    bool m_windowShowing = true;
+    QPointer<QWindow> m_window;
 };

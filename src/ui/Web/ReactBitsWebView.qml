@@ -5,7 +5,9 @@ import Sarvel
 
 // Shows one page of the web component catalogue, transparent, fed with text properties; fades in
 // once the page is ready and tells the enclosing RevealWhenLoaded region. The web view exists only
-// while the window is on screen, so a window closed to the tray holds no web page in memory.
+// while the window is on screen, so a window closed to the tray holds no web page in memory; it is
+// hidden from the engine while this item is hidden or the window is minimised or covered, so the
+// page draws nothing then, and under Reduce Motion the page holds still.
 Item {
     id: root
 
@@ -35,6 +37,7 @@ Item {
                 props: root.props
                 pointerMode: root.pointerMode
                 pointer: root.pointer
+                reduceMotion: Motion.reduceMotion
                 onRunScript: (script) => view.runJavaScript(script)
                 onMessage: (text) => root.message(text)
                 onReady: root.ready()
@@ -49,6 +52,7 @@ Item {
                 id: view
                 anchors.fill: parent
                 opacity: 0
+                visible: host.windowShowing
                 backgroundColor: "transparent"
                 profile: WebComponentProfile
                 webChannel: channel

@@ -1,0 +1,275 @@
+// The ambient pages (orb, strands, dither veil, electric logo, fluid glass) at rest: under Reduce
+// Motion and while hidden they ask for no frame and run no CSS animation, and they move again when
+// motion is allowed and they are shown. The real web engine under a real X server (the
+// "web_pages_rest_xvfb" test); the engine is set up before the application object by the web
+// pages test of the same executable. The window rule itself runs offscreen.
+#include "ReactBitsHost.h"
+#include "design/MotionPreference.h"
+
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace {
+bool webPagesRun()
+{
+    return qEnvironmentVariableIntValue("SARVEL_WEB_PAGES_TEST") == 1;
+}
+
+// Runs the event loop freely until `done` holds or `ms` pass.
+bool runUntil(const std::function<bool()> &done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+const char *kAmbient = R"QML(
+import QtQuick
+import Sarvel
+
+Window {
+    id: win
+    width: 1300; height: 300; visible: true; color: "#101018"
+    property var messages: []
+    function note(page, text) { messages.push(page + ">" + text) }
+    readonly property var pages: [
+        { page: "orb", props: { colors: "[\"#3b0764\",\"#6d28d9\",\"#c084fc\"]" } },
+        { page: "strands", props: { level: "0.45" } },
+        { page: "dither", props: { paperColor: "#ffffff" }, pointer: true },
+        { page: "electric", props: { color: "#c4b5fd", glowColor: "#7c3aed" } },
+        { page: "fluidglass", props: { text: "24:59", accent: "#8b5cf6" } }
+    ]
+    Row {
+        x: 10; y: 10; spacing: 10
+        Repeater {
+            model: win.pages
+            delegate: ReactBitsWebView {
+                required property var modelData
+                objectName: "view-" + modelData.page
+                width: 240; height: 240
+                page: modelData.page
+                props: modelData.props
+                pointerMode: modelData.pointer ? "at" : "off"
+                pointer: Qt.point(120, 120)
+                onMessage: (text) => win.note(modelData.page, text)
+            }
+        }
+    }
+}
+)QML";
+
+// Posted by a page: "rest:<frames asked for>:<CSS animations running>:<visibility>", over the
+// first quiet second of up to six (or over the last one).
+const char *kProbe = R"JS(
+(function () {
+  var n = 0, windows = 0, request = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (f) { n++; return request.call(window, f); };
+  function running() {
+    return document.getAnimations().filter(function (a) { return a.playState === 'running'; }).length;
+  }
+  function check() {
+    windows++;
+    var r = running();
+    // A hidden document keeps its CSS animations' play state but draws none of them.
+    if ((n === 0 && (r === 0 || document.hidden)) || windows >= 6) {
+      window.requestAnimationFrame = request;
+      window.SarvelPage.post('rest:' + n + ':' + r + ':' + document.visibilityState);
+      return;
+    }
+    n = 0;
+    setTimeout(check, 1000);
+  }
+  setTimeout(check, 1000);
+})();
+)JS";
+
+class WebPagesRest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!webPagesRun())
+            GTEST_SKIP() << "needs the web engine under an X server (the web_pages_rest_xvfb test)";
+        motion = MotionPreference::shared();
+    }
+    void TearDown() override
+    {
+        if (motion)
+            motion->setDesktopAnimationsEnabled(std::nullopt);
+    }
+
+    void build()
+    {
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(engine.get());
+        component.setData(kAmbient, QUrl(QStringLiteral("qrc:/web-pages-rest-test/Ambient.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window) << qPrintable(component.errorString());
+        ASSERT_TRUE(runUntil([&] {
+            for (const QString &page : pages) {
+                ReactBitsHost *h = host(page);
+                if (!h || !h->isShown() || !h->isChannelConnected())
+                    return false;
+            }
+            return true;
+        }, 90000)) << "not every ambient page came up";
+    }
+
+    QQuickItem *view(const QString &page) const
+    {
+        for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>())
+            if (item->objectName() == QStringLiteral("view-") + page)
+                return item;
+        return nullptr;
+    }
+    ReactBitsHost *host(const QString &page) const
+    {
+        QQuickItem *v = view(page);
+        return v ? v->findChild<ReactBitsHost *>() : nullptr;
+    }
+    QObject *webView(const QString &page) const
+    {
+        for (QObject *o : view(page)->findChildren<QObject *>())
+            if (QByteArray(o->metaObject()->className()).contains("WebEngineView"))
+                return o;
+        return nullptr;
+    }
+    QStringList messages() const { return window->property("messages").toStringList(); }
+
+    // Probes every page at once; returns page -> "frames:animations:visibility".
+    QMap<QString, QString> probe()
+    {
+        const int before = messages().size();
+        for (const QString &page : pages)
+            QMetaObject::invokeMethod(webView(page), "runJavaScript", Q_ARG(QString, QString::fromUtf8(kProbe)));
+        QMap<QString, QString> result;
+        runUntil([&] {
+            const QStringList all = messages().mid(before);
+            for (const QString &m : all) {
+                const auto match = QRegularExpression(QStringLiteral("^(\\w+)>rest:(.*)$")).match(m);
+                if (match.hasMatch())
+                    result.insert(match.captured(1), match.captured(2));
+            }
+            return result.size() == pages.size();
+        }, 30000);
+        return result;
+    }
+
+    const QStringList pages{"orb", "strands", "dither", "electric", "fluidglass"};
+    MotionPreference *motion = nullptr;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+} // namespace
+
+TEST_F(WebPagesRest, AmbientPagesHoldStillUnderReduceMotionAndMoveWithout)
+{
+    // Reduce Motion already on when the pages are made: they start still.
+    motion->setDesktopAnimationsEnabled(false);
+    ASSERT_TRUE(motion->reduceMotion());
+    build();
+    auto still = probe();
+    for (const QString &page : pages)
+        EXPECT_EQ(still.value(page), "0:0:visible") << qPrintable(page) << " moves under Reduce Motion";
+
+    // Motion allowed again: every page moves, by its own frames or by its CSS animations.
+    motion->setDesktopAnimationsEnabled(true);
+    const QStringList before = messages();
+    for (const QString &page : pages)
+        QMetaObject::invokeMethod(webView(page), "runJavaScript", Q_ARG(QString, QStringLiteral(
+            "setTimeout(function () {"
+            "  var n = 0, rq = window.requestAnimationFrame;"
+            "  window.requestAnimationFrame = function (f) { n++; return rq.call(window, f); };"
+            "  setTimeout(function () {"
+            "    var r = document.getAnimations().filter(function (a) { return a.playState === 'running'; }).length;"
+            "    window.SarvelPage.post('moving:' + (n > 0 || r > 0));"
+            "  }, 700);"
+            "}, 100);")));
+    ASSERT_TRUE(runUntil([&] { return messages().mid(before.size()).filter(QRegularExpression(">moving:")).size() == 5; }, 20000));
+    for (const QString &page : pages)
+        EXPECT_TRUE(messages().contains(page + ">moving:true")) << qPrintable(page) << " stays still with motion allowed";
+
+    // And on again, while shown: still again.
+    motion->setDesktopAnimationsEnabled(false);
+    still = probe();
+    for (const QString &page : pages)
+        EXPECT_EQ(still.value(page), "0:0:visible") << qPrintable(page) << " keeps moving after Reduce Motion came on";
+}
+
+TEST_F(WebPagesRest, AHiddenAmbientPageAsksForNoFrameAndMovesWhenShownAgain)
+{
+    build();
+    for (const QString &page : pages)
+        view(page)->setVisible(false);
+    auto hidden = probe();
+    for (const QString &page : pages) {
+        const QStringList parts = hidden.value(page).split(QLatin1Char(':'));
+        ASSERT_EQ(parts.size(), 3) << qPrintable(page) << " did not answer";
+        EXPECT_EQ(parts.at(0), "0") << qPrintable(page) << " asks for frames while hidden";
+        EXPECT_EQ(parts.at(2), "hidden") << qPrintable(page) << " is not told it is hidden";
+    }
+
+    for (const QString &page : pages)
+        view(page)->setVisible(true);
+    const int before = messages().size();
+    for (const QString &page : pages)
+        QMetaObject::invokeMethod(webView(page), "runJavaScript", Q_ARG(QString, QStringLiteral(
+            "setTimeout(function () { window.SarvelPage.post('seen:' + document.visibilityState); }, 300);")));
+    ASSERT_TRUE(runUntil([&] { return messages().mid(before).filter(QRegularExpression(">seen:")).size() == 5; }, 20000));
+    for (const QString &page : pages)
+        EXPECT_TRUE(messages().contains(page + ">seen:visible")) << qPrintable(page);
+}
+
+// The window rule, offscreen: the view is shown to the engine only while its window is shown,
+// exposed and not minimised.
+TEST(WebViewWindowShowing, FollowsTheWindowShownMinimisedAndHidden)
+{
+    if (webPagesRun())
+        GTEST_SKIP() << "runs offscreen";
+    QQuickWindow window;
+    window.resize(200, 200);
+    ReactBitsHost host;
+    QSignalSpy changes(&host, &ReactBitsHost::windowShowingChanged);
+    host.watchWindow(&window);
+    EXPECT_FALSE(host.windowShowing()) << "a window not yet shown";
+
+    window.show();
+    ASSERT_TRUE(runUntil([&] { return window.isExposed(); }, 5000));
+    EXPECT_TRUE(host.windowShowing());
+
+    window.showMinimized();
+    ASSERT_TRUE(runUntil([&] { return window.visibility() == QWindow::Minimized; }, 5000));
+    EXPECT_FALSE(host.windowShowing());
+
+    window.showNormal();
+    ASSERT_TRUE(runUntil([&] { return window.visibility() == QWindow::Windowed && window.isExposed(); }, 5000));
+    EXPECT_TRUE(host.windowShowing());
+
+    window.hide();
+    EXPECT_FALSE(host.windowShowing());
+    EXPECT_GE(changes.size(), 5);
+
+    // A host whose window is gone counts as showing, never stuck hidden.
+    host.watchWindow(nullptr);
+    EXPECT_TRUE(host.windowShowing());
+}
