@@ -500,7 +500,15 @@ void MeboAppStateManager::setupTimer()
     m_timer.setInterval(1000);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &MeboAppStateManager::tick);
-    m_timer.start();
+    // The clock runs only while a session does: at rest nothing wakes the process for it.
+    connect(this, &MeboAppStateManager::isTimerActiveChanged, this, [this] {
+        if (m_isTimerActive)
+            m_timer.start();
+        else
+            m_timer.stop();
+    });
+    if (m_isTimerActive)
+        m_timer.start();
 }
 
 QList<qint64> MeboAppStateManager::checkInMarks(qint64 total, qint64 after, qint64 upTo)
