@@ -135,12 +135,19 @@ protected:
         }, 90000)) << "not every ambient page came up";
     }
 
+    // Repeater delegates are found through the item tree, not the object tree.
+    static QQuickItem *findItem(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
     QQuickItem *view(const QString &page) const
     {
-        for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>())
-            if (item->objectName() == QStringLiteral("view-") + page)
-                return item;
-        return nullptr;
+        return findItem(window->contentItem(), QStringLiteral("view-") + page);
     }
     ReactBitsHost *host(const QString &page) const
     {
