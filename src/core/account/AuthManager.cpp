@@ -6,6 +6,7 @@
 #include "TurnstileGate.h"
 #include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
+#include "foundation/TrimBlanks.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
 #include "platform/Notifier.h"
@@ -91,18 +92,6 @@ std::optional<QString> textValue(const QJsonObject &o, const QString &key)
     return v.toString();
 }
 
-QString trimSpacesAndTabs(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (b < e && blank(s.at(b)))
-        ++b;
-    while (e > b && blank(s.at(e - 1)))
-        --e;
-    return s.mid(b, e - b);
-}
-
 // The first verified authenticator factor's id of a user reply; none when there is none.
 // `found` tells apart "no such factor" from "a factor without a text id".
 std::optional<QString> firstVerifiedTOTP(const QJsonObject &user, bool *found = nullptr)
@@ -153,50 +142,6 @@ int editDistance(const QString &a, const QString &b)
 
 // ---------------------------------------------------------------------------------------------
 // Records
-
-AuthPhase AuthPhase::needsEmailCode(const QString &email, bool isNewAccount)
-{
-    AuthPhase p(NeedsEmailCode);
-    p.m_email = email;
-    p.m_isNewAccount = isNewAccount;
-    return p;
-}
-
-AuthPhase AuthPhase::needsMFA(const QString &factorID)
-{
-    AuthPhase p(NeedsMFA);
-    p.m_factorID = factorID;
-    return p;
-}
-
-AuthPhase AuthPhase::resetCode(const QString &email)
-{
-    AuthPhase p(ResetCode);
-    p.m_email = email;
-    return p;
-}
-
-AuthPhase AuthPhase::resetMFA(const QString &email, const QString &factorID)
-{
-    AuthPhase p(ResetMFA);
-    p.m_email = email;
-    p.m_factorID = factorID;
-    return p;
-}
-
-AuthPhase AuthPhase::resetNewPassword(const QString &email)
-{
-    AuthPhase p(ResetNewPassword);
-    p.m_email = email;
-    return p;
-}
-
-AuthPhase AuthPhase::signedIn(const AuthUser &user)
-{
-    AuthPhase p(SignedIn);
-    p.m_user = user;
-    return p;
-}
 
 QString AuthPhase::name() const
 {

@@ -51,12 +51,15 @@ public:
 
     static AuthPhase restoring() { return AuthPhase(Restoring); }
     static AuthPhase signedOut() { return AuthPhase(SignedOut); }
-    static AuthPhase needsEmailCode(const QString &email, bool isNewAccount);
-    static AuthPhase needsMFA(const QString &factorID);
-    static AuthPhase resetCode(const QString &email);
-    static AuthPhase resetMFA(const QString &email, const QString &factorID);
-    static AuthPhase resetNewPassword(const QString &email);
-    static AuthPhase signedIn(const AuthUser &user);
+    static AuthPhase needsEmailCode(const QString &email, bool isNewAccount)
+    {
+        return AuthPhase(NeedsEmailCode, email, {}, isNewAccount);
+    }
+    static AuthPhase needsMFA(const QString &factorID) { return AuthPhase(NeedsMFA, {}, factorID); }
+    static AuthPhase resetCode(const QString &email) { return AuthPhase(ResetCode, email); }
+    static AuthPhase resetMFA(const QString &email, const QString &factorID) { return AuthPhase(ResetMFA, email, factorID); }
+    static AuthPhase resetNewPassword(const QString &email) { return AuthPhase(ResetNewPassword, email); }
+    static AuthPhase signedIn(const AuthUser &user) { return AuthPhase(SignedIn, {}, {}, false, user); }
 
     AuthPhase() = default;
 
@@ -72,7 +75,11 @@ public:
     bool operator==(const AuthPhase &) const = default;
 
 private:
-    explicit AuthPhase(Kind k) : m_kind(k) {}
+    explicit AuthPhase(Kind k, const QString &email = {}, const QString &factorID = {}, bool isNewAccount = false,
+                       const AuthUser &user = {})
+        : m_kind(k), m_email(email), m_isNewAccount(isNewAccount), m_factorID(factorID), m_user(user)
+    {
+    }
     Kind m_kind = Restoring;
     QString m_email;
     bool m_isNewAccount = false;
