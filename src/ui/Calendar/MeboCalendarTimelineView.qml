@@ -162,6 +162,7 @@ Item {
 
             // The week digest.
             Item {
+                objectName: "weekDigestCard"
                 visible: pageModel.showsWeekDigest
                 width: parent.width
                 height: visible ? digest.implicitHeight + 24 : 0
@@ -177,6 +178,7 @@ Item {
 
             // The reminders.
             Item {
+                objectName: "calendarReminders"
                 visible: pageModel.calendarConnected
                 width: parent.width
                 height: reminderColumn.implicitHeight + 48

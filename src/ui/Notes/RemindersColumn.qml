@@ -76,6 +76,15 @@ Item {
             }
         }
 
+        // The AI digest of every open reminder, whatever list is shown.
+        Loader {
+            objectName: "remindersDigest"
+            active: remindersModel.showsDigest
+            visible: active
+            width: content.width
+            sourceComponent: RemindersDigestPanel { accent: column.accent }
+        }
+
         // Add field.
         Item {
             visible: column.hasAccess
