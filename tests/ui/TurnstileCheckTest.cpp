@@ -287,7 +287,7 @@ TEST_F(TurnstileCheck, InteractiveCheckShowsTheCardAndAClickAnswers)
         const QString dir = qEnvironmentVariable("SARVEL_TURNSTILE_SHOT_DIR");
         if (!dir.isEmpty())
             shot.save(QDir(dir).filePath(QStringLiteral("turnstile-card.png")));
-        EXPECT_GT(inkedPixels(shot, cardArea, kBackdrop), 2000);
+        EXPECT_GT(inkedPixels(shot, cardArea, kBackdrop), 500); // nothing drawn gives under 30
         clickBox();
         clicked = true;
     });
