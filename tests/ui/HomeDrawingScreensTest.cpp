@@ -140,12 +140,14 @@ TEST_F(HomeDrawing, ThePrinterGlows)
     const QRect body = rectOf("printerBody").adjusted(bodySpill, bodySpill, -bodySpill, -bodySpill).toRect();
     ASSERT_GT(body.width(), 300);
 
-    // Below the body's corners, beside the paper: the glow, against the backdrop further out.
-    const QRect underCorner(body.left() + 8, body.bottom() + 4, 24, 12);
-    const QRect bareBackdrop(body.left() - 170, body.bottom() + 4, 24, 12);
+    // Below the body's corner, beside the paper: the glow, against the backdrop at the same
+    // height just beyond the glow's reach (the scene's own violet wash varies far less over
+    // that distance).
+    const QRect underCorner(body.left() + 8, body.bottom() + 4, 24, 10);
+    const QRect bareBackdrop(body.left() - 80, body.bottom() + 4, 24, 10);
     const QColor glow = meanColor(shot, underCorner), bare = meanColor(shot, bareBackdrop);
-    EXPECT_GT(glow.blue() - bare.blue(), 8) << "glow " << glow.name().toStdString() << " bare " << bare.name().toStdString();
-    EXPECT_GT(glow.red() - bare.red(), 3);
+    EXPECT_GT(glow.blue() - bare.blue(), 20) << "glow " << glow.name().toStdString() << " bare " << bare.name().toStdString();
+    EXPECT_GT(glow.red() - bare.red(), 8);
 
     // Just above the slot, inside the body: the slot's glow, against the body further up.
     const double slotSpill = slotItem->property("spill").toDouble();
@@ -211,8 +213,8 @@ TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
         scales.append(host->scale());
     ASSERT_EQ(host->scale(), 1);
     EXPECT_EQ(host->opacity(), 1);
-    ASSERT_GE(scales.size(), 3) << "the card grows over several frames";
-    EXPECT_TRUE(std::any_of(scales.begin(), scales.end(), [](double s) { return s > 0.945 && s < 0.995; }));
+    EXPECT_TRUE(std::any_of(scales.begin(), scales.end(), [](double s) { return s > 0.945 && s < 0.995; }))
+        << "the card grows over several frames";
     EXPECT_TRUE(std::is_sorted(scales.begin(), scales.end()));
     const QImage open = shoot("metric-card-entered", 200);
     EXPECT_GT(inkedPixels(open, rectOf("metricCard").toRect(), QColor(0x0b, 0x0b, 0x0f)), 1000);

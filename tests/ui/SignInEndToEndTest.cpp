@@ -165,7 +165,8 @@ protected:
         ASSERT_TRUE(input);
         click(input);
         ASSERT_TRUE(waitUntil([&] { return input->hasActiveFocus(); }, 5000)) << fieldName;
-        QTest::keyClicks(window.get(), text);
+        for (const QChar c : text)
+            QTest::keyClick(window.get(), c.toLatin1());
     }
     QQuickItem *checkboxTick(const char *name) const
     {

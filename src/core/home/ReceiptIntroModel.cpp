@@ -149,7 +149,6 @@ ReceiptPaper::Fall ReceiptPaper::fall(double p, const QSizeF &window, const QRec
     f.rampedSway = r;
     f.tipAway = std::min(p / 0.6, 1.0);
     f.curl = std::clamp((p - 0.25) / 0.6, 0.0, 1.0);
-    const double a = f.tipAway;
     const double D = H + 80 - y0;
     const Glow shadow = fallShadow(p);
     f.shadowOpacity = shadow.opacity;
