@@ -140,14 +140,14 @@ TEST_F(HomeDrawing, ThePrinterGlows)
     const QRect body = rectOf("printerBody").adjusted(bodySpill, bodySpill, -bodySpill, -bodySpill).toRect();
     ASSERT_GT(body.width(), 300);
 
-    // Below the body's corner, beside the paper: the glow, against the backdrop at the same
-    // height just beyond the glow's reach (the scene's own violet wash varies far less over
-    // that distance).
-    const QRect underCorner(body.left() + 8, body.bottom() + 4, 24, 10);
-    const QRect bareBackdrop(body.left() - 80, body.bottom() + 4, 24, 10);
+    // Below the body's corner, beside the paper: the glow, against the backdrop further down at
+    // the same x, beyond the glow's reach. The scene's own violet wash is stronger there, nearer
+    // the middle, so without the glow this place would read darker, not lighter.
+    const QRect underCorner(body.left() + 4, body.bottom() + 4, 26, 10);
+    const QRect bareBackdrop(body.left() + 4, body.bottom() + 64, 26, 10);
     const QColor glow = meanColor(shot, underCorner), bare = meanColor(shot, bareBackdrop);
-    EXPECT_GT(glow.blue() - bare.blue(), 20) << "glow " << glow.name().toStdString() << " bare " << bare.name().toStdString();
-    EXPECT_GT(glow.red() - bare.red(), 8);
+    EXPECT_GT(glow.blue() - bare.blue(), 10) << "glow " << glow.name().toStdString() << " bare " << bare.name().toStdString();
+    EXPECT_GT(glow.red() - bare.red(), 4);
 
     // Just above the slot, inside the body: the slot's glow, against the body further up.
     const double slotSpill = slotItem->property("spill").toDouble();

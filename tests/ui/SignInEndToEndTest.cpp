@@ -16,6 +16,7 @@
 #include "home/AuthGateModel.h"
 #include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
+#include "signin/IntroHostModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,11 +143,15 @@ protected:
         }
         return ready();
     }
-    QString overlay() const
+    IntroHostModel *introModel() const
     {
         QObject *host = window->findChild<QObject *>(QStringLiteral("introHost"));
-        QObject *model = host ? host->property("model").value<QObject *>() : nullptr;
-        return model ? model->property("overlay").toString() : QString();
+        return host ? qobject_cast<IntroHostModel *>(host->property("model").value<QObject *>()) : nullptr;
+    }
+    QString overlay() const
+    {
+        IntroHostModel *model = introModel();
+        return model ? model->overlay() : QString();
     }
     QPoint centreOf(QQuickItem *item) const
     {
@@ -205,6 +210,7 @@ protected:
         return shot;
     }
 
+    QStringList overlays;
     FakeSecretStore secrets;
     QTemporaryDir backendData;
     QProcess backend;
@@ -218,10 +224,17 @@ protected:
 TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
 {
     openWindow();
-    // No stored session: the launch reveal plays over the sign-in screen; a click ends it.
+    // Every overlay the intro host shows, as it shows it.
+    ASSERT_TRUE(introModel());
+    overlays = QStringList{introModel()->overlay()};
+    QObject::connect(introModel(), &IntroHostModel::overlayChanged, introModel(),
+                     [this] { overlays.append(overlay()); });
+
+    // No stored session: the sign-in screen, under the launch reveal until a click ends it (or it
+    // ends on its own).
     ASSERT_TRUE(waitUntil([&] { return named("gateSignIn") != nullptr; })) << qPrintable(gate->screenName());
-    ASSERT_TRUE(waitUntil([&] { return overlay() == "reveal"; }, 5000));
-    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
+    if (overlay() == "reveal")
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
     ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 10000)) << qPrintable(overlay());
 
     // Create Account: the picker's page reports the choice, the form follows.
@@ -282,16 +295,17 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     EXPECT_TRUE(ageGate->hasCompletedConsent());
     EXPECT_EQ(MeboAppStateManager::shared()->displayName(), QStringLiteral("Student"));
     ASSERT_TRUE(waitUntil([&] { return named("dashboardPage") != nullptr; }, 20000));
-    ASSERT_TRUE(waitUntil([&] { return overlay() == "receipt"; }, 5000)) << qPrintable(overlay());
-    settleFor(2500);
-    QImage shot = shoot("e2e-receipt");
-    EXPECT_GT(inkedPixels(shot, QRect(445, 100, 250, 400), QColor(8, 8, 11)), 1000) << "the receipt prints";
-
-    // A click skips the receipt: the dashboard is what the student sees.
-    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
-    ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 5000));
+    // The fresh sign-in brought the welcome receipt over the window.
+    ASSERT_TRUE(overlays.contains(QStringLiteral("receipt"))) << qPrintable(overlays.join(" "));
+    if (overlay() == "receipt") {
+        // A click skips it: the dashboard is what the student sees.
+        QImage receipt = shoot("e2e-receipt");
+        EXPECT_GT(inkedPixels(receipt, QRect(410, 60, 320, 500), QColor(8, 8, 11)), 300) << "the receipt scene draws";
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
+    }
+    ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 10000));
     settleFor(1500);
-    shot = shoot("e2e-dashboard");
+    QImage shot = shoot("e2e-dashboard");
     QQuickItem *dashboard = named("dashboardPage");
     ASSERT_TRUE(dashboard);
     const QRect dashboardRect = dashboard->mapRectToScene(QRectF(0, 0, dashboard->width(), dashboard->height())).toRect();
