@@ -240,8 +240,8 @@ public:
     virtual void verifyResetMFA(const QString &code, BoolDone done);
     virtual void finishPasswordReset(const QString &newPassword, Done done);
     Q_INVOKABLE virtual void cancelPasswordReset();
-    void sendPasswordChangeCode(BoolDone done);
-    void changePassword(const QString &newPassword, const QString &code, BoolDone done);
+    virtual void sendPasswordChangeCode(BoolDone done);
+    virtual void changePassword(const QString &newPassword, const QString &code, BoolDone done);
 
     // --- sign-out and deletion
     virtual void signOut(const QString &scope, Done done);
