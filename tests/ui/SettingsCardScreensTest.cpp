@@ -115,11 +115,12 @@ protected:
         QQuickItem *item = named(name);
         return item && item->isVisible() ? inkedPixels(shot, sceneRect(item).toRect(), kBackground) : 0;
     }
-    // Every pill of the hotkey picker lies inside the card's padding, at its natural width.
-    void expectHotkeyPickerInsideItsCard()
+    // Every pill of a picker lies inside its card's padding, at its natural width.
+    void expectPickerInsideItsCard(const char *cardName, const char *pickerName, int choiceCount)
     {
-        QQuickItem *card = named("assistantHotkeyCard");
-        QQuickItem *picker = named("hotkeyPicker");
+        SCOPED_TRACE(pickerName);
+        QQuickItem *card = named(cardName);
+        QQuickItem *picker = named(pickerName);
         ASSERT_TRUE(card && picker);
         const QRectF inner = sceneRect(card).adjusted(24, 24, -24, -24);
         int pills = 0;
@@ -135,7 +136,7 @@ protected:
             EXPECT_GE(r.left(), inner.left() - 0.5);
         }
         EXPECT_GE(pills, 1);
-        EXPECT_EQ(choices, 6);
+        EXPECT_EQ(choices, choiceCount);
     }
 
     ManualClock clock;
@@ -160,10 +161,12 @@ TEST_F(SettingsCardScreens, AppColumnCardsOnPagesWideInBetweenAndNarrow)
         SCOPED_TRACE(p.name);
         load("MeboSettingsView { anchors.fill: parent }", p.width, 1100);
         ASSERT_TRUE(named("settingsPage"));
+        settleFor(1500);
         EXPECT_EQ(named("settingsPage")->property("sideBySide").toBool(), p.sideBySide);
         scrollTo("assistantHotkeyCard");
-        const QImage shot = shoot(QStringLiteral("settings-cards-%1-app").arg(QLatin1String(p.name)), 4000);
-        expectHotkeyPickerInsideItsCard();
+        const QImage shot = shoot(QStringLiteral("settings-cards-%1-app").arg(QLatin1String(p.name)), 5000);
+        expectPickerInsideItsCard("assistantHotkeyCard", "hotkeyPicker", 6);
+        expectPickerInsideItsCard("assistantVoiceCard", "voicePicker", 5);
         EXPECT_GT(inkedIn(shot, "hotkeyPicker"), 300);
         EXPECT_GT(inkedIn(shot, "otherMediaCard"), 1500);
         EXPECT_GT(inkedIn(shot, "browserLines"), 40);
@@ -181,18 +184,26 @@ TEST_F(SettingsCardScreens, ColumnsHoldTheirCardsInOrder)
                                   "habitFeaturesCard", "updatesCard", "feedbackCard"};
     const QList<const char *> security{"accountSecurityCard", "twoFactorCard", "permissionsCard", "localDataCard",
                                        "legalCard", "accountDeletionCard"};
+    settleFor(1500);
+    // The row of the column that holds `name` (the reveal moves what is inside a row).
+    const auto rowOf = [this](const char *name) -> QQuickItem * {
+        QQuickItem *item = named(name);
+        while (item && item->parentItem() && item->parentItem()->objectName() != QLatin1String("appColumn")
+               && item->parentItem()->objectName() != QLatin1String("securityColumn"))
+            item = item->parentItem();
+        return item && item->parentItem() ? item : nullptr;
+    };
     for (const auto &column : {app, security}) {
-        qreal last = -1;
+        qreal last = 0; // the column's title comes first
         for (const char *name : column) {
-            QQuickItem *item = named(name);
-            ASSERT_TRUE(item) << name;
-            const qreal y = sceneRect(item).top();
-            EXPECT_GT(y, last) << name << " is out of order";
-            last = y;
+            QQuickItem *row = rowOf(name);
+            ASSERT_TRUE(row) << name;
+            EXPECT_GT(row->y(), last) << name << " is out of order";
+            last = row->y();
         }
     }
-    // Side by side: the account card starts level with the app column's first card.
-    EXPECT_NEAR(sceneRect(named("accountSecurityCard")).top(), sceneRect(named("commitmentModeToggle")).top(), 30);
+    // Side by side: the account card's row starts level with the app column's first card.
+    EXPECT_EQ(rowOf("accountSecurityCard")->y(), rowOf("commitmentModeToggle")->y());
 }
 
 TEST_F(SettingsCardScreens, AccountCardOnPagesWideAndNarrow)
@@ -200,7 +211,8 @@ TEST_F(SettingsCardScreens, AccountCardOnPagesWideAndNarrow)
     for (const int width : {1400, 760}) {
         SCOPED_TRACE(width);
         load("MeboSettingsView { anchors.fill: parent }", width, 1000);
-        scrollTo("securityColumn");
+        settleFor(1500);
+        scrollTo("accountSecurityCard");
         const QImage shot = shoot(QStringLiteral("settings-cards-%1-account").arg(width > 1000 ? "wide" : "narrow"), 3000);
         EXPECT_GT(inkedIn(shot, "accountSecurityCard"), 3000);
         EXPECT_GT(inkedIn(shot, "nameField"), 100);

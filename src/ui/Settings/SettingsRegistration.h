@@ -5,13 +5,13 @@
 #include "settings/AIKeyCardModel.h"
 #include "settings/AccountSecurityCardModel.h"
 #include "settings/AppUpdater.h"
-#include "settings/AssistantHotkeyCardModel.h"
 #include "settings/AssistantVoiceCardModel.h"
 #include "settings/FeedbackManager.h"
 #include "settings/FeedbackSheetModel.h"
 #include "settings/LaunchAtLoginCardModel.h"
 #include "settings/LocalDataCardModel.h"
 #include "settings/OtherMediaCardModel.h"
+#include "settings/PickerRows.h"
 #include "settings/PermissionsCardModel.h"
 #include "settings/UpdateViewModel.h"
 
@@ -129,11 +129,11 @@ struct AccountSecurityCardModelForeign
     QML_NAMED_ELEMENT(AccountSecurityCardModel)
 };
 
-struct AssistantHotkeyCardModelForeign
+struct PickerRowsForeign
 {
     Q_GADGET
-    QML_FOREIGN(AssistantHotkeyCardModel)
-    QML_NAMED_ELEMENT(AssistantHotkeyCardModel)
+    QML_FOREIGN(PickerRows)
+    QML_NAMED_ELEMENT(PickerRows)
 };
 
 struct LaunchAtLoginCardModelForeign

@@ -5,9 +5,10 @@
 #include "foundation/Clock.h"
 #include "screentime/LaunchAtLogin.h"
 #include "screentime/NowPlayingService.h"
-#include "settings/AssistantHotkeyCardModel.h"
+#include "assistant/VoiceAssistant.h"
 #include "settings/LaunchAtLoginCardModel.h"
 #include "settings/OtherMediaCardModel.h"
+#include "settings/PickerRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -193,15 +194,16 @@ TEST_F(OtherMediaCardTest, AllowBrowsersAsksTheServiceAndTheSwitchStaysApart)
     EXPECT_EQ(lines(card), QStringList{QStringLiteral("Chrome: ready")});
 }
 
-// --- the hotkey picker's rows
+// --- pill pickers on rows
 
-TEST(AssistantHotkeyCard, ChoicesStayOnePillWhileItFitsElseTheFewestEvenRows)
+TEST(PickerRows, ChoicesStayOnePillWhileItFitsElseTheFewestEvenRows)
 {
-    const QStringList names = AssistantHotkeyCardModel::names();
+    const QStringList names = VoiceAssistant::holdKeyNames();
     ASSERT_EQ(names.size(), 6);
     const QList<qreal> widths{50, 60, 55, 65, 40, 25}; // as measured, 295 in all
     // One pill: 295 + 6 * 32 + 5 * 2 + 10 = 507.
-    EXPECT_EQ(AssistantHotkeyCardModel::pillWidth(widths), 507);
+    EXPECT_EQ(PickerRows::pillWidth(widths), 507);
+    EXPECT_EQ(PickerRows::pillWidth({49.2}), 50 + 32 + 10); // a part of a pixel takes a whole one
     struct Case
     {
         qreal available;
@@ -217,17 +219,18 @@ TEST(AssistantHotkeyCard, ChoicesStayOnePillWhileItFitsElseTheFewestEvenRows)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.available);
-        EXPECT_EQ(AssistantHotkeyCardModel::splitRows(names, widths, c.available), c.rows);
+        EXPECT_EQ(PickerRows::split(names, widths, c.available), c.rows);
     }
     // Five choices in two rows: the first row takes the extra one.
     const QStringList five = names.mid(0, 5);
-    EXPECT_EQ(AssistantHotkeyCardModel::splitRows(five, widths.mid(0, 5), 300), (QList<QStringList>{five.mid(0, 3), five.mid(3)}));
+    EXPECT_EQ(PickerRows::split(five, widths.mid(0, 5), 300), (QList<QStringList>{five.mid(0, 3), five.mid(3)}));
+    EXPECT_TRUE(PickerRows::split({}, {}, 100).isEmpty());
 
-    AssistantHotkeyCardModel card;
+    PickerRows rows;
     QVariantList measured;
     for (qreal w : widths)
         measured << w;
-    const QVariantList rows = card.rows(measured, 506);
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.first().toStringList(), names.mid(0, 3));
+    const QVariantList split = rows.rows(names, measured, 506);
+    ASSERT_EQ(split.size(), 2);
+    EXPECT_EQ(split.first().toStringList(), names.mid(0, 3));
 }

@@ -1,15 +1,8 @@
-#include "AssistantHotkeyCardModel.h"
-
-#include "assistant/VoiceAssistant.h"
+#include "PickerRows.h"
 
 #include <QtMath>
 
-QStringList AssistantHotkeyCardModel::names()
-{
-    return VoiceAssistant::holdKeyNames();
-}
-
-qreal AssistantHotkeyCardModel::pillWidth(const QList<qreal> &labelWidths)
+qreal PickerRows::pillWidth(const QList<qreal> &labelWidths)
 {
     if (labelWidths.isEmpty())
         return 0;
@@ -19,7 +12,7 @@ qreal AssistantHotkeyCardModel::pillWidth(const QList<qreal> &labelWidths)
     return width;
 }
 
-QList<QStringList> AssistantHotkeyCardModel::splitRows(const QStringList &items, const QList<qreal> &labelWidths, qreal available)
+QList<QStringList> PickerRows::split(const QStringList &items, const QList<qreal> &labelWidths, qreal available)
 {
     const qsizetype count = items.size();
     if (count == 0)
@@ -44,13 +37,13 @@ QList<QStringList> AssistantHotkeyCardModel::splitRows(const QStringList &items,
     return {};
 }
 
-QVariantList AssistantHotkeyCardModel::rows(const QVariantList &labelWidths, qreal available) const
+QVariantList PickerRows::rows(const QStringList &items, const QVariantList &labelWidths, qreal available) const
 {
     QList<qreal> widths;
     for (const QVariant &w : labelWidths)
         widths.append(w.toReal());
     QVariantList out;
-    for (const QStringList &row : splitRows(names(), widths, available))
+    for (const QStringList &row : split(items, widths, available))
         out.append(QVariant(row));
     return out;
 }
