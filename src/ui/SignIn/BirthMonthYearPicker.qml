@@ -43,23 +43,25 @@ Row {
             font: AppFont.appFont(11)
         }
         // The list drops down dark too, the entry under the pointer lit in the sign-in tint.
-        delegate: ItemDelegate {
-            required property int index
-            required property string modelData
-            width: ListView.view ? ListView.view.width : menu.width
-            height: 28
-            highlighted: menu.highlightedIndex === index
-            contentItem: Text {
-                leftPadding: 6
-                text: modelData
-                textFormat: Text.PlainText
-                font: menu.font
-                color: index === 0 ? Qt.rgba(1, 1, 1, 0.55) : "white"
-                verticalAlignment: Text.AlignVCenter
-            }
-            background: Rectangle {
-                radius: 6
-                color: highlighted ? Qt.rgba(0.84, 0.79, 1.0, 0.22) : "transparent"
+        delegate: Component {
+            ItemDelegate {
+                required property int index
+                required property string modelData
+                width: ListView.view ? ListView.view.width : menu.width
+                height: 28
+                highlighted: menu.highlightedIndex === index
+                contentItem: Text {
+                    leftPadding: 6
+                    text: modelData
+                    textFormat: Text.PlainText
+                    font: menu.font
+                    color: index === 0 ? Qt.rgba(1, 1, 1, 0.55) : "white"
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 6
+                    color: highlighted ? Qt.rgba(0.84, 0.79, 1.0, 0.22) : "transparent"
+                }
             }
         }
         popup: Popup {
