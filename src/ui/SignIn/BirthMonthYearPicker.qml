@@ -43,6 +43,7 @@ Row {
             font: AppFont.appFont(11)
         }
         // The list drops down dark too, the entry under the pointer lit in the sign-in tint.
+        // Wrapped by hand: inside an inline component the delegate is not made a Component for us.
         delegate: Component {
             ItemDelegate {
                 required property int index
