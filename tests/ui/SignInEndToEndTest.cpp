@@ -294,37 +294,39 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     EXPECT_EQ(AccountScope::userID(), std::optional<QString>(userID));
     EXPECT_TRUE(ageGate->hasCompletedConsent());
     EXPECT_EQ(MeboAppStateManager::shared()->displayName(), QStringLiteral("Student"));
-    ASSERT_TRUE(waitUntil([&] { return named("dashboardPage") != nullptr; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return named("page:dashboard") != nullptr; }, 20000));
     // The fresh sign-in brought the welcome receipt over the window.
     ASSERT_TRUE(overlays.contains(QStringLiteral("receipt"))) << qPrintable(overlays.join(" "));
     if (overlay() == "receipt") {
-        // A click skips it: the dashboard is what the student sees.
+        // Once the printer has slid up it prints; a click skips it all, and the dashboard is
+        // what the student sees.
+        settleFor(1800);
         QImage receipt = shoot("e2e-receipt");
         EXPECT_GT(inkedPixels(receipt, QRect(410, 60, 320, 500), QColor(8, 8, 11)), 300) << "the receipt scene draws";
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
     }
     ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 10000));
-    settleFor(1500);
-    QImage shot = shoot("e2e-dashboard");
-    QQuickItem *dashboard = named("dashboardPage");
+    QQuickItem *dashboard = named("page:dashboard");
     ASSERT_TRUE(dashboard);
     const QRect dashboardRect = dashboard->mapRectToScene(QRectF(0, 0, dashboard->width(), dashboard->height())).toRect();
-    EXPECT_GT(inkedPixels(shot, dashboardRect, QColor(0x0b, 0x0b, 0x0f)), 2000);
+    EXPECT_TRUE(waitUntil([&] { return inkedPixels(shoot("e2e-dashboard"), dashboardRect, QColor(0x0b, 0x0b, 0x0f)) > 2000; }, 20000))
+        << "the dashboard draws";
 
     // Signing out shows the sign-in screen again; the account's data stay in scope.
     bool signedOut = false;
     auth->signOut(QStringLiteral("local"), AuthManager::Done([&] { signedOut = true; }));
     ASSERT_TRUE(waitUntil([&] { return signedOut && named("gateSignIn") != nullptr; }, 20000)) << qPrintable(gate->screenName());
-    EXPECT_FALSE(named("dashboardPage"));
+    EXPECT_EQ(gate->screenName(), QStringLiteral("signIn"));
+    EXPECT_TRUE(waitUntil([&] { return named("page:dashboard") == nullptr; }, 5000)) << "the main content goes";
     EXPECT_EQ(AccountScope::userID(), std::optional<QString>(userID));
     QQuickItem *again = named("loginView");
     ASSERT_TRUE(again);
     QObject *freshForm = again->property("model").value<QObject *>();
     ASSERT_TRUE(freshForm);
     EXPECT_EQ(freshForm->property("card").toString(), QStringLiteral("signIn"));
-    settleFor(800);
-    shot = shoot("e2e-signed-out");
-    EXPECT_GT(inkedPixels(shot, QRect(370, 150, 400, 450), QColor(0x0b, 0x0b, 0x0f)), 2000);
+    // The screen shows itself once its pages have loaded.
+    EXPECT_TRUE(waitUntil([&] { return inkedPixels(shoot("e2e-signed-out"), QRect(370, 150, 400, 450), QColor(0x0b, 0x0b, 0x0f)) > 2000; }, 20000))
+        << "the sign-in screen draws";
 }
 
 #endif

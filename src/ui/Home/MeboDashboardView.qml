@@ -32,7 +32,10 @@ Item {
         duration: spring.settleSeconds * 1000
     }
     onExpandedAnnotationChanged: {
+        // The clock goes back first, so the move starts where the stage stands and never
+        // jumps to its end on the way.
         stageFrom = stageTravel
+        springSeconds = 0
         stageTo = expandedAnnotation === "" ? 0 : 1
         if (expandedAnnotation !== "")
             shownCard = expandedAnnotation
