@@ -1,9 +1,11 @@
 #include "SecureNetwork.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkRequest>
+#include <QPointer>
 
 namespace {
 
@@ -24,12 +26,15 @@ namespace SecureNetwork {
 
 QNetworkAccessManager *session()
 {
-    static QNetworkAccessManager *manager = [] {
-        auto *m = new QNetworkAccessManager();
+    // Owned by the application object: the manager runs its transfers on a thread of its own,
+    // which must be stopped before the process tears down Qt's globals.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        auto *m = new QNetworkAccessManager(QCoreApplication::instance());
         m->setCookieJar(new RefusingCookieJar(m));
         m->setCache(nullptr);
-        return m;
-    }();
+        manager = m;
+    }
     return manager;
 }
 

@@ -6,7 +6,7 @@ class QNetworkRequest;
 // The one network session of the process: keeps no cache and no cookies between requests.
 namespace SecureNetwork {
 
-// Created on first use and kept for the life of the process. Main thread only.
+// Created on first use and kept until the application object goes. Main thread only.
 QNetworkAccessManager *session();
 
 // Marks a request so it neither reads nor writes any cache or cookie.
