@@ -1,33 +1,11 @@
-#include "AppFont.h"
-#include "TestEnvironment.h"
+#include "ScreenshotChecks.h"
 
 #include "account/AccountScope.h"
 #include "ai/AIDigestPanelModel.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QTest>
-
 namespace {
-
-int inkedPixels(const QImage &shot, const QRect &area, QColor background)
-{
-    int count = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2) {
-        for (int x = r.left(); x <= r.right(); x += 2) {
-            const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue()) > 40)
-                ++count;
-        }
-    }
-    return count;
-}
 
 // Holds each digest request until the test answers it.
 class HeldAI : public AITaskFormatter
@@ -56,64 +34,36 @@ public:
 
 // The digest panels in each of their states. The pictures are kept where SARVEL_AI_SHOT_DIR
 // points.
-class AIDigestScreenshot : public SarvelTest
+class AIDigestScreenshot : public ScreenshotTest
 {
 protected:
+    AIDigestScreenshot() : ScreenshotTest(nullptr, "SARVEL_AI_SHOT_DIR") { shotSettleMs = 500; } // the loader's first frames
+
     void SetUp() override
     {
-        SarvelTest::SetUp();
-        AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        ScreenshotTest::SetUp();
         AITaskFormatter::setShared(&ai);
         AIDigestStore::setShared(&store);
     }
     void TearDown() override
     {
-        view.reset();
+        closeScene();
         AITaskFormatter::setShared(nullptr);
         AIDigestStore::setShared(nullptr);
-        SarvelTest::TearDown();
+        ScreenshotTest::TearDown();
     }
     void load(const QByteArray &panel)
     {
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(view->engine());
-        component.setData("import QtQuick\nimport Sarvel\nRectangle {\n width: 640; height: 520\n color: \"#15161a\"\n"
-                              + panel + " { objectName: 'panel'; x: 40; y: 40; width: 560 }\n}\n",
-                          QUrl(QStringLiteral("qrc:/AIScene.qml")));
-        root = qobject_cast<QQuickItem *>(component.create());
-        ASSERT_TRUE(root) << qPrintable(component.errorString());
-        view->setContent(QUrl(), nullptr, root);
-        view->resize(640, 520);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        auto *item = root->findChild<QQuickItem *>(QStringLiteral("panel"));
+        ScreenshotTest::load(panel + " { objectName: 'panel'; x: 40; y: 40; width: 560 }", {640, 520}, QColor(0x15, 0x16, 0x1a));
+        QQuickItem *item = named("panel");
         ASSERT_TRUE(item);
         model = qobject_cast<AIDigestPanelModel *>(item->property("model").value<QObject *>());
         ASSERT_TRUE(model);
     }
-    QImage shoot(const QString &name)
-    {
-        QTest::qWait(500); // the loader's first frames
-        QImage shot = view->grabWindow().convertToFormat(QImage::Format_RGB32);
-        const QString dir = qEnvironmentVariable("SARVEL_AI_SHOT_DIR");
-        if (!dir.isEmpty())
-            shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        return shot;
-    }
-    int ink(const QImage &shot, const char *objectName)
-    {
-        auto *item = root->findChild<QQuickItem *>(QLatin1String(objectName));
-        if (!item || !item->isVisible() || item->width() <= 0)
-            return 0;
-        const QRect r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();
-        return inkedPixels(shot, r, QColor(0x15, 0x16, 0x1a));
-    }
+    int ink(const QImage &shot, const char *objectName) { return inkedPixels(shot, rectOf(objectName), QColor(0x15, 0x16, 0x1a)); }
 
     HeldAI ai;
     AIDigestStore store;
-    std::unique_ptr<QQuickView> view;
-    QQuickItem *root = nullptr;
     AIDigestPanelModel *model = nullptr;
 };
 

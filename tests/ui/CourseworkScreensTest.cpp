@@ -1,60 +1,15 @@
 // The coursework views and the calendar page drawn on a real X server with the web engine. Run
 // by the "coursework_screens_xvfb" test; skipped in the plain offscreen run. The pictures are
 // kept where SARVEL_COURSEWORK_SHOT_DIR points.
-#include "AppFont.h"
 #include "FakeEventStore.h"
-#include "TestEnvironment.h"
+#include "ScreenshotChecks.h"
 
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
 #include "notes/AppleNotesService.h"
 
-#include <QEventLoop>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTimer>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-#include <gtest/gtest.h>
-
 namespace {
-
-bool screensRun()
-{
-    return qEnvironmentVariableIntValue("SARVEL_COURSEWORK_SHOTS") == 1;
-}
-
-struct CourseworkScreensEngine
-{
-    CourseworkScreensEngine()
-    {
-        if (screensRun())
-            QtWebEngineQuick::initialize();
-    }
-} courseworkScreensEngine;
-
-int inked(const QImage &shot, const QRect &area, QColor background)
-{
-    int count = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2) {
-            const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue()) > 40)
-                ++count;
-        }
-    return count;
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The service as it stands after a link and a load.
 class ShownCanvas : public CanvasAPIManager
@@ -78,15 +33,16 @@ public:
 
 } // namespace
 
-class CourseworkScreens : public SarvelTest
+class CourseworkScreens : public ScreenshotTest
 {
 protected:
+    CourseworkScreens() : ScreenshotTest("SARVEL_COURSEWORK_SHOTS", "SARVEL_COURSEWORK_SHOT_DIR") { shotSettleMs = 1200; }
+
     void SetUp() override
     {
-        if (!screensRun())
-            GTEST_SKIP() << "needs the web engine under an X server (the coursework_screens_xvfb test)";
-        SarvelTest::SetUp();
-        AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        ScreenshotTest::SetUp();
+        if (!running())
+            return;
         CanvasAPIManager::setShared(&canvas);
         const QDateTime today = QDate::currentDate().startOfDay();
         CanvasAssignment essay;
@@ -131,73 +87,28 @@ protected:
     }
     void TearDown() override
     {
-        if (!screensRun())
+        if (!running())
             return;
-        window.reset();
-        engine.reset();
+        closeScene();
         AppleCalendarBridge::setShared(nullptr);
         bridge.reset();
         CanvasAPIManager::setShared(nullptr);
-        SarvelTest::TearDown();
+        ScreenshotTest::TearDown();
     }
-    void load(const QByteArray &body, int width = 1100, int height = 760)
-    {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: " + QByteArray::number(width)
-                              + "; height: " + QByteArray::number(height) + "; visible: true\n color: \"#0b0b0f\"\n" + body + "\n}\n",
-                          QUrl(QStringLiteral("qrc:/coursework-screens-test/Scene.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-    }
-    // By object name, through the item tree too (items a Repeater or Loader made have no QObject
-    // parent to be found by).
-    QQuickItem *named(const char *name) const
-    {
-        if (auto *item = window->findChild<QQuickItem *>(QLatin1String(name)))
-            return item;
-        QList<QQuickItem *> queue{window->contentItem()};
-        while (!queue.isEmpty()) {
-            QQuickItem *item = queue.takeFirst();
-            if (item->objectName() == QLatin1String(name))
-                return item;
-            queue += item->childItems();
-        }
-        return nullptr;
-    }
-    QImage shoot(const QString &name)
-    {
-        settle(1200);
-        QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-        const QString dir = qEnvironmentVariable("SARVEL_COURSEWORK_SHOT_DIR");
-        if (!dir.isEmpty())
-            shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        return shot;
-    }
+    void load(const QByteArray &body, int width = 1100, int height = 760) { ScreenshotTest::load(body, {width, height}); }
     // Waits until the week switch's page has reported its size.
     void waitWeekSwitch()
     {
         QQuickItem *picker = named("weekSwitch");
         ASSERT_TRUE(picker);
-        for (int i = 0; i < 600 && picker->implicitWidth() <= 0; ++i)
-            settle(50);
+        settleUntil([picker] { return picker->implicitWidth() > 0; }, 30000);
         EXPECT_GT(picker->implicitWidth(), 0) << "the week switch never drew";
-    }
-    QRect rectOf(const char *name) const
-    {
-        QQuickItem *item = named(name);
-        if (!item || !item->isVisible())
-            return {};
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();
     }
 
     ShownCanvas canvas;
     FakeEventStore store;
     std::unique_ptr<AppleCalendarBridge> bridge;
     QList<CanvasAssignment> assignments;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(CourseworkScreens, AssignmentsCard)
@@ -209,21 +120,21 @@ TEST_F(CourseworkScreens, AssignmentsCard)
     ASSERT_TRUE(card);
     QMetaObject::invokeMethod(card->property("viewModel").value<QObject *>(), "toggle", Q_ARG(QString, "api-1"));
     const QImage shot = shoot("assignments-card");
-    EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
+    EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
 }
 
 TEST_F(CourseworkScreens, AssignmentsCardNotLinked)
 {
     load("CanvasAssignmentsCard { objectName: 'subject'; x: 300; y: 60; width: 500 }");
     const QImage shot = shoot("assignments-card-not-linked");
-    EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 1500);
+    EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 1500);
 }
 
 TEST_F(CourseworkScreens, LinkSheet)
 {
     load("LinkCanvasSheet { objectName: 'subject'; x: 320; y: 60 }");
     const QImage shot = shoot("link-sheet");
-    EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
+    EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
 }
 
 TEST_F(CourseworkScreens, ConnectionsCard)
@@ -231,11 +142,11 @@ TEST_F(CourseworkScreens, ConnectionsCard)
     canvas.show(assignments);
     load("CalendarConnectionsCard { objectName: 'subject'; x: 300; y: 60; width: 520 }");
     const QImage shot = shoot("connections-card");
-    EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
+    EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
     // The first row's symbol, name and status draw on the card's surface, left of its button.
     const QRect row = rectOf("connectionRow");
     ASSERT_FALSE(row.isEmpty());
-    EXPECT_GT(inked(shot, row.adjusted(0, 0, -200, 0), shot.pixelColor(row.left() + 2, row.bottom() - 1)), 40);
+    EXPECT_GT(inkedPixels(shot, row.adjusted(0, 0, -200, 0), shot.pixelColor(row.left() + 2, row.bottom() - 1)), 40);
 }
 
 TEST_F(CourseworkScreens, CalendarPage)
@@ -245,7 +156,7 @@ TEST_F(CourseworkScreens, CalendarPage)
     ASSERT_FALSE(HasFatalFailure());
     waitWeekSwitch();
     const QImage shot = shoot("calendar-page");
-    EXPECT_GT(inked(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 20000);
+    EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 20000);
 }
 
 TEST_F(CourseworkScreens, CalendarPageCanvasWeekAndOverlay)
@@ -258,8 +169,8 @@ TEST_F(CourseworkScreens, CalendarPageCanvasWeekAndOverlay)
     ASSERT_TRUE(page);
     page->setProperty("calendarSource", "Canvas");
     const QImage week = shoot("calendar-page-canvas-week");
-    EXPECT_GT(inked(week, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 20000);
+    EXPECT_GT(inkedPixels(week, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 20000);
     QMetaObject::invokeMethod(page, "openAssignment", Q_ARG(QString, "api-1"));
     const QImage overlay = shoot("assignment-detail-overlay");
-    EXPECT_GT(inked(overlay, rectOf("closeDetail"), QColor(0, 0, 0)), 20);
+    EXPECT_GT(inkedPixels(overlay, rectOf("closeDetail"), QColor(0, 0, 0)), 20);
 }

@@ -1,8 +1,6 @@
-#include "AppFont.h"
-#include "AppIconProvider.h"
 #include "FakeScriptRunner.h"
 #include "FakeWorkspace.h"
-#include "TestEnvironment.h"
+#include "ScreenshotChecks.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/BlockedAppsModel.h"
@@ -11,28 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QTest>
 
 namespace {
-
-int inkedPixels(const QImage &shot, const QRect &area, QColor background)
-{
-    int count = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2) {
-        for (int x = r.left(); x <= r.right(); x += 2) {
-            const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue()) > 40)
-                ++count;
-        }
-    }
-    return count;
-}
 
 void writeEntry(const QString &path, const QString &name, const QString &icon)
 {
@@ -82,14 +60,15 @@ TEST(AppIconProviderTest, ReadsTheMainGroupsIconAndFallsBackToTheGenericIcon)
 
 // The Shield's cards drawn with fake apps. Under Xvfb the pictures are kept where
 // SARVEL_SHIELD_SHOT_DIR points.
-class ShieldCardsScreenshot : public SarvelTest
+class ShieldCardsScreenshot : public ScreenshotTest
 {
 protected:
+    ShieldCardsScreenshot() : ScreenshotTest(nullptr, "SARVEL_SHIELD_SHOT_DIR") { shotSettleMs = 700; } // loaders and fades settle
+
     void SetUp() override
     {
-        SarvelTest::SetUp();
-        AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
-        const QString apps = SarvelTest::root() + "/applications";
+        ScreenshotTest::SetUp();
+        const QString apps = root() + "/applications";
         QDir().mkpath(apps);
         const struct
         {
@@ -116,53 +95,20 @@ protected:
         checker = std::make_unique<VideoCheckManager>(blocker.get());
         VideoCheckManager::setShared(checker.get());
     }
-    void load(const QByteArray &body, QSize size = QSize(1100, 720))
-    {
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        view->engine()->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
-        QQmlComponent component(view->engine());
-        component.setData("import QtQuick\nimport Sarvel\nRectangle {\n width: " + QByteArray::number(size.width())
-                              + "; height: " + QByteArray::number(size.height()) + "\n color: \"#15161a\"\n" + body
-                              + "\n}\n",
-                          QUrl(QStringLiteral("qrc:/ShieldScene.qml")));
-        root = qobject_cast<QQuickItem *>(component.create());
-        if (!root)
-            FAIL() << qPrintable(component.errorString());
-        view->setContent(QUrl(), nullptr, root);
-        view->resize(size);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    }
+    void load(const QByteArray &body, QSize size = QSize(1100, 720)) { ScreenshotTest::load(body, size, QColor(0x15, 0x16, 0x1a)); }
     void TearDown() override
     {
-        view.reset();
+        closeScene();
         VideoCheckManager::setShared(nullptr);
         AppBlockingManager::setShared(nullptr);
         Workspace::setShared(nullptr);
         checker.reset();
         blocker.reset();
-        SarvelTest::TearDown();
-    }
-    QImage shoot(const QString &name)
-    {
-        QTest::qWait(700); // loaders and fades settle
-        QImage shot = view->grabWindow().convertToFormat(QImage::Format_RGB32);
-        const QString dir = qEnvironmentVariable("SARVEL_SHIELD_SHOT_DIR");
-        if (!dir.isEmpty())
-            shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        return shot;
-    }
-    QRect rectOf(const char *objectName)
-    {
-        auto *item = root->findChild<QQuickItem *>(QLatin1String(objectName));
-        if (!item || !item->isVisible())
-            return {};
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();
+        ScreenshotTest::TearDown();
     }
     BlockedAppsModel *cardModel()
     {
-        auto *card = root->findChild<QQuickItem *>(QStringLiteral("card"));
+        QQuickItem *card = named("card");
         return card ? qobject_cast<BlockedAppsModel *>(card->property("viewModel").value<QObject *>()) : nullptr;
     }
 
@@ -170,8 +116,6 @@ protected:
     FakeScriptRunner scripts;
     std::unique_ptr<AppBlockingManager> blocker;
     std::unique_ptr<VideoCheckManager> checker;
-    std::unique_ptr<QQuickView> view;
-    QQuickItem *root = nullptr;
 };
 
 TEST_F(ShieldCardsScreenshot, BlockedAppsCard)
@@ -198,7 +142,7 @@ TEST_F(ShieldCardsScreenshot, AddBlockedAppSheet)
     model->openPicker();
     const QImage shot = shoot("add-blocked-app-sheet");
     EXPECT_EQ(model->sheet()->rowCount(), 5);
-    auto *search = view->contentItem()->findChild<QQuickItem *>(QStringLiteral("sheetSearch"));
+    QQuickItem *search = named("sheetSearch");
     ASSERT_TRUE(search);
     const QRect sheet = search->mapRectToScene(QRectF(0, 0, search->width(), 400)).toRect();
     EXPECT_GT(inkedPixels(shot, sheet, QColor(8, 8, 11)), 400);

@@ -1,61 +1,15 @@
 // The sign-in, consent, legal and intro screens drawn on a real X server with the web engine.
 // Run by the "signin_screens_xvfb" test; skipped in the plain offscreen run. The pictures are
 // kept where SARVEL_SIGNIN_SHOT_DIR points.
-#include "AppFont.h"
 #include "FakeAuthManager.h"
-#include "TestEnvironment.h"
+#include "ScreenshotChecks.h"
 
 #include "account/AccountScope.h"
 #include "signin/AgeGate.h"
 
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTimer>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-#include <gtest/gtest.h>
 
 namespace {
-
-bool screensRun()
-{
-    return qEnvironmentVariableIntValue("SARVEL_SIGNIN_SHOTS") == 1;
-}
-
-struct SignInScreensEngine
-{
-    SignInScreensEngine()
-    {
-        if (screensRun() && qEnvironmentVariableIntValue("SARVEL_WEB_PAGES_TEST") != 1
-            && qEnvironmentVariableIntValue("SARVEL_SETUP_SHOTS") != 1)
-            QtWebEngineQuick::initialize();
-    }
-} signInScreensEngine;
-
-// Pixels of `area` that differ clearly from `background`.
-int inked(const QImage &shot, const QRect &area, QColor background)
-{
-    int count = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2) {
-            const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue()) > 40)
-                ++count;
-        }
-    return count;
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 const QString kSvg = QStringLiteral(
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"21\" height=\"21\" shape-rendering=\"crispEdges\">"
@@ -65,87 +19,49 @@ const QString kSvg = QStringLiteral(
 
 } // namespace
 
-class SignInScreens : public SarvelTest
+class SignInScreens : public ScreenshotTest
 {
 protected:
+    SignInScreens() : ScreenshotTest("SARVEL_SIGNIN_SHOTS", "SARVEL_SIGNIN_SHOT_DIR") { shotSettleMs = 700; }
+
     void SetUp() override
     {
-        if (!screensRun())
-            GTEST_SKIP() << "needs the web engine under an X server (the signin_screens_xvfb test)";
-        SarvelTest::SetUp();
-        AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        ScreenshotTest::SetUp();
+        if (!running())
+            return;
         AuthManager::setShared(&auth);
         AgeGate::setShared(&gate);
         auth.setPhase(AuthPhase::signedOut());
     }
     void TearDown() override
     {
-        if (!screensRun())
+        if (!running())
             return;
-        window.reset();
-        engine.reset();
+        closeScene();
         AgeGate::setShared(nullptr);
         AuthManager::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
-        SarvelTest::TearDown();
+        ScreenshotTest::TearDown();
     }
-    void load(const QByteArray &body, QSize size = {1140, 740})
-    {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: "
-                              + QByteArray::number(size.width()) + "; height: " + QByteArray::number(size.height())
-                              + "; visible: true\n color: \"#0b0b0f\"\n" + body + "\n}\n",
-                          QUrl(QStringLiteral("qrc:/signin-screens-test/Scene.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-    }
-    QQuickItem *named(const char *name) const { return window->findChild<QQuickItem *>(QLatin1String(name)); }
+    void load(const QByteArray &body, QSize size = {1140, 740}) { ScreenshotTest::load(body, size); }
     QObject *model(const char *name) const { return named(name)->property("model").value<QObject *>(); }
     // Waits until every web page under `name` shows itself.
     void waitPages(const char *name)
     {
-        QQuickItem *root = named(name);
-        ASSERT_TRUE(root) << name;
-        for (QQuickItem *i : root->findChildren<QQuickItem *>()) {
-            if (!i->property("page").isValid() || !i->property("shown").isValid() || !i->isVisible())
-                continue;
-            if (!i->property("shown").toBool()) {
-                QSignalSpy shown(i, SIGNAL(shownChanged()));
-                ASSERT_TRUE(shown.wait(90000)) << name << ": the page " << qPrintable(i->property("page").toString()) << " never showed";
-            }
-        }
-    }
-    QImage shoot(const QString &name)
-    {
-        settle(700);
-        QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-        const QString dir = qEnvironmentVariable("SARVEL_SIGNIN_SHOT_DIR");
-        if (!dir.isEmpty())
-            shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        return shot;
-    }
-    QRect rectOf(const char *name) const
-    {
-        QQuickItem *item = named(name);
-        if (!item || !item->isVisible())
-            return {};
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();
+        ASSERT_TRUE(named(name)) << name;
+        ASSERT_TRUE(waitPagesShown(name)) << name << ": a page never showed";
     }
     // The card of the sign-in screen must draw, over a background that is not flat.
     void expectCard(const QImage &shot)
     {
         const QRect card = rectOf("phaseCard");
         ASSERT_FALSE(card.isEmpty());
-        EXPECT_GT(inked(shot, card, shot.pixelColor(card.center().x(), card.top() + 4)), 600);
+        EXPECT_GT(inkedPixels(shot, card, shot.pixelColor(card.center().x(), card.top() + 4)), 600);
     }
 
     ManualClock clock{QDateTime(QDate(2026, 6, 15), QTime(12, 0))};
     FakeAuthManager auth;
     AgeGate gate{nullptr, &clock, &auth};
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(SignInScreens, SignInCard)
@@ -207,14 +123,14 @@ TEST_F(SignInScreens, ConsentGate)
     m->setProperty("year", 2011);
     QImage shot = shoot("consent-gate");
     const QRect card = rectOf("consentCard");
-    EXPECT_GT(inked(shot, card, QColor(8, 8, 11)), 1500);
+    EXPECT_GT(inkedPixels(shot, card, QColor(8, 8, 11)), 1500);
 
     m->setProperty("month", 6);
     m->setProperty("year", 2013);
     m->setProperty("agrees", true);
     QMetaObject::invokeMethod(m, "confirm");
     shot = shoot("consent-gate-refused");
-    EXPECT_GT(inked(shot, rectOf("consentCard"), QColor(8, 8, 11)), 300);
+    EXPECT_GT(inkedPixels(shot, rectOf("consentCard"), QColor(8, 8, 11)), 300);
 }
 
 TEST_F(SignInScreens, LegalReader)
@@ -222,33 +138,27 @@ TEST_F(SignInScreens, LegalReader)
     load("LoginView { objectName: 'subject'; anchors.fill: parent }");
     model("subject")->setProperty("openDocument", "PRIVACY_POLICY");
     QQuickWindow *reader = nullptr;
-    for (int i = 0; i < 100 && !reader; ++i) {
-        settle(50);
-        for (QWindow *w : QGuiApplication::topLevelWindows())
-            if (w->objectName() == QLatin1String("legalReader") && w->isVisible())
-                reader = qobject_cast<QQuickWindow *>(w);
-    }
+    settleUntil(
+        [&] {
+            for (QWindow *w : QGuiApplication::topLevelWindows())
+                if (w->objectName() == QLatin1String("legalReader") && w->isVisible())
+                    reader = qobject_cast<QQuickWindow *>(w);
+            return reader != nullptr;
+        },
+        5000);
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->size(), QSize(860, 780));
-    settle(1500);
-    const QImage shot = reader->grabWindow().convertToFormat(QImage::Format_RGB32);
-    const QString dir = qEnvironmentVariable("SARVEL_SIGNIN_SHOT_DIR");
-    if (!dir.isEmpty())
-        shot.save(dir + QStringLiteral("/legal-reader.png"));
-    EXPECT_GT(inked(shot, QRect(0, 120, 860, 600), QColor(11, 11, 15)), 3000);
+    const QImage shot = shoot("legal-reader", 1500, reader);
+    EXPECT_GT(inkedPixels(shot, QRect(0, 120, 860, 600), QColor(11, 11, 15)), 3000);
 }
 
 TEST_F(SignInScreens, LaunchReveal)
 {
     load("IntroHost { objectName: 'subject'; anchors.fill: parent; Rectangle { anchors.fill: parent; color: '#203040' } }");
-    settle(1000);
-    const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-    const QString dir = qEnvironmentVariable("SARVEL_SIGNIN_SHOT_DIR");
-    if (!dir.isEmpty())
-        shot.save(dir + QStringLiteral("/launch-reveal.png"));
+    const QImage shot = shoot("launch-reveal", 1000);
     // The card covers the content, and the name is being written on it.
-    EXPECT_GT(inked(shot, QRect(40, 40, 200, 100), QColor(0x20, 0x30, 0x40)), 2000);
-    EXPECT_GT(inked(shot, QRect(420, 300, 300, 140), shot.pixelColor(100, 100)), 40);
+    EXPECT_GT(inkedPixels(shot, QRect(40, 40, 200, 100), QColor(0x20, 0x30, 0x40)), 2000);
+    EXPECT_GT(inkedPixels(shot, QRect(420, 300, 300, 140), shot.pixelColor(100, 100)), 40);
     QObject *intro = model("subject");
     QSignalSpy finished(intro, SIGNAL(revealFinished()));
     ASSERT_TRUE(finished.wait(5000));
@@ -266,6 +176,6 @@ TEST_F(SignInScreens, SettingsCards)
     QMetaObject::invokeMethod(model("twoFactor"), "setUp");
     waitPages("twoFactor");
     const QImage shot = shoot("settings-cards");
-    EXPECT_GT(inked(shot, rectOf("twoFactor"), QColor(0x0b, 0x0b, 0x0f)), 1500);
-    EXPECT_GT(inked(shot, rectOf("legal"), QColor(0x0b, 0x0b, 0x0f)), 1500);
+    EXPECT_GT(inkedPixels(shot, rectOf("twoFactor"), QColor(0x0b, 0x0b, 0x0f)), 1500);
+    EXPECT_GT(inkedPixels(shot, rectOf("legal"), QColor(0x0b, 0x0b, 0x0f)), 1500);
 }

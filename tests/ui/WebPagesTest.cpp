@@ -1,5 +1,7 @@
 // The ten component pages in a real web engine, under a real X server. Run by the
 // "web_pages_xvfb" test; skipped in the plain offscreen run.
+#include "ScreenshotChecks.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -11,7 +13,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <functional>
@@ -24,16 +25,6 @@ bool webPagesRun()
 {
     return qEnvironmentVariableIntValue("SARVEL_WEB_PAGES_TEST") == 1;
 }
-
-// The engine must be set up before the application object exists.
-struct WebEngineSetUp
-{
-    WebEngineSetUp()
-    {
-        if (webPagesRun())
-            QtWebEngineQuick::initialize();
-    }
-} webEngineSetUp;
 
 // Runs the event loop until `done` holds or `ms` pass. The loop runs freely (the web engine's
 // events are never held back by a sleep); a 20 ms timer only marks when to look again.

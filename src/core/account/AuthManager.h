@@ -51,12 +51,15 @@ public:
 
     static AuthPhase restoring() { return AuthPhase(Restoring); }
     static AuthPhase signedOut() { return AuthPhase(SignedOut); }
-    static AuthPhase needsEmailCode(const QString &email, bool isNewAccount);
-    static AuthPhase needsMFA(const QString &factorID);
-    static AuthPhase resetCode(const QString &email);
-    static AuthPhase resetMFA(const QString &email, const QString &factorID);
-    static AuthPhase resetNewPassword(const QString &email);
-    static AuthPhase signedIn(const AuthUser &user);
+    static AuthPhase needsEmailCode(const QString &email, bool isNewAccount)
+    {
+        return AuthPhase(NeedsEmailCode, email, {}, isNewAccount);
+    }
+    static AuthPhase needsMFA(const QString &factorID) { return AuthPhase(NeedsMFA, {}, factorID); }
+    static AuthPhase resetCode(const QString &email) { return AuthPhase(ResetCode, email); }
+    static AuthPhase resetMFA(const QString &email, const QString &factorID) { return AuthPhase(ResetMFA, email, factorID); }
+    static AuthPhase resetNewPassword(const QString &email) { return AuthPhase(ResetNewPassword, email); }
+    static AuthPhase signedIn(const AuthUser &user) { return AuthPhase(SignedIn, {}, {}, false, user); }
 
     AuthPhase() = default;
 
@@ -72,7 +75,11 @@ public:
     bool operator==(const AuthPhase &) const = default;
 
 private:
-    explicit AuthPhase(Kind k) : m_kind(k) {}
+    explicit AuthPhase(Kind k, const QString &email = {}, const QString &factorID = {}, bool isNewAccount = false,
+                       const AuthUser &user = {})
+        : m_kind(k), m_email(email), m_isNewAccount(isNewAccount), m_factorID(factorID), m_user(user)
+    {
+    }
     Kind m_kind = Restoring;
     QString m_email;
     bool m_isNewAccount = false;
@@ -179,7 +186,8 @@ public:
     static AuthManager *shared();
     static void setShared(AuthManager *instance);
 
-    // Takes the cached phase at once and starts checking the stored session with the backend.
+    // Reads the stored session off the GUI thread (the phase stays `restoring` meanwhile), takes
+    // the cached phase as soon as the keyring answers, then checks the session with the backend.
     // The process calls it once when the service is first needed.
     void start();
 
@@ -232,8 +240,8 @@ public:
     virtual void verifyResetMFA(const QString &code, BoolDone done);
     virtual void finishPasswordReset(const QString &newPassword, Done done);
     Q_INVOKABLE virtual void cancelPasswordReset();
-    void sendPasswordChangeCode(BoolDone done);
-    void changePassword(const QString &newPassword, const QString &code, BoolDone done);
+    virtual void sendPasswordChangeCode(BoolDone done);
+    virtual void changePassword(const QString &newPassword, const QString &code, BoolDone done);
 
     // --- sign-out and deletion
     virtual void signOut(const QString &scope, Done done);
@@ -298,6 +306,8 @@ signals:
     void isWorkingChanged();
     void errorMessageChanged();
     void noticeMessageChanged();
+    // The keyring answered the launch read; the cached phase, if any, is applied.
+    void storedSessionRead();
 
 protected:
     void setSignedIn(const User &user) { setPhase(Phase::signedIn(user)); }
@@ -321,7 +331,11 @@ private:
     void storeAccessToken(const QString &token);
     void storeRefreshToken(const std::optional<QString> &token);
     void dropStoredSession();
-    std::optional<std::pair<User, std::optional<QString>>> lastVerifiedUser();
+    // Reads whichever token is not cached yet off the GUI thread, then calls `done` on it with
+    // both; a token the keyring could not give reads as unavailable.
+    void readStoredTokens(std::function<void(CachedToken access, CachedToken refresh)> done);
+    CachedToken tokenFromCache(const QString &name) const;
+    static std::optional<std::pair<User, std::optional<QString>>> parseLastUser(const QString &text);
 
     // Restore and settle
     void applyCachedPhase(const User &user, const std::optional<QString> &factorID);
@@ -369,6 +383,8 @@ private:
 
     QList<TeardownStep> m_teardown;
     bool m_started = false;
+    // The cached user as the keyring gave it at launch.
+    std::optional<std::pair<User, std::optional<QString>>> m_launchUser;
 };
 
 Q_DECLARE_METATYPE(AuthPhase)

@@ -311,25 +311,7 @@ void CanvasAPIManager::link(const QString &schoolAddress, const QString &accessT
         done(false);
         return;
     }
-    const Source source{CourseworkErrors::Source::AccessToken, *host, token, {}};
-    const quint64 generation = m_generation;
-    const QString suffix = AccountScope::suffix();
-    beginLoad();
-    setErrorMessage(std::nullopt);
-    fetch(source, [this, source, generation, suffix, done](const Records &r) {
-        if (generation != m_generation || suffix != AccountScope::suffix()) {
-            endLoad(false);
-            done(false);
-            return;
-        }
-        if (!r.ok()) {
-            failLoad(r.error, source);
-            endLoad(true);
-            done(false);
-            return;
-        }
-        finishLink(source, LinkMethod::AccessToken, *r.value, generation, suffix, done);
-    });
+    linkSource({CourseworkErrors::Source::AccessToken, *host, token, {}}, LinkMethod::AccessToken, std::move(done));
 }
 
 void CanvasAPIManager::linkCalendarFeed(const QString &pasted, std::function<void(bool)> done)
@@ -342,12 +324,16 @@ void CanvasAPIManager::linkCalendarFeed(const QString &pasted, std::function<voi
         done(false);
         return;
     }
-    const Source source{CourseworkErrors::Source::CalendarFeed, {}, {}, *url};
+    linkSource({CourseworkErrors::Source::CalendarFeed, {}, {}, *url}, LinkMethod::CalendarFeed, std::move(done));
+}
+
+void CanvasAPIManager::linkSource(const Source &source, LinkMethod method, std::function<void(bool)> done)
+{
     const quint64 generation = m_generation;
     const QString suffix = AccountScope::suffix();
     beginLoad();
     setErrorMessage(std::nullopt);
-    fetch(source, [this, source, generation, suffix, done](const Records &r) {
+    fetch(source, [this, source, method, generation, suffix, done](const Records &r) {
         if (generation != m_generation || suffix != AccountScope::suffix()) {
             endLoad(false);
             done(false);
@@ -359,7 +345,7 @@ void CanvasAPIManager::linkCalendarFeed(const QString &pasted, std::function<voi
             done(false);
             return;
         }
-        finishLink(source, LinkMethod::CalendarFeed, *r.value, generation, suffix, done);
+        finishLink(source, method, *r.value, generation, suffix, done);
     });
 }
 

@@ -145,6 +145,8 @@ private:
     void failLoad(const CourseworkError &error, const Source &source);
 
     void storedSource(std::function<void(std::optional<Source>, bool keyringFailed)> done);
+    // Loads from a new source; when that works, keeps it as the link.
+    void linkSource(const Source &source, LinkMethod method, std::function<void(bool)> done);
     void finishLink(const Source &source, LinkMethod method, const QList<CanvasAssignment> &list, quint64 generation,
                     const QString &suffix, std::function<void(bool)> done);
 

@@ -1,25 +1,9 @@
 #include "LinkSheetModel.h"
 
 #include "CanvasAPIManager.h"
+#include "foundation/TrimBlanks.h"
 
 #include <QPointer>
-
-namespace {
-
-// Blanks only: a line break is not trimmed.
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (b < e && blank(s.at(b)))
-        ++b;
-    while (e > b && blank(s.at(e - 1)))
-        --e;
-    return s.mid(b, e - b);
-}
-
-} // namespace
 
 LinkSheetModel::LinkSheetModel(CanvasAPIManager *canvas, std::function<bool()> classroomConfigured, QObject *parent)
     : QObject(parent), m_canvas(canvas), m_classroomConfigured(std::move(classroomConfigured))
@@ -65,9 +49,9 @@ void LinkSheetModel::setFeedURL(const QString &v)
 bool LinkSheetModel::canSubmit() const
 {
     if (m_method == QLatin1String("accessToken"))
-        return !trimBlanks(m_address).isEmpty() && !trimBlanks(m_token).isEmpty();
+        return !trimSpacesAndTabs(m_address).isEmpty() && !trimSpacesAndTabs(m_token).isEmpty();
     if (m_method == QLatin1String("calendarFeed"))
-        return !trimBlanks(m_feed).isEmpty();
+        return !trimSpacesAndTabs(m_feed).isEmpty();
     return m_classroomConfigured && m_classroomConfigured();
 }
 

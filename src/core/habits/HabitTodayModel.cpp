@@ -6,17 +6,10 @@
 
 #include <algorithm>
 
-HabitTodayModel::HabitTodayModel(HabitStore *store, QObject *parent)
-    : QAbstractListModel(parent), m_store(store ? store : HabitStore::shared())
+HabitTodayModel::HabitTodayModel(HabitStore *store, QObject *parent) : HabitRowsModel(store, parent)
 {
-    connect(m_store, &HabitStore::habitsChanged, this, &HabitTodayModel::refresh);
-    connect(m_store, &HabitStore::featuresChanged, this, &HabitTodayModel::refresh);
+    followStore([this] { refresh(); });
     refresh();
-}
-
-int HabitTodayModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QHash<int, QByteArray> HabitTodayModel::roleNames() const
@@ -120,29 +113,17 @@ void HabitTodayModel::refresh()
     if (!m_store)
         return;
     const QDateTime now = m_store->clock()->now();
-    QList<Row> rows;
+    QList<Habit> due;
     int done = 0;
     for (const Habit &h : m_store->activeHabits()) {
         if (!HabitMath::isScheduled(h, now))
             continue;
-        rows.append(buildRow(h, now));
+        due.append(h);
         // The ring counts what the store counts as done, whichever pill shows the habit.
         if (m_store->isDone(h, now))
             ++done;
     }
-
-    bool sameIds = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameIds && i < rows.size(); ++i)
-        sameIds = rows.at(i).habit.id == m_rows.at(i).habit.id;
-    if (sameIds) {
-        m_rows = rows;
-        if (!m_rows.isEmpty())
-            emit dataChanged(index(0), index(int(m_rows.size()) - 1));
-    } else {
-        beginResetModel();
-        m_rows = rows;
-        endResetModel();
-    }
+    rebuildRows(m_rows, due, [&](const Habit &h) { return buildRow(h, now); });
 
     const QString dateLine = HabitTexts::weekdayMonthDay(now.toLocalTime().date());
     m_doneCount = done;
@@ -152,7 +133,7 @@ void HabitTodayModel::refresh()
 
 void HabitTodayModel::activate(int row)
 {
-    if (!m_store || row < 0 || row >= m_rows.size())
+    if (!m_store || !hasRow(row))
         return;
     const Row r = m_rows.at(row);
     if (r.automatic)
@@ -166,7 +147,7 @@ void HabitTodayModel::activate(int row)
 
 void HabitTodayModel::addOne(int row)
 {
-    if (!m_store || row < 0 || row >= m_rows.size() || !m_rows.at(row).amountPill)
+    if (!m_store || !hasRow(row) || !m_rows.at(row).amountPill)
         return;
     const Row r = m_rows.at(row);
     m_store->setAmount(r.habit, m_store->clock()->now(), r.amount + 1);
@@ -174,13 +155,8 @@ void HabitTodayModel::addOne(int row)
 
 void HabitTodayModel::removeOne(int row)
 {
-    if (!m_store || row < 0 || row >= m_rows.size() || !m_rows.at(row).amountPill || m_rows.at(row).amount <= 0)
+    if (!m_store || !hasRow(row) || !m_rows.at(row).amountPill || m_rows.at(row).amount <= 0)
         return;
     const Row r = m_rows.at(row);
     m_store->setAmount(r.habit, m_store->clock()->now(), r.amount - 1);
-}
-
-QString HabitTodayModel::habitId(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).habit.id.toString(QUuid::WithoutBraces) : QString();
 }

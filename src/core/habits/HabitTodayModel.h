@@ -1,17 +1,12 @@
 #pragma once
 
-#include "Habit.h"
+#include "HabitRowsModel.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
-#include <QList>
-#include <QPointer>
-
-class HabitStore;
 
 // The today card: one pill per active habit due today, the done ring and the date line. Follows
 // the store; every rebuild takes a fresh "now".
-class HabitTodayModel : public QAbstractListModel
+class HabitTodayModel : public HabitRowsModel
 {
     Q_OBJECT
     Q_PROPERTY(int doneCount READ doneCount NOTIFY summaryChanged)
@@ -41,7 +36,6 @@ public:
 
     explicit HabitTodayModel(HabitStore *store = nullptr, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -56,7 +50,6 @@ public:
     Q_INVOKABLE void activate(int row);
     Q_INVOKABLE void addOne(int row);
     Q_INVOKABLE void removeOne(int row);
-    Q_INVOKABLE QString habitId(int row) const;
 
     // Re-reads the store and the clock.
     void refresh();
@@ -77,7 +70,6 @@ private:
     };
     Row buildRow(const Habit &habit, const QDateTime &now) const;
 
-    QPointer<HabitStore> m_store;
     QList<Row> m_rows;
     int m_doneCount = 0;
     QString m_dateLine;

@@ -13,11 +13,9 @@ QDate localDay(const QDateTime &t)
 }
 } // namespace
 
-HabitWeekModel::HabitWeekModel(HabitStore *store, QObject *parent)
-    : QAbstractListModel(parent), m_store(store ? store : HabitStore::shared())
+HabitWeekModel::HabitWeekModel(HabitStore *store, QObject *parent) : HabitRowsModel(store, parent)
 {
-    connect(m_store, &HabitStore::habitsChanged, this, &HabitWeekModel::refresh);
-    connect(m_store, &HabitStore::featuresChanged, this, &HabitWeekModel::refresh);
+    followStore([this] { refresh(); });
     refresh();
 }
 
@@ -52,11 +50,6 @@ HabitWeekModel::CellLook HabitWeekModel::look(const DayFacts &f)
 bool HabitWeekModel::cellEnabled(const Habit &habit, const DayFacts &facts, bool autoTracking)
 {
     return !facts.future && !HabitTexts::isAutomatic(habit, autoTracking);
-}
-
-int HabitWeekModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QHash<int, QByteArray> HabitWeekModel::roleNames() const
@@ -207,37 +200,17 @@ void HabitWeekModel::refresh()
         return;
     const QDateTime now = m_store->clock()->now();
     const QList<QDateTime> days = weekDays();
-    QList<Row> rows;
-    for (const Habit &h : m_store->activeHabits())
-        rows.append(buildRow(h, now, days));
-
-    bool sameIds = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameIds && i < rows.size(); ++i)
-        sameIds = rows.at(i).habit.id == m_rows.at(i).habit.id;
-    if (sameIds) {
-        m_rows = rows;
-        if (!m_rows.isEmpty())
-            emit dataChanged(index(0), index(int(m_rows.size()) - 1));
-    } else {
-        beginResetModel();
-        m_rows = rows;
-        endResetModel();
-    }
+    rebuildRows(m_rows, m_store->activeHabits(), [&](const Habit &h) { return buildRow(h, now, days); });
     emit weekChanged();
 }
 
 void HabitWeekModel::toggleDay(int row, int dayIndex)
 {
-    if (!m_store || row < 0 || row >= m_rows.size() || dayIndex < 0 || dayIndex > 6)
+    if (!m_store || !hasRow(row) || dayIndex < 0 || dayIndex > 6)
         return;
     const Habit habit = m_rows.at(row).habit;
     const QDateTime day = weekDays().at(dayIndex);
     if (!cellEnabled(habit, facts(habit, day), m_store->features().autoTracking))
         return;
     m_store->toggle(habit, day);
-}
-
-QString HabitWeekModel::habitId(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).habit.id.toString(QUuid::WithoutBraces) : QString();
 }

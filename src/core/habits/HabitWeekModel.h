@@ -1,19 +1,13 @@
 #pragma once
 
-#include "Habit.h"
+#include "HabitRowsModel.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
-#include <QList>
-#include <QPointer>
-#include <QUuid>
 #include <QVariantList>
-
-class HabitStore;
 
 // The week card: one row per active habit with its streak line and seven day cells of the shown
 // week, the week's title and the column header. Follows the store.
-class HabitWeekModel : public QAbstractListModel
+class HabitWeekModel : public HabitRowsModel
 {
     Q_OBJECT
     Q_PROPERTY(QString title READ title NOTIFY weekChanged)
@@ -60,7 +54,6 @@ public:
 
     explicit HabitWeekModel(HabitStore *store = nullptr, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -76,7 +69,6 @@ public:
 
     // Ticks or unticks the day of the row's habit, when its cell takes input.
     Q_INVOKABLE void toggleDay(int row, int dayIndex);
-    Q_INVOKABLE QString habitId(int row) const;
 
     void refresh();
 
@@ -93,7 +85,6 @@ private:
     };
     Row buildRow(const Habit &habit, const QDateTime &now, const QList<QDateTime> &days) const;
 
-    QPointer<HabitStore> m_store;
     QList<Row> m_rows;
     int m_weekOffset = 0;
     QUuid m_expanded;

@@ -1,6 +1,7 @@
 #include "Endpoints.h"
 
 #include "foundation/Preferences.h"
+#include "foundation/TrimBlanks.h"
 
 #include <QHostAddress>
 
@@ -48,18 +49,6 @@ std::optional<QUrl> origin(const QUrl &url)
     o.setHost(url.host());
     o.setPort(url.port());
     return o;
-}
-
-QString trimSpacesAndTabs(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (b < e && blank(s.at(b)))
-        ++b;
-    while (e > b && blank(s.at(e - 1)))
-        --e;
-    return s.mid(b, e - b);
 }
 
 } // namespace

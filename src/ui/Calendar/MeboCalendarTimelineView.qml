@@ -33,7 +33,7 @@ Item {
 
             PageHeader {
                 title: "Calendar & Coursework"
-                subtitle: "Your Apple Calendar events and Canvas coursework in one place."
+                subtitle: "Your calendar events and Canvas coursework in one place."
             }
 
             // The connect prompt.
@@ -47,7 +47,7 @@ Item {
                     x: 24; y: 24
                     width: parent.width - 48
                     icon: "calendar"
-                    title: "Apple Calendar & Reminders"
+                    title: "Calendars & Reminders"
                     detail: "Connect in Settings to see your week here"
                     isConnected: false
                     buttonTitle: "Open Settings"
