@@ -192,31 +192,53 @@ Item {
                 confirm.close()
         }
     }
-    Dialog {
+    // The end confirmation, drawn as the app's other in-window confirmations. Its width is
+    // fixed, so the wrapped sentence never feeds back into it.
+    Popup {
         id: confirm
         objectName: "endConfirmation"
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        title: "End this session now?"
+        dim: true
+        padding: 24
+        width: 380
         onClosed: countdown.confirmingEnd = false
-        // A fixed measure: the wrapped sentence's own width would feed back into the dialog's.
-        contentWidth: 320
-        contentItem: Text {
-            text: "Your focused time so far is saved, and the Shield and Do Not Disturb turn off."
-            wrapMode: Text.WordWrap
-            color: "white"
-            font: AppFont.appFont(13)
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: "Keep Going"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+        background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Qt.rgba(1, 1, 1, 0.1) }
+        contentItem: Column {
+            spacing: 10
+            Text {
+                width: parent.width
+                text: "End this session now?"
+                wrapMode: Text.WordWrap
+                color: "white"
+                font: AppFont.appFont(15, AppFont.Semibold)
+                Accessible.role: Accessible.Heading
             }
-            Button {
-                text: "End Session"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: countdown.confirmEnd()
+            Text {
+                width: parent.width
+                text: "Your focused time so far is saved, and the Shield and Do Not Disturb turn off."
+                wrapMode: Text.WordWrap
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font: AppFont.appFont(12)
+            }
+            Item {
+                width: parent.width
+                height: endSession.implicitHeight
+                QuietAction {
+                    objectName: "keepGoing"
+                    text: "Keep Going"
+                    onClicked: confirm.close()
+                }
+                QuietAction {
+                    id: endSession
+                    objectName: "endSession"
+                    anchors.right: parent.right
+                    text: "End Session"
+                    textColor: Qt.rgba(0.96, 0.52, 0.52, 1)
+                    onClicked: countdown.confirmEnd()
+                }
             }
         }
     }
