@@ -13,6 +13,8 @@ class FakeAuthManager : public AuthManager
 public:
     FakeAuthManager() : AuthManager(&m_clock, nullptr) {}
 
+    using AuthManager::changePassword;
+    using AuthManager::sendPasswordChangeCode;
     using AuthManager::setIsWorking;
     using AuthManager::setPhase;
     using AuthManager::setTotpFactorID;
@@ -22,6 +24,9 @@ public:
     // Answers of the operations that report one.
     bool verifyResult = true;
     bool deleteResult = true;
+    bool sendCodeResult = true;
+    // The failure text of a password change; none: the change succeeds.
+    std::optional<QString> changeError;
     std::optional<Enrollment> enrollment;
     // The phase a successful operation moves to (none: the phase stays).
     std::optional<Phase> phaseAfter;
@@ -98,6 +103,31 @@ public:
             done(deleteResult);
         });
     }
+    // Like the real ones: busy while they run, both texts cleared at the start, one text at the end.
+    void sendPasswordChangeCode(BoolDone done) override
+    {
+        startWork();
+        record(QStringLiteral("sendPasswordChangeCode"), [this, done] {
+            setIsWorking(false);
+            if (sendCodeResult)
+                setNoticeMessage(QStringLiteral("We sent a 6-digit code to ") + phase().user().email + QStringLiteral("."));
+            else
+                setErrorMessage(QStringLiteral("Couldn't send a code right now. Try again."));
+            done(sendCodeResult);
+        });
+    }
+    void changePassword(const QString &newPassword, const QString &code, BoolDone done) override
+    {
+        startWork();
+        record(QStringLiteral("changePassword %1|%2").arg(newPassword, code), [this, done] {
+            setIsWorking(false);
+            if (changeError)
+                setErrorMessage(*changeError);
+            else
+                setNoticeMessage(QStringLiteral("Password changed. Your other computers were signed out."));
+            done(!changeError);
+        });
+    }
     void beginTOTPEnrollment(std::function<void(std::optional<Enrollment>)> done) override
     {
         record(QStringLiteral("beginTOTPEnrollment"), [this, done] { done(enrollment); });
@@ -145,6 +175,12 @@ private:
                 move();
             done(verifyResult);
         });
+    }
+    void startWork()
+    {
+        setIsWorking(true);
+        setErrorMessage(std::nullopt);
+        setNoticeMessage(std::nullopt);
     }
     void move()
     {

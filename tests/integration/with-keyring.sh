@@ -14,6 +14,11 @@ eval "$(printf '\n' | gnome-keyring-daemon --start 2>/dev/null)"
 export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
 "$@"
 status=$?
-pkill -f "gnome-keyring-daemon" >/dev/null 2>&1
+# Only the daemon started here (it has our HOME): parallel runs keep theirs.
+for pid in $(pgrep -x gnome-keyring-d; pgrep -f "^gnome-keyring-daemon"); do
+  if tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "HOME=$home"; then
+    kill "$pid" 2>/dev/null
+  fi
+done
 rm -rf "$home"
 exit $status

@@ -30,16 +30,18 @@
 // The background of the application's pages.
 inline const QColor kPageBackground(0x0b, 0x0b, 0x0f);
 
-// Pixels of `area` (every second one, each way) that differ clearly from `background`.
-inline int inkedPixels(const QImage &shot, const QRect &area, QColor background = kPageBackground)
+// Pixels of `area` (every `step`th one, each way) that differ from `background` by more than
+// `threshold` (summed over the channels).
+inline int inkedPixels(const QImage &shot, const QRect &area, QColor background = kPageBackground, int step = 2,
+                       int threshold = 40)
 {
     int count = 0;
     const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2) {
+    for (int y = r.top(); y <= r.bottom(); y += step)
+        for (int x = r.left(); x <= r.right(); x += step) {
             const QColor c = shot.pixelColor(x, y);
             if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue()) > 40)
+                    + std::abs(c.blue() - background.blue()) > threshold)
                 ++count;
         }
     return count;

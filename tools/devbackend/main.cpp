@@ -893,6 +893,14 @@ public:
     }
 };
 
+QByteArray standInFile(const QString &name)
+{
+    QFile file(QStringLiteral(":/standin/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("devbackend: the built-in file %s is missing", qPrintable(name));
+    return file.readAll();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -911,7 +919,10 @@ int main(int argc, char *argv[])
     QCommandLineOption intervalOption(QStringLiteral("code-interval"), QStringLiteral("Seconds before another code may go to the same address."), QStringLiteral("seconds"), QStringLiteral("60"));
     QCommandLineOption secretOption(QStringLiteral("jwt-secret"), QStringLiteral("The token signing secret (tests); random when not given."), QStringLiteral("text"));
     QCommandLineOption adminOption(QStringLiteral("admin"), QStringLiteral("An administrator's e-mail address (repeatable)."), QStringLiteral("email"));
-    parser.addOptions({portOption, dataOption, keyOption, ttlOption, intervalOption, secretOption, adminOption});
+    QCommandLineOption challengeLifetimeOption(QStringLiteral("challenge-token-lifetime"),
+                                               QStringLiteral("Seconds a human-check token of the stand-in provider lives."),
+                                               QStringLiteral("seconds"), QStringLiteral("300"));
+    parser.addOptions({portOption, dataOption, keyOption, ttlOption, intervalOption, secretOption, adminOption, challengeLifetimeOption});
     parser.process(app);
 
     DevBackend backend;
@@ -942,6 +953,22 @@ int main(int argc, char *argv[])
     server.route(QStringLiteral("/auth/v1/factors/<arg>/verify"), withArg);
     server.route(QStringLiteral("/auth/v1/authorize"), [&backend](const QHttpServerRequest &r) { return backend.authorize(r); });
     server.route(QStringLiteral("/auth/v1/authorize/complete"), [&backend](const QHttpServerRequest &r) { return backend.authorizeComplete(r); });
+
+    // The human-check provider's stand-in: point the challenge host setting here.
+    const qint64 challengeLifetimeMs = qMax<qint64>(100, qint64(parser.value(challengeLifetimeOption).toDouble() * 1000));
+    const QByteArray challengeScript = standInFile(QStringLiteral("challenge.js"))
+                                           .replace("@TOKEN_LIFETIME_MS@", QByteArray::number(challengeLifetimeMs));
+    const QByteArray challengeWidget = standInFile(QStringLiteral("challenge-widget.html"));
+    server.route(QStringLiteral("/turnstile/v0/api.js"), QHttpServerRequest::Method::Get, [challengeScript] {
+        QHttpServerResponse response("text/javascript; charset=utf-8", challengeScript);
+        response.addHeader("Cache-Control", "no-store");
+        return response;
+    });
+    server.route(QStringLiteral("/turnstile/v0/standin/widget"), QHttpServerRequest::Method::Get, [challengeWidget] {
+        QHttpServerResponse response("text/html; charset=utf-8", challengeWidget);
+        response.addHeader("Cache-Control", "no-store");
+        return response;
+    });
 
     const quint16 port = server.listen(QHostAddress::LocalHost, quint16(parser.value(portOption).toUInt()));
     if (port == 0) {

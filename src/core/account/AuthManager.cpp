@@ -206,13 +206,18 @@ void AuthManager::start()
     if (m_started)
         return;
     m_started = true;
-    const CachedToken access = readToken(kAccessToken);
-    const CachedToken refresh = access.state == TokenRead::Token ? CachedToken{} : readToken(kRefreshToken);
-    if (access.state == TokenRead::Token || refresh.state == TokenRead::Token) {
-        if (const auto cached = lastVerifiedUser())
-            applyCachedPhase(cached->first, cached->second);
-    }
-    QMetaObject::invokeMethod(this, &AuthManager::restoreSession, Qt::QueuedConnection);
+    // The keyring can wait on a person (an unlock prompt), so it is read off the GUI thread; the
+    // window shows the loader meanwhile.
+    readStoredTokens([this](CachedToken access, CachedToken refresh) {
+        KeychainStore::readAsync(kSessionService, kLastUser, this, [this, access, refresh](const SecretStore::ReadResult &r) {
+            m_launchUser = r.status == SecretStore::Status::Ok ? parseLastUser(r.value) : std::nullopt;
+            const bool hasToken = access.state == TokenRead::Token || refresh.state == TokenRead::Token;
+            if (hasToken && m_launchUser && m_phase.is(Phase::Restoring))
+                applyCachedPhase(m_launchUser->first, m_launchUser->second);
+            emit storedSessionRead();
+            restoreSession();
+        });
+    });
 }
 
 void AuthManager::setPhase(const Phase &phase)
@@ -308,6 +313,41 @@ AuthManager::CachedToken AuthManager::readToken(const QString &name)
     return {TokenRead::Unavailable, {}};
 }
 
+AuthManager::CachedToken AuthManager::tokenFromCache(const QString &name) const
+{
+    if (!m_tokenCache.contains(name))
+        return {TokenRead::Unavailable, {}};
+    const auto v = m_tokenCache.value(name);
+    return v ? CachedToken{TokenRead::Token, *v} : CachedToken{TokenRead::None, {}};
+}
+
+void AuthManager::readStoredTokens(std::function<void(CachedToken, CachedToken)> done)
+{
+    QStringList missing;
+    for (const QString &name : {kAccessToken, kRefreshToken})
+        if (!m_tokenCache.contains(name))
+            missing.append(name);
+    if (missing.isEmpty()) {
+        done(tokenFromCache(kAccessToken), tokenFromCache(kRefreshToken));
+        return;
+    }
+    auto remaining = std::make_shared<qsizetype>(missing.size());
+    for (const QString &name : std::as_const(missing)) {
+        KeychainStore::readAsync(kSessionService, name, this, [this, name, remaining, done](const SecretStore::ReadResult &r) {
+            // A token stored while the read ran is newer than what the keyring gave.
+            if (!m_tokenCache.contains(name)) {
+                if (r.status == SecretStore::Status::Ok)
+                    m_tokenCache.insert(name, r.value);
+                else if (r.status == SecretStore::Status::NotFound)
+                    m_tokenCache.insert(name, std::nullopt);
+                // A locked or missing keyring says nothing about the session: nothing is cached.
+            }
+            if (--*remaining == 0)
+                done(tokenFromCache(kAccessToken), tokenFromCache(kRefreshToken));
+        });
+    }
+}
+
 std::optional<QString> AuthManager::cachedToken(const QString &name)
 {
     const CachedToken t = readToken(name);
@@ -340,12 +380,9 @@ void AuthManager::dropStoredSession()
     KeychainStore::remove(kSessionService, kLastUser);
 }
 
-std::optional<std::pair<AuthManager::User, std::optional<QString>>> AuthManager::lastVerifiedUser()
+std::optional<std::pair<AuthManager::User, std::optional<QString>>> AuthManager::parseLastUser(const QString &text)
 {
-    const auto text = KeychainStore::get(kSessionService, kLastUser);
-    if (!text)
-        return std::nullopt;
-    const QStringList parts = text->split(QLatin1Char('\n'));
+    const QStringList parts = text.split(QLatin1Char('\n'));
     if (parts.size() != 3 || parts[0].isEmpty())
         return std::nullopt;
     User u{parts[0], parts[1], std::nullopt};
@@ -521,86 +558,85 @@ void AuthManager::applyCachedPhase(const User &user, const std::optional<QString
 
 void AuthManager::restoreSession()
 {
-    const CachedToken access = readToken(kAccessToken);
-    const CachedToken refresh = readToken(kRefreshToken);
-    if (access.state == TokenRead::None && refresh.state == TokenRead::None) {
-        setPhase(Phase::signedOut());
-        return;
-    }
-    QPointer<AuthManager> self(this);
-    checkStoredSession([self](RestoreOutcome outcome) {
-        if (!self)
-            return;
-        switch (outcome) {
-        case RestoreOutcome::Verified:
-            return;
-        case RestoreOutcome::Invalid:
-            self->dropStoredSession();
-            self->setPhase(Phase::signedOut());
-            return;
-        case RestoreOutcome::Unreachable:
-            if (const auto cached = self->lastVerifiedUser())
-                self->applyCachedPhase(cached->first, cached->second);
-            else
-                self->setPhase(Phase::signedOut());
-            self->scheduleReverify();
+    readStoredTokens([this](CachedToken access, CachedToken refresh) {
+        if (access.state == TokenRead::None && refresh.state == TokenRead::None) {
+            setPhase(Phase::signedOut());
             return;
         }
+        QPointer<AuthManager> self(this);
+        checkStoredSession([self](RestoreOutcome outcome) {
+            if (!self)
+                return;
+            switch (outcome) {
+            case RestoreOutcome::Verified:
+                return;
+            case RestoreOutcome::Invalid:
+                self->dropStoredSession();
+                self->setPhase(Phase::signedOut());
+                return;
+            case RestoreOutcome::Unreachable:
+                if (const auto cached = self->m_launchUser)
+                    self->applyCachedPhase(cached->first, cached->second);
+                else
+                    self->setPhase(Phase::signedOut());
+                self->scheduleReverify();
+                return;
+            }
+        });
     });
 }
 
 void AuthManager::checkStoredSession(std::function<void(RestoreOutcome)> done)
 {
-    const CachedToken access = readToken(kAccessToken);
-    const CachedToken refresh = readToken(kRefreshToken);
-    if (access.state == TokenRead::Unavailable || refresh.state == TokenRead::Unavailable) {
-        QTimer::singleShot(0, this, [done] { done(RestoreOutcome::Unreachable); });
-        return;
-    }
-
-    auto tryRefresh = [this, done, refresh]() {
-        if (refresh.state != TokenRead::Token) {
-            done(RestoreOutcome::Invalid);
+    readStoredTokens([this, done](CachedToken access, CachedToken refresh) {
+        if (access.state == TokenRead::Unavailable || refresh.state == TokenRead::Unavailable) {
+            QTimer::singleShot(0, this, [done] { done(RestoreOutcome::Unreachable); });
             return;
         }
-        refreshSession(refresh.value, [this, done](std::optional<AuthError> err, Reply reply) {
-            if (err) {
-                done(err->kind == AuthError::Kind::Rejected ? RestoreOutcome::Invalid : RestoreOutcome::Unreachable);
-                return;
-            }
-            if (reply.status == 400 || reply.status == 401 || reply.status == 403) {
+        auto tryRefresh = [this, done, refresh]() {
+            if (refresh.state != TokenRead::Token) {
                 done(RestoreOutcome::Invalid);
                 return;
             }
-            if (reply.status != 200 || !textValue(reply.object(), QStringLiteral("access_token"))) {
-                done(RestoreOutcome::Unreachable);
+            refreshSession(refresh.value, [this, done](std::optional<AuthError> err, Reply reply) {
+                if (err) {
+                    done(err->kind == AuthError::Kind::Rejected ? RestoreOutcome::Invalid : RestoreOutcome::Unreachable);
+                    return;
+                }
+                if (reply.status == 400 || reply.status == 401 || reply.status == 403) {
+                    done(RestoreOutcome::Invalid);
+                    return;
+                }
+                if (reply.status != 200 || !textValue(reply.object(), QStringLiteral("access_token"))) {
+                    done(RestoreOutcome::Unreachable);
+                    return;
+                }
+                // The refresh stored the new tokens; settle with them.
+                settlePhase(false, [done](std::optional<AuthError> err) {
+                    if (!err)
+                        done(RestoreOutcome::Verified);
+                    else
+                        done(err->kind == AuthError::Kind::Rejected ? RestoreOutcome::Invalid : RestoreOutcome::Unreachable);
+                });
+            });
+        };
+
+        if (access.state == TokenRead::None) {
+            // Only a refresh token is left: the refresh is the only way to ask.
+            QTimer::singleShot(0, this, tryRefresh);
+            return;
+        }
+        settlePhase(false, [done, tryRefresh](std::optional<AuthError> err) {
+            if (!err) {
+                done(RestoreOutcome::Verified);
                 return;
             }
-            // The refresh stored the new tokens; settle with them.
-            settlePhase(false, [done](std::optional<AuthError> err) {
-                if (!err)
-                    done(RestoreOutcome::Verified);
-                else
-                    done(err->kind == AuthError::Kind::Rejected ? RestoreOutcome::Invalid : RestoreOutcome::Unreachable);
-            });
+            if (err->kind == AuthError::Kind::Rejected) {
+                tryRefresh();
+                return;
+            }
+            done(RestoreOutcome::Unreachable);
         });
-    };
-
-    if (access.state == TokenRead::None) {
-        // Only a refresh token is left: the refresh is the only way to ask.
-        QTimer::singleShot(0, this, tryRefresh);
-        return;
-    }
-    settlePhase(false, [done, tryRefresh](std::optional<AuthError> err) {
-        if (!err) {
-            done(RestoreOutcome::Verified);
-            return;
-        }
-        if (err->kind == AuthError::Kind::Rejected) {
-            tryRefresh();
-            return;
-        }
-        done(RestoreOutcome::Unreachable);
     });
 }
 

@@ -186,7 +186,8 @@ public:
     static AuthManager *shared();
     static void setShared(AuthManager *instance);
 
-    // Takes the cached phase at once and starts checking the stored session with the backend.
+    // Reads the stored session off the GUI thread (the phase stays `restoring` meanwhile), takes
+    // the cached phase as soon as the keyring answers, then checks the session with the backend.
     // The process calls it once when the service is first needed.
     void start();
 
@@ -239,8 +240,8 @@ public:
     virtual void verifyResetMFA(const QString &code, BoolDone done);
     virtual void finishPasswordReset(const QString &newPassword, Done done);
     Q_INVOKABLE virtual void cancelPasswordReset();
-    void sendPasswordChangeCode(BoolDone done);
-    void changePassword(const QString &newPassword, const QString &code, BoolDone done);
+    virtual void sendPasswordChangeCode(BoolDone done);
+    virtual void changePassword(const QString &newPassword, const QString &code, BoolDone done);
 
     // --- sign-out and deletion
     virtual void signOut(const QString &scope, Done done);
@@ -305,6 +306,8 @@ signals:
     void isWorkingChanged();
     void errorMessageChanged();
     void noticeMessageChanged();
+    // The keyring answered the launch read; the cached phase, if any, is applied.
+    void storedSessionRead();
 
 protected:
     void setSignedIn(const User &user) { setPhase(Phase::signedIn(user)); }
@@ -328,7 +331,11 @@ private:
     void storeAccessToken(const QString &token);
     void storeRefreshToken(const std::optional<QString> &token);
     void dropStoredSession();
-    std::optional<std::pair<User, std::optional<QString>>> lastVerifiedUser();
+    // Reads whichever token is not cached yet off the GUI thread, then calls `done` on it with
+    // both; a token the keyring could not give reads as unavailable.
+    void readStoredTokens(std::function<void(CachedToken access, CachedToken refresh)> done);
+    CachedToken tokenFromCache(const QString &name) const;
+    static std::optional<std::pair<User, std::optional<QString>>> parseLastUser(const QString &text);
 
     // Restore and settle
     void applyCachedPhase(const User &user, const std::optional<QString> &factorID);
@@ -376,6 +383,8 @@ private:
 
     QList<TeardownStep> m_teardown;
     bool m_started = false;
+    // The cached user as the keyring gave it at launch.
+    std::optional<std::pair<User, std::optional<QString>>> m_launchUser;
 };
 
 Q_DECLARE_METATYPE(AuthPhase)

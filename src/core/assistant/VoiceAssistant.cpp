@@ -2,6 +2,8 @@
 
 #include "foundation/Preferences.h"
 
+#include <QHash>
+
 namespace {
 VoiceAssistant *g_shared = nullptr;
 }
@@ -25,12 +27,14 @@ QList<VoiceAssistant::HoldKey> VoiceAssistant::allHoldKeys()
 
 QString VoiceAssistant::rawValue(HoldKey key)
 {
+    // The keys of a PC keyboard in the places of the original ones: Option is Alt, Command's
+    // part is played by Ctrl, and Super sits where fn does.
     switch (key) {
-    case HoldKey::leftOption: return QStringLiteral("Left Option");
-    case HoldKey::rightOption: return QStringLiteral("Right Option");
-    case HoldKey::leftControl: return QStringLiteral("Left Control");
-    case HoldKey::rightCommand: return QStringLiteral("Right Command");
-    case HoldKey::fn: return QStringLiteral("fn");
+    case HoldKey::leftOption: return QStringLiteral("Left Alt");
+    case HoldKey::rightOption: return QStringLiteral("Right Alt");
+    case HoldKey::leftControl: return QStringLiteral("Left Ctrl");
+    case HoldKey::rightCommand: return QStringLiteral("Right Ctrl");
+    case HoldKey::fn: return QStringLiteral("Super");
     case HoldKey::off: return QStringLiteral("Off");
     }
     return {};
@@ -42,7 +46,13 @@ VoiceAssistant::HoldKey VoiceAssistant::holdKeyFromRaw(const QString &raw)
         if (rawValue(k) == raw)
             return k;
     }
-    return HoldKey::leftOption;
+    // Names stored by earlier builds keep their key.
+    static const QHash<QString, HoldKey> earlier{{QStringLiteral("Left Option"), HoldKey::leftOption},
+                                                 {QStringLiteral("Right Option"), HoldKey::rightOption},
+                                                 {QStringLiteral("Left Control"), HoldKey::leftControl},
+                                                 {QStringLiteral("Right Command"), HoldKey::rightCommand},
+                                                 {QStringLiteral("fn"), HoldKey::fn}};
+    return earlier.value(raw, HoldKey::leftOption);
 }
 
 QStringList VoiceAssistant::holdKeyNames()

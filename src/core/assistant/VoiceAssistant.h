@@ -8,7 +8,7 @@
 class VoiceAssistant : public QObject
 {
     Q_OBJECT
-    // The hold key's stored name ("Left Option", ..., "Off").
+    // The hold key's stored name ("Left Alt", ..., "Off").
     Q_PROPERTY(QString holdKeyName READ holdKeyName WRITE setHoldKeyName NOTIFY holdKeyChanged)
     Q_PROPERTY(bool lowersOtherMedia READ lowersOtherMedia WRITE setLowersOtherMedia NOTIFY lowersOtherMediaChanged)
 public:

@@ -65,7 +65,7 @@ class CalendarPageModel : public QObject
 
 public:
     static inline const QString title = QStringLiteral("Calendar & Coursework");
-    static inline const QString subtitle = QStringLiteral("Your Apple Calendar events and Canvas coursework in one place.");
+    static inline const QString subtitle = QStringLiteral("Your calendar events and Canvas coursework in one place.");
     static inline const QString noEventsText = QStringLiteral("No events in the next 7 days.");
     static inline const QString loadingCanvasText = QStringLiteral("Loading Canvas assignments…");
     static inline const QString nothingDueText = QStringLiteral("Nothing due on Canvas in the next 7 days.");

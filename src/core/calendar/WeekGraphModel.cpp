@@ -1,9 +1,21 @@
 #include "WeekGraphModel.h"
 
-#include <QVariantMap>
+namespace {
+
+QVariant object(QObject *o)
+{
+    return QVariant::fromValue(o);
+}
+
+} // namespace
 
 WeekGraphModel::WeekGraphModel(const WeekGraph::Config &config, bool selectable, QObject *parent)
-    : QObject(parent), m_config(config), m_selectable(selectable), m_now(QDateTime::currentDateTime())
+    : QObject(parent),
+      m_config(config),
+      m_selectable(selectable),
+      m_now(QDateTime::currentDateTime()),
+      m_days(new WeekGraphList({"weekday", "dayNumber", "isToday", "nowLineY", "allDay", "tiles", "flags"}, this)),
+      m_hours(new WeekGraphList({"label"}, this))
 {
     rebuild();
 }
@@ -13,6 +25,7 @@ void WeekGraphModel::setColumnWidth(double w)
     if (qFuzzyCompare(w, m_columnWidth) || w <= 0)
         return;
     m_columnWidth = w;
+    emit columnWidthChanged();
     rebuild();
 }
 
@@ -34,66 +47,71 @@ void WeekGraphModel::setAssignments(const QList<CanvasAssignment> &assignments)
 
 void WeekGraphModel::setNow(const QDateTime &now)
 {
+    if (now == m_now)
+        return;
     m_now = now;
     rebuild();
+}
+
+WeekGraphModel::DayLists WeekGraphModel::listsOfDay(int day)
+{
+    while (m_dayLists.size() <= day) {
+        DayLists lists;
+        lists.allDay = new WeekGraphList({"eventID", "title", "color"}, this);
+        lists.tiles = new WeekGraphList({"eventID", "x", "y", "width", "height", "title", "color", "timeRange", "titleLines",
+                                         "showsTimeRange", "tooltip", "accessibleLabel"},
+                                        this);
+        lists.flags = new WeekGraphList({"assignmentID", "x", "y", "width", "height", "title", "showsSecondLine", "secondLine",
+                                         "tooltip", "accessibleLabel"},
+                                        this);
+        m_dayLists << lists;
+    }
+    return m_dayLists.at(day);
 }
 
 void WeekGraphModel::rebuild()
 {
     using namespace WeekGraph;
-    m_hourLabels.clear();
+
+    QList<QVariantList> hourRows;
     for (int h = m_config.firstHour; h < m_config.lastHour; ++h)
-        m_hourLabels << hourLabel(h, m_now);
+        hourRows << QVariantList{hourLabel(h, m_now)};
+    m_hours->setRows(hourRows);
 
-    m_days.clear();
-    for (const QDateTime &day : WeekGraph::days(m_now)) {
-        QVariantMap d;
-        d[QStringLiteral("weekday")] = weekdayLabel(day);
-        d[QStringLiteral("dayNumber")] = dayNumber(day);
-        d[QStringLiteral("isToday")] = isToday(day, m_now);
+    const QList<QDateTime> weekDays = WeekGraph::days(m_now);
+    QList<QVariantList> dayRows;
+    for (int i = 0; i < weekDays.size(); ++i) {
+        const QDateTime &day = weekDays.at(i);
+        const DayLists lists = listsOfDay(i);
+
+        QList<QVariantList> chips;
+        for (const AppleCalendarEvent &e : WeekGraph::allDayEvents(m_events, day))
+            chips << QVariantList{e.id, e.title, e.color};
+        lists.allDay->setRows(chips);
+
+        QList<QVariantList> tileRows;
+        for (const Tile &t : WeekGraph::tiles(m_events, day, m_columnWidth, m_config))
+            tileRows << QVariantList{t.event.id, t.x, t.y, t.width, t.height, t.event.title, t.event.color,
+                                     timeRange(t.event), tileTitleLines(t.height), tileShowsTimeRange(t.height),
+                                     tileTooltip(t.event), tileAccessibleLabel(t.event)};
+        lists.tiles->setRows(tileRows);
+
+        QList<QVariantList> flagRows;
+        for (const Flag &f : WeekGraph::flags(m_assignments, day, m_columnWidth, m_config))
+            flagRows << QVariantList{f.assignment.id, f.x, f.y, f.width, f.height, f.assignment.title,
+                                     flagShowsSecondLine(f.height), flagSecondLine(f.assignment),
+                                     flagTooltip(f.assignment), flagAccessibleLabel(f.assignment)};
+        lists.flags->setRows(flagRows);
+
         const auto line = nowLine(day, m_now, m_config);
-        d[QStringLiteral("nowLineY")] = line ? *line : -1.0;
-
-        QVariantList allDay;
-        for (const AppleCalendarEvent &e : allDayEvents(m_events, day))
-            allDay << QVariantMap{{QStringLiteral("title"), e.title}, {QStringLiteral("color"), e.color}};
-        d[QStringLiteral("allDay")] = allDay;
-
-        QVariantList tileList;
-        for (const Tile &t : tiles(m_events, day, m_columnWidth, m_config)) {
-            tileList << QVariantMap{
-                {QStringLiteral("x"), t.x},
-                {QStringLiteral("y"), t.y},
-                {QStringLiteral("width"), t.width},
-                {QStringLiteral("height"), t.height},
-                {QStringLiteral("title"), t.event.title},
-                {QStringLiteral("color"), t.event.color},
-                {QStringLiteral("timeRange"), timeRange(t.event)},
-                {QStringLiteral("titleLines"), tileTitleLines(t.height)},
-                {QStringLiteral("showsTimeRange"), tileShowsTimeRange(t.height)},
-                {QStringLiteral("tooltip"), tileTooltip(t.event)},
-                {QStringLiteral("accessibleLabel"), tileAccessibleLabel(t.event)},
-            };
-        }
-        d[QStringLiteral("tiles")] = tileList;
-
-        QVariantList flagList;
-        for (const Flag &f : flags(m_assignments, day, m_columnWidth, m_config)) {
-            flagList << QVariantMap{
-                {QStringLiteral("assignmentID"), f.assignment.id},
-                {QStringLiteral("x"), f.x},
-                {QStringLiteral("y"), f.y},
-                {QStringLiteral("width"), f.width},
-                {QStringLiteral("height"), f.height},
-                {QStringLiteral("title"), f.assignment.title},
-                {QStringLiteral("showsSecondLine"), flagShowsSecondLine(f.height)},
-                {QStringLiteral("secondLine"), flagSecondLine(f.assignment)},
-                {QStringLiteral("tooltip"), flagTooltip(f.assignment)},
-                {QStringLiteral("accessibleLabel"), flagAccessibleLabel(f.assignment)},
-            };
-        }
-        d[QStringLiteral("flags")] = flagList;
-        m_days << d;
+        dayRows << QVariantList{weekdayLabel(day), dayNumber(day), isToday(day, m_now), line ? *line : -1.0,
+                                object(lists.allDay), object(lists.tiles), object(lists.flags)};
     }
-    emit layoutChanged();
+    m_days->setRows(dayRows);
+
+    const bool allDay = WeekGraph::hasAllDay(m_events);
+    if (allDay != m_hasAllDay) {
+        m_hasAllDay = allDay;
+        emit hasAllDayChanged();
+    }
 }

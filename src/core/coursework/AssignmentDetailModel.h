@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CanvasAssignment.h"
+#include "design/SpringMotion.h"
 
 #include <QObject>
 #include <functional>
@@ -22,6 +23,9 @@ class AssignmentDetailModel : public QObject
     Q_PROPERTY(bool hasDetails READ hasDetails CONSTANT)
     Q_PROPERTY(bool showsOpenInCanvas READ showsOpenInCanvas CONSTANT)
     Q_PROPERTY(QString url READ url CONSTANT)
+    // The spring the card comes in with (0.36 s response, damping fraction 0.9).
+    Q_PROPERTY(double appearSpring READ appearSpring CONSTANT)
+    Q_PROPERTY(double appearSpringDamping READ appearSpringDamping CONSTANT)
 
 public:
     static inline const QString noDescriptionText = QStringLiteral("Canvas didn't send a description for this one.");
@@ -47,6 +51,8 @@ public:
     bool hasDetails() const { return !m_a.details.isEmpty(); }
     bool showsOpenInCanvas() const;
     QString url() const { return m_a.htmlURL.value_or(QString()); }
+    double appearSpring() const { return SpringMotion::forResponse(0.36, 0.9).spring; }
+    double appearSpringDamping() const { return SpringMotion::forResponse(0.36, 0.9).damping; }
 
     static QString pointsText(double points);
 

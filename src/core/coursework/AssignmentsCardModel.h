@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CanvasAssignment.h"
+#include "design/SpringMotion.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -28,6 +29,9 @@ class AssignmentsCardModel : public QAbstractListModel
     Q_PROPERTY(QString minutesText READ minutesText NOTIFY focusMinutesChanged)
     Q_PROPERTY(QString sliderAccessibleValue READ sliderAccessibleValue NOTIFY focusMinutesChanged)
     Q_PROPERTY(QString startText READ startText NOTIFY focusMinutesChanged)
+    // The spring a row opens and closes with (0.3 s response, damping fraction 0.8).
+    Q_PROPERTY(double rowSpring READ rowSpring CONSTANT)
+    Q_PROPERTY(double rowSpringDamping READ rowSpringDamping CONSTANT)
 
 public:
     enum Role {
@@ -78,6 +82,8 @@ public:
     int focusMinutes() const { return m_minutes; }
     void setFocusMinutes(int minutes);
     QString minutesText() const;
+    double rowSpring() const { return SpringMotion::forResponse(0.3, 0.8).spring; }
+    double rowSpringDamping() const { return SpringMotion::forResponse(0.3, 0.8).damping; }
     QString sliderAccessibleValue() const;
     QString startText() const;
 

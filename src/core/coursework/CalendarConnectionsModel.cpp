@@ -21,7 +21,7 @@ QList<CalendarConnectionsModel::Row> CalendarConnectionsModel::rows() const
     using LM = CanvasAPIManager::LinkMethod;
     QList<Row> out;
 
-    const QString calendarTitle = QStringLiteral("Apple Calendar & Reminders");
+    const QString calendarTitle = QStringLiteral("Calendars & Reminders");
     switch (m_bridge->appleCalendarStatus()) {
     case Status::Disconnected:
         out.append({"calendar", "calendar", calendarTitle, "Events and reminders on this computer", false,
@@ -49,9 +49,9 @@ QList<CalendarConnectionsModel::Row> CalendarConnectionsModel::rows() const
                     "Connect Classroom"});
 
     if (m_notes->isConnected())
-        out.append({"notes", "note.text", "Apple Notes", "Connected · read on this computer only", true, "Disconnect"});
+        out.append({"notes", "note.text", "Notes app", "Connected · read on this computer only", true, "Disconnect"});
     else
-        out.append({"notes", "note.text", "Apple Notes", "Show your notes next to Sarvel's", false, "Connect Notes"});
+        out.append({"notes", "note.text", "Notes app", "Show your notes next to Sarvel's", false, "Connect Notes"});
     return out;
 }
 

@@ -96,6 +96,27 @@ QString oneLine(QString s)
     return s;
 }
 
+// The details keep the feed's own escaping of backslashes: libical hands back the text with
+// every escape undone, so its escapes are written again and only line breaks, commas and
+// semicolons are undone.
+QString detailsText(const QString &unescaped)
+{
+    QString feedText;
+    feedText.reserve(unescaped.size() + 8);
+    for (const QChar c : unescaped) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';'))
+            feedText += QLatin1Char('\\');
+        if (c == QLatin1Char('\n'))
+            feedText += QLatin1String("\\n");
+        else
+            feedText += c;
+    }
+    feedText.replace(QLatin1String("\\n"), QLatin1String("\n"), Qt::CaseInsensitive);
+    feedText.replace(QLatin1String("\\,"), QLatin1String(","));
+    feedText.replace(QLatin1String("\\;"), QLatin1String(";"));
+    return feedText;
+}
+
 std::optional<CanvasAssignment> assignmentFrom(icalcomponent *event)
 {
     icalproperty *uid = lastProperty(event, ICAL_UID_PROPERTY);
@@ -132,7 +153,7 @@ std::optional<CanvasAssignment> assignmentFrom(icalcomponent *event)
     if (icalproperty *d = lastProperty(event, ICAL_DESCRIPTION_PROPERTY))
         description = text(icalproperty_get_description(d));
     a.videoIDs = AppBlockingManager::youTubeVideoIDs(oneLine(description));
-    a.details = HtmlText::plainText(description, HtmlText::detailsLimit);
+    a.details = HtmlText::plainText(detailsText(description), HtmlText::detailsLimit);
     return a;
 }
 

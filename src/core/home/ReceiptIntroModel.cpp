@@ -149,11 +149,11 @@ ReceiptPaper::Fall ReceiptPaper::fall(double p, const QSizeF &window, const QRec
     f.rampedSway = r;
     f.tipAway = std::min(p / 0.6, 1.0);
     f.curl = std::clamp((p - 0.25) / 0.6, 0.0, 1.0);
-    const double a = f.tipAway;
     const double D = H + 80 - y0;
-    f.shadowOpacity = 0.3 * r * (1 - 0.5 * a);
-    f.shadowRadius = 14 + 10 * a;
-    f.shadowY = 10 + 16 * a;
+    const Glow shadow = fallShadow(p);
+    f.shadowOpacity = shadow.opacity;
+    f.shadowRadius = shadow.radius;
+    f.shadowY = shadow.dy;
     f.rotationDegrees = r * (6 * p + 9 * (1 - 0.5 * p) * s);
     f.offset = QPointF(x0 + 46 * r * s, (y0 - 40) + fallCurve(p) * D);
     return f;
@@ -174,4 +174,17 @@ QList<ReceiptPaper::Slice> ReceiptPaper::slices(double a, double c, double w, do
         out.append(s);
     }
     return out;
+}
+
+ReceiptPaper::Glow ReceiptPaper::fallShadow(double p)
+{
+    const double r = std::min(4 * p, 1.0);
+    const double a = std::min(p / 0.6, 1.0);
+    return {0.3 * r * (1 - 0.5 * a), 14 + 10 * a, 10 + 16 * a};
+}
+
+double ReceiptPaper::glowReach(const Glow &glow)
+{
+    // Three box passes of half the radius each reach 1.5 radii past the edge.
+    return 1.5 * glow.radius + std::abs(glow.dy) + 1;
 }

@@ -119,4 +119,25 @@ struct Slice
 };
 // The 40 slices of the drawing area (canvas width `w`) at tip-away `a` and curl `c`.
 QList<Slice> slices(double a, double c, double w = kWidth, double canvasHeight = 410);
+
+// A soft shadow or glow: the shape's silhouette blurred by `radius`, moved `dy` down, at `opacity`.
+struct Glow
+{
+    double opacity = 0;
+    double radius = 0;
+    double dy = 0;
+};
+// How far past its shape a glow can still show: the blur's reach plus the offset.
+double glowReach(const Glow &glow);
+
+// The printer: a 320-point body with 24-point corners under a violet glow, and the black paper
+// slot (272 x 8, a capsule) with a violet glow of its own.
+inline constexpr double kPrinterWidth = 320;
+inline constexpr double kPrinterCornerRadius = 24;
+inline constexpr Glow kPrinterShadow{0.35, 30, 14};
+inline constexpr double kSlotWidth = 272;
+inline constexpr double kSlotHeight = 8;
+inline constexpr Glow kSlotGlow{0.5, 6, 0};
+// The falling copy's shadow at progress `p`: black, growing softer and lower as the paper tips.
+Glow fallShadow(double p);
 } // namespace ReceiptPaper

@@ -24,7 +24,7 @@ AppleNotesListModel::Status AppleNotesListModel::status(bool connected, const st
     if (error)
         return {*error, true};
     if (empty && !loading)
-        return {QStringLiteral("No notes in Apple Notes."), false};
+        return {QStringLiteral("No notes in the notes app."), false};
     return {};
 }
 

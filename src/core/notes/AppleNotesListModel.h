@@ -40,7 +40,7 @@ public:
     QString statusText() const { return m_status.text; }
     bool statusIsError() const { return m_status.isError; }
     static inline const QString connectExplanation =
-        QStringLiteral("Show your notes from the Notes app here. They're read on this computer and never leave it.");
+        QStringLiteral("Show your notes from the notes app here. They're read on this computer and never leave it.");
 
 signals:
     void countChanged();

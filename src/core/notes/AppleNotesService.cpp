@@ -251,11 +251,11 @@ QString AppleNotesService::message(const std::optional<QVariant> &errorNumber)
     if (errorNumber && (errorNumber->typeId() == QMetaType::Int || errorNumber->typeId() == QMetaType::LongLong)) {
         const qlonglong n = errorNumber->toLongLong();
         if (n == ScriptRunner::NotPermitted)
-            return QStringLiteral("Apple Notes can't be read on this computer.");
+            return QStringLiteral("The notes app can't be read on this computer.");
         if (n == -1712)
             return QStringLiteral("Notes took too long to answer. Try refreshing.");
     }
-    return QStringLiteral("Couldn't read Apple Notes. Try refreshing.");
+    return QStringLiteral("Couldn't read the notes app. Try refreshing.");
 }
 
 QList<AppleNotesService::Note> AppleNotesService::notesFromListing(const QVariantList &reply)

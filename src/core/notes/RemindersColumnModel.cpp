@@ -16,6 +16,7 @@ RemindersColumnModel::RemindersColumnModel(AppleCalendarBridge *bridge, Clock *c
         for (auto signal : {&AppleCalendarBridge::openRemindersChanged, &AppleCalendarBridge::completedRemindersChanged,
                             &AppleCalendarBridge::reminderListsChanged, &AppleCalendarBridge::defaultReminderListIDChanged})
             connect(m_bridge, signal, this, &RemindersColumnModel::reload);
+        connect(m_bridge, &AppleCalendarBridge::hasReminderAccessChanged, this, &RemindersColumnModel::showsDigestChanged);
         reload();
     }
 }
@@ -36,6 +37,7 @@ void RemindersColumnModel::setReminders(const QList<AppleReminder> &open, const 
     m_defaultListID = defaultListID;
     regroup();
     emit viewChanged();
+    emit showsDigestChanged();
 }
 
 void RemindersColumnModel::regroup()
@@ -67,6 +69,26 @@ void RemindersColumnModel::setListFilter(const QString &id)
     m_listFilter = next;
     regroup();
     emit viewChanged();
+}
+
+bool RemindersColumnModel::showsDigest(bool hasAccess, bool aiEnabled, std::optional<bool> meetsAIMinimum, bool anyOpen)
+{
+    return hasAccess && aiEnabled && meetsAIMinimum != false && anyOpen;
+}
+
+bool RemindersColumnModel::showsDigest() const
+{
+    if (!m_bridge || !m_aiEnabled || !m_meetsAIMinimum)
+        return false;
+    return showsDigest(m_bridge->hasReminderAccess(), m_aiEnabled(), m_meetsAIMinimum(), !m_open.isEmpty());
+}
+
+void RemindersColumnModel::setAIConditions(std::function<bool()> aiEnabled,
+                                           std::function<std::optional<bool>()> meetsAIMinimum)
+{
+    m_aiEnabled = std::move(aiEnabled);
+    m_meetsAIMinimum = std::move(meetsAIMinimum);
+    emit showsDigestChanged();
 }
 
 QString RemindersColumnModel::filterTitle() const

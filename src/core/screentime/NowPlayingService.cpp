@@ -279,6 +279,8 @@ NowPlayingService::PollResult NowPlayingService::readPlayers(MediaPlayers *media
         }
         r.playerOf.insert(name, p);
         r.access.insert(p, Access::Granted);
+        if (p == Player::Browser && !r.otherBrowserEntries.contains(state->desktopEntry))
+            r.otherBrowserEntries.append(state->desktopEntry);
         states.append({p, *state});
     }
     // Players in their fixed order, browsers after them.
@@ -321,8 +323,13 @@ void NowPlayingService::poll()
 void NowPlayingService::applyPoll(const PollResult &result)
 {
     m_pollInFlight = false;
+    const QList<Player> browsersBefore = runningBrowsers();
     m_playerOf = result.playerOf;
     setAccess(result.access);
+    if (runningBrowsers() != browsersBefore || m_otherBrowserEntries != result.otherBrowserEntries) {
+        m_otherBrowserEntries = result.otherBrowserEntries;
+        emit runningBrowsersChanged();
+    }
     QList<Player> running;
     for (Player p : {Player::Spotify, Player::Music}) {
         if (m_playerOf.values().contains(p))

@@ -1085,8 +1085,6 @@ void MeboAppStateManager::activateAccount(const QString &userID)
     if (m_accountUserID && *m_accountUserID == userID)
         return;
     m_accountUserID = userID;
-    // The Shield's block and keep-open lists are the account's.
-    AppBlockingManager::shared()->activateAccount();
 
     Preferences *prefs = Preferences::standard();
     const QString nameKey = kDisplayNameKey + AccountScope::scope(userID);

@@ -23,7 +23,7 @@ const QList<PermissionsCardModel::Target> &PermissionsCardModel::targets()
         {QStringLiteral("com.apple.Music"), QStringLiteral("Music"), players, {}, false},
         {QStringLiteral("com.spotify.client"), QStringLiteral("Spotify"), players,
          {QStringLiteral("spotify"), QStringLiteral("com.spotify.Client")}, false},
-        {QStringLiteral("com.apple.Notes"), QStringLiteral("Notes"), QStringLiteral("Lists your Apple Notes, if connected"), {}, false},
+        {QStringLiteral("com.apple.Notes"), QStringLiteral("Notes"), QStringLiteral("Lists your notes app's notes, if connected"), {}, false},
     };
     return list;
 }

@@ -1,11 +1,15 @@
 #include "RephraseClient.h"
 
-#include <QPointer>
-#include <QTimer>
-#include <memory>
+#include <type_traits>
 
 namespace {
 RephraseClient *g_shared = nullptr;
+}
+
+RephraseClient::RephraseClient(AITaskFormatter *formatter, QObject *parent)
+    : QObject(parent), m_formatter(formatter ? formatter : AITaskFormatter::shared())
+{
+    connect(m_formatter, &AITaskFormatter::isEnabledChanged, this, &RephraseClient::isEnabledChanged);
 }
 
 RephraseClient *RephraseClient::shared()
@@ -20,21 +24,23 @@ void RephraseClient::setShared(RephraseClient *instance)
     g_shared = instance;
 }
 
-bool RephraseClient::isEnabled() const
+AITaskFormatter *RephraseClient::formatter() const
 {
-    return AITaskFormatter::shared()->isEnabled();
+    // A client that outlived its formatter (one test's shared instance) asks the current one.
+    return m_formatter ? m_formatter.data() : AITaskFormatter::shared();
 }
 
-RephraseClient::Cancel RephraseClient::rephrase(const QString &, const AITaskFormatter::Context &, Done done)
+bool RephraseClient::isEnabled() const
 {
-    // The gates in their order: the switch, then the birth date. No birth date can be stored on
-    // this build yet, so an enabled request stops at the age gate.
-    AITaskFormatter::FormatterError error;
-    error.kind = isEnabled() ? AITaskFormatter::FormatterError::AgeUnknown : AITaskFormatter::FormatterError::Disabled;
-    auto cancelled = std::make_shared<bool>(false);
-    QTimer::singleShot(0, this, [done = std::move(done), error, cancelled] {
-        if (!*cancelled && done)
-            done(error);
-    });
-    return [cancelled] { *cancelled = true; };
+    return formatter()->isEnabled();
+}
+
+RephraseClient::Cancel RephraseClient::rephrase(const QString &goal, const AITaskFormatter::Context &context, Done done)
+{
+    static_assert(std::is_same_v<Result, AITaskFormatter::TextResult>);
+    const AIRequest request = formatter()->rephrase(goal, context, std::move(done));
+    return [request] {
+        if (request)
+            request->cancel();
+    };
 }

@@ -3,11 +3,13 @@
 #include "ai/AITaskFormatter.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <variant>
 
 // What the set-up card needs of the AI client to rephrase a goal: the switch, and a request
-// that answers later and can be cancelled. The process-wide client reaches AITaskFormatter.
+// that answers later and can be cancelled. It hands both to an AITaskFormatter, the shared one
+// unless another is given; tests replace the whole client.
 class RephraseClient : public QObject
 {
     Q_OBJECT
@@ -16,16 +18,21 @@ public:
     using Done = std::function<void(const Result &)>;
     using Cancel = std::function<void()>;
 
-    using QObject::QObject;
+    explicit RephraseClient(AITaskFormatter *formatter = nullptr, QObject *parent = nullptr);
 
     static RephraseClient *shared();
     static void setShared(RephraseClient *instance);
 
     virtual bool isEnabled() const;
     // `done` runs later on the main thread, never inside this call and never after the
-    // returned cancel has run.
+    // returned cancel has run. Cancelling ends the request in flight.
     virtual Cancel rephrase(const QString &goal, const AITaskFormatter::Context &context, Done done);
 
 signals:
     void isEnabledChanged();
+
+private:
+    AITaskFormatter *formatter() const;
+
+    QPointer<AITaskFormatter> m_formatter;
 };

@@ -138,7 +138,7 @@ QString AppBlockingManager::BlockerError::description() const
 {
     if (kind == Kind::AutomationDenied)
         return QStringLiteral("Sarvel isn't allowed to control ") + browser
-            + QStringLiteral(". Turn it on in System Settings › Privacy & Security › Automation.");
+            + QStringLiteral(". Turn it on in your desktop's settings.");
     return QStringLiteral("Couldn't check ") + browser + QStringLiteral("'s tabs (") + QString::number(code)
         + QStringLiteral("): ") + message;
 }

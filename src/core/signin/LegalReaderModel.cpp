@@ -1,5 +1,7 @@
 #include "LegalReaderModel.h"
 
+#include <algorithm>
+
 #include "signin/SignInText.h"
 
 LegalReaderModel::LegalReaderModel(QObject *parent) : QAbstractListModel(parent)
@@ -123,7 +125,15 @@ QVariant LegalReaderModel::data(const QModelIndex &index, int role) const
             return QString();
         return b.level == 1 ? QStringLiteral("hidden") : b.level == 2 ? QStringLiteral("large") : QStringLiteral("small");
     case TextRole:
-        return LegalMarkdown::inlineRichText(b.text);
+        switch (b.kind) {
+        case K::Paragraph:
+        case K::Bullet:
+        case K::Numbered:
+        case K::Quote:
+            return proseRichText(b.text);
+        default:
+            return LegalMarkdown::inlineRichText(b.text);
+        }
     case MarkerRole:
         return b.marker;
     case IndentRole:
@@ -153,4 +163,61 @@ QHash<int, QByteArray> LegalReaderModel::roleNames() const
 {
     return {{KindRole, "kind"}, {StyleRole, "headingStyle"}, {TextRole, "richText"}, {MarkerRole, "marker"},
             {IndentRole, "indent"}, {HeaderRole, "header"}, {RowsRole, "rows"}};
+}
+
+QString LegalReaderModel::proseRichText(const QString &text)
+{
+    // 3 points between the lines of a wrapped paragraph.
+    return QStringLiteral("<div style=\"line-height: %1px; -qt-line-height-type: line-distance;\">").arg(kProseLineSpacing)
+        + LegalMarkdown::inlineRichText(text) + QStringLiteral("</div>");
+}
+
+QList<double> LegalReaderModel::columnWidths(const QList<double> &natural, double available, double spacing)
+{
+    const qsizetype n = natural.size();
+    QList<double> widths(n, 0);
+    if (n == 0)
+        return widths;
+    double room = std::max(0.0, available - spacing * double(n - 1));
+    double total = 0;
+    for (double w : natural)
+        total += std::max(0.0, w);
+    if (total <= room) {
+        for (qsizetype i = 0; i < n; ++i)
+            widths[i] = std::max(0.0, natural.at(i));
+        return widths;
+    }
+    // Too wide together: a column that needs less than an even share of what is left keeps its
+    // width, and the wider ones share the rest evenly and wrap.
+    QList<bool> settled(n, false);
+    qsizetype open = n;
+    bool changed = true;
+    while (changed && open > 0) {
+        changed = false;
+        const double share = room / double(open);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (settled.at(i) || std::max(0.0, natural.at(i)) > share)
+                continue;
+            widths[i] = std::max(0.0, natural.at(i));
+            room -= widths[i];
+            settled[i] = true;
+            --open;
+            changed = true;
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (!settled.at(i))
+            widths[i] = room / double(open);
+    return widths;
+}
+
+QVariantList LegalReaderModel::tableColumnWidths(const QVariantList &natural, double available) const
+{
+    QList<double> in;
+    for (const QVariant &v : natural)
+        in.append(v.toDouble());
+    QVariantList out;
+    for (double w : columnWidths(in, available, kTableColumnSpacing))
+        out.append(w);
+    return out;
 }

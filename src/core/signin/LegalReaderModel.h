@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <QVariantList>
 #include <QUrl>
 
 // The legal reader: the document on show, its title, notices and blocks (one row per block,
@@ -32,7 +33,18 @@ public:
         RowsRole,                    // tables: rows of rich cells, each exactly as wide as the header
     };
 
+    static constexpr double kProseLineSpacing = 3;
+    static constexpr double kTableColumnSpacing = 14;
+
     explicit LegalReaderModel(QObject *parent = nullptr);
+
+    // A paragraph, list item or quote as rich text, with the prose's line spacing.
+    static QString proseRichText(const QString &text);
+    // The width of each table column: as wide as its widest cell when the table fits in
+    // `available` (with `spacing` between columns); otherwise the narrow columns keep their
+    // width and the wide ones share what is left, their cells wrapping.
+    static QList<double> columnWidths(const QList<double> &natural, double available, double spacing);
+    Q_INVOKABLE QVariantList tableColumnWidths(const QVariantList &natural, double available) const;
 
     static QString title(LegalDocument::Case c);
     static QString pickerLabel(LegalDocument::Case c);

@@ -37,8 +37,12 @@ Item {
         clip: true
         opacity: overlay.shown ? 1 : 0
         scale: overlay.shown || overlay.reduceMotion ? 1 : 0.97
-        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
-        Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+        Behavior on opacity {
+            SpringAnimation { spring: overlay.detail.appearSpring; damping: overlay.detail.appearSpringDamping; epsilon: 0.002 }
+        }
+        Behavior on scale {
+            SpringAnimation { spring: overlay.detail.appearSpring; damping: overlay.detail.appearSpringDamping; epsilon: 0.0002 }
+        }
         Accessible.role: Accessible.Dialog
         MouseArea { anchors.fill: parent } // clicks on the card stay on the card
 

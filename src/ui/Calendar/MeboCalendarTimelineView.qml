@@ -33,7 +33,7 @@ Item {
 
             PageHeader {
                 title: "Calendar & Coursework"
-                subtitle: "Your Apple Calendar events and Canvas coursework in one place."
+                subtitle: "Your calendar events and Canvas coursework in one place."
             }
 
             // The connect prompt.
@@ -47,7 +47,7 @@ Item {
                     x: 24; y: 24
                     width: parent.width - 48
                     icon: "calendar"
-                    title: "Apple Calendar & Reminders"
+                    title: "Calendars & Reminders"
                     detail: "Connect in Settings to see your week here"
                     isConnected: false
                     buttonTitle: "Open Settings"
@@ -162,6 +162,7 @@ Item {
 
             // The week digest.
             Item {
+                objectName: "weekDigestCard"
                 visible: pageModel.showsWeekDigest
                 width: parent.width
                 height: visible ? digest.implicitHeight + 24 : 0
@@ -177,6 +178,7 @@ Item {
 
             // The reminders.
             Item {
+                objectName: "calendarReminders"
                 visible: pageModel.calendarConnected
                 width: parent.width
                 height: reminderColumn.implicitHeight + 48

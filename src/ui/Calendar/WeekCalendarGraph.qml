@@ -23,12 +23,14 @@ Column {
         Repeater {
             model: weekGraph.week.days
             delegate: Column {
-                required property var modelData
+                required property string weekday
+                required property string dayNumber
+                required property bool isToday
                 width: weekGraph.dayWidth
                 spacing: 2
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: modelData.weekday
+                    text: weekday
                     font.family: AppFont.appFont(9, AppFont.Bold).family
                     font.pixelSize: 9
                     font.weight: Font.Bold
@@ -37,9 +39,9 @@ Column {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: modelData.dayNumber
+                    text: dayNumber
                     font: AppFont.appFont(16, AppFont.Bold)
-                    color: modelData.isToday ? weekGraph.todayColor : "white"
+                    color: isToday ? weekGraph.todayColor : "white"
                 }
             }
         }
@@ -60,26 +62,27 @@ Column {
             Repeater {
                 model: weekGraph.week.days
                 delegate: Column {
-                    required property var modelData
+                    required property QtObject allDay
                     width: weekGraph.dayWidth
                     spacing: 3
                     leftPadding: 2; rightPadding: 2
                     Repeater {
-                        model: modelData.allDay
+                        model: allDay
                         delegate: Rectangle {
-                            required property var modelData
+                            id: chip
+                            required property var model
+                            readonly property color eventColor: Qt.color(chip.model.color || "#8e8e93")
                             width: weekGraph.dayWidth - 4
                             height: chipText.implicitHeight + 6
                             radius: 5
-                            color: Qt.rgba(Qt.color(modelData.color || "#8e8e93").r, Qt.color(modelData.color || "#8e8e93").g,
-                                           Qt.color(modelData.color || "#8e8e93").b, 0.35)
+                            color: Qt.rgba(chip.eventColor.r, chip.eventColor.g, chip.eventColor.b, 0.35)
                             ToolTip.visible: chipHover.containsMouse
-                            ToolTip.text: modelData.title
+                            ToolTip.text: chip.model.title
                             Text {
                                 id: chipText
                                 x: 6; y: 3
                                 width: parent.width - 12
-                                text: modelData.title
+                                text: chip.model.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font: AppFont.appFont(10, AppFont.SemiBold)
@@ -103,14 +106,14 @@ Column {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 Repeater {
-                    model: weekGraph.week.hourLabels
+                    model: weekGraph.week.hours
                     delegate: Item {
-                        required property string modelData
+                        required property string label
                         width: weekGraph.week.labelWidth
                         height: weekGraph.week.hourHeight + 2
                         Text {
                             y: 2
-                            text: modelData
+                            text: label
                             font: AppFont.appFont(9, AppFont.Regular)
                             color: Qt.rgba(1, 1, 1, 0.55)
                         }
@@ -122,11 +125,13 @@ Column {
             model: weekGraph.week.days
             delegate: Item {
                 id: column
-                required property var modelData
+                required property QtObject tiles
+                required property QtObject flags
+                required property real nowLineY
                 width: weekGraph.dayWidth
                 height: weekGraph.week.gridHeight
                 Repeater {
-                    model: weekGraph.week.hourLabels.length
+                    model: weekGraph.week.hours.count
                     delegate: Rectangle {
                         required property int index
                         y: index * weekGraph.week.hourHeight
@@ -136,28 +141,28 @@ Column {
                 }
                 Rectangle { width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.08) }
                 Repeater {
-                    model: column.modelData.tiles
+                    model: column.tiles
                     delegate: EventTile {
-                        required property var modelData
-                        tileData: modelData
-                        x: modelData.x; y: modelData.y
-                        width: modelData.width; height: modelData.height
+                        required property var model
+                        tileData: model
+                        x: model.x; y: model.y
+                        width: model.width; height: model.height
                     }
                 }
                 Repeater {
-                    model: column.modelData.flags
+                    model: column.flags
                     delegate: CanvasDueFlag {
-                        required property var modelData
-                        flagData: modelData
+                        required property var model
+                        flagData: model
                         selectable: weekGraph.week.selectable
-                        x: modelData.x; y: modelData.y
-                        width: modelData.width; height: modelData.height
+                        x: model.x; y: model.y
+                        width: model.width; height: model.height
                         onSelected: (id) => weekGraph.selectAssignment(id)
                     }
                 }
                 Rectangle {
-                    visible: column.modelData.nowLineY >= 0
-                    y: column.modelData.nowLineY
+                    visible: column.nowLineY >= 0
+                    y: column.nowLineY
                     width: column.width; height: 1.5
                     color: weekGraph.nowColor
                 }

@@ -15,8 +15,15 @@ Item {
     required property string startAccessibleName
     property color accent
     property var card
+    // 0 closed, 1 open. It springs between the two, so the panel fades in while it moves down
+    // from the top edge, and the row grows with it.
+    property real expansion: row.isSelected ? 1 : 0
+    Behavior on expansion {
+        SpringAnimation { spring: row.card.rowSpring; damping: row.card.rowSpringDamping; epsilon: 0.002 }
+    }
 
-    implicitHeight: content.implicitHeight + 28
+    implicitHeight: header.height + 28 + (panel.implicitHeight + content.spacing) * Math.max(0, row.expansion)
+    clip: row.expansion > 0.001 && row.expansion < 0.999
 
     InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
     Rectangle {
@@ -34,6 +41,7 @@ Item {
         spacing: 14
 
         Item {
+            id: header
             width: parent.width
             height: labels.implicitHeight
             Accessible.role: Accessible.Button
@@ -80,7 +88,11 @@ Item {
         }
 
         Column {
-            visible: row.isSelected
+            id: panel
+            visible: row.expansion > 0.01
+            enabled: row.isSelected
+            opacity: Math.min(1, Math.max(0, row.expansion))
+            transform: Translate { y: -(1 - row.expansion) * 16 }
             width: parent.width
             spacing: 10
             Item {

@@ -2,6 +2,8 @@
 
 #include "AppFont.h"
 #include "ImageBlur.h"
+#include "PainterPaths.h"
+#include "design/PathGeometry.h"
 #include "design/SquircleTokens.h"
 #include "foundation/ReferenceDate.h"
 #include "foundation/WebScheduler.h"
@@ -17,6 +19,27 @@ namespace {
 QColor qcolor(const Color &c)
 {
     return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.opacity));
+}
+
+QPainterPath roundedShape(const QRectF &r, double radius)
+{
+    return PainterPaths::toPainterPath(PathGeometry::continuousRoundedRect(r, std::max(0.0, radius)));
+}
+
+// `shape` (in an item of `size`) filled with `color`, blurred as `glow` asks and moved down by
+// its offset: an image of the item's size to draw under the shape.
+QImage glowImage(const QSize &size, const QPainterPath &shape, QColor color, const ReceiptPaper::Glow &glow)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        color.setAlphaF(float(glow.opacity));
+        g.translate(0, glow.dy);
+        g.fillPath(shape, color);
+    }
+    return ImageBlur::blurred(img, glow.radius);
 }
 
 QPainterPath polyline(const QList<QPointF> &points, double scale = 1)
@@ -230,9 +253,15 @@ void ReceiptPaperItem::paint(QPainter *painter)
 FallingReceiptItem::FallingReceiptItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    setImplicitSize(ReceiptPaper::kWidth, 410);
+    setImplicitSize(ReceiptPaper::kWidth + 2 * margin(), 410 + 2 * margin());
     // The snapshot is taken once, when the intro comes on screen.
     m_snapshot = ReceiptPaperItem::image(2);
+}
+
+double FallingReceiptItem::margin() const
+{
+    // The softest, lowest shadow of the whole fall.
+    return std::ceil(ReceiptPaper::glowReach(ReceiptPaper::fallShadow(1)));
 }
 
 void FallingReceiptItem::setProgress(double p)
@@ -244,21 +273,131 @@ void FallingReceiptItem::setProgress(double p)
     update();
 }
 
+void FallingReceiptItem::paintSlices(QPainter &painter, bool silhouette) const
+{
+    const auto fall = ReceiptPaper::fall(m_progress, QSizeF(1, 1), QRectF());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const auto &s : ReceiptPaper::slices(fall.tipAway, fall.curl, ReceiptPaper::kWidth, 410)) {
+        painter.save();
+        painter.setClipRect(s.clip);
+        painter.drawImage(s.image, m_snapshot);
+        if (!silhouette) {
+            const QRectF band(s.clip.left(), s.image.top(), s.clip.width(), s.image.height());
+            if (s.shade > 0)
+                painter.fillRect(band, QColor::fromRgbF(0, 0, 0, float(s.shade)));
+            else if (s.shade < 0)
+                painter.fillRect(band, QColor::fromRgbF(1, 1, 1, float(-s.shade)));
+        }
+        painter.restore();
+    }
+}
+
 void FallingReceiptItem::paint(QPainter *painter)
 {
     if (m_snapshot.isNull())
         return;
-    const auto fall = ReceiptPaper::fall(m_progress, QSizeF(1, 1), QRectF());
-    const double w = width();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const auto &s : ReceiptPaper::slices(fall.tipAway, fall.curl, w, height())) {
+    const double m = margin();
+    const ReceiptPaper::Glow shadow = ReceiptPaper::fallShadow(m_progress);
+    if (shadow.opacity > 0) {
+        // The paper's silhouette at a quarter of the size, blurred, drawn back up in black: the
+        // fall redraws every frame, and a quarter-size blur keeps that cheap.
+        const double q = 0.25;
+        QImage small(QSize(int(std::ceil(width() * q)), int(std::ceil(height() * q))), QImage::Format_ARGB32_Premultiplied);
+        small.fill(Qt::transparent);
+        {
+            QPainter sp(&small);
+            sp.scale(q, q);
+            sp.translate(m, m + shadow.dy);
+            paintSlices(sp, true);
+            sp.resetTransform();
+            sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            sp.fillRect(small.rect(), QColor::fromRgbF(0, 0, 0, float(shadow.opacity)));
+        }
         painter->save();
-        painter->setClipRect(s.clip);
-        painter->drawImage(s.image, m_snapshot);
-        if (s.shade > 0)
-            painter->fillRect(QRectF(s.clip.left(), s.image.top(), s.clip.width(), s.image.height()), QColor::fromRgbF(0, 0, 0, float(s.shade)));
-        else if (s.shade < 0)
-            painter->fillRect(QRectF(s.clip.left(), s.image.top(), s.clip.width(), s.image.height()), QColor::fromRgbF(1, 1, 1, float(-s.shade)));
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(0, 0, small.width() / q, small.height() / q), ImageBlur::blurred(small, shadow.radius * q));
         painter->restore();
     }
+    painter->save();
+    painter->translate(m, m);
+    paintSlices(*painter, false);
+    painter->restore();
+}
+
+ReceiptPrinterBodyItem::ReceiptPrinterBodyItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+double ReceiptPrinterBodyItem::spill() const
+{
+    return std::ceil(ReceiptPaper::glowReach(ReceiptPaper::kPrinterShadow));
+}
+
+void ReceiptPrinterBodyItem::paint(QPainter *painter)
+{
+    const double s = spill();
+    const QRectF body(s, s, width() - 2 * s, height() - 2 * s);
+    if (body.width() <= 0 || body.height() <= 0)
+        return;
+    const QPainterPath shape = roundedShape(body, ReceiptPaper::kPrinterCornerRadius);
+    const QSize size(int(std::ceil(width())), int(std::ceil(height())));
+    if (m_glowFor != size) {
+        m_glow = glowImage(size, shape, qcolor(SquircleTokens::logoViolet), ReceiptPaper::kPrinterShadow);
+        m_glowFor = size;
+    }
+    painter->drawImage(0, 0, m_glow);
+    painter->setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(body.topLeft(), body.bottomLeft());
+    fill.setColorAt(0, QColor::fromRgbF(0.15f, 0.11f, 0.23f));
+    fill.setColorAt(1, QColor::fromRgbF(0.08f, 0.06f, 0.12f));
+    painter->fillPath(shape, fill);
+    // The outline runs inside the edge, violet at the top leading corner to magenta at the
+    // bottom trailing one.
+    QColor violet = qcolor(SquircleTokens::logoViolet), magenta = qcolor(SquircleTokens::logoMagenta);
+    violet.setAlphaF(0.55f);
+    magenta.setAlphaF(0.25f);
+    QLinearGradient edge(body.topLeft(), body.bottomRight());
+    edge.setColorAt(0, violet);
+    edge.setColorAt(1, magenta);
+    painter->setPen(QPen(QBrush(edge), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(roundedShape(body.adjusted(0.5, 0.5, -0.5, -0.5), ReceiptPaper::kPrinterCornerRadius - 0.5));
+}
+
+ReceiptSlotItem::ReceiptSlotItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+double ReceiptSlotItem::spill() const
+{
+    return std::ceil(ReceiptPaper::glowReach(ReceiptPaper::kSlotGlow));
+}
+
+void ReceiptSlotItem::paint(QPainter *painter)
+{
+    const double s = spill();
+    const QRectF slot(s, s, width() - 2 * s, height() - 2 * s);
+    if (slot.width() <= 0 || slot.height() <= 0)
+        return;
+    const double r = slot.height() / 2;
+    QPainterPath shape;
+    shape.addRoundedRect(slot, r, r);
+    const QSize size(int(std::ceil(width())), int(std::ceil(height())));
+    if (m_glowFor != size) {
+        m_glow = glowImage(size, shape, qcolor(SquircleTokens::logoViolet), ReceiptPaper::kSlotGlow);
+        m_glowFor = size;
+    }
+    painter->drawImage(0, 0, m_glow);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(shape, Qt::black);
+    QColor line = qcolor(SquircleTokens::logoViolet);
+    line.setAlphaF(0.35f);
+    painter->setPen(QPen(line, 1));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF inner = slot.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
 }

@@ -63,22 +63,61 @@ public:
 };
 
 // The falling copy of the receipt: the snapshot in 40 slices that tip away and curl, with its
-// shadow, drawn in the 250 x 410 area.
+// shadow. The 250 x 410 drawing area sits `margin` points inside the item, so the shadow has
+// room on every side; the item's centre is the area's centre.
 class FallingReceiptItem : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY changed)
+    Q_PROPERTY(double margin READ margin CONSTANT)
 public:
     explicit FallingReceiptItem(QQuickItem *parent = nullptr);
     double progress() const { return m_progress; }
     void setProgress(double p);
+    double margin() const;
     void paint(QPainter *painter) override;
 
 signals:
     void changed();
 
 private:
+    void paintSlices(QPainter &painter, bool silhouette) const;
+
     double m_progress = 0;
     QImage m_snapshot;
+};
+
+// The receipt printer's body: the violet glow beneath it, the dark gradient and the violet-to-
+// magenta outline. The body sits `spill` points inside the item, room for the glow.
+class ReceiptPrinterBodyItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double spill READ spill CONSTANT)
+public:
+    explicit ReceiptPrinterBodyItem(QQuickItem *parent = nullptr);
+    double spill() const;
+    void paint(QPainter *painter) override;
+
+private:
+    QImage m_glow;
+    QSize m_glowFor;
+};
+
+// The printer's paper slot: a black capsule with a thin violet outline inside a violet glow,
+// `spill` points inside the item.
+class ReceiptSlotItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double spill READ spill CONSTANT)
+public:
+    explicit ReceiptSlotItem(QQuickItem *parent = nullptr);
+    double spill() const;
+    void paint(QPainter *painter) override;
+
+private:
+    QImage m_glow;
+    QSize m_glowFor;
 };

@@ -119,3 +119,12 @@ struct ReceiptIntroModelForeign
     QML_FOREIGN(ReceiptIntroModel)
     QML_NAMED_ELEMENT(ReceiptIntroModel)
 };
+
+#include "home/StageSpring.h"
+
+struct StageSpringForeign
+{
+    Q_GADGET
+    QML_FOREIGN(StageSpring)
+    QML_NAMED_ELEMENT(StageSpring)
+};

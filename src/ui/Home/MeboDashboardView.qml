@@ -14,6 +14,43 @@ Item {
 
     DashboardModel { id: dashboard }
 
+    // The stage's spring: 0 shows the orb and the boxes, 1 the open card. A change starts from
+    // wherever the last one stands.
+    StageSpring { id: spring }
+    property real stageFrom: 0
+    property real stageTo: 0
+    property real springSeconds: spring.settleSeconds
+    readonly property real stageTravel: spring.travelAt(stageFrom, stageTo, springSeconds)
+    // The card's label stays while the card leaves.
+    property string shownCard: ""
+    NumberAnimation {
+        id: springRun
+        target: page
+        property: "springSeconds"
+        from: 0
+        to: spring.settleSeconds
+        duration: spring.settleSeconds * 1000
+    }
+    onExpandedAnnotationChanged: {
+        // The clock goes back first, so the move starts where the stage stands and never
+        // jumps to its end on the way.
+        stageFrom = stageTravel
+        springSeconds = 0
+        stageTo = expandedAnnotation === "" ? 0 : 1
+        if (expandedAnnotation !== "")
+            shownCard = expandedAnnotation
+        springRun.restart()
+    }
+    onStageTravelChanged: if (stageTravel <= 0 && expandedAnnotation === "") shownCard = ""
+    // A page made with a card open shows it at once.
+    Component.onCompleted: {
+        if (expandedAnnotation !== "") {
+            shownCard = expandedAnnotation
+            stageFrom = 1
+            stageTo = 1
+        }
+    }
+
     Flickable {
         id: scroll
         anchors.fill: parent
@@ -102,13 +139,14 @@ Item {
                     page: "orb"
                     props: ({ colors: dashboard.orbColors })
                     pointerMode: "off"
-                    opacity: page.expandedAnnotation === "" ? 1 : 0
-                    Behavior on opacity { SpringAnimation { spring: 3; damping: 0.35; epsilon: 0.01 } }
+                    opacity: spring.stageOpacity(page.stageTravel)
                 }
 
                 Repeater {
-                    model: page.expandedAnnotation === "" ? dashboard.annotations : null
+                    model: page.expandedAnnotation === "" || page.stageTravel < 1 ? dashboard.annotations : null
                     delegate: InteractiveAnnotationGlassBox {
+                        opacity: spring.stageOpacity(page.stageTravel)
+                        enabled: page.expandedAnnotation === ""
                         required property string label
                         required property real anchorX
                         required property real anchorY
@@ -121,10 +159,14 @@ Item {
                 }
 
                 Loader {
+                    objectName: "metricCardHost"
                     anchors.fill: parent
-                    active: page.expandedAnnotation !== ""
+                    active: page.shownCard !== ""
+                    opacity: spring.cardOpacity(page.stageTravel)
+                    scale: spring.cardScale(page.stageTravel)
+                    transformOrigin: Item.Center
                     sourceComponent: MetricCard {
-                        label: page.expandedAnnotation
+                        label: page.shownCard
                         accent: page.accent
                         model: dashboard
                         onCloseRequested: page.expandedAnnotation = ""

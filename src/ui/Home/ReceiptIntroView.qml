@@ -116,20 +116,17 @@ FocusScope {
                 id: printer
                 z: 2
                 width: 320
-                height: printerBody.height
+                height: printerColumn.height + 12
                 anchors.horizontalCenter: parent.horizontalCenter
                 transform: Translate { y: -intro.height * intro.printerLift }
-                Rectangle {
+                // The body with its violet glow; the item spills past the body for the glow.
+                ReceiptPrinterBodyItem {
                     id: printerBody
-                    width: 320
-                    height: printerColumn.height + 12
-                    radius: 24
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.rgba(0.15, 0.11, 0.23, 1) }
-                        GradientStop { position: 1; color: Qt.rgba(0.08, 0.06, 0.12, 1) }
-                    }
-                    border.width: 1
-                    border.color: SquircleTokens.withOpacity(SquircleTokens.logoViolet, 0.45)
+                    objectName: "printerBody"
+                    x: -spill
+                    y: -spill
+                    width: 320 + 2 * spill
+                    height: printerColumn.height + 12 + 2 * spill
                 }
                 Column {
                     id: printerColumn
@@ -156,12 +153,17 @@ FocusScope {
                             font: AppFont.appFont(12, AppFont.Medium)
                         }
                     }
-                    Rectangle {
+                    Item {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        width: 272; height: 8; radius: 4
-                        color: "black"
-                        border.width: 1
-                        border.color: SquircleTokens.withOpacity(SquircleTokens.logoViolet, 0.35)
+                        width: 272
+                        height: 8
+                        ReceiptSlotItem {
+                            objectName: "printerSlot"
+                            x: -spill
+                            y: -spill
+                            width: parent.width + 2 * spill
+                            height: parent.height + 2 * spill
+                        }
                     }
                 }
             }
@@ -200,12 +202,13 @@ FocusScope {
         sourceComponent: Item {
             opacity: timeline.falling ? 1 : 0
             readonly property var f: timeline.fallAt(intro.fall, intro.width, intro.height, intro.receiptFrame)
+            // The 250 x 410 drawing area sits `margin` inside the item, room for its shadow.
             FallingReceiptItem {
                 objectName: "fallingReceipt"
-                width: 250
-                height: 410
+                width: 250 + 2 * margin
+                height: 410 + 2 * margin
                 x: (intro.width - width) / 2 + parent.f.x
-                y: parent.f.y
+                y: parent.f.y - margin
                 progress: intro.fall
                 rotation: parent.f.rotation
             }

@@ -20,7 +20,7 @@ Column {
         NotesSectionLabel {
             id: label
             anchors.verticalCenter: parent.verticalCenter
-            title: "APPLE NOTES"
+            title: "NOTES APP"
             count: AppleNotesService.isConnected ? cards.count : 0
         }
         Row {
@@ -41,7 +41,7 @@ Column {
                 color: Qt.rgba(1, 1, 1, 0.7)
                 opacity: AppleNotesService.isLoading ? 0.4 : 1
                 Accessible.role: Accessible.Button
-                Accessible.name: "Refresh Apple Notes"
+                Accessible.name: "Refresh the notes app"
                 TapHandler { enabled: !AppleNotesService.isLoading; onTapped: AppleNotesService.refresh() }
             }
             Text {
@@ -61,7 +61,7 @@ Column {
                 font: AppFont.appFont(12, AppFont.Semibold)
                 color: Qt.rgba(1, 1, 1, 0.85)
                 Accessible.role: Accessible.Button
-                Accessible.name: "Connect Apple Notes"
+                Accessible.name: "Connect the notes app"
                 TapHandler { onTapped: AppleNotesService.connect() }
             }
         }
@@ -89,7 +89,7 @@ Column {
             height: cardColumn.implicitHeight + 28
             Accessible.role: Accessible.Button
             Accessible.name: title
-            Accessible.description: "Opens the note in the Notes app"
+            Accessible.description: "Opens the note in the notes app"
             InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
             Column {
                 id: cardColumn

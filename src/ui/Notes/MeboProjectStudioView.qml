@@ -24,7 +24,7 @@ Item {
 
             PageHeader {
                 title: "Notes & Reminders"
-                subtitle: "Your notes, and every reminder from the Reminders app."
+                subtitle: "Your notes, and every reminder from your reminder lists."
             }
 
             Item {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ai/AITaskFormatter.h"
 #include "notes/AppleNotesListModel.h"
 #include "notes/AppleNotesService.h"
 #include "notes/NotesColumnModel.h"
 #include "notes/ReminderEditorModel.h"
 #include "notes/RemindersColumnModel.h"
+#include "signin/AgeGate.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -17,11 +19,20 @@ struct NotesColumnModelForeign
     QML_NAMED_ELEMENT(NotesColumnModel)
 };
 
-struct RemindersColumnModelForeign
+// The reminders column's model as the view makes it: the shared bridge, with the digest panel
+// following the shared AI switch and age gate.
+class RemindersColumnViewModel : public RemindersColumnModel
 {
-    Q_GADGET
-    QML_FOREIGN(RemindersColumnModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(RemindersColumnModel)
+public:
+    explicit RemindersColumnViewModel(QObject *parent = nullptr) : RemindersColumnModel(parent)
+    {
+        setAIConditions([] { return AITaskFormatter::shared()->isEnabled(); },
+                        [] { return AgeGate::shared()->meetsAIMinimum(); });
+        connect(AITaskFormatter::shared(), &AITaskFormatter::isEnabledChanged, this, &RemindersColumnViewModel::aiConditionsChanged);
+        connect(AgeGate::shared(), &AgeGate::birthChanged, this, &RemindersColumnViewModel::aiConditionsChanged);
+    }
 };
 
 struct ReminderEditorModelForeign

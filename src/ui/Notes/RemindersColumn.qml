@@ -70,10 +70,19 @@ Item {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Connected to Apple Reminders"
+                text: "Connected to your reminder lists"
                 font: AppFont.appFont(11)
                 color: Qt.rgba(1, 1, 1, 0.6)
             }
+        }
+
+        // The AI digest of every open reminder, whatever list is shown.
+        Loader {
+            objectName: "remindersDigest"
+            active: remindersModel.showsDigest
+            visible: active
+            width: content.width
+            sourceComponent: RemindersDigestPanel { accent: column.accent }
         }
 
         // Add field.
@@ -252,7 +261,7 @@ Item {
                     wrapMode: Text.Wrap
                     text: AppleCalendarBridge.isReminderAccessDenied
                           ? "Turn on Sarvel in your desktop's settings, then connect again."
-                          : "Shows every reminder from the Reminders app. Tick them off, edit them or add new ones right here."
+                          : "Shows every reminder from your reminder lists. Tick them off, edit them or add new ones right here."
                     font: AppFont.appFont(12)
                     color: Qt.rgba(1, 1, 1, 0.55)
                 }
@@ -310,7 +319,7 @@ Item {
         contentItem: Column {
             spacing: 12
             Text { text: "New List"; font: AppFont.appFont(15, AppFont.Bold); color: "white" }
-            Text { text: "Adds a list to the Reminders app."; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.6) }
+            Text { text: "Adds a new reminder list."; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.6) }
             TextField {
                 id: listName
                 width: parent.width

@@ -45,25 +45,13 @@ SettingsCard {
         }
         Item {
             width: parent.width
-            height: Math.max(month.implicitHeight, saveBirth.implicitHeight)
-            Row {
+            height: Math.max(birth.implicitHeight, saveBirth.implicitHeight)
+            BirthMonthYearPicker {
+                id: birth
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
-                ComboBox {
-                    id: month
-                    model: ["Month"].concat(Array.from({ length: 12 }, (_, i) => Qt.locale().standaloneMonthName(i)))
-                    currentIndex: ai.birthMonth
-                    onActivated: (index) => ai.birthMonth = index
-                    Accessible.name: "Birth month"
-                }
-                ComboBox {
-                    id: year
-                    readonly property int thisYear: new Date().getFullYear()
-                    model: ["Year"].concat(Array.from({ length: 101 }, (_, i) => String(thisYear - i)))
-                    currentIndex: ai.birthYear > 0 ? thisYear - ai.birthYear + 1 : 0
-                    onActivated: (index) => ai.birthYear = index > 0 ? thisYear - index + 1 : 0
-                    Accessible.name: "Birth year"
-                }
+                month: ai.birthMonth
+                year: ai.birthYear
+                onPicked: (month, year) => { ai.birthMonth = month; ai.birthYear = year }
             }
             SmallButton {
                 id: saveBirth

@@ -9,7 +9,8 @@ SettingsCard {
         title: "Assistant hotkey"
         subtitle: "Hold this key for a moment, in any app, to talk to Sarvel. From another app it listens for one question, answers and stops. Press it while Sarvel is thinking or talking to interrupt."
     }
-    JellyRadioPicker {
+    PickerRowsView {
+        objectName: "hotkeyPicker"
         width: parent.width
         items: VoiceAssistant.holdKeyNames()
         selection: VoiceAssistant.holdKeyName

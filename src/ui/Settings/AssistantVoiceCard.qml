@@ -13,7 +13,8 @@ SettingsCard {
         title: "Assistant voice"
         subtitle: "Sarvel's own voice runs on this computer. The other voices come from ElevenLabs and need your ElevenLabs API key: while one is picked, each reply Sarvel says is sent to ElevenLabs as text to turn into speech. Nothing else is shared, and if ElevenLabs can't be reached, Sarvel's own voice speaks."
     }
-    JellyRadioPicker {
+    PickerRowsView {
+        objectName: "voicePicker"
         width: parent.width
         items: ElevenLabsVoice.labels
         selection: ElevenLabsVoice.selectedName

@@ -30,7 +30,7 @@ Popup {
                 id: confirm
                 anchors.right: parent.right
                 text: dialog.confirmTitle
-                onClicked: { dialog.close(); dialog.confirmed() }
+                onClicked: { dialog.confirmed(); dialog.close() }
             }
         }
     }

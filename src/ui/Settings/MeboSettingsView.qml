@@ -58,7 +58,7 @@ Item {
                     ScrollReveal { flickable: scroll; width: parent.width; AssistantHotkeyCard { width: parent.width } }
                     ScrollReveal { flickable: scroll; width: parent.width; AssistantVoiceCard { width: parent.width } }
                     ScrollReveal { flickable: scroll; width: parent.width; OtherMediaCard { width: parent.width } }
-                    // Open at login joins here with the login-item service.
+                    ScrollReveal { flickable: scroll; width: parent.width; LaunchAtLoginCard { width: parent.width } }
                     ScrollReveal {
                         flickable: scroll; width: parent.width
                         BlockedAppsCard { width: parent.width; accent: SquircleTokens.accentColor("customize") }
@@ -82,7 +82,7 @@ Item {
                         color: "white"
                         Accessible.role: Accessible.Heading
                     }
-                    // The account card joins here.
+                    ScrollReveal { flickable: scroll; width: parent.width; AccountSecurityCard { width: parent.width } }
                     ScrollReveal { flickable: scroll; width: parent.width; TwoFactorCard { width: parent.width } }
                     ScrollReveal { flickable: scroll; width: parent.width; visible: implicitHeight > 0; CalendarConnectionsCard { width: parent.width } }
                     ScrollReveal { flickable: scroll; width: parent.width; PermissionsCard { width: parent.width } }

@@ -1,9 +1,13 @@
 import QtQuick
 import Sarvel
 
-// Lowering other media while the assistant talks.
+// Lowering other media while the assistant talks, and where each running browser stands.
 SettingsCard {
     objectName: "otherMediaCard"
+    readonly property alias viewModel: media
+
+    OtherMediaCardModel { id: media }
+
     CardTitle {
         width: parent.width
         title: "Other media"
@@ -16,8 +20,38 @@ SettingsCard {
         onToggled: VoiceAssistant.lowersOtherMedia = !VoiceAssistant.lowersOtherMedia
     }
     Text {
+        visible: !media.hasBrowsers
+        text: "Open a browser to set it up."
+        font: AppFont.appFont(11)
+        color: Qt.rgba(1, 1, 1, 0.55)
+    }
+    Column {
+        objectName: "browserLines"
+        visible: media.hasBrowsers
         width: parent.width
-        text: "Browsers share playing tabs with the desktop's media controls; nothing needs switching on."
+        spacing: 4
+        Repeater {
+            model: media
+            Text {
+                required property string status
+                width: parent.width
+                text: status
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font: AppFont.appFont(11)
+                color: Qt.rgba(1, 1, 1, 0.7)
+            }
+        }
+    }
+    QuietAction {
+        visible: media.hasBrowsers
+        text: "Allow browsers"
+        onClicked: media.allowBrowsers()
+    }
+    Text {
+        visible: media.hasBrowsers
+        width: parent.width
+        text: "Sarvel only reads and changes the volume of tabs on those sites, and puts the volume back. Browsers share playing tabs with the desktop's media controls; nothing needs switching on."
         font: AppFont.appFont(11)
         color: Qt.rgba(1, 1, 1, 0.55)
         wrapMode: Text.WordWrap

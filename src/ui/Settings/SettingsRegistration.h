@@ -3,11 +3,15 @@
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
 #include "settings/AIKeyCardModel.h"
+#include "settings/AccountSecurityCardModel.h"
 #include "settings/AppUpdater.h"
 #include "settings/AssistantVoiceCardModel.h"
 #include "settings/FeedbackManager.h"
 #include "settings/FeedbackSheetModel.h"
+#include "settings/LaunchAtLoginCardModel.h"
 #include "settings/LocalDataCardModel.h"
+#include "settings/OtherMediaCardModel.h"
+#include "settings/PickerRows.h"
 #include "settings/PermissionsCardModel.h"
 #include "settings/UpdateViewModel.h"
 
@@ -116,4 +120,32 @@ struct PermissionsCardModelForeign
     Q_GADGET
     QML_FOREIGN(PermissionsCardModel)
     QML_NAMED_ELEMENT(PermissionsCardModel)
+};
+
+struct AccountSecurityCardModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(AccountSecurityCardModel)
+    QML_NAMED_ELEMENT(AccountSecurityCardModel)
+};
+
+struct PickerRowsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(PickerRows)
+    QML_NAMED_ELEMENT(PickerRows)
+};
+
+struct LaunchAtLoginCardModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(LaunchAtLoginCardModel)
+    QML_NAMED_ELEMENT(LaunchAtLoginCardModel)
+};
+
+struct OtherMediaCardModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(OtherMediaCardModel)
+    QML_NAMED_ELEMENT(OtherMediaCardModel)
 };

@@ -200,8 +200,9 @@ Item {
         modal: true
         title: "End this session now?"
         onClosed: countdown.confirmingEnd = false
+        // A fixed measure: the wrapped sentence's own width would feed back into the dialog's.
+        contentWidth: 320
         contentItem: Text {
-            width: 320
             text: "Your focused time so far is saved, and the Shield and Do Not Disturb turn off."
             wrapMode: Text.WordWrap
             color: "white"

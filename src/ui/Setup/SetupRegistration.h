@@ -16,18 +16,22 @@
 #include "setup/WorkspaceLineup.h"
 #include "session/MeboAppStateManager.h"
 #include "shield/AppBlockingManager.h"
+#include "signin/AgeGate.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
 
-// The set-up card's model as the views make it: the shared services, with logos drawn as data
-// URLs for the web page.
+// The set-up card's model as the views make it: the shared services and age gate, with logos
+// drawn as data URLs for the web page.
 class SessionSetupViewModel : public SessionSetupModel
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(SessionSetupModel)
 public:
-    explicit SessionSetupViewModel(QObject *parent = nullptr) : SessionSetupModel(services(), parent) {}
+    explicit SessionSetupViewModel(QObject *parent = nullptr) : SessionSetupModel(services(), parent)
+    {
+        connect(AgeGate::shared(), &AgeGate::birthChanged, this, &SessionSetupModel::rephraseChanged);
+    }
 
 private:
     static Services services()
@@ -37,6 +41,7 @@ private:
         s.canvas = CanvasAPIManager::shared();
         s.lineup = WorkspaceLineup::shared();
         s.blocker = AppBlockingManager::shared();
+        s.meetsAIMinimum = [] { return AgeGate::shared()->meetsAIMinimum(); };
         s.brandLogo = [](const QString &name) { return BrandLogo::dataURL(name); };
         s.symbolLogo = [](const QString &name) { return SymbolLogo::dataURL(name); };
         return s;

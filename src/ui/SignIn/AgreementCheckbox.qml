@@ -16,6 +16,7 @@ Row {
 
     Rectangle {
         id: tick
+        objectName: "checkboxTick"
         width: 16
         height: 16
         radius: 4

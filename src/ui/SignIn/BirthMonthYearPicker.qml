@@ -42,10 +42,55 @@ Row {
             color: Qt.rgba(1, 1, 1, 0.6)
             font: AppFont.appFont(11)
         }
+        // The list drops down dark too, the entry under the pointer lit in the sign-in tint.
+        // Wrapped by hand: inside an inline component the delegate is not made a Component for us.
+        delegate: Component {
+            ItemDelegate {
+                required property int index
+                required property string modelData
+                width: ListView.view ? ListView.view.width : menu.width
+                height: 28
+                highlighted: menu.highlightedIndex === index
+                contentItem: Text {
+                    leftPadding: 6
+                    text: modelData
+                    textFormat: Text.PlainText
+                    font: menu.font
+                    color: index === 0 ? Qt.rgba(1, 1, 1, 0.55) : "white"
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 6
+                    color: highlighted ? Qt.rgba(0.84, 0.79, 1.0, 0.22) : "transparent"
+                }
+            }
+        }
+        popup: Popup {
+            y: menu.height + 4
+            width: menu.width
+            height: Math.min(list.contentHeight + topPadding + bottomPadding, 320)
+            padding: 4
+            contentItem: ListView {
+                id: list
+                clip: true
+                model: menu.popup.visible ? menu.delegateModel : null
+                currentIndex: menu.highlightedIndex
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollIndicator.vertical: ScrollIndicator {}
+                onModelChanged: if (model) positionViewAtIndex(Math.max(0, menu.currentIndex), ListView.Center)
+            }
+            background: Rectangle {
+                radius: 10
+                color: "#1c1b22"
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.12)
+            }
+        }
     }
 
     Menu {
         id: monthMenu
+        objectName: "birthMonthMenu"
         width: 150
         model: entries.monthEntries
         currentIndex: entries.monthIndex(picker.month)
@@ -58,6 +103,7 @@ Row {
     }
     Menu {
         id: yearMenu
+        objectName: "birthYearMenu"
         width: 110
         model: entries.yearEntries
         currentIndex: entries.yearIndex(picker.year)

@@ -107,6 +107,7 @@ Window {
                 model: legal
                 MarkdownBlockView {
                     width: body.width
+                    reader: legal
                     onLinkActivated: (link) => reader.followLink(link)
                 }
             }

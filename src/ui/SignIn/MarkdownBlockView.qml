@@ -11,6 +11,8 @@ Item {
     required property int indent
     required property var header
     required property var rows
+    // The reader, for the table's column widths.
+    property var reader: null
     signal linkActivated(string link)
 
     readonly property bool hidden: kind === "heading" && headingStyle === "hidden"
@@ -134,54 +136,96 @@ Item {
     }
     Component {
         id: table
-        InnerObsidianCard {
-            implicitHeight: grid.implicitHeight + 16
-            cornerRadius: 12
-            Column {
-                id: grid
-                x: 16
-                y: 8
-                width: parent.width - 32
-                readonly property int columns: block.header.length
-                readonly property real cellWidth: (width - 14 * (columns - 1)) / Math.max(1, columns)
-                Row {
-                    spacing: 14
-                    topPadding: 8
-                    bottomPadding: 8
-                    Repeater {
-                        model: block.header
-                        Text {
-                            width: grid.cellWidth
-                            text: SignInTexts.tinted(modelData)
-                            textFormat: Text.RichText
-                            wrapMode: Text.Wrap
-                            font: AppFont.appFont(12, AppFont.Bold)
-                            color: "white"
-                            linkColor: SignInTexts.linkTint
-                            onLinkActivated: (link) => block.linkActivated(link)
+        Item {
+            implicitHeight: card.implicitHeight
+            InnerObsidianCard {
+                id: card
+                // The card hugs its grid: each column as wide as its widest cell, within the
+                // reader's column.
+                width: grid.usedWidth + 32
+                implicitHeight: grid.implicitHeight + 16
+                cornerRadius: 12
+                Text {
+                    id: measure
+                    visible: false
+                    textFormat: Text.RichText
+                    wrapMode: Text.NoWrap
+                }
+                Column {
+                    id: grid
+                    x: 16
+                    y: 8
+                    readonly property int columns: block.header.length
+                    // Each column's widest cell on one line, header included.
+                    property var natural: []
+                    readonly property var widths: block.reader ? block.reader.tableColumnWidths(natural, block.width - 32) : []
+                    readonly property real usedWidth: {
+                        let sum = 0
+                        for (let c = 0; c < widths.length; ++c)
+                            sum += widths[c]
+                        return sum + 14 * Math.max(0, widths.length - 1)
+                    }
+                    width: usedWidth
+                    function widthOf(c) { return c < widths.length ? widths[c] : 0 }
+                    Component.onCompleted: {
+                        const out = []
+                        for (let c = 0; c < block.header.length; ++c) {
+                            measure.font = AppFont.appFont(12, AppFont.Bold)
+                            measure.text = SignInTexts.tinted(block.header[c])
+                            let w = measure.implicitWidth
+                            measure.font = AppFont.appFont(12)
+                            for (let r = 0; r < block.rows.length; ++r) {
+                                measure.text = SignInTexts.tinted(block.rows[r][c])
+                                w = Math.max(w, measure.implicitWidth)
+                            }
+                            out.push(Math.ceil(w))
+                        }
+                        natural = out
+                    }
+                    Row {
+                        spacing: 14
+                        topPadding: 8
+                        bottomPadding: 8
+                        Repeater {
+                            model: block.header
+                            Text {
+                                required property int index
+                                required property string modelData
+                                width: grid.widthOf(index)
+                                text: SignInTexts.tinted(modelData)
+                                textFormat: Text.RichText
+                                wrapMode: Text.Wrap
+                                font: AppFont.appFont(12, AppFont.Bold)
+                                color: "white"
+                                linkColor: SignInTexts.linkTint
+                                onLinkActivated: (link) => block.linkActivated(link)
+                            }
                         }
                     }
-                }
-                Repeater {
-                    model: block.rows
-                    Column {
-                        width: grid.width
-                        SectionDivider { width: grid.width; subtle: true }
-                        Row {
-                            spacing: 14
-                            topPadding: 8
-                            bottomPadding: 8
-                            Repeater {
-                                model: modelData
-                                Text {
-                                    width: grid.cellWidth
-                                    text: SignInTexts.tinted(modelData)
-                                    textFormat: Text.RichText
-                                    wrapMode: Text.Wrap
-                                    font: AppFont.appFont(12)
-                                    color: Qt.rgba(1, 1, 1, 0.78)
-                                    linkColor: SignInTexts.linkTint
-                                    onLinkActivated: (link) => block.linkActivated(link)
+                    Repeater {
+                        model: block.rows
+                        Column {
+                            required property var modelData
+                            width: grid.width
+                            SectionDivider { width: grid.width; subtle: true }
+                            Row {
+                                spacing: 14
+                                topPadding: 8
+                                bottomPadding: 8
+                                Repeater {
+                                    model: modelData
+                                    Text {
+                                        required property int index
+                                        required property string modelData
+                                        width: grid.widthOf(index)
+                                        text: SignInTexts.tinted(modelData)
+                                        textFormat: Text.RichText
+                                        wrapMode: Text.Wrap
+                                        font: AppFont.appFont(12)
+                                        color: Qt.rgba(1, 1, 1, 0.78)
+                                        linkColor: SignInTexts.linkTint
+                                        onLinkActivated: (link) => block.linkActivated(link)
+                                    }
                                 }
                             }
                         }

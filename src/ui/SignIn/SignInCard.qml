@@ -80,6 +80,7 @@ Column {
             spacing: 6
             TrackedCaption { text: "DATE OF BIRTH" }
             BirthMonthYearPicker {
+                objectName: "birthPicker"
                 month: card.model.birthMonth
                 year: card.model.birthYear
                 onPicked: (month, year) => {
@@ -89,6 +90,7 @@ Column {
             }
         }
         AgreementCheckbox {
+            objectName: "termsCheckbox"
             width: card.width
             checked: card.model.agreesToTerms
             label: SignInTexts.termsLabel
@@ -97,6 +99,7 @@ Column {
             onLinkActivated: (link) => card.linkActivated(link)
         }
         AgreementCheckbox {
+            objectName: "guardianCheckbox"
             visible: card.model.showsGuardianBox
             width: card.width
             checked: card.model.guardianAgrees

@@ -33,6 +33,7 @@ Column {
             textFormat: Text.PlainText
             font: AppFont.appFont(11, AppFont.Semibold)
             color: meter.assessment.color
+            Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
         }
         Text {
             width: meter.width - level.width - 6

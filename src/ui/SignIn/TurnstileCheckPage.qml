@@ -28,6 +28,7 @@ Item {
 
             WebEngineView {
                 id: view
+                objectName: "turnstileWebView"
                 anchors.fill: parent
                 backgroundColor: "transparent"
                 profile: WebComponentProfile

@@ -52,7 +52,7 @@ Item {
                 width: checkCard.widgetWidth
                 height: checkCard.widgetHeight
                 active: checkCard.isEnabled
-                sourceComponent: TurnstileCheckPage {}
+                sourceComponent: TurnstileCheckPage { objectName: "turnstileCheckPage" }
             }
         }
     }

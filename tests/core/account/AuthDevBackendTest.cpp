@@ -192,7 +192,7 @@ TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
     secrets.items.insert({AuthManager::kSessionService, "accessToken"}, expired);
     make();
     auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
-    auth->start();
+    startAndReadKeyring();
     ASSERT_TRUE(auth->phase().is(AuthPhase::NeedsMFA));
     EXPECT_FALSE(awaitBool([&](auto done) { auth->verifyMFA(totpNow(enrollment->secret), done); }));
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("That code didn't match. Check your authenticator app and try again."));
@@ -203,7 +203,7 @@ TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
     secrets.items.insert({AuthManager::kSessionService, "accessToken"}, accessBefore);
     make();
     auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
-    auth->start();
+    startAndReadKeyring();
     ASSERT_TRUE(auth->phase().is(AuthPhase::NeedsMFA));
     ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyMFA(totpNow(enrollment->secret), done); }));
     rememberTokens();

@@ -161,6 +161,14 @@ protected:
         return auth.get();
     }
 
+    // Starts the service and waits until the keyring has answered its launch read.
+    void startAndReadKeyring()
+    {
+        QSignalSpy read(auth.get(), &AuthManager::storedSessionRead);
+        auth->start();
+        ASSERT_TRUE(read.wait(5000));
+    }
+
     // Stores a session as a previous run would have left it.
     void storeSession(const std::optional<QString> &access, const std::optional<QString> &refresh,
                       const std::optional<QString> &lastUser = std::nullopt)

@@ -51,7 +51,8 @@ protected:
     {
         storeSession(jwt(aal), QStringLiteral("refresh-1"), QStringLiteral("user-1\nada@example.org\n"));
         auth.reset();
-        make()->start();
+        make();
+        startAndReadKeyring();
         ASSERT_TRUE(auth->phase().is(AuthPhase::SignedIn));
         server.on("GET", "/auth/v1/user", userReply());
         ASSERT_TRUE(server.waitForRequests(1));
@@ -192,7 +193,8 @@ TEST_F(AuthFlowsTest, AuthenticatorWithAnExpiredToken)
 {
     storeSession(jwt("aal1"), QStringLiteral("refresh-1"), QStringLiteral("user-1\nada@example.org\nfactor/1"));
     auth.reset();
-    make()->start();
+    make();
+    startAndReadKeyring();
     ASSERT_EQ(auth->phase(), AuthPhase::needsMFA("factor/1"));
     server.on("POST", "/auth/v1/factors/factor%2F1/challenge", {401, "{}"});
     EXPECT_FALSE(awaitBool([&](auto done) { auth->verifyMFA(kCode, done); }));

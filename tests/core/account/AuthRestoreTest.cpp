@@ -49,7 +49,8 @@ TEST_F(AuthTest, CachedUserIsShownBeforeTheCheck)
     for (const Case &c : cases) {
         secrets.items.clear();
         storeSession(jwt(c.aal), QStringLiteral("refresh-1"), c.lastUser);
-        make()->start();
+        make();
+        startAndReadKeyring();
         EXPECT_EQ(auth->phase().kind(), c.expected) << c.lastUser.toStdString() << " " << c.aal.toStdString();
         if (c.expected == AuthPhase::NeedsMFA) {
             EXPECT_EQ(auth->phase().factorID(), "factor-1");
@@ -140,7 +141,8 @@ TEST_F(AuthTest, RefreshTokenAloneTakesTheRefreshPath)
     secretsUsed.append(fresh);
     server.on("POST", "/auth/v1/token", {200, json({{"access_token", fresh}, {"refresh_token", "refresh-2"}})});
     server.on("GET", "/auth/v1/user", userReply());
-    make()->start();
+    make();
+    startAndReadKeyring();
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
     settle(auth.get(), server, 2);
     EXPECT_EQ(requestsTo("/auth/v1/token").size(), 1);

@@ -99,6 +99,11 @@ TEST_F(KeyTest, RemovingForgetsTheKeyAndKeepsTheSwitch)
 
 TEST_F(KeyTest, TheSwitchIsReadOnceAndWrittenOnEverySet)
 {
+    // The switch is the student's choice alone: with no preference and no key stored it is on.
+    EXPECT_TRUE(secrets.items.isEmpty());
+    EXPECT_TRUE(ai->isEnabled());
+    EXPECT_FALSE(ai->hasProvider());
+
     prefs()->setValue("ai.rephraseEnabled", QStringLiteral("no"));
     AITaskFormatter textual(nullptr, &clock, &scheduler);
     EXPECT_TRUE(textual.isEnabled()); // a non-Boolean reads as on

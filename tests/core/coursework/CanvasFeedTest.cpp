@@ -207,3 +207,25 @@ TEST_F(FeedTest, FetchSucceedsOnlyWithACalendar)
         EXPECT_EQ(std::get<CanvasError>(r.error), c.error) << c.status;
     }
 }
+
+TEST_F(FeedTest, DetailsKeepTheFeedsDoubledBackslashesWhileTheTitleUndoesThem)
+{
+    struct Case
+    {
+        QByteArray description; // as written in the feed
+        QString details;
+    };
+    const QList<Case> cases = {
+        {"Save it under C:\\\\Users\\\\me", "Save it under C:\\\\Users\\\\me"},
+        {"one\\Ntwo\\nthree", "one\ntwo\nthree"},
+        {"a\\, b\\; c \\\\\\, d", "a, b; c \\\\, d"},
+        {"plain, unescaped; text", "plain, unescaped; text"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray text = feed(event("UID:assignment-1\r\nSUMMARY:Path C:\\\\tmp [CS]\r\nDESCRIPTION:" + c.description + "\r\n"));
+        const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
+        ASSERT_EQ(list.size(), 1) << c.description.constData();
+        EXPECT_EQ(list[0].details, c.details) << c.description.constData();
+        EXPECT_EQ(list[0].title, "Path C:\\tmp");
+    }
+}

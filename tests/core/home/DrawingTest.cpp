@@ -2,6 +2,9 @@
 
 #include "home/GhostFibers.h"
 #include "home/ReceiptIntroModel.h"
+#include "home/StageSpring.h"
+
+#include <cmath>
 
 TEST(GhostFibers, BasesWeightsAndPhasesForEachLayerCount)
 {
@@ -171,4 +174,87 @@ TEST(ReceiptPaper, SlicesAreFlatBeforeTheCurlAndShadedAfter)
     EXPECT_GT(curled[20].shade, 0) << "the middle darkens";
     EXPECT_LT(curled[0].shade, 0) << "the edges lighten";
     EXPECT_LT(curled[0].image.top(), curled[20].image.top()) << "the edges lift";
+}
+
+// The shadow under the falling paper: none at rest (the switch from the printed receipt is
+// invisible), softest and lowest once the paper has tipped away, and never reaching back into the
+// window at the end of the fall.
+TEST(ReceiptPaper, TheFallingShadowGrowsInAndLeavesWithThePaper)
+{
+    struct Case { double p; double opacity; double radius; double dy; };
+    const Case cases[] = {
+        {0, 0, 14, 10},
+        {0.125, 0.3 * 0.5 * (1 - 0.5 * 0.125 / 0.6), 14 + 10 * 0.125 / 0.6, 10 + 16 * 0.125 / 0.6},
+        {0.6, 0.15, 24, 26},
+        {1, 0.15, 24, 26},
+    };
+    for (const Case &c : cases) {
+        const auto g = ReceiptPaper::fallShadow(c.p);
+        EXPECT_NEAR(g.opacity, c.opacity, 1e-12) << c.p;
+        EXPECT_NEAR(g.radius, c.radius, 1e-12) << c.p;
+        EXPECT_NEAR(g.dy, c.dy, 1e-12) << c.p;
+        const auto f = ReceiptPaper::fall(c.p, QSizeF(1140, 740), QRectF());
+        EXPECT_EQ(f.shadowOpacity, g.opacity);
+    }
+    // At the end, the topmost point the paper's shadow can reach, tilt included, is below the
+    // window whatever its height.
+    const auto tipped = ReceiptPaper::slices(1, 1);
+    double paperTop = 410;
+    for (const auto &s : tipped)
+        paperTop = std::min(paperTop, s.image.top());
+    const auto shadow = ReceiptPaper::fallShadow(1);
+    for (double h : {300.0, 740.0, 2000.0}) {
+        const auto f = ReceiptPaper::fall(1, QSizeF(1140, h), QRectF(445, 150, 250, 330));
+        // A tilt of θ lifts a point of the 250 x 410 area by at most half its diagonal times sin θ.
+        const double lift = std::hypot(125.0, 205.0) * std::sin(std::abs(f.rotationDegrees) * M_PI / 180);
+        EXPECT_GT(f.offset.y() + paperTop + shadow.dy - ReceiptPaper::glowReach(shadow) - lift, h) << h;
+    }
+}
+
+TEST(StageSpring, SetsOffFromRestOvershootsALittleAndSettles)
+{
+    EXPECT_EQ(StageSpring::position(0), 0);
+    EXPECT_EQ(StageSpring::position(-1), 0);
+    // Quick at first: more than half way after a tenth of a second.
+    EXPECT_NEAR(StageSpring::position(0.1), 0.519, 0.005);
+    double peak = 0;
+    for (double t = 0.005; t < 1.5; t += 0.005)
+        peak = std::max(peak, StageSpring::position(t));
+    // Damping 0.82 overshoots by about 1 %, once.
+    EXPECT_GT(peak, 1.005);
+    EXPECT_LT(peak, 1.02);
+    const double settle = StageSpring::settleTime();
+    EXPECT_GT(settle, 0.4);
+    EXPECT_LT(settle, 0.7);
+    for (double t = settle; t < settle + 1; t += 0.01)
+        EXPECT_NEAR(StageSpring::position(t), 1, 0.001) << t;
+}
+
+TEST(StageSpring, AMoveStartsWhereTheLastOneStands)
+{
+    const double settle = StageSpring::settleTime();
+    EXPECT_EQ(StageSpring::travelAt(0, 1, 0), 0);
+    EXPECT_EQ(StageSpring::travelAt(0, 1, settle), 1);
+    EXPECT_EQ(StageSpring::travelAt(1, 0, settle + 5), 0);
+    // Closing a card half way into its entrance goes back from there.
+    const double midway = StageSpring::travelAt(0, 1, 0.05);
+    EXPECT_NEAR(StageSpring::travelAt(midway, 0, 0), midway, 1e-12);
+    EXPECT_LT(StageSpring::travelAt(midway, 0, 0.1), midway);
+}
+
+TEST(StageSpring, TheCardGrowsFromPointNineFourAsItFadesIn)
+{
+    struct Case { double travel; double scale; double card; double stage; };
+    const Case cases[] = {
+        {0, 0.94, 0, 1},
+        {0.5, 0.97, 0.5, 0.5},
+        {1, 1, 1, 0},
+        {1.01, 1, 1, 0},  // the overshoot neither grows the card past its size nor shows the orb
+        {-0.2, 0.94, 0, 1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_NEAR(StageSpring::cardScale(c.travel), c.scale, 1e-12) << c.travel;
+        EXPECT_NEAR(StageSpring::cardOpacity(c.travel), c.card, 1e-12) << c.travel;
+        EXPECT_NEAR(StageSpring::stageOpacity(c.travel), c.stage, 1e-12) << c.travel;
+    }
 }

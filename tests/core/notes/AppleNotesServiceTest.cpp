@@ -148,11 +148,11 @@ TEST_F(AppleNotesTest, RefusedReadShowsItsTextAndKeepsTheNotes)
     service->connect();
     service->waitForWork();
     const struct { std::optional<int> number; bool failed; const char *text; } cases[] = {
-        {ScriptRunner::NotPermitted, true, "Apple Notes can't be read on this computer."},
+        {ScriptRunner::NotPermitted, true, "The notes app can't be read on this computer."},
         {-1712, true, "Notes took too long to answer. Try refreshing."},
-        {-1, true, "Couldn't read Apple Notes. Try refreshing."},
-        {std::nullopt, true, "Couldn't read Apple Notes. Try refreshing."},
-        {std::nullopt, false, "Couldn't read Apple Notes. Try refreshing."}, // no reply at all
+        {-1, true, "Couldn't read the notes app. Try refreshing."},
+        {std::nullopt, true, "Couldn't read the notes app. Try refreshing."},
+        {std::nullopt, false, "Couldn't read the notes app. Try refreshing."}, // no reply at all
     };
     for (const auto &c : cases) {
         scripts.listing = ScriptResult{};

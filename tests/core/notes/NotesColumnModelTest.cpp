@@ -157,7 +157,7 @@ TEST(AppleNotesSectionStatus, OneLineByPrecedence)
     const QList<Case> cases = {
         {false, QString("boom"), true, false, {AppleNotesListModel::connectExplanation, false}},
         {true, QString("boom"), true, false, {"boom", true}},
-        {true, std::nullopt, true, false, {"No notes in Apple Notes.", false}},
+        {true, std::nullopt, true, false, {"No notes in the notes app.", false}},
         {true, std::nullopt, true, true, {}},   // the empty line waits for the read to end
         {true, std::nullopt, false, false, {}},
     };

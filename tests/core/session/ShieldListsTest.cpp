@@ -1,11 +1,18 @@
 #include "SessionFixture.h"
 
+#include <QSignalSpy>
+
 // The Shield's own lists belong to the account: a relaunch finds them again, another account
 // does not see them.
 TEST_F(SessionTest, TheShieldListsComeBackWithTheAccount)
 {
-    AccountScope::setUserID(QStringLiteral("acct-1"));
-    state->activateAccount(QStringLiteral("acct-1"));
+    // The window's activation switches the session state and the Shield, each in its own step.
+    auto activate = [this](const QString &id) {
+        AccountScope::setUserID(id);
+        state->activateAccount(id);
+        shield->activateAccount();
+    };
+    activate(QStringLiteral("acct-1"));
     shield->setBlocked(true, QStringLiteral("org.example.Chat"), QStringLiteral("Chat"), false);
     shield->setBlocked(false, QStringLiteral("discord"), QStringLiteral("Discord"), true);
 
@@ -16,16 +23,28 @@ TEST_F(SessionTest, TheShieldListsComeBackWithTheAccount)
     state = std::make_unique<MeboAppStateManager>(&clock);
     MeboAppStateManager::setShared(state.get());
     EXPECT_TRUE(shield->userBlockedApps().isEmpty());
-    state->activateAccount(QStringLiteral("acct-1"));
+    activate(QStringLiteral("acct-1"));
     EXPECT_EQ(shield->userBlockedApps().value(QStringLiteral("org.example.Chat")), QStringLiteral("Chat"));
     EXPECT_TRUE(shield->userAllowedApps().contains(QStringLiteral("discord")));
 
     // Another account starts with its own (empty) lists and leaves the first one's alone.
-    AccountScope::setUserID(QStringLiteral("acct-2"));
-    state->activateAccount(QStringLiteral("acct-2"));
+    activate(QStringLiteral("acct-2"));
     EXPECT_TRUE(shield->userBlockedApps().isEmpty());
     EXPECT_TRUE(shield->userAllowedApps().isEmpty());
+    activate(QStringLiteral("acct-1"));
+    EXPECT_EQ(shield->userBlockedApps().size(), 1);
+}
+
+// The session state loads its own files only: the Shield's lists are the activation's next
+// step, so they are read once per activation, not twice.
+TEST_F(SessionTest, ActivatingTheStateLeavesTheShieldListsAlone)
+{
     AccountScope::setUserID(QStringLiteral("acct-1"));
-    state->activateAccount(QStringLiteral("acct-1"));
+    shield->activateAccount();
+    shield->setBlocked(true, QStringLiteral("org.example.Chat"), QStringLiteral("Chat"), false);
+    QSignalSpy blocked(shield.get(), &AppBlockingManager::userBlockedAppsChanged);
+    AccountScope::setUserID(QStringLiteral("acct-2"));
+    state->activateAccount(QStringLiteral("acct-2"));
+    EXPECT_EQ(blocked.count(), 0);
     EXPECT_EQ(shield->userBlockedApps().size(), 1);
 }

@@ -136,8 +136,14 @@ TEST_F(SettingsCardsTest, HoldKeyReadsAndStoresItsName)
     for (const Case &c : {Case{QVariant(), VoiceAssistant::HoldKey::leftOption},
                           Case{QString(), VoiceAssistant::HoldKey::leftOption},
                           Case{QStringLiteral("Nonsense"), VoiceAssistant::HoldKey::leftOption},
+                          Case{QStringLiteral("left alt"), VoiceAssistant::HoldKey::leftOption},
+                          Case{QStringLiteral("Super"), VoiceAssistant::HoldKey::fn},
+                          Case{QStringLiteral("Right Ctrl"), VoiceAssistant::HoldKey::rightCommand},
+                          Case{QStringLiteral("Off"), VoiceAssistant::HoldKey::off},
+                          // names written by earlier builds
                           Case{QStringLiteral("fn"), VoiceAssistant::HoldKey::fn},
-                          Case{QStringLiteral("Off"), VoiceAssistant::HoldKey::off}}) {
+                          Case{QStringLiteral("Right Option"), VoiceAssistant::HoldKey::rightOption},
+                          Case{QStringLiteral("Right Command"), VoiceAssistant::HoldKey::rightCommand}}) {
         if (c.stored.isValid())
             prefs()->setValue(QStringLiteral("assistant.holdKey"), c.stored);
         else
@@ -147,10 +153,15 @@ TEST_F(SettingsCardsTest, HoldKeyReadsAndStoresItsName)
     }
     VoiceAssistant assistant;
     EXPECT_EQ(VoiceAssistant::holdKeyNames(),
-              (QStringList{QStringLiteral("Left Option"), QStringLiteral("Right Option"), QStringLiteral("Left Control"),
-                           QStringLiteral("Right Command"), QStringLiteral("fn"), QStringLiteral("Off")}));
-    assistant.setHoldKeyName(QStringLiteral("Right Command"));
-    EXPECT_EQ(prefs()->stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("Right Command"));
+              (QStringList{QStringLiteral("Left Alt"), QStringLiteral("Right Alt"), QStringLiteral("Left Ctrl"),
+                           QStringLiteral("Right Ctrl"), QStringLiteral("Super"), QStringLiteral("Off")}));
+    assistant.setHoldKeyName(QStringLiteral("Right Ctrl"));
+    EXPECT_EQ(prefs()->stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("Right Ctrl"));
+    // A pick replaces a name of an earlier build with today's.
+    prefs()->setValue(QStringLiteral("assistant.holdKey"), QStringLiteral("Left Option"));
+    VoiceAssistant earlier;
+    earlier.setHoldKeyName(QStringLiteral("Left Alt"));
+    EXPECT_EQ(prefs()->stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("Left Alt"));
     assistant.setHoldKeyName(QStringLiteral("Unknown"));
     EXPECT_EQ(assistant.holdKey(), VoiceAssistant::HoldKey::leftOption);
     EXPECT_TRUE(assistant.lowersOtherMedia());

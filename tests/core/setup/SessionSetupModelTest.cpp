@@ -340,26 +340,4 @@ TEST_F(SetupTest, RephraseButtonRules)
     EXPECT_FALSE(card->showsRephraseButton());
 }
 
-TEST_F(SetupTest, StandInClientStopsAtTheGatesInOrder)
-{
-    RephraseClient client;
-    std::optional<RephraseClient::Result> got;
-    client.rephrase("essay", {}, [&](const RephraseClient::Result &r) { got = r; });
-    EXPECT_FALSE(got.has_value()); // never inside the call
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(std::get<AITaskFormatter::FormatterError>(*got).kind, AITaskFormatter::FormatterError::AgeUnknown);
-
-    ai->setIsEnabled(false);
-    got.reset();
-    auto cancel = client.rephrase("essay", {}, [&](const RephraseClient::Result &r) { got = r; });
-    QCoreApplication::processEvents();
-    EXPECT_EQ(std::get<AITaskFormatter::FormatterError>(*got).kind, AITaskFormatter::FormatterError::Disabled);
-    got.reset();
-    cancel = client.rephrase("essay", {}, [&](const RephraseClient::Result &r) { got = r; });
-    cancel();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(got.has_value());
-}
-
 } // namespace

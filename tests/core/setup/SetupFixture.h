@@ -51,14 +51,15 @@ protected:
         SessionTest::TearDown();
     }
 
-    std::unique_ptr<SessionSetupModel> makeCard()
+    // The card on the test's services; its AI client is the hand-driven one unless given.
+    std::unique_ptr<SessionSetupModel> makeCard(RephraseClient *client = nullptr)
     {
         SessionSetupModel::Services s;
         s.state = state.get();
         s.canvas = canvas.get();
         s.lineup = lineup.get();
         s.blocker = shield.get();
-        s.rephraser = &rephraser;
+        s.rephraser = client ? client : &rephraser;
         s.meetsAIMinimum = [this] { return meetsAIMinimum; };
         s.reduceMotion = [this] { return reduceMotion; };
         s.brandLogo = [](const QString &name) { return std::optional<QString>("brand:" + name); };

@@ -176,7 +176,7 @@ TEST(TabSweepRules, ScriptErrorCodes)
     ASSERT_TRUE(denied.error.has_value());
     EXPECT_EQ(*denied.error, BlockerError::automationDenied("Brave"));
     EXPECT_EQ(denied.error->description(),
-              QStringLiteral("Sarvel isn't allowed to control Brave. Turn it on in System Settings › Privacy & Security › Automation."));
+              QStringLiteral("Sarvel isn't allowed to control Brave. Turn it on in your desktop's settings."));
 
     const auto failed = run(FakeScriptRunner::failure(-1712, "AppleEvent timed out."));
     EXPECT_EQ(failed.error->description(), QStringLiteral("Couldn't check Brave's tabs (-1712): AppleEvent timed out."));
@@ -286,7 +286,7 @@ TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !here.sweepInFlight(); }, 5000));
     EXPECT_EQ(here.deniedBrowsers(), QSet<QString>{"Google Chrome"});
     EXPECT_EQ(here.lastErrorText(),
-              QStringLiteral("Sarvel isn't allowed to control Google Chrome. Turn it on in System Settings › Privacy & Security › Automation."));
+              QStringLiteral("Sarvel isn't allowed to control Google Chrome. Turn it on in your desktop's settings."));
 }
 
 TEST_F(SweepTest, ResultsArriveEvenAfterStop)

@@ -103,3 +103,36 @@ TEST_F(LegalReaderModelTest, LegalCardListsTheDocumentsAndTheContact)
     const QString address = AccountScope::supportEmail();
     EXPECT_TRUE(card.creditsLine().startsWith("Created by <a href=\"mailto:" + address + "\">" + address + "</a>."));
 }
+
+TEST(LegalTableColumns, EachColumnTakesItsWidestCellUntilTheTableNoLongerFits)
+{
+    struct Case
+    {
+        const char *what;
+        QList<double> natural;
+        double available;
+        QList<double> widths;
+    };
+    const Case cases[] = {
+        {"fits: every column as wide as its widest cell", {50, 120, 80}, 400, {50, 120, 80}},
+        {"exactly fits", {100, 100}, 214, {100, 100}},
+        {"too wide: the narrow column keeps its width, the wide ones share the rest", {40, 300, 500}, 600, {40, 266, 266}},
+        {"too wide all round: even shares", {400, 400}, 414, {200, 200}},
+        {"a middling column below its share stays whole", {90, 200, 700}, 514, {90, 198, 198}},
+        {"no room left at all", {100, 100}, 10, {0, 0}},
+        {"a bad width counts as none", {-5, 60}, 300, {0, 60}},
+        {"no columns", {}, 300, {}},
+    };
+    for (const Case &c : cases) {
+        const QList<double> got = LegalReaderModel::columnWidths(c.natural, c.available, 14);
+        ASSERT_EQ(got.size(), c.widths.size()) << c.what;
+        double used = 14.0 * std::max<qsizetype>(0, got.size() - 1);
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got.at(i), c.widths.at(i), 1e-9) << c.what << " column " << i;
+            used += got.at(i);
+        }
+        if (!got.isEmpty() && c.available >= 14.0 * double(got.size() - 1)) {
+            EXPECT_LE(used, c.available + 1e-9) << c.what << ": the table stays inside the column";
+        }
+    }
+}

@@ -1,0 +1,239 @@
+// The settings page's account, hotkey, voice, other-media and open-at-login cards drawn on a
+// real X server with the web engine, on the page wide, in between and narrow. Run by the
+// "settings_cards_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
+// SARVEL_SETTINGS_SHOT_DIR points. The web engine is started by the settings screens' file,
+// which shares the switch SARVEL_SETTINGS_SHOTS.
+#include "AppFont.h"
+#include "FakeAuthManager.h"
+#include "FakeLoginItem.h"
+#include "FakeMediaPlayers.h"
+#include "ScreenshotChecks.h"
+#include "TestEnvironment.h"
+
+#include "account/AccountScope.h"
+#include "foundation/Clock.h"
+#include "screentime/LaunchAtLogin.h"
+#include "screentime/NowPlayingService.h"
+#include "session/MeboAppStateManager.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool screensRun()
+{
+    return qEnvironmentVariableIntValue("SARVEL_SETTINGS_SHOTS") == 1;
+}
+
+const QColor kBackground(0x0b, 0x0b, 0x0f);
+
+} // namespace
+
+class SettingsCardScreens : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!screensRun())
+            GTEST_SKIP() << "needs the web engine under an X server (the settings_cards_xvfb test)";
+        SarvelTest::SetUp();
+        AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        AccountScope::setUserID(QStringLiteral("user-1"));
+        auth.setPhase(AuthPhase::signedIn(AuthUser{QStringLiteral("user-1"), QStringLiteral("ada@example.org"), std::nullopt}));
+        AuthManager::setShared(&auth);
+        MeboAppStateManager::shared()->setDisplayName(QStringLiteral("Ada"));
+        // Open at login waits for the desktop's approval, so its hint shows.
+        loginItem.current = LoginItem::Status::RequiresApproval;
+        login = std::make_unique<LaunchAtLogin>(&loginItem);
+        LaunchAtLogin::setShared(login.get());
+        // Two browsers play, one of this desktop's own.
+        NowPlayingService::Environment env;
+        env.clock = &clock;
+        env.players = &players;
+        env.isTimerActive = [] { return false; };
+        env.sleep = [](int) {};
+        nowPlaying = std::make_unique<NowPlayingService>(env);
+        NowPlayingService::setShared(nowPlaying.get());
+        players.put(FakeMediaPlayers::player(QStringLiteral("firefox"), QStringLiteral("Playing"), QStringLiteral("Lecture")));
+        players.put(FakeMediaPlayers::player(QStringLiteral("google-chrome"), QStringLiteral("Paused"), QStringLiteral("Lo-fi")));
+        nowPlaying->start();
+        nowPlaying->waitForWork();
+    }
+    void TearDown() override
+    {
+        if (!screensRun())
+            return;
+        window.reset();
+        engine.reset();
+        NowPlayingService::setShared(nullptr);
+        nowPlaying.reset();
+        LaunchAtLogin::setShared(nullptr);
+        login.reset();
+        AuthManager::setShared(nullptr);
+        AccountScope::setUserID(std::nullopt);
+        SarvelTest::TearDown();
+    }
+    void load(const QByteArray &body, int width, int height)
+    {
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: " + QByteArray::number(width)
+                              + "; height: " + QByteArray::number(height) + "; visible: true\n color: \"#0b0b0f\"\n" + body + "\n}\n",
+                          QUrl(QStringLiteral("qrc:/settings-card-screens-test/Scene.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window) << qPrintable(component.errorString());
+    }
+    QQuickItem *named(const char *name) const { return window->findChild<QQuickItem *>(QLatin1String(name)); }
+    QRectF sceneRect(QQuickItem *item) const { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+    // Scrolls the page so that `name` starts near the top of the window.
+    void scrollTo(const char *name)
+    {
+        QQuickItem *page = named("settingsPage");
+        QQuickItem *target = named(name);
+        ASSERT_TRUE(page && target) << name;
+        QQuickItem *flickable = page->childItems().value(0);
+        ASSERT_TRUE(flickable && flickable->property("contentY").isValid());
+        const qreal y = target->mapToItem(flickable->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+        flickable->setProperty("contentY", qMax<qreal>(0, y - 20));
+    }
+    QImage shoot(const QString &name, int ms = 2500)
+    {
+        settleFor(ms);
+        QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QString dir = qEnvironmentVariable("SARVEL_SETTINGS_SHOT_DIR");
+        if (!dir.isEmpty())
+            shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return shot;
+    }
+    int inkedIn(const QImage &shot, const char *name) const
+    {
+        QQuickItem *item = named(name);
+        return item && item->isVisible() ? inkedPixels(shot, sceneRect(item).toRect(), kBackground) : 0;
+    }
+    // Every pill of a picker lies inside its card's padding, at its natural width.
+    void expectPickerInsideItsCard(const char *cardName, const char *pickerName, int choiceCount)
+    {
+        SCOPED_TRACE(pickerName);
+        QQuickItem *card = named(cardName);
+        QQuickItem *picker = named(pickerName);
+        ASSERT_TRUE(card && picker);
+        const QRectF inner = sceneRect(card).adjusted(24, 24, -24, -24);
+        int pills = 0;
+        int choices = 0;
+        for (QQuickItem *pill : picker->childItems()) {
+            if (!pill->property("items").isValid())
+                continue;
+            ++pills;
+            choices += pill->property("items").toStringList().size();
+            const QRectF r = sceneRect(pill);
+            EXPECT_GT(r.width(), 60);
+            EXPECT_LE(r.right(), inner.right() + 0.5) << "pill " << pills << " is cut at the card's edge";
+            EXPECT_GE(r.left(), inner.left() - 0.5);
+        }
+        EXPECT_GE(pills, 1);
+        EXPECT_EQ(choices, choiceCount);
+    }
+
+    ManualClock clock;
+    FakeAuthManager auth;
+    FakeLoginItem loginItem;
+    std::unique_ptr<LaunchAtLogin> login;
+    FakeMediaPlayers players;
+    std::unique_ptr<NowPlayingService> nowPlaying;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(SettingsCardScreens, AppColumnCardsOnPagesWideInBetweenAndNarrow)
+{
+    const struct
+    {
+        int width;
+        const char *name;
+        bool sideBySide;
+    } pages[] = {{1400, "wide", true}, {920, "between", true}, {760, "narrow", false}};
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.name);
+        load("MeboSettingsView { anchors.fill: parent }", p.width, 1100);
+        ASSERT_TRUE(named("settingsPage"));
+        settleFor(1500);
+        EXPECT_EQ(named("settingsPage")->property("sideBySide").toBool(), p.sideBySide);
+        scrollTo("assistantHotkeyCard");
+        const QImage shot = shoot(QStringLiteral("settings-cards-%1-app").arg(QLatin1String(p.name)), 5000);
+        expectPickerInsideItsCard("assistantHotkeyCard", "hotkeyPicker", 6);
+        expectPickerInsideItsCard("assistantVoiceCard", "voicePicker", 5);
+        EXPECT_GT(inkedIn(shot, "hotkeyPicker"), 300);
+        EXPECT_GT(inkedIn(shot, "otherMediaCard"), 1500);
+        EXPECT_GT(inkedIn(shot, "browserLines"), 40);
+        EXPECT_GT(inkedIn(shot, "launchAtLoginCard"), 1500);
+        window.reset();
+        engine.reset();
+    }
+}
+
+TEST_F(SettingsCardScreens, ColumnsHoldTheirCardsInOrder)
+{
+    load("MeboSettingsView { anchors.fill: parent }", 1400, 1000);
+    const QList<const char *> app{"commitmentModeToggle", "aiKeyCard", "focusSetupCard", "assistantHotkeyCard",
+                                  "assistantVoiceCard", "otherMediaCard", "launchAtLoginCard", "blockedAppsGrid",
+                                  "habitFeaturesCard", "updatesCard", "feedbackCard"};
+    const QList<const char *> security{"accountSecurityCard", "twoFactorCard", "permissionsCard", "localDataCard",
+                                       "legalCard", "accountDeletionCard"};
+    settleFor(1500);
+    // The row of the column that holds `name` (the reveal moves what is inside a row).
+    const auto rowOf = [this](const char *name) -> QQuickItem * {
+        QQuickItem *item = named(name);
+        while (item && item->parentItem() && item->parentItem()->objectName() != QLatin1String("appColumn")
+               && item->parentItem()->objectName() != QLatin1String("securityColumn"))
+            item = item->parentItem();
+        return item && item->parentItem() ? item : nullptr;
+    };
+    for (const auto &column : {app, security}) {
+        qreal last = 0; // the column's title comes first
+        for (const char *name : column) {
+            QQuickItem *row = rowOf(name);
+            ASSERT_TRUE(row) << name;
+            EXPECT_GT(row->y(), last) << name << " is out of order";
+            last = row->y();
+        }
+    }
+    // Side by side: the account card's row starts level with the app column's first card.
+    EXPECT_EQ(rowOf("accountSecurityCard")->y(), rowOf("commitmentModeToggle")->y());
+}
+
+TEST_F(SettingsCardScreens, AccountCardOnPagesWideAndNarrow)
+{
+    for (const int width : {1400, 760}) {
+        SCOPED_TRACE(width);
+        load("MeboSettingsView { anchors.fill: parent }", width, 1000);
+        settleFor(1500);
+        scrollTo("accountSecurityCard");
+        const QImage shot = shoot(QStringLiteral("settings-cards-%1-account").arg(width > 1000 ? "wide" : "narrow"), 3000);
+        EXPECT_GT(inkedIn(shot, "accountSecurityCard"), 3000);
+        EXPECT_GT(inkedIn(shot, "nameField"), 100);
+        window.reset();
+        engine.reset();
+    }
+}
+
+TEST_F(SettingsCardScreens, AccountCardWithThePasswordForm)
+{
+    load("AccountSecurityCard { x: 40; y: 40; width: 520 }", 600, 900);
+    QQuickItem *card = named("accountSecurityCard");
+    ASSERT_TRUE(card);
+    auto *model = card->property("viewModel").value<QObject *>();
+    ASSERT_TRUE(model);
+    QMetaObject::invokeMethod(model, "changePassword");
+    model->setProperty("newPassword", QStringLiteral("kettle maple"));
+    const QImage shot = shoot(QStringLiteral("settings-cards-account-form"), 4000);
+    ASSERT_TRUE(named("passwordForm")->isVisible());
+    EXPECT_FALSE(named("passwordRow")->isVisible());
+    EXPECT_GT(inkedIn(shot, "passwordForm"), 1500);
+    // The notice of the sent code stands under the rows.
+    EXPECT_GT(inkedIn(shot, "accountMessage"), 40);
+}

@@ -1,0 +1,332 @@
+// The way into the main window, end to end on a real X server against the local backend process:
+// the window as the application builds it (intro host, gate), the real sign-in screen typed into
+// and clicked, the e-mailed code from the backend's outbox typed into the code field's page, the
+// gate's choice and the account's activation, the welcome receipt over the dashboard, and the
+// sign-in screen again after signing out. Run by the "signin_end_to_end_xvfb" test.
+#include "AccountActivationBindings.h"
+#include "AppFont.h"
+#include "AppIconProvider.h"
+#include "FakeSecretStore.h"
+#include "ScreenshotChecks.h"
+#include "TestEnvironment.h"
+
+#include "account/AccountScope.h"
+#include "account/AuthManager.h"
+#include "design/IntroCover.h"
+#include "home/AuthGateModel.h"
+#include "session/MeboAppStateManager.h"
+#include "signin/AgeGate.h"
+#include "signin/IntroHostModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <functional>
+#include <gtest/gtest.h>
+
+#ifdef SARVEL_DEVBACKEND
+
+namespace {
+
+bool endToEndRun()
+{
+    return qEnvironmentVariableIntValue("SARVEL_SIGNIN_E2E") == 1;
+}
+
+struct EndToEndEngine
+{
+    EndToEndEngine()
+    {
+        if (endToEndRun())
+            QtWebEngineQuick::initialize();
+    }
+} endToEndEngine;
+
+const QString kKey = QStringLiteral("sb_publishable_local_test_000000000000000000");
+const QString kEmail = QStringLiteral("student@example.org");
+const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
+
+} // namespace
+
+class SignInEndToEnd : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!endToEndRun())
+            GTEST_SKIP() << "needs the web engine under an X server (the signin_end_to_end_xvfb test)";
+        SarvelTest::SetUp();
+        AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        SecretStore::setShared(&secrets);
+
+        backend.setProgram(QStringLiteral(SARVEL_DEVBACKEND));
+        backend.setArguments({"--port", "0", "--data", backendData.path(), "--publishable-key", kKey, "--jwt-secret",
+                              "end-to-end-secret"});
+        backend.start();
+        ASSERT_TRUE(backend.waitForStarted(10000));
+        while (!backend.canReadLine())
+            ASSERT_TRUE(backend.waitForReadyRead(10000));
+        const int port = backend.readLine().trimmed().toInt();
+        ASSERT_GT(port, 0);
+        qputenv("SARVEL_BACKEND_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+        qputenv("SARVEL_PUBLISHABLE_KEY", kKey.toUtf8());
+        qunsetenv("SARVEL_TURNSTILE_SITE_KEY");
+
+        // The process wiring, as the application makes it: the account service, the age gate and
+        // the gate with the real activation table.
+        auth = std::make_unique<AuthManager>();
+        AuthManager::setShared(auth.get());
+        ageGate = std::make_unique<AgeGate>();
+        AgeGate::setShared(ageGate.get());
+        gate = std::make_unique<AuthGateModel>(auth.get(), ageGate.get());
+        AccountActivationBindings::bind(gate->activation());
+        AuthGateModel::setShared(gate.get());
+        gate->start();
+        auth->start();
+    }
+    void TearDown() override
+    {
+        if (!endToEndRun())
+            return;
+        window.reset();
+        engine.reset();
+        AuthGateModel::setShared(nullptr);
+        gate.reset();
+        AgeGate::setShared(nullptr);
+        ageGate.reset();
+        AuthManager::setShared(nullptr);
+        auth.reset();
+        AccountScope::setUserID(std::nullopt);
+        SecretStore::setShared(nullptr);
+        backend.terminate();
+        backend.waitForFinished(5000);
+        qunsetenv("SARVEL_BACKEND_URL");
+        qunsetenv("SARVEL_PUBLISHABLE_KEY");
+        SarvelTest::TearDown();
+    }
+
+    // The main window's content as the application lays it out.
+    void openWindow()
+    {
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\n"
+                          "Window {\n width: 1140; height: 740; visible: true; color: \"#0b0b0f\"\n"
+                          " IntroHost { objectName: 'introHost'; anchors.fill: parent\n"
+                          "  DisplayScaleRoot { anchors.fill: parent\n   AuthGate { anchors.fill: parent }\n  }\n }\n}\n",
+                          QUrl(QStringLiteral("qrc:/signin-end-to-end/Scene.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window) << qPrintable(component.errorString());
+        window->requestActivate();
+    }
+
+    QQuickItem *named(const char *name) const { return window->findChild<QQuickItem *>(QLatin1String(name)); }
+    // Runs the event loop until `ready` holds, or the limit passes.
+    bool waitUntil(const std::function<bool()> &ready, int ms = 20000)
+    {
+        for (int waited = 0; waited < ms; waited += 50) {
+            if (ready())
+                return true;
+            settleFor(50);
+        }
+        return ready();
+    }
+    IntroHostModel *introModel() const
+    {
+        QObject *host = window->findChild<QObject *>(QStringLiteral("introHost"));
+        return host ? qobject_cast<IntroHostModel *>(host->property("model").value<QObject *>()) : nullptr;
+    }
+    QString overlay() const
+    {
+        IntroHostModel *model = introModel();
+        return model ? model->overlay() : QString();
+    }
+    QPoint centreOf(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void click(QQuickItem *item)
+    {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item));
+    }
+    void typeInto(const char *fieldName, const QString &text)
+    {
+        QQuickItem *field = named(fieldName);
+        ASSERT_TRUE(field);
+        auto *input = field->property("input").value<QQuickItem *>();
+        ASSERT_TRUE(input);
+        click(input);
+        ASSERT_TRUE(waitUntil([&] { return input->hasActiveFocus(); }, 5000)) << fieldName;
+        for (const QChar c : text)
+            QTest::keyClick(window.get(), c.toLatin1());
+    }
+    QQuickItem *checkboxTick(const char *name) const
+    {
+        QQuickItem *box = named(name);
+        return box ? box->findChild<QQuickItem *>(QStringLiteral("checkboxTick")) : nullptr;
+    }
+    void pickFromMenu(const char *menuName, const QString &entry)
+    {
+        QQuickItem *menu = named(menuName);
+        ASSERT_TRUE(menu);
+        int index = -1;
+        QMetaObject::invokeMethod(menu, "find", Q_RETURN_ARG(int, index), Q_ARG(QString, entry));
+        ASSERT_GE(index, 0) << qPrintable(entry);
+        // The menu's own report of a choice, as a click in its list makes it.
+        QMetaObject::invokeMethod(menu, "activated", Q_ARG(int, index));
+    }
+    QString codeFromOutbox() const
+    {
+        QFile outbox(QDir(backendData.path()).filePath("outbox.jsonl"));
+        if (!outbox.open(QIODevice::ReadOnly))
+            return {};
+        QString last;
+        for (const QByteArray &line : outbox.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o["to"].toString() == kEmail)
+                last = o["code"].toString();
+        }
+        return last;
+    }
+    QImage shoot(const QString &name)
+    {
+        QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QString dir = qEnvironmentVariable("SARVEL_SIGNIN_SHOT_DIR");
+        if (!dir.isEmpty())
+            shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return shot;
+    }
+
+    QStringList overlays;
+    FakeSecretStore secrets;
+    QTemporaryDir backendData;
+    QProcess backend;
+    std::unique_ptr<AuthManager> auth;
+    std::unique_ptr<AgeGate> ageGate;
+    std::unique_ptr<AuthGateModel> gate;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
+{
+    openWindow();
+    // Every overlay the intro host shows, as it shows it.
+    ASSERT_TRUE(introModel());
+    overlays = QStringList{introModel()->overlay()};
+    QObject::connect(introModel(), &IntroHostModel::overlayChanged, introModel(),
+                     [this] { overlays.append(overlay()); });
+
+    // No stored session: the sign-in screen, under the launch reveal until a click ends it (or it
+    // ends on its own).
+    ASSERT_TRUE(waitUntil([&] { return named("gateSignIn") != nullptr; })) << qPrintable(gate->screenName());
+    if (overlay() == "reveal")
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
+    ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 10000)) << qPrintable(overlay());
+
+    // Create Account: the picker's page reports the choice, the form follows.
+    QQuickItem *login = named("loginView");
+    ASSERT_TRUE(login);
+    QObject *form = login->property("model").value<QObject *>();
+    ASSERT_TRUE(form);
+    QQuickItem *picker = named("modePicker");
+    ASSERT_TRUE(picker);
+    QMetaObject::invokeMethod(picker, "picked", Q_ARG(QString, QStringLiteral("Create Account")));
+    ASSERT_TRUE(waitUntil([&] { return form->property("mode").toString() == "Create Account"; }, 5000));
+
+    typeInto("emailField", kEmail);
+    typeInto("passwordField", kPassword);
+    EXPECT_EQ(form->property("email").toString(), kEmail);
+    EXPECT_EQ(form->property("password").toString(), kPassword);
+    // Born in March 2010: sixteen, so the guardian box is asked for.
+    pickFromMenu("birthMonthMenu", QLocale().standaloneMonthName(3));
+    pickFromMenu("birthYearMenu", QStringLiteral("2010"));
+    ASSERT_TRUE(waitUntil([&] { return checkboxTick("guardianCheckbox") && checkboxTick("guardianCheckbox")->isVisible(); }, 5000));
+    click(checkboxTick("termsCheckbox"));
+    click(checkboxTick("guardianCheckbox"));
+    ASSERT_TRUE(waitUntil([&] { return form->property("canSubmit").toBool(); }, 5000))
+        << "agrees " << form->property("agreesToTerms").toBool() << " guardian " << form->property("guardianAgrees").toBool();
+    shoot("e2e-create-account");
+
+    click(named("submitButton"));
+    ASSERT_TRUE(waitUntil([&] { return auth->phase().is(AuthPhase::NeedsEmailCode); }, 20000))
+        << qPrintable(auth->errorMessageText());
+
+    // The code from the backend's outbox, typed into the code field's page.
+    ASSERT_TRUE(waitUntil([&] { return !codeFromOutbox().isEmpty(); }, 10000));
+    const QString code = codeFromOutbox();
+    QQuickItem *codeField = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (codeField = named("codeField")) != nullptr; }, 10000));
+    QQuickItem *host = nullptr;
+    for (QQuickItem *i : codeField->findChildren<QQuickItem *>())
+        if (i->property("channelConnected").isValid() && i->property("page").toString() == "codeslots")
+            host = i;
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(waitUntil([&] { return host->property("shown").toBool() && host->property("channelConnected").toBool(); }, 60000));
+    QObject *view = nullptr;
+    for (QObject *o : codeField->findChildren<QObject *>())
+        if (QByteArray(o->metaObject()->className()).contains("WebEngineView"))
+            view = o;
+    ASSERT_TRUE(view);
+    shoot("e2e-code");
+    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QStringLiteral(
+        "var e = document.getElementById('entry'); e.value = '%1'; e.dispatchEvent(new Event('input'));").arg(code)));
+
+    // Signed in: the gate shows the loader until the account is activated, then the main content
+    // (the form's birth date and agreement settle consent), with the welcome receipt over it.
+    ASSERT_TRUE(waitUntil([&] { return auth->phase().is(AuthPhase::SignedIn); }, 20000)) << qPrintable(auth->errorMessageText());
+    const QString userID = auth->user()->id;
+    ASSERT_TRUE(waitUntil([&] { return gate->screenName() == "main"; }, 20000)) << qPrintable(gate->screenName());
+    EXPECT_EQ(gate->activatedUserIDText(), userID);
+    EXPECT_EQ(AccountScope::userID(), std::optional<QString>(userID));
+    EXPECT_TRUE(ageGate->hasCompletedConsent());
+    EXPECT_EQ(MeboAppStateManager::shared()->displayName(), QStringLiteral("Student"));
+    ASSERT_TRUE(waitUntil([&] { return named("page:dashboard") != nullptr; }, 20000));
+    // The fresh sign-in brought the welcome receipt over the window.
+    ASSERT_TRUE(overlays.contains(QStringLiteral("receipt"))) << qPrintable(overlays.join(" "));
+    if (overlay() == "receipt") {
+        // Once the printer has slid up it prints; a click skips it all, and the dashboard is
+        // what the student sees.
+        settleFor(1800);
+        QImage receipt = shoot("e2e-receipt");
+        EXPECT_GT(inkedPixels(receipt, QRect(410, 60, 320, 500), QColor(8, 8, 11)), 300) << "the receipt scene draws";
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
+    }
+    ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 10000));
+    QQuickItem *dashboard = named("page:dashboard");
+    ASSERT_TRUE(dashboard);
+    const QRect dashboardRect = dashboard->mapRectToScene(QRectF(0, 0, dashboard->width(), dashboard->height())).toRect();
+    EXPECT_TRUE(waitUntil([&] { return inkedPixels(shoot("e2e-dashboard"), dashboardRect, QColor(0x0b, 0x0b, 0x0f)) > 2000; }, 20000))
+        << "the dashboard draws";
+
+    // Signing out shows the sign-in screen again; the account's data stay in scope.
+    bool signedOut = false;
+    auth->signOut(QStringLiteral("local"), AuthManager::Done([&] { signedOut = true; }));
+    ASSERT_TRUE(waitUntil([&] { return signedOut && named("gateSignIn") != nullptr; }, 20000)) << qPrintable(gate->screenName());
+    EXPECT_EQ(gate->screenName(), QStringLiteral("signIn"));
+    EXPECT_TRUE(waitUntil([&] { return named("page:dashboard") == nullptr; }, 5000)) << "the main content goes";
+    EXPECT_EQ(AccountScope::userID(), std::optional<QString>(userID));
+    QQuickItem *again = named("loginView");
+    ASSERT_TRUE(again);
+    QObject *freshForm = again->property("model").value<QObject *>();
+    ASSERT_TRUE(freshForm);
+    EXPECT_EQ(freshForm->property("card").toString(), QStringLiteral("signIn"));
+    // The screen shows itself once its pages have loaded.
+    EXPECT_TRUE(waitUntil([&] { return inkedPixels(shoot("e2e-signed-out"), QRect(370, 150, 400, 450), QColor(0x0b, 0x0b, 0x0f)) > 2000; }, 20000))
+        << "the sign-in screen draws";
+}
+
+#endif
