@@ -171,9 +171,10 @@ protected:
             ms, 100);
     }
     // Until every visible web view under `under` (the whole window when null) shows its page.
+    // The scene's items are the window's children, not its content item's.
     bool waitPagesShown(const char *under = nullptr, int ms = 90000)
     {
-        QQuickItem *root = under ? named(under) : (window ? window->contentItem() : nullptr);
+        QObject *root = under ? static_cast<QObject *>(named(under)) : window.get();
         if (!root)
             return false;
         return settleUntil(
