@@ -29,8 +29,8 @@ public:
     // their documented failure path.
     virtual bool isAvailable() const { return false; }
 
-    // Calls `changed` on the main thread whenever a player appears or goes; false when players
-    // cannot be watched here.
+    // Calls `changed` on the main thread whenever a player appears or goes, or starts, pauses,
+    // stops or changes track; false when players cannot be watched here.
     virtual bool watchPlayers(std::function<void()> changed)
     {
         (void)changed;

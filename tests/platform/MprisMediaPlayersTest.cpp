@@ -145,6 +145,22 @@ TEST(MprisMediaPlayersIntegration, PlayersAreFollowedReadAndDriven)
     EXPECT_EQ(state->artUrl, "file:///music/night.png");
     EXPECT_DOUBLE_EQ(state->volume.value_or(-1), 0.6);
 
+    // A paused or resumed player is told; a volume change (our own lowering) is not.
+    const auto tell = [&](const QVariantMap &changed) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
+        signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+        return playerBus.send(signal);
+    };
+    const int beforeTold = changes;
+    ASSERT_TRUE(tell({{"Volume", 0.3}}));
+    ASSERT_TRUE(tell({{"PlaybackStatus", "Paused"}}));
+    ASSERT_TRUE(waitUntil([&] { return changes > beforeTold; }));
+    ASSERT_TRUE(tell({{"Metadata", QVariantMap{{"xesam:title", "Next"}}}}));
+    ASSERT_TRUE(waitUntil([&] { return changes > beforeTold + 1; }));
+    EXPECT_EQ(changes, beforeTold + 2);
+
     EXPECT_TRUE(offThread([&] { return players.command(name, "PlayPause"); }));
     EXPECT_TRUE(offThread([&] { return players.command(name, "Next"); }));
     EXPECT_EQ(player.calls, (QStringList{"PlayPause", "Next"}));

@@ -218,19 +218,24 @@ void NowPlayingService::start()
 
 void NowPlayingService::playersChanged()
 {
-    // Nothing is asked while no player is there: the poll runs only while one is.
-    const bool any = !media()->playerNames().isEmpty();
-    if (any && !m_timer.isActive()) {
-        m_timer.start();
-        poll();
-    } else if (!any && m_timer.isActive()) {
+    // Nothing is asked while no player is there; the poll's answer decides whether the timer runs.
+    if (media()->playerNames().isEmpty()) {
         m_timer.stop();
-        poll(); // publishes that nothing plays
-    } else if (any) {
-        poll();
-    } else if (m_track || !m_playerOf.isEmpty()) {
-        poll();
+        if (m_track || !m_playerOf.isEmpty())
+            pollAfterChange(); // publishes that nothing plays
+        return;
     }
+    pollAfterChange();
+}
+
+void NowPlayingService::pollAfterChange()
+{
+    m_readBrowsersNext = true;
+    if (m_pollInFlight) {
+        m_pollAgain = true;
+        return;
+    }
+    poll();
 }
 
 QHash<QString, Player> NowPlayingService::resolve(MediaPlayers *media, const QStringList &names)
@@ -312,7 +317,8 @@ void NowPlayingService::poll()
     m_pollInFlight = true;
     const QStringList names = media()->playerNames();
     ++m_pollCount;
-    const bool readBrowsers = m_pollCount % 3 == 1;
+    const bool told = std::exchange(m_readBrowsersNext, false);
+    const bool readBrowsers = told || m_pollCount % 3 == 1;
     MediaPlayers *players = media();
     m_queue->start([this, players, names, readBrowsers] {
         const PollResult result = readPlayers(players, names, readBrowsers);
@@ -346,9 +352,17 @@ void NowPlayingService::applyPoll(const PollResult &result)
             break;
         }
     }
+    const bool playing = chosen.has_value();
     if (!chosen && !candidates.isEmpty())
         chosen = candidates.first();
     update(withMusicArtwork(chosen));
+    // Only a playing track changes by itself (its listening time); anything else is told.
+    if (playing && !m_timer.isActive())
+        m_timer.start();
+    else if (!playing)
+        m_timer.stop();
+    if (std::exchange(m_pollAgain, false))
+        poll();
 }
 
 void NowPlayingService::update(const std::optional<Track> &chosen)

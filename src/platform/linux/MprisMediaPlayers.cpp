@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 const QString kPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
 const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
@@ -71,6 +73,9 @@ bool MprisMediaPlayers::watchPlayers(std::function<void()> changed)
     m_watching = true;
     m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
                   QStringLiteral("NameOwnerChanged"), this, SLOT(onNameOwnerChanged(QString,QString,QString)));
+    // A player says when it starts, pauses or changes track, so a paused one need not be asked.
+    m_bus.connect(QString(), QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                  QStringLiteral("PropertiesChanged"), this, SLOT(onPropertiesChanged(QString,QVariantMap,QStringList)));
     // The players already there, asked without waiting.
     const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                                              QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
@@ -107,6 +112,19 @@ void MprisMediaPlayers::onNameOwnerChanged(const QString &name, const QString &,
             m_names.append(name);
     }
     if (m_changed)
+        m_changed();
+}
+
+void MprisMediaPlayers::onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated)
+{
+    if (interface != QLatin1String("org.mpris.MediaPlayer2.Player"))
+        return;
+    // Volume and position changes (our own lowering among them) change nothing shown.
+    static const QStringList shown = {QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata")};
+    const bool matters = std::any_of(shown.begin(), shown.end(), [&](const QString &key) {
+        return changed.contains(key) || invalidated.contains(key);
+    });
+    if (matters && m_changed)
         m_changed();
 }
 

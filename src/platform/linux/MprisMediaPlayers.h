@@ -6,9 +6,11 @@
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 
 // Media players through MPRIS on the session bus: the "org.mpris.MediaPlayer2.*" names,
-// followed by the bus's NameOwnerChanged, so nothing is asked while no player is there.
+// followed by the bus's NameOwnerChanged and the players' own PropertiesChanged, so nothing is
+// asked while no player is there or while none plays.
 class MprisMediaPlayers : public QObject, public MediaPlayers
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
 
 private slots:
     void onNameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+    void onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
 
 private:
     QString desktopEntryOfOwner(const QString &name);

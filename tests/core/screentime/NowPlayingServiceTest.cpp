@@ -163,6 +163,39 @@ TEST_F(NowPlayingTest, PollingRunsOnlyWhileAPlayerIsThere)
     EXPECT_FALSE(service->track());
 }
 
+TEST_F(NowPlayingTest, APausedPlayerIsAskedOnlyWhenItTellsOfAChange)
+{
+    players.put(spotify("Playing"));
+    start();
+    EXPECT_TRUE(service->isPolling());
+    players.put(spotify("Paused"));
+    service->waitForWork();
+    EXPECT_FALSE(service->isPolling());
+    ASSERT_TRUE(service->track());
+    EXPECT_FALSE(service->track()->isPlaying);
+    const int reads = players.reads;
+    clock.advanceSeconds(60);
+    EXPECT_EQ(players.reads, reads);
+
+    // Playing again, in a browser tab: read at once, though not the browser's turn.
+    players.put(FakeMediaPlayers::player("chromium", "Playing", "Video"));
+    service->waitForWork();
+    EXPECT_TRUE(service->isPolling());
+    ASSERT_TRUE(service->track());
+    EXPECT_EQ(service->track()->title, "Video");
+}
+
+TEST_F(NowPlayingTest, AChangeToldWhileAPollIsOutIsAskedAgain)
+{
+    players.put(spotify("Playing"));
+    start();
+    service->poll();                  // out, and will find it playing
+    players.put(spotify("Paused"));   // told meanwhile
+    service->waitForWork();
+    EXPECT_FALSE(service->track()->isPlaying);
+    EXPECT_FALSE(service->isPolling());
+}
+
 TEST_F(NowPlayingTest, MusicCoverIsFetchedOncePerSong)
 {
     auto rhythmbox = FakeMediaPlayers::player("org.gnome.Rhythmbox3", "Playing", "Tune", "Choir");
