@@ -154,9 +154,11 @@ TEST(MprisMediaPlayersIntegration, PlayersAreFollowedReadAndDriven)
         return playerBus.send(signal);
     };
     const int beforeTold = changes;
+    // One sender's signals arrive in order: once the status is counted, the volume was seen.
     ASSERT_TRUE(tell({{"Volume", 0.3}}));
     ASSERT_TRUE(tell({{"PlaybackStatus", "Paused"}}));
     ASSERT_TRUE(waitUntil([&] { return changes > beforeTold; }));
+    EXPECT_EQ(changes, beforeTold + 1);
     ASSERT_TRUE(tell({{"Metadata", QVariantMap{{"xesam:title", "Next"}}}}));
     ASSERT_TRUE(waitUntil([&] { return changes > beforeTold + 1; }));
     EXPECT_EQ(changes, beforeTold + 2);
