@@ -55,7 +55,9 @@ QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request,
         r.cancelled = !*timedOut && reply->error() == QNetworkReply::OperationCanceledError;
         if (r.timedOut || r.cancelled)
             r.status = 0;
-        r.body = reply->readAll();
+        // An aborted reply is closed: it has no body to read.
+        if (reply->isOpen())
+            r.body = reply->readAll();
         if (reply->error() != QNetworkReply::NoError)
             r.errorString = reply->errorString();
         r.headers = reply->rawHeaderPairs();
