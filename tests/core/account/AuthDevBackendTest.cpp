@@ -106,6 +106,20 @@ protected:
         ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(code(email, "signup"), done); }));
     }
 
+    // A new service over the stored session with `access` in it, as at the next launch, once its
+    // launch check has settled the phase. Without a cached user the phase waits for that check.
+    void restartWith(const QString &access)
+    {
+        auth.reset();
+        secrets.items.insert({AuthManager::kSessionService, "accessToken"}, access);
+        secrets.items.remove({AuthManager::kSessionService, "lastUser"});
+        make();
+        auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
+        QSignalSpy settled(auth.get(), &AuthManager::phaseChanged);
+        auth->start();
+        ASSERT_TRUE(settled.wait(10000));
+    }
+
     void rememberTokens()
     {
         for (const char *name : {"accessToken", "refreshToken"})
@@ -188,23 +202,25 @@ TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
     const QByteArray body = b64(QJsonDocument(expiredClaims).toJson(QJsonDocument::Compact));
     const QString expired = QString::fromLatin1(head + '.' + body + '.' + b64(QMessageAuthenticationCode::hash(head + '.' + body, kSecret.toUtf8(), QCryptographicHash::Sha256)));
     secretsUsed << expired;
-    auth.reset();
-    secrets.items.insert({AuthManager::kSessionService, "accessToken"}, expired);
-    make();
-    auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
-    startAndReadKeyring();
-    ASSERT_TRUE(auth->phase().is(AuthPhase::NeedsMFA));
+    // The launch check asks a stand-in that knows the account: it settles on the authenticator
+    // step with the expired token still stored, so no refresh of its own can overtake the step.
+    const QByteArray backendURL = qgetenv("SARVEL_BACKEND_URL");
+    server.on("GET", "/auth/v1/user",
+              userReply(claims["sub"].toString(), email,
+                        QJsonArray{QJsonObject{{"id", enrollment->factorID}, {"factor_type", "totp"}, {"status", "verified"}}}));
+    qputenv("SARVEL_BACKEND_URL", server.baseUrl().toString(QUrl::StripTrailingSlash).toUtf8());
+    restartWith(expired);
+    EXPECT_EQ(server.requests().size(), 1);
+    qputenv("SARVEL_BACKEND_URL", backendURL);
+    ASSERT_EQ(auth->phase(), AuthPhase::needsMFA(enrollment->factorID));
     EXPECT_FALSE(awaitBool([&](auto done) { auth->verifyMFA(totpNow(enrollment->secret), done); }));
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("That code didn't match. Check your authenticator app and try again."));
     EXPECT_EQ(prefs()->intValue("auth.throttle.failures"), 1);
     EXPECT_EQ(stored("refreshToken"), std::optional<QString>(refreshBefore));
+    EXPECT_EQ(stored("accessToken"), std::optional<QString>(expired));
     // With a live token the same code passes.
-    auth.reset();
-    secrets.items.insert({AuthManager::kSessionService, "accessToken"}, accessBefore);
-    make();
-    auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
-    startAndReadKeyring();
-    ASSERT_TRUE(auth->phase().is(AuthPhase::NeedsMFA));
+    restartWith(accessBefore);
+    ASSERT_EQ(auth->phase(), AuthPhase::needsMFA(enrollment->factorID));
     ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyMFA(totpNow(enrollment->secret), done); }));
     rememberTokens();
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
