@@ -3,17 +3,15 @@
 // where SARVEL_AI_PLACEMENT_SHOT_DIR points.
 #include "FakeEventStore.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 
-#include "account/AccountScope.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
-#include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
 
-#include <QLocale>
 #include <QMutex>
 #include <QSignalSpy>
 
@@ -69,11 +67,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        state = std::make_unique<MeboAppStateManager>(&clock);
-        MeboAppStateManager::setShared(state.get());
-        AccountScope::setUserID(QString("acct-1"));
-        state->activateAccount("acct-1");
+        state = std::make_unique<SharedAppState>(&clock, QStringLiteral("acct-1"));
         CanvasAPIManager::setShared(&canvas);
         ai = std::make_unique<NamedProviderAI>();
         ai->name(AITaskFormatter::Provider::Claude);
@@ -136,10 +130,7 @@ protected:
         AITaskFormatter::setShared(nullptr);
         ai.reset();
         CanvasAPIManager::setShared(nullptr);
-        MeboAppStateManager::setShared(nullptr);
         state.reset();
-        AccountScope::setUserID(std::nullopt);
-        QLocale::setDefault(QLocale::c());
         ScreenshotTest::TearDown();
     }
 
@@ -152,7 +143,7 @@ protected:
     LinkedCanvas canvas;
     FakeEventStore store;
     AIDigestStore digests;
-    std::unique_ptr<MeboAppStateManager> state;
+    std::unique_ptr<SharedAppState> state;
     std::unique_ptr<NamedProviderAI> ai;
     std::unique_ptr<AgeGate> gate;
     std::unique_ptr<AppleCalendarBridge> bridge;
