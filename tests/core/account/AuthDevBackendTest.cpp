@@ -1,19 +1,17 @@
 #include "AuthFixture.h"
 
+#include "DevBackend.h"
 #include "FakeWebAuthSession.h"
 
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtEndian>
 
 #ifdef SARVEL_DEVBACKEND
 
 namespace {
 
-const QString kKey = QStringLiteral("sb_publishable_local_test_000000000000000000");
 const QString kSecret = QStringLiteral("test-signing-secret");
 const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
 
@@ -59,41 +57,23 @@ protected:
     void TearDown() override
     {
         auth.reset();
-        if (backend.state() != QProcess::NotRunning) {
-            backend.terminate();
-            backend.waitForFinished(5000);
-        }
+        backend.stop();
         AuthTest::TearDown();
     }
 
     void startBackend(const QStringList &extra = {})
     {
-        backend.setProgram(QStringLiteral(SARVEL_DEVBACKEND));
-        backend.setArguments(QStringList{"--port", "0", "--data", data.path(), "--publishable-key", kKey, "--jwt-secret", kSecret} + extra);
-        backend.setProcessChannelMode(QProcess::SeparateChannels);
-        backend.start();
-        ASSERT_TRUE(backend.waitForStarted(10000));
-        while (!backend.canReadLine())
-            ASSERT_TRUE(backend.waitForReadyRead(10000));
-        const int port = backend.readLine().trimmed().toInt();
-        ASSERT_GT(port, 0);
-        qputenv("SARVEL_BACKEND_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
-        qputenv("SARVEL_PUBLISHABLE_KEY", kKey.toUtf8());
+        QString why;
+        ASSERT_TRUE(backend.start(kSecret, extra, &why)) << why.toStdString();
         make();
         auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
     }
 
-    // The last code mailed to `email` of `type`, read from the backend's outbox.
+    // The last code mailed to `email` of `type`.
     QString code(const QString &email, const QString &type)
     {
-        QFile outbox(QDir(data.path()).filePath("outbox.jsonl"));
-        EXPECT_TRUE(outbox.open(QIODevice::ReadOnly));
-        QString last;
-        for (const QByteArray &line : outbox.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o["to"].toString() == email && o["type"].toString() == type)
-                last = o["code"].toString();
-        }
+        const QString last = backend.lastCode(email, type);
+        EXPECT_FALSE(last.isEmpty());
         secretsUsed << last;
         return last;
     }
@@ -127,8 +107,7 @@ protected:
                 secretsUsed << *t;
     }
 
-    QTemporaryDir data;
-    QProcess backend;
+    DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     int teardowns = 0;
 };
 
