@@ -4,11 +4,11 @@
 #include "FakeEventStore.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
+#include "ShownCanvas.h"
 
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
-#include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
 #include "signin/AgeGate.h"
 
@@ -25,25 +25,6 @@ public:
     {
         m_provider = p;
         emit providerChanged();
-    }
-};
-
-class LinkedCanvas : public CanvasAPIManager
-{
-public:
-    void show(const QList<CanvasAssignment> &list)
-    {
-        m_linkMethod = LinkMethod::AccessToken;
-        m_lastSynced = QDateTime::currentDateTime();
-        m_assignments = list;
-        emit linkMethodChanged();
-        emit assignmentsChanged();
-        emit lastSyncedChanged();
-    }
-    void refresh(std::function<void()> done) override
-    {
-        if (done)
-            done();
     }
 };
 
@@ -140,7 +121,7 @@ protected:
     }
 
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(14, 0))};
-    LinkedCanvas canvas;
+    ShownCanvas canvas;
     FakeEventStore store;
     AIDigestStore digests;
     std::unique_ptr<SharedAppState> state;
