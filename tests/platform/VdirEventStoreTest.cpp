@@ -663,6 +663,9 @@ TEST_F(VdirEventStoreTest, OurWritesAreSeenAtOnceAndReadAgainOnlyOnAWorker)
         ASSERT_EQ(events.size(), 1);
         EXPECT_EQ(events[0].title, QStringLiteral("Study group"));
         EXPECT_EQ(events[0].calendar.id, "uni");
+        std::promise<QList<EventStore::Event>> fetched;
+        store->fetchEvents(start.addDays(-1), start.addDays(1), [&fetched](QList<EventStore::Event> e) { fetched.set_value(e); });
+        EXPECT_EQ(fetched.get_future().get().size(), 1);
         EXPECT_EQ(identifiers(waitFor([&](auto done) { store->fetchIncompleteReminders(done); })),
                   sorted({*errands.id + "/essay.ics", added.identifier}));
         const auto back = store->reminder(added.identifier);

@@ -18,10 +18,10 @@
 namespace {
 
 constexpr int kMaxWatchedPaths = 2000;
+constexpr int kSettleMs = 200;
 
 QMutex g_scanHookLock;
 std::function<void()> g_scanHook;
-constexpr int kSettleMs = 200;
 
 QString readSmallFile(const QString &path)
 {
@@ -250,17 +250,24 @@ void VdirEventStore::recountKinds(Collection &c) const
     }
 }
 
-void VdirEventStore::wroteItem(const QString &collectionName, const QString &fileName, const QByteArray &text)
+void VdirEventStore::wroteItem(const QString &collectionName, const QString &fileName, bool isEvent)
 {
     Collection *c = cachedCollection(collectionName);
     if (!c)
         return;
-    const QString path = QDir(c->path).filePath(fileName);
-    // No file time: the worker's reading parses the item again from the disk.
-    m_cache->kinds.insert(path, KindsCache{QDateTime(), -1, IcalCodec::kinds(text)});
-    if (!c->files.contains(fileName)) {
-        c->files.insert(std::lower_bound(c->files.begin(), c->files.end(), fileName), fileName);
+    // Nothing is parsed here: an event counts as unbounded, so readers expand it for any window,
+    // and without a file time the worker's reading parses the item again from the disk.
+    KindsCache &cached = m_cache->kinds[QDir(c->path).filePath(fileName)];
+    cached.modified = QDateTime();
+    cached.size = -1;
+    if (isEvent) {
+        cached.kinds.events = true;
+        cached.kinds.bounded = false;
+    } else {
+        cached.kinds.todos = true;
     }
+    if (!c->files.contains(fileName))
+        c->files.insert(std::lower_bound(c->files.begin(), c->files.end(), fileName), fileName);
     recountKinds(*c);
     ++m_cacheGeneration;
 }
@@ -491,7 +498,7 @@ std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event
     QString why;
     if (!JsonFile::writeAtomically(QDir(target->path).filePath(stem + QStringLiteral(".ics")), text, &why))
         return error(QStringLiteral("the event couldn't be written (%1).").arg(why));
-    wroteItem(target->calendar.id, stem + QStringLiteral(".ics"), text);
+    wroteItem(target->calendar.id, stem + QStringLiteral(".ics"), true);
     changedOnDisk(target->path);
     return std::nullopt;
 }
@@ -585,7 +592,7 @@ std::optional<EventStore::Error> VdirEventStore::saveReminder(Reminder &reminder
     reminder.identifier = target->calendar.id + QLatin1Char('/') + fileName;
     reminder.calendarId = target->calendar.id;
     reminder.calendar = target->calendar;
-    wroteItem(target->calendar.id, fileName, text);
+    wroteItem(target->calendar.id, fileName, false);
     changedOnDisk(target->path);
     if (moving) {
         removedItem(current->collection.calendar.id, current->fileName);

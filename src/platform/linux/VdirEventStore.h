@@ -127,7 +127,7 @@ private:
     // again afterwards (the change on disk starts that reading).
     Collection *cachedCollection(const QString &name);
     void recountKinds(Collection &c) const;
-    void wroteItem(const QString &collectionName, const QString &fileName, const QByteArray &text);
+    void wroteItem(const QString &collectionName, const QString &fileName, bool isEvent);
     void removedItem(const QString &collectionName, const QString &fileName);
     void madeCollection(const QString &name, const QString &title);
     void updateWatches(const Snapshot &snapshot) const;
