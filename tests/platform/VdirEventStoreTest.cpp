@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimeZone>
+#include <QTimer>
 
+#include <atomic>
 #include <future>
 
 namespace {
@@ -546,4 +550,160 @@ TEST_F(VdirEventStoreTest, DamagedItemsAreSkippedWithoutHarmingTheRest)
     EXPECT_FALSE(ids.contains("uni/no-start.ics"));
     // An unknown zone is read as the user's own clock rather than dropped.
     EXPECT_TRUE(ids.contains("uni/unknown-zone.ics"));
+}
+
+namespace {
+
+// Sees every reading of the folder: counts those made on this thread, and can hold the first
+// one on a worker until released.
+class ScanWatch
+{
+public:
+    explicit ScanWatch(bool holdFirstOnWorker = false) : m_state(std::make_shared<State>())
+    {
+        m_state->hold = holdFirstOnWorker;
+        m_state->released = m_state->release.get_future().share();
+        VdirEventStore::setScanHookForTesting([state = m_state] {
+            if (QThread::currentThread() == qApp->thread()) {
+                ++state->onThisThread;
+                return;
+            }
+            if (state->hold && !state->held.exchange(true))
+                state->released.wait();
+        });
+    }
+    ~ScanWatch()
+    {
+        release();
+        VdirEventStore::setScanHookForTesting(nullptr);
+    }
+    int onThisThread() const { return m_state->onThisThread; }
+    // Runs the event loop until a worker's reading is held.
+    bool waitUntilHeld()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_state->held && waited.elapsed() < 10000) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return m_state->held;
+    }
+    void release()
+    {
+        if (!m_state->releaseSent.exchange(true))
+            m_state->release.set_value();
+    }
+
+private:
+    struct State
+    {
+        bool hold = false;
+        std::atomic<int> onThisThread{0};
+        std::atomic<bool> held{false};
+        std::atomic<bool> releaseSent{false};
+        std::promise<void> release;
+        std::shared_future<void> released;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QStringList identifiers(const QList<EventStore::Reminder> &reminders)
+{
+    QStringList out;
+    for (const auto &r : reminders)
+        out << r.identifier;
+    return sorted(out);
+}
+
+} // namespace
+
+TEST_F(VdirEventStoreTest, OurWritesAreSeenAtOnceAndReadAgainOnlyOnAWorker)
+{
+    makeCollection("todo", "School");
+    write("todo", "essay.ics", kToDo);
+    makeCollection("uni", "University");
+    ASSERT_EQ(store->calendars(EventStore::EntityType::Reminder).size(), 2); // the first reading, here
+    ScanWatch scans;
+
+    EventStore::Reminder added;
+    added.calendarId = "todo";
+    added.title = "Flashcards";
+    ASSERT_FALSE(store->saveReminder(added).has_value());
+    const auto errands = store->createReminderList("Errands\nand more", VdirEventStore::localSourceId);
+    ASSERT_TRUE(errands.id.has_value());
+    auto essay = store->reminder("todo/essay.ics");
+    ASSERT_TRUE(essay);
+    essay->calendarId = *errands.id;
+    ASSERT_FALSE(store->saveReminder(*essay).has_value());
+    const QDateTime start(QDate(2026, 2, 2), QTime(13, 0));
+    ASSERT_FALSE(store->saveEvent({"Study group", start, start.addSecs(3600), "uni"}).has_value());
+    EventStore::Reminder gone;
+    gone.calendarId = "todo";
+    gone.title = "Scratch";
+    ASSERT_FALSE(store->saveReminder(gone).has_value());
+    ASSERT_FALSE(store->removeReminder(gone.identifier).has_value());
+
+    auto expectWritesSeen = [&](const char *when) {
+        SCOPED_TRACE(when);
+        QStringList lists;
+        for (const auto &c : store->calendars(EventStore::EntityType::Reminder))
+            lists << c.title;
+        lists.sort();
+        // "uni" holds an event now, so it is a calendar only.
+        EXPECT_EQ(lists, (QStringList{"Errands", "School"}));
+        const auto events = store->events(start.addDays(-1), start.addDays(1));
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].title, QStringLiteral("Study group"));
+        EXPECT_EQ(events[0].calendar.id, "uni");
+        std::promise<QList<EventStore::Event>> fetched;
+        store->fetchEvents(start.addDays(-1), start.addDays(1), [&fetched](QList<EventStore::Event> e) { fetched.set_value(e); });
+        EXPECT_EQ(fetched.get_future().get().size(), 1);
+        EXPECT_EQ(identifiers(waitFor([&](auto done) { store->fetchIncompleteReminders(done); })),
+                  sorted({*errands.id + "/essay.ics", added.identifier}));
+        const auto back = store->reminder(added.identifier);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->title, QStringLiteral("Flashcards"));
+        EXPECT_FALSE(store->reminder(gone.identifier).has_value());
+    };
+    expectWritesSeen("right after the writes");
+    EXPECT_EQ(scans.onThisThread(), 0);
+
+    // The worker reads the changed folders again and confirms the reading.
+    QSignalSpy changed(store.get(), &EventStore::changed);
+    ASSERT_TRUE(changed.wait(5000));
+    expectWritesSeen("once the worker has read them");
+    EXPECT_EQ(scans.onThisThread(), 0);
+}
+
+TEST_F(VdirEventStoreTest, AReadingBegunBeforeOurWriteNeitherHidesItNorLosesItsOwnChange)
+{
+    makeCollection("todo");
+    write("todo", "essay.ics", kToDo);
+    makeCollection("home");
+    ASSERT_EQ(store->calendars(EventStore::EntityType::Reminder).size(), 2); // the first reading; watching
+    ScanWatch scans(true);
+
+    // Another program adds a to-do; its announced change is read on a worker, held there until
+    // our own write in another list is done.
+    write("home", "floating.ics", kFloating);
+    ASSERT_TRUE(scans.waitUntilHeld());
+    EventStore::Reminder added;
+    added.calendarId = "todo";
+    added.title = "Flashcards";
+    ASSERT_FALSE(store->saveReminder(added).has_value());
+    scans.release();
+
+    QSignalSpy changed(store.get(), &EventStore::changed);
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(identifiers(waitFor([&](auto done) { store->fetchIncompleteReminders(done); })),
+              sorted({"home/floating.ics", "todo/essay.ics", added.identifier}));
+    EXPECT_EQ(scans.onThisThread(), 0);
 }

@@ -5,7 +5,12 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 // The bridge over the real folder store: what another program writes reaches the screens'
 // lists, and what we write is iCalendar another program can read.
@@ -110,4 +115,38 @@ TEST_F(VdirRemindersFlowTest, OurEditsAreValidICalendarThatReadsBack)
     QFile again(f.fileName());
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_TRUE(again.readAll().contains("STATUS:COMPLETED"));
+}
+
+TEST_F(VdirRemindersFlowTest, WhatWeWriteIsInTheListsAtOnceWithoutReadingTheFolderHere)
+{
+    bridge = std::make_unique<AppleCalendarBridge>(store.get()); // the first reading, here
+    auto onThisThread = std::make_shared<std::atomic<int>>(0);
+    VdirEventStore::setScanHookForTesting([onThisThread] {
+        if (QThread::currentThread() == qApp->thread())
+            ++*onThisThread;
+    });
+    struct Unhook
+    {
+        ~Unhook() { VdirEventStore::setScanHookForTesting(nullptr); }
+    } unhook;
+
+    const auto errands = bridge->createReminderList("Errands");
+    ASSERT_TRUE(errands.has_value());
+    QStringList lists;
+    for (const auto &l : bridge->reminderLists())
+        lists << l.title;
+    EXPECT_EQ(lists, (QStringList{"Errands", "School"}));
+
+    QSignalSpy open(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
+    bridge->addReminder("Buy stamps", *errands);
+    EXPECT_FALSE(bridge->reminderError().has_value());
+    ASSERT_TRUE(open.wait(5000));
+    EXPECT_EQ(openTitles(), QStringList{"Buy stamps"});
+    const QString id = bridge->openReminders().first().id;
+    EXPECT_EQ(bridge->reminderDraft(id).listID, *errands);
+
+    bridge->setReminderCompleted(id, true);
+    EXPECT_TRUE(bridge->openReminders().isEmpty());
+    EXPECT_TRUE(store->reminder(id)->isCompleted);
+    EXPECT_EQ(*onThisThread, 0);
 }

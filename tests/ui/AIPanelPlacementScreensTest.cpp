@@ -3,17 +3,15 @@
 // where SARVEL_AI_PLACEMENT_SHOT_DIR points.
 #include "FakeEventStore.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
+#include "ShownCanvas.h"
 
-#include "account/AccountScope.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
-#include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
-#include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
 
-#include <QLocale>
 #include <QMutex>
 #include <QSignalSpy>
 
@@ -27,25 +25,6 @@ public:
     {
         m_provider = p;
         emit providerChanged();
-    }
-};
-
-class LinkedCanvas : public CanvasAPIManager
-{
-public:
-    void show(const QList<CanvasAssignment> &list)
-    {
-        m_linkMethod = LinkMethod::AccessToken;
-        m_lastSynced = QDateTime::currentDateTime();
-        m_assignments = list;
-        emit linkMethodChanged();
-        emit assignmentsChanged();
-        emit lastSyncedChanged();
-    }
-    void refresh(std::function<void()> done) override
-    {
-        if (done)
-            done();
     }
 };
 
@@ -69,11 +48,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        state = std::make_unique<MeboAppStateManager>(&clock);
-        MeboAppStateManager::setShared(state.get());
-        AccountScope::setUserID(QString("acct-1"));
-        state->activateAccount("acct-1");
+        state = std::make_unique<SharedAppState>(&clock, QStringLiteral("acct-1"));
         CanvasAPIManager::setShared(&canvas);
         ai = std::make_unique<NamedProviderAI>();
         ai->name(AITaskFormatter::Provider::Claude);
@@ -136,10 +111,7 @@ protected:
         AITaskFormatter::setShared(nullptr);
         ai.reset();
         CanvasAPIManager::setShared(nullptr);
-        MeboAppStateManager::setShared(nullptr);
         state.reset();
-        AccountScope::setUserID(std::nullopt);
-        QLocale::setDefault(QLocale::c());
         ScreenshotTest::TearDown();
     }
 
@@ -149,10 +121,10 @@ protected:
     }
 
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(14, 0))};
-    LinkedCanvas canvas;
+    ShownCanvas canvas;
     FakeEventStore store;
     AIDigestStore digests;
-    std::unique_ptr<MeboAppStateManager> state;
+    std::unique_ptr<SharedAppState> state;
     std::unique_ptr<NamedProviderAI> ai;
     std::unique_ptr<AgeGate> gate;
     std::unique_ptr<AppleCalendarBridge> bridge;

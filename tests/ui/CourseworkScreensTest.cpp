@@ -3,35 +3,11 @@
 // kept where SARVEL_COURSEWORK_SHOT_DIR points.
 #include "FakeEventStore.h"
 #include "ScreenshotChecks.h"
+#include "ShownCanvas.h"
 
 #include "calendar/AppleCalendarBridge.h"
-#include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
 #include "notes/AppleNotesService.h"
-
-namespace {
-
-// The service as it stands after a link and a load.
-class ShownCanvas : public CanvasAPIManager
-{
-public:
-    void show(const QList<CanvasAssignment> &list)
-    {
-        m_linkMethod = LinkMethod::AccessToken;
-        m_lastSynced = QDateTime::currentDateTime();
-        m_assignments = list;
-        emit linkMethodChanged();
-        emit assignmentsChanged();
-        emit lastSyncedChanged();
-    }
-    void refresh(std::function<void()> done) override
-    {
-        if (done)
-            done();
-    }
-};
-
-} // namespace
 
 class CourseworkScreens : public ScreenshotTest
 {

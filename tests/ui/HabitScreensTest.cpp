@@ -1,11 +1,9 @@
 #include "FakeNotifier.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 
 #include "habits/HabitStore.h"
 #include "habits/HabitTrackerModel.h"
-#include "session/MeboAppStateManager.h"
-
-#include <QLocale>
 
 // The habit screens on a fixed Wednesday with a fresh account. They need the web engine for the
 // pickers and a real X server, so they run in the "habit_screens_xvfb" test, which keeps the
@@ -20,11 +18,9 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Notifier::setShared(&notifier);
         // The page is shown under its own tab, whose accent the switches and pickers take.
-        state = std::make_unique<MeboAppStateManager>(&clock);
-        MeboAppStateManager::setShared(state.get());
+        state = std::make_unique<SharedAppState>(&clock);
         state->setSelectedTab(QStringLiteral("analytics"));
         store = std::make_unique<HabitStore>(&clock);
         HabitStore::setShared(store.get());
@@ -35,10 +31,8 @@ protected:
         closeScene();
         HabitStore::setShared(nullptr);
         store.reset();
-        MeboAppStateManager::setShared(nullptr);
         state.reset();
         Notifier::setShared(nullptr);
-        QLocale::setDefault(QLocale::c());
         ScreenshotTest::TearDown();
     }
     void load(const QByteArray &body, QSize size = QSize(1100, 900)) { ScreenshotTest::load(body, size); }
@@ -66,7 +60,7 @@ protected:
 
     ManualClock clock{QDateTime(QDate(2026, 1, 7), QTime(16, 30))}; // a Wednesday
     FakeNotifier notifier;
-    std::unique_ptr<MeboAppStateManager> state;
+    std::unique_ptr<SharedAppState> state;
     std::unique_ptr<HabitStore> store;
 };
 

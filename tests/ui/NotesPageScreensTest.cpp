@@ -1,12 +1,10 @@
 #include "FakeEventStore.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 
-#include "account/AccountScope.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
-#include "session/MeboAppStateManager.h"
 
-#include <QLocale>
 #include <QSignalSpy>
 
 // The notes and reminders page under Xvfb, with notes, an open note and grouped reminders; the
@@ -21,11 +19,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        state = std::make_unique<MeboAppStateManager>(&clock);
-        MeboAppStateManager::setShared(state.get());
-        AccountScope::setUserID(QString("acct-1"));
-        state->activateAccount("acct-1");
+        state = std::make_unique<SharedAppState>(&clock, QStringLiteral("acct-1"));
         state->setSelectedTab(QStringLiteral("notes"));
 
         store.eventAuth = EventStore::Authorization::FullAccess;
@@ -51,9 +45,7 @@ protected:
         closeScene();
         AppleCalendarBridge::setShared(nullptr);
         bridge.reset();
-        MeboAppStateManager::setShared(nullptr);
         state.reset();
-        QLocale::setDefault(QLocale::c());
         ScreenshotTest::TearDown();
     }
     static EventStore::Reminder reminder(const QString &title, const QString &list,
@@ -73,7 +65,7 @@ protected:
 
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(14, 0))};
     FakeEventStore store;
-    std::unique_ptr<MeboAppStateManager> state;
+    std::unique_ptr<SharedAppState> state;
     std::unique_ptr<AppleCalendarBridge> bridge;
 };
 

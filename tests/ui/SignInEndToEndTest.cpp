@@ -6,6 +6,7 @@
 #include "AccountActivationBindings.h"
 #include "AppFont.h"
 #include "AppIconProvider.h"
+#include "DevBackend.h"
 #include "FakeSecretStore.h"
 #include "ScreenshotChecks.h"
 #include "TestEnvironment.h"
@@ -18,17 +19,11 @@
 #include "signin/AgeGate.h"
 #include "signin/IntroHostModel.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <functional>
@@ -52,7 +47,6 @@ struct EndToEndEngine
     }
 } endToEndEngine;
 
-const QString kKey = QStringLiteral("sb_publishable_local_test_000000000000000000");
 const QString kEmail = QStringLiteral("student@example.org");
 const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
 
@@ -69,17 +63,8 @@ protected:
         AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
         SecretStore::setShared(&secrets);
 
-        backend.setProgram(QStringLiteral(SARVEL_DEVBACKEND));
-        backend.setArguments({"--port", "0", "--data", backendData.path(), "--publishable-key", kKey, "--jwt-secret",
-                              "end-to-end-secret"});
-        backend.start();
-        ASSERT_TRUE(backend.waitForStarted(10000));
-        while (!backend.canReadLine())
-            ASSERT_TRUE(backend.waitForReadyRead(10000));
-        const int port = backend.readLine().trimmed().toInt();
-        ASSERT_GT(port, 0);
-        qputenv("SARVEL_BACKEND_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
-        qputenv("SARVEL_PUBLISHABLE_KEY", kKey.toUtf8());
+        QString why;
+        ASSERT_TRUE(backend.start(QStringLiteral("end-to-end-secret"), {}, &why)) << why.toStdString();
         qunsetenv("SARVEL_TURNSTILE_SITE_KEY");
 
         // The process wiring, as the application makes it: the account service, the age gate and
@@ -108,10 +93,7 @@ protected:
         auth.reset();
         AccountScope::setUserID(std::nullopt);
         SecretStore::setShared(nullptr);
-        backend.terminate();
-        backend.waitForFinished(5000);
-        qunsetenv("SARVEL_BACKEND_URL");
-        qunsetenv("SARVEL_PUBLISHABLE_KEY");
+        backend.stop();
         SarvelTest::TearDown();
     }
 
@@ -188,19 +170,6 @@ protected:
         // The menu's own report of a choice, as a click in its list makes it.
         QMetaObject::invokeMethod(menu, "activated", Q_ARG(int, index));
     }
-    QString codeFromOutbox() const
-    {
-        QFile outbox(QDir(backendData.path()).filePath("outbox.jsonl"));
-        if (!outbox.open(QIODevice::ReadOnly))
-            return {};
-        QString last;
-        for (const QByteArray &line : outbox.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o["to"].toString() == kEmail)
-                last = o["code"].toString();
-        }
-        return last;
-    }
     QImage shoot(const QString &name)
     {
         QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
@@ -212,8 +181,7 @@ protected:
 
     QStringList overlays;
     FakeSecretStore secrets;
-    QTemporaryDir backendData;
-    QProcess backend;
+    DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<AgeGate> ageGate;
     std::unique_ptr<AuthGateModel> gate;
@@ -266,8 +234,8 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
         << qPrintable(auth->errorMessageText());
 
     // The code from the backend's outbox, typed into the code field's page.
-    ASSERT_TRUE(waitUntil([&] { return !codeFromOutbox().isEmpty(); }, 10000));
-    const QString code = codeFromOutbox();
+    ASSERT_TRUE(waitUntil([&] { return !backend.lastCode(kEmail).isEmpty(); }, 10000));
+    const QString code = backend.lastCode(kEmail);
     QQuickItem *codeField = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (codeField = named("codeField")) != nullptr; }, 10000));
     QQuickItem *host = nullptr;

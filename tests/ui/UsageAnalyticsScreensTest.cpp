@@ -3,12 +3,10 @@
 #include "FakeSessionEvents.h"
 #include "FakeWorkspace.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 
 #include "foundation/Clock.h"
 #include "screentime/ScreenUsageTracker.h"
-#include "session/MeboAppStateManager.h"
-
-#include <QLocale>
 
 // The screen-time page under Xvfb with the web engine (the range picker is a web page); the
 // pictures are kept where SARVEL_USAGE_SHOT_DIR points.
@@ -22,9 +20,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        state = std::make_unique<MeboAppStateManager>(&clock);
-        MeboAppStateManager::setShared(state.get());
+        state = std::make_unique<SharedAppState>(&clock);
         state->setSelectedTab(QStringLiteral("usage"));
         ScreenUsageTracker::Environment env;
         env.clock = &clock;
@@ -40,9 +36,7 @@ protected:
         closeScene();
         ScreenUsageTracker::setShared(nullptr);
         tracker.reset();
-        MeboAppStateManager::setShared(nullptr);
         state.reset();
-        QLocale::setDefault(QLocale::c());
         ScreenshotTest::TearDown();
     }
     void fillDay()
@@ -72,7 +66,7 @@ protected:
     FakeInputState input;
     FakeSessionEvents session;
     FakeScriptRunner scripts;
-    std::unique_ptr<MeboAppStateManager> state;
+    std::unique_ptr<SharedAppState> state;
     std::unique_ptr<ScreenUsageTracker> tracker;
 };
 

@@ -4,6 +4,7 @@
 // "web_pages_rest_xvfb" test); the engine is set up before the application object by the web
 // pages test of the same executable. The window rule itself runs offscreen.
 #include "ReactBitsHost.h"
+#include "WebPageHost.h"
 #include "design/MotionPreference.h"
 
 #include <QEventLoop>
@@ -19,29 +20,6 @@
 #include <memory>
 
 namespace {
-bool webPagesRun()
-{
-    return qEnvironmentVariableIntValue("SARVEL_WEB_PAGES_TEST") == 1;
-}
-
-// Runs the event loop freely until `done` holds or `ms` pass.
-bool runUntil(const std::function<bool()> &done, int ms)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
-    return done();
-}
-
 const char *kAmbient = R"QML(
 import QtQuick
 import Sarvel
@@ -102,13 +80,15 @@ const char *kProbe = R"JS(
 })();
 )JS";
 
-class WebPagesRest : public ::testing::Test
+class WebPagesRest : public WebPageHostTest
 {
 protected:
+    WebPagesRest() : WebPageHostTest("web_pages_rest_xvfb") {}
     void SetUp() override
     {
-        if (!webPagesRun())
-            GTEST_SKIP() << "needs the web engine under an X server (the web_pages_rest_xvfb test)";
+        WebPageHostTest::SetUp();
+        if (IsSkipped())
+            return;
         motion = MotionPreference::shared();
     }
     void TearDown() override
@@ -119,13 +99,9 @@ protected:
 
     void build()
     {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(engine.get());
-        component.setData(kAmbient, QUrl(QStringLiteral("qrc:/web-pages-rest-test/Ambient.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-        ASSERT_TRUE(runUntil([&] {
+        show(kAmbient, QStringLiteral("qrc:/web-pages-rest-test/Ambient.qml"));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitUntil([&] {
             for (const QString &page : pages) {
                 ReactBitsHost *h = host(page);
                 if (!h || !h->isShown() || !h->isChannelConnected())
@@ -135,16 +111,6 @@ protected:
         }, 90000)) << "not every ambient page came up";
     }
 
-    // Repeater delegates are found through the item tree, not the object tree.
-    static QQuickItem *findItem(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        return nullptr;
-    }
     QQuickItem *view(const QString &page) const
     {
         return findItem(window->contentItem(), QStringLiteral("view-") + page);
@@ -161,8 +127,6 @@ protected:
                 return o;
         return nullptr;
     }
-    QStringList messages() const { return window->property("messages").toStringList(); }
-
     // Probes every page at once; returns page -> "frames:animations:visibility".
     QMap<QString, QString> probe()
     {
@@ -170,7 +134,7 @@ protected:
         for (const QString &page : pages)
             QMetaObject::invokeMethod(webView(page), "runJavaScript", Q_ARG(QString, QString::fromUtf8(kProbe)));
         QMap<QString, QString> result;
-        runUntil([&] {
+        waitUntil([&] {
             const QStringList all = messages().mid(before);
             for (const QString &m : all) {
                 const auto match = QRegularExpression(QStringLiteral("^(\\w+)>rest:(.*)$")).match(m);
@@ -184,8 +148,6 @@ protected:
 
     const QStringList pages{"orb", "strands", "dither", "electric", "fluidglass"};
     MotionPreference *motion = nullptr;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 } // namespace
 
@@ -212,7 +174,7 @@ TEST_F(WebPagesRest, AmbientPagesHoldStillUnderReduceMotionAndMoveWithout)
             "    window.SarvelPage.post('moving:' + (n > 0 || r > 0));"
             "  }, 700);"
             "}, 100);")));
-    ASSERT_TRUE(runUntil([&] { return messages().mid(before.size()).filter(QRegularExpression(">moving:")).size() == 5; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return messages().mid(before.size()).filter(QRegularExpression(">moving:")).size() == 5; }, 20000));
     for (const QString &page : pages)
         EXPECT_TRUE(messages().contains(page + ">moving:true")) << qPrintable(page) << " stays still with motion allowed";
 
@@ -242,7 +204,7 @@ TEST_F(WebPagesRest, AHiddenAmbientPageAsksForNoFrameAndMovesWhenShownAgain)
     for (const QString &page : pages)
         QMetaObject::invokeMethod(webView(page), "runJavaScript", Q_ARG(QString, QStringLiteral(
             "setTimeout(function () { window.SarvelPage.post('seen:' + document.visibilityState); }, 300);")));
-    ASSERT_TRUE(runUntil([&] { return messages().mid(before).filter(QRegularExpression(">seen:")).size() == 5; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return messages().mid(before).filter(QRegularExpression(">seen:")).size() == 5; }, 20000));
     for (const QString &page : pages)
         EXPECT_TRUE(messages().contains(page + ">seen:visible")) << qPrintable(page);
 }
@@ -261,15 +223,15 @@ TEST(WebViewWindowShowing, FollowsTheWindowShownMinimisedAndHidden)
     EXPECT_FALSE(host.windowShowing()) << "a window not yet shown";
 
     window.show();
-    ASSERT_TRUE(runUntil([&] { return window.isExposed(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }, 5000));
     EXPECT_TRUE(host.windowShowing());
 
     window.showMinimized();
-    ASSERT_TRUE(runUntil([&] { return window.visibility() == QWindow::Minimized; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window.visibility() == QWindow::Minimized; }, 5000));
     EXPECT_FALSE(host.windowShowing());
 
     window.showNormal();
-    ASSERT_TRUE(runUntil([&] { return window.visibility() == QWindow::Windowed && window.isExposed(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window.visibility() == QWindow::Windowed && window.isExposed(); }, 5000));
     EXPECT_TRUE(host.windowShowing());
 
     window.hide();

@@ -1,6 +1,7 @@
 // The ten component pages in a real web engine, under a real X server. Run by the
 // "web_pages_xvfb" test; skipped in the plain offscreen run.
 #include "ScreenshotChecks.h"
+#include "WebPageHost.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -21,33 +22,6 @@
 Q_IMPORT_QML_PLUGIN(SarvelPlugin)
 
 namespace {
-bool webPagesRun()
-{
-    return qEnvironmentVariableIntValue("SARVEL_WEB_PAGES_TEST") == 1;
-}
-
-// Runs the event loop until `done` holds or `ms` pass. The loop runs freely (the web engine's
-// events are never held back by a sleep); a 20 ms timer only marks when to look again.
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start();
-    timeout.start(ms);
-    loop.exec();
-    return done();
-}
-
 const char *kHarness = R"QML(
 import QtQuick
 import Sarvel
@@ -131,38 +105,20 @@ Window {
 }
 )QML";
 
-class WebPages : public ::testing::Test
+class WebPages : public WebPageHostTest
 {
 protected:
+    WebPages() : WebPageHostTest("web_pages_xvfb") {}
     void SetUp() override
     {
-        if (!webPagesRun())
-            GTEST_SKIP() << "needs the web engine under an X server (the web_pages_xvfb test)";
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(engine.get());
-        component.setData(kHarness, QUrl(QStringLiteral("qrc:/web-pages-test/Harness.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
+        WebPageHostTest::SetUp();
+        if (IsSkipped())
+            return;
+        show(kHarness, QStringLiteral("qrc:/web-pages-test/Harness.qml"));
     }
 
     int readyCount() const { return window->property("ready").toMap().size(); }
-    QStringList messages() const { return window->property("messages").toStringList(); }
-
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
 };
-
-// Repeater and Loader items are found through the item tree, not the object tree.
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 int webViewCount(QQuickItem *item)
 {

@@ -26,14 +26,17 @@ namespace SecureNetwork {
 
 QNetworkAccessManager *session()
 {
-    // Owned by the application object: the manager runs its transfers on a thread of its own,
-    // which must be stopped before the process tears down Qt's globals.
+    // The manager runs its transfers on a thread of its own, and that thread hands its events
+    // to the application object: it must stop while that object still exists. The application's
+    // children are deleted only after it has gone, so the manager is deleted earlier, by a
+    // routine the application's destructor runs first.
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
         auto *m = new QNetworkAccessManager(QCoreApplication::instance());
         m->setCookieJar(new RefusingCookieJar(m));
         m->setCache(nullptr);
         manager = m;
+        qAddPostRoutine([] { delete manager.data(); });
     }
     return manager;
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int kMaxWatchedPaths = 2000;
 constexpr int kSettleMs = 200;
+
+QMutex g_scanHookLock;
+std::function<void()> g_scanHook;
 
 QString readSmallFile(const QString &path)
 {
@@ -196,19 +200,103 @@ VdirEventStore::Snapshot VdirEventStore::scan(const QString &root, const Snapsho
         }
         out.byFolder.insert(name, c);
     }
+    std::function<void()> hook;
+    {
+        const QMutexLocker lock(&g_scanHookLock);
+        hook = g_scanHook;
+    }
+    if (hook)
+        hook();
     return out;
 }
 
 const VdirEventStore::Snapshot &VdirEventStore::snapshot() const
 {
-    if (!m_cache || m_allDirty || !m_dirty.isEmpty()) {
-        m_cache = scan(folder(), m_cache.value_or(Snapshot()), m_dirty, m_allDirty || !m_cache);
+    // Only a store that has never read the folder reads it here. Later changes are read again
+    // on the worker (the settle timer is running for them); our own writes are in the reading
+    // already.
+    if (!m_cache) {
+        m_cache = scan(folder(), Snapshot(), {}, true);
         m_dirty.clear();
         m_allDirty = false;
         ++m_cacheGeneration;
         updateWatches(*m_cache);
     }
     return *m_cache;
+}
+
+void VdirEventStore::setScanHookForTesting(std::function<void()> hook)
+{
+    const QMutexLocker lock(&g_scanHookLock);
+    g_scanHook = std::move(hook);
+}
+
+VdirEventStore::Collection *VdirEventStore::cachedCollection(const QString &name)
+{
+    if (!m_cache)
+        return nullptr;
+    auto it = m_cache->byFolder.find(name);
+    return it == m_cache->byFolder.end() ? nullptr : &*it;
+}
+
+void VdirEventStore::recountKinds(Collection &c) const
+{
+    c.hasEvents = false;
+    c.hasTodos = false;
+    for (const QString &file : std::as_const(c.files)) {
+        const IcalCodec::Kinds kinds = m_cache->kinds.value(QDir(c.path).filePath(file)).kinds;
+        c.hasEvents = c.hasEvents || kinds.events;
+        c.hasTodos = c.hasTodos || kinds.todos;
+    }
+}
+
+void VdirEventStore::wroteItem(const QString &collectionName, const QString &fileName, bool isEvent)
+{
+    Collection *c = cachedCollection(collectionName);
+    if (!c)
+        return;
+    // Nothing is parsed here: an event counts as unbounded, so readers expand it for any window,
+    // and without a file time the worker's reading parses the item again from the disk.
+    KindsCache &cached = m_cache->kinds[QDir(c->path).filePath(fileName)];
+    cached.modified = QDateTime();
+    cached.size = -1;
+    if (isEvent) {
+        cached.kinds.events = true;
+        cached.kinds.bounded = false;
+    } else {
+        cached.kinds.todos = true;
+    }
+    if (!c->files.contains(fileName))
+        c->files.insert(std::lower_bound(c->files.begin(), c->files.end(), fileName), fileName);
+    recountKinds(*c);
+    ++m_cacheGeneration;
+}
+
+void VdirEventStore::removedItem(const QString &collectionName, const QString &fileName)
+{
+    Collection *c = cachedCollection(collectionName);
+    if (!c)
+        return;
+    c->files.removeAll(fileName);
+    m_cache->kinds.remove(QDir(c->path).filePath(fileName));
+    recountKinds(*c);
+    ++m_cacheGeneration;
+}
+
+void VdirEventStore::madeCollection(const QString &name, const QString &title)
+{
+    if (!m_cache || m_cache->byFolder.contains(name))
+        return;
+    Collection c;
+    c.path = QDir(folder()).filePath(name);
+    c.calendar.id = name;
+    const QString shown = title.section(QLatin1Char('\n'), 0, 0).trimmed();
+    c.calendar.title = shown.isEmpty() ? name : shown;
+    c.calendar.allowsContentModifications = true;
+    c.calendar.sourceId = localSourceId;
+    m_cache->order.insert(std::lower_bound(m_cache->order.begin(), m_cache->order.end(), name), name);
+    m_cache->byFolder.insert(name, c);
+    ++m_cacheGeneration;
 }
 
 QList<VdirEventStore::Collection> VdirEventStore::collections() const
@@ -238,23 +326,29 @@ void VdirEventStore::startBackgroundScan()
     QThreadPool::globalInstance()->start([self, root, previous, dirty, everything, generation] {
         const Snapshot result = scan(root, previous, dirty, everything);
         if (QCoreApplication *app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, [self, result, generation] {
+            QMetaObject::invokeMethod(app, [self, result, dirty, everything, generation] {
                 if (self)
-                    self->finishBackgroundScan(result, generation);
+                    self->finishBackgroundScan(result, dirty, everything, generation);
             }, Qt::QueuedConnection);
         }
     });
 }
 
-void VdirEventStore::finishBackgroundScan(const Snapshot &result, quint64 generation)
+void VdirEventStore::finishBackgroundScan(const Snapshot &result, const QSet<QString> &dirty, bool everything,
+                                          quint64 generation)
 {
     m_scanning = false;
     m_initialScanPending = false;
-    // A reading made meanwhile on this thread is newer than this one.
     if (generation == m_cacheGeneration) {
         m_cache = result;
         ++m_cacheGeneration;
         updateWatches(*m_cache);
+    } else {
+        // Our own write (or a first reading) changed the reading meanwhile, and this one may
+        // predate it: read the same folders again.
+        m_dirty.unite(dirty);
+        m_allDirty = m_allDirty || everything;
+        m_rescanAfter = true;
     }
     if (m_rescanAfter) {
         m_rescanAfter = false;
@@ -391,6 +485,7 @@ std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event
         if (!QDir().mkpath(path)
             || !JsonFile::writeAtomically(QDir(path).filePath(QStringLiteral("displayname")), "Personal\n", &why))
             return error(QStringLiteral("the calendar folder couldn't be made."));
+        madeCollection(personalCollectionId, QStringLiteral("Personal"));
         changedOnDisk(path);
         target = collection(personalCollectionId);
     }
@@ -403,6 +498,7 @@ std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event
     QString why;
     if (!JsonFile::writeAtomically(QDir(target->path).filePath(stem + QStringLiteral(".ics")), text, &why))
         return error(QStringLiteral("the event couldn't be written (%1).").arg(why));
+    wroteItem(target->calendar.id, stem + QStringLiteral(".ics"), true);
     changedOnDisk(target->path);
     return std::nullopt;
 }
@@ -496,9 +592,12 @@ std::optional<EventStore::Error> VdirEventStore::saveReminder(Reminder &reminder
     reminder.identifier = target->calendar.id + QLatin1Char('/') + fileName;
     reminder.calendarId = target->calendar.id;
     reminder.calendar = target->calendar;
+    wroteItem(target->calendar.id, fileName, false);
     changedOnDisk(target->path);
-    if (moving)
+    if (moving) {
+        removedItem(current->collection.calendar.id, current->fileName);
         changedOnDisk(current->collection.path);
+    }
     return std::nullopt;
 }
 
@@ -510,6 +609,7 @@ std::optional<EventStore::Error> VdirEventStore::removeReminder(const QString &i
     QFile file(at->path);
     if (!file.remove())
         return error(QStringLiteral("the file couldn't be removed (%1).").arg(file.errorString()));
+    removedItem(at->collection.calendar.id, at->fileName);
     changedOnDisk(at->collection.path);
     return std::nullopt;
 }
@@ -530,6 +630,7 @@ EventStore::ListResult VdirEventStore::createReminderList(const QString &title, 
         QDir(path).removeRecursively();
         return {std::nullopt, error(QStringLiteral("the list couldn't be written (%1).").arg(why))};
     }
+    madeCollection(id, title);
     changedOnDisk(path);
     return {id, std::nullopt};
 }

@@ -69,6 +69,10 @@ public:
     // watcher's settle timer calls it.
     void checkForChanges();
 
+    // Called on the reading thread at the end of every reading of the folder (tests see where
+    // it ran and can hold it there).
+    static void setScanHookForTesting(std::function<void()> hook);
+
     struct Collection
     {
         QString path;
@@ -118,7 +122,14 @@ private:
     // The current reading; what changed since is read here and now.
     const Snapshot &snapshot() const;
     void startBackgroundScan();
-    void finishBackgroundScan(const Snapshot &result, quint64 generation);
+    void finishBackgroundScan(const Snapshot &result, const QSet<QString> &dirty, bool everything, quint64 generation);
+    // Our own writes, put into the current reading at once; the worker reads the collection
+    // again afterwards (the change on disk starts that reading).
+    Collection *cachedCollection(const QString &name);
+    void recountKinds(Collection &c) const;
+    void wroteItem(const QString &collectionName, const QString &fileName, bool isEvent);
+    void removedItem(const QString &collectionName, const QString &fileName);
+    void madeCollection(const QString &name, const QString &title);
     void updateWatches(const Snapshot &snapshot) const;
 
     mutable std::optional<Snapshot> m_cache;

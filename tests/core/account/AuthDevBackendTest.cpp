@@ -1,19 +1,17 @@
 #include "AuthFixture.h"
 
+#include "DevBackend.h"
 #include "FakeWebAuthSession.h"
 
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtEndian>
 
 #ifdef SARVEL_DEVBACKEND
 
 namespace {
 
-const QString kKey = QStringLiteral("sb_publishable_local_test_000000000000000000");
 const QString kSecret = QStringLiteral("test-signing-secret");
 const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
 
@@ -59,41 +57,23 @@ protected:
     void TearDown() override
     {
         auth.reset();
-        if (backend.state() != QProcess::NotRunning) {
-            backend.terminate();
-            backend.waitForFinished(5000);
-        }
+        backend.stop();
         AuthTest::TearDown();
     }
 
     void startBackend(const QStringList &extra = {})
     {
-        backend.setProgram(QStringLiteral(SARVEL_DEVBACKEND));
-        backend.setArguments(QStringList{"--port", "0", "--data", data.path(), "--publishable-key", kKey, "--jwt-secret", kSecret} + extra);
-        backend.setProcessChannelMode(QProcess::SeparateChannels);
-        backend.start();
-        ASSERT_TRUE(backend.waitForStarted(10000));
-        while (!backend.canReadLine())
-            ASSERT_TRUE(backend.waitForReadyRead(10000));
-        const int port = backend.readLine().trimmed().toInt();
-        ASSERT_GT(port, 0);
-        qputenv("SARVEL_BACKEND_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
-        qputenv("SARVEL_PUBLISHABLE_KEY", kKey.toUtf8());
+        QString why;
+        ASSERT_TRUE(backend.start(kSecret, extra, &why)) << why.toStdString();
         make();
         auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
     }
 
-    // The last code mailed to `email` of `type`, read from the backend's outbox.
+    // The last code mailed to `email` of `type`.
     QString code(const QString &email, const QString &type)
     {
-        QFile outbox(QDir(data.path()).filePath("outbox.jsonl"));
-        EXPECT_TRUE(outbox.open(QIODevice::ReadOnly));
-        QString last;
-        for (const QByteArray &line : outbox.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o["to"].toString() == email && o["type"].toString() == type)
-                last = o["code"].toString();
-        }
+        const QString last = backend.lastCode(email, type);
+        EXPECT_FALSE(last.isEmpty());
         secretsUsed << last;
         return last;
     }
@@ -106,6 +86,20 @@ protected:
         ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(code(email, "signup"), done); }));
     }
 
+    // A new service over the stored session with `access` in it, as at the next launch, once its
+    // launch check has settled the phase. Without a cached user the phase waits for that check.
+    void restartWith(const QString &access)
+    {
+        auth.reset();
+        secrets.items.insert({AuthManager::kSessionService, "accessToken"}, access);
+        secrets.items.remove({AuthManager::kSessionService, "lastUser"});
+        make();
+        auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
+        QSignalSpy settled(auth.get(), &AuthManager::phaseChanged);
+        auth->start();
+        ASSERT_TRUE(settled.wait(10000));
+    }
+
     void rememberTokens()
     {
         for (const char *name : {"accessToken", "refreshToken"})
@@ -113,8 +107,7 @@ protected:
                 secretsUsed << *t;
     }
 
-    QTemporaryDir data;
-    QProcess backend;
+    DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     int teardowns = 0;
 };
 
@@ -188,23 +181,25 @@ TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
     const QByteArray body = b64(QJsonDocument(expiredClaims).toJson(QJsonDocument::Compact));
     const QString expired = QString::fromLatin1(head + '.' + body + '.' + b64(QMessageAuthenticationCode::hash(head + '.' + body, kSecret.toUtf8(), QCryptographicHash::Sha256)));
     secretsUsed << expired;
-    auth.reset();
-    secrets.items.insert({AuthManager::kSessionService, "accessToken"}, expired);
-    make();
-    auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
-    startAndReadKeyring();
-    ASSERT_TRUE(auth->phase().is(AuthPhase::NeedsMFA));
+    // The launch check asks a stand-in that knows the account: it settles on the authenticator
+    // step with the expired token still stored, so no refresh of its own can overtake the step.
+    const QByteArray backendURL = qgetenv("SARVEL_BACKEND_URL");
+    server.on("GET", "/auth/v1/user",
+              userReply(claims["sub"].toString(), email,
+                        QJsonArray{QJsonObject{{"id", enrollment->factorID}, {"factor_type", "totp"}, {"status", "verified"}}}));
+    qputenv("SARVEL_BACKEND_URL", server.baseUrl().toString(QUrl::StripTrailingSlash).toUtf8());
+    restartWith(expired);
+    EXPECT_EQ(server.requests().size(), 1);
+    qputenv("SARVEL_BACKEND_URL", backendURL);
+    ASSERT_EQ(auth->phase(), AuthPhase::needsMFA(enrollment->factorID));
     EXPECT_FALSE(awaitBool([&](auto done) { auth->verifyMFA(totpNow(enrollment->secret), done); }));
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("That code didn't match. Check your authenticator app and try again."));
     EXPECT_EQ(prefs()->intValue("auth.throttle.failures"), 1);
     EXPECT_EQ(stored("refreshToken"), std::optional<QString>(refreshBefore));
+    EXPECT_EQ(stored("accessToken"), std::optional<QString>(expired));
     // With a live token the same code passes.
-    auth.reset();
-    secrets.items.insert({AuthManager::kSessionService, "accessToken"}, accessBefore);
-    make();
-    auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
-    startAndReadKeyring();
-    ASSERT_TRUE(auth->phase().is(AuthPhase::NeedsMFA));
+    restartWith(accessBefore);
+    ASSERT_EQ(auth->phase(), AuthPhase::needsMFA(enrollment->factorID));
     ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyMFA(totpNow(enrollment->secret), done); }));
     rememberTokens();
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));

@@ -3,19 +3,15 @@
 // merge fills the profile row.
 #include "../account/AuthFixture.h"
 
+#include "DevBackend.h"
+
 #include "account/AccountScope.h"
 #include "signin/AgeGate.h"
 #include "signin/LoginViewModel.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
 #ifdef SARVEL_DEVBACKEND
 
 namespace {
-const QString kKey = QStringLiteral("sb_publishable_local_test_000000000000000000");
 const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
 } // namespace
 
@@ -26,42 +22,26 @@ protected:
     {
         AuthTest::SetUp();
         secretsUsed << kPassword;
-        backend.setProgram(QStringLiteral(SARVEL_DEVBACKEND));
-        backend.setArguments({"--port", "0", "--data", data.path(), "--publishable-key", kKey, "--jwt-secret", "test-signing-secret"});
-        backend.start();
-        ASSERT_TRUE(backend.waitForStarted(10000));
-        while (!backend.canReadLine())
-            ASSERT_TRUE(backend.waitForReadyRead(10000));
-        const int port = backend.readLine().trimmed().toInt();
-        ASSERT_GT(port, 0);
-        qputenv("SARVEL_BACKEND_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
-        qputenv("SARVEL_PUBLISHABLE_KEY", kKey.toUtf8());
+        QString why;
+        ASSERT_TRUE(backend.start(QStringLiteral("test-signing-secret"), {}, &why)) << why.toStdString();
         make();
     }
     void TearDown() override
     {
         auth.reset();
         AccountScope::setUserID(std::nullopt);
-        backend.terminate();
-        backend.waitForFinished(5000);
+        backend.stop();
         AuthTest::TearDown();
     }
     QString code(const QString &email)
     {
-        QFile outbox(QDir(data.path()).filePath("outbox.jsonl"));
-        EXPECT_TRUE(outbox.open(QIODevice::ReadOnly));
-        QString last;
-        for (const QByteArray &line : outbox.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o["to"].toString() == email)
-                last = o["code"].toString();
-        }
+        const QString last = backend.lastCode(email);
+        EXPECT_FALSE(last.isEmpty());
         secretsUsed << last;
         return last;
     }
 
-    QTemporaryDir data;
-    QProcess backend;
+    DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
 };
 
 TEST_F(SignInDevBackendTest, SignUpStoresConsentAndFillsTheProfile)
