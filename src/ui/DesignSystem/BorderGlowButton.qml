@@ -40,6 +40,7 @@ Item {
     readonly property bool hovering: tracker.isHovering
     onHoveringChanged: {
         if (hovering) {
+            glowsMade = true
             fadeOut.stop()
             fadeIn.start()
         } else {
@@ -50,29 +51,82 @@ Item {
     NumberAnimation { id: fadeIn; target: button; property: "hoverOpacity"; to: 1; duration: 250; easing.type: Easing.OutQuad }
     NumberAnimation { id: fadeOut; target: button; property: "hoverOpacity"; to: 0; duration: 750; easing.type: Easing.InOutQuad }
 
+    // The glow's pictures are painted once per size and accent; the pointer and the fades only
+    // move opacities and the cone's uniforms. The hover layers are made on the first hover.
+    property bool glowsMade: false
+
     BorderGlowLayer {
+        part: BorderGlowLayer.Plate
         x: -margin; y: -margin
         width: button.width + 2 * margin
         height: button.height + 2 * margin
-        tracker: tracker
         accent: button.accent
         isProminent: button.isProminent
-        hoverOpacity: button.hoverOpacity
-        front: false
+    }
+    Loader {
+        anchors.fill: parent
+        active: button.glowsMade
+        sourceComponent: BorderGlowLayer {
+            part: BorderGlowLayer.EdgeLight
+            accent: button.accent
+            isProminent: button.isProminent
+            opacity: tracker.fillFade * button.hoverOpacity
+            visible: opacity > 0
+        }
     }
     Item {
         id: holder
         anchors.fill: parent
     }
     BorderGlowLayer {
-        x: -margin; y: -margin
-        width: button.width + 2 * margin
-        height: button.height + 2 * margin
-        tracker: tracker
-        accent: button.accent
-        isProminent: button.isProminent
-        hoverOpacity: button.hoverOpacity
-        front: true
+        part: BorderGlowLayer.Hairline
+        anchors.fill: parent
+    }
+    component ConeMasked: ShaderEffect {
+        required property BorderGlowLayer picture
+        x: picture.x; y: picture.y
+        width: picture.width; height: picture.height
+        visible: opacity > 0
+        property var source: picture
+        property size itemSize: Qt.size(width, height)
+        property real cursorAngle
+        property vector4d stopLocations: picture.stopLocations
+        property vector2d stopLocationsEnd: picture.stopLocationsEnd
+        property vector4d stopAlphas: picture.stopAlphas
+        property vector2d stopAlphasEnd: picture.stopAlphasEnd
+        fragmentShader: "qrc:/Sarvel/DesignSystem/shaders/borderglowcone.frag.qsb"
+    }
+    Loader {
+        anchors.fill: parent
+        active: button.glowsMade
+        sourceComponent: Item {
+            BorderGlowLayer {
+                id: ring
+                part: BorderGlowLayer.Ring
+                anchors.fill: parent
+                accent: button.accent
+                visible: false
+            }
+            BorderGlowLayer {
+                id: halo
+                part: BorderGlowLayer.Halo
+                x: -margin; y: -margin
+                width: parent.width + 2 * margin
+                height: parent.height + 2 * margin
+                accent: button.accent
+                visible: false
+            }
+            ConeMasked {
+                picture: ring
+                cursorAngle: tracker.cursorAngle
+                opacity: tracker.innerFade * button.hoverOpacity
+            }
+            ConeMasked {
+                picture: halo
+                cursorAngle: tracker.cursorAngle
+                opacity: tracker.outerFade * button.hoverOpacity
+            }
+        }
     }
     Rectangle {
         // Keyboard focus ring.
