@@ -82,33 +82,19 @@ Item {
         part: BorderGlowLayer.Hairline
         anchors.fill: parent
     }
-    component ConeMasked: ShaderEffect {
-        required property BorderGlowLayer picture
-        x: picture.x; y: picture.y
-        width: picture.width; height: picture.height
-        visible: opacity > 0
-        property var source: picture
-        property size itemSize: Qt.size(width, height)
-        property real cursorAngle
-        property vector4d stopLocations: picture.stopLocations
-        property vector2d stopLocationsEnd: picture.stopLocationsEnd
-        property vector4d stopAlphas: picture.stopAlphas
-        property vector2d stopAlphasEnd: picture.stopAlphasEnd
-        fragmentShader: "qrc:/Sarvel/DesignSystem/shaders/borderglowcone.frag.qsb"
-    }
     Loader {
         anchors.fill: parent
         active: button.glowsMade
         sourceComponent: Item {
             BorderGlowLayer {
-                id: ring
+                id: ringPicture
                 part: BorderGlowLayer.Ring
                 anchors.fill: parent
                 accent: button.accent
                 visible: false
             }
             BorderGlowLayer {
-                id: halo
+                id: haloPicture
                 part: BorderGlowLayer.Halo
                 x: -margin; y: -margin
                 width: parent.width + 2 * margin
@@ -116,15 +102,27 @@ Item {
                 accent: button.accent
                 visible: false
             }
-            ConeMasked {
-                picture: ring
-                cursorAngle: tracker.cursorAngle
-                opacity: tracker.innerFade * button.hoverOpacity
-            }
-            ConeMasked {
-                picture: halo
-                cursorAngle: tracker.cursorAngle
-                opacity: tracker.outerFade * button.hoverOpacity
+            // The ring and the halo, each turned towards the pointer by its cone.
+            ShaderEffect {
+                x: haloPicture.x; y: haloPicture.y
+                width: haloPicture.width; height: haloPicture.height
+                visible: ringStrength > 0 || haloStrength > 0
+                property var ring: ringPicture
+                property var halo: haloPicture
+                property size itemSize: Qt.size(width, height)
+                property real margin: haloPicture.margin
+                property real cursorAngle: tracker.cursorAngle
+                property vector4d ringLocations: ringPicture.stopLocations
+                property vector2d ringLocationsEnd: ringPicture.stopLocationsEnd
+                property vector4d ringAlphas: ringPicture.stopAlphas
+                property vector2d ringAlphasEnd: ringPicture.stopAlphasEnd
+                property vector4d haloLocations: haloPicture.stopLocations
+                property vector2d haloLocationsEnd: haloPicture.stopLocationsEnd
+                property vector4d haloAlphas: haloPicture.stopAlphas
+                property vector2d haloAlphasEnd: haloPicture.stopAlphasEnd
+                property real ringStrength: tracker.innerFade * button.hoverOpacity
+                property real haloStrength: tracker.outerFade * button.hoverOpacity
+                fragmentShader: "qrc:/Sarvel/DesignSystem/shaders/borderglowcone.frag.qsb"
             }
         }
     }
