@@ -12,7 +12,7 @@ GradualBlurBand {
     property real cornerRadius: 24
     readonly property bool blurs: !Motion.reduceTransparency
     // The deviation of the blur at the band's bottom edge.
-    readonly property real maxSigma: 7.5
+    readonly property real maxSigma: 12
 
     height: 96
     opacity: reveal
