@@ -173,6 +173,7 @@ static const char *kStripedPage = R"(
                     Rectangle { width: 200; height: 4; color: index % 2 ? "white" : "black" }
                 }
             }
+            Rectangle { y: 700; width: 400; height: 60; color: "red" }
         }
         GradualBlurBottom {
             objectName: "band"
@@ -204,10 +205,14 @@ TEST_F(DesignEffectsScreens, GradualBlurBlursTheBandBottomAndFollowsTheScroll)
     // The bottom corners are cut round: the stripes there stay sharp under the tint's corner.
     EXPECT_GT(columnContrast(top, 398, 290, 298) + rowContrast(top, 298, 0, 4), 20);
 
-    // Scrolled: still blurred, the band still shown, and the mask was never painted again.
-    view->setProperty("contentY", 402);
+    // Scrolled: the blur reads the content now under the band (a red block), the band is still
+    // shown, and the mask was never painted again.
+    view->setProperty("contentY", 452);
     const QImage scrolled = shoot(QStringLiteral("blur-band-scrolled"));
-    EXPECT_LT(rowContrast(scrolled, 296, 30, 170), sharpAcross * 0.05);
+    for (const QPoint p : {QPoint(100, 292), QPoint(300, 292)}) {
+        const QColor c = scrolled.pixelColor(p);
+        EXPECT_GT(c.red(), c.green() + 60) << "the red block under the band at " << p.x() << "," << p.y();
+    }
     EXPECT_DOUBLE_EQ(band->opacity(), 1.0);
     auto masks = itemsOf<GradualBlurMask>(band);
     ASSERT_EQ(masks.size(), 1);
