@@ -1,6 +1,7 @@
 #include "StillPicture.h"
 
 #include <QPainter>
+#include <QRunnable>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
@@ -23,6 +24,21 @@ public:
 private:
     QSGTexture *m_texture = nullptr;
 };
+
+namespace {
+// Deletes the provider and its texture on the render thread; a job the window drops unrun is
+// deleted all the same, so the provider never outlives it.
+class ProviderCleanup : public QRunnable
+{
+public:
+    explicit ProviderCleanup(StillPictureProvider *p) : m_provider(p) {}
+    ~ProviderCleanup() override { delete m_provider; }
+    void run() override {}
+
+private:
+    StillPictureProvider *m_provider;
+};
+} // namespace
 
 StillPicture::StillPicture(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -58,7 +74,10 @@ void StillPicture::geometryChange(const QRectF &g, const QRectF &old)
 void StillPicture::releaseResources()
 {
     if (m_provider) {
-        m_provider->deleteLater();
+        if (window())
+            window()->scheduleRenderJob(new ProviderCleanup(m_provider), QQuickWindow::NoStage);
+        else
+            m_provider->deleteLater();
         m_provider = nullptr;
     }
     m_dirty = true;
