@@ -40,6 +40,7 @@ Item {
     readonly property bool hovering: tracker.isHovering
     onHoveringChanged: {
         if (hovering) {
+            glowsMade = true
             fadeOut.stop()
             fadeIn.start()
         } else {
@@ -50,29 +51,80 @@ Item {
     NumberAnimation { id: fadeIn; target: button; property: "hoverOpacity"; to: 1; duration: 250; easing.type: Easing.OutQuad }
     NumberAnimation { id: fadeOut; target: button; property: "hoverOpacity"; to: 0; duration: 750; easing.type: Easing.InOutQuad }
 
+    // The glow's pictures are painted once per size and accent; the pointer and the fades only
+    // move opacities and the cone's uniforms. The hover layers are made on the first hover.
+    property bool glowsMade: false
+
     BorderGlowLayer {
+        part: BorderGlowLayer.Plate
         x: -margin; y: -margin
         width: button.width + 2 * margin
         height: button.height + 2 * margin
-        tracker: tracker
         accent: button.accent
         isProminent: button.isProminent
-        hoverOpacity: button.hoverOpacity
-        front: false
+    }
+    Loader {
+        anchors.fill: parent
+        active: button.glowsMade
+        sourceComponent: BorderGlowLayer {
+            part: BorderGlowLayer.EdgeLight
+            accent: button.accent
+            isProminent: button.isProminent
+            opacity: tracker.fillFade * button.hoverOpacity
+            visible: opacity > 0
+        }
     }
     Item {
         id: holder
         anchors.fill: parent
     }
     BorderGlowLayer {
-        x: -margin; y: -margin
-        width: button.width + 2 * margin
-        height: button.height + 2 * margin
-        tracker: tracker
-        accent: button.accent
-        isProminent: button.isProminent
-        hoverOpacity: button.hoverOpacity
-        front: true
+        part: BorderGlowLayer.Hairline
+        anchors.fill: parent
+    }
+    Loader {
+        anchors.fill: parent
+        active: button.glowsMade
+        sourceComponent: Item {
+            BorderGlowLayer {
+                id: ringPicture
+                part: BorderGlowLayer.Ring
+                anchors.fill: parent
+                accent: button.accent
+                visible: false
+            }
+            BorderGlowLayer {
+                id: haloPicture
+                part: BorderGlowLayer.Halo
+                x: -margin; y: -margin
+                width: parent.width + 2 * margin
+                height: parent.height + 2 * margin
+                accent: button.accent
+                visible: false
+            }
+            // The ring and the halo, each turned towards the pointer by its cone.
+            ShaderEffect {
+                x: haloPicture.x; y: haloPicture.y
+                width: haloPicture.width; height: haloPicture.height
+                visible: ringStrength > 0 || haloStrength > 0
+                property var ring: ringPicture
+                property var halo: haloPicture
+                property size itemSize: Qt.size(width, height)
+                property real margin: haloPicture.margin
+                property real cursorAngle: tracker.cursorAngle
+                property vector4d ringLocations: ringPicture.stopLocations
+                property vector2d ringLocationsEnd: ringPicture.stopLocationsEnd
+                property vector4d ringAlphas: ringPicture.stopAlphas
+                property vector2d ringAlphasEnd: ringPicture.stopAlphasEnd
+                property vector4d haloLocations: haloPicture.stopLocations
+                property vector2d haloLocationsEnd: haloPicture.stopLocationsEnd
+                property vector4d haloAlphas: haloPicture.stopAlphas
+                property vector2d haloAlphasEnd: haloPicture.stopAlphasEnd
+                property real ringStrength: tracker.innerFade * button.hoverOpacity
+                property real haloStrength: tracker.outerFade * button.hoverOpacity
+                fragmentShader: "qrc:/Sarvel/DesignSystem/shaders/borderglowcone.frag.qsb"
+            }
+        }
     }
     Rectangle {
         // Keyboard focus ring.

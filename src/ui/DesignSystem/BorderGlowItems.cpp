@@ -5,11 +5,11 @@
 #include "PainterPaths.h"
 #include "design/PathGeometry.h"
 
-#include <QConicalGradient>
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 void BorderGlowTracker::setWidth(double w)
 {
@@ -49,28 +49,6 @@ QPainterPath buttonShape(const QRectF &r, double radius)
     return PainterPaths::toPainterPath(PathGeometry::continuousRoundedRect(r, radius));
 }
 
-// The cone as Qt's conical gradient: Qt turns counter-clockwise on screen, so locations mirror.
-QConicalGradient coneGradient(QPointF centre, double cursorAngle, const BorderGlow::ConeStops &stops)
-{
-    double start = std::fmod(-BorderGlow::coneStartAngle(cursorAngle), 360.0);
-    if (start < 0)
-        start += 360;
-    QConicalGradient g(centre, start);
-    QGradientStops qs;
-    for (auto it = stops.crbegin(); it != stops.crend(); ++it)
-        qs.append({std::clamp(1 - it->location, 0.0, 1.0), QColor::fromRgbF(0, 0, 0, float(it->alpha))});
-    std::stable_sort(qs.begin(), qs.end(), [](const QGradientStop &a, const QGradientStop &b) { return a.first < b.first; });
-    g.setStops(qs);
-    return g;
-}
-
-void maskWithCone(QImage &img, QPointF centre, double angle, const BorderGlow::ConeStops &stops)
-{
-    QPainter p(&img);
-    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.fillRect(img.rect(), coneGradient(centre, angle, stops));
-}
-
 QImage blank(QSizeF size)
 {
     QImage img(std::max(1, int(std::ceil(size.width()))), std::max(1, int(std::ceil(size.height()))),
@@ -80,22 +58,15 @@ QImage blank(QSizeF size)
 }
 } // namespace
 
-BorderGlowLayer::BorderGlowLayer(QQuickItem *parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+BorderGlowLayer::BorderGlowLayer(QQuickItem *parent) : StillPicture(parent) {}
 
-void BorderGlowLayer::setTracker(BorderGlowTracker *t)
+void BorderGlowLayer::setPart(Part p)
 {
-    if (t == m_tracker)
+    if (p == m_part)
         return;
-    if (m_tracker)
-        disconnect(m_tracker, nullptr, this, nullptr);
-    m_tracker = t;
-    if (m_tracker)
-        connect(m_tracker, &BorderGlowTracker::changed, this, [this] { update(); });
-    emit trackerChanged();
-    update();
+    m_part = p;
+    emit partChanged();
+    repaint();
 }
 
 void BorderGlowLayer::setAccent(const QColor &c)
@@ -104,7 +75,8 @@ void BorderGlowLayer::setAccent(const QColor &c)
         return;
     m_accent = c;
     emit accentChanged();
-    update();
+    if (usesAccent())
+        repaint();
 }
 
 void BorderGlowLayer::setIsProminent(bool on)
@@ -113,25 +85,43 @@ void BorderGlowLayer::setIsProminent(bool on)
         return;
     m_isProminent = on;
     emit accentChanged();
-    update();
+    if (m_part == Plate || m_part == EdgeLight)
+        repaint();
 }
 
-void BorderGlowLayer::setFront(bool on)
+BorderGlow::ConeStops BorderGlowLayer::stops() const
 {
-    if (on == m_front)
-        return;
-    m_front = on;
-    emit accentChanged();
-    update();
+    BorderGlow::ConeStops s = m_part == Halo ? BorderGlow::glowConeStops()
+                                             : BorderGlow::borderConeStops(BorderGlow::coneSpread);
+    // The shader takes exactly six stops; both lists have six.
+    while (s.size() < 6)
+        s.append(s.isEmpty() ? BorderGlow::ConeStop{1, 0} : s.last());
+    s.resize(6);
+    return s;
 }
 
-void BorderGlowLayer::setHoverOpacity(double v)
+QVector4D BorderGlowLayer::stopLocations() const
 {
-    if (v == m_hoverOpacity)
-        return;
-    m_hoverOpacity = v;
-    emit hoverOpacityChanged();
-    update();
+    const auto s = stops();
+    return QVector4D(float(s[0].location), float(s[1].location), float(s[2].location), float(s[3].location));
+}
+
+QVector2D BorderGlowLayer::stopLocationsEnd() const
+{
+    const auto s = stops();
+    return QVector2D(float(s[4].location), float(s[5].location));
+}
+
+QVector4D BorderGlowLayer::stopAlphas() const
+{
+    const auto s = stops();
+    return QVector4D(float(s[0].alpha), float(s[1].alpha), float(s[2].alpha), float(s[3].alpha));
+}
+
+QVector2D BorderGlowLayer::stopAlphasEnd() const
+{
+    const auto s = stops();
+    return QVector2D(float(s[4].alpha), float(s[5].alpha));
 }
 
 QImage BorderGlowLayer::meshImage(QSizeF size, const QList<QColor> &colors)
@@ -184,86 +174,77 @@ QImage BorderGlowLayer::haloImage(QSizeF size, double radius, const QColor &glow
     return out;
 }
 
-const QImage &BorderGlowLayer::cachedMesh(QSizeF size)
+QList<QColor> BorderGlowLayer::meshColors() const
 {
-    const QString key = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(m_accent.name(QColor::HexArgb));
-    if (key != m_meshKey) {
-        const Color accent = fromQColor(m_accent);
-        QList<QColor> colors;
-        for (const Color &c : BorderGlow::meshColors(accent))
-            colors.append(toQColor(c));
-        m_mesh = meshImage(size, colors);
-        m_meshKey = key;
-    }
-    return m_mesh;
+    QList<QColor> colors;
+    for (const Color &c : BorderGlow::meshColors(fromQColor(m_accent)))
+        colors.append(toQColor(c));
+    return colors;
 }
 
-const QImage &BorderGlowLayer::cachedHalo(QSizeF size, double radius)
+void BorderGlowLayer::paintPicture(QPainter *painter)
 {
-    const QString key = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(m_accent.name(QColor::HexArgb));
-    if (key != m_haloKey) {
-        m_halo = haloImage(size, radius, toQColor(BorderGlow::glowColor(fromQColor(m_accent))));
-        m_haloKey = key;
-    }
-    return m_halo;
-}
-
-const QImage &BorderGlowLayer::cachedShadow(QSizeF size, double radius)
-{
-    const QString key = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-    if (key != m_shadowKey) {
-        const double m = BorderGlow::glowRadius;
-        const QPainterPath shape = buttonShape(QRectF(m, m, size.width(), size.height()), radius);
-        QImage out = blank(size + QSizeF(2 * m, 2 * m));
-        // Two drop shadows: black 0.2 blur 4 down 2, black 0.15 blur 16 down 8.
-        for (auto [alpha, blur, dy] : {std::tuple{0.2, 4.0, 2.0}, std::tuple{0.15, 16.0, 8.0}}) {
-            QImage s = blank(out.size());
-            {
-                QPainter p(&s);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.fillPath(shape.translated(0, dy), QColor::fromRgbF(0, 0, 0, float(alpha)));
-            }
-            QPainter p(&out);
-            p.drawImage(0, 0, ImageBlur::blurred(s, blur));
-        }
-        m_shadow = out;
-        m_shadowKey = key;
-    }
-    return m_shadow;
-}
-
-void BorderGlowLayer::paint(QPainter *painter)
-{
-    const double m = BorderGlow::glowRadius;
+    const double m = hasMargin() ? BorderGlow::glowRadius : 0;
     const QSizeF size(width() - 2 * m, height() - 2 * m);
     if (size.width() <= 0 || size.height() <= 0)
         return;
     const QRectF button(m, m, size.width(), size.height());
     const double radius = BorderGlow::cornerRadius(size);
     painter->setRenderHint(QPainter::Antialiasing);
-    if (m_front)
-        paintFront(painter, button, radius);
-    else
-        paintBack(painter, button, radius);
+    switch (m_part) {
+    case Plate:
+        paintPlate(painter, button, radius);
+        break;
+    case EdgeLight:
+        paintEdgeLight(painter, button, radius);
+        break;
+    case Hairline:
+        paintHairline(painter, button, radius);
+        break;
+    case Ring:
+        paintRing(painter, button, radius);
+        break;
+    case Halo:
+        paintHalo(painter, button, radius);
+        break;
+    }
 }
 
-void BorderGlowLayer::paintBack(QPainter *p, const QRectF &button, double radius)
+void BorderGlowLayer::paintPlate(QPainter *p, const QRectF &button, double radius)
 {
+    const double m = BorderGlow::glowRadius;
     const QPainterPath shape = buttonShape(button, radius);
-    // The shadows are cast by the whole group; the shape's own fill covers their inside.
-    p->drawImage(0, 0, cachedShadow(button.size(), radius));
+    // Two drop shadows: black 0.2 blur 4 down 2, black 0.15 blur 16 down 8. They are cast by the
+    // whole group; the shape's own fill covers their inside.
+    const QSizeF size = button.size();
+    const QPainterPath local = buttonShape(QRectF(m, m, size.width(), size.height()), radius);
+    for (auto [alpha, blur, dy] : {std::tuple{0.2, 4.0, 2.0}, std::tuple{0.15, 16.0, 8.0}}) {
+        QImage s = blank(size + QSizeF(2 * m, 2 * m));
+        {
+            QPainter sp(&s);
+            sp.setRenderHint(QPainter::Antialiasing);
+            sp.fillPath(local.translated(0, dy), QColor::fromRgbF(0, 0, 0, float(alpha)));
+        }
+        p->drawImage(button.topLeft() - QPointF(m, m), ImageBlur::blurred(s, blur));
+    }
+    p->fillPath(shape, toQColor(BorderGlow::backgroundColor));
+    QColor wash = m_accent;
+    wash.setAlphaF(float(m_accent.alphaF() * BorderGlow::accentWashOpacity(m_isProminent)));
+    p->fillPath(shape, wash);
+}
+
+void BorderGlowLayer::paintEdgeLight(QPainter *p, const QRectF &button, double radius)
+{
+    // The plate as Plate draws it inside the outline, with the mesh soft-lit into it at full
+    // strength. Laid over the plate at opacity s, it gives the plate soft-lit at strength s.
+    const QPainterPath shape = buttonShape(button, radius);
     p->fillPath(shape, toQColor(BorderGlow::backgroundColor));
     QColor wash = m_accent;
     wash.setAlphaF(float(m_accent.alphaF() * BorderGlow::accentWashOpacity(m_isProminent)));
     p->fillPath(shape, wash);
 
-    if (!m_tracker || m_hoverOpacity <= 0)
-        return;
-    const double strength = m_tracker->innerFade() * BorderGlow::fillOpacity * m_hoverOpacity;
-    if (strength <= 0)
-        return;
     // The mesh towards the edges: masked by a radial gradient clear at the centre.
-    QImage mesh = cachedMesh(button.size());
+    QImage mesh = meshImage(button.size(), meshColors());
     {
         QPainter mp(&mesh);
         mp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -275,52 +256,42 @@ void BorderGlowLayer::paintBack(QPainter *p, const QRectF &button, double radius
     }
     p->save();
     p->setClipPath(shape);
-    p->setOpacity(strength);
     p->setCompositionMode(QPainter::CompositionMode_SoftLight);
     p->drawImage(button.topLeft(), mesh);
     p->restore();
 }
 
-void BorderGlowLayer::paintFront(QPainter *p, const QRectF &button, double radius)
+void BorderGlowLayer::paintHairline(QPainter *p, const QRectF &button, double radius)
 {
-    // Hairline, 1 point inside the outline.
+    // 1 point inside the outline.
     p->setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.15f), 1));
     p->setBrush(Qt::NoBrush);
     p->drawPath(buttonShape(button.adjusted(0.5, 0.5, -0.5, -0.5), std::max(0.0, radius - 0.5)));
+}
 
-    if (!m_tracker || m_hoverOpacity <= 0)
-        return;
-    const double angle = m_tracker->cursorAngle();
-    const double inner = m_tracker->innerFade() * m_hoverOpacity;
-    if (inner > 0) {
-        QImage ring = cachedMesh(button.size());
+void BorderGlowLayer::paintRing(QPainter *p, const QRectF &button, double radius)
+{
+    // The mesh seen through a 1-point stroke just inside the outline.
+    QImage ring = meshImage(button.size(), meshColors());
+    {
+        QImage band = blank(button.size());
         {
-            QPainter rp(&ring);
-            rp.setRenderHint(QPainter::Antialiasing);
-            rp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            QImage band = blank(button.size());
-            {
-                QPainter bp(&band);
-                bp.setRenderHint(QPainter::Antialiasing);
-                bp.setPen(QPen(Qt::black, 1));
-                bp.drawPath(buttonShape(QRectF(0.5, 0.5, button.width() - 1, button.height() - 1),
-                                        std::max(0.0, radius - 0.5)));
-            }
-            rp.drawImage(0, 0, band);
+            QPainter bp(&band);
+            bp.setRenderHint(QPainter::Antialiasing);
+            bp.setPen(QPen(Qt::black, 1));
+            bp.drawPath(buttonShape(QRectF(0.5, 0.5, button.width() - 1, button.height() - 1),
+                                    std::max(0.0, radius - 0.5)));
         }
-        maskWithCone(ring, QPointF(button.width() / 2, button.height() / 2), angle,
-                     BorderGlow::borderConeStops(BorderGlow::coneSpread));
-        p->setOpacity(inner);
-        p->drawImage(button.topLeft(), ring);
+        QPainter rp(&ring);
+        rp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        rp.drawImage(0, 0, band);
     }
-    const double outer = m_tracker->outerFade() * m_hoverOpacity;
-    if (outer > 0) {
-        QImage halo = cachedHalo(button.size(), radius);
-        maskWithCone(halo, QPointF(halo.width() / 2.0, halo.height() / 2.0), angle, BorderGlow::glowConeStops());
-        p->setOpacity(outer);
-        p->setCompositionMode(QPainter::CompositionMode_Plus);
-        p->drawImage(0, 0, halo);
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    p->setOpacity(1);
+    p->drawImage(button.topLeft(), ring);
+}
+
+void BorderGlowLayer::paintHalo(QPainter *p, const QRectF &button, double radius)
+{
+    const double m = BorderGlow::glowRadius;
+    p->drawImage(button.topLeft() - QPointF(m, m),
+                 haloImage(button.size(), radius, toQColor(BorderGlow::glowColor(fromQColor(m_accent)))));
 }

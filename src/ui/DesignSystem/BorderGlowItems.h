@@ -1,11 +1,12 @@
 #pragma once
 
+#include "StillPicture.h"
 #include "design/BorderGlow.h"
 
 #include <QColor>
 #include <QImage>
-#include <QPointer>
-#include <QQuickPaintedItem>
+#include <QVector2D>
+#include <QVector4D>
 
 // The pointer state of one glowing button.
 class BorderGlowTracker : public QObject
@@ -19,6 +20,8 @@ class BorderGlowTracker : public QObject
     Q_PROPERTY(bool isHovering READ isHovering WRITE setIsHovering NOTIFY changed)
     Q_PROPERTY(double innerFade READ innerFade NOTIFY changed)
     Q_PROPERTY(double outerFade READ outerFade NOTIFY changed)
+    // The strength of the mesh washed over the plate's edges.
+    Q_PROPERTY(double fillFade READ fillFade NOTIFY changed)
     Q_PROPERTY(double cornerRadius READ cornerRadius NOTIFY changed)
 
 public:
@@ -33,6 +36,7 @@ public:
     void setIsHovering(bool on);
     double innerFade() const { return BorderGlow::innerFade(m_state.edgeProximity); }
     double outerFade() const { return BorderGlow::outerFade(m_state.edgeProximity); }
+    double fillFade() const { return innerFade() * BorderGlow::fillOpacity; }
     double cornerRadius() const { return BorderGlow::cornerRadius(m_state.size); }
     const BorderGlow::PointerState &state() const { return m_state; }
 
@@ -45,57 +49,73 @@ private:
     BorderGlow::PointerState m_state;
 };
 
-// One of the two painted layers of the glow: behind the label (shadows, fill, wash, edge mesh)
-// or in front of it (hairline, lit border, halo). It covers the button and `glowRadius` round it.
-class BorderGlowLayer : public QQuickPaintedItem
+// One still picture of the glow, painted only when its size, accent or prominence changes. The
+// pointer never repaints it: the plate and hairline are drawn as they are, the edge light fades
+// by item opacity, and the ring and halo are textures that a shader masks with the cone facing
+// the pointer (borderglowcone.frag), so a pointer move changes only uniforms.
+// Plate and Halo cover the button and `margin` round it; the other parts cover the button only.
+class BorderGlowLayer : public StillPicture
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(BorderGlowTracker *tracker READ tracker WRITE setTracker NOTIFY trackerChanged)
+    Q_PROPERTY(Part part READ part WRITE setPart NOTIFY partChanged)
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
     Q_PROPERTY(bool isProminent READ isProminent WRITE setIsProminent NOTIFY accentChanged)
-    Q_PROPERTY(bool front READ front WRITE setFront NOTIFY accentChanged)
-    Q_PROPERTY(double hoverOpacity READ hoverOpacity WRITE setHoverOpacity NOTIFY hoverOpacityChanged)
     Q_PROPERTY(double margin READ margin CONSTANT)
+    // The cone stops of this part (ring or halo) for the masking shader: six locations and six
+    // opacities, in list order.
+    Q_PROPERTY(QVector4D stopLocations READ stopLocations NOTIFY partChanged)
+    Q_PROPERTY(QVector2D stopLocationsEnd READ stopLocationsEnd NOTIFY partChanged)
+    Q_PROPERTY(QVector4D stopAlphas READ stopAlphas NOTIFY partChanged)
+    Q_PROPERTY(QVector2D stopAlphasEnd READ stopAlphasEnd NOTIFY partChanged)
 
 public:
+    enum Part {
+        Plate,     // drop shadows, dark fill and accent wash, behind the label
+        EdgeLight, // the plate with the colour mesh soft-lit into its edges
+        Hairline,  // the faint rim in front of the label
+        Ring,      // the colour mesh along the rim, before the cone mask
+        Halo,      // the blurred glow round the outline, before the cone mask
+    };
+    Q_ENUM(Part)
+
     explicit BorderGlowLayer(QQuickItem *parent = nullptr);
 
-    BorderGlowTracker *tracker() const { return m_tracker; }
-    void setTracker(BorderGlowTracker *t);
+    Part part() const { return m_part; }
+    void setPart(Part p);
     QColor accent() const { return m_accent; }
     void setAccent(const QColor &c);
     bool isProminent() const { return m_isProminent; }
     void setIsProminent(bool on);
-    bool front() const { return m_front; }
-    void setFront(bool on);
-    double hoverOpacity() const { return m_hoverOpacity; }
-    void setHoverOpacity(double v);
     double margin() const { return BorderGlow::glowRadius; }
-
-    void paint(QPainter *painter) override;
+    QVector4D stopLocations() const;
+    QVector2D stopLocationsEnd() const;
+    QVector4D stopAlphas() const;
+    QVector2D stopAlphasEnd() const;
 
     // Exposed for tests: the mesh of a w x h frame, and the halo of a button of that size.
     static QImage meshImage(QSizeF size, const QList<QColor> &colors);
     static QImage haloImage(QSizeF size, double radius, const QColor &glow);
 
 signals:
-    void trackerChanged();
+    void partChanged();
     void accentChanged();
-    void hoverOpacityChanged();
+
+protected:
+    void paintPicture(QPainter *painter) override;
 
 private:
-    void paintBack(QPainter *p, const QRectF &button, double radius);
-    void paintFront(QPainter *p, const QRectF &button, double radius);
-    const QImage &cachedMesh(QSizeF size);
-    const QImage &cachedHalo(QSizeF size, double radius);
-    const QImage &cachedShadow(QSizeF size, double radius);
+    BorderGlow::ConeStops stops() const;
+    bool hasMargin() const { return m_part == Plate || m_part == Halo; }
+    bool usesAccent() const { return m_part != Hairline; }
+    void paintPlate(QPainter *p, const QRectF &button, double radius);
+    void paintEdgeLight(QPainter *p, const QRectF &button, double radius);
+    void paintHairline(QPainter *p, const QRectF &button, double radius);
+    void paintRing(QPainter *p, const QRectF &button, double radius);
+    void paintHalo(QPainter *p, const QRectF &button, double radius);
+    QList<QColor> meshColors() const;
 
-    QPointer<BorderGlowTracker> m_tracker;
+    Part m_part = Plate;
     QColor m_accent = QColor(139, 92, 246);
     bool m_isProminent = false;
-    bool m_front = false;
-    double m_hoverOpacity = 0;
-    QString m_meshKey, m_haloKey, m_shadowKey;
-    QImage m_mesh, m_halo, m_shadow;
 };

@@ -1,83 +1,98 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
 // The bottom edge of a scrolling page dissolving into a progressive blur under a dark tint while
 // more content lies below. Place it over `flickable`, at its bottom; it takes no input.
-Item {
+// Scrolling changes only the band's opacity and which part of the content the blur reads: the
+// blur copies the content item (whose own movement is not part of the copy) through a window the
+// size of the band, and blurs it in two short passes over that band alone.
+GradualBlurBand {
     id: band
-    property Flickable flickable
     property real cornerRadius: 24
-    readonly property real room: flickable
-        ? DesignRules.roomBelow(flickable.contentHeight, flickable.contentY + flickable.height) : 0
     readonly property bool blurs: !Motion.reduceTransparency
+    // The deviation of the blur at the band's bottom edge.
+    readonly property real maxSigma: 12
 
     height: 96
-    opacity: DesignRules.blurReveal(room, height)
-    visible: opacity > 0
+    opacity: reveal
+    visible: reveal > 0
     enabled: false
     Accessible.ignored: true
 
-    // The band's outline: square top corners, rounded bottom ones.
-    component BandShape: Shape {
-        id: shape
-        property alias fill: path.fillGradient
-        anchors.fill: parent
-        ShapePath {
-            id: path
-            strokeWidth: -1
-            startX: 0; startY: 0
-            PathLine { x: shape.width; y: 0 }
-            PathLine { x: shape.width; y: shape.height - band.cornerRadius }
-            PathQuad { x: shape.width - band.cornerRadius; y: shape.height; controlX: shape.width; controlY: shape.height }
-            PathLine { x: band.cornerRadius; y: shape.height }
-            PathQuad { x: 0; y: shape.height - band.cornerRadius; controlX: 0; controlY: shape.height }
-            PathLine { x: 0; y: 0 }
-        }
+    GradualBlurMask {
+        id: blurMask
+        visible: false
     }
-
     ShaderEffectSource {
         id: beneath
         visible: false
-        sourceItem: band.blurs ? band.flickable : null
-        sourceRect: band.flickable ? Qt.rect(0, band.flickable.height - band.height, band.width, band.height) : Qt.rect(0, 0, 0, 0)
+        sourceItem: band.blurs && band.visible ? band.contentItem : null
+        sourceRect: band.sourceRect
         live: true
         hideSource: false
     }
-    BandShape {
-        id: blurMask
+    component BlurPass: ShaderEffect {
+        property size itemSize: Qt.size(width, height)
+        property var mask
+        property real maxSigma
+        property real cornerRadius
+        property vector2d direction
+        property real finish: 0
+        fragmentShader: "qrc:/Sarvel/DesignSystem/shaders/gradualblur.frag.qsb"
+    }
+    BlurPass {
+        id: across
+        width: band.width; height: band.height
+        property var source: beneath
+        mask: blurMask
+        maxSigma: band.maxSigma
+        direction: Qt.vector2d(1, 0)
         visible: false
-        layer.enabled: band.blurs
-        fill: LinearGradient {
-            x1: 0; y1: 0; x2: 0; y2: blurMask.height
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, DesignRules.blurAmountAt(0)) }
-            GradientStop { position: 0.25; color: Qt.rgba(0, 0, 0, DesignRules.blurAmountAt(0.25)) }
-            GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, DesignRules.blurAmountAt(0.5)) }
-            GradientStop { position: 0.75; color: Qt.rgba(0, 0, 0, DesignRules.blurAmountAt(0.75)) }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, DesignRules.blurAmountAt(1)) }
-        }
     }
-    GE.MaskedBlur {
-        visible: band.blurs && band.flickable !== null
+    ShaderEffectSource {
+        id: acrossTexture
+        visible: false
+        sourceItem: beneath.sourceItem ? across : null
+        live: true
+        hideSource: true
+    }
+    BlurPass {
         anchors.fill: parent
-        source: beneath
-        maskSource: blurMask
-        radius: 24
-        samples: 25
+        visible: beneath.sourceItem !== null
+        property var source: acrossTexture
+        mask: blurMask
+        maxSigma: band.maxSigma
+        cornerRadius: band.cornerRadius
+        direction: Qt.vector2d(0, 1)
+        finish: 1
     }
-    BandShape {
-        fill: LinearGradient {
-            x1: 0; y1: 0; x2: 0; y2: band.height
-            GradientStop { position: 0 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(0 / 8)) }
-            GradientStop { position: 1 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(1 / 8)) }
-            GradientStop { position: 2 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(2 / 8)) }
-            GradientStop { position: 3 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(3 / 8)) }
-            GradientStop { position: 4 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(4 / 8)) }
-            GradientStop { position: 5 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(5 / 8)) }
-            GradientStop { position: 6 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(6 / 8)) }
-            GradientStop { position: 7 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(7 / 8)) }
-            GradientStop { position: 8 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(8 / 8)) }
+
+    // The tint, with square top corners and rounded bottom ones.
+    Shape {
+        id: tint
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            startX: 0; startY: 0
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0; x2: 0; y2: band.height
+                GradientStop { position: 0 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(0 / 8)) }
+                GradientStop { position: 1 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(1 / 8)) }
+                GradientStop { position: 2 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(2 / 8)) }
+                GradientStop { position: 3 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(3 / 8)) }
+                GradientStop { position: 4 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(4 / 8)) }
+                GradientStop { position: 5 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(5 / 8)) }
+                GradientStop { position: 6 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(6 / 8)) }
+                GradientStop { position: 7 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(7 / 8)) }
+                GradientStop { position: 8 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(8 / 8)) }
+            }
+            PathLine { x: tint.width; y: 0 }
+            PathLine { x: tint.width; y: tint.height - band.cornerRadius }
+            PathQuad { x: tint.width - band.cornerRadius; y: tint.height; controlX: tint.width; controlY: tint.height }
+            PathLine { x: band.cornerRadius; y: tint.height }
+            PathQuad { x: 0; y: tint.height - band.cornerRadius; controlX: 0; controlY: tint.height }
+            PathLine { x: 0; y: 0 }
         }
     }
 }

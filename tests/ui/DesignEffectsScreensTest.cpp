@@ -1,0 +1,279 @@
+// The design effects that draw on the scene graph, on a real X server: the border glow's pictures
+// are painted once and turned towards the pointer by a shader, the gradual blur band blurs the
+// content beneath it, and the scroll reveal fades rows at the view's edges. Run by the
+// "design_effects_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
+// SARVEL_DESIGN_SHOT_DIR points.
+#include "BorderGlowItems.h"
+#include "GradualBlurItems.h"
+#include "ScreenshotChecks.h"
+
+#include "design/MotionPreference.h"
+
+#include <QMap>
+#include <memory>
+
+namespace {
+
+template<typename T>
+QList<T *> itemsOf(QQuickItem *root)
+{
+    QList<T *> found;
+    QList<QQuickItem *> queue{root};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (auto *t = qobject_cast<T *>(item))
+            found << t;
+        queue += item->childItems();
+    }
+    return found;
+}
+
+double meanLuma(const QImage &shot, const QRect &area)
+{
+    const QRect r = area.intersected(shot.rect());
+    double sum = 0;
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            sum += 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+// The mean step between neighbours along row `y` (across) or down column `x`, over `span`:
+// high over sharp stripes, near nothing once they are blurred away.
+double rowContrast(const QImage &shot, int y, int x0, int x1)
+{
+    double sum = 0;
+    for (int x = x0; x < x1; ++x)
+        sum += std::abs(qGray(shot.pixel(x + 1, y)) - qGray(shot.pixel(x, y)));
+    return sum / (x1 - x0);
+}
+double columnContrast(const QImage &shot, int x, int y0, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        sum += std::abs(qGray(shot.pixel(x, y + 1)) - qGray(shot.pixel(x, y)));
+    return sum / (y1 - y0);
+}
+
+} // namespace
+
+class DesignEffectsScreens : public ScreenshotTest
+{
+protected:
+    DesignEffectsScreens() : ScreenshotTest("SARVEL_DESIGN_EFFECT_SHOTS", "SARVEL_DESIGN_SHOT_DIR") { shotSettleMs = 200; }
+
+    void TearDown() override
+    {
+        closeScene();
+        MotionPreference::setShared(nullptr);
+        ScreenshotTest::TearDown();
+    }
+
+    QMap<BorderGlowLayer::Part, int> glowPaints()
+    {
+        QMap<BorderGlowLayer::Part, int> counts;
+        for (BorderGlowLayer *layer : itemsOf<BorderGlowLayer>(window->contentItem()))
+            counts[layer->part()] += layer->paintCount();
+        return counts;
+    }
+    // Renders a frame now, as a grab does, so any pending repaint would have happened.
+    void renderFrame() { window->grabWindow(); }
+
+    std::unique_ptr<MotionPreference> motion;
+};
+
+TEST_F(DesignEffectsScreens, BorderGlowTurnsWithThePointerWithoutRepainting)
+{
+    load(R"(
+        BorderGlowButton {
+            objectName: "glow"; x: 100; y: 80; accent: "#8b5cf6"
+            Text { leftPadding: 18; rightPadding: 18; topPadding: 9; bottomPadding: 9; text: "Start 25 min focus"; color: "white" }
+        }
+    )",
+         {420, 240});
+    QQuickItem *button = named("glow");
+    ASSERT_TRUE(button);
+    const QPointF origin = button->mapToScene({0, 0});
+    const double w = button->width(), h = button->height();
+    auto hoverAt = [&](double x, double y) {
+        QTest::mouseMove(window.get(), (origin + QPointF(x, y)).toPoint());
+        renderFrame();
+    };
+
+    // Only the plate and hairline exist before the first hover.
+    renderFrame();
+    EXPECT_EQ(glowPaints().keys(), (QList<BorderGlowLayer::Part>{BorderGlowLayer::Plate, BorderGlowLayer::Hairline}));
+
+    hoverAt(w - 3, h / 2);
+    ASSERT_TRUE(settleUntil([&] { return button->property("hoverOpacity").toDouble() >= 1; }, 3000));
+    const QImage right = shoot(QStringLiteral("glow-pointer-right"));
+    const auto painted = glowPaints();
+    ASSERT_EQ(painted.size(), 5) << "plate, edge light, hairline, ring and halo";
+    for (auto it = painted.cbegin(); it != painted.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "part " << int(it.key()) << " painted once";
+
+    // The pointer goes round the button; every move turns the cone, none repaints a picture.
+    QObject *tracker = button->property("tracker").value<QObject *>();
+    ASSERT_TRUE(tracker);
+    double lastAngle = tracker->property("cursorAngle").toDouble();
+    for (const QPointF p : {QPointF(w / 2, 2), QPointF(w - 4, h - 3), QPointF(w / 2, h - 2), QPointF(3, h / 2)}) {
+        hoverAt(p.x(), p.y());
+        const double angle = tracker->property("cursorAngle").toDouble();
+        EXPECT_NE(angle, lastAngle) << "the pointer moved to " << p.x() << "," << p.y();
+        lastAngle = angle;
+    }
+    const QImage left = shoot(QStringLiteral("glow-pointer-left"));
+    EXPECT_EQ(glowPaints(), painted) << "a pointer move repaints no picture";
+
+    // The halo lights the side that faces the pointer.
+    const QRect oRect = QRectF(origin, QSizeF(w, h)).toRect();
+    const QRect rightOfButton(oRect.right() + 2, oRect.top() + 4, 5, oRect.height() - 8);
+    const QRect leftOfButton(oRect.left() - 6, oRect.top() + 4, 5, oRect.height() - 8);
+    EXPECT_GT(meanLuma(right, rightOfButton), meanLuma(right, leftOfButton) + 4);
+    EXPECT_GT(meanLuma(left, leftOfButton), meanLuma(left, rightOfButton) + 4);
+    EXPECT_GT(meanLuma(left, leftOfButton), meanLuma(right, leftOfButton) + 4);
+
+    // A new accent repaints every picture that shows it, once; the hairline has none.
+    button->setProperty("accent", QColor("#10b981"));
+    renderFrame();
+    renderFrame();
+    auto expected = painted;
+    for (auto part : {BorderGlowLayer::Plate, BorderGlowLayer::EdgeLight, BorderGlowLayer::Ring, BorderGlowLayer::Halo})
+        expected[part] += 1;
+    EXPECT_EQ(glowPaints(), expected);
+    const QImage green = shoot(QStringLiteral("glow-new-accent"));
+    const QColor lit = green.pixelColor(QPoint(oRect.left() - 2, oRect.center().y()));
+    EXPECT_GT(lit.green(), lit.red()) << "the halo takes the new accent";
+}
+
+// A striped page under the band: vertical stripes on the left half, horizontal on the right, so
+// each of the blur's two passes shows on its own.
+static const char *kStripedPage = R"(
+    Item {
+        width: 400; height: 300
+        Flickable {
+            id: view
+            objectName: "view"
+            anchors.fill: parent
+            contentWidth: width; contentHeight: 1200
+            Row {
+                Repeater {
+                    model: 50
+                    Rectangle { width: 4; height: 1200; color: index % 2 ? "white" : "black" }
+                }
+            }
+            Column {
+                x: 200
+                Repeater {
+                    model: 300
+                    Rectangle { width: 200; height: 4; color: index % 2 ? "white" : "black" }
+                }
+            }
+            Rectangle { y: 700; width: 400; height: 60; color: "red" }
+        }
+        GradualBlurBottom {
+            objectName: "band"
+            flickable: view
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            cornerRadius: 24
+        }
+    }
+)";
+
+TEST_F(DesignEffectsScreens, GradualBlurBlursTheBandBottomAndFollowsTheScroll)
+{
+    load(kStripedPage, {400, 300});
+    QQuickItem *view = named("view");
+    auto *band = qobject_cast<GradualBlurBand *>(named("band"));
+    ASSERT_TRUE(view && band);
+    const QImage top = shoot(QStringLiteral("blur-band-top"));
+
+    // Above the band the stripes are sharp; near its bottom edge they are gone both ways; near
+    // its top they are still there.
+    const double sharpAcross = rowContrast(top, 100, 20, 180);
+    const double sharpDown = columnContrast(top, 300, 60, 180);
+    // Four-pixel stripes: a full step every fourth pixel.
+    ASSERT_GT(sharpAcross, 60);
+    ASSERT_GT(sharpDown, 60);
+    EXPECT_LT(rowContrast(top, 296, 30, 170), sharpAcross * 0.05) << "blurred across at the bottom";
+    EXPECT_LT(columnContrast(top, 300, 286, 296), sharpDown * 0.1) << "blurred down at the bottom";
+    EXPECT_GT(rowContrast(top, 206, 20, 180), sharpAcross * 0.8) << "sharp at the band's top";
+    // The bottom corners are cut round: the stripes there stay sharp under the tint's corner.
+    EXPECT_GT(columnContrast(top, 398, 290, 298) + rowContrast(top, 298, 0, 4), 20);
+
+    // Scrolled: the blur reads the content now under the band (a red block), the band is still
+    // shown, and the mask was never painted again.
+    view->setProperty("contentY", 452);
+    const QImage scrolled = shoot(QStringLiteral("blur-band-scrolled"));
+    for (const QPoint p : {QPoint(100, 292), QPoint(300, 292)}) {
+        const QColor c = scrolled.pixelColor(p);
+        EXPECT_GT(c.red(), c.green() + 60) << "the red block under the band at " << p.x() << "," << p.y();
+    }
+    EXPECT_DOUBLE_EQ(band->opacity(), 1.0);
+    auto masks = itemsOf<GradualBlurMask>(band);
+    ASSERT_EQ(masks.size(), 1);
+    EXPECT_EQ(masks.first()->paintCount(), 1);
+
+    // At the end of the content the band is gone and the stripes are sharp to the bottom.
+    view->setProperty("contentY", 900);
+    const QImage end = shoot(QStringLiteral("blur-band-end"));
+    EXPECT_FALSE(band->isVisible());
+    EXPECT_GT(rowContrast(end, 296, 30, 170), sharpAcross * 0.9);
+}
+
+TEST_F(DesignEffectsScreens, GradualBlurWithReduceTransparencyDrawsOnlyTheTint)
+{
+    // The stored preference decides over whatever the desktop reports meanwhile.
+    prefs()->setValue(MotionPreference::reduceTransparencyKey, true);
+    motion = std::make_unique<MotionPreference>(prefs());
+    motion->setDesktopReduceTransparency(std::nullopt);
+    MotionPreference::setShared(motion.get());
+    ASSERT_TRUE(motion->reduceTransparency());
+    load(kStripedPage, {400, 300});
+    const QImage shot = shoot(QStringLiteral("blur-band-reduce-transparency"));
+    const double sharpAcross = rowContrast(shot, 100, 20, 180);
+    // The tint darkens the bottom by 0.6 but leaves the stripes standing.
+    const double bottom = rowContrast(shot, 296, 30, 170);
+    EXPECT_GT(bottom, sharpAcross * 0.25);
+    EXPECT_LT(bottom, sharpAcross * 0.6);
+
+    // Switched off again, the blur comes back.
+    prefs()->setValue(MotionPreference::reduceTransparencyKey, false);
+    motion->setDesktopReduceTransparency(std::nullopt);
+    const QImage blurred = shoot(QStringLiteral("blur-band-transparency-back"));
+    EXPECT_LT(rowContrast(blurred, 296, 30, 170), sharpAcross * 0.05);
+}
+
+TEST_F(DesignEffectsScreens, ScrollRevealFadesRowsAtTheEdges)
+{
+    load(R"(
+        Flickable {
+            objectName: "view"
+            id: view
+            width: 300; height: 400
+            contentWidth: width; contentHeight: rows.height
+            Column {
+                id: rows
+                Repeater {
+                    model: 10
+                    ScrollReveal {
+                        flickable: view
+                        width: 300
+                        Rectangle { implicitWidth: 300; implicitHeight: 100; color: "white" }
+                    }
+                }
+            }
+        }
+    )",
+         {300, 400}, Qt::black);
+    named("view")->setProperty("contentY", 50);
+    const QImage shot = shoot(QStringLiteral("scroll-reveal"));
+    // Row 0 is half above the top: half faded, raised 7 points and a little smaller; row 2 is whole.
+    EXPECT_NEAR(meanLuma(shot, QRect(40, 5, 220, 20)), 255 * 0.5, 8);
+    EXPECT_NEAR(meanLuma(shot, QRect(40, 160, 220, 30)), 255, 1);
+    EXPECT_NEAR(meanLuma(shot, QRect(40, 380, 220, 15)), 255 * 0.5, 8) << "row 4, half below the bottom";
+}
