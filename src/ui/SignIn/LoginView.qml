@@ -27,8 +27,14 @@ Item {
             GradientStop { position: 1; color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1) }
         }
     }
+    // The light is clear beyond its radius: the shape covers only the circle's box, so the rest
+    // of the screen costs no drawing on every frame of the fibres.
     Shape {
+        id: light
         anchors.fill: parent
+        readonly property real x0: Math.max(0, screen.width / 2 - 520)
+        readonly property real x1: Math.min(screen.width, screen.width / 2 + 520)
+        readonly property real y1: Math.min(screen.height, 520)
         ShapePath {
             strokeWidth: -1
             fillGradient: RadialGradient {
@@ -37,11 +43,11 @@ Item {
                 GradientStop { position: 0; color: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.16) }
                 GradientStop { position: 1; color: "transparent" }
             }
-            startX: 0; startY: 0
-            PathLine { x: screen.width; y: 0 }
-            PathLine { x: screen.width; y: screen.height }
-            PathLine { x: 0; y: screen.height }
-            PathLine { x: 0; y: 0 }
+            startX: light.x0; startY: 0
+            PathLine { x: light.x1; y: 0 }
+            PathLine { x: light.x1; y: light.y1 }
+            PathLine { x: light.x0; y: light.y1 }
+            PathLine { x: light.x0; y: 0 }
         }
     }
     GhostFibersBackgroundView {
