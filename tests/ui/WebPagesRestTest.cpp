@@ -324,13 +324,13 @@ TEST_F(WebPagesRest, PickerAndIntroSettleAtOnceUnderReduceMotion)
         EXPECT_EQ(still.value(page), "0:0:visible") << qPrintable(page) << " moves under Reduce Motion";
 
     // A pick still shows: the blob stands on it in the first frame, then nothing moves.
-    EXPECT_EQ(pick(false), "pick:true:true") << "the blob does not stand on the pick at once";
+    EXPECT_EQ(pick(false).toStdString(), "pick:true:true") << "the blob does not stand on the pick at once";
     EXPECT_TRUE(messages().contains("jelly>change:Create Account"));
     EXPECT_EQ(probe({"jelly"}).value("jelly"), "0:0:visible") << "the picker moves on after a pick";
 
     // With motion allowed the blob travels to the pick, and rests there.
     motion->setDesktopAnimationsEnabled(true);
-    EXPECT_EQ(pick(true), "pick:false:true") << "the blob does not travel, or does not arrive";
+    EXPECT_EQ(pick(true).toStdString(), "pick:false:true") << "the blob does not travel, or does not arrive";
     EXPECT_EQ(probe({"jelly"}).value("jelly"), "0:0:visible") << "the picker keeps moving after it arrived";
 }
 
