@@ -91,7 +91,10 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        motion = MotionPreference::shared();
+        // The motion setting of this test's own preferences, for the scene's engine.
+        ownMotion = std::make_unique<MotionPreference>(prefs());
+        MotionPreference::setShared(ownMotion.get());
+        motion = ownMotion.get();
         motion->setDesktopAnimationsEnabled(true);
         load("GhostFibersBackgroundView { objectName: 'subject'; anchors.fill: parent; glowColor: '#8b5cf6' }", {900, 600});
         window->requestActivate();
@@ -101,9 +104,11 @@ protected:
     }
     void TearDown() override
     {
-        if (motion)
-            motion->setDesktopAnimationsEnabled(std::nullopt);
         other.reset();
+        if (running())
+            closeScene();
+        MotionPreference::setShared(nullptr);
+        ownMotion.reset();
         ScreenshotTest::TearDown();
     }
     // Waits for `n` more frames; false when they do not come within `ms`.
@@ -125,6 +130,7 @@ protected:
         return !spy.wait(300);
     }
 
+    std::unique_ptr<MotionPreference> ownMotion;
     MotionPreference *motion = nullptr;
     GhostFibersItem *fibres = nullptr;
     std::unique_ptr<QQuickWindow> other;
