@@ -1,8 +1,10 @@
-// The ambient pages (orb, strands, dither veil, electric logo, fluid glass) at rest: under Reduce
-// Motion and while hidden they ask for no frame and run no CSS animation, and they move again when
-// motion is allowed and they are shown. The real web engine under a real X server (the
-// "web_pages_rest_xvfb" test); the engine is set up before the application object by the web
-// pages test of the same executable. The window rule itself runs offscreen.
+// The pages at rest. The ambient pages (orb, strands, dither veil, electric logo, fluid glass):
+// under Reduce Motion and while hidden they ask for no frame and run no CSS animation, and they
+// move again when motion is allowed and they are shown. The picker ("jelly") and the session
+// intro ("papers"): under Reduce Motion the picker's blob stands on a new pick at once and the
+// intro ends at once, with no frame and no CSS animation after. The real web engine under a real
+// X server (the "web_pages_rest_xvfb" test); the engine is set up before the application object
+// by the web pages test of the same executable. The window rule itself runs offscreen.
 #include "ReactBitsHost.h"
 #include "WebPageHost.h"
 #include "design/MotionPreference.h"
@@ -36,6 +38,11 @@ Window {
         { page: "electric", props: { color: "#c4b5fd", glowColor: "#7c3aed" } },
         { page: "fluidglass", props: { text: "24:59", accent: "#8b5cf6" } }
     ]
+    readonly property var controls: [
+        { page: "jelly", width: 320, height: 60,
+          props: { items: "[\"Sign In\",\"Create Account\"]", value: "Sign In", label: "Mode", activeColor: "#c4b5fd" } },
+        { page: "papers", width: 240, height: 240, props: {} }
+    ]
     Row {
         x: 10; y: 10; spacing: 10
         Repeater {
@@ -52,8 +59,48 @@ Window {
             }
         }
     }
+    Row {
+        x: 10; y: 260; spacing: 10
+        Repeater {
+            model: win.controls
+            delegate: ReactBitsWebView {
+                required property var modelData
+                objectName: "view-" + modelData.page
+                width: modelData.width; height: modelData.height
+                page: modelData.page
+                props: modelData.props
+                pointerMode: "off"
+                onMessage: (text) => win.note(modelData.page, text)
+            }
+        }
+    }
 }
 )QML";
+
+// Picks the jelly page's second choice ("Create Account") or, with `back`, its first: reports
+// "pick:<blob on the pick in the first frame after the click>:<blob on the pick within 5 s>".
+QString pickScript(bool back)
+{
+    return QStringLiteral(R"JS(
+(function () {
+  var blob = document.getElementById('blob'), b = document.querySelectorAll('button')[%1];
+  function onPick() {
+    return Math.abs(parseFloat(blob.style.left) - b.offsetLeft) < 0.5 &&
+           Math.abs(parseFloat(blob.style.width) - b.offsetWidth) < 0.5;
+  }
+  b.click();
+  // Asked for after the page's own frame, so it runs after it in the same frame.
+  requestAnimationFrame(function () {
+    var first = onPick(), waited = 0;
+    (function wait() {
+      if (onPick() || waited >= 5000) { window.SarvelPage.post('pick:' + first + ':' + onPick()); return; }
+      waited += 100;
+      setTimeout(wait, 100);
+    })();
+  });
+})();
+)JS").arg(back ? 0 : 1);
+}
 
 // Posted by a page: "rest:<frames asked for>:<CSS animations running>:<visibility>", over the
 // first quiet second of up to six (or over the last one).
@@ -102,7 +149,7 @@ protected:
         show(kAmbient, QStringLiteral("qrc:/web-pages-rest-test/Ambient.qml"));
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(waitUntil([&] {
-            for (const QString &page : pages) {
+            for (const QString &page : pages + controls) {
                 ReactBitsHost *h = host(page);
                 if (!h || !h->isShown() || !h->isChannelConnected())
                     return false;
@@ -127,8 +174,9 @@ protected:
                 return o;
         return nullptr;
     }
-    // Probes every page at once; returns page -> "frames:animations:visibility".
-    QMap<QString, QString> probe()
+    // Probes the pages at once; returns page -> "frames:animations:visibility".
+    QMap<QString, QString> probe() { return probe(pages); }
+    QMap<QString, QString> probe(const QStringList &pages)
     {
         const int before = messages().size();
         for (const QString &page : pages)
@@ -146,7 +194,23 @@ protected:
         return result;
     }
 
+    // Reports the first "pick:" message after `before` messages.
+    QString pick(bool back)
+    {
+        const int before = messages().size();
+        QMetaObject::invokeMethod(webView(QStringLiteral("jelly")), "runJavaScript", Q_ARG(QString, pickScript(back)));
+        QString result;
+        waitUntil([&] {
+            const QStringList found = messages().mid(before).filter(QRegularExpression(QStringLiteral("^jelly>pick:")));
+            if (!found.isEmpty())
+                result = found.first().mid(QStringLiteral("jelly>").size());
+            return !result.isEmpty();
+        }, 20000);
+        return result;
+    }
+
     const QStringList pages{"orb", "strands", "dither", "electric", "fluidglass"};
+    const QStringList controls{"jelly", "papers"};
     MotionPreference *motion = nullptr;
 };
 } // namespace
@@ -207,6 +271,29 @@ TEST_F(WebPagesRest, AHiddenAmbientPageAsksForNoFrameAndMovesWhenShownAgain)
     ASSERT_TRUE(waitUntil([&] { return messages().mid(before).filter(QRegularExpression(">seen:")).size() == 5; }, 20000));
     for (const QString &page : pages)
         EXPECT_TRUE(messages().contains(page + ">seen:visible")) << qPrintable(page);
+}
+
+TEST_F(WebPagesRest, PickerAndIntroSettleAtOnceUnderReduceMotion)
+{
+    motion->setDesktopAnimationsEnabled(false);
+    ASSERT_TRUE(motion->reduceMotion());
+    build();
+    // The intro is over at once, without a flight.
+    ASSERT_TRUE(waitUntil([&] { return messages().contains("papers>done"); }, 10000)) << qPrintable(messages().join(" "));
+    EXPECT_FALSE(messages().contains("papers>flying"));
+    auto still = probe(controls);
+    for (const QString &page : controls)
+        EXPECT_EQ(still.value(page), "0:0:visible") << qPrintable(page) << " moves under Reduce Motion";
+
+    // A pick still shows: the blob stands on it in the first frame, then nothing moves.
+    EXPECT_EQ(pick(false).toStdString(), "pick:true:true") << "the blob does not stand on the pick at once";
+    EXPECT_TRUE(messages().contains("jelly>change:Create Account"));
+    EXPECT_EQ(probe({"jelly"}).value("jelly"), "0:0:visible") << "the picker moves on after a pick";
+
+    // With motion allowed the blob travels to the pick, and rests there.
+    motion->setDesktopAnimationsEnabled(true);
+    EXPECT_EQ(pick(true).toStdString(), "pick:false:true") << "the blob does not travel, or does not arrive";
+    EXPECT_EQ(probe({"jelly"}).value("jelly"), "0:0:visible") << "the picker keeps moving after it arrived";
 }
 
 // The window rule, offscreen: the view is shown to the engine only while its window is shown,

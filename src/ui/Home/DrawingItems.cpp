@@ -14,6 +14,16 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGGeometryNode>
+#include <QSGTextureMaterial>
+#include <QSGVertexColorMaterial>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 QColor qcolor(const Color &c)
@@ -54,9 +64,9 @@ QPainterPath polyline(const QList<QPointF> &points, double scale = 1)
 }
 } // namespace
 
-GhostFibersItem::GhostFibersItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+GhostFibersItem::GhostFibersItem(QQuickItem *parent) : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents);
     m_time = ReferenceDate::toSeconds(QDateTime::currentDateTimeUtc());
 }
 
@@ -107,6 +117,13 @@ void GhostFibersItem::setRunning(bool on)
     }
 }
 
+void GhostFibersItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
 void GhostFibersItem::scheduleFrame()
 {
     if (m_frameHandle || !m_running)
@@ -119,40 +136,224 @@ void GhostFibersItem::scheduleFrame()
     });
 }
 
-void GhostFibersItem::paint(QPainter *painter)
+namespace {
+// A box blur of radius `r` over one line of `n` values `step` apart, in place; `line` is scratch.
+void boxLine(uchar *data, int n, qsizetype step, int r, std::vector<int> &line)
 {
-    const double w = width(), h = height();
-    const auto fibers = GhostFibers::fibers(m_layers, w, h, m_time);
-    if (!fibers.isEmpty() && w > 0 && h > 0) {
-        // The glow: every fibre in one layer at a quarter of the size, blurred once, drawn back
-        // up; the blur radius and line width shrink with it.
-        const double q = 0.25;
-        QImage glow(QSize(int(std::ceil(w * q)) + 8, int(std::ceil(h * q)) + 8), QImage::Format_ARGB32_Premultiplied);
-        glow.fill(Qt::transparent);
-        {
-            QPainter g(&glow);
-            g.setRenderHint(QPainter::Antialiasing);
-            g.translate(4, 4);
-            for (const auto &f : fibers) {
-                QColor c = m_glow;
-                c.setAlphaF(float(c.alphaF() * GhostFibers::kGlowOpacity * f.weight));
-                g.setPen(QPen(c, GhostFibers::kGlowWidth * q));
-                g.drawPath(polyline(f.points, q));
-            }
-        }
-        const QImage blurred = ImageBlur::blurred(glow, GhostFibers::kGlowBlur * q);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(QRectF(-4 / q, -4 / q, glow.width() / q, glow.height() / q), blurred);
-        painter->setRenderHint(QPainter::Antialiasing);
+    line.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        line[size_t(i)] = data[i * step];
+    const int span = 2 * r + 1;
+    int sum = 0;
+    for (int i = 0; i <= r && i < n; ++i)
+        sum += line[size_t(i)];
+    for (int i = 0; i < n; ++i) {
+        data[i * step] = uchar(sum / span);
+        if (i + r + 1 < n)
+            sum += line[size_t(i + r + 1)];
+        if (i - r >= 0)
+            sum -= line[size_t(i - r)];
+    }
+}
+} // namespace
+
+QImage GhostFibersItem::glowImage(int layers, QSizeF size, double t, QColor glow)
+{
+    const double q = 0.25, w = size.width(), h = size.height();
+    const auto fibers = GhostFibers::fibers(layers, w, h, t);
+    if (fibers.isEmpty() || w <= 0 || h <= 0)
+        return {};
+    // Every stroke has the glow's colour, so the layer is one alpha channel times that colour:
+    // paint and blur the alpha alone (the blur radius and the line width shrink with the layer),
+    // then colour it.
+    const int pad = glowPad();
+    QImage alpha(QSize(int(std::ceil(w * q)) + 2 * pad, int(std::ceil(h * q)) + 2 * pad), QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter g(&alpha);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.translate(pad, pad);
         for (const auto &f : fibers) {
-            QColor c = m_line;
-            c.setAlphaF(float(c.alphaF() * GhostFibers::kLineOpacity * f.weight));
-            painter->setPen(QPen(c, GhostFibers::kLineWidth));
-            painter->drawPath(polyline(f.points));
+            g.setPen(QPen(QColor(0, 0, 0, std::clamp(int(std::lround(255 * GhostFibers::kGlowOpacity * f.weight)), 0, 255)),
+                          GhostFibers::kGlowWidth * q));
+            g.drawPath(polyline(f.points, q));
         }
     }
+    // Three box passes of this size approximate a Gaussian of the blur's radius.
+    const int r = int(std::lround(GhostFibers::kGlowBlur * q / 2));
+    const int iw = alpha.width(), ih = alpha.height();
+    const qsizetype stride = alpha.bytesPerLine();
+    uchar *bits = alpha.bits();
+    std::vector<int> line;
+    for (int pass = 0; pass < 3 && r > 0; ++pass) {
+        for (int y = 0; y < ih; ++y)
+            boxLine(bits + y * stride, iw, 1, r, line);
+        for (int x = 0; x < iw; ++x)
+            boxLine(bits + x, ih, stride, r, line);
+    }
+    QImage out(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    const double ga = glow.alphaF();
+    quint32 lut[256];
+    for (int a = 0; a < 256; ++a) {
+        const double k = ga * a / 255.0;
+        lut[a] = qRgba(int(std::lround(glow.red() * k)), int(std::lround(glow.green() * k)),
+                       int(std::lround(glow.blue() * k)), int(std::lround(255 * k)));
+    }
+    for (int y = 0; y < ih; ++y) {
+        const uchar *src = alpha.constScanLine(y);
+        auto *dst = reinterpret_cast<quint32 *>(out.scanLine(y));
+        for (int x = 0; x < iw; ++x)
+            dst[x] = lut[src[x]];
+    }
+    return out;
+}
+
+namespace {
+// Appends an antialiased stroke of `width` along `points` as triangles: a full-strength core and
+// a ramp of one device pixel (`fringe`) to nothing on either side, so the stroke covers as much
+// as a painted line of that width.
+void appendStroke(QList<QSGGeometry::ColoredPoint2D> &vertices, QList<quint32> &indices,
+                  const QList<QPointF> &points, double width, double fringe, QColor color)
+{
+    const qsizetype n = points.size();
+    if (n < 2)
+        return;
+    double core = width / 2 - fringe / 2, outer = width / 2 + fringe / 2, alpha = color.alphaF();
+    if (core < 0) { // thinner than the ramp: a fainter ramp with no core
+        alpha *= width / fringe;
+        core = 0;
+        outer = fringe;
+    }
+    const auto premultiplied = [&](double a) {
+        const auto u = [](double v) { return uchar(std::clamp(std::lround(v * 255), 0L, 255L)); };
+        return std::array<uchar, 4>{u(color.redF() * a), u(color.greenF() * a), u(color.blueF() * a), u(a)};
+    };
+    const auto solid = premultiplied(alpha), clear = premultiplied(0);
+    const quint32 first = quint32(vertices.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF tangent = points.at(std::min(i + 1, n - 1)) - points.at(std::max<qsizetype>(i - 1, 0));
+        const double length = std::hypot(tangent.x(), tangent.y());
+        const QPointF normal = length > 0 ? QPointF(-tangent.y() / length, tangent.x() / length) : QPointF(0, 1);
+        const QPointF p = points.at(i);
+        const double offsets[4] = {-outer, -core, core, outer};
+        for (int k = 0; k < 4; ++k) {
+            const auto &c = (k == 0 || k == 3) ? clear : solid;
+            QSGGeometry::ColoredPoint2D v;
+            v.set(float(p.x() + normal.x() * offsets[k]), float(p.y() + normal.y() * offsets[k]), c[0], c[1], c[2], c[3]);
+            vertices.append(v);
+        }
+    }
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const quint32 a = first + quint32(4 * i), b = a + 4;
+        for (quint32 k = 0; k < 3; ++k)
+            indices << a + k << a + k + 1 << b + k << a + k + 1 << b + k + 1 << b + k;
+    }
+}
+
+// Textured quads over the tiles of `image` that hold any glow, each `scale` times the tile's
+// size and moved by `origin`: the empty part of the layer costs nothing to draw.
+QSGGeometry *glowTiles(const QImage &image, double scale, QPointF origin)
+{
+    constexpr int tile = 4;
+    QList<QSGGeometry::TexturedPoint2D> vertices;
+    const int iw = image.width(), ih = image.height();
+    for (int ty = 0; ty < ih; ty += tile) {
+        const int th = std::min(tile, ih - ty);
+        for (int tx = 0; tx < iw; tx += tile) {
+            const int tw = std::min(tile, iw - tx);
+            bool lit = false;
+            for (int y = ty; y < ty + th && !lit; ++y) {
+                const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+                for (int x = tx; x < tx + tw && !lit; ++x)
+                    lit = qAlpha(row[x]) != 0;
+            }
+            if (!lit)
+                continue;
+            const float x0 = float(origin.x() + tx * scale), y0 = float(origin.y() + ty * scale);
+            const float x1 = float(origin.x() + (tx + tw) * scale), y1 = float(origin.y() + (ty + th) * scale);
+            const float u0 = float(tx) / iw, v0 = float(ty) / ih, u1 = float(tx + tw) / iw, v1 = float(ty + th) / ih;
+            QSGGeometry::TexturedPoint2D p[6];
+            p[0].set(x0, y0, u0, v0);
+            p[1].set(x1, y0, u1, v0);
+            p[2].set(x0, y1, u0, v1);
+            p[3].set(x1, y0, u1, v0);
+            p[4].set(x1, y1, u1, v1);
+            p[5].set(x0, y1, u0, v1);
+            for (const auto &v : p)
+                vertices.append(v);
+        }
+    }
+    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), int(vertices.size()));
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    std::copy(vertices.cbegin(), vertices.cend(), geometry->vertexDataAsTexturedPoint2D());
+    return geometry;
+}
+
+// The glow's tiles under the lines' geometry.
+class FibresNode : public QSGNode
+{
+public:
+    FibresNode()
+    {
+        glowMaterial.setFiltering(QSGTexture::Linear);
+        glowMaterial.setHorizontalWrapMode(QSGTexture::ClampToEdge);
+        glowMaterial.setVerticalWrapMode(QSGTexture::ClampToEdge);
+        glow.setMaterial(&glowMaterial);
+        appendChildNode(&glow);
+        lines.setMaterial(&linesMaterial);
+        appendChildNode(&lines);
+    }
+    ~FibresNode() override
+    {
+        removeAllChildNodes();
+    }
+    std::unique_ptr<QSGTexture> texture;
+    QSGTextureMaterial glowMaterial;
+    QSGGeometryNode glow;
+    QSGVertexColorMaterial linesMaterial;
+    QSGGeometryNode lines;
+};
+} // namespace
+
+QSGNode *GhostFibersItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<FibresNode *>(old);
+    const double w = width(), h = height();
+    const auto fibers = GhostFibers::fibers(m_layers, w, h, m_time);
+    const QImage glow = glowImage(m_layers, QSizeF(w, h), m_time, m_glow);
+    if (glow.isNull() || !window()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node)
+        node = new FibresNode;
+    node->texture.reset(window()->createTextureFromImage(glow));
+    node->glowMaterial.setTexture(node->texture.get());
+    const double pad = glowPad() * 4.0;
+    node->glow.setGeometry(glowTiles(glow, 4.0, QPointF(-pad, -pad)));
+    node->glow.setFlag(QSGNode::OwnsGeometry);
+    node->glow.markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+
+    QList<QSGGeometry::ColoredPoint2D> vertices;
+    QList<quint32> indices;
+    const double fringe = 1 / std::max(1.0, window()->effectiveDevicePixelRatio());
+    for (const auto &f : fibers) {
+        QColor c = m_line;
+        c.setAlphaF(float(c.alphaF() * GhostFibers::kLineOpacity * f.weight));
+        appendStroke(vertices, indices, f.points, GhostFibers::kLineWidth, fringe, c);
+    }
+    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), int(vertices.size()),
+                                     int(indices.size()), QSGGeometry::UnsignedIntType);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    std::copy(vertices.cbegin(), vertices.cend(), geometry->vertexDataAsColoredPoint2D());
+    std::copy(indices.cbegin(), indices.cend(), geometry->indexDataAsUInt());
+    node->lines.setGeometry(geometry);
+    node->lines.setFlag(QSGNode::OwnsGeometry);
+    node->lines.markDirty(QSGNode::DirtyGeometry);
+
     ++m_frames;
-    emit framePainted();
+    QMetaObject::invokeMethod(this, &GhostFibersItem::framePainted, Qt::QueuedConnection);
+    return node;
 }
 
 ReceiptPaperItem::ReceiptPaperItem(QQuickItem *parent) : QQuickPaintedItem(parent)

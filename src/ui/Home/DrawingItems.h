@@ -3,12 +3,14 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QRectF>
 
-// The ghost fibres, drawn at most every 50 ms while `running`; the glow is blurred at a quarter
-// of the size. Stopped, it keeps its last frame.
-class GhostFibersItem : public QQuickPaintedItem
+// The ghost fibres, drawn at most every 50 ms while `running`. The glow is painted and blurred
+// at a quarter of the size and scaled up by the scene graph; the thin lines are scene-graph
+// geometry, so a frame costs no full-size raster. Stopped, it keeps its last frame.
+class GhostFibersItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,13 +31,21 @@ public:
     void setLayers(int n);
     bool running() const { return m_running; }
     void setRunning(bool on);
+    // Frames built for the scene graph so far.
     int frames() const { return m_frames; }
 
-    void paint(QPainter *painter) override;
+    // The glow layer of a frame: every fibre at a quarter of the size, blurred, with `glowPad()`
+    // quarter-scale pixels of room on each side.
+    static QImage glowImage(int layers, QSizeF size, double t, QColor glow);
+    static constexpr int glowPad() { return 4; }
 
 signals:
     void changed();
     void framePainted();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     void scheduleFrame();

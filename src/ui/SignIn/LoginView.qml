@@ -19,29 +19,41 @@ Item {
             Qt.openUrlExternally(external)
     }
 
-    Rectangle {
+    // The fibres redraw the whole window 20 times a second. The backdrop under them and the
+    // column over them are still, so each is drawn once into a layer and only copied on a frame.
+    Item {
         anchors.fill: parent
-        gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: SquircleTokens.bgTop("focus") }
-            GradientStop { position: 1; color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1) }
-        }
-    }
-    Shape {
-        anchors.fill: parent
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: RadialGradient {
-                centerX: screen.width / 2; centerY: 0; centerRadius: 520
-                focalX: screen.width / 2; focalY: 0; focalRadius: 40
-                GradientStop { position: 0; color: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.16) }
-                GradientStop { position: 1; color: "transparent" }
+        layer.enabled: true
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                orientation: Gradient.Vertical
+                GradientStop { position: 0; color: SquircleTokens.bgTop("focus") }
+                GradientStop { position: 1; color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1) }
             }
-            startX: 0; startY: 0
-            PathLine { x: screen.width; y: 0 }
-            PathLine { x: screen.width; y: screen.height }
-            PathLine { x: 0; y: screen.height }
-            PathLine { x: 0; y: 0 }
+        }
+        // The light is clear beyond its radius: the shape covers only the circle's box.
+        Shape {
+            id: light
+            anchors.fill: parent
+            readonly property real x0: Math.max(0, screen.width / 2 - 520)
+            readonly property real x1: Math.min(screen.width, screen.width / 2 + 520)
+            readonly property real y1: Math.min(screen.height, 520)
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: RadialGradient {
+                    centerX: screen.width / 2; centerY: 0; centerRadius: 520
+                    focalX: screen.width / 2; focalY: 0; focalRadius: 40
+                    GradientStop { position: 0; color: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.16) }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+                startX: light.x0; startY: 0
+                PathLine { x: light.x1; y: 0 }
+                PathLine { x: light.x1; y: light.y1 }
+                PathLine { x: light.x0; y: light.y1 }
+                PathLine { x: light.x0; y: 0 }
+            }
         }
     }
     GhostFibersBackgroundView {
@@ -62,8 +74,10 @@ Item {
         Column {
             id: column
             width: Math.min(400, scroller.width - 64)
-            x: (scroller.width - width) / 2
-            y: Math.max(32, (scroller.contentHeight - implicitHeight) / 2)
+            // On whole pixels, so the layer's copy is as sharp as the column.
+            x: Math.round((scroller.width - width) / 2)
+            y: Math.round(Math.max(32, (scroller.contentHeight - implicitHeight) / 2))
+            layer.enabled: true
             spacing: 32
 
             Column {

@@ -1,0 +1,188 @@
+// The fibre background's drawing. The glow layer is the quarter-scale painting of every fibre in
+// the glow colour, blurred; the view builds frames only while its window is active and Reduce
+// Motion is off, and keeps its last frame when it stops. The layer runs everywhere; the view
+// runs on a real X server (the "fibres_xvfb" test), where the scene graph draws with OpenGL.
+#include "DrawingItems.h"
+#include "ImageBlur.h"
+#include "ScreenshotChecks.h"
+
+#include "design/MotionPreference.h"
+#include "home/GhostFibers.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalSpy>
+
+namespace {
+
+// The glow layer as a plain painter draws it: each fibre in the glow colour at its own opacity,
+// on a transparent ARGB layer of a quarter of the size with room on every side, then blurred.
+QImage paintedGlow(int layers, QSizeF size, double t, QColor glow)
+{
+    const double q = 0.25;
+    const int pad = GhostFibersItem::glowPad();
+    QImage img(QSize(int(std::ceil(size.width() * q)) + 2 * pad, int(std::ceil(size.height() * q)) + 2 * pad),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.translate(pad, pad);
+    for (const auto &f : GhostFibers::fibers(layers, size.width(), size.height(), t)) {
+        QColor c = glow;
+        c.setAlphaF(float(c.alphaF() * GhostFibers::kGlowOpacity * f.weight));
+        g.setPen(QPen(c, GhostFibers::kGlowWidth * q));
+        QPainterPath path;
+        path.moveTo(f.points.first() * q);
+        for (const QPointF &p : f.points)
+            path.lineTo(p * q);
+        g.drawPath(path);
+    }
+    g.end();
+    return ImageBlur::blurred(img, GhostFibers::kGlowBlur * q);
+}
+
+} // namespace
+
+TEST(GhostFibersGlow, IsTheBlurredQuarterScalePaintingInTheGlowColour)
+{
+    struct Case
+    {
+        int layers;
+        QSizeF size;
+        double t;
+        QColor glow;
+    };
+    const Case cases[] = {
+        {5, {1140, 740}, 0, QColor(0x8b, 0x5c, 0xf6)},
+        {5, {901, 333}, 8123.4, QColor(0x8b, 0x5c, 0xf6)},
+        {2, {1005, 300}, 12.5, QColor(255, 255, 255, 128)},
+        {1, {37, 50}, 3, QColor(20, 200, 90)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 layers, %2 x %3").arg(c.layers).arg(c.size.width()).arg(c.size.height()).toStdString());
+        const QImage layer = GhostFibersItem::glowImage(c.layers, c.size, c.t, c.glow);
+        const QImage reference = paintedGlow(c.layers, c.size, c.t, c.glow);
+        ASSERT_EQ(layer.size(), reference.size());
+        int lit = 0, worst = 0;
+        for (int y = 0; y < layer.height(); ++y)
+            for (int x = 0; x < layer.width(); ++x) {
+                const QRgb a = layer.pixel(x, y), b = reference.pixel(x, y);
+                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                lit += qAlpha(a) > 0;
+            }
+        EXPECT_LE(worst, 3) << "the layer strays from the painted glow";
+        EXPECT_GT(lit, layer.width() * c.layers) << "too little glow";
+        // The blur leaves the frame of room untouched: nothing is cut at the layer's edge.
+        for (int x = 0; x < layer.width(); ++x)
+            EXPECT_EQ(qAlpha(layer.pixel(x, 0)), 0);
+    }
+    EXPECT_TRUE(GhostFibersItem::glowImage(0, {800, 600}, 0, Qt::white).isNull()) << "no fibres, no layer";
+    EXPECT_TRUE(GhostFibersItem::glowImage(5, {0, 600}, 0, Qt::white).isNull());
+    EXPECT_TRUE(GhostFibersItem::glowImage(5, {800, -1}, 0, Qt::white).isNull());
+}
+
+class GhostFibersView : public ScreenshotTest
+{
+protected:
+    GhostFibersView() : ScreenshotTest("SARVEL_FIBRES_XVFB", "SARVEL_FIBRES_SHOT_DIR") {}
+    void SetUp() override
+    {
+        ScreenshotTest::SetUp();
+        if (!running())
+            return;
+        // The motion setting of this test's own preferences, for the scene's engine.
+        ownMotion = std::make_unique<MotionPreference>(prefs());
+        MotionPreference::setShared(ownMotion.get());
+        motion = ownMotion.get();
+        motion->setDesktopAnimationsEnabled(true);
+        load("GhostFibersBackgroundView { objectName: 'subject'; anchors.fill: parent; glowColor: '#8b5cf6' }", {900, 600});
+        window->requestActivate();
+        ASSERT_TRUE(settleUntil([&] { return window->isActive(); }, 5000));
+        fibres = window->findChild<GhostFibersItem *>();
+        ASSERT_TRUE(fibres);
+    }
+    void TearDown() override
+    {
+        other.reset();
+        if (running())
+            closeScene();
+        MotionPreference::setShared(nullptr);
+        ownMotion.reset();
+        ScreenshotTest::TearDown();
+    }
+    // Waits for `n` more frames; false when they do not come within `ms`.
+    bool framesCome(int n, int ms = 5000)
+    {
+        QSignalSpy spy(fibres, &GhostFibersItem::framePainted);
+        while (spy.size() < n)
+            if (!spy.wait(ms))
+                return false;
+        return true;
+    }
+    QImage grab() { return window->grabWindow().convertToFormat(QImage::Format_RGB32); }
+    // No frame is built for 300 ms, once what was already asked for has been drawn.
+    bool quiet()
+    {
+        grab();
+        QCoreApplication::processEvents();
+        QSignalSpy spy(fibres, &GhostFibersItem::framePainted);
+        return !spy.wait(300);
+    }
+
+    std::unique_ptr<MotionPreference> ownMotion;
+    MotionPreference *motion = nullptr;
+    GhostFibersItem *fibres = nullptr;
+    std::unique_ptr<QQuickWindow> other;
+};
+
+TEST_F(GhostFibersView, MovesWhileActiveAndStandsStillUnderReduceMotionOrInactive)
+{
+    // Active, motion allowed: new frames, and the picture moves.
+    EXPECT_TRUE(fibres->running());
+    ASSERT_TRUE(framesCome(3)) << "the fibres do not move";
+    const QImage a = shoot("fibres-moving", 0);
+    ASSERT_TRUE(framesCome(2));
+    EXPECT_NE(grab(), a) << "a new frame shows the same picture";
+    // The lines and their glow are drawn: ink across the whole width.
+    EXPECT_GT(inkedPixels(a, QRect(0, 0, 900, 600)), 800);
+    EXPECT_GT(inkedPixels(a, QRect(0, 0, 60, 600)), 40) << "the fibres do not reach the left edge";
+    EXPECT_GT(inkedPixels(a, QRect(840, 0, 60, 600)), 40) << "the fibres do not reach the right edge";
+
+    // Reduce Motion: no frame more, and the last one stays on screen.
+    motion->setDesktopAnimationsEnabled(false);
+    ASSERT_TRUE(motion->reduceMotion());
+    EXPECT_FALSE(fibres->running());
+    EXPECT_TRUE(quiet()) << "a frame was built under Reduce Motion";
+    const int frames = fibres->frames();
+    const QImage still = grab();
+    EXPECT_EQ(grab(), still);
+    EXPECT_EQ(fibres->frames(), frames);
+    EXPECT_GT(inkedPixels(still, QRect(0, 0, 900, 600)), 800) << "the still picture is gone";
+
+    // Motion allowed again: it moves; then another window takes the focus: it stands still.
+    motion->setDesktopAnimationsEnabled(true);
+    EXPECT_TRUE(fibres->running());
+    ASSERT_TRUE(framesCome(2));
+    other = std::make_unique<QQuickWindow>();
+    other->resize(100, 100);
+    other->show();
+    other->requestActivate();
+    ASSERT_TRUE(settleUntil([&] { return other->isActive() && !window->isActive(); }, 5000));
+    EXPECT_FALSE(fibres->running()) << "the fibres move in an inactive window";
+    EXPECT_TRUE(quiet()) << "a frame was built in an inactive window";
+
+    window->requestActivate();
+    ASSERT_TRUE(settleUntil([&] { return window->isActive(); }, 5000));
+    EXPECT_TRUE(framesCome(2)) << "the fibres do not move again when the window is active";
+}
+
+TEST_F(GhostFibersView, ANewSizeIsDrawnAtOnceWhileStill)
+{
+    motion->setDesktopAnimationsEnabled(false);
+    ASSERT_FALSE(fibres->running());
+    window->resize(500, 400);
+    ASSERT_TRUE(framesCome(1)) << "a new size is not drawn while the fibres stand still";
+    const QImage shot = grab();
+    EXPECT_GT(inkedPixels(shot, QRect(440, 0, 60, 400)), 20) << "the fibres do not fill the new width";
+}
