@@ -1,6 +1,8 @@
-// Times one sample of the screen-usage tracker (not a test): the real clock, the real idle
-// reading when an X server is there (a stand-in otherwise), and a day that already holds a
-// month's worth of applications and sites. Run it under callgrind for instruction counts.
+// Times one sample of the screen-usage tracker (not a test), over a day that already holds many
+// applications and sites: once on the wall clock with the real idle reading when an X server is
+// there (a stand-in otherwise), where samples come faster than the clock's milliseconds and so
+// record almost nothing; and once on a clock that moves a second per sample, so that each one
+// records a second. Run it under callgrind for instruction counts.
 #include "FakeInputState.h"
 #include "FakeScriptRunner.h"
 #include "FakeSessionEvents.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -43,6 +46,7 @@ int main(int argc, char **argv)
     workspace.front = FakeWorkspace::app(10, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"));
     FakeSessionEvents session;
     FakeScriptRunner scripts;
+    ManualClock stepped(QDateTime::currentDateTimeUtc());
     ScreenUsageTracker::Environment env;
     env.clock = Clock::system();
     env.workspace = &workspace;
@@ -50,6 +54,10 @@ int main(int argc, char **argv)
     env.session = &session;
     env.scripts = &scripts;
     ScreenUsageTracker tracker(env);
+    ScreenUsageTracker::Environment steppedEnv = env;
+    steppedEnv.clock = &stepped;
+    steppedEnv.input = &fakeInput;
+    ScreenUsageTracker steppedTracker(steppedEnv);
 
     // A busy day: 60 applications and 80 sites measured before.
     ScreenUsageTracker::DayUsage day;
@@ -64,14 +72,26 @@ int main(int argc, char **argv)
         days.insert(today.addDays(-back).toString(QStringLiteral("yyyy-MM-dd")), day);
     tracker.setDays(days);
     tracker.start();
+    steppedTracker.setDays(days);
+    steppedTracker.start();
 
-    const double cpu0 = cpuSeconds();
-    const auto wall0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < samples; ++i)
-        tracker.tick();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const double cpu = cpuSeconds() - cpu0;
-    std::printf("tracker tick (%s idle reading), %d samples: %.2f us wall, %.2f us cpu per sample\n",
-                real ? "X server" : "stand-in", samples, wall * 1e6 / samples, cpu * 1e6 / samples);
+    const auto run = [samples](const char *what, const std::function<void()> &sample) {
+        const double cpu0 = cpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < samples; ++i)
+            sample();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double cpu = cpuSeconds() - cpu0;
+        std::printf("tracker tick, %s, %d samples: %.2f us wall, %.2f us cpu per sample\n", what, samples,
+                    wall * 1e6 / samples, cpu * 1e6 / samples);
+    };
+    run(real ? "wall clock, X server idle reading" : "wall clock, stand-in idle reading", [&tracker] { tracker.tick(); });
+    run("a second a sample, stand-in idle reading", [&] {
+        stepped.advance(1000);
+        steppedTracker.tick();
+    });
+    const double recorded = steppedTracker.usage(0).apps.value(QStringLiteral("org.gnome.TextEditor")).seconds
+                          + steppedTracker.usage(1).apps.value(QStringLiteral("org.gnome.TextEditor")).seconds;
+    std::printf("  (the stepped run recorded %.0f s of %d)\n", recorded, samples);
     return 0;
 }

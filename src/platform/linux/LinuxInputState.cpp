@@ -25,6 +25,8 @@ bool onWayland()
 
 } // namespace
 
+LinuxInputState::LinuxInputState() = default;
+
 LinuxInputState::~LinuxInputState()
 {
     m_watch.reset();

@@ -13,7 +13,7 @@ class XSyncIdleWatch;
 class LinuxInputState : public InputState
 {
 public:
-    LinuxInputState() = default;
+    LinuxInputState();
     ~LinuxInputState() override;
     LinuxInputState(const LinuxInputState &) = delete;
     LinuxInputState &operator=(const LinuxInputState &) = delete;

@@ -11,13 +11,15 @@
 
 namespace {
 
-// Xlib keeps one error handler for the whole process, and its default one ends the process.
-// Errors on our own connections are dropped (the request's reply tells of the failure); any
-// other connection's go to whichever handler was there before.
+// Xlib keeps one error handler and one handler of lost connections for the whole process, and
+// its default ones end the process. Errors on our own connections are dropped (the request's
+// reply tells of the failure), and their loss goes on to the connection's exit handler, which
+// returns; any other connection's go to whichever handler was there before.
 QMutex g_handlerMutex;
 QSet<Display *> g_ownDisplays;
 XErrorHandler g_previousHandler = nullptr;
-bool g_handlerInstalled = false;
+XIOErrorHandler g_previousIOHandler = nullptr;
+bool g_handlersInstalled = false;
 
 int onXError(Display *display, XErrorEvent *error)
 {
@@ -31,15 +33,30 @@ int onXError(Display *display, XErrorEvent *error)
     return previous ? previous(display, error) : 0;
 }
 
+int onXIOError(Display *display)
+{
+    XIOErrorHandler previous = nullptr;
+    {
+        QMutexLocker lock(&g_handlerMutex);
+        if (g_ownDisplays.contains(display))
+            return 0;
+        previous = g_previousIOHandler;
+    }
+    return previous ? previous(display) : 0;
+}
+
 void adopt(Display *display)
 {
     QMutexLocker lock(&g_handlerMutex);
     g_ownDisplays.insert(display);
-    if (!g_handlerInstalled) {
-        g_handlerInstalled = true;
+    if (!g_handlersInstalled) {
+        g_handlersInstalled = true;
         const XErrorHandler previous = XSetErrorHandler(onXError);
         if (previous != onXError)
             g_previousHandler = previous;
+        const XIOErrorHandler previousIO = XSetIOErrorHandler(onXIOError);
+        if (previousIO != onXIOError)
+            g_previousIOHandler = previousIO;
     }
 }
 
