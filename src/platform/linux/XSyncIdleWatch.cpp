@@ -131,8 +131,8 @@ void XSyncIdleWatch::close()
     if (m_display) {
         if (m_alarm && !m_lost)
             XSyncDestroyAlarm(m_display, m_alarm);
-        release(m_display);
         XCloseDisplay(m_display);
+        release(m_display);
     }
     m_display = nullptr;
     m_alarm = 0;
