@@ -149,7 +149,10 @@ std::optional<qint64> XSyncIdleWatch::idleMilliseconds()
     if (!open())
         return std::nullopt;
     XSyncValue v;
-    if (!XSyncQueryCounter(m_display, m_counter, &v) || m_lost)
+    const bool read = XSyncQueryCounter(m_display, m_counter, &v);
+    if (m_lost)
+        close();
+    if (!read || !m_display)
         return std::nullopt;
     return (qint64(XSyncValueHigh32(v)) << 32) | qint64(XSyncValueLow32(v));
 }
