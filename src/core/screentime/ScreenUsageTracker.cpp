@@ -35,7 +35,7 @@ ScreenUsageTracker::ScreenUsageTracker(const Environment &env, QObject *parent)
     m_scriptQueue->setMaxThreadCount(1);
     m_scriptQueue->setExpiryTimeout(30000);
     m_tracksWebsites = preferences()->boolValue(kTracksWebsitesKey, false);
-    m_lastFlush = clock()->now();
+    m_lastFlush = nowUtc();
     m_lastSave = m_lastFlush;
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &ScreenUsageTracker::tick);
@@ -46,6 +46,8 @@ ScreenUsageTracker::~ScreenUsageTracker()
     // Replies are handed back to this object; none may outlive it.
     m_scriptQueue->clear();
     m_scriptQueue->waitForDone();
+    if (m_resting)
+        input()->stopWatchingForInput();
     if (m_observerToken)
         workspace()->removeObserver(m_observerToken);
     if (ScreenTimeDays::shared() == this)
@@ -74,6 +76,14 @@ SessionEvents *ScreenUsageTracker::session() const { return m_env.session ? m_en
 ScriptRunner *ScreenUsageTracker::scripts() const { return m_env.scripts ? m_env.scripts : ScriptRunner::shared(); }
 Preferences *ScreenUsageTracker::preferences() const { return m_env.preferences ? m_env.preferences : Preferences::standard(); }
 
+QDateTime ScreenUsageTracker::nowUtc() const
+{
+    // Sums and comparisons of local times ask the C library for the zone (a file check) each
+    // time; in UTC they are plain arithmetic. The wall clock is read in UTC straight away.
+    Clock *c = clock();
+    return c == Clock::system() ? QDateTime::currentDateTimeUtc() : c->now().toUTC();
+}
+
 // MARK: start and observers
 
 void ScreenUsageTracker::start()
@@ -81,7 +91,7 @@ void ScreenUsageTracker::start()
     if (m_started)
         return;
     m_started = true;
-    m_lastFlush = clock()->now();
+    m_lastFlush = nowUtc();
     adoptFrontApp(workspace()->frontmostApplication());
 
     QPointer<ScreenUsageTracker> self(this);
@@ -128,7 +138,7 @@ void ScreenUsageTracker::changeState(Flag flag, bool on)
     case Flag::Asleep: m_screenAsleep = on; break;
     case Flag::Inactive: m_sessionInactive = on; break;
     }
-    m_lastFlush = clock()->now();
+    m_lastFlush = nowUtc();
     updatePaused(idleSeconds());
 }
 
@@ -180,15 +190,65 @@ void ScreenUsageTracker::tick()
         m_ticksSinceDomainRefresh = 0;
         refreshDomain();
     }
-    if (m_lastSave.msecsTo(clock()->now()) > qint64(kSaveInterval * 1000))
+    // The flush has just set the last flush to now.
+    if (m_lastSave.msecsTo(m_lastFlush) > qint64(kSaveInterval * 1000))
         save();
+    if (m_sampleIdle > kIdleLimit)
+        rest();
+}
+
+void ScreenUsageTracker::rest()
+{
+    // Past the idle limit a sample counts nothing; it only waits to see the user back, and a
+    // watch of the input can do that without waking the process every second.
+    if (m_resting || m_watchRefused || !m_timer.isActive())
+        return;
+    m_resting = true;
+    m_timer.stop();
+    QPointer<ScreenUsageTracker> self(this);
+    if (!input()->watchForInput([self] {
+            if (self)
+                self->onInputWatched();
+        })) {
+        m_watchRefused = true;
+        m_resting = false;
+        m_timer.start();
+    }
+}
+
+void ScreenUsageTracker::onInputWatched()
+{
+    if (!m_resting)
+        return;
+    flush();
+    // Told of input the idle time does not show (or the watch broke down): the samples go on
+    // and decide.
+    if (m_resting) {
+        m_resting = false;
+        m_timer.start();
+    }
+}
+
+void ScreenUsageTracker::resume(const QDateTime &now, double idle)
+{
+    m_resting = false;
+    input()->stopWatchingForInput();
+    // The rest was idle time: counting starts again at the input that ended it, also when an
+    // activation or a session change is heard before the watch reports.
+    const QDateTime back = now.addMSecs(-qint64(idle * 1000));
+    if (back > m_lastFlush)
+        m_lastFlush = back;
+    m_timer.start();
 }
 
 void ScreenUsageTracker::flush()
 {
-    const QDateTime now = clock()->now();
+    const QDateTime now = nowUtc();
     // One read of the idle time serves the pause state and the end of the counted span.
     const double idle = idleSeconds();
+    m_sampleIdle = idle;
+    if (m_resting && idle <= kIdleLimit)
+        resume(now, idle);
     updatePaused(idle);
     if (m_screenLocked || m_screenAsleep || m_sessionInactive || !m_frontBundleID) {
         m_lastFlush = now;
@@ -220,16 +280,13 @@ void ScreenUsageTracker::record(const QDateTime &from, const QDateTime &to, cons
     qint64 cursor = from.toMSecsSinceEpoch();
     const qint64 last = to.toMSecsSinceEpoch();
     while (cursor < last) {
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(cursor, m_zone);
-        const QTime t = local.time();
-        // The next start of a local hour; every real zone changes its offset on a boundary.
-        const qint64 hourStart = cursor - (qint64(t.minute()) * 60000 + qint64(t.second()) * 1000 + t.msec());
-        const qint64 segmentEnd = qMin(hourStart + kMsPerHour, last);
+        const LocalHour &hour = localHour(cursor);
+        const qint64 segmentEnd = qMin(hour.end, last);
         const double seconds = double(segmentEnd - cursor) / 1000.0;
-        const QString key = local.date().toString(QStringLiteral("yyyy-MM-dd"));
-        const int h = t.hour();
+        const int h = hour.hour;
 
-        DayUsage day = m_days.value(key);
+        // Changed in place: a copy of the day would copy all its tables every second.
+        DayUsage &day = m_days[hour.dayKey];
         AppUsage &app = day.apps[bundleID];
         app.seconds += seconds;
         app.name = name;
@@ -239,11 +296,26 @@ void ScreenUsageTracker::record(const QDateTime &from, const QDateTime &to, cons
         day.hourly[h] += seconds;
         if (category == Category::Social)
             day.hourlySocial[h] += seconds;
-        m_days.insert(key, day);
         m_dirty = true;
         emit daysChanged();
         cursor = segmentEnd;
     }
+}
+
+const ScreenUsageTracker::LocalHour &ScreenUsageTracker::localHour(qint64 msecs)
+{
+    // Samples come a second apart, so one reading of the zone serves an hour of them.
+    if (msecs >= m_hour.from && msecs < m_hour.end && !m_hour.dayKey.isEmpty())
+        return m_hour;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs, m_zone);
+    const QTime t = local.time();
+    // The next start of a local hour; every real zone changes its offset on a boundary.
+    const qint64 hourStart = msecs - (qint64(t.minute()) * 60000 + qint64(t.second()) * 1000 + t.msec());
+    m_hour.from = msecs;
+    m_hour.end = hourStart + kMsPerHour;
+    m_hour.hour = t.hour();
+    m_hour.dayKey = local.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return m_hour;
 }
 
 // MARK: file
@@ -264,7 +336,7 @@ void ScreenUsageTracker::save()
 {
     const QDateTime now = clock()->now();
     // A failed or impossible save is tried again only a minute later.
-    m_lastSave = now;
+    m_lastSave = now.toUTC();
     const QString path = storeURL();
     // Nothing measured since the last write: the file already holds it.
     if (path.isEmpty() || !m_dirty)

@@ -1,5 +1,7 @@
 #include "LinuxInputState.h"
 
+#include "XSyncIdleWatch.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -23,8 +25,11 @@ bool onWayland()
 
 } // namespace
 
+LinuxInputState::LinuxInputState() = default;
+
 LinuxInputState::~LinuxInputState()
 {
+    m_watch.reset();
     if (m_display)
         XCloseDisplay(m_display);
 }
@@ -64,4 +69,19 @@ std::optional<double> LinuxInputState::secondsSinceLastInput()
         idle = double(info->idle) / 1000.0;
     XFree(info);
     return idle;
+}
+
+bool LinuxInputState::watchForInput(std::function<void()> onInput)
+{
+    if (!isAvailable())
+        return false;
+    if (!m_watch)
+        m_watch = std::make_unique<XSyncIdleWatch>();
+    return m_watch->watch(std::move(onInput));
+}
+
+void LinuxInputState::stopWatchingForInput()
+{
+    if (m_watch)
+        m_watch->cancel();
 }
