@@ -65,6 +65,7 @@
 #include <QOpenGLContext>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -88,6 +89,35 @@ void benchMark(const char *what)
         return;
     fprintf(stderr, "sarvel-bench: mark %s %lld ms\n", what, static_cast<long long>(g_sinceStart.elapsed()));
     fflush(stderr);
+}
+
+// The render thread's marks, once per window and taken on that thread, so a busy GUI thread
+// does not delay them: the first sync (the GUI thread has polished the scene), the first frame
+// drawn, and the first frame on screen.
+void watchStartMarks(QQuickWindow *window, QElapsedTimer building)
+{
+    struct Once
+    {
+        std::atomic_bool synced{false}, rendered{false}, swapped{false};
+    };
+    auto once = std::make_shared<Once>();
+    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [] { benchMark("scene graph ready"); },
+                     Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [once] {
+        if (!once->synced.exchange(true))
+            benchMark("first sync");
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterRendering, window, [once] {
+        if (!once->rendered.exchange(true))
+            benchMark("first frame drawn");
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [once, building] {
+        if (once->swapped.exchange(true))
+            return;
+        benchMark("first frame");
+        fprintf(stderr, "sarvel-bench: first-frame %lld ms\n", static_cast<long long>(building.elapsed()));
+        fflush(stderr);
+    }, Qt::DirectConnection);
 }
 
 void dropSharedGraphicsContext()
@@ -339,13 +369,10 @@ bool SarvelApplication::buildMainWindow()
 
     // The benchmark reads the time to the first frame off this line.
     if (qEnvironmentVariableIsSet("SARVEL_BENCH")) {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(m_window, &QQuickWindow::frameSwapped, this, [once, building] {
-            QObject::disconnect(*once);
-            benchMark("first frame");
-            fprintf(stderr, "sarvel-bench: first-frame %lld ms\n", static_cast<long long>(building.elapsed()));
-            fflush(stderr);
-        });
+        watchStartMarks(m_window, building);
+        // The gate's screen is built after the first frame, in slices between frames.
+        if (QObject *screen = m_window->findChild<QObject *>(QStringLiteral("gateScreen")))
+            connect(screen, SIGNAL(loaded()), this, SLOT(markGateScreenLoaded()));
     }
     return true;
 }
@@ -376,6 +403,12 @@ void SarvelApplication::showMainWindow()
     m_window->show();
     m_window->raise();
     m_window->requestActivate();
+    benchMark("window shown");
+}
+
+void SarvelApplication::markGateScreenLoaded()
+{
+    benchMark("gate screen built");
 }
 
 bool SarvelApplication::eventFilter(QObject *watched, QEvent *event)
