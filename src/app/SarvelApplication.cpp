@@ -63,6 +63,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QOpenGLContext>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -128,6 +129,36 @@ void dropSharedGraphicsContext()
     g_sharedContext = nullptr;
 }
 
+QOpenGLContext *makeGraphicsContext()
+{
+    auto *context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qWarning("SarvelApplication: no OpenGL context could be made; web components will not draw");
+    return context;
+}
+
+// Making the first context loads and sets up the GL driver (with a software driver, a compiler
+// too), which takes as long as compiling the window. A window about to be built has it made on a
+// worker meanwhile, then handed to the GUI thread.
+QThread *g_contextMaker = nullptr;
+bool g_compilingMainWindow = false;
+QOpenGLContext *g_madeContext = nullptr;
+
+void startSharedGraphicsContext()
+{
+    if (qt_gl_global_share_context() || g_contextMaker)
+        return;
+    QThread *gui = QCoreApplication::instance()->thread();
+    g_contextMaker = QThread::create([gui] {
+        QOpenGLContext *context = makeGraphicsContext();
+        context->moveToThread(gui);
+        g_madeContext = context;
+    });
+    g_contextMaker->setObjectName(QStringLiteral("sarvel-gl-setup"));
+    g_contextMaker->start();
+}
+
 // The web views draw into textures that the windows' scenes show, so every window's GL context
 // shares with one global context. It is made before the first window, not with the application
 // object: a copy started at login that stays in the tray loads neither the GL driver nor the web
@@ -136,10 +167,15 @@ void ensureSharedGraphicsContext()
 {
     if (qt_gl_global_share_context())
         return;
-    g_sharedContext = new QOpenGLContext;
-    g_sharedContext->setFormat(QSurfaceFormat::defaultFormat());
-    if (!g_sharedContext->create())
-        qWarning("SarvelApplication: no OpenGL context could be made; web components will not draw");
+    if (g_contextMaker) {
+        g_contextMaker->wait();
+        delete g_contextMaker;
+        g_contextMaker = nullptr;
+        g_sharedContext = g_madeContext;
+        g_madeContext = nullptr;
+    } else {
+        g_sharedContext = makeGraphicsContext();
+    }
     qt_gl_set_global_share_context(g_sharedContext);
     qAddPostRoutine(dropSharedGraphicsContext);
 }
@@ -314,6 +350,9 @@ bool SarvelApplication::start(bool showWindow)
                 m_census->print(QStringLiteral("while the window was closed"));
         });
     }
+    // The window shown at once needs the GL driver: it is set up while the rest starts.
+    if (showWindow)
+        startSharedGraphicsContext();
     wireServices();
     benchMark("services wired");
     AppFont::shared()->registerFonts(QStringLiteral(":/fonts"));
@@ -322,8 +361,12 @@ bool SarvelApplication::start(bool showWindow)
 
     // One engine for every window of the views, alive only while one of them is.
     m_views = new QmlEngineHost([] {
-        ensureSharedGraphicsContext();
-        benchMark("graphics context made");
+        // The main window waits for the context only once its views are compiled; every other
+        // window (the tray panel, the check-in panels) has it at once.
+        if (g_compilingMainWindow)
+            startSharedGraphicsContext();
+        else
+            ensureSharedGraphicsContext();
         auto *engine = new QQmlEngine();
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
@@ -345,9 +388,14 @@ bool SarvelApplication::buildMainWindow()
         return true;
     QElapsedTimer building;
     building.start();
+    g_compilingMainWindow = true;
     QQmlEngine *engine = m_views->acquire(this);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Sarvel/Main.qml")));
+    g_compilingMainWindow = false;
     benchMark("window component compiled");
+    // The window's scene shares its textures with this context from its first frame.
+    ensureSharedGraphicsContext();
+    benchMark("graphics context made");
     m_window = qobject_cast<QQuickWindow *>(component.create());
     benchMark("window created");
     if (!m_window) {
