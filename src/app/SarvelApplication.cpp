@@ -418,7 +418,7 @@ bool SarvelApplication::buildMainWindow()
     // The benchmark reads the time to the first frame off this line.
     if (qEnvironmentVariableIsSet("SARVEL_BENCH")) {
         watchStartMarks(m_window, building);
-        // The gate's screen is built after the first frame, in slices between frames.
+        // The gate's screen is loaded asynchronously, after the first frame.
         if (QObject *screen = m_window->findChild<QObject *>(QStringLiteral("gateScreen")))
             connect(screen, SIGNAL(loaded()), this, SLOT(markGateScreenLoaded()));
     }

@@ -43,7 +43,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
-    // For the benchmark: the gate's screen, built after the first frame, is complete.
+    // For the benchmark: the gate's screen, loaded after the first frame, is complete.
     void markGateScreenLoaded();
 
 private:

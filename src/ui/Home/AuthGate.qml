@@ -32,8 +32,8 @@ Item {
     }
 
     // The other screens are large trees (the sign-in screen and the main content start the web
-    // engine): they are named by file, so the window compiles none of them, and built in slices
-    // between frames, so the window comes on screen (under the launch reveal) without them.
+    // engine): they are named by file, so the window compiles none of them, and loaded
+    // asynchronously, so the window's first frame (under the launch reveal) does not wait for them.
     Loader {
         objectName: "gateScreen"
         anchors.fill: parent
