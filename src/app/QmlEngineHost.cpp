@@ -1,8 +1,31 @@
 #include "QmlEngineHost.h"
 
+#include <QCoreApplication>
+#include <QPixmapCache>
 #include <QQmlEngine>
 #include <QTimer>
 #include <malloc.h>
+
+// The images Qt Quick decoded for the views are kept, unreferenced, in a process-wide store for
+// a while after the views are gone. Its purge is exported by Qt Quick but declared only in its
+// private headers, which are not installed here.
+QT_BEGIN_NAMESPACE
+class QQuickPixmap
+{
+public:
+    static void purgeCache();
+};
+QT_END_NAMESPACE
+
+namespace {
+// Hands the freed heap back to the system: the process lives on in the tray.
+void dropCachesAndTrim()
+{
+    QQuickPixmap::purgeCache();
+    QPixmapCache::clear();
+    malloc_trim(0);
+}
+} // namespace
 
 QmlEngineHost::QmlEngineHost(Maker make, QObject *parent)
     : QObject(parent), m_make(std::move(make))
@@ -34,7 +57,8 @@ void QmlEngineHost::destroyIfUnused()
     if (!m_users.isEmpty() || !m_engine)
         return;
     delete m_engine;
-    // Hand the freed heap back to the system: the process lives on in the tray.
-    malloc_trim(0);
+    // What the windows and the engine handed to deleteLater goes first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dropCachesAndTrim();
     emit engineDestroyed();
 }

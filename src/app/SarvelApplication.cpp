@@ -63,8 +63,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QOpenGLContext>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -90,12 +92,71 @@ void benchMark(const char *what)
     fflush(stderr);
 }
 
+// The render thread's marks, once per window and taken on that thread, so a busy GUI thread
+// does not delay them: the first sync (the GUI thread has polished the scene), the first frame
+// drawn, and the first frame on screen.
+void watchStartMarks(QQuickWindow *window, QElapsedTimer building)
+{
+    struct Once
+    {
+        std::atomic_bool synced{false}, rendered{false}, swapped{false};
+    };
+    auto once = std::make_shared<Once>();
+    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [] { benchMark("scene graph ready"); },
+                     Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [once] {
+        if (!once->synced.exchange(true))
+            benchMark("first sync");
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterRendering, window, [once] {
+        if (!once->rendered.exchange(true))
+            benchMark("first frame drawn");
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [once, building] {
+        if (once->swapped.exchange(true))
+            return;
+        benchMark("first frame");
+        fprintf(stderr, "sarvel-bench: first-frame %lld ms\n", static_cast<long long>(building.elapsed()));
+        fflush(stderr);
+    }, Qt::DirectConnection);
+}
+
 void dropSharedGraphicsContext()
 {
     if (qt_gl_global_share_context() == g_sharedContext)
         qt_gl_set_global_share_context(nullptr);
     delete g_sharedContext;
     g_sharedContext = nullptr;
+}
+
+QOpenGLContext *makeGraphicsContext()
+{
+    auto *context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qWarning("SarvelApplication: no OpenGL context could be made; web components will not draw");
+    return context;
+}
+
+// Making the first context loads and sets up the GL driver (with a software driver, a compiler
+// too), which takes as long as compiling the window. A window about to be built has it made on a
+// worker meanwhile, then handed to the GUI thread.
+QThread *g_contextMaker = nullptr;
+bool g_compilingMainWindow = false;
+QOpenGLContext *g_madeContext = nullptr;
+
+void startSharedGraphicsContext()
+{
+    if (qt_gl_global_share_context() || g_contextMaker)
+        return;
+    QThread *gui = QCoreApplication::instance()->thread();
+    g_contextMaker = QThread::create([gui] {
+        QOpenGLContext *context = makeGraphicsContext();
+        context->moveToThread(gui);
+        g_madeContext = context;
+    });
+    g_contextMaker->setObjectName(QStringLiteral("sarvel-gl-setup"));
+    g_contextMaker->start();
 }
 
 // The web views draw into textures that the windows' scenes show, so every window's GL context
@@ -106,10 +167,15 @@ void ensureSharedGraphicsContext()
 {
     if (qt_gl_global_share_context())
         return;
-    g_sharedContext = new QOpenGLContext;
-    g_sharedContext->setFormat(QSurfaceFormat::defaultFormat());
-    if (!g_sharedContext->create())
-        qWarning("SarvelApplication: no OpenGL context could be made; web components will not draw");
+    if (g_contextMaker) {
+        g_contextMaker->wait();
+        delete g_contextMaker;
+        g_contextMaker = nullptr;
+        g_sharedContext = g_madeContext;
+        g_madeContext = nullptr;
+    } else {
+        g_sharedContext = makeGraphicsContext();
+    }
     qt_gl_set_global_share_context(g_sharedContext);
     qAddPostRoutine(dropSharedGraphicsContext);
 }
@@ -284,6 +350,9 @@ bool SarvelApplication::start(bool showWindow)
                 m_census->print(QStringLiteral("while the window was closed"));
         });
     }
+    // The window shown at once needs the GL driver: it is set up while the rest starts.
+    if (showWindow)
+        startSharedGraphicsContext();
     wireServices();
     benchMark("services wired");
     AppFont::shared()->registerFonts(QStringLiteral(":/fonts"));
@@ -292,8 +361,12 @@ bool SarvelApplication::start(bool showWindow)
 
     // One engine for every window of the views, alive only while one of them is.
     m_views = new QmlEngineHost([] {
-        ensureSharedGraphicsContext();
-        benchMark("graphics context made");
+        // The main window waits for the context only once its views are compiled; every other
+        // window (the tray panel, the check-in panels) has it at once.
+        if (g_compilingMainWindow)
+            startSharedGraphicsContext();
+        else
+            ensureSharedGraphicsContext();
         auto *engine = new QQmlEngine();
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
@@ -315,9 +388,14 @@ bool SarvelApplication::buildMainWindow()
         return true;
     QElapsedTimer building;
     building.start();
+    g_compilingMainWindow = true;
     QQmlEngine *engine = m_views->acquire(this);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Sarvel/Main.qml")));
+    g_compilingMainWindow = false;
     benchMark("window component compiled");
+    // The window's scene shares its textures with this context from its first frame.
+    ensureSharedGraphicsContext();
+    benchMark("graphics context made");
     m_window = qobject_cast<QQuickWindow *>(component.create());
     benchMark("window created");
     if (!m_window) {
@@ -339,13 +417,10 @@ bool SarvelApplication::buildMainWindow()
 
     // The benchmark reads the time to the first frame off this line.
     if (qEnvironmentVariableIsSet("SARVEL_BENCH")) {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(m_window, &QQuickWindow::frameSwapped, this, [once, building] {
-            QObject::disconnect(*once);
-            benchMark("first frame");
-            fprintf(stderr, "sarvel-bench: first-frame %lld ms\n", static_cast<long long>(building.elapsed()));
-            fflush(stderr);
-        });
+        watchStartMarks(m_window, building);
+        // The gate's screen is loaded asynchronously, after the first frame.
+        if (QObject *screen = m_window->findChild<QObject *>(QStringLiteral("gateScreen")))
+            connect(screen, SIGNAL(loaded()), this, SLOT(markGateScreenLoaded()));
     }
     return true;
 }
@@ -376,6 +451,12 @@ void SarvelApplication::showMainWindow()
     m_window->show();
     m_window->raise();
     m_window->requestActivate();
+    benchMark("window shown");
+}
+
+void SarvelApplication::markGateScreenLoaded()
+{
+    benchMark("gate screen built");
 }
 
 bool SarvelApplication::eventFilter(QObject *watched, QEvent *event)

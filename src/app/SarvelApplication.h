@@ -42,6 +42,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    // For the benchmark: the gate's screen, loaded after the first frame, is complete.
+    void markGateScreenLoaded();
+
 private:
     bool buildMainWindow();
     void destroyMainWindowIfClosed();

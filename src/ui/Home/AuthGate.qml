@@ -10,17 +10,11 @@ Item {
 
     Component.onCompleted: AuthGateModel.gateOpened()
 
+    // The padlock is small and built with the window, so the first frame already shows it.
     Loader {
         anchors.fill: parent
-        sourceComponent: gate.screen === "signIn" ? signIn
-                       : gate.screen === "consent" ? consent
-                       : gate.screen === "main" ? mainContent
-                       : loader
-    }
-
-    Component {
-        id: loader
-        Rectangle {
+        active: gate.screen === "loader"
+        sourceComponent: Rectangle {
             objectName: "gateLoader"
             color: "#08080B"
             implicitWidth: 1140
@@ -37,36 +31,17 @@ Item {
         }
     }
 
-    Component {
-        id: signIn
-        Item {
-            objectName: "gateSignIn"
-            RevealWhenLoaded {
-                anchors.fill: parent
-                LoginView { anchors.fill: parent }
-            }
-            TurnstileOverlay {
-                anchors.bottom: parent.bottom
-                anchors.horizontalCenter: parent.horizontalCenter
-            }
-        }
-    }
-
-    Component {
-        id: consent
-        ConsentGateView { objectName: "gateConsent" }
-    }
-
-    Component {
-        id: mainContent
-        RevealWhenLoaded {
-            objectName: "gateMain"
-            MainContentView { anchors.fill: parent }
-            // The pause-reason prompt and the celebration, and above them the commitment gate.
-            SessionMomentsOverlay { anchors.fill: parent }
-            CommitmentGateOverlay { anchors.fill: parent }
-            // The update banner, then the release-notes and feedback sheets.
-            SettingsOverlays {}
-        }
+    // The other screens are large trees (the sign-in screen and the main content start the web
+    // engine): they are named by file, so the window compiles none of them, and loaded
+    // asynchronously, so the window's first frame (under the launch reveal) does not wait for them.
+    Loader {
+        objectName: "gateScreen"
+        anchors.fill: parent
+        asynchronous: true
+        active: source.toString().length > 0
+        source: gate.screen === "signIn" ? "AuthGateSignIn.qml"
+              : gate.screen === "consent" ? "AuthGateConsent.qml"
+              : gate.screen === "main" ? "AuthGateMain.qml"
+              : ""
     }
 }

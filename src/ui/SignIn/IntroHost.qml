@@ -16,25 +16,22 @@ Item {
     Loader {
         id: overlay
         anchors.fill: parent
-        sourceComponent: intro.overlay === "reveal" ? revealComponent
-                       : intro.overlay === "receipt" ? receiptComponent : null
+        active: intro.overlay === "reveal"
+        sourceComponent: LaunchRevealView { model: intro }
+    }
+    // The receipt follows a fresh sign-in only, so the window does not compile it up front.
+    Loader {
+        id: receipt
+        anchors.fill: parent
+        active: intro.overlay === "receipt"
+        source: active ? "../Home/ReceiptIntroView.qml" : ""
+        // The receipt intro reports its end through `finished` or its `onFinished` action.
         onLoaded: {
-            if (intro.overlay !== "receipt")
-                return
-            // The receipt intro reports its end through `finished` or its `onFinished` action.
             if (typeof item.finished === "function" && item.finished.connect)
                 item.finished.connect(intro.receiptFinished)
             else
                 item.onFinished = () => intro.receiptFinished()
         }
-    }
-    Component {
-        id: revealComponent
-        LaunchRevealView { model: intro }
-    }
-    Component {
-        id: receiptComponent
-        ReceiptIntroView {}
     }
 
     // The first exposure of the window starts the reveal.

@@ -31,7 +31,7 @@ Item {
                 objectName: "turnstileWebView"
                 anchors.fill: parent
                 backgroundColor: "transparent"
-                profile: WebComponentProfile
+                profile: WebComponentProfile.profile
                 webChannel: channel
                 settings.javascriptCanOpenWindows: false
                 settings.errorPageEnabled: false

@@ -54,7 +54,7 @@ Item {
                 opacity: 0
                 visible: host.windowShowing
                 backgroundColor: "transparent"
-                profile: WebComponentProfile
+                profile: WebComponentProfile.profile
                 webChannel: channel
                 settings.javascriptCanOpenWindows: false
                 settings.localContentCanAccessRemoteUrls: false

@@ -1,0 +1,14 @@
+import QtQuick
+import Sarvel
+
+// The gate's signed-in content: the shell, the session moments and the commitment gate over it,
+// then the update banner and its sheets.
+RevealWhenLoaded {
+    objectName: "gateMain"
+    MainContentView { anchors.fill: parent }
+    // The pause-reason prompt and the celebration, and above them the commitment gate.
+    SessionMomentsOverlay { anchors.fill: parent }
+    CommitmentGateOverlay { anchors.fill: parent }
+    // The update banner, then the release-notes and feedback sheets.
+    SettingsOverlays {}
+}

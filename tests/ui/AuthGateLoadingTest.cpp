@@ -1,0 +1,116 @@
+// The gate's screens and when they are built. The window comes on screen with the padlock
+// already in it; the sign-in screen, the consent gate and the main content are compiled and
+// built after the window, so its first frame never waits for them, and each change of screen
+// replaces the one shown. The window stays hidden here, so no web page starts.
+#include "TestEnvironment.h"
+
+#include "ScreenshotChecks.h"
+#include "account/AccountScope.h"
+#include "account/AuthManager.h"
+#include "home/AuthGateModel.h"
+#include "signin/AgeGate.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+class PhaseAuth : public AuthManager
+{
+public:
+    PhaseAuth() : AuthManager(Clock::system(), nullptr) {}
+    using AuthManager::setPhase;
+};
+
+} // namespace
+
+class GateLoading : public SarvelTest
+{
+protected:
+    void SetUp() override
+    {
+        SarvelTest::SetUp();
+        AuthManager::setShared(&auth);
+        AgeGate::setShared(&ageGate);
+        gate = std::make_unique<AuthGateModel>(&auth, &ageGate);
+        gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { AccountScope::setUserID(id); });
+        AuthGateModel::setShared(gate.get());
+        gate->start();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        engine.reset();
+        AuthGateModel::setShared(nullptr);
+        gate.reset();
+        AgeGate::setShared(nullptr);
+        AuthManager::setShared(nullptr);
+        AccountScope::setUserID(std::nullopt);
+        SarvelTest::TearDown();
+    }
+    // Builds the window as the application does: a fresh engine, the gate compiled and created
+    // in one go, with no turn of the event loop before the checks that follow.
+    void createWindow()
+    {
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\n"
+                          "Window { width: 1140; height: 740\n AuthGate { anchors.fill: parent }\n}\n",
+                          QUrl(QStringLiteral("qrc:/gate-loading-test/Window.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window) << qPrintable(component.errorString());
+    }
+    QQuickItem *named(const char *name) const { return window->findChild<QQuickItem *>(QLatin1String(name)); }
+    // A screen a loader let go of is hidden at once and deleted from the event loop later.
+    bool shown(const char *name) const
+    {
+        QQuickItem *item = named(name);
+        return item && item->isVisible();
+    }
+    bool waitFor(const char *name) { return settleUntil([&] { return named(name) != nullptr; }, 20000); }
+
+    PhaseAuth auth;
+    AgeGate ageGate;
+    std::unique_ptr<AuthGateModel> gate;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(GateLoading, ThePadlockIsPartOfTheWindowItself)
+{
+    ASSERT_EQ(gate->screenName(), QStringLiteral("loader"));
+    createWindow();
+    EXPECT_TRUE(named("gateLoader")) << "the first frame shows the padlock";
+    EXPECT_FALSE(named("gateSignIn"));
+}
+
+TEST_F(GateLoading, TheLargeScreensAreBuiltAfterTheWindowAndReplaceEachOther)
+{
+    auth.setPhase(AuthPhase::signedOut());
+    createWindow();
+    EXPECT_FALSE(named("gateSignIn")) << "the sign-in screen was built with the window";
+    EXPECT_FALSE(named("gateLoader"));
+    ASSERT_TRUE(waitFor("gateSignIn"));
+
+    // Signed in: the padlock at once, while the account is activated; then the consent gate
+    // (no birth date yet) takes its place.
+    auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
+    EXPECT_TRUE(shown("gateLoader"));
+    EXPECT_FALSE(shown("gateSignIn")) << "the sign-in screen stays under the padlock";
+    ASSERT_TRUE(waitFor("gateConsent"));
+    EXPECT_FALSE(shown("gateLoader"));
+
+    ageGate.save(3, 2000);
+    ageGate.recordAgreement();
+    ASSERT_EQ(gate->screenName(), QStringLiteral("main"));
+    ASSERT_TRUE(waitFor("gateMain"));
+    EXPECT_FALSE(shown("gateConsent"));
+
+    // Signed out again: the main content goes, the sign-in screen comes back.
+    auth.setPhase(AuthPhase::signedOut());
+    ASSERT_TRUE(waitFor("gateSignIn"));
+    EXPECT_FALSE(shown("gateMain"));
+}
