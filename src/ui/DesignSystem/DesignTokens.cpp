@@ -103,36 +103,9 @@ QColor DesignRules::switchTint(const QVariant &tint, const QString &selectedTab)
     return toQColor(GlassSwitch::trackTint(t, selectedTab));
 }
 
-double DesignRules::blurReveal(double room, double height) const
-{
-    return GradualBlur::reveal(room, height);
-}
-
-double DesignRules::roomBelow(double contentHeight, double visibleMaxY) const
-{
-    return GradualBlur::roomBelow(contentHeight, visibleMaxY);
-}
-
 double DesignRules::tintMaskAt(double t) const
 {
     return GradualBlur::tintMaskAt(t);
-}
-
-double DesignRules::blurAmountAt(double t) const
-{
-    const QList<double> amounts = GradualBlur::blurAmounts();
-    const int i = int(std::lround(std::clamp(t, 0.0, 1.0) * (amounts.size() - 1)));
-    return amounts.value(i);
-}
-
-QVariantMap DesignRules::scrollReveal(double itemStart, double itemLength, double visibleStart,
-                                      double visibleLength) const
-{
-    const auto look = SurfaceRules::scrollReveal(
-        SurfaceRules::scrollPhase(itemStart, itemLength, visibleStart, visibleLength));
-    return {{QStringLiteral("opacity"), look.opacity},
-            {QStringLiteral("scale"), look.scale},
-            {QStringLiteral("offsetY"), look.offsetY}};
 }
 
 MotionPreference *MotionPreferenceForeign::create(QQmlEngine *, QJSEngine *)

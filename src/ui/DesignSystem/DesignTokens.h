@@ -142,13 +142,7 @@ public:
     Q_INVOKABLE double knobX(bool isOn, bool pressed) const;
     Q_INVOKABLE double knobWidth(bool pressed) const;
     Q_INVOKABLE QColor switchTint(const QVariant &tint, const QString &selectedTab) const;
-    Q_INVOKABLE double blurReveal(double room, double height) const;
-    Q_INVOKABLE double roomBelow(double contentHeight, double visibleMaxY) const;
     Q_INVOKABLE double tintMaskAt(double t) const;
-    Q_INVOKABLE double blurAmountAt(double t) const;
-    // {opacity, scale, offsetY} of a row at its place against the visible region.
-    Q_INVOKABLE QVariantMap scrollReveal(double itemStart, double itemLength, double visibleStart,
-                                         double visibleLength) const;
     Q_INVOKABLE double glowCornerRadius(double height) const { return BorderGlow::cornerRadius({1, height}); }
     Q_INVOKABLE double accentWashOpacity(bool prominent) const { return BorderGlow::accentWashOpacity(prominent); }
 private:

@@ -39,10 +39,12 @@ TEST_F(TrackerTest, IdleTimeCountsUpToFiveMinutesAfterTheLastInput)
     for (int i = 1; i <= 600; ++i) {
         input.idle = double(i);
         ticks(1);
-        if (i == 300)
+        if (i == 300) {
             EXPECT_FALSE(tracker->isPaused());
-        if (i == 301)
+        }
+        if (i == 301) {
             EXPECT_TRUE(tracker->isPaused());
+        }
     }
     EXPECT_DOUBLE_EQ(today().apps.value("app").seconds, 300.0);
     EXPECT_EQ(paused.count(), 1);
