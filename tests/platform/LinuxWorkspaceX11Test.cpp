@@ -1,4 +1,5 @@
 #include "FakeScriptRunner.h"
+#include "PrivateXServer.h"
 #include "TestEnvironment.h"
 
 #include "LinuxInputState.h"
@@ -24,15 +25,9 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        if (!QFileInfo("/usr/bin/Xvfb").isExecutable())
+        if (!PrivateXServer::isInstalled())
             GTEST_SKIP() << "no Xvfb";
-        server.start("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x200x24"});
-        ASSERT_TRUE(server.waitForReadyRead(10000));
-        const QByteArray number = server.readLine().trimmed();
-        savedDisplay = qgetenv("DISPLAY");
-        qputenv("DISPLAY", ":" + number);
-        qunsetenv("WAYLAND_DISPLAY");
-        qunsetenv("XDG_SESSION_TYPE");
+        ASSERT_TRUE(x.start());
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
         rootWindow = DefaultRootWindow(display);
@@ -64,12 +59,7 @@ protected:
         }
         wm.kill();
         wm.waitForFinished(3000);
-        server.terminate();
-        server.waitForFinished(5000);
-        if (savedDisplay.isEmpty())
-            qunsetenv("DISPLAY");
-        else
-            qputenv("DISPLAY", savedDisplay);
+        x.stop();
         SarvelTest::TearDown();
     }
 
@@ -114,9 +104,9 @@ protected:
         workspace->waitForIndex();
     }
 
-    QProcess server, wm;
+    PrivateXServer x;
+    QProcess wm;
     QList<QProcess *> processes;
-    QByteArray savedDisplay;
     Display *display = nullptr;
     Window rootWindow = 0;
     QString game;

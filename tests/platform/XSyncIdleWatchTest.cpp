@@ -1,6 +1,8 @@
 #include "LinuxInputState.h"
 #include "XSyncIdleWatch.h"
 
+#include "PrivateXServer.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -161,28 +163,13 @@ class XSyncIdleWatchOwnServer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!QFileInfo("/usr/bin/Xvfb").isExecutable())
+        if (!PrivateXServer::isInstalled())
             GTEST_SKIP() << "no Xvfb";
-        server.start("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x200x24"});
-        ASSERT_TRUE(server.waitForReadyRead(10000));
-        const QByteArray number = server.readLine().trimmed();
-        savedDisplay = qgetenv("DISPLAY");
-        qputenv("DISPLAY", ":" + number);
-        qunsetenv("WAYLAND_DISPLAY");
-        qunsetenv("XDG_SESSION_TYPE");
+        ASSERT_TRUE(x.start());
     }
-    void TearDown() override
-    {
-        server.kill();
-        server.waitForFinished(5000);
-        if (savedDisplay.isEmpty())
-            qunsetenv("DISPLAY");
-        else
-            qputenv("DISPLAY", savedDisplay);
-    }
+    void TearDown() override { x.stop(); }
 
-    QProcess server;
-    QByteArray savedDisplay;
+    PrivateXServer x;
 };
 
 // The server goes away during a watch: the process lives on, the watch calls back so that its
@@ -194,8 +181,8 @@ TEST_F(XSyncIdleWatchOwnServer, ALostServerEndsTheWatchNotTheProcess)
     becomeIdle(watch);
     Calls calls;
     ASSERT_TRUE(watch.watch(calls.callback()));
-    server.kill();
-    ASSERT_TRUE(server.waitForFinished(5000));
+    x.process.kill();
+    ASSERT_TRUE(x.process.waitForFinished(5000));
     ASSERT_TRUE(calls.wait(5000));
     EXPECT_EQ(calls.count, 1);
     EXPECT_FALSE(watch.isWatching());

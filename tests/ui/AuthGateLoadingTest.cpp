@@ -2,6 +2,7 @@
 // already in it; the sign-in screen, the consent gate and the main content are compiled and
 // built after the window, so its first frame never waits for them, and each change of screen
 // replaces the one shown. The window stays hidden here, so no web page starts.
+#include "FakeAuthManager.h"
 #include "TestEnvironment.h"
 
 #include "ScreenshotChecks.h"
@@ -14,17 +15,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-namespace {
-
-class PhaseAuth : public AuthManager
-{
-public:
-    PhaseAuth() : AuthManager(Clock::system(), nullptr) {}
-    using AuthManager::setPhase;
-};
-
-} // namespace
 
 class GateLoading : public SarvelTest
 {
@@ -72,7 +62,7 @@ protected:
     }
     bool waitFor(const char *name) { return settleUntil([&] { return named(name) != nullptr; }, 20000); }
 
-    PhaseAuth auth;
+    FakeAuthManager auth;
     AgeGate ageGate;
     std::unique_ptr<AuthGateModel> gate;
     std::unique_ptr<QQmlEngine> engine;

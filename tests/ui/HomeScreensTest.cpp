@@ -3,6 +3,7 @@
 // the set-up modal, the daily summary, the receipt and the fibres. Run by the
 // "home_screens_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
 // SARVEL_HOME_SHOT_DIR points.
+#include "FakeAuthManager.h"
 #include "ScreenshotChecks.h"
 
 #include "account/AccountScope.h"
@@ -13,17 +14,6 @@
 #include "session/MeboAppStateManager.h"
 #include "settings/AdminManager.h"
 #include "signin/AgeGate.h"
-
-namespace {
-
-class PhaseAuth : public AuthManager
-{
-public:
-    PhaseAuth() : AuthManager(Clock::system(), nullptr) {}
-    using AuthManager::setPhase;
-};
-
-} // namespace
 
 class HomeScreens : public ScreenshotTest
 {
@@ -72,7 +62,7 @@ protected:
             window->requestActivate();
     }
 
-    PhaseAuth auth;
+    FakeAuthManager auth;
     AgeGate ageGate;
     std::unique_ptr<AuthGateModel> gate;
 };

@@ -1,3 +1,4 @@
+#include "FakeAuthManager.h"
 #include "HomeFixture.h"
 
 #include "home/AccountActivation.h"
@@ -14,12 +15,6 @@ AuthUser user(const QString &id)
     return {id, id + QStringLiteral("@school.edu"), std::nullopt};
 }
 
-class PhaseAuth : public AuthManager
-{
-public:
-    PhaseAuth() : AuthManager(Clock::system(), nullptr) {}
-    using AuthManager::setPhase;
-};
 } // namespace
 
 TEST(AuthGateScreen, ChoosesTheScreenFromPhaseActivationAndConsent)
@@ -90,7 +85,7 @@ protected:
     // Lets queued activations run.
     void settle() { QCoreApplication::processEvents(); }
 
-    PhaseAuth auth;
+    FakeAuthManager auth;
     AgeGate ageGate;
     std::unique_ptr<AuthGateModel> gate;
     QStringList steps;
