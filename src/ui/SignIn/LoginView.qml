@@ -19,8 +19,8 @@ Item {
             Qt.openUrlExternally(external)
     }
 
-    // The fibres redraw the whole window 20 times a second. The backdrop under them and the
-    // column over them are still, so each is drawn once into a layer and only copied on a frame.
+    // The fibres redraw the whole window 20 times a second. The backdrop under them is still, so
+    // it is drawn once into a layer and only copied on a frame.
     Item {
         anchors.fill: parent
         layer.enabled: true
@@ -74,10 +74,8 @@ Item {
         Column {
             id: column
             width: Math.min(400, scroller.width - 64)
-            // On whole pixels, so the layer's copy is as sharp as the column.
             x: Math.round((scroller.width - width) / 2)
             y: Math.round(Math.max(32, (scroller.contentHeight - implicitHeight) / 2))
-            layer.enabled: true
             spacing: 32
 
             Column {
