@@ -25,12 +25,23 @@ Item {
         anchors.fill: parent
         layer.enabled: true
 
-        Rectangle {
-            anchors.fill: parent
-            gradient: Gradient {
-                orientation: Gradient.Vertical
-                GradientStop { position: 0; color: SquircleTokens.bgTop("focus") }
-                GradientStop { position: 1; color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1) }
+        // Corner to corner: drawn on a unit square stretched to the screen, so the colour runs
+        // from the top-left to the bottom-right corner whatever the window's shape.
+        Shape {
+            width: 1; height: 1
+            transform: Scale { xScale: screen.width; yScale: screen.height }
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0; x2: 1; y2: 1
+                    GradientStop { position: 0; color: SquircleTokens.bgTop("focus") }
+                    GradientStop { position: 1; color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1) }
+                }
+                startX: 0; startY: 0
+                PathLine { x: 1; y: 0 }
+                PathLine { x: 1; y: 1 }
+                PathLine { x: 0; y: 1 }
+                PathLine { x: 0; y: 0 }
             }
         }
         // The light is clear beyond its radius: the shape covers only the circle's box.
