@@ -38,6 +38,10 @@ QThreadPool *worker()
         auto *p = new QThreadPool();
         p->setMaxThreadCount(1);
         p->setExpiryTimeout(5000);
+        // A call still running as the process ends hands its result to the application object:
+        // let it finish (a write at quit is kept) before that object goes, but never wait long
+        // on a keyring that waits on a person.
+        qAddPostRoutine([] { pool->waitForDone(2000); });
         return p;
     }();
     return pool;

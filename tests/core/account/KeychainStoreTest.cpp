@@ -2,12 +2,17 @@
 
 #include "account/KeychainStore.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 class KeychainStoreTest : public ::testing::Test
 {
@@ -139,4 +144,44 @@ TEST(KeychainStoreAsync, AnAnswerForAViewThatIsGoneIsDropped)
     ASSERT_TRUE(done.wait(10000));
     EXPECT_FALSE(called);
     SecretStore::setShared(nullptr);
+}
+
+// A write still running as the process ends finishes while the application object exists, so
+// its result is neither lost nor handed to an object that has gone. A second copy of this
+// program starts a slow write and ends at once, and says which came first.
+TEST(KeychainStoreExit, AWriteRunningAtTheEndFinishesBeforeTheApplicationObjectGoes)
+{
+    static const char *kChild = "SARVEL_KEYCHAIN_EXIT_CHILD";
+    if (qEnvironmentVariableIsSet(kChild)) {
+        class SlowStore final : public SecretStore
+        {
+        public:
+            ReadResult read(const QString &, const QString &) override { return {Status::NotFound, {}}; }
+            Status remove(const QString &, const QString &) override { return Status::NotFound; }
+            Status write(const QString &, const QString &, const QString &) override
+            {
+                QThread::msleep(300);
+                std::printf(QCoreApplication::instance() ? "written while the application object exists\n"
+                                                         : "written after the application object went\n");
+                std::fflush(stdout);
+                return Status::Ok;
+            }
+        };
+        static SlowStore store; // outlives the application object, as the real store does
+        SecretStore::setShared(&store);
+        static QObject context;
+        KeychainStore::setAsync(QStringLiteral("v"), QStringLiteral("s"), QStringLiteral("a"), &context, [](bool) {});
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=KeychainStoreExit.AWriteRunningAtTheEndFinishesBeforeTheApplicationObjectGoes")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("written while the application object exists")) << out.constData();
 }
