@@ -320,7 +320,7 @@ void NowPlayingService::poll()
     const bool told = std::exchange(m_readBrowsersNext, false);
     const bool readBrowsers = told || m_pollCount % 3 == 1;
     MediaPlayers *players = media();
-    m_queue->start([this, players, names, readBrowsers] {
+    startWork([this, players, names, readBrowsers] {
         const PollResult result = readPlayers(players, names, readBrowsers);
         QMetaObject::invokeMethod(this, [this, result] { applyPoll(result); }, Qt::QueuedConnection);
     });
@@ -400,7 +400,7 @@ std::optional<NowPlayingService::Track> NowPlayingService::withMusicArtwork(cons
             name = it.key();
     }
     MediaPlayers *players = media();
-    m_queue->start([this, players, name, key] {
+    startWork([this, players, name, key] {
         std::optional<QString> cover;
         if (const auto state = players->read(name)) {
             if (state->artUrl.startsWith(QLatin1String("https://")) && state->artUrl.size() < 500) {
@@ -424,13 +424,22 @@ std::optional<NowPlayingService::Track> NowPlayingService::withMusicArtwork(cons
     return track;
 }
 
+void NowPlayingService::startWork(std::function<void()> work)
+{
+    ++m_workStarted;
+    m_queue->start(std::move(work));
+}
+
 void NowPlayingService::waitForWork()
 {
-    // Work handed back can enqueue more (a command's poll): settle until nothing is left.
-    for (int round = 0; round < 10; ++round) {
+    // Work handed back can start more (a command's poll, a cover): settle until handing back
+    // starts nothing new. Counting starts, not busy threads: a job can finish between the hand-
+    // back and a look at the pool.
+    for (int round = 0; round < 20; ++round) {
+        const int started = m_workStarted;
         m_queue->waitForDone();
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        if (m_queue->activeThreadCount() == 0 && !m_pollInFlight)
+        if (m_workStarted == started && !m_pollInFlight)
             break;
     }
 }
@@ -478,7 +487,7 @@ void NowPlayingService::send(const QString &command)
             names.append(it.key());
     }
     MediaPlayers *players = media();
-    m_queue->start([this, players, names, method] {
+    startWork([this, players, names, method] {
         for (const QString &name : names)
             players->command(name, method);
         QMetaObject::invokeMethod(this, [this] { poll(); }, Qt::QueuedConnection);
@@ -511,7 +520,7 @@ void NowPlayingService::duck()
         const QString name = m_playerOf.key(p);
         MediaPlayers *players = media();
         const auto sleep = m_env.sleep;
-        m_queue->start([this, players, name, p, sleep] {
+        startWork([this, players, name, p, sleep] {
             const auto state = players->read(name);
             const auto saved = state ? level(state->volume) : std::nullopt;
             if (!state || state->status != QLatin1String("Playing") || !saved || *saved < 1)
@@ -522,7 +531,7 @@ void NowPlayingService::duck()
                 // On record before the first step of the fade.
                 m_duckedVolumes.insert(p, *saved);
                 saveLedger();
-                m_queue->start([players, name, saved, sleep] {
+                startWork([players, name, saved, sleep] {
                     const int ms = int(kFadeDown * 1000 / 12);
                     for (int l : NowPlayingText::fadeLevels(*saved, NowPlayingText::loweredLevel(*saved))) {
                         players->setVolume(name, double(l) / 100.0);
@@ -552,7 +561,7 @@ void NowPlayingService::putBack(bool fade, bool wait)
         return;
     MediaPlayers *players = media();
     const auto sleep = m_env.sleep;
-    m_queue->start([players, volumes, fade, sleep] {
+    startWork([players, volumes, fade, sleep] {
         const QHash<QString, Player> playerOf = resolve(players, players->playerNames());
         for (auto it = volumes.begin(); it != volumes.end(); ++it) {
             const QString name = playerOf.key(it.key());
