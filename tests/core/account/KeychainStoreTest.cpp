@@ -1,11 +1,11 @@
 #include "FakeSecretStore.h"
+#include "SecondCopy.h"
 
 #include "account/KeychainStore.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
-#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -173,15 +173,6 @@ TEST(KeychainStoreExit, AWriteRunningAtTheEndFinishesBeforeTheApplicationObjectG
         KeychainStore::setAsync(QStringLiteral("v"), QStringLiteral("s"), QStringLiteral("a"), &context, [](bool) {});
         return;
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=KeychainStoreExit.AWriteRunningAtTheEndFinishesBeforeTheApplicationObjectGoes")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray out = child.readAllStandardOutput();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    const QByteArray out = runSecondCopy(kChild);
     EXPECT_TRUE(out.contains("written while the application object exists")) << out.constData();
 }

@@ -1,11 +1,11 @@
 #include "HttpTestServer.h"
+#include "SecondCopy.h"
 
 #include "network/HttpClient.h"
 #include "network/SecureNetwork.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -35,15 +35,6 @@ TEST(SecureNetworkExit, TheSessionIsDeletedWhileTheApplicationObjectStillExists)
         });
         return;
     }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=SecureNetworkExit.TheSessionIsDeletedWhileTheApplicationObjectStillExists")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray out = child.readAllStandardOutput();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    const QByteArray out = runSecondCopy(kChild);
     EXPECT_TRUE(out.contains("session deleted before the application object")) << out.constData();
 }
