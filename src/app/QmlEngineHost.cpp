@@ -6,22 +6,10 @@
 #include <QTimer>
 #include <malloc.h>
 
-// The images Qt Quick decoded for the views are kept, unreferenced, in a process-wide store for
-// a while after the views are gone. Its purge is exported by Qt Quick but declared only in its
-// private headers, which are not installed here.
-QT_BEGIN_NAMESPACE
-class QQuickPixmap
-{
-public:
-    static void purgeCache();
-};
-QT_END_NAMESPACE
-
 namespace {
 // Hands the freed heap back to the system: the process lives on in the tray.
 void dropCachesAndTrim()
 {
-    QQuickPixmap::purgeCache();
     QPixmapCache::clear();
     malloc_trim(0);
 }
