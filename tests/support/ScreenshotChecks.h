@@ -7,6 +7,7 @@
 
 #include "AppFont.h"
 #include "AppIconProvider.h"
+#include "ScreenCheck.h"
 #include "TestEnvironment.h"
 
 #include <QColor>
@@ -110,16 +111,16 @@ protected:
         engine.reset();
     }
 
-    // Shows `body` (QML items, with the Sarvel module imported) in a window of `size` filled
-    // with `color`, on an engine set up as the application's.
-    void load(const QByteArray &body, QSize size, QColor color = kPageBackground)
+    // Shows `body` (QML items, with the Sarvel module and any further `imports` lines) in a
+    // window of `size` filled with `color`, on an engine set up as the application's.
+    void load(const QByteArray &body, QSize size, QColor color = kPageBackground, const QByteArray &imports = {})
     {
         closeScene();
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
         QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: "
+        component.setData(imports + "import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: "
                               + QByteArray::number(size.width()) + "; height: " + QByteArray::number(size.height())
                               + "; visible: true\n color: \"" + color.name().toLatin1() + "\"\n" + body + "\n}\n",
                           QUrl(QStringLiteral("qrc:/screenshot-test/Scene.qml")));
@@ -202,6 +203,18 @@ protected:
         if (!dir.isEmpty())
             shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         return shot;
+    }
+
+    // Fails the test with every fault the screen check finds in `of`'s scene (the test's own
+    // window by default): cut texts, pieces outside their card, stock controls, empty delegate
+    // labels, and any of `keyTexts` not shown.
+    void checkScreen(const QStringList &keyTexts = {}, const ScreenCheckOptions &options = {},
+                     QQuickWindow *of = nullptr)
+    {
+        QQuickWindow *w = of ? of : window.get();
+        ASSERT_TRUE(w) << "no window to check";
+        const QStringList found = ScreenCheck::faults(w->contentItem(), keyTexts, options);
+        EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QLatin1Char('\n')));
     }
 
     // As `shoot`, once every web view on screen shows its page (or `waitMs` have passed).

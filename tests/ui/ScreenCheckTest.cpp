@@ -1,0 +1,77 @@
+// The screen check itself: each fault it exists for is found in a scene that has it, and a
+// scene built the design system's way passes clean.
+#include "ScreenshotChecks.h"
+
+class ScreenCheckTest : public ScreenshotTest
+{
+protected:
+    ScreenCheckTest() : ScreenshotTest(nullptr, "SARVEL_SCREEN_CHECK_SHOT_DIR") {}
+
+    QStringList faultsOf(const QByteArray &body, const QStringList &keys = {}, const ScreenCheckOptions &options = {})
+    {
+        load(body, {600, 400}, kPageBackground, "import QtQuick.Controls\n");
+        if (!window)
+            return {QStringLiteral("scene did not load")};
+        settleFor(50);
+        return ScreenCheck::faults(window->contentItem(), keys, options);
+    }
+};
+
+TEST_F(ScreenCheckTest, FindsEachFaultItExistsFor)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"a stock button", "Button { text: 'Go' }", "stock background"},
+        {"a stock slider", "Slider { width: 200 }", "stock"},
+        {"a line cut by its clip", "Item { width: 60; height: 20; clip: true; Text { width: 60; text: 'A much longer line than fits' } }",
+         "text wider than its box"},
+        {"a line cut at a line count", "Text { width: 80; wrapMode: Text.Wrap; maximumLineCount: 1; text: 'Two words and many more words' }",
+         "text cut"},
+        {"a child outside its card",
+         "ObsidianCard { x: 20; y: 20; width: 200; height: 100; Rectangle { x: 150; width: 120; height: 20; color: 'red' } }",
+         "outside its card"},
+        {"an empty delegate label", "Column { Repeater { model: 2; Text { width: 100; height: 16; text: '' } } }",
+         "empty label in a delegate"},
+    };
+    for (const Case &c : cases) {
+        const QStringList found = faultsOf(c.body);
+        EXPECT_TRUE(found.join('\n').contains(QLatin1String(c.expected)))
+            << c.what << ": " << qPrintable(found.join('\n'));
+    }
+}
+
+TEST_F(ScreenCheckTest, PassesAViewBuiltOurWayAndFindsMissingTexts)
+{
+    const QByteArray body = "ObsidianCard { x: 20; y: 20; width: 300; height: 160\n"
+                            "  Column { x: 16; y: 16; width: 268\n"
+                            "    Text { width: parent.width; text: 'Start a focus session'; color: 'white' }\n"
+                            "    Text { objectName: 'longTitle'; width: 80; elide: Text.ElideRight; text: 'A long assignment title'; color: 'white' }\n"
+                            "    Button { text: 'Go'; background: Rectangle { color: '#222' } }\n"
+                            "    Repeater { model: ['One', 'Two']; Text { required property string modelData; text: modelData; color: 'white' } }\n"
+                            "  }\n"
+                            "}";
+    EXPECT_EQ(faultsOf(body, {"Start a focus session", "Two"}), QStringList());
+    EXPECT_EQ(faultsOf(body, {"Cancel"}), QStringList{"key text not shown: \"Cancel\""});
+    // Declared eliding is the view's to choose, unless the screen must show the text whole.
+    ScreenCheckOptions whole;
+    whole.mustShowWhole = {"longTitle"};
+    EXPECT_TRUE(faultsOf(body, {}, whole).join('\n').contains("must show whole"));
+}
+
+TEST_F(ScreenCheckTest, OptionsLetTheViewDeclareWhatItMeans)
+{
+    ScreenCheckOptions options;
+    options.mayBeStock = {"plain"};
+    options.mayOverflow = {"badge"};
+    EXPECT_EQ(faultsOf("ObsidianCard { x: 20; y: 20; width: 200; height: 100\n"
+                       "  Rectangle { objectName: 'badge'; x: 190; y: -8; width: 20; height: 20 }\n"
+                       "}\n"
+                       "Button { objectName: 'plain'; y: 200; text: 'Go' }",
+                       {}, options),
+              QStringList());
+}
