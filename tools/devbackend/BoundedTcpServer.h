@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -47,6 +48,7 @@ public:
     {
         QByteArray head;
         qint64 bodyLeft = 0;
+        qint64 refusedBodyLeft = 0; // of a body refused for its size: what is still to come
 
         int feed(QByteArray data, qint64 maxBody)
         {
@@ -87,8 +89,10 @@ public:
                         length = v;
                     }
                 }
-                if (length > maxBody)
+                if (length > maxBody) {
+                    refusedBodyLeft = length - data.size();
                     return 413;
+                }
                 bodyLeft = length;
             }
             return 0;
@@ -108,7 +112,9 @@ protected:
         // Connected before the server's reader, so it runs first.
         connect(socket, &QTcpSocket::readyRead, socket, [socket, state, maxBody] {
             if (state->refused) {
-                socket->readAll();
+                state->drainLeft -= socket->readAll().size();
+                if (state->drainLeft <= 0)
+                    socket->disconnectFromHost();
                 return;
             }
             const QByteArray buffered = socket->peek(socket->bytesAvailable());
@@ -127,6 +133,7 @@ private:
         Framing framing;
         qint64 unread = 0; // bytes the server had left unread after its last turn
         bool refused = false;
+        qint64 drainLeft = 0;
     };
     struct Pending
     {
@@ -146,7 +153,14 @@ private:
         const QByteArray body = "{\"code\":" + QByteArray::number(status) + ",\"error_code\":\"request_refused\",\"msg\":\"" + reason + "\"}";
         socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: application/json\r\nContent-Length: "
                       + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
+        // A client still sending a body it announced would see its connection reset, and maybe
+        // not the answer: up to 1 MiB of it is read and dropped, for two seconds at most.
+        state->drainLeft = status == 413 ? qMin<qint64>(state->framing.refusedBodyLeft, 1024 * 1024) : 0;
+        if (state->drainLeft <= 0) {
+            socket->disconnectFromHost();
+            return;
+        }
+        QTimer::singleShot(2000, socket, [socket] { socket->disconnectFromHost(); });
     }
 
     qint64 m_maxBody;

@@ -1102,7 +1102,9 @@ int main(int argc, char *argv[])
     backend.codeInterval = qMax<qint64>(0, parser.value(intervalOption).toLongLong());
     if (parser.isSet(secretOption))
         backend.jwtSecret = parser.value(secretOption).toUtf8();
-    for (const QString &password : commonPasswords() + QSet<QString>(parser.values(breachedOption).cbegin(), parser.values(breachedOption).cend()))
+    QStringList breached = parser.values(breachedOption);
+    breached += QStringList(commonPasswords().cbegin(), commonPasswords().cend());
+    for (const QString &password : std::as_const(breached))
         backend.breached.insert(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
     backend.dataDir = parser.isSet(dataOption)
         ? parser.value(dataOption)

@@ -520,7 +520,8 @@ void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
     connect(reply, &QNetworkReply::readyRead, this, [reply, take] { take(reply->readAll()); });
     connect(reply, &QNetworkReply::finished, this, [this, reply, file, hash, writeFailed, tooLarge, take, work, sha256] {
         reply->deleteLater();
-        take(reply->readAll());
+        if (!*tooLarge)
+            take(reply->readAll());
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool flushed = *tooLarge || file->flush();
         file->close();
