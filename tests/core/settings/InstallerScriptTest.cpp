@@ -148,6 +148,7 @@ protected:
     // (or `pid` when given), and returns which copy it reopened.
     QString runScript(const QString &pid = {})
     {
+        QFile::remove(marker);
         QProcess oldApp;
         oldApp.start(QStringLiteral("sleep"), {QStringLiteral("0.2")});
         EXPECT_TRUE(oldApp.waitForStarted());
