@@ -352,7 +352,16 @@ public:
             failures.remove(email);
         return failures.value(email).size() >= kMaxFailures;
     }
-    void recordFailure(const QString &email) { failures[email].append(QDateTime::currentSecsSinceEpoch()); }
+    void recordFailure(const QString &email)
+    {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        // Many addresses tried once each must not grow the table without end.
+        if (failures.size() > 10000) {
+            for (auto it = failures.begin(); it != failures.end();)
+                it = it->last() <= now - kFailureWindow ? failures.erase(it) : std::next(it);
+        }
+        failures[email].append(now);
+    }
 
     // Mails a code: false when one went to the address within the last minute.
     bool mail(const QString &email, const QString &type)
