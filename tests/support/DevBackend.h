@@ -2,12 +2,18 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
 
 // The local backend process for the tests that run end to end: started on a free port with its
 // data in a folder of its own, and named to the application through the backend address and
@@ -76,6 +82,44 @@ public:
                 last = o[QStringLiteral("code")].toString();
         }
         return last;
+    }
+
+    // What the student does on the local Google page: opens it, types `email` and submits the
+    // form. Returns where the page sends the browser (empty when it refuses); `status` gets the
+    // answer's status.
+    static QUrl completeGoogle(const QUrl &authorize, const QString &email, int *status = nullptr)
+    {
+        QNetworkAccessManager net;
+        auto finish = [](QNetworkReply *reply) {
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec();
+            reply->deleteLater();
+            return reply;
+        };
+        const QString page = QString::fromUtf8(finish(net.get(QNetworkRequest(authorize)))->readAll());
+        auto field = [&page](const QString &name) {
+            return QRegularExpression(QStringLiteral("name=\"%1\" value=\"([^\"]*)\"").arg(name)).match(page).captured(1);
+        };
+        QByteArray form;
+        for (const auto &[name, value] : {std::pair{QStringLiteral("code_challenge"), field(QStringLiteral("code_challenge"))},
+                                          std::pair{QStringLiteral("form_token"), field(QStringLiteral("form_token"))},
+                                          std::pair{QStringLiteral("email"), email}})
+            form += (form.isEmpty() ? "" : "&") + name.toLatin1() + '=' + QUrl::toPercentEncoding(value);
+        QUrl complete(authorize);
+        complete.setPath(QStringLiteral("/auth/v1/authorize/complete"));
+        complete.setQuery(QString());
+        QNetworkRequest request(complete);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        // A browser names the page's origin on a form's POST.
+        request.setRawHeader("Origin", (authorize.scheme() + QStringLiteral("://") + authorize.authority()).toLatin1());
+        QNetworkReply *reply = finish(net.post(request, form));
+        if (status)
+            *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return QUrl::fromEncoded(reply->rawHeader("Location"));
     }
 
 private:

@@ -26,6 +26,12 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include "BoundedTcpServer.h"
+#include "account/CommonPasswords.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
 #include <qrencode.h>
 
 #include <cstdio>
@@ -125,7 +131,15 @@ QString qrSvg(const QString &text)
 class DevBackend
 {
 public:
+    static constexpr int kMaxCodeTries = 5;
+    static constexpr int kMaxFailures = 10;
+    static constexpr qint64 kFailureWindow = 300;
+
     QString publishableKey;
+    QByteArray dummySalt = randomBytes(16);
+    QHash<QString, QList<qint64>> failures;
+    // SHA-1 digests (upper-case hex) of the passwords the range interface lists as breached.
+    QSet<QByteArray> breached;
     QByteArray jwtSecret = randomBytes(32);
     qint64 accessSeconds = 3600;
     QString dataDir;
@@ -152,6 +166,7 @@ public:
             " created_at text, birth_month integer, birth_year integer, terms_agreed_at text)",
             "create table if not exists feedback(id integer primary key autoincrement, user_id text, rating integer,"
             " message text, app_version text, created_at text)",
+            "create table if not exists form_tokens(token text primary key, challenge text, created integer, used integer default 0)",
         };
         for (const char *s : schema) {
             QSqlQuery q;
@@ -159,6 +174,12 @@ public:
                 fprintf(stderr, "devbackend: %s\n", qPrintable(q.lastError().text()));
                 return false;
             }
+        }
+        // Columns later versions added; an older database gains them, a newer one already has them.
+        for (const char *s : {"alter table codes add column tries integer default 0",
+                              "alter table challenges add column tries integer default 0"}) {
+            QSqlQuery q;
+            q.exec(QString::fromLatin1(s));
         }
         return true;
     }
@@ -305,9 +326,41 @@ public:
         QSqlQuery q;
         q.prepare("select salt, hash from users where id = ?");
         q.addBindValue(userID);
-        if (!q.exec() || !q.next() || q.value(1).toByteArray().isEmpty())
+        if (!q.exec() || !q.next() || q.value(1).toByteArray().isEmpty()) {
+            // The same work as for a real account, so the time taken tells nothing.
+            hashPassword(password, dummySalt);
             return false;
+        }
         return hashPassword(password, q.value(0).toByteArray()) == q.value(1).toByteArray();
+    }
+
+    bool hasPassword(const QString &userID) const
+    {
+        QSqlQuery q;
+        q.prepare("select length(hash) from users where id = ?");
+        q.addBindValue(userID);
+        return q.exec() && q.next() && q.value(0).toInt() > 0;
+    }
+
+    // Failed password sign-ins per address in the last five minutes.
+    bool tooManyFailures(const QString &email)
+    {
+        QList<qint64> &times = failures[email];
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        times.removeIf([now](qint64 t) { return t <= now - kFailureWindow; });
+        if (times.isEmpty())
+            failures.remove(email);
+        return failures.value(email).size() >= kMaxFailures;
+    }
+    void recordFailure(const QString &email)
+    {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        // Many addresses tried once each must not grow the table without end.
+        if (failures.size() > 10000) {
+            for (auto it = failures.begin(); it != failures.end();)
+                it = it->last() <= now - kFailureWindow ? failures.erase(it) : std::next(it);
+        }
+        failures[email].append(now);
     }
 
     // Mails a code: false when one went to the address within the last minute.
@@ -321,6 +374,12 @@ public:
         if (codeInterval > 0 && recent.exec() && recent.next() && recent.value(0).toInt() > 0)
             return false;
         const QString code = sixDigits();
+        // A new code voids the older ones of its kind.
+        QSqlQuery old;
+        old.prepare("update codes set used = 1 where email = ? and type = ? and used = 0");
+        old.addBindValue(email);
+        old.addBindValue(type);
+        old.exec();
         QSqlQuery q;
         q.prepare("insert into codes(email, type, code, created) values(?, ?, ?, ?)");
         q.addBindValue(email);
@@ -338,23 +397,36 @@ public:
         return true;
     }
 
+    // Takes a live code of one of `types`; a wrong guess counts against every live code of
+    // those kinds, and the fifth voids them.
     bool takeCode(const QString &email, const QStringList &types, const QString &code)
     {
         QSqlQuery q;
-        q.prepare("select rowid, type from codes where email = ? and code = ? and used = 0 and created > ?");
+        q.prepare("select rowid, type, code from codes where email = ? and used = 0 and created > ?");
         q.addBindValue(email);
-        q.addBindValue(code);
         q.addBindValue(QDateTime::currentSecsSinceEpoch() - 600);
         if (!q.exec())
             return false;
+        QVariantList live;
         while (q.next()) {
             if (!types.contains(q.value(1).toString()))
                 continue;
+            if (!code.isEmpty() && q.value(2).toString() == code) {
+                QSqlQuery u;
+                u.prepare("update codes set used = 1 where rowid = ?");
+                u.addBindValue(q.value(0));
+                u.exec();
+                return true;
+            }
+            live.append(q.value(0));
+        }
+        for (const QVariant &rowid : live) {
             QSqlQuery u;
-            u.prepare("update codes set used = 1 where rowid = ?");
-            u.addBindValue(q.value(0));
+            u.prepare("update codes set tries = coalesce(tries, 0) + 1,"
+                      " used = case when coalesce(tries, 0) + 1 >= ? then 1 else used end where rowid = ?");
+            u.addBindValue(kMaxCodeTries);
+            u.addBindValue(rowid);
             u.exec();
-            return true;
         }
         return false;
     }
@@ -414,6 +486,15 @@ public:
                 return error(Status::UnprocessableEntity, "user_already_exists", "User already registered");
             if (!mail(email, "signup"))
                 return error(Status::TooManyRequests, "over_email_send_rate_limit", "Wait a minute");
+            // Whoever proves the mailbox sets the password: one chosen by an earlier, unproven
+            // sign-up of the same address must not survive the confirmation.
+            const QByteArray salt = randomBytes(16);
+            QSqlQuery u;
+            u.prepare("update users set salt = ?, hash = ? where id = ?");
+            u.addBindValue(salt);
+            u.addBindValue(hashPassword(password, salt));
+            u.addBindValue(*existing);
+            u.exec();
             return QHttpServerResponse(userObject(*existing));
         }
         const QString id = createUser(email, password, false);
@@ -426,10 +507,16 @@ public:
         const QString grant = r.query().queryItemValue("grant_type");
         const QJsonObject b = bodyOf(r);
         if (grant == "password") {
+            const QString email = b.value("email").toString().trimmed().toLower();
+            if (tooManyFailures(email))
+                return error(Status::TooManyRequests, "over_request_rate_limit", "Too many sign-in attempts. Try again later.");
             bool confirmed = false;
-            const auto id = userByEmail(b.value("email").toString().trimmed().toLower(), &confirmed);
-            if (!id || !passwordMatches(*id, b.value("password").toString()))
+            const auto id = userByEmail(email, &confirmed);
+            // An unknown address costs the same hashing as a known one.
+            if (!passwordMatches(id.value_or(QString()), b.value("password").toString())) {
+                recordFailure(email);
                 return error(Status::BadRequest, "invalid_credentials", "Invalid login credentials");
+            }
             if (!confirmed)
                 return error(Status::BadRequest, "email_not_confirmed", "Email not confirmed");
             return QHttpServerResponse(newSession(*id));
@@ -440,8 +527,14 @@ public:
             q.addBindValue(b.value("refresh_token").toString());
             if (!q.exec() || !q.next() || q.value(4).toInt())
                 return error(Status::BadRequest, "refresh_token_not_found", "Invalid Refresh Token");
-            if (q.value(1).toInt())
+            if (q.value(1).toInt()) {
+                // A used token coming back means two holders: the session ends for both.
+                QSqlQuery revoke;
+                revoke.prepare("update sessions set revoked = 1 where id = ?");
+                revoke.addBindValue(q.value(0));
+                revoke.exec();
                 return error(Status::BadRequest, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+            }
             QSqlQuery u;
             u.prepare("update refresh_tokens set used = 1 where token = ?");
             u.addBindValue(b.value("refresh_token").toString());
@@ -661,6 +754,9 @@ public:
         }
         if (parts.size() == 2 && parts[1] == "verify" && r.method() == M::Post) {
             const QJsonObject b = bodyOf(r);
+            // New challenges are free, so the guesses per factor are counted too.
+            if (tooManyFailures(QStringLiteral("factor:") + factorID))
+                return error(Status::TooManyRequests, "over_request_rate_limit", "Too many attempts. Try again later.");
             QSqlQuery ch;
             ch.prepare("select created from challenges where id = ? and factor_id = ?");
             ch.addBindValue(b.value("challenge_id").toString());
@@ -672,8 +768,20 @@ public:
             bool ok = false;
             for (qint64 s : {step - 1, step, step + 1})
                 ok = ok || totp(key, s) == b.value("code").toString();
-            if (!ok)
+            if (!ok) {
+                // Like an e-mailed code, a challenge takes five wrong guesses and no more.
+                QSqlQuery t;
+                t.prepare("update challenges set tries = coalesce(tries, 0) + 1 where id = ?");
+                t.addBindValue(b.value("challenge_id").toString());
+                t.exec();
+                QSqlQuery d;
+                d.prepare("delete from challenges where id = ? and tries >= ?");
+                d.addBindValue(b.value("challenge_id").toString());
+                d.addBindValue(kMaxCodeTries);
+                d.exec();
+                recordFailure(QStringLiteral("factor:") + factorID);
                 return error(Status::UnprocessableEntity, "mfa_verification_failed", "Invalid TOTP code entered");
+            }
             QSqlQuery del;
             del.prepare("delete from challenges where id = ?");
             del.addBindValue(b.value("challenge_id").toString());
@@ -756,10 +864,14 @@ public:
             return error(Status::Unauthorized, "bad_jwt", "Invalid token");
         if (r.method() == QHttpServerRequest::Method::Post) {
             const QJsonObject b = bodyOf(r);
+            const QJsonValue rating = b.value("rating");
+            if (!rating.isUndefined() && !rating.isNull()
+                && (!rating.isDouble() || rating.toDouble() != double(rating.toInt()) || rating.toInt() < 1 || rating.toInt() > 5))
+                return error(Status::BadRequest, "23514", "The rating must be a whole number from 1 to 5");
             QSqlQuery q;
             q.prepare("insert into feedback(user_id, rating, message, app_version, created_at) values(?, ?, ?, ?, ?)");
             q.addBindValue(c->userID);
-            q.addBindValue(b.contains("rating") ? QVariant(b.value("rating").toInt()) : QVariant());
+            q.addBindValue(rating.isDouble() ? QVariant(rating.toInt()) : QVariant());
             q.addBindValue(b.value("message").toString());
             q.addBindValue(b.contains("app_version") ? QVariant(b.value("app_version").toString()) : QVariant());
             q.addBindValue(isoNow());
@@ -838,6 +950,9 @@ public:
     }
 
     // --- the stand-in for the Google step
+    //
+    // It cannot know who the student is, so it never stands in for an account that has a
+    // password, and it completes only from its own page: by POST, with the page's one-time token.
 
     QHttpServerResponse authorize(const QHttpServerRequest &r)
     {
@@ -845,36 +960,76 @@ public:
         if (q.queryItemValue("redirect_to", QUrl::FullyDecoded) != "sarvel://auth-callback"
             || q.queryItemValue("code_challenge_method").toLower() != "s256" || q.queryItemValue("code_challenge").isEmpty())
             return QHttpServerResponse("text/plain", "This sign-in link is not valid.", Status::BadRequest);
-        const QString challenge = q.queryItemValue("code_challenge").toHtmlEscaped();
+        const QString challenge = q.queryItemValue("code_challenge", QUrl::FullyDecoded);
+        const QString formToken = randomToken();
+        QSqlQuery ins;
+        ins.prepare("insert into form_tokens(token, challenge, created) values(?, ?, ?)");
+        ins.addBindValue(formToken);
+        ins.addBindValue(challenge);
+        ins.addBindValue(QDateTime::currentSecsSinceEpoch());
+        ins.exec();
         const QByteArray page = QStringLiteral(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sign in (local backend)</title></head>"
             "<body style=\"font-family:sans-serif;max-width:28em;margin:4em auto\">"
             "<h1>Google sign-in (local stand-in)</h1><p>This local backend stands in for Google. "
-            "Enter the address of the account to sign in as.</p>"
-            "<form method=\"get\" action=\"/auth/v1/authorize/complete\">"
+            "Enter the address of the account to sign in as. Accounts that have a password sign in with it.</p>"
+            "<form method=\"post\" action=\"/auth/v1/authorize/complete\">"
             "<input type=\"hidden\" name=\"code_challenge\" value=\"%1\">"
+            "<input type=\"hidden\" name=\"form_token\" value=\"%2\">"
             "<input type=\"email\" name=\"email\" required autofocus> <button type=\"submit\">Continue</button>"
-            "</form></body></html>").arg(challenge).toUtf8();
-        return QHttpServerResponse("text/html; charset=utf-8", page);
+            "</form></body></html>").arg(challenge.toHtmlEscaped(), formToken).toUtf8();
+        QHttpServerResponse response("text/html; charset=utf-8", page);
+        response.addHeader("Cache-Control", "no-store");
+        response.addHeader("Content-Security-Policy", "frame-ancestors 'none'");
+        response.addHeader("X-Frame-Options", "DENY");
+        return response;
+    }
+
+    // The request came from a page this server served: browsers name the origin of a form's POST.
+    static bool fromOwnPage(const QHttpServerRequest &r)
+    {
+        const QByteArray own = "http://" + r.value("Host");
+        const QByteArray origin = r.value("Origin");
+        if (!origin.isEmpty())
+            return origin == own;
+        return r.value("Referer").startsWith(own + "/auth/v1/authorize?");
     }
 
     QHttpServerResponse authorizeComplete(const QHttpServerRequest &r)
     {
-        const QUrlQuery q = r.query();
+        if (r.method() != QHttpServerRequest::Method::Post)
+            return QHttpServerResponse("text/plain", "Continue from the sign-in page.", Status::MethodNotAllowed);
+        if (!fromOwnPage(r))
+            return QHttpServerResponse("text/plain", "Continue from the sign-in page.", Status::Forbidden);
+        QString form = QString::fromUtf8(r.body());
+        form.replace(QLatin1Char('+'), QStringLiteral("%20"));
+        const QUrlQuery q(form);
         const QString email = q.queryItemValue("email", QUrl::FullyDecoded).trimmed().toLower();
         const QString challenge = q.queryItemValue("code_challenge", QUrl::FullyDecoded);
-        if (!email.contains('@') || challenge.isEmpty())
+        const QString formToken = q.queryItemValue("form_token", QUrl::FullyDecoded);
+
+        // The page's token works once, for the sign-in it was made for, within ten minutes.
+        QSqlQuery t;
+        t.prepare("select challenge, created, used from form_tokens where token = ?");
+        t.addBindValue(formToken);
+        const bool known = !formToken.isEmpty() && t.exec() && t.next();
+        const bool fresh = known && !t.value(2).toInt() && t.value(1).toLongLong() > QDateTime::currentSecsSinceEpoch() - 600
+            && t.value(0).toString() == challenge;
+        if (known) {
+            QSqlQuery u;
+            u.prepare("update form_tokens set used = 1 where token = ?");
+            u.addBindValue(formToken);
+            u.exec();
+        }
+        if (!fresh || challenge.isEmpty())
+            return QHttpServerResponse("text/plain", "This sign-in page has expired. Start again from Sarvel.", Status::Forbidden);
+        if (!email.contains('@'))
             return QHttpServerResponse("text/plain", "Enter an e-mail address.", Status::BadRequest);
-        bool confirmed = false;
         QString userID;
-        if (const auto existing = userByEmail(email, &confirmed)) {
+        if (const auto existing = userByEmail(email)) {
+            if (hasPassword(*existing))
+                return QHttpServerResponse("text/plain", "This account signs in with its password.", Status::Forbidden);
             userID = *existing;
-            if (!confirmed) {
-                QSqlQuery u;
-                u.prepare("update users set confirmed = 1 where id = ?");
-                u.addBindValue(userID);
-                u.exec();
-            }
         } else {
             userID = createUser(email, QString(), true);
         }
@@ -890,6 +1045,26 @@ public:
         QHttpServerResponse response("text/plain", "Returning to Sarvel.", Status::Found);
         response.addHeader("Location", "sarvel://auth-callback?code=" + QUrl::toPercentEncoding(code));
         return response;
+    }
+
+    // --- the breached-password range interface: the remainders of the listed passwords whose
+    // SHA-1 starts with the five digits asked, padded with decoys of count 0 when asked to.
+
+    QHttpServerResponse range(const QString &prefix, const QHttpServerRequest &r) const
+    {
+        const QByteArray wanted = prefix.toUpper().toLatin1();
+        static const QRegularExpression hex5(QStringLiteral("^[0-9A-F]{5}$"));
+        if (!hex5.match(QString::fromLatin1(wanted)).hasMatch())
+            return QHttpServerResponse("text/plain", "The hash prefix was not in a valid format", Status::BadRequest);
+        QByteArray body;
+        for (const QByteArray &digest : breached)
+            if (digest.startsWith(wanted))
+                body += digest.mid(5) + ":1\r\n";
+        if (r.value("Add-Padding") == "true") {
+            for (int i = 0; i < 20; ++i)
+                body += randomBytes(18).toHex().toUpper().left(35) + ":0\r\n";
+        }
+        return QHttpServerResponse("text/plain", body);
     }
 };
 
@@ -922,7 +1097,11 @@ int main(int argc, char *argv[])
     QCommandLineOption challengeLifetimeOption(QStringLiteral("challenge-token-lifetime"),
                                                QStringLiteral("Seconds a human-check token of the stand-in provider lives."),
                                                QStringLiteral("seconds"), QStringLiteral("300"));
-    parser.addOptions({portOption, dataOption, keyOption, ttlOption, intervalOption, secretOption, adminOption, challengeLifetimeOption});
+    QCommandLineOption breachedOption(QStringLiteral("breached-password"),
+                                      QStringLiteral("A password the breached-password range interface lists, besides the common ones (repeatable)."),
+                                      QStringLiteral("password"));
+    parser.addOptions({portOption, dataOption, keyOption, ttlOption, intervalOption, secretOption, adminOption, challengeLifetimeOption,
+                       breachedOption});
     parser.process(app);
 
     DevBackend backend;
@@ -932,6 +1111,10 @@ int main(int argc, char *argv[])
     backend.codeInterval = qMax<qint64>(0, parser.value(intervalOption).toLongLong());
     if (parser.isSet(secretOption))
         backend.jwtSecret = parser.value(secretOption).toUtf8();
+    QStringList breached = parser.values(breachedOption);
+    breached += QStringList(commonPasswords().cbegin(), commonPasswords().cend());
+    for (const QString &password : std::as_const(breached))
+        backend.breached.insert(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
     backend.dataDir = parser.isSet(dataOption)
         ? parser.value(dataOption)
         : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("SarvelMeboApp-devbackend"));
@@ -953,6 +1136,9 @@ int main(int argc, char *argv[])
     server.route(QStringLiteral("/auth/v1/factors/<arg>/verify"), withArg);
     server.route(QStringLiteral("/auth/v1/authorize"), [&backend](const QHttpServerRequest &r) { return backend.authorize(r); });
     server.route(QStringLiteral("/auth/v1/authorize/complete"), [&backend](const QHttpServerRequest &r) { return backend.authorizeComplete(r); });
+    // The breached-password range interface: point the check's address here.
+    server.route(QStringLiteral("/range/<arg>"), QHttpServerRequest::Method::Get,
+                 [&backend](const QString &prefix, const QHttpServerRequest &r) { return backend.range(prefix, r); });
 
     // The human-check provider's stand-in: point the challenge host setting here.
     const qint64 challengeLifetimeMs = qMax<qint64>(100, qint64(parser.value(challengeLifetimeOption).toDouble() * 1000));
@@ -970,7 +1156,14 @@ int main(int argc, char *argv[])
         return response;
     });
 
-    const quint16 port = server.listen(QHostAddress::LocalHost, quint16(parser.value(portOption).toUInt()));
+    // Bodies are bounded at the socket: the server would read any size before a handler runs.
+    auto *listener = new BoundedTcpServer(64 * 1024);
+    const bool listening = listener->listen(QHostAddress::LocalHost, quint16(parser.value(portOption).toUInt()));
+    const quint16 port = listening ? listener->serverPort() : 0;
+    if (listening) {
+        server.bind(listener);
+        listener->followServerReads();
+    }
     if (port == 0) {
         fprintf(stderr, "devbackend: cannot listen on 127.0.0.1\n");
         return 1;

@@ -48,6 +48,7 @@ extern char **environ;
 namespace {
 
 AppUpdater *g_shared = nullptr;
+std::optional<QString> g_builtInKeyForTesting;
 
 const QString kEllipsis = QString(QChar(0x2026));
 
@@ -186,8 +187,17 @@ QUrl AppUpdater::site()
 
 QString AppUpdater::publicKey()
 {
-    return Preferences::standard()->stringValue(QStringLiteral("updates.publicKey"),
-                                                QStringLiteral(SARVEL_UPDATE_PUBLIC_KEY));
+    // A preference is a file the student's programs can write: it must not replace the key the
+    // build was signed for.
+    const QString builtIn = g_builtInKeyForTesting.value_or(QStringLiteral(SARVEL_UPDATE_PUBLIC_KEY));
+    if (!builtIn.isEmpty())
+        return builtIn;
+    return Preferences::standard()->stringValue(QStringLiteral("updates.publicKey"));
+}
+
+void AppUpdater::setBuiltInPublicKeyForTesting(const std::optional<QString> &key)
+{
+    g_builtInKeyForTesting = key;
 }
 
 QString AppUpdater::installRoot()
@@ -239,8 +249,10 @@ bool AppUpdater::isInPlace() const
     const QString bundle = bundleFolder();
     if (bundle.isEmpty())
         return false;
-    const QString parent = QFileInfo(cleanAbsolute(bundle)).path();
-    return parent == installRoot();
+    // Resolved paths: a home folder or root reached through a link is still the same place.
+    const QString parent = QFileInfo(QFileInfo(cleanAbsolute(bundle)).path()).canonicalFilePath();
+    const QString root = QFileInfo(installRoot()).canonicalFilePath();
+    return !parent.isEmpty() && parent == root;
 }
 
 // --- published state
@@ -364,6 +376,9 @@ std::optional<AppUpdater::RemoteVersion> AppUpdater::parseManifest(const QByteAr
     m.notes = notes.toString();
     if (!optionalText(o, QStringLiteral("sha256"), m.sha256) || !optionalText(o, QStringLiteral("signature"), m.signature))
         return std::nullopt;
+    // An extra key: one that is not a positive whole number is left out, never fatal.
+    if (const auto size = wholeNumber(o.value(QStringLiteral("size"))); size && *size > 0)
+        m.size = *size;
     return m;
 }
 
@@ -443,7 +458,7 @@ void AppUpdater::failInstall(const QString &message)
 
 void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
 {
-    Q_UNUSED(update);
+    const qint64 cap = update.size.value_or(kDefaultDownloadCap);
     const QString work = QDir(QDir::tempPath()).filePath(
         QStringLiteral("SarvelUpdate-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     if (!QDir().mkdir(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
@@ -466,6 +481,8 @@ void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
     file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     auto hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
     auto writeFailed = std::make_shared<bool>(false);
+    auto received = std::make_shared<qint64>(0);
+    auto tooLarge = std::make_shared<bool>(false);
 
     QNetworkRequest request(url);
     SecureNetwork::prepare(request);
@@ -473,22 +490,44 @@ void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
     request.setTransferTimeout(60 * 1000);
     QNetworkReply *reply = SecureNetwork::session()->get(request);
     QPointer<AppUpdater> self(this);
-    connect(reply, &QNetworkReply::readyRead, this, [reply, file, hash, writeFailed] {
-        const QByteArray chunk = reply->readAll();
+    // Keeps a chunk unless it takes the download past its cap; then the download stops and
+    // what was written goes, so a server that never ends cannot fill the disk.
+    auto take = [reply, file, hash, writeFailed, received, tooLarge, cap](const QByteArray &chunk) {
+        if (*tooLarge)
+            return;
+        *received += chunk.size();
+        if (*received > cap) {
+            *tooLarge = true;
+            file->close();
+            file->remove();
+            reply->abort();
+            return;
+        }
         hash->addData(chunk);
         if (file->write(chunk) != chunk.size())
             *writeFailed = true;
+    };
+    // A declared length past the cap stops the download before a byte is kept.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, file, tooLarge, cap] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!*tooLarge && length.isValid() && length.toLongLong() > cap) {
+            *tooLarge = true;
+            file->close();
+            file->remove();
+            reply->abort();
+        }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, file, hash, writeFailed, work, sha256] {
+    connect(reply, &QNetworkReply::readyRead, this, [reply, take] { take(reply->readAll()); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, file, hash, writeFailed, tooLarge, take, work, sha256] {
         reply->deleteLater();
-        const QByteArray rest = reply->readAll();
-        hash->addData(rest);
-        if (file->write(rest) != rest.size())
-            *writeFailed = true;
+        if (!*tooLarge)
+            take(reply->readAll());
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool flushed = file->flush();
+        const bool flushed = *tooLarge || file->flush();
         file->close();
-        if (reply->error() != QNetworkReply::NoError || status != 200 || *writeFailed || !flushed) {
+        if (*tooLarge)
+            file->remove();
+        if (*tooLarge || reply->error() != QNetworkReply::NoError || status != 200 || *writeFailed || !flushed) {
             failInstall(downloadMessage());
             return;
         }
@@ -497,11 +536,11 @@ void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
             failInstall(mismatchMessage());
             return;
         }
-        handOver(work);
+        handOver(work, sha256);
     });
 }
 
-void AppUpdater::handOver(const QString &workFolder)
+void AppUpdater::handOver(const QString &workFolder, const QString &sha256)
 {
     const QString scriptPath = QDir(workFolder).filePath(QStringLiteral("install.sh"));
     const QByteArray text = installerScript();
@@ -514,7 +553,11 @@ void AppUpdater::handOver(const QString &workFolder)
         failInstall(downloadMessage());
         return;
     }
-    const int error = m_spawner ? m_spawner(scriptPath, {workFolder, QString::number(m_pid), installRoot()}) : ENOSYS;
+    // Run by the shell rather than as a program: a temporary folder mounted without exec
+    // rights still works. The script checks the archive against the signed checksum again.
+    const int error = m_spawner ? m_spawner(QStringLiteral("/bin/bash"),
+                                            {scriptPath, workFolder, QString::number(m_pid), installRoot(), sha256})
+                                : ENOSYS;
     if (error != 0) {
         failInstall(downloadMessage());
         return;

@@ -62,12 +62,16 @@ public:
         QString notes;
         std::optional<QString> sha256;
         std::optional<QString> signature;
+        // The archive's size in bytes, when the manifest gives it: the download stops past it.
+        std::optional<qint64> size;
         bool operator==(const RemoteVersion &) const = default;
     };
 
     static constexpr int kCheckIntervalSeconds = 21600;
     static constexpr double kCheckTimeoutSeconds = 10.0;
     static constexpr double kQuitDelaySeconds = 0.8;
+    // The most a download may bring when the manifest gives no size.
+    static constexpr qint64 kDefaultDownloadCap = 512LL * 1024 * 1024;
 
     // The fixed messages.
     static QString unreachableMessage();
@@ -95,9 +99,12 @@ public:
     // The update site (SARVEL_UPDATE_SITE_URL, preference "endpoint.update-site", default from
     // the build); https, or http only to this computer. Empty when unset or unusable.
     static QUrl site();
-    // The signing key (preference "updates.publicKey", default from the build): base64 of a
-    // 32-byte Ed25519 public key. An empty or bad key makes every signature check fail.
+    // The signing key: base64 of a 32-byte Ed25519 public key. The key built into the
+    // application wins; the preference "updates.publicKey" counts only when the build has none.
+    // An empty or bad key makes every signature check fail.
     static QString publicKey();
+    // For tests: stands in for the build's key (none: the build's own again).
+    static void setBuiltInPublicKeyForTesting(const std::optional<QString> &key);
     // The folder an in-place copy sits in (preference "updates.installRoot", default
     // "~/.local/opt"), as a clean absolute path.
     static QString installRoot();
@@ -149,6 +156,7 @@ public:
     void tick() { check(false); }
 
     // The running copy sits directly in the install root, so it can be replaced in place.
+    // Paths are compared once resolved, so a linked home or root still counts.
     bool isInPlace() const;
 
     // Never fails to the caller: every outcome lands in the published state.
@@ -181,7 +189,7 @@ private:
     void finishCheck(bool userInitiated, int status, bool transportOk, const QByteArray &body);
     void runInstall(const RemoteVersion &update, const QString &sha256);
     void failInstall(const QString &message);
-    void handOver(const QString &workFolder);
+    void handOver(const QString &workFolder, const QString &sha256);
 
     Clock *m_clock = nullptr;
     WebScheduler *m_scheduler = nullptr;

@@ -245,20 +245,7 @@ TEST_F(AuthDevBackendTest, GoogleThroughTheLocalPage)
 
     // The student types an address on the local page; it answers with the application's callback.
     QNetworkAccessManager net;
-    QUrl complete(authorize);
-    complete.setPath("/auth/v1/authorize/complete");
-    QUrlQuery q;
-    q.addQueryItem("code_challenge", QUrlQuery(authorize).queryItemValue("code_challenge"));
-    q.addQueryItem("email", "google.user@example.org");
-    complete.setQuery(q);
-    QNetworkRequest request(complete);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = net.get(request);
-    Waiter w;
-    QObject::connect(reply, &QNetworkReply::finished, [&] { w.fire(); });
-    ASSERT_TRUE(w.wait());
-    const QUrl callback = QUrl::fromEncoded(reply->rawHeader("Location"));
-    reply->deleteLater();
+    const QUrl callback = DevBackend::completeGoogle(authorize, "google.user@example.org");
     EXPECT_EQ(callback.scheme(), "sarvel");
     EXPECT_EQ(callback.host(), "auth-callback");
 

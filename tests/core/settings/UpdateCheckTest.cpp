@@ -181,6 +181,28 @@ TEST_F(UpdaterTest, NoKeyOrNoSiteOffersNothing)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// The preferences file is writable by any of the student's programs: it may name a key only for
+// a build that has none of its own.
+TEST_F(UpdaterTest, TheBuiltInKeyWinsOverThePreference)
+{
+    const TestSigningKey builtIn;
+    AppUpdater::setBuiltInPublicKeyForTesting(builtIn.publicKey());
+    // Signed with the preference's key: not offered.
+    serveManifest(QStringLiteral("2.1"), 41, kSha);
+    checkAndWait(true);
+    EXPECT_EQ(updater->statusKind(), Kind::UpToDate);
+    EXPECT_EQ(AppUpdater::publicKey(), builtIn.publicKey());
+    // Signed with the build's key: offered, whatever the preference says.
+    serveManifest(QStringLiteral("2.1"), 41, kSha, {{QStringLiteral("signature"), builtIn.sign(QStringLiteral("2.1"), 41, kSha)}});
+    checkAndWait(true);
+    EXPECT_EQ(updater->status(), AppUpdater::Status::available(QStringLiteral("2.1"), QStringLiteral("Faster start.")));
+
+    // A build without a key takes the preference.
+    AppUpdater::setBuiltInPublicKeyForTesting(QString());
+    EXPECT_EQ(AppUpdater::publicKey(), key.publicKey());
+    AppUpdater::setBuiltInPublicKeyForTesting(std::nullopt);
+}
+
 TEST_F(UpdaterTest, StartArmsOneTimerAndOneLaunchCheck)
 {
     serveManifest(QStringLiteral("2.1"), 40, kSha);

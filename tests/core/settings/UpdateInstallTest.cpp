@@ -112,7 +112,10 @@ TEST_F(UpdateInstallTest, AVerifiedArchiveIsHandedToTheInstallerAndTheAppQuits)
     EXPECT_EQ(QFileInfo(work).permissions() & kOwnerGroupOther, kOwnerOnly);
     const QString script = QDir(work).filePath(QStringLiteral("install.sh"));
     ASSERT_EQ(spawned.size(), 1);
-    EXPECT_EQ(spawned.first(), (QStringList{script, work, QStringLiteral("4242"), installRoot}));
+    // Run by the shell, so a temporary folder without exec rights still works; the script gets
+    // the signed checksum to check the archive again.
+    EXPECT_EQ(spawned.first(), (QStringList{QStringLiteral("/bin/bash"), script, work, QStringLiteral("4242"), installRoot,
+                                            sha256Hex(kArchive)}));
     QFile written(script);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), AppUpdater::installerScript());
@@ -179,5 +182,80 @@ TEST_F(UpdateInstallTest, AnUpdateFoundInstallsByItselfOnlyOnTheSignInScreen)
         updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
         updater->setSpawner([this](const QString &p, const QStringList &a) { spawned.append(QStringList{p} + a); return 0; });
         updater->setSignInScreenProbe([this] { return onSignInScreen; });
+    }
+}
+
+// The download stops past its cap: the manifest's size when it gives one. What came is not kept.
+TEST_F(UpdateInstallTest, ADownloadPastItsCapStops)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonValue size;
+        bool installs;
+    };
+    const QList<Case> cases{
+        {"one byte over the stated size", qint64(kArchive.size() - 1), false},
+        {"the stated size", qint64(kArchive.size()), true},
+        {"a size that is not a number is left out", QStringLiteral("big"), true},
+        {"no size: the default cap", QJsonValue(kAbsent), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        spawned.clear();
+        QDir(tempFolder()).removeRecursively();
+        QDir().mkpath(tempFolder());
+        serveManifest(QStringLiteral("2.1"), 41, sha256Hex(kArchive), {{QStringLiteral("size"), c.size}});
+        server.on("GET", "/Sarvel.tar.gz", {200, kArchive});
+        checkAndWait(false);
+        ASSERT_EQ(updater->statusKind(), Kind::Available);
+        updater->install();
+        waitForInstallStep();
+        if (c.installs) {
+            EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kInstalling));
+            EXPECT_EQ(spawned.size(), 1);
+            // Back to a fresh updater for the next case.
+            updater = std::make_unique<AppUpdater>(nullptr, &clock, &scheduler);
+            updater->setCurrentBuildForTesting(40);
+            updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
+            updater->setSpawner([this](const QString &p, const QStringList &a) { spawned.append(QStringList{p} + a); return 0; });
+            updater->setSignInScreenProbe([this] { return onSignInScreen; });
+            continue;
+        }
+        EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::downloadMessage()));
+        EXPECT_TRUE(spawned.isEmpty());
+        ASSERT_EQ(workFolders().size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(QDir(tempFolder()).filePath(workFolders().first() + QStringLiteral("/Sarvel.tar.gz"))));
+    }
+    EXPECT_EQ(AppUpdater::kDefaultDownloadCap, 512LL * 1024 * 1024);
+}
+
+// A home folder or install root reached through a link is still the same place.
+TEST_F(UpdateInstallTest, InPlaceComparesResolvedPaths)
+{
+    const QString real = QDir(root()).filePath(QStringLiteral("real"));
+    ASSERT_TRUE(QDir().mkpath(real + QStringLiteral("/opt/Sarvel")));
+    const QString link = QDir(root()).filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(real, link));
+    struct Case
+    {
+        const char *name;
+        QString root;
+        QString bundle;
+        bool inPlace;
+    };
+    const QList<Case> cases{
+        {"root through a link, copy by its real path", link + QStringLiteral("/opt"), real + QStringLiteral("/opt/Sarvel"), true},
+        {"root by its real path, copy through a link", real + QStringLiteral("/opt"), link + QStringLiteral("/opt/Sarvel"), true},
+        {"root with a dot-dot", link + QStringLiteral("/opt/../opt"), real + QStringLiteral("/opt/Sarvel"), true},
+        {"a copy elsewhere", link + QStringLiteral("/opt"), QDir(root()).filePath(QStringLiteral("elsewhere/Sarvel")), false},
+        {"a copy one level down", link + QStringLiteral("/opt"), real + QStringLiteral("/opt/Sarvel/Sarvel"), false},
+        {"a root that does not exist", QDir(root()).filePath(QStringLiteral("none")), QDir(root()).filePath(QStringLiteral("none/Sarvel")), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs()->setValue(QStringLiteral("updates.installRoot"), c.root);
+        updater->setBundleFolder(c.bundle);
+        EXPECT_EQ(updater->isInPlace(), c.inPlace);
     }
 }

@@ -92,6 +92,7 @@ protected:
 
     void TearDown() override
     {
+        AppUpdater::setBuiltInPublicKeyForTesting(std::nullopt);
         updater.reset();
         AppQuit::resetForTesting();
         if (m_oldTmp.isNull())
