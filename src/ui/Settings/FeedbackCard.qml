@@ -27,6 +27,16 @@ Item {
     }
     SheetPopup {
         id: popup
-        FeedbackSheet { fromSettings: true; onCloseRequested: popup.close() }
+        // A fresh form for each presentation: nothing typed before comes back.
+        Loader {
+            objectName: "feedbackSheetLoader"
+            active: popup.visible
+            focus: true
+            sourceComponent: FeedbackSheet {
+                focus: true
+                fromSettings: true
+                onCloseRequested: popup.close()
+            }
+        }
     }
 }
