@@ -22,6 +22,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 24
         anchors.verticalCenter: parent.verticalCenter
+        objectName: "sendFeedback"
         text: "Send Feedback\u2026"
         onClicked: popup.open()
     }

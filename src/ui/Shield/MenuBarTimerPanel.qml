@@ -27,7 +27,7 @@ Rectangle {
         contentItem: Text {
             text: button.text
             font: button.font
-            color: button.prominent ? "black" : "white"
+            color: "white"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
