@@ -127,3 +127,38 @@ TEST_F(WindowChromeScreens, TrayPanelButtonsInTheAppsOwnLook)
     }
     EXPECT_GT(inkedPixels(shot, rectOf("panelStart"), QColor(0x16, 0x16, 0x1c)), 100) << "the start button is drawn";
 }
+
+// The sidebar while a session runs: "Focus Session" keeps its whole title beside the time left,
+// and no row title is cut, at the window's smallest size and a wide one.
+TEST_F(WindowChromeScreens, SidebarRowsWholeBesideTheLiveTime)
+{
+    MeboAppStateManager *state = MeboAppStateManager::shared();
+    state->setIsCommitmentModeOn(false);
+    state->startSession(QStringLiteral("Essay intro"), 120, QString(), false);
+    ASSERT_TRUE(state->isTimerActive());
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.height());
+        load("ExpandedSidebar { width: 236; height: parent.height }", size);
+        QQuickItem *rows = waitForItem("sidebarRows", 5000);
+        ASSERT_TRUE(rows);
+        const QImage shot = shoot(QStringLiteral("sidebar-running-%1x%2").arg(size.width()).arg(size.height()), 1500);
+        int titles = 0;
+        bool sawFocus = false;
+        QList<QQuickItem *> queue{rows};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            queue += item->childItems();
+            if (!item->inherits("QQuickText") || !item->isVisible())
+                continue;
+            const QString text = item->property("text").toString();
+            ++titles;
+            EXPECT_FALSE(item->property("truncated").toBool()) << text.toStdString() << " is cut";
+            sawFocus |= text == QLatin1String("Focus Session");
+        }
+        EXPECT_TRUE(sawFocus);
+        EXPECT_GT(titles, 5);
+        EXPECT_GT(inkedPixels(shot, rectOf("sidebarRows")), 500);
+    }
+    state->setIsCommitmentModeOn(false);
+    state->requestStop(MeboAppStateManager::End);
+}
