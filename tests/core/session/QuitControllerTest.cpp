@@ -169,20 +169,20 @@ TEST_F(QuitControllerTest, DoNotDisturbIsTurnedOffBeforeTheQuit)
 // The clock saves focus seconds every 30; whatever ends the process writes the rest first.
 TEST_F(QuitControllerTest, EveryQuitPathSavesTheFocusSecondsNotYetWritten)
 {
-    struct Case { const char *path; std::function<void(QuitControllerTest *)> quitBy; };
+    struct Case { const char *path; std::function<void()> quitBy; bool ends; };
     const Case cases[] = {
-        {"window menu", [](QuitControllerTest *) { AppCommands(MeboAppStateManager::shared()).trigger("file.quit"); }},
-        {"tray", [](QuitControllerTest *t) { t->state->requestStop(MeboAppStateManager::Quit); }},
-        {"signal", [](QuitControllerTest *t) { t->quit->terminationRequested(); }},
-        {"power-off", [](QuitControllerTest *t) {
-             t->quit->powerOffRequested();
-             t->quit->terminationRequested();
-         }},
-        {"update install", [](QuitControllerTest *) {
+        {"window menu", [this] { AppCommands(state.get()).trigger("file.quit"); }, true},
+        {"tray", [this] { state->requestStop(MeboAppStateManager::Quit); }, true},
+        {"signal", [this] { quit->terminationRequested(); }, true},
+        {"power-off", [this] {
+             quit->powerOffRequested();
+             quit->terminationRequested();
+         }, true},
+        {"update install", [] {
              AppQuit::allowFor(AppQuit::Reason::updateInstall);
              AppQuit::requestTerminate();
-         }},
-        {"event loop ending", [](QuitControllerTest *t) { t->quit->willTerminate(); }},
+         }, true},
+        {"event loop ending", [this] { quit->willTerminate(); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
@@ -191,16 +191,15 @@ TEST_F(QuitControllerTest, EveryQuitPathSavesTheFocusSecondsNotYetWritten)
         QuitController::setShared(quit.get());
         state->setIsCommitmentModeOn(false);
         startRunning();
-        step(1); // the first second is written at once
-        for (int i = 0; i < 12; ++i)
+        // The start saved the statistics; the clock's seconds since wait for the 30-second save.
+        for (int i = 0; i < 13; ++i)
             step(1);
         const auto secondsOnDisk = [this] {
             return readJson(file("stats")).object().value("focusSecondsByDay").toObject().value("2026-03-04").toDouble();
         };
-        ASSERT_EQ(secondsOnDisk(), 1) << "the clock has not saved since";
-        c.quitBy(this);
-        if (std::string(c.path) != "event loop ending")
-            EXPECT_EQ(terminated, 1);
+        ASSERT_EQ(secondsOnDisk(), 0) << "the clock has not saved since the start";
+        c.quitBy();
+        EXPECT_EQ(terminated, c.ends ? 1 : 0);
         EXPECT_EQ(secondsOnDisk(), 13);
         QuitController::setShared(nullptr);
     }
