@@ -21,12 +21,26 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-void AccountActivationBindings::bind(AccountActivation &a)
+bool AccountActivationBindings::bind(AccountActivation &table)
 {
-    a.scopeReader = [] { return AccountScope::userID(); };
-    a.sourceLinked = [] { return CanvasAPIManager::shared()->linkMethod().has_value(); };
+    bool allBound = true;
+    struct Binder
+    {
+        AccountActivation &table;
+        bool &allBound;
+        void bind(const QString &name, AccountActivation::Action action)
+        {
+            if (!table.bind(name, std::move(action))) {
+                qWarning("AccountActivationBindings: no activation step is named %s", qPrintable(name));
+                allBound = false;
+            }
+        }
+    } a{table, allBound};
+    table.scopeReader = [] { return AccountScope::userID(); };
+    table.sourceLinked = [] { return CanvasAPIManager::shared()->linkMethod().has_value(); };
 
-    // Step 1 (whether the account is the one in scope) is the activation's own reading.
+    // Step 1, whether the account is the one in scope, is read through `scopeReader` above.
+    a.bind(QStringLiteral("noteAccount"), [](const QString &) {});
     a.bind(QStringLiteral("accountScope"), [](const QString &id) { AccountScope::setUserID(id); });
     a.bind(QStringLiteral("ageGate"), [](const QString &) { AgeGate::shared()->activateAccount(); });
     a.bind(QStringLiteral("habitStore"), [](const QString &id) { HabitStore::shared()->activate(id); });
@@ -44,7 +58,8 @@ void AccountActivationBindings::bind(AccountActivation &a)
         VoiceAssistant::shared()->reset();
         // The saved conversations are read back here once the history store can load them.
     });
-    // "assistantHotkey": the hold-to-talk key joins with the voice assistant.
+    // No hold-to-talk key is watched on this computer yet: the step has nothing to start.
+    a.bind(QStringLiteral("assistantHotkey"), [](const QString &) {});
     a.bind(QStringLiteral("digestReset"), [](const QString &) { AIDigestStore::shared()->reset(); });
     // Not awaited and not kept: a slow or failed load never holds the window on the loader.
     a.bind(QStringLiteral("assignmentsRefresh"), [](const QString &) {
@@ -52,4 +67,5 @@ void AccountActivationBindings::bind(AccountActivation &a)
     });
     // "markActivated" is the gate's own step.
     a.bind(QStringLiteral("feedbackManager"), [](const QString &) { FeedbackManager::shared()->activateAccount(); });
+    return allBound;
 }

@@ -33,13 +33,5 @@ Window {
         window: window
     }
 
-    Instantiator {
-        model: AppCommands.commands
-        delegate: Shortcut {
-            required property var modelData
-            sequence: modelData.shortcut
-            context: Qt.ApplicationShortcut
-            onActivated: AppCommands.trigger(modelData.id)
-        }
-    }
+    AppShortcuts {}
 }

@@ -24,7 +24,7 @@ TestCase {
 
     function test_menu_commands_table() {
         const cmds = AppCommands.commands
-        compare(cmds.length, 10)
+        compare(cmds.length, 11)
         const keys = cmds.map(c => c.shortcut)
         verify(keys.indexOf("Ctrl+3") < 0, "no command takes Ctrl+3")
         compare(cmds[0].title, MeboAppStateManager.isTimerActive ? "Pause Focus" : "Start Focus")

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <sodium.h>
 
@@ -119,4 +120,35 @@ TEST_F(SettingsScreens, FeedbackFormAndConfirmation)
     const QImage sentShot = shoot("feedback-sent");
     EXPECT_GT(inkedPixels(sentShot, rectOf("feedbackSheet")), 1000);
     EXPECT_TRUE(form->property("sentOK").toBool());
+}
+
+// The form from settings is made anew each time it opens: what was typed, the stars and a
+// result do not come back.
+TEST_F(SettingsScreens, FeedbackFromSettingsIsAFreshFormEachTime)
+{
+    load("FeedbackCard { x: 40; y: 40; width: 560 }", 900, 760);
+    const QRect open = rectOf("sendFeedback");
+    ASSERT_FALSE(open.isEmpty());
+    QPointer<QObject> first;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, open.center());
+        QQuickItem *sheet = waitForItem("feedbackSheet", 3000);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(settleUntil([&] { return sheet->isVisible() && !rectOf("feedbackSheet").isEmpty(); }, 3000));
+        auto *form = sheet->property("viewModel").value<QObject *>();
+        ASSERT_TRUE(form);
+        const QImage shot = shoot(QStringLiteral("feedback-from-settings-%1").arg(round + 1));
+        EXPECT_GT(inkedPixels(shot, rectOf("feedbackSheet")), 3000);
+        EXPECT_EQ(form->property("message").toString(), QString()) << "the last form's text came back";
+        EXPECT_EQ(form->property("rating").toInt(), 0);
+        if (round == 0) {
+            first = form;
+            QMetaObject::invokeMethod(form, "rate", Q_ARG(int, 3));
+            form->setProperty("message", QStringLiteral("Half a thought"));
+            QMetaObject::invokeMethod(form, "close");
+            ASSERT_TRUE(settleUntil([&] { return named("feedbackSheet") == nullptr || !named("feedbackSheet")->isVisible(); }, 3000));
+            EXPECT_TRUE(settleUntil([&] { return first.isNull(); }, 3000)) << "the closed form is kept";
+        }
+    }
 }

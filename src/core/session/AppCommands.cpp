@@ -1,6 +1,7 @@
 #include "AppCommands.h"
 
 #include "MeboAppStateManager.h"
+#include "QuitController.h"
 
 namespace {
 AppCommands *g_shared = nullptr;
@@ -41,6 +42,8 @@ QVariantList AppCommands::commands() const
     return {
         entry(QStringLiteral("file.toggleTimer"), QStringLiteral("File"), startPause, QStringLiteral("Ctrl+N")),
         entry(QStringLiteral("file.newNote"), QStringLiteral("File"), QStringLiteral("New Note..."), QStringLiteral("Ctrl+Shift+N")),
+        // The desktop gives no application menu here, so the window's File menu carries Quit.
+        entry(QStringLiteral("file.quit"), QStringLiteral("File"), QStringLiteral("Quit Sarvel"), QStringLiteral("Ctrl+Q")),
         entry(QStringLiteral("navigate.dashboard"), QStringLiteral("Navigate"), QStringLiteral("New (Dashboard)"), QStringLiteral("Ctrl+1")),
         entry(QStringLiteral("navigate.artifacts"), QStringLiteral("Navigate"), QStringLiteral("Artifacts"), QStringLiteral("Ctrl+2")),
         entry(QStringLiteral("navigate.customize"), QStringLiteral("Navigate"), QStringLiteral("Customize"), QStringLiteral("Ctrl+4")),
@@ -70,6 +73,10 @@ void AppCommands::trigger(const QString &id)
     } else if (id == QLatin1String("file.newNote")) {
         m_state->setSelectedTab(QStringLiteral("notes"));
         m_state->addNote();
+    } else if (id == QLatin1String("file.quit")) {
+        // The same rules as every other way to quit: the commitment gate, Do Not Disturb.
+        if (QuitController *quit = QuitController::shared())
+            quit->requestQuit();
     } else if (id == QLatin1String("focus.toggleTimer")) {
         m_state->toggleTimer();
     } else if (id == QLatin1String("focus.toggleShield")) {

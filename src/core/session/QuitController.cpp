@@ -112,6 +112,10 @@ void QuitController::willTerminate()
     if (m_willTerminateDone)
         return;
     m_willTerminateDone = true;
+    // The clock adds focus seconds every second but writes them every 30: the last ones go to
+    // the account's file now, whichever way the process ends.
+    if (m_state && m_state->accountUserID())
+        m_state->saveStats();
     // The time measured since the last save goes to the account's file.
     ScreenUsageTracker::shared()->applicationWillTerminate();
     // The listening counters, then the media lowered for the assistant put back (at most 1.5 s).

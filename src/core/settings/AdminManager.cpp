@@ -50,9 +50,11 @@ void AdminManager::activateAccount()
 {
     setIsAdmin(false);
     setOverview({});
+    const quint64 generation = ++m_generation;
     QPointer<AdminManager> self(this);
-    ask(true, [self](int status, const QJsonObject &) {
-        if (self)
+    ask(true, [self, generation](int status, const QJsonObject &) {
+        // A check asked for the previous account never makes the new one an administrator.
+        if (self && self->m_generation == generation)
             self->setIsAdmin(status == 200);
     });
 }
@@ -67,10 +69,15 @@ void AdminManager::refresh(bool silent)
         setError(std::nullopt);
     }
     QPointer<AdminManager> self(this);
-    ask(false, [self, silent](int status, const QJsonObject &body) {
+    ask(false, [self, silent, generation = m_generation](int status, const QJsonObject &body) {
         if (!self)
             return;
         self->setIsLoading(false);
+        if (self->m_generation != generation) {
+            // The previous account's overview is never shown to the next one.
+            self->m_isFetching = false;
+            return;
+        }
         if (status == 200) {
             self->setOverview(body);
             self->setError(std::nullopt);

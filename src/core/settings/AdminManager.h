@@ -64,4 +64,6 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_error;
     bool m_isFetching = false;
+    // Bumped by each activation: a reply asked for an earlier account is dropped.
+    quint64 m_generation = 0;
 };

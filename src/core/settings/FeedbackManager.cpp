@@ -62,6 +62,8 @@ void FeedbackManager::setIsPresented(bool value)
 
 void FeedbackManager::activateAccount()
 {
+    // A prompt shown for the previous account goes; this account's schedule decides anew.
+    setIsPresented(false);
     Preferences *prefs = Preferences::standard();
     const QDateTime now = m_clock->now();
     if (!prefs->contains(scoped(firstSeenKey())))

@@ -10,6 +10,8 @@
 class PermissionsCardModel : public QAbstractListModel
 {
     Q_OBJECT
+    // Whether any application row follows the three fixed ones (its heading shows only then).
+    Q_PROPERTY(bool hasAppRows READ hasAppRows NOTIFY appRowsChanged)
 public:
     enum class Status { allowed, denied, notAsked, notRunning, notInstalled, unknown };
     Q_ENUM(Status)
@@ -57,6 +59,11 @@ public:
     Q_INVOKABLE void refresh();
     // Applies a finished check (public for tests).
     void apply(const Snapshot &snapshot);
+
+    bool hasAppRows() const { return !m_installed.isEmpty(); }
+
+signals:
+    void appRowsChanged();
 
 private:
     Probe m_probe;

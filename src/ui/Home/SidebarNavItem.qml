@@ -31,7 +31,8 @@ Item {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: content.width - 18 - 12 - (live.visible ? live.width + 4 + 12 : 0)
+            // Up to the live time, with the 4-point spacer between them.
+            width: content.width - 18 - 12 - (live.visible ? live.width + 4 : 0)
             text: row.title
             textFormat: Text.PlainText
             elide: Text.ElideRight

@@ -22,11 +22,22 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 24
         anchors.verticalCenter: parent.verticalCenter
+        objectName: "sendFeedback"
         text: "Send Feedback\u2026"
         onClicked: popup.open()
     }
     SheetPopup {
         id: popup
-        FeedbackSheet { fromSettings: true; onCloseRequested: popup.close() }
+        // A fresh form for each presentation: nothing typed before comes back.
+        Loader {
+            objectName: "feedbackSheetLoader"
+            active: popup.visible
+            focus: true
+            sourceComponent: FeedbackSheet {
+                focus: true
+                fromSettings: true
+                onCloseRequested: popup.close()
+            }
+        }
     }
 }

@@ -76,6 +76,7 @@ SettingsCard {
     }
     Repeater { model: permissions; PermissionRow { showsApps: false } }
     Text {
+        visible: permissions.hasAppRows
         topPadding: 4
         text: "CONTROL OTHER APPS"
         font: Qt.font({ family: AppFont.appFont(10, AppFont.Bold).family, pixelSize: 10, weight: Font.Bold, letterSpacing: 1 })

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Sarvel
 
 // The tray item's panel: the session's goal, time left and progress with pause, resume and end,
@@ -13,6 +13,33 @@ Rectangle {
     color: "#16161c"
     radius: 12
     border.color: "#2a2a33"
+
+    // The panel's buttons in the app's own look: a prominent one filled with the focus accent,
+    // a bordered one outlined; a stock button is a white slab on this dark panel.
+    component PanelButton: AbstractButton {
+        id: button
+        property bool prominent: false
+        padding: 0
+        leftPadding: 14; rightPadding: 14; topPadding: 6; bottomPadding: 6
+        font: AppFont.appFont(12, AppFont.Semibold)
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        contentItem: Text {
+            text: button.text
+            font: button.font
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 7
+            color: button.prominent
+                ? (button.down ? Qt.darker(panel.accent, 1.2) : button.hovered ? Qt.lighter(panel.accent, 1.08) : panel.accent)
+                : Qt.rgba(1, 1, 1, button.down ? 0.16 : button.hovered ? 0.11 : 0.07)
+            border.width: button.visualFocus ? 2 : 1
+            border.color: button.visualFocus ? Qt.rgba(1, 1, 1, 0.6) : button.prominent ? "transparent" : Qt.rgba(1, 1, 1, 0.16)
+        }
+    }
 
     Column {
         id: column
@@ -75,14 +102,13 @@ Rectangle {
         Row {
             visible: SessionGuards.hasSession
             spacing: 10
-            Button {
+            PanelButton {
                 objectName: "panelPrimary"
                 text: SessionGuards.panelPrimaryLabel
-                highlighted: true
-                palette.highlight: panel.accent
+                prominent: true
                 onClicked: SessionGuards.panelPrimary()
             }
-            Button {
+            PanelButton {
                 objectName: "panelEnd"
                 text: "End"
                 onClicked: SessionGuards.panelEnd()
@@ -95,12 +121,11 @@ Rectangle {
             font: AppFont.appFont(12, AppFont.Regular)
             color: Qt.rgba(1, 1, 1, 0.7)
         }
-        Button {
+        PanelButton {
             visible: !SessionGuards.hasSession
             objectName: "panelStart"
             text: "Start a session"
-            highlighted: true
-            palette.highlight: panel.accent
+            prominent: true
             onClicked: SessionGuards.panelStart()
         }
 

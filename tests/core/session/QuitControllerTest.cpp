@@ -4,6 +4,7 @@
 #include "session/LaunchOrigin.h"
 #include "session/QuitController.h"
 #include "session/AppQuit.h"
+#include "session/AppCommands.h"
 
 class QuitControllerTest : public SessionTest
 {
@@ -163,6 +164,74 @@ TEST_F(QuitControllerTest, DoNotDisturbIsTurnedOffBeforeTheQuit)
     focus->setFocusActive(true);
     quit->requestQuit();
     EXPECT_EQ(terminated, 1);
+}
+
+// The clock saves focus seconds every 30; whatever ends the process writes the rest first.
+TEST_F(QuitControllerTest, EveryQuitPathSavesTheFocusSecondsNotYetWritten)
+{
+    struct Case { const char *path; std::function<void()> quitBy; bool ends; };
+    const Case cases[] = {
+        {"window menu", [this] { AppCommands(state.get()).trigger("file.quit"); }, true},
+        {"tray", [this] { state->requestStop(MeboAppStateManager::Quit); }, true},
+        {"signal", [this] { quit->terminationRequested(); }, true},
+        {"power-off", [this] {
+             quit->powerOffRequested();
+             quit->terminationRequested();
+         }, true},
+        {"update install", [] {
+             AppQuit::allowFor(AppQuit::Reason::updateInstall);
+             AppQuit::requestTerminate();
+         }, true},
+        {"event loop ending", [this] { quit->willTerminate(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        TearDown();
+        SetUp();
+        QuitController::setShared(quit.get());
+        state->setIsCommitmentModeOn(false);
+        startRunning();
+        // The start saved the statistics; the clock's seconds since wait for the 30-second save.
+        for (int i = 0; i < 13; ++i)
+            step(1);
+        const auto secondsOnDisk = [this] {
+            return readJson(file("stats")).object().value("focusSecondsByDay").toObject().value("2026-03-04").toDouble();
+        };
+        ASSERT_EQ(secondsOnDisk(), 0) << "the clock has not saved since the start";
+        c.quitBy();
+        EXPECT_EQ(terminated, c.ends ? 1 : 0);
+        EXPECT_EQ(secondsOnDisk(), 13);
+        QuitController::setShared(nullptr);
+    }
+}
+
+TEST_F(QuitControllerTest, CtrlQFromTheWindowGoesThroughTheQuitRules)
+{
+    QuitController::setShared(quit.get());
+    AppCommands commands(state.get());
+    bool listed = false;
+    for (const QVariant &v : commands.commands()) {
+        const QVariantMap c = v.toMap();
+        if (c.value("id") == "file.quit") {
+            listed = true;
+            EXPECT_EQ(c.value("menu"), "File");
+            EXPECT_EQ(c.value("title"), "Quit Sarvel");
+            EXPECT_EQ(c.value("shortcut"), "Ctrl+Q");
+        }
+    }
+    EXPECT_TRUE(listed);
+
+    // During a running session in commitment mode the quit waits at the gate...
+    startRunning();
+    commands.trigger("file.quit");
+    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::Quit);
+    EXPECT_EQ(broughtForward, 1);
+    // ...and goes through once confirmed, forgetting the running session.
+    state->confirmCommitment();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_FALSE(QFile::exists(file("session")));
+    QuitController::setShared(nullptr);
 }
 
 TEST(LaunchOriginTest, OnlyTheAutostartMarkMeansALoginLaunch)

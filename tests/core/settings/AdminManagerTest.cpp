@@ -108,3 +108,26 @@ TEST(AdminManager, ARefreshWhileOneRunsIsDropped)
     admin.refresh(true);
     EXPECT_EQ(backend.asked.size(), 2);
 }
+
+// The previous account's answers land after the next account is activated: neither its check
+// nor its overview reaches the new account.
+TEST(AdminManager, RepliesForThePreviousAccountAreDropped)
+{
+    Backend backend;
+    AdminManager admin(nullptr, backend.ask());
+    admin.activateAccount(); // account A's check, answered late
+    admin.refresh(true);     // account A's overview, answered late
+    admin.activateAccount(); // account B
+    backend.answer(200);        // A's check: an administrator
+    backend.answer(200, kOld);  // A's overview
+    EXPECT_FALSE(admin.isAdmin());
+    EXPECT_TRUE(admin.overview().isEmpty());
+    EXPECT_FALSE(admin.isLoading());
+
+    backend.answer(403); // B's own check
+    EXPECT_FALSE(admin.isAdmin());
+    admin.refresh(false); // not held back by A's refresh
+    ASSERT_EQ(backend.waiting.size(), 1);
+    backend.answer(200, kNew);
+    EXPECT_EQ(admin.overview(), kNew);
+}

@@ -116,6 +116,23 @@ TEST_F(FeedbackTest, EachAccountKeepsItsOwnSchedule)
     EXPECT_TRUE(manager->isPresented());
 }
 
+// A prompt shown for one account does not stay up for the next, whose own schedule is not due.
+TEST_F(FeedbackTest, ActivationClearsAShownPromptFirst)
+{
+    manager->activateAccount();
+    manager->checkIfDue(kStart.addSecs(604800));
+    ASSERT_TRUE(manager->isPresented());
+    AccountScope::setUserID(QStringLiteral("user-2"));
+    manager->activateAccount();
+    EXPECT_FALSE(manager->isPresented());
+
+    // An account that is due shows it again.
+    clock.set(kStart.addSecs(604800));
+    AccountScope::setUserID(QStringLiteral("user-1"));
+    manager->activateAccount();
+    EXPECT_TRUE(manager->isPresented());
+}
+
 TEST_F(FeedbackTest, SendNeedsARatingOrAMessageAndKeepsAtMostTwoThousandCharacters)
 {
     auto m = sheet(false);

@@ -312,6 +312,8 @@ TEST(PermissionsCard, RowsStartCheckingAndFollowTheSnapshot)
     PermissionsCardModel model(nullptr, [] { return PermissionsCardModel::Snapshot{}; });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_FALSE(model.hasAppRows()) << "no heading over no application rows";
+    QSignalSpy appRows(&model, &PermissionsCardModel::appRowsChanged);
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(model.index(r).data(PermissionsCardModel::LabelRole).toString(), QStringLiteral("Checking") + QChar(0x2026));
 
@@ -323,6 +325,8 @@ TEST(PermissionsCard, RowsStartCheckingAndFollowTheSnapshot)
     s.codes.insert(QStringLiteral("com.google.Chrome"), -1743);
     model.apply(s);
     ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_TRUE(model.hasAppRows());
+    EXPECT_EQ(appRows.count(), 1);
     EXPECT_EQ(model.index(0).data(PermissionsCardModel::LabelRole).toString(), QStringLiteral("Allowed"));
     EXPECT_EQ(model.index(2).data(PermissionsCardModel::LabelRole).toString(), QStringLiteral("Not allowed"));
     EXPECT_EQ(model.index(3).data(PermissionsCardModel::TitleRole).toString(), QStringLiteral("Google Chrome"));

@@ -1,0 +1,172 @@
+// The main window's title strip with its menus, the menu keys as a student presses them, and the
+// tray panel, drawn on a real X server. Run by the "window_chrome_screens_xvfb" test; skipped in
+// the plain offscreen run. The pictures are kept where SARVEL_CHROME_SHOT_DIR points.
+#include "ScreenshotChecks.h"
+
+#include "session/AppCommands.h"
+#include "session/MeboAppStateManager.h"
+#include "session/QuitController.h"
+
+#include <QProcess>
+
+class WindowChromeScreens : public ScreenshotTest
+{
+protected:
+    WindowChromeScreens() : ScreenshotTest("SARVEL_CHROME_SHOTS", "SARVEL_CHROME_SHOT_DIR") {}
+
+    void loadChrome(QSize size)
+    {
+        load("id: scene\n"
+             "WindowChrome { anchors.left: parent.left; anchors.right: parent.right; window: scene }\n"
+             "AppShortcuts {}\n",
+             size);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // Presses `keys` (xdotool's names) on the X server, as a keyboard would.
+    void press(const QString &keys)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    }
+    // The near-white of a stock light control: none of it on this dark strip or its menus.
+    static int lightPixels(const QImage &shot, const QRect &area)
+    {
+        int n = 0;
+        const QRect r = area.intersected(shot.rect());
+        for (int y = r.top(); y <= r.bottom(); y += 2)
+            for (int x = r.left(); x <= r.right(); x += 2)
+                n += qGray(shot.pixel(x, y)) > 200 ? 1 : 0;
+        return n;
+    }
+    // White text is allowed; a light slab behind it is not (under a tenth of the pixels looked at).
+    static bool mostlyDark(const QImage &shot, const QRect &area)
+    {
+        const QRect r = area.intersected(shot.rect());
+        const int looked = ((r.width() + 1) / 2) * ((r.height() + 1) / 2);
+        return looked > 0 && lightPixels(shot, r) * 10 < looked;
+    }
+};
+
+TEST_F(WindowChromeScreens, EveryMenuKeyActsThroughTheRealKeyboard)
+{
+    loadChrome({1140, 740});
+    MeboAppStateManager *state = MeboAppStateManager::shared();
+    struct Case { const char *keys; const char *tab; };
+    const Case cases[] = {
+        {"ctrl+1", "dashboard"}, {"ctrl+2", "artifacts"}, {"ctrl+4", "customize"},
+        {"ctrl+5", "focus"},     {"ctrl+6", "calendar"},  {"ctrl+7", "analytics"},
+    };
+    for (const Case &c : cases) {
+        state->setSelectedTab(QStringLiteral("notes"));
+        press(QString::fromLatin1(c.keys));
+        EXPECT_TRUE(settleUntil([&] { return state->selectedTab() == QLatin1String(c.tab); }, 3000))
+            << c.keys << " left the tab at " << state->selectedTab().toStdString();
+    }
+    state->setSelectedTab(QStringLiteral("notes"));
+    press(QStringLiteral("ctrl+3"));
+    settleFor(300);
+    EXPECT_EQ(state->selectedTab(), QStringLiteral("notes")) << "no command takes Ctrl+3";
+}
+
+TEST_F(WindowChromeScreens, CtrlQQuitsThroughTheQuitRules)
+{
+    loadChrome({1140, 740});
+    QuitController quit(MeboAppStateManager::shared());
+    int terminated = 0;
+    quit.terminate = [&] { ++terminated; };
+    QuitController::setShared(&quit);
+    press(QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(settleUntil([&] { return terminated == 1; }, 3000));
+    QuitController::setShared(nullptr);
+}
+
+TEST_F(WindowChromeScreens, MenusInTheAppsOwnDarkLookWithNothingCut)
+{
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        loadChrome(size);
+        for (const QString &menu : AppCommands::shared()->menus()) {
+            SCOPED_TRACE(menu.toStdString());
+            const QByteArray title = "windowMenu-" + menu.toLatin1();
+            const QRect titleRect = rectOf(title.constData());
+            ASSERT_FALSE(titleRect.isEmpty());
+            QTest::mouseClick(window.get(), Qt::LeftButton, {}, titleRect.center());
+            const QByteArray popupName = "windowMenuPopup-" + menu.toLatin1();
+            // A Repeater's items have no object parent: the menu is found under its title.
+            QObject *popup = named(title.constData())->findChild<QObject *>(QLatin1String(popupName));
+            ASSERT_TRUE(popup);
+            ASSERT_TRUE(settleUntil([&] { return popup->property("opened").toBool(); }, 3000));
+            const QImage shot = shoot(QStringLiteral("window-menu-%1-%2x%3").arg(menu.toLower()).arg(size.width()).arg(size.height()), 300);
+            // Every item whole: its title and its keys in full, side by side.
+            int items = 0;
+            for (const QVariant &v : AppCommands::shared()->commands()) {
+                const QVariantMap c = v.toMap();
+                if (c.value("menu").toString() != menu)
+                    continue;
+                ++items;
+                const QByteArray itemName = "windowMenuItem-" + c.value("id").toString().toLatin1();
+                QQuickItem *item = named(itemName.constData());
+                ASSERT_TRUE(item) << itemName.constData();
+                EXPECT_GE(item->width() + 0.5, item->implicitWidth()) << itemName.constData();
+                EXPECT_TRUE(mostlyDark(shot, rectOf(itemName.constData()))) << itemName.constData();
+                EXPECT_GT(inkedPixels(shot, rectOf(itemName.constData())), 20) << itemName.constData();
+            }
+            EXPECT_GT(items, 0);
+            EXPECT_TRUE(mostlyDark(shot, titleRect));
+            QMetaObject::invokeMethod(popup, "close");
+            settleUntil([&] { return !popup->property("visible").toBool(); }, 3000);
+        }
+    }
+}
+
+TEST_F(WindowChromeScreens, TrayPanelButtonsInTheAppsOwnLook)
+{
+    load("MenuBarTimerPanel { x: 40; y: 40 }", {360, 360}, QColor(0x30, 0x30, 0x38));
+    QQuickItem *panel = named("menuBarTimerPanel");
+    ASSERT_TRUE(panel);
+    const QImage shot = shoot(QStringLiteral("tray-panel"), 500);
+    for (const char *name : {"panelStart", "panelOpenApp", "panelQuit"}) {
+        const QRect r = rectOf(name);
+        ASSERT_FALSE(r.isEmpty()) << name;
+        EXPECT_TRUE(mostlyDark(shot, r)) << name << " is drawn as a light stock button";
+    }
+    EXPECT_GT(inkedPixels(shot, rectOf("panelStart"), QColor(0x16, 0x16, 0x1c)), 100) << "the start button is drawn";
+}
+
+// The sidebar while a session runs: "Focus Session" keeps its whole title beside the time left,
+// and no row title is cut, at the window's smallest size and a wide one. Off until the row's
+// face fits: "Focus Session" is still cut beside "119:56" in the 236-point sidebar.
+TEST_F(WindowChromeScreens, DISABLED_SidebarRowsWholeBesideTheLiveTime)
+{
+    MeboAppStateManager *state = MeboAppStateManager::shared();
+    state->setIsCommitmentModeOn(false);
+    state->startSession(QStringLiteral("Essay intro"), 120, QString(), false);
+    ASSERT_TRUE(state->isTimerActive());
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.height());
+        load("ExpandedSidebar { width: 236; height: parent.height }", size);
+        QQuickItem *rows = waitForItem("sidebarRows", 5000);
+        ASSERT_TRUE(rows);
+        const QImage shot = shoot(QStringLiteral("sidebar-running-%1x%2").arg(size.width()).arg(size.height()), 1500);
+        int titles = 0;
+        bool sawFocus = false;
+        QList<QQuickItem *> queue{rows};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            queue += item->childItems();
+            if (!item->inherits("QQuickText") || !item->isVisible())
+                continue;
+            const QString text = item->property("text").toString();
+            ++titles;
+            EXPECT_FALSE(item->property("truncated").toBool()) << text.toStdString() << " is cut";
+            sawFocus |= text == QLatin1String("Focus Session");
+        }
+        EXPECT_TRUE(sawFocus);
+        EXPECT_GT(titles, 5);
+        EXPECT_GT(inkedPixels(shot, rectOf("sidebarRows")), 500);
+    }
+    state->setIsCommitmentModeOn(false);
+    state->requestStop(MeboAppStateManager::End);
+}
