@@ -46,7 +46,8 @@ Item {
         objectName: "gateScreen"
         anchors.fill: parent
         asynchronous: true
-        active: source.toString().length > 0
+        // Read from the screen, not from `source`: `active` bound to the loader's own source loops.
+        active: gate.screen === "signIn" || gate.screen === "consent" || gate.screen === "main"
         source: gate.screen === "signIn" ? "AuthGateSignIn.qml"
               : gate.screen === "consent" ? "AuthGateConsent.qml"
               : gate.screen === "main" ? "AuthGateMain.qml"
