@@ -24,6 +24,8 @@
 #include "TrayController.h"
 #include "AppIconProvider.h"
 #include "VideoCheckWindow.h"
+#include "TurnstileCheckWindow.h"
+#include "account/TurnstileGate.h"
 #include "shield/VideoCheckManager.h"
 #include "shield/VideoEducationCheck.h"
 #include "ai/AITaskFormatter.h"
@@ -245,6 +247,7 @@ SarvelApplication::~SarvelApplication()
     // Windows made from the engine go before it.
     delete m_checkInPanels;
     delete m_videoCheck;
+    delete m_turnstileCheck;
     delete m_trayPanel;
     delete m_window;
     delete m_views;
@@ -373,6 +376,7 @@ bool SarvelApplication::start(bool showWindow)
         return engine;
     });
     m_videoCheck = new VideoCheckWindow(m_views, VideoCheckManager::shared());
+    m_turnstileCheck = new TurnstileCheckWindow(m_views, TurnstileGate::shared());
     m_checkInPanels = new CheckInPanels(m_views, CheckInWindowManager::shared());
     createTray();
     // A start at login builds no window until the user opens it from the tray.
@@ -421,6 +425,9 @@ bool SarvelApplication::buildMainWindow()
         // The gate's screen is loaded asynchronously, after the first frame.
         if (QObject *screen = m_window->findChild<QObject *>(QStringLiteral("gateScreen")))
             connect(screen, SIGNAL(loaded()), this, SLOT(markGateScreenLoaded()));
+        // The padlock goes once the screen has shown itself whole: from then on it takes input.
+        if (QObject *authGate = m_window->findChild<QObject *>(QStringLiteral("authGate")))
+            connect(authGate, SIGNAL(shown()), this, SLOT(markGateScreenShown()));
     }
     return true;
 }
@@ -457,6 +464,11 @@ void SarvelApplication::showMainWindow()
 void SarvelApplication::markGateScreenLoaded()
 {
     benchMark("gate screen built");
+}
+
+void SarvelApplication::markGateScreenShown()
+{
+    benchMark("gate screen shown");
 }
 
 bool SarvelApplication::eventFilter(QObject *watched, QEvent *event)

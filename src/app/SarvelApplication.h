@@ -6,6 +6,7 @@
 class QApplication;
 class QmlEngineHost;
 class VideoCheckWindow;
+class TurnstileCheckWindow;
 #include <QQuickWindow>
 class TrayController;
 class CheckInPanels;
@@ -45,6 +46,7 @@ protected:
 private slots:
     // For the benchmark: the gate's screen, loaded after the first frame, is complete.
     void markGateScreenLoaded();
+    void markGateScreenShown();
 
 private:
     bool buildMainWindow();
@@ -59,6 +61,7 @@ private:
     QPointer<QQuickWindow> m_trayPanel;
     CheckInPanels *m_checkInPanels = nullptr;
     VideoCheckWindow *m_videoCheck = nullptr;
+    TurnstileCheckWindow *m_turnstileCheck = nullptr;
     TrayController *m_tray = nullptr;
     LogindSessionEvents *m_sessionEvents = nullptr;
     AudioChimePlayer *m_chime = nullptr;

@@ -82,8 +82,11 @@ TEST_F(GateLoading, TheLargeScreensAreBuiltAfterTheWindowAndReplaceEachOther)
     auth.setPhase(AuthPhase::signedOut());
     createWindow();
     EXPECT_FALSE(named("gateSignIn")) << "the sign-in screen was built with the window";
-    EXPECT_FALSE(named("gateLoader"));
+    EXPECT_TRUE(shown("gateLoader")) << "the window opens blank while the sign-in screen is built";
     ASSERT_TRUE(waitFor("gateSignIn"));
+    // Built, but not yet shown whole (a hidden window never starts its pages): the padlock stays.
+    EXPECT_TRUE(shown("gateLoader"));
+    EXPECT_FALSE(window->findChild<QObject *>(QStringLiteral("authGate"))->property("screenShown").toBool());
 
     // Signed in: the padlock at once, while the account is activated; then the consent gate
     // (no birth date yet) takes its place.

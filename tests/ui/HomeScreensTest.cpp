@@ -15,6 +15,8 @@
 #include "settings/AdminManager.h"
 #include "signin/AgeGate.h"
 
+#include <QWheelEvent>
+
 class HomeScreens : public ScreenshotTest
 {
 protected:
@@ -150,4 +152,25 @@ TEST_F(HomeScreens, Fibres)
     load("GhostFibersBackgroundView { objectName: 'subject'; anchors.fill: parent; glowColor: '#8b5cf6' }", 900, 600);
     const QImage shot = shoot("fibres", 600);
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 800);
+}
+
+// The wheel over the orb's page scrolls the dashboard; the page never keeps it.
+TEST_F(HomeScreens, WheelOverTheOrbScrollsTheDashboard)
+{
+    signInWithConsent();
+    load("MeboDashboardView { objectName: 'subject'; anchors.fill: parent }");
+    ASSERT_TRUE(waitShown("orb")) << "orb never showed its page";
+    QQuickItem *scroll = named("dashboardScroll");
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->property("contentHeight").toDouble(), scroll->height()) << "nothing to scroll at this size";
+    settleFor(500);
+    const QPointF at = named("orb")->mapToScene(QPointF(named("orb")->width() / 2, named("orb")->height() / 2));
+    for (int notch = 0; notch < 3; ++notch) {
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window.get(), &wheel);
+        settleFor(60);
+    }
+    EXPECT_TRUE(settleUntil([&] { return scroll->property("contentY").toDouble() > 40; }, 3000))
+        << "contentY " << scroll->property("contentY").toDouble();
 }

@@ -19,6 +19,7 @@
 #include "signin/AgeGate.h"
 #include "signin/IntroHostModel.h"
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -295,6 +297,56 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     // The screen shows itself once its pages have loaded.
     EXPECT_TRUE(waitUntil([&] { return inkedPixels(shoot("e2e-signed-out"), QRect(370, 150, 400, 450), QColor(0x0b, 0x0b, 0x0f)) > 2000; }, 20000))
         << "the sign-in screen draws";
+}
+
+// The first start, as a student sees it: from the window's first frame, every frame shows either
+// the padlock or the sign-in screen whole, never a blank window or empty cards; the time from the
+// first frame until the screen takes input is printed for the report.
+TEST_F(SignInEndToEnd, FirstStartShowsThePadlockUntilTheSignInScreenIsWhole)
+{
+    QElapsedTimer sinceFirstFrame;
+    int blankFrames = 0;
+    int padlockFrames = 0;
+    openWindow();
+    QObject *authGate = window->findChild<QObject *>(QStringLiteral("authGate"));
+    ASSERT_TRUE(authGate);
+    // Checked on the GUI thread before each frame is drawn.
+    QObject::connect(window.get(), &QQuickWindow::afterAnimating, window.get(), [&] {
+        if (!sinceFirstFrame.isValid())
+            sinceFirstFrame.start();
+        QQuickItem *padlock = named("gateLoader");
+        if (padlock && padlock->isVisible()) {
+            ++padlockFrames;
+            return;
+        }
+        if (!authGate->property("screenShown").toBool())
+            ++blankFrames;
+    });
+    qint64 shownAfter = -1;
+    QObject::connect(authGate, SIGNAL(shown()), window.get(), SLOT(requestUpdate()));
+    ASSERT_TRUE(waitUntil([&] {
+        if (shownAfter < 0 && authGate->property("screenShown").toBool() && sinceFirstFrame.isValid())
+            shownAfter = sinceFirstFrame.elapsed();
+        return shownAfter >= 0;
+    }, 30000)) << qPrintable(gate->screenName());
+    EXPECT_EQ(gate->screenName(), QStringLiteral("signIn"));
+    EXPECT_GT(padlockFrames, 0) << "the first frames show the padlock";
+    EXPECT_EQ(blankFrames, 0) << "frames with neither the padlock nor the whole sign-in screen";
+    std::printf("sign-in screen shown whole %lld ms after the first frame\n", static_cast<long long>(shownAfter));
+
+    // The cards are drawn when the padlock goes: the picker, the fields and the button have ink.
+    if (overlay() == "reveal")
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
+    ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 10000));
+    QQuickItem *card = named("phaseCard");
+    ASSERT_TRUE(card);
+    const QRect cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).toRect();
+    EXPECT_GT(inkedPixels(shoot("e2e-first-start"), cardRect, QColor(0x0b, 0x0b, 0x0f)), 4000);
+    QQuickItem *picker = named("modePicker");
+    ASSERT_TRUE(picker);
+    for (QQuickItem *i : picker->findChildren<QQuickItem *>())
+        if (i->property("page").toString() == "jelly")
+            EXPECT_TRUE(i->property("shown").toBool()) << "the mode picker's page had not shown";
 }
 
 #endif

@@ -1,10 +1,13 @@
 #include "AppFont.h"
 #include "TestEnvironment.h"
 
+#include "QmlEngineHost.h"
+#include "TurnstileCheckWindow.h"
 #include "account/TurnstileGate.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -364,4 +367,58 @@ TEST_F(TurnstileCheck, OfflineStartFailsAndTheNextRequestLoadsThePageAgain)
     ASSERT_FALSE(online->failed);
     ASSERT_TRUE(online->token);
     EXPECT_TRUE(gate()->isReady());
+}
+
+// A check asked while no sign-in screen is up (the window closed to the tray when a Google
+// sign-in comes back) makes the check its own window; the window lets clicks through until the
+// provider asks for the student, takes the click then, and goes once the request has ended.
+TEST_F(TurnstileCheck, CheckAskedWithNoSignInWindowMakesItsOwnWindow)
+{
+    startProvider();
+    qputenv("SARVEL_TURNSTILE_SITE_KEY", "interactive-own-window");
+    QmlEngineHost engines([] {
+        auto *engine = new QQmlEngine();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        return engine;
+    });
+    TurnstileCheckWindow host(&engines, gate());
+    ASSERT_FALSE(gate()->hasPage());
+
+    QPointer<QQuickWindow> shown;
+    bool clicked = false;
+    const auto result = request(60000, [&] {
+        shown = host.window();
+        ASSERT_TRUE(shown) << "no page was made for the check";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.data()));
+        EXPECT_TRUE(shown->flags().testFlag(Qt::WindowTransparentForInput)) << "the quiet card must let clicks through";
+        ASSERT_TRUE(waitForCard(true));
+        EXPECT_FALSE(shown->flags().testFlag(Qt::WindowTransparentForInput));
+        // The card is the window's one visual child.
+        ASSERT_EQ(shown->contentItem()->childItems().size(), 1);
+        auto *page = shown->contentItem()->childItems().first()->findChild<QQuickItem *>(QStringLiteral("turnstileCheckPage"));
+        ASSERT_TRUE(page);
+        const QRect box = page->mapRectToScene(QRectF(0, 0, page->width(), page->height())).toRect();
+        ASSERT_TRUE(runEventsUntil([&] { return pixelsNear(shown->grabWindow(), box, kBoxAccent, 60) > 40; }, 20000))
+            << "the provider's box never showed in the check window";
+        const QPoint at = page->mapToScene(QPointF(40, 32)).toPoint();
+        QTest::mouseMove(shown.data(), at);
+        QTest::mouseClick(shown.data(), Qt::LeftButton, {}, at);
+        clicked = true;
+    });
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(result->failed) << "the check failed with no sign-in window";
+    ASSERT_TRUE(result->token);
+    EXPECT_TRUE(result->token->startsWith(QStringLiteral("standin.")));
+
+    // Settled: the window, its page and the engine go.
+    ASSERT_TRUE(runEventsUntil([&] { return shown.isNull(); }, 5000)) << "the check window stayed";
+    EXPECT_FALSE(gate()->hasPage());
+    EXPECT_TRUE(runEventsUntil([&] { return engines.engine() == nullptr; }, 5000));
+
+    // The next check makes its window again and, with no one to ask, ends it by itself.
+    qputenv("SARVEL_TURNSTILE_SITE_KEY", "pass-quiet");
+    const auto quiet = request(30000, [&] { EXPECT_TRUE(host.window()); });
+    ASSERT_TRUE(quiet && quiet->token && !quiet->failed);
+    EXPECT_TRUE(runEventsUntil([&] { return host.window() == nullptr; }, 5000));
 }

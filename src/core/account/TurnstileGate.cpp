@@ -157,6 +157,7 @@ void TurnstileGate::failWaiters()
     const auto waiters = std::exchange(m_readyWaiters, {});
     for (const auto &w : waiters)
         w(false);
+    emitIfSettled();
 }
 
 void TurnstileGate::failPending()
@@ -167,6 +168,14 @@ void TurnstileGate::failPending()
     Pending old = std::move(*m_pending);
     m_pending.reset();
     old.done(Result{std::nullopt, true});
+    emitIfSettled();
+}
+
+void TurnstileGate::emitIfSettled()
+{
+    // Read after the callbacks: one of them may have asked again.
+    if (!m_pending && m_readyWaiters.isEmpty())
+        emit settled();
 }
 
 void TurnstileGate::attachPage(TurnstilePage *page)
@@ -248,6 +257,7 @@ void TurnstileGate::handleMessage(const QVariant &message)
                 Pending p = std::move(*m_pending);
                 m_pending.reset();
                 p.done(Result{text, false});
+                emitIfSettled();
             }
             return;
         }

@@ -83,6 +83,8 @@ signals:
     void enabledChanged();
     // A request needs a page and none is attached: the view layer makes one if it can.
     void pageWanted();
+    // Every request has ended: none is pending and none waits for the page.
+    void settled();
 
 private:
     enum class State { NotLoaded, Loading, Ready, Failed };
@@ -98,6 +100,7 @@ private:
     void startChallenge(std::function<void(Result)> done);
     void failWaiters();
     void failPending();
+    void emitIfSettled();
 
     bool m_needsInteraction = false;
     TurnstilePage *m_page = nullptr;

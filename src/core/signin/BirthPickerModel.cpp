@@ -1,5 +1,8 @@
 #include "BirthPickerModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/Clock.h"
 
 #include <QLocale>
@@ -50,4 +53,26 @@ int BirthPickerModel::yearIndex(int year) const
 int BirthPickerModel::yearAt(int index) const
 {
     return index >= 1 && index <= m_years.size() ? m_years.at(index - 1) : 0;
+}
+
+int BirthPickerModel::rowsPerPage(double viewHeight, double rowHeight)
+{
+    if (rowHeight <= 0 || viewHeight <= 0)
+        return 1;
+    return std::max(1, int(std::floor(viewHeight / rowHeight)));
+}
+
+double BirthPickerModel::contentYAfterWheel(double contentY, double viewHeight, double contentHeight, double rowHeight,
+                                            int angleDeltaY, double pixelDeltaY) const
+{
+    const double bottom = std::max(0.0, contentHeight - viewHeight);
+    double moved = contentY;
+    if (pixelDeltaY != 0) {
+        moved = contentY - pixelDeltaY;
+    } else if (angleDeltaY != 0) {
+        // Turning away from oneself (a positive delta) goes up the list, towards the newest years.
+        const double page = rowsPerPage(viewHeight, rowHeight) * rowHeight;
+        moved = contentY - page * (angleDeltaY / 120.0);
+    }
+    return std::clamp(moved, 0.0, bottom);
 }

@@ -24,6 +24,15 @@ QString trimmedSpacesAndTabs(const QString &s)
     return s.mid(start, end - start);
 }
 
+// The account service's verdicts on the typed address itself; they no longer hold once the
+// address is edited.
+bool isAddressError(const QString &text)
+{
+    return text == LoginViewModel::invalidEmailText
+        || text == QLatin1String("Enter your email above, then choose Forgot password.")
+        || (text.startsWith(QLatin1String("Did you mean ")) && text.endsWith(QLatin1String("? Check the email and try again.")));
+}
+
 bool matchesEmailPattern(const QString &s)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,}$"),
@@ -95,6 +104,8 @@ void LoginViewModel::setEmail(const QString &v)
         return;
     m_email = v;
     emit formChanged();
+    if (m_auth && isAddressError(m_auth->errorMessage().value_or(QString())))
+        m_auth->setErrorMessage(std::nullopt);
 }
 
 void LoginViewModel::setPassword(const QString &v)

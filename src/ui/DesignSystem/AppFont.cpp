@@ -104,5 +104,15 @@ QFont AppFont::appFont(double size, int weight) const
 
 QFont AppFont::scriptAccent(double size) const
 {
-    return toQFont(m_font.scriptAccent(size));
+    QFont f = toQFont(m_font.scriptAccent(size));
+    // The script face has no emoji: a name that holds one takes it from the desktop's colour
+    // emoji face, not from whatever face the font matcher finds first.
+    if (QFontDatabase::hasFamily(emojiFamily()))
+        f.setFamilies({f.family(), emojiFamily()});
+    return f;
+}
+
+QString AppFont::emojiFamily()
+{
+    return QStringLiteral("Noto Color Emoji");
 }

@@ -33,6 +33,8 @@ public:
     Q_INVOKABLE QFont scriptAccent(double size) const;
 
     static QFont toQFont(const FontChoice &choice);
+    // The colour emoji face the script face falls back to for characters it lacks.
+    static QString emojiFamily();
 
 private:
     explicit AppFont(QObject *parent = nullptr);

@@ -43,23 +43,50 @@ const SignatureOutline &make(const QString &text, double size)
     QTextLine line = layout.createLine();
     layout.endLayout();
     QPainterPath ink;
+    QList<QGlyphRun> pictures;
+    QRectF pictureBounds;
     if (line.isValid()) {
         // Each run keeps its own font, so glyphs substituted for missing characters still draw.
         for (const QGlyphRun &run : layout.glyphRuns()) {
             const QRawFont raw = run.rawFont();
             const auto glyphs = run.glyphIndexes();
             const auto positions = run.positions();
+            QList<quint32> pictureGlyphs;
+            QList<QPointF> picturePositions;
             for (qsizetype i = 0; i < glyphs.size(); ++i) {
                 const QPainterPath outline = raw.pathForGlyph(glyphs[i]);
-                if (!outline.isEmpty())
+                if (!outline.isEmpty()) {
                     ink.addPath(outline.translated(positions[i]));
+                    continue;
+                }
+                // A colour glyph has a picture but no outline; a blank has neither.
+                const QRectF box = raw.boundingRect(glyphs[i]);
+                if (glyphs[i] == 0 || box.isEmpty())
+                    continue;
+                pictureGlyphs.append(glyphs[i]);
+                picturePositions.append(positions[i]);
+                pictureBounds |= box.translated(positions[i]);
+            }
+            if (!pictureGlyphs.isEmpty()) {
+                QGlyphRun picture;
+                picture.setRawFont(raw);
+                picture.setGlyphIndexes(pictureGlyphs);
+                picture.setPositions(picturePositions);
+                pictures.append(picture);
             }
         }
     }
     SignatureOutline out;
     const double margin = SignatureRules::margin(size);
-    const QRectF bounds = ink.isEmpty() ? QRectF() : ink.boundingRect();
+    const QRectF bounds = (ink.isEmpty() ? QRectF() : ink.boundingRect()) | pictureBounds;
     out.path = ink.translated(margin - bounds.left(), margin - bounds.top());
+    for (QGlyphRun &picture : pictures) {
+        QList<QPointF> moved = picture.positions();
+        for (QPointF &p : moved)
+            p += QPointF(margin - bounds.left(), margin - bounds.top());
+        picture.setPositions(moved);
+    }
+    out.pictures = pictures;
     out.path.setFillRule(Qt::WindingFill);
     out.size = SignatureRules::measuredSize(bounds.size(), size);
     // The pen writes along the outline in glyph order, contour after contour.
@@ -200,7 +227,7 @@ void SignatureText::start()
 void SignatureText::paint(QPainter *painter)
 {
     const SignatureOutline &o = SignatureGlyphs::make(m_text, m_size);
-    if (o.path.isEmpty())
+    if (o.path.isEmpty() && o.pictures.isEmpty())
         return;
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_progress > 0) {
@@ -217,5 +244,8 @@ void SignatureText::paint(QPainter *painter)
         painter->setPen(Qt::NoPen);
         painter->setBrush(m_color);
         painter->drawPath(o.path);
+        painter->setPen(m_color);
+        for (const QGlyphRun &picture : o.pictures)
+            painter->drawGlyphRun(QPointF(0, 0), picture);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QGlyphRun>
+
 #include "design/PathGeometry.h"
 
 #include <QColor>
@@ -16,6 +18,8 @@ struct SignatureOutline
     QPainterPath path;
     QSizeF size;
     QList<PathGeometry::Polyline> lines;
+    // Glyphs with no outline to trace (colour emoji): shown with the fill.
+    QList<QGlyphRun> pictures;
 };
 
 namespace SignatureGlyphs {

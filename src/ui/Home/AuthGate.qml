@@ -6,19 +6,26 @@ import Sarvel
 // the signed-in account has been activated for it.
 Item {
     id: gate
+    objectName: "authGate"
     readonly property string screen: AuthGateModel.screen
+    // The screen the model chose has been built and has shown itself whole (its web components
+    // loaded and its fade-in over). Until then the padlock stays, so the window is never blank.
+    readonly property bool screenShown: screenHost.status === Loader.Ready && screenHost.item !== null
+                                        && screenHost.item.isShown === true
+    onScreenShownChanged: if (screenShown) gate.shown()
+    // The screen the model chose is on show and takes input.
+    signal shown()
 
     Component.onCompleted: AuthGateModel.gateOpened()
 
-    // The padlock is small and built with the window, so the first frame already shows it.
+    // The padlock is small and built with the window, so the first frame already shows it. The
+    // screen that replaces it fades in over it.
     Loader {
         anchors.fill: parent
-        active: gate.screen === "loader"
+        active: gate.screen === "loader" || !gate.screenShown
         sourceComponent: Rectangle {
             objectName: "gateLoader"
             color: "#08080B"
-            implicitWidth: 1140
-            implicitHeight: 740
             LogoTraceLoader {
                 anchors.centerIn: parent
                 loading: true
@@ -33,12 +40,14 @@ Item {
 
     // The other screens are large trees (the sign-in screen and the main content start the web
     // engine): they are named by file, so the window compiles none of them, and loaded
-    // asynchronously, so the window's first frame (under the launch reveal) does not wait for them.
+    // asynchronously, so the window's first frame does not wait for them.
     Loader {
+        id: screenHost
         objectName: "gateScreen"
         anchors.fill: parent
         asynchronous: true
-        active: source.toString().length > 0
+        // Read from the screen, not from `source`: `active` bound to the loader's own source loops.
+        active: gate.screen === "signIn" || gate.screen === "consent" || gate.screen === "main"
         source: gate.screen === "signIn" ? "AuthGateSignIn.qml"
               : gate.screen === "consent" ? "AuthGateConsent.qml"
               : gate.screen === "main" ? "AuthGateMain.qml"

@@ -4,7 +4,10 @@ import Sarvel
 // The gate's signed-in content: the shell, the session moments and the commitment gate over it,
 // then the update banner and its sheets.
 RevealWhenLoaded {
+    id: reveal
     objectName: "gateMain"
+    // Shown whole: its pages have loaded and its fade-in is over.
+    readonly property bool isShown: reveal.opacity >= 1
     MainContentView { anchors.fill: parent }
     // The pause-reason prompt and the celebration, and above them the commitment gate.
     SessionMomentsOverlay { anchors.fill: parent }

@@ -53,6 +53,7 @@ Item {
 
     Flickable {
         id: scroll
+        objectName: "dashboardScroll"
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight

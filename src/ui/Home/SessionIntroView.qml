@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
 // The short animation that plays before a session's timer starts: the "papers" page, with a
@@ -12,12 +13,19 @@ Item {
     Component.onCompleted: watchdog.shown()
     Component.onDestruction: watchdog.hidden()
 
+    // A clip of an item is square whatever its radius: the page is masked to the rounded shape.
     Rectangle {
-        id: mask
+        id: roundedShape
         anchors.fill: parent
         radius: 24
-        color: "transparent"
-        clip: true
+        visible: false
+    }
+    Item {
+        id: mask
+        objectName: "sessionIntroMask"
+        anchors.fill: parent
+        layer.enabled: true
+        layer.effect: GE.OpacityMask { maskSource: roundedShape }
         ReactBitsWebView {
             anchors.fill: parent
             page: "papers"

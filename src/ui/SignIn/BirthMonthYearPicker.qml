@@ -18,12 +18,24 @@ Row {
     component Menu: ComboBox {
         id: menu
         font: AppFont.appFont(13)
+        Keys.onPressed: (event) => {
+            if (!popup.visible || (event.key !== Qt.Key_PageUp && event.key !== Qt.Key_PageDown))
+                return
+            popup.contentItem.scrollBy(event.key === Qt.Key_PageUp ? 120 : -120, 0)
+            event.accepted = true
+        }
         implicitHeight: 32
+        // A solid plate under the faint white, as the text fields have.
         background: Rectangle {
             radius: 8
-            color: Qt.rgba(1, 1, 1, menu.hovered ? 0.09 : 0.06)
-            border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.12)
+            color: "#141318"
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: Qt.rgba(1, 1, 1, menu.hovered ? 0.09 : 0.06)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.12)
+            }
         }
         contentItem: Text {
             leftPadding: 10
@@ -78,6 +90,18 @@ Row {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollIndicator.vertical: ScrollIndicator {}
                 onModelChanged: if (model) positionViewAtIndex(Math.max(0, menu.currentIndex), ListView.Center)
+                // A page of years per notch; the list's own wheel creeps a few rows at a time.
+                BirthPickerModel { id: paging }
+                function scrollBy(angle, pixels) {
+                    contentY = originY + paging.contentYAfterWheel(contentY - originY, height, contentHeight, 28, angle, pixels)
+                }
+                WheelHandler {
+                    target: null
+                    onWheel: (event) => {
+                        list.scrollBy(event.angleDelta.y, event.pixelDelta.y)
+                        event.accepted = true
+                    }
+                }
             }
             background: Rectangle {
                 radius: 10

@@ -36,11 +36,17 @@ Column {
         bottomPadding: 11
         selectByMouse: true
         Accessible.name: field.label
+        // A solid plate under the faint white, so the fibres behind the card stay out of the text.
         background: Rectangle {
             radius: 12
-            color: Qt.rgba(1, 1, 1, 0.05)
-            border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.09)
+            color: "#141318"
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: Qt.rgba(1, 1, 1, 0.05)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.09)
+            }
         }
         onTextEdited: field.edited(text)
         onAccepted: field.submitted()

@@ -27,10 +27,31 @@ void QrCodeImage::setDocument(const QByteArray &document)
     update();
 }
 
+void QrCodeImage::setCornerRadius(qreal radius)
+{
+    if (qFuzzyCompare(radius, m_cornerRadius))
+        return;
+    m_cornerRadius = radius;
+    emit cornerRadiusChanged();
+    update();
+}
+
 void QrCodeImage::paint(QPainter *painter)
 {
     if (m_image.isNull())
         return;
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(QRectF(0, 0, width(), height()), m_image);
+    const QSize size(qMax(1, qRound(width())), qMax(1, qRound(height())));
+    // Scaled first without smoothing, then laid as the fill of the rounded shape, so the corners
+    // are antialiased and the modules stay sharp.
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(QRect(QPoint(0, 0), size), m_image);
+    }
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QBrush(picture));
+    painter->drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), m_cornerRadius, m_cornerRadius);
 }

@@ -13,6 +13,22 @@ InnerObsidianCard {
 
     TwoFactorCardModel { id: twoFactor }
 
+    // The code field is a page of a fixed width.
+    readonly property real codeFieldWidth: 320
+    readonly property bool codeFieldFits: content.width - (qr.isValid ? 168 : 0) >= codeFieldWidth
+
+    Component {
+        id: codeField
+        CodeSlotsField {
+            objectName: "totpCodeField"
+            width: card.codeFieldWidth
+            status: twoFactor.codeStatus
+            accent: SquircleTokens.lightened(card.accent, 0.5)
+            onComplete: (code) => twoFactor.codeEntered(code)
+            onResetRequested: twoFactor.codeEdited()
+        }
+    }
+
     Column {
         id: content
         x: 24
@@ -66,22 +82,18 @@ InnerObsidianCard {
         Row {
             visible: twoFactor.showsEnrollment
             spacing: 18
-            Rectangle {
-                visible: qr.isValid
+            QrCodeImage {
+                id: qr
+                visible: isValid
                 width: 150
                 height: 150
-                radius: 10
-                color: "white"
-                clip: true
-                QrCodeImage {
-                    id: qr
-                    anchors.fill: parent
-                    document: twoFactor.qrDocument
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: "QR code for your authenticator app"
-                }
+                cornerRadius: 10
+                document: twoFactor.qrDocument
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "QR code for your authenticator app"
             }
             Column {
+                id: steps
                 spacing: 10
                 width: content.width - (qr.isValid ? 168 : 0)
                 Text {
@@ -94,8 +106,10 @@ InnerObsidianCard {
                 }
                 TextEdit {
                     objectName: "totpSecret"
+                    width: parent.width
                     text: twoFactor.secret
                     textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.WrapAnywhere
                     readOnly: true
                     selectByMouse: true
                     font.family: "monospace"
@@ -103,18 +117,24 @@ InnerObsidianCard {
                     color: "white"
                 }
                 Text {
+                    width: parent.width
                     text: "2. Type the 6-digit code it shows:"
                     textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
                     font: AppFont.appFont(12)
                     color: Qt.rgba(1, 1, 1, 0.75)
                 }
-                CodeSlotsField {
-                    status: twoFactor.codeStatus
-                    accent: SquircleTokens.lightened(card.accent, 0.5)
-                    onComplete: (code) => twoFactor.codeEntered(code)
-                    onResetRequested: twoFactor.codeEdited()
+                Loader {
+                    active: twoFactor.showsEnrollment && card.codeFieldFits
+                    sourceComponent: codeField
                 }
             }
+        }
+        // Where the steps beside the QR code are narrower than the code field, it takes the
+        // card's full width under them, inside the card's padding.
+        Loader {
+            active: twoFactor.showsEnrollment && !card.codeFieldFits
+            sourceComponent: codeField
         }
         Text {
             visible: text.length > 0

@@ -255,3 +255,41 @@ TEST_F(TurnstileGateTest, OverlayFollowsTheGate)
     EXPECT_FALSE(model.isEnabled());
     EXPECT_FALSE(model.isShown());
 }
+
+// The view layer lets go of a page it made for the check only once every request has ended: a
+// token, an error, a time-out or a failed wait; never while another request waits or is pending.
+TEST_F(TurnstileGateTest, SettledOnlyWhenNoRequestRemains)
+{
+    QSignalSpy settled(&gate, &TurnstileGate::settled);
+    gate.attachPage(&page);
+    auto first = request();
+    auto second = request();
+    ready(); // the second replaces the first, which fails
+    ASSERT_TRUE(first->done);
+    EXPECT_TRUE(first->result.failed);
+    EXPECT_EQ(settled.count(), 0) << "the second request is still pending";
+    gate.handleMessage(QVariantMap{{"token", "t"}});
+    ASSERT_TRUE(second->done);
+    EXPECT_EQ(settled.count(), 1);
+
+    // A request asked again from inside the answer keeps the gate busy.
+    gate.token([this](TurnstileGate::Result) { request(); });
+    gate.handleMessage(QVariantMap{{"token", "t2"}});
+    EXPECT_EQ(settled.count(), 1);
+    EXPECT_TRUE(gate.hasPendingRequest());
+    gate.handleMessage(QVariantMap{{"error", true}});
+    EXPECT_EQ(settled.count(), 2);
+
+    auto lapsed = request();
+    gate.expirePendingRequest();
+    ASSERT_TRUE(lapsed->done);
+    EXPECT_EQ(settled.count(), 3);
+
+    // A page that never loads: the wait's limit ends the waiters, and that settles too.
+    gate.detachPage(&page);
+    auto waiting = request();
+    EXPECT_EQ(settled.count(), 3);
+    gate.expireReadyWait();
+    ASSERT_TRUE(waiting->done);
+    EXPECT_EQ(settled.count(), 4);
+}

@@ -321,3 +321,41 @@ TEST_F(LoginViewModelTest, LinksOpenDocumentsOrGoToTheSystem)
     EXPECT_EQ(m->followLink(QUrl("file:///etc/passwd")), QUrl());
     EXPECT_EQ(m->openDocument(), "PRIVACY_POLICY");
 }
+
+TEST_F(LoginViewModelTest, EditingTheAddressClearsTheVerdictOnTheOldOne)
+{
+    const struct
+    {
+        QString error;
+        bool cleared;
+    } cases[] = {
+        {"Enter a valid email address.", true},
+        {"Enter your email above, then choose Forgot password.", true},
+        {"Did you mean ada@gmail.com? Check the email and try again.", true},
+        // Not about the address alone: they stay until the next attempt.
+        {"Email or password is incorrect.", false},
+        {"Couldn't confirm you're a person. Check your internet connection and try again.", false},
+    };
+    auto m = make();
+    m->setPassword("pw");
+    for (const auto &c : cases) {
+        m->setEmail("ada@gmail.c");
+        auth.setErrorMessage(c.error);
+        QSignalSpy messages(m.get(), &LoginViewModel::messagesChanged);
+        m->setEmail("ada@gmail.com");
+        EXPECT_EQ(m->messageText(), c.cleared ? QString() : c.error) << qPrintable(c.error);
+        EXPECT_EQ(messages.isEmpty(), !c.cleared) << qPrintable(c.error);
+    }
+
+    // The whole path: a refused address, then the corrected one.
+    auth.setErrorMessage(std::nullopt);
+    m->setEmail("ada@gmail.c");
+    m->submit();
+    ASSERT_EQ(m->messageText(), "Enter a valid email address.");
+    m->setEmail("ada@gmail.co");
+    EXPECT_EQ(m->messageText(), "");
+    // The same text set again is no edit.
+    auth.setErrorMessage(LoginViewModel::invalidEmailText);
+    m->setEmail("ada@gmail.co");
+    EXPECT_EQ(m->messageText(), "Enter a valid email address.");
+}

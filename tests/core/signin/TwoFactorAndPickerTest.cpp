@@ -92,3 +92,33 @@ TEST_F(TwoFactorCardTest, BirthPickerEntries)
     EXPECT_EQ(picker.monthAt(12), 12);
     EXPECT_EQ(picker.monthAt(0), 0);
 }
+
+// The year list (102 rows of 28 in a list 312 high) moves a page of whole rows per wheel notch
+// (and per Page key, which counts as one), and stops at its ends.
+TEST(BirthPickerPagingTest, WheelMovesAPageOfYears)
+{
+    const BirthPickerModel picker;
+    const double view = 312, row = 28, content = 102 * row; // 11 rows show
+    EXPECT_EQ(BirthPickerModel::rowsPerPage(view, row), 11);
+    const struct
+    {
+        double from;
+        int angle;
+        double pixels;
+        double to;
+    } wheel[] = {
+        {0, -120, 0, 308},            // one notch down: 11 years on
+        {308, -240, 0, 924},          // two notches
+        {308, 120, 0, 0},             // up again
+        {0, 120, 0, 0},               // already at the newest year
+        {content - view - 10, -120, 0, content - view}, // stops at the oldest
+        {100, 0, -40, 140},           // a touchpad moves by its pixels
+        {100, -60, 0, 100 + 154},     // half a notch: half a page
+        {100, 0, 0, 100},
+    };
+    for (const auto &c : wheel)
+        EXPECT_DOUBLE_EQ(picker.contentYAfterWheel(c.from, view, content, row, c.angle, c.pixels), c.to)
+            << c.from << " " << c.angle << " " << c.pixels;
+    // A list shorter than its view never moves.
+    EXPECT_DOUBLE_EQ(picker.contentYAfterWheel(0, view, 200, row, -120, 0), 0);
+}
