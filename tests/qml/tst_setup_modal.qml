@@ -31,6 +31,9 @@ Item {
                 return null
             if (item.objectName === name)
                 return item
+            // Some items (the web views' inner parts) carry no child list.
+            if (item.children === undefined || item.children === null)
+                return null
             for (let i = 0; i < item.children.length; ++i) {
                 const found = findNamed(item.children[i], name)
                 if (found)
@@ -39,9 +42,14 @@ Item {
             return null
         }
 
+        // Opens the modal and waits until its form has faded in; looked up afresh each time, as
+        // the shell may still be settling its page.
         function openModal(shell) {
             MeboAppStateManager.isSessionSetupPresented = true
-            tryVerify(() => findNamed(shell, "setupModalCard") !== null, 5000, "the modal comes up")
+            tryVerify(() => {
+                const form = findNamed(shell, "setupCard")
+                return form !== null && form.opacity === 1
+            }, 5000, "the modal comes up and its form fades in")
             return findNamed(shell, "setupModalCard")
         }
 
@@ -69,9 +77,6 @@ Item {
             const shell = createTemporaryObject(shellComponent, root)
             tryVerify(() => findNamed(shell, "page:focus") !== null, 5000)
             const card = openModal(shell)
-            // The form fades in after the card.
-            const form = findNamed(card, "setupCard")
-            tryCompare(form, "opacity", 1, 3000)
 
             const tiles = findNamed(card, "workspaceTiles")
             const label = findNamed(tiles, "tileLabel")
@@ -117,9 +122,9 @@ Item {
             compare(shown, names)
             // A click on the last tile makes it the work app.
             mouseClick(tileItems[tileItems.length - 1])
-            compare(form(card).viewModel.selectedWorkspaceApp, WorkspaceLineup.apps[names.length - 1].name)
+            compare(setupFormOf(card).viewModel.selectedWorkspaceApp, WorkspaceLineup.apps[names.length - 1].name)
         }
 
-        function form(card) { return findNamed(card, "setupCard") }
+        function setupFormOf(card) { return findNamed(card, "setupCard") }
     }
 }
