@@ -57,7 +57,7 @@ Item {
             compare(start.enabled, false)
             compare(findNamed(card, "startHint").text, "Type what you're working on to start")
 
-            field.forceActiveFocus()
+            field.focusField()
             for (const ch of "Essay intro")
                 keyClick(ch)
             compare(card.viewModel.manualGoal, "Essay intro")

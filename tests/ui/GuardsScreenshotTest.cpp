@@ -50,6 +50,7 @@ TEST_F(GuardsScreenshot, GateOverARunningSession)
     const QRect card = rectOf("commitmentGateCard");
     ASSERT_FALSE(card.isEmpty());
     EXPECT_GT(inkedPixels(shot, card, QColor(0x13, 0x13, 0x13)), 500);
+    checkScreen({"Quit Sarvel mid-session?", "Keep focusing", "Quit Sarvel"});
 }
 
 TEST_F(GuardsScreenshot, CelebrationAfterASession)
@@ -66,4 +67,29 @@ TEST_F(GuardsScreenshot, CelebrationAfterASession)
     const QRect done = rectOf("celebrationDone");
     ASSERT_FALSE(done.isEmpty());
     EXPECT_GT(inkedPixels(shot, done, QColor(0, 0, 0)), 50);
+    checkScreen({"Session complete", "Start Another"});
+}
+
+// The pause prompt: its reason chips lie within their picker, the picker within the window.
+TEST_F(GuardsScreenshot, PauseReasonChipsOnTheirCard)
+{
+    state->setIsCommitmentModeOn(false);
+    state->startFocus("Finish the history essay", 45, false);
+    state->requestStop(MeboAppStateManager::Pause);
+    ASSERT_EQ(guards->moment(), "pause");
+    for (const QSize size : {QSize(1140 - 254, 740 - 36), QSize(1600 - 254, 1000 - 36)}) {
+        SCOPED_TRACE(size.width());
+        ScreenshotTest::load("Text { anchors.centerIn: parent; text: \"content\"; color: \"white\"; font.pixelSize: 40 }\n"
+                             "PauseReasonView { anchors.fill: parent }",
+                             size, QColor(0x20, 0x20, 0x20));
+        QQuickItem *picker = waitForItem("pauseReasonPicker");
+        ASSERT_TRUE(picker);
+        waitPagesShown(nullptr, 20000);
+        shoot(QStringLiteral("pause-reason-%1").arg(size.width()));
+        const QRectF chips = picker->mapRectToScene(QRectF(0, 0, picker->width(), picker->height()));
+        EXPECT_GT(picker->implicitWidth(), 0);
+        EXPECT_LE(picker->implicitWidth(), picker->width() + 0.5) << "the chips fit their picker";
+        EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(chips));
+        checkScreen({"Why are you pausing?", "Keep Focusing"});
+    }
 }

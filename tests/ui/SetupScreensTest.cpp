@@ -5,7 +5,9 @@
 #include "ScreenshotChecks.h"
 
 #include "session/MeboAppStateManager.h"
+#include "setup/SessionSetupModel.h"
 #include "setup/WorkspaceLineup.h"
+#include "shield/InstalledAppsScanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,7 @@ protected:
         const QString apps = root() + "/applications";
         QDir().mkpath(apps);
         for (const auto &[id, name, icon] : {std::tuple{"google-chrome", "Google Chrome", "web-browser"},
+                                             {"code", "Visual Studio Code", "accessories-text-editor"},
                                              {"org.gnome.Gedit", "Text Editor", "accessories-text-editor"},
                                              {"steam", "Steam", "applications-games"},
                                              {"org.example.Notes", "Notes", "x-office-document"},
@@ -37,6 +40,8 @@ protected:
         Workspace::setShared(&workspace);
         lineup = std::make_unique<WorkspaceLineup>();
         WorkspaceLineup::setShared(lineup.get());
+        // The lineup this computer begins with: its installed apps, as an activation's scan gives.
+        lineup->setInstalledApps(InstalledAppsScanner::scan(false, &workspace));
     }
     void TearDown() override
     {
@@ -45,11 +50,24 @@ protected:
         closeScene();
         MeboAppStateManager::shared()->resetTimer();
         MeboAppStateManager::shared()->setIsCountdownPresented(false);
+        MeboAppStateManager::shared()->setIsSessionSetupPresented(false);
         WorkspaceLineup::setShared(nullptr);
         Workspace::setShared(nullptr);
         ScreenshotTest::TearDown();
     }
     void load(const QByteArray &body, int height = 720) { ScreenshotTest::load(body, {1100, height}); }
+    void load(const QByteArray &body, QSize size) { ScreenshotTest::load(body, size); }
+    // The window's smallest size and a wide one.
+    static QList<QSize> sizes() { return {QSize(1140, 740), QSize(1600, 1000)}; }
+    static QString sizeName(QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+    // The content panel of the window at that size: the expanded sidebar (236) and 18 of margin
+    // on the three other sides.
+    static QSize panel(QSize window) { return {window.width() - 236 - 18, window.height() - 36}; }
+    QRectF sceneRect(QQuickItem *item) const
+    {
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    }
+    QRectF windowRect() const { return QRectF(0, 0, window->width(), window->height()); }
 
     FakeWorkspace workspace;
     std::unique_ptr<WorkspaceLineup> lineup;
@@ -109,4 +127,139 @@ TEST_F(SetupScreens, Countdown)
     const QImage shot = shoot("countdown");
     EXPECT_GT(inkedPixels(shot, rectOf("dialTime"), QColor(0x0b, 0x0b, 0x0f)), 100);
     EXPECT_GT(inkedPixels(shot, rectOf("countdownGoal"), QColor(0x0b, 0x0b, 0x0f)), 100);
+}
+
+// The modal over the focus page with a goal of 5,000 characters: the field stops at three lines
+// and scrolls inside, its text is drawn, the Start button stays in view, and the tiles show
+// the installed lineup by name.
+TEST_F(SetupScreens, SetupModalWithALongGoal)
+{
+    for (const QSize size : sizes()) {
+        SCOPED_TRACE(sizeName(size).toStdString());
+        MeboAppStateManager::shared()->setIsSessionSetupPresented(true);
+        load("MeboFocusSessionView { objectName: 'subject'; anchors.fill: parent }", size);
+        QQuickItem *card = waitForItem("setupModalCard");
+        ASSERT_TRUE(card);
+        QQuickItem *form = named("setupCard");
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0; }, 3000));
+        SessionSetupModel *model = qvariant_cast<SessionSetupModel *>(form->property("viewModel"));
+        ASSERT_TRUE(model);
+        QString goal;
+        while (goal.size() < 5000)
+            goal += QStringLiteral("Draft the methods section of the biology lab report and check every figure. ");
+        goal.truncate(5000);
+        model->setManualGoal(goal);
+
+        QQuickItem *field = named("goalField");
+        ASSERT_TRUE(field);
+        const double line = field->property("lineHeight").toDouble();
+        ASSERT_GT(line, 10);
+        ASSERT_TRUE(settleUntil([&] { return field->height() > 2.5 * line; }, 2000));
+        EXPECT_LE(field->height(), 3 * line + 0.5);
+        EXPECT_TRUE(field->property("interactive").toBool()) << "the goal scrolls inside its field";
+
+        // Tiles: one per app of this computer's lineup, each with its name.
+        QStringList tileNames;
+        for (const WorkspaceLineup::Entry &e : lineup->apps())
+            tileNames << e.tileName;
+        EXPECT_EQ(tileNames, (QStringList{"Chrome", "VS Code"}));
+        QStringList shown;
+        for (QQuickItem *tile : named("workspaceTiles")->childItems()) {
+            for (QQuickItem *child : tile->childItems()) {
+                if (child->objectName() == QLatin1String("tileLabel"))
+                    shown << child->property("text").toString();
+            }
+        }
+        EXPECT_EQ(shown, tileNames);
+
+        const QImage shot = shootWhenShown("setup-modal-long-goal-" + sizeName(size));
+        const QRectF start = sceneRect(named("startButton"));
+        EXPECT_TRUE(windowRect().contains(start)) << "the Start button is in view";
+        EXPECT_TRUE(sceneRect(card).contains(start));
+        EXPECT_GT(inkedPixels(shot, sceneRect(field).toRect(), QColor(8, 8, 11)), 150) << "the goal's text is drawn";
+        EXPECT_GT(inkedPixels(shot, sceneRect(named("workspaceTiles")).toRect(), QColor(8, 8, 11)), 300);
+        EXPECT_NEAR(card->width(), 640, 0.5);
+        checkScreen({"Start a focus session", "Cancel", "What are you working on?", "Where you'll work", "How long",
+                     "Chrome", "VS Code", "Start 25 min in Google Chrome"});
+        MeboAppStateManager::shared()->setIsSessionSetupPresented(false);
+    }
+}
+
+// Scrolled by 300: the hero has slid towards the left and the column towards the right, from a
+// column that rested centred under the hero; deeper, cards fade out under the header.
+TEST_F(SetupScreens, FocusPageScrolled)
+{
+    for (const QSize size : sizes()) {
+        SCOPED_TRACE(sizeName(size).toStdString());
+        load("MeboFocusSessionView { objectName: 'subject'; anchors.fill: parent }", panel(size));
+        ASSERT_TRUE(waitShown("focusHero")) << "focusHero never showed its page";
+        QQuickItem *hero = named("focusHeroFrame");
+        QQuickItem *column = named("focusColumn");
+        auto *scroller = qobject_cast<QQuickItem *>(named("focusScroller"));
+        ASSERT_TRUE(hero && column && scroller);
+        shoot("focus-page-rest-" + sizeName(size));
+        const QRectF heroRest = sceneRect(hero), columnRest = sceneRect(column);
+        EXPECT_NEAR(columnRest.center().x(), heroRest.center().x(), 1.0) << "the column rests centred under the hero";
+        EXPECT_GT(columnRest.top(), heroRest.bottom());
+
+        scroller->setProperty("contentY", 300);
+        // The smoothing catches up within a couple of seconds.
+        ASSERT_TRUE(settleUntil([&] { return std::abs(sceneRect(hero).left() - heroRest.left()) > 100; }, 4000))
+            << "the hero never moved";
+        settleFor(2500);
+        shoot("focus-page-scrolled-300-" + sizeName(size));
+        const QRectF heroNow = sceneRect(hero), columnNow = sceneRect(column);
+        EXPECT_LT(heroNow.left(), heroRest.left() - 100);
+        EXPECT_GT(columnNow.left(), columnRest.left() + 100);
+        EXPECT_FALSE(heroNow.intersects(columnNow)) << "hero and column stand side by side";
+        const QRectF header = sceneRect(named("focusHeader"));
+        EXPECT_GE(columnNow.top(), header.bottom() - 1) << "at 300 the column is still below the header";
+        checkScreen({"Deep work session with an optional distraction shield.", "Start Focus", "e.g. Write the introduction for my history paper"});
+
+        // Far down, the cards pass under the header and fade out there.
+        scroller->setProperty("contentY", 900);
+        settleFor(3000);
+        const QImage deep = shoot("focus-page-scrolled-900-" + sizeName(size));
+        // The mask is clear at the top: at most a tenth of a card shows through there.
+        const QRectF band(sceneRect(column).left(), 0, sceneRect(column).width(), header.height() * 0.08);
+        EXPECT_LT(sceneRect(column).top(), 0) << "the column passes under the header";
+        EXPECT_LT(inkedPixels(deep, band.toRect(), kPageBackground, 2, 100), 5) << "no card shows at the header's top";
+    }
+}
+
+// The countdown in the content panel of the smallest window: "Working on" stands clear of the
+// top, and the view scrolls until "Choose blocked apps…" is in view.
+TEST_F(SetupScreens, CountdownAtTheSmallestWindow)
+{
+    MeboAppStateManager::shared()->startSession(QStringLiteral("Write the essay introduction"), 25, QString(), false);
+    load("FocusCountdownView { objectName: 'subject'; anchors.fill: parent }", panel(QSize(1140, 740)));
+    ASSERT_TRUE(waitShown("dialTime")) << "dialTime never showed its page";
+    shoot("countdown-minimum-top");
+    EXPECT_GE(sceneRect(named("countdownStatus")).top(), 28 - 0.5);
+    auto *scroll = named("countdownScroll");
+    ASSERT_TRUE(scroll);
+    const double overflow = scroll->property("contentHeight").toDouble() - scroll->height();
+    EXPECT_GT(overflow, 0) << "the view is taller than the panel and scrolls";
+    scroll->setProperty("contentY", std::max(0.0, overflow));
+    const QImage shot = shoot("countdown-minimum-scrolled");
+    EXPECT_TRUE(windowRect().contains(sceneRect(named("chooseBlockedApps"))));
+    EXPECT_GT(inkedPixels(shot, sceneRect(named("chooseBlockedApps")).toRect()), 20);
+    checkScreen({"Working on", "Write the essay introduction", "Focused", "Blocked", "Ends", "Choose blocked apps\u2026"});
+}
+
+// The running page: the focus page's session face in the panel of both window sizes.
+TEST_F(SetupScreens, RunningPage)
+{
+    for (const QSize size : sizes()) {
+        SCOPED_TRACE(sizeName(size).toStdString());
+        MeboAppStateManager::shared()->startSession(QStringLiteral("Write the essay introduction"), 25, QString(), false);
+        MeboAppStateManager::shared()->setIsCountdownPresented(false);
+        load("MeboFocusSessionView { objectName: 'subject'; anchors.fill: parent }", panel(size));
+        ASSERT_TRUE(waitShown("dialTime")) << "dialTime never showed its page";
+        const QImage shot = shoot("running-page-" + sizeName(size));
+        EXPECT_GT(inkedPixels(shot, rectOf("dialTime")), 100);
+        checkScreen({"Deep work session with an optional distraction shield.", "Pause Focus", "Reset"});
+        MeboAppStateManager::shared()->resetTimer();
+    }
 }

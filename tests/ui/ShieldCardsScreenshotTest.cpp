@@ -3,7 +3,9 @@
 #include "ScreenshotChecks.h"
 
 #include "shield/AppBlockingManager.h"
+#include "shield/AddBlockedAppModel.h"
 #include "shield/BlockedAppsModel.h"
+#include "shield/SessionVideosModel.h"
 #include "shield/VideoCheckManager.h"
 
 #include <QDir>
@@ -131,6 +133,9 @@ TEST_F(ShieldCardsScreenshot, BlockedAppsCard)
     const QRect grid = rectOf("blockedAppsGrid");
     ASSERT_FALSE(grid.isEmpty());
     EXPECT_GT(inkedPixels(shot, grid, QColor(0x15, 0x16, 0x1a)), 400);
+    // No browser takes the tab sweep here: the note says what happens instead.
+    checkScreen({"Blocked apps", BlockedAppsModel::subtitle(), "Vim", "Old Notes", "Steam", "Kept open: Chess",
+                 BlockedAppsModel::browserNote(false)});
 }
 
 TEST_F(ShieldCardsScreenshot, AddBlockedAppSheet)
@@ -146,6 +151,7 @@ TEST_F(ShieldCardsScreenshot, AddBlockedAppSheet)
     ASSERT_TRUE(search);
     const QRect sheet = search->mapRectToScene(QRectF(0, 0, search->width(), 400)).toRect();
     EXPECT_GT(inkedPixels(shot, sheet, QColor(8, 8, 11)), 400);
+    checkScreen({AddBlockedAppModel::title(), "Python", "Passwords and Keys"});
 }
 
 TEST_F(ShieldCardsScreenshot, SessionVideosCard)
@@ -157,6 +163,7 @@ TEST_F(ShieldCardsScreenshot, SessionVideosCard)
     const QRect note = rectOf("videoNote");
     ASSERT_FALSE(note.isEmpty());
     EXPECT_GT(inkedPixels(shot, note, QColor(0x15, 0x16, 0x1a)), 30);
+    checkScreen({SessionVideosModel::title(), SessionVideosModel::allowText()});
 }
 
 TEST_F(ShieldCardsScreenshot, VideoCheckPanelAfterARefusal)
@@ -175,6 +182,7 @@ TEST_F(ShieldCardsScreenshot, VideoCheckPanelAfterARefusal)
     ASSERT_FALSE(card.isEmpty());
     EXPECT_EQ(card.width(), 520);
     EXPECT_GT(inkedPixels(shot, rectOf("videoCheckResult"), QColor(23, 23, 28)), 100);
+    checkScreen({VideoCheckManager::headline(), "Funniest cat fails compilation 2024", VideoCheckManager::backToWorkText()});
 }
 
 TEST_F(ShieldCardsScreenshot, VideoCheckPanelWithTheAllowedListFull)
@@ -198,4 +206,5 @@ TEST_F(ShieldCardsScreenshot, VideoCheckPanelWithTheAllowedListFull)
     const QRect card = rectOf("videoCheckCard");
     const QRect beside(card.right() + 4, result.top(), 200, result.height());
     EXPECT_EQ(inkedPixels(shot, beside, shot.pixelColor(beside.topLeft())), 0);
+    checkScreen({VideoCheckManager::headline(), AppBlockingManager::listFullText()});
 }

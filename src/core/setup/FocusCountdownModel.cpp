@@ -1,5 +1,7 @@
 #include "FocusCountdownModel.h"
 
+#include "SetupText.h"
+
 #include "session/MeboAppStateManager.h"
 
 QString FocusCountdownModel::elapsedTextFor(qint64 total, qint64 remaining)
@@ -23,7 +25,7 @@ QString FocusCountdownModel::goalLineFor(const QString &goal)
 QString FocusCountdownModel::endsAtTextFor(bool isTimerActive, qint64 remaining, const QDateTime &now, const QLocale &locale)
 {
     if (isTimerActive && remaining != 0)
-        return locale.toString(now.addSecs(remaining).time(), QLocale::ShortFormat);
+        return SetupText::hoursAndMinutes(now.addSecs(remaining).time(), locale);
     return remaining != 0 ? QStringLiteral("Paused") : QStringLiteral("Done");
 }
 

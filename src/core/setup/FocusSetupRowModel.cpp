@@ -7,10 +7,10 @@ QString FocusSetupRowModel::explanation(const QStringList &missing, bool compact
 {
     if (missing.size() == 1)
         return QStringLiteral("Almost set up: \u201C") + missing.first()
-            + QStringLiteral("\u201D is missing, so Do Not Disturb can't turn on yet. Click Finish Setup, then Add Shortcut.");
+            + QStringLiteral("\u201D is missing, so Do Not Disturb can't turn on yet. Click Finish Setup to add it again.");
     if (compact)
         return QStringLiteral("Do Not Disturb isn't set up, so notifications can still come through.");
-    return QStringLiteral("One click: Sarvel creates two shortcuts and opens them in the shortcuts helper. Click Add Shortcut on each.");
+    return QStringLiteral("One click: Sarvel adds two shortcuts that turn your desktop's Do Not Disturb on and off with your sessions.");
 }
 
 QString FocusSetupRowModel::buttonTitleFor(const QStringList &missing)
@@ -62,8 +62,7 @@ QString FocusSetupRowModel::text() const
     case FocusModeManager::Ready:
         return QStringLiteral("Ready. Do Not Disturb follows your sessions.");
     case FocusModeManager::WaitingForAdd:
-        return QStringLiteral("In the shortcuts helper, click Add Shortcut for \u201C") + m_focus->waitingShortcutName()
-            + QStringLiteral("\u201D.");
+        return QStringLiteral("Adding the shortcut \u201C") + m_focus->waitingShortcutName() + QStringLiteral("\u201D\u2026");
     case FocusModeManager::NotSetUp:
         break;
     }

@@ -63,6 +63,12 @@ QPointF heroOffset(double contentWidth, double sideInset, double fullHeight, dou
     return {x, y};
 }
 
+QPointF columnPosition(double contentWidth, double sideInset, double fullHeight, double topInset, double raw, double smooth)
+{
+    const QPointF offset = columnOffset(contentWidth, fullHeight, topInset, raw, smooth);
+    return {sideInset + (contentWidth - columnWidth(contentWidth)) * 0.5 + offset.x(), offset.y()};
+}
+
 bool pointerOnHero(const QPointF &local, double contentWidth, double fullHeight, double topInset)
 {
     return local.x() >= 0 && local.x() <= columnWidth(contentWidth) && local.y() >= 0
@@ -85,16 +91,6 @@ FocusSplitDriver::FocusSplitDriver(QObject *parent) : FocusSplitDriver(steadyClo
 FocusSplitDriver::FocusSplitDriver(MonotonicClock clock, QObject *parent)
     : QObject(parent), m_clock(std::move(clock)), m_lastTick(m_clock())
 {
-}
-
-QPointF FocusSplitDriver::columnOffset(double contentWidth, double fullHeight, double topInset) const
-{
-    return FocusSplit::columnOffset(contentWidth, fullHeight, topInset, m_raw, m_smooth);
-}
-
-QPointF FocusSplitDriver::heroOffset(double contentWidth, double sideInset, double fullHeight, double topInset) const
-{
-    return FocusSplit::heroOffset(contentWidth, sideInset, fullHeight, topInset, m_smooth);
 }
 
 void FocusSplitDriver::update(double offset, bool reduceMotion)

@@ -19,6 +19,9 @@ double slide(double smooth);
 double lift(double smooth);
 QPointF columnOffset(double contentWidth, double fullHeight, double topInset, double raw, double smooth);
 QPointF heroOffset(double contentWidth, double sideInset, double fullHeight, double topInset, double smooth);
+// Where the column's top-left lies in the scrolled content: centred in the content area at rest
+// (it stands at the top centre of the content-wide spacer), moved by `columnOffset`.
+QPointF columnPosition(double contentWidth, double sideInset, double fullHeight, double topInset, double raw, double smooth);
 // "at" when the pointer lies on the hero (edges included), "outside" otherwise or when absent.
 bool pointerOnHero(const QPointF &local, double contentWidth, double fullHeight, double topInset);
 
@@ -49,11 +52,19 @@ public:
     // One filter step; the frame callback calls it.
     Q_INVOKABLE void tick();
 
-    // The geometry for the views, from the page's layout and the current offsets.
+    // The geometry for the views, from the page's layout and the offsets. The views pass
+    // `rawOffset` and `smoothOffset` themselves, so their bindings follow every filter step.
     Q_INVOKABLE double columnWidth(double contentWidth) const { return FocusSplit::columnWidth(contentWidth); }
     Q_INVOKABLE double heroHeight(double fullHeight, double topInset) const { return FocusSplit::heroHeight(fullHeight, topInset); }
-    Q_INVOKABLE QPointF columnOffset(double contentWidth, double fullHeight, double topInset) const;
-    Q_INVOKABLE QPointF heroOffset(double contentWidth, double sideInset, double fullHeight, double topInset) const;
+    Q_INVOKABLE QPointF columnPosition(double contentWidth, double sideInset, double fullHeight, double topInset, double raw,
+                                       double smooth) const
+    {
+        return FocusSplit::columnPosition(contentWidth, sideInset, fullHeight, topInset, raw, smooth);
+    }
+    Q_INVOKABLE QPointF heroOffset(double contentWidth, double sideInset, double fullHeight, double topInset, double smooth) const
+    {
+        return FocusSplit::heroOffset(contentWidth, sideInset, fullHeight, topInset, smooth);
+    }
     Q_INVOKABLE bool pointerOnHero(QPointF local, double contentWidth, double fullHeight, double topInset) const
     {
         return FocusSplit::pointerOnHero(local, contentWidth, fullHeight, topInset);

@@ -1,15 +1,17 @@
 #include "SessionProtectionModel.h"
 
+#include "guards/BrowserConnection.h"
 #include "session/MeboAppStateManager.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/FocusModeManager.h"
 
-QString SessionProtectionModel::shieldTextFor(bool isShieldActive, const QStringList &quitAppNames)
+QString SessionProtectionModel::shieldTextFor(bool isShieldActive, const QStringList &quitAppNames, bool tabsClosed)
 {
     if (!isShieldActive)
         return QStringLiteral("Shield is off, so games and social media stay open");
     if (quitAppNames.isEmpty())
-        return QStringLiteral("Shield on: your blocked apps and social media tabs are closed");
+        return tabsClosed ? QStringLiteral("Shield on: your blocked apps and social media tabs are closed")
+                          : QStringLiteral("Shield on: your blocked apps are closed");
     return QStringLiteral("Shield on \u00B7 closed ") + quitAppNames.join(QStringLiteral(", "));
 }
 
@@ -36,7 +38,7 @@ bool SessionProtectionModel::showsLines() const
 
 QString SessionProtectionModel::shieldText() const
 {
-    return shieldTextFor(m_state->isShieldActive(), m_blocker->quitAppNames());
+    return shieldTextFor(m_state->isShieldActive(), m_blocker->quitAppNames(), BrowserConnection::isConnected());
 }
 
 QString SessionProtectionModel::shieldSymbol() const

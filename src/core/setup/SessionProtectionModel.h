@@ -19,7 +19,8 @@ class SessionProtectionModel : public QObject
     Q_PROPERTY(QString focusText READ focusText NOTIFY changed)
 
 public:
-    static QString shieldTextFor(bool isShieldActive, const QStringList &quitAppNames);
+    // `tabsClosed`: a browser is connected here, so the Shield closes social media tabs too.
+    static QString shieldTextFor(bool isShieldActive, const QStringList &quitAppNames, bool tabsClosed);
 
     explicit SessionProtectionModel(QObject *parent = nullptr);
     SessionProtectionModel(MeboAppStateManager *state, AppBlockingManager *blocker, FocusModeManager *focus,

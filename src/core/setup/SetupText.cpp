@@ -1,5 +1,7 @@
 #include "SetupText.h"
 
+#include <QRegularExpression>
+
 namespace SetupText {
 
 QString trimmedSpaces(const QString &text)
@@ -27,3 +29,14 @@ QString minutesSeconds(qint64 seconds)
 }
 
 } // namespace SetupText
+
+QString SetupText::hoursAndMinutes(const QTime &time, const QLocale &locale)
+{
+    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    // Seconds and fractions go with the separator before them; a zone goes with its blank.
+    static const QRegularExpression seconds(QStringLiteral("[^hHmaApPt']?s{1,2}(\\.z{1,3})?"));
+    static const QRegularExpression zone(QStringLiteral("\\s*t+"));
+    pattern.remove(seconds);
+    pattern.remove(zone);
+    return locale.toString(time, pattern.trimmed());
+}

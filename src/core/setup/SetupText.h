@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
+#include <QTime>
 
 // Small text rules shared by the set-up and focus views.
 namespace SetupText {
@@ -19,5 +21,8 @@ bool containsText(const QString &haystack, const QString &needle);
 
 // "%02d:%02d" of whole minutes (not capped at 59) and seconds.
 QString minutesSeconds(qint64 seconds);
+
+// A time as the locale writes it shortly, with hours and minutes only (no seconds, no zone).
+QString hoursAndMinutes(const QTime &time, const QLocale &locale);
 
 } // namespace SetupText

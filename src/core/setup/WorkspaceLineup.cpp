@@ -49,6 +49,44 @@ bool readOptional(const QJsonObject &o, const char *key, std::optional<QString> 
     return true;
 }
 
+// Browsers of Google Chrome's family, in the order one stands in for it.
+const QStringList &chromeFamily()
+{
+    static const QStringList ids = {
+        QStringLiteral("org.chromium.Chromium"), QStringLiteral("chromium-browser"), QStringLiteral("com.brave.Browser"),
+        QStringLiteral("com.microsoft.edgemac"), QStringLiteral("vivaldi-stable"), QStringLiteral("com.vivaldi.Vivaldi"),
+        QStringLiteral("opera"), QStringLiteral("com.opera.Opera"),
+    };
+    return ids;
+}
+
+// Other browsers, when no browser of Chrome's family is installed.
+const QStringList &otherBrowsers()
+{
+    static const QStringList ids = {QStringLiteral("org.mozilla.firefox"), QStringLiteral("org.gnome.Epiphany")};
+    return ids;
+}
+
+const InstalledApp *installedOf(const QList<InstalledApp> &installed, const QString &id)
+{
+    for (const InstalledApp &a : installed) {
+        if (DesktopIdAliases::sameApp(id, a.bundleID))
+            return &a;
+    }
+    return nullptr;
+}
+
+// An installed application as a lineup entry: full name on the tile, its own icon.
+WorkspaceLineup::Entry entryOf(const InstalledApp &app)
+{
+    WorkspaceLineup::Entry e;
+    e.name = app.name;
+    e.tileName = app.name;
+    e.bundleID = app.bundleID;
+    e.appPath = app.url.isLocalFile() ? app.url.toLocalFile() : app.url.toString();
+    return e;
+}
+
 } // namespace
 
 bool WorkspaceLineup::Entry::operator==(const Entry &o) const
@@ -88,14 +126,18 @@ size_t qHash(const WorkspaceLineup::Entry &e, size_t seed)
 }
 
 WorkspaceLineup::WorkspaceLineup(Preferences *prefs, QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_apps(defaults())
+    : QObject(parent), m_prefs(prefs), m_apps(defaults()), m_defaults(defaults())
 {
 }
 
 WorkspaceLineup *WorkspaceLineup::shared()
 {
-    if (!g_shared)
+    if (!g_shared) {
         g_shared = new WorkspaceLineup();
+        g_shared->setScanner([](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
+            InstalledAppsScanner::scanAsync(false, context, std::move(done));
+        });
+    }
     return g_shared;
 }
 
@@ -115,6 +157,41 @@ const QList<WorkspaceLineup::Entry> &WorkspaceLineup::defaults()
         entry("VS Code", "VS Code", "com.microsoft.VSCode", nullptr, "chevron.left.forwardslash.chevron.right"),
     };
     return list;
+}
+
+QList<WorkspaceLineup::Entry> WorkspaceLineup::defaultsFor(const QList<InstalledApp> &installed)
+{
+    QList<Entry> out;
+    for (const Entry &d : defaults()) {
+        if (installedOf(installed, *d.bundleID)) {
+            out.append(d);
+            continue;
+        }
+        if (d.name != QLatin1String("Google Chrome"))
+            continue;
+        // No Chrome here: the browser that stands in for it, with its own name and icon.
+        const InstalledApp *browser = nullptr;
+        for (const QStringList *family : {&chromeFamily(), &otherBrowsers()}) {
+            for (const QString &id : *family) {
+                if ((browser = installedOf(installed, id)))
+                    break;
+            }
+            if (browser)
+                break;
+        }
+        if (browser)
+            out.append(entryOf(*browser));
+    }
+    if (out.isEmpty()) {
+        // Nothing of the list is installed: the first apps the Shield leaves alone.
+        for (const InstalledApp &a : installed) {
+            if (!a.isBuiltInDistraction && !a.name.isEmpty() && out.size() < 6)
+                out.append(entryOf(a));
+        }
+    }
+    if (out.isEmpty())
+        out.append(defaults().first());
+    return out;
 }
 
 QString WorkspaceLineup::key()
@@ -187,17 +264,30 @@ void WorkspaceLineup::setApps(const QList<Entry> &apps)
 
 void WorkspaceLineup::activateAccount()
 {
+    scanInstalledApps();
     const QByteArray data = prefs()->dataValue(key());
-    if (data.isNull()) {
-        setApps(defaults());
+    const std::optional<QList<Entry>> decoded = data.isNull() ? std::nullopt : decode(data);
+    m_showsDefaults = !decoded || decoded->isEmpty();
+    setApps(m_showsDefaults ? m_defaults : *decoded);
+}
+
+void WorkspaceLineup::scanInstalledApps()
+{
+    if (!m_scanner)
         return;
-    }
-    const std::optional<QList<Entry>> decoded = decode(data);
-    if (!decoded || decoded->isEmpty()) {
-        setApps(defaults());
-        return;
-    }
-    setApps(*decoded);
+    const quint64 generation = ++m_scanGeneration;
+    m_scanner(this, [this, generation](const QList<InstalledApp> &installed) {
+        // Only the latest scan counts.
+        if (generation == m_scanGeneration)
+            setInstalledApps(installed);
+    });
+}
+
+void WorkspaceLineup::setInstalledApps(const QList<InstalledApp> &installed)
+{
+    m_defaults = defaultsFor(installed);
+    if (m_showsDefaults && m_apps != m_defaults)
+        setApps(m_defaults);
 }
 
 std::optional<WorkspaceLineup::Entry> WorkspaceLineup::entryFor(const InstalledApp &app) const
@@ -227,14 +317,9 @@ void WorkspaceLineup::add(const InstalledApp &app)
             break;
         }
     }
-    if (!fromDefaults) {
-        Entry e;
-        e.name = app.name;
-        e.tileName = app.name;
-        e.bundleID = app.bundleID;
-        e.appPath = app.url.isLocalFile() ? app.url.toLocalFile() : app.url.toString();
-        next.append(e);
-    }
+    if (!fromDefaults)
+        next.append(entryOf(app));
+    m_showsDefaults = false;
     setApps(next);
     save();
 }
@@ -248,13 +333,18 @@ void WorkspaceLineup::remove(const Entry &entry)
         if (!(e == entry))
             next.append(e);
     }
+    // Equal copies are taken together, and the lineup never becomes empty.
+    if (next.isEmpty())
+        return;
+    m_showsDefaults = false;
     setApps(next);
     save();
 }
 
 void WorkspaceLineup::reset()
 {
-    setApps(defaults());
+    m_showsDefaults = true;
+    setApps(m_defaults);
     prefs()->remove(key());
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 class Preferences;
@@ -43,7 +44,15 @@ public:
     static WorkspaceLineup *shared();
     static void setShared(WorkspaceLineup *instance);
 
+    // Hands the installed apps to `done` on the main thread, unless `context` is gone by then.
+    using Scanner = std::function<void(QObject *context, std::function<void(const QList<InstalledApp> &)> done)>;
+
+    // The six apps of the original design, in their order; what a known app is added as.
     static const QList<Entry> &defaults();
+    // The default lineup of a computer with these apps installed: the apps of `defaults()` that
+    // are installed here (Google Chrome, else an installed browser of its family, else another
+    // installed browser); else up to six installed apps the Shield leaves alone; never empty.
+    static QList<Entry> defaultsFor(const QList<InstalledApp> &installed);
     // The preference key of the current account scope.
     static QString key();
 
@@ -56,7 +65,14 @@ public:
     QVariantList appsForViews() const;
     bool isEditorPresented() const { return m_isEditorPresented; }
     int limit() const { return maxApps; }
-    bool equalsDefaults() const { return m_apps == defaults(); }
+    // The default lineup here: `defaults()` until the installed apps are known.
+    const QList<Entry> &defaultLineup() const { return m_defaults; }
+    bool equalsDefaults() const { return m_apps == m_defaults; }
+
+    // How each activation learns the installed apps; none (the default) keeps `defaults()`.
+    void setScanner(Scanner scanner) { m_scanner = std::move(scanner); }
+    // The installed apps are known: a lineup that is still the default one follows them.
+    void setInstalledApps(const QList<InstalledApp> &installed);
 
     Q_INVOKABLE void activateAccount();
     // Installed ids match through the desktop id aliases.
@@ -77,9 +93,15 @@ private:
     Preferences *prefs() const;
     void setApps(const QList<Entry> &apps);
     void save();
+    void scanInstalledApps();
 
     Preferences *m_prefs;
     QList<Entry> m_apps;
+    QList<Entry> m_defaults;
+    // True while `m_apps` is the default lineup rather than a stored one.
+    bool m_showsDefaults = true;
+    Scanner m_scanner;
+    quint64 m_scanGeneration = 0;
     bool m_isEditorPresented = false;
 };
 

@@ -1,6 +1,7 @@
 #include "BlockedAppsModel.h"
 
 #include "AppBlockingManager.h"
+#include "guards/BrowserConnection.h"
 
 #include <QSet>
 
@@ -18,9 +19,16 @@ QString BlockedAppsModel::subtitle()
     return QStringLiteral("These close while a focus session runs with the Shield on. Click an app to keep it open instead.");
 }
 
-QString BlockedAppsModel::browserNote()
+QString BlockedAppsModel::browserNote(bool tabsClosed)
 {
-    return QStringLiteral("Browsers are never closed; Sarvel closes social media and YouTube tabs in them instead.");
+    if (tabsClosed)
+        return QStringLiteral("Browsers are never closed; Sarvel closes social media and YouTube tabs in them instead.");
+    return QStringLiteral("Browsers are never closed. No browser is connected here, so their social media and YouTube tabs stay open; Sarvel closes your blocked apps.");
+}
+
+QString BlockedAppsModel::browserNote() const
+{
+    return browserNote(BrowserConnection::isConnected());
 }
 
 void BlockedAppsModel::setShowingPicker(bool showing)

@@ -37,7 +37,9 @@ public:
     static QString title() { return QStringLiteral("Blocked apps"); }
     static QString subtitle();
     static QString emptyText() { return QStringLiteral("Nothing is blocked. Add the apps that distract you."); }
-    static QString browserNote();
+    // `tabsClosed`: a browser is connected here, so the Shield closes its tabs instead.
+    static QString browserNote(bool tabsClosed);
+    QString browserNote() const;
     static QString addTileCaption() { return QStringLiteral("Add App"); }
     static QString addTileAccessibleName() { return QStringLiteral("Add an app to block"); }
 

@@ -11,10 +11,22 @@ Item {
 
     FocusCountdownModel { id: countdown }
 
+    // Centred in the view when it fits; otherwise it starts 28 below the top and scrolls.
+    Flickable {
+        id: scroll
+        objectName: "countdownScroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, stack.implicitHeight + 56)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: scroll.contentHeight > scroll.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
     Column {
         id: stack
-        anchors.centerIn: parent
-        width: Math.min(1160, parent.width - 56)
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: (scroll.contentHeight - implicitHeight) / 2
+        width: Math.min(1160, scroll.width - 56)
         spacing: 36
 
         Column {
@@ -181,6 +193,7 @@ Item {
                 }
             }
         }
+    }
     }
 
     Connections {

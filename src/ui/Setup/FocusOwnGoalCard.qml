@@ -32,7 +32,7 @@ Item {
         }
         Item {
             width: parent.width
-            height: Math.min(field.implicitHeight, 3 * 20) + 20
+            height: field.height + 20
             Rectangle {
                 anchors.fill: parent
                 radius: 12
@@ -40,27 +40,18 @@ Item {
                 border.width: 1
                 border.color: Qt.rgba(1, 1, 1, 0.09)
             }
-            TextArea {
+            GoalTextField {
                 id: field
                 objectName: "ownGoalField"
-                x: 12
-                anchors.verticalCenter: parent.verticalCenter
+                x: 12; y: 10
                 width: parent.width - 24
-                padding: 0
+                height: implicitHeight
                 placeholderText: "e.g. Write the introduction for my history paper"
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                font: AppFont.appFont(14)
-                color: "white"
-                background: null
                 text: own.goal
-                Accessible.name: "Your own goal"
-                onTextChanged: if (text !== own.goal) own.goal = text
-                Keys.onReturnPressed: (event) => {
-                    if (event.modifiers & Qt.ShiftModifier) { event.accepted = false; return }
-                    own.start()
-                }
+                accessibleName: "Your own goal"
+                submitsOnReturn: true
+                onEdited: (text) => own.goal = text
+                onSubmitted: own.start()
             }
         }
         Column {
@@ -89,10 +80,11 @@ Item {
                     color: "white"
                 }
             }
-            Slider {
+            AccentSlider {
+                objectName: "ownGoalSlider"
                 width: parent.width
+                accent: card.accent
                 from: 5; to: 180; stepSize: 5
-                snapMode: Slider.SnapAlways
                 value: own.focusMinutes
                 Accessible.name: "Time limit in minutes"
                 Accessible.description: own.sliderAccessibleValue

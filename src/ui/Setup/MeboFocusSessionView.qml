@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
 // The focus page. Before a session: a hero and a column of cards that trade places over the first
@@ -98,7 +99,9 @@ Item {
                 // The hero: not scrolled, only moved.
                 Item {
                     id: hero
-                    readonly property point offset: split.heroOffset(setup.contentWidth, setup.sideInset, setup.height, setup.headerHeight)
+                    objectName: "focusHeroFrame"
+                    readonly property point offset: split.heroOffset(setup.contentWidth, setup.sideInset, setup.height,
+                                                                     setup.headerHeight, split.smoothOffset)
                     x: offset.x
                     y: offset.y
                     width: setup.columnWidth
@@ -120,16 +123,22 @@ Item {
 
                 Flickable {
                     id: scroller
+                    objectName: "focusScroller"
                     anchors.fill: parent
                     contentWidth: width
                     contentHeight: timer.scrollHeight(setup.height, setup.headerHeight, setup.cardsHeight)
                     clip: true
                     onContentYChanged: split.update(contentY, Motion.reduceMotion)
+                    // Cards fade out as they pass under the header.
+                    layer.enabled: true
+                    layer.effect: GE.OpacityMask { maskSource: headerFade }
                     Item {
                         id: column
-                        readonly property point offset: split.columnOffset(setup.contentWidth, setup.height, setup.headerHeight)
-                        x: setup.sideInset + offset.x
-                        y: offset.y
+                        objectName: "focusColumn"
+                        readonly property point position: split.columnPosition(setup.contentWidth, setup.sideInset, setup.height,
+                                                                               setup.headerHeight, split.rawOffset, split.smoothOffset)
+                        x: position.x
+                        y: position.y
                         width: setup.columnWidth
                         height: cards.implicitHeight
                         Column {
@@ -144,6 +153,26 @@ Item {
                         }
                     }
                 }
+                // The scroll layer's mask: clear at the top, opaque below the header.
+                Column {
+                    id: headerFade
+                    anchors.fill: parent
+                    visible: false
+                    layer.enabled: true
+                    Rectangle {
+                        width: parent.width
+                        height: setup.headerHeight
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: "transparent" }
+                            GradientStop { position: 1; color: "black" }
+                        }
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: Math.max(0, parent.height - setup.headerHeight)
+                        color: "black"
+                    }
+                }
                 GradualBlurBottom {
                     anchors.bottom: parent.bottom
                     width: parent.width
@@ -153,6 +182,7 @@ Item {
                 // The header: it takes no input, so clicks and scrolls reach what lies beneath.
                 Item {
                     id: headerLayer
+                    objectName: "focusHeader"
                     x: setup.sideInset
                     width: setup.contentWidth
                     height: headerColumn.implicitHeight + 44
@@ -174,9 +204,11 @@ Item {
     }
 
     Loader {
+        objectName: "setupModalLoader"
         anchors.fill: parent
-        active: MeboAppStateManager.isSessionSetupPresented
-        opacity: active ? 1 : 0
+        active: opacity > 0
+        opacity: MeboAppStateManager.isSessionSetupPresented ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
         sourceComponent: SessionSetupModal {}
     }
 

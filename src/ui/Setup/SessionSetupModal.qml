@@ -1,57 +1,163 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
-// The session set-up modal: the set-up card in its panel look over a dimmed page, with the lineup
-// editor's layer above it. A start from the card closes it.
-Item {
+// The session set-up modal: a dimmed backdrop, one card titled "Start a focus session" with the
+// set-up form in its panel look, and the lineup editor's layer above it. A start from the form,
+// Cancel, Escape and a click on the backdrop close it. The wheel never reaches the page behind.
+FocusScope {
     id: modal
+    readonly property color accent: SquircleTokens.accentColor("focus")
+    // The card has come in; the form has faded in after it.
+    property bool shown: false
+    property bool contentReady: false
 
+    SessionSetupModalModel { id: rules }
+
+    function close() { rules.close() }
+
+    Component.onCompleted: {
+        // Focus at once, so Escape closes the modal right after it opens.
+        modal.forceActiveFocus()
+        shown = true
+        contentTimer.start()
+    }
+    Keys.onEscapePressed: (event) => {
+        event.accepted = true
+        if (!WorkspaceLineup.isEditorPresented)
+            modal.close()
+    }
+
+    // Closing the lineup editor gives the keys back to the modal.
+    Connections {
+        target: WorkspaceLineup
+        function onIsEditorPresentedChanged() {
+            if (!WorkspaceLineup.isEditorPresented)
+                modal.forceActiveFocus()
+        }
+    }
+
+    Timer {
+        id: contentTimer
+        interval: rules.contentDelayMs
+        onTriggered: modal.contentReady = true
+    }
+
+    // Backdrop.
     Rectangle {
+        objectName: "setupModalBackdrop"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: Qt.rgba(0, 0, 0, rules.backdropOpacity)
+        Accessible.ignored: true
         MouseArea {
             anchors.fill: parent
-            onClicked: MeboAppStateManager.isSessionSetupPresented = false
+            onClicked: modal.close()
+            onWheel: (wheel) => wheel.accepted = true
         }
     }
-    Rectangle {
-        id: sheet
+
+    // The card.
+    Item {
+        id: card
+        objectName: "setupModalCard"
         anchors.centerIn: parent
-        width: Math.min(600, parent.width - 48)
-        height: Math.min(setup.implicitHeight + 48, parent.height - 48)
-        radius: 22
-        color: Qt.rgba(12 / 255, 12 / 255, 16 / 255, 1)
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
-        MouseArea { anchors.fill: parent }
-        Flickable {
+        width: rules.cardWidthIn(modal.width)
+        height: content.implicitHeight + 2 * rules.padding
+        // The card gives way to the lineup editor, and comes back without a new entrance.
+        opacity: WorkspaceLineup.isEditorPresented ? 0 : 1
+        Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+        Accessible.role: Accessible.Dialog
+        Accessible.name: rules.title
+
+        Item {
+            id: entrance
             anchors.fill: parent
-            anchors.margins: 24
-            contentHeight: setup.implicitHeight
-            clip: true
-            SessionSetupView {
-                id: setup
-                objectName: "setupCard"
-                width: parent.width
-                showsCard: false
-                onStarted: MeboAppStateManager.isSessionSetupPresented = false
+            opacity: modal.shown ? 1 : 0
+            scale: modal.shown ? 1 : rules.hiddenScale(Motion.reduceMotion)
+            Behavior on scale { SpringAnimation { spring: rules.entrySpring; damping: rules.entryDamping; epsilon: 0.001 } }
+            Behavior on opacity { SpringAnimation { spring: rules.entrySpring; damping: rules.entryDamping; epsilon: 0.005 } }
+
+            // Clicks and the wheel over the card stay in it.
+            MouseArea {
+                anchors.fill: parent
+                onWheel: (wheel) => wheel.accepted = true
+            }
+
+            GE.DropShadow {
+                anchors.fill: surface
+                source: surface
+                horizontalOffset: 0
+                verticalOffset: 20
+                radius: 40
+                samples: 41
+                color: Qt.rgba(0, 0, 0, 0.5)
+            }
+            Rectangle {
+                id: surface
+                anchors.fill: parent
+                radius: 22
+                color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
+                clip: true
+                GE.RadialGradient {
+                    // Centred on the top-leading corner, out to 520.
+                    x: -520; y: -520
+                    width: 1040; height: 1040
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Qt.rgba(modal.accent.r, modal.accent.g, modal.accent.b, 0.14) }
+                        GradientStop { position: 0.5; color: "transparent" }
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 22
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.08)
+                }
+            }
+
+            Column {
+                id: content
+                x: rules.padding
+                y: rules.padding
+                width: card.width - 2 * rules.padding
+                spacing: rules.spacing
+
+                Item {
+                    width: parent.width
+                    height: Math.max(title.implicitHeight, cancel.implicitHeight)
+                    Text {
+                        id: title
+                        objectName: "setupModalTitle"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: rules.title
+                        font: AppFont.appFont(20, AppFont.Bold)
+                        color: "white"
+                    }
+                    QuietAction {
+                        id: cancel
+                        objectName: "setupModalCancel"
+                        anchors.right: parent.right
+                        anchors.rightMargin: -10
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: rules.cancelTitle
+                        onClicked: modal.close()
+                    }
+                }
+                SessionSetupView {
+                    id: setup
+                    objectName: "setupCard"
+                    width: parent.width
+                    showsCard: false
+                    opacity: modal.contentReady ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: rules.contentFadeMs; easing.type: Easing.OutQuad } }
+                    onStarted: modal.close()
+                }
             }
         }
-        Text {
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 10
-            padding: 6
-            text: "\u2715"
-            color: Qt.rgba(1, 1, 1, 0.6)
-            font: AppFont.appFont(13, AppFont.Semibold)
-            Accessible.role: Accessible.Button
-            Accessible.name: "Close"
-            TapHandler { onTapped: MeboAppStateManager.isSessionSetupPresented = false }
-        }
     }
+
     WorkspaceLineupOverlay {
         anchors.fill: parent
     }
-    Keys.onEscapePressed: MeboAppStateManager.isSessionSetupPresented = false
 }

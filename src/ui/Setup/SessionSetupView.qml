@@ -17,7 +17,7 @@ Item {
     SessionSetupModel {
         id: card
         onStarted: view.started()
-        onFocusGoalFieldRequested: goalField.forceActiveFocus()
+        onFocusGoalFieldRequested: goalField.focusField()
     }
     Component.onCompleted: card.appeared()
     Component.onDestruction: card.disappeared()
@@ -83,27 +83,20 @@ Item {
                         Behavior on opacity { enabled: !Motion.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
                         Item {
                             width: parent.width
-                            height: Math.max(goalField.implicitHeight, 30) + 20
+                            height: Math.max(goalField.height, rephraseButton.visible ? rephraseButton.height : 0) + 20
                             FieldBackground { anchors.fill: parent }
-                            TextArea {
+                            GoalTextField {
                                 id: goalField
                                 objectName: "goalField"
                                 x: 12
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - 24 - (rephraseButton.visible ? 38 : 0)
-                                height: Math.min(implicitHeight, 3 * 20 + topPadding + bottomPadding)
-                                padding: 0
+                                width: parent.width - 24 - (rephraseButton.visible ? rephraseButton.width + 8 : 0)
+                                height: implicitHeight
                                 placeholderText: "e.g. Write the introduction for my history paper"
-                                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
                                 text: card.manualGoal
-                                textFormat: TextEdit.PlainText
-                                wrapMode: TextEdit.Wrap
-                                font: AppFont.appFont(14)
-                                color: "white"
-                                background: null
-                                enabled: !card.isRephrasing
-                                Accessible.name: "Session goal"
-                                onTextChanged: if (text !== card.manualGoal) card.manualGoal = text
+                                editable: !card.isRephrasing
+                                accessibleName: "Session goal"
+                                onEdited: (text) => card.manualGoal = text
                             }
                             RephraseButton {
                                 id: rephraseButton
@@ -192,9 +185,6 @@ Item {
                         Repeater {
                             model: card.tiles
                             delegate: WorkspaceAppTile {
-                                required property string name
-                                required property string tileName
-                                required property bool isSelected
                                 accent: view.accent
                                 onClicked: card.selectedWorkspaceApp = name
                             }
@@ -238,11 +228,11 @@ Item {
                         }
                     }
                 }
-                Slider {
+                AccentSlider {
                     objectName: "durationSlider"
                     width: parent.width
+                    accent: view.accent
                     from: 5; to: 120; stepSize: 5
-                    snapMode: Slider.SnapAlways
                     value: card.selectedDurationMinutes
                     Accessible.name: "Session duration in minutes"
                     Accessible.description: card.durationAccessibleValue

@@ -12,6 +12,7 @@
 #include "setup/LineupEditorModel.h"
 #include "setup/MilestonesModel.h"
 #include "setup/SessionProtectionModel.h"
+#include "setup/SessionSetupModalModel.h"
 #include "setup/SessionSetupModel.h"
 #include "setup/WorkspaceLineup.h"
 #include "session/MeboAppStateManager.h"
@@ -89,4 +90,5 @@ struct FocusOwnGoalModelForeign { Q_GADGET QML_FOREIGN(FocusOwnGoalModel) QML_NA
 struct FocusCountdownModelForeign { Q_GADGET QML_FOREIGN(FocusCountdownModel) QML_NAMED_ELEMENT(FocusCountdownModel) };
 struct SessionProtectionModelForeign { Q_GADGET QML_FOREIGN(SessionProtectionModel) QML_NAMED_ELEMENT(SessionProtectionModel) };
 struct FocusSetupRowModelForeign { Q_GADGET QML_FOREIGN(FocusSetupRowModel) QML_NAMED_ELEMENT(FocusSetupRowModel) };
+struct SessionSetupModalModelForeign { Q_GADGET QML_FOREIGN(SessionSetupModalModel) QML_NAMED_ELEMENT(SessionSetupModalModel) };
 struct MilestonesModelForeign { Q_GADGET QML_FOREIGN(MilestonesModel) QML_NAMED_ELEMENT(MilestonesModel) };

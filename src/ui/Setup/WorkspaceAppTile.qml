@@ -1,12 +1,14 @@
 import QtQuick
 import Sarvel
 
-// One app of the lineup; its label grows the tile and never wraps.
+// One app of the lineup; its label grows the tile and never wraps. A delegate takes the three
+// entry properties from its model's roles by these names; it must not declare them again, or
+// its own copies would shadow these and the label would stay empty.
 Item {
     id: tile
-    property string name
-    property string tileName
-    property bool isSelected: false
+    required property string name
+    required property string tileName
+    required property bool isSelected
     property color accent: "white"
     signal clicked()
     readonly property bool isHovered: hover.hovered
@@ -29,6 +31,7 @@ Item {
     }
     Text {
         id: label
+        objectName: "tileLabel"
         anchors.centerIn: parent
         text: tile.tileName
         textFormat: Text.PlainText

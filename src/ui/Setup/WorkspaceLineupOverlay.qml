@@ -18,6 +18,7 @@ Item {
             anchors.fill: parent
             enabled: overlay.presented
             onClicked: WorkspaceLineup.dismissEditor()
+            onWheel: (wheel) => wheel.accepted = true
         }
     }
     Loader {
@@ -26,7 +27,8 @@ Item {
         active: overlay.presented
         sourceComponent: WorkspaceLineupEditor {
             accent: SquircleTokens.accentColor("focus")
-            MouseArea { anchors.fill: parent; z: -1 } // clicks on the card stay on the card
+            // Clicks and the wheel on the card stay on the card.
+            MouseArea { anchors.fill: parent; z: -1; onWheel: (wheel) => wheel.accepted = true }
         }
     }
 }

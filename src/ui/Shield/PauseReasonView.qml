@@ -50,6 +50,7 @@ Item {
         }
 
         JellyRadioPicker {
+            objectName: "pauseReasonPicker"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, 640)
             items: SessionGuards.pauseReasons

@@ -142,7 +142,15 @@ TEST_F(SetupTest, CountdownTexts)
     const QDateTime now(QDate(2026, 3, 4), QTime(10, 0));
     EXPECT_EQ(FocusCountdownModel::endsAtTextFor(true, 0, now, c), "Done");
     EXPECT_EQ(FocusCountdownModel::endsAtTextFor(false, 60, now, c), "Paused");
-    EXPECT_EQ(FocusCountdownModel::endsAtTextFor(true, 1500, now, c), c.toString(QTime(10, 25), QLocale::ShortFormat));
+    EXPECT_EQ(FocusCountdownModel::endsAtTextFor(true, 1500, now, c), "10:25");
+    // Hours and minutes only, as each locale writes them (the plain locale's short time has
+    // seconds); the end of the minute in progress counts as that minute.
+    const QDateTime late(QDate(2026, 3, 4), QTime(14, 4, 53));
+    EXPECT_EQ(FocusCountdownModel::endsAtTextFor(true, 6, late, c), "14:04");
+    EXPECT_EQ(FocusCountdownModel::endsAtTextFor(true, 6, late, QLocale(QLocale::German, QLocale::Germany)), "14:04");
+    EXPECT_EQ(FocusCountdownModel::endsAtTextFor(true, 6, late, QLocale(QLocale::Finnish, QLocale::Finland)), "14.04");
+    const QString us = FocusCountdownModel::endsAtTextFor(true, 6, late, QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(us.startsWith("2:04") && us.endsWith("PM") && us.size() <= 8) << us.toStdString();
 }
 
 TEST_F(SetupTest, CountdownEndGoesThroughTheGateOrTheDialog)
@@ -197,9 +205,12 @@ TEST_F(SetupTest, CountdownDoneAndBack)
 
 TEST_F(SetupTest, ProtectionLines)
 {
-    EXPECT_EQ(SessionProtectionModel::shieldTextFor(false, {"A"}), "Shield is off, so games and social media stay open");
-    EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {}), "Shield on: your blocked apps and social media tabs are closed");
-    EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {"A", "B"}), QString::fromUtf8("Shield on · closed A, B"));
+    for (bool tabs : {true, false}) {
+        EXPECT_EQ(SessionProtectionModel::shieldTextFor(false, {"A"}, tabs), "Shield is off, so games and social media stay open");
+        EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {"A", "B"}, tabs), QString::fromUtf8("Shield on · closed A, B"));
+    }
+    EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {}, true), "Shield on: your blocked apps and social media tabs are closed");
+    EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {}, false), "Shield on: your blocked apps are closed");
     SessionProtectionModel lines(state.get(), shield.get(), focus.get());
     EXPECT_FALSE(lines.showsLines());
     EXPECT_TRUE(lines.showsSetupRow()); // still checking
@@ -213,10 +224,12 @@ TEST_F(SetupTest, SetupRowTexts)
     const QString on = FocusModeManager::onShortcutName, off = FocusModeManager::offShortcutName;
     EXPECT_EQ(FocusSetupRowModel::explanation({on, off}, true), "Do Not Disturb isn't set up, so notifications can still come through.");
     EXPECT_EQ(FocusSetupRowModel::explanation({}, true), "Do Not Disturb isn't set up, so notifications can still come through.");
-    EXPECT_TRUE(FocusSetupRowModel::explanation({on, off}, false).startsWith("One click: Sarvel creates two shortcuts"));
+    // The helper adds the shortcuts itself here: no text asks for a click in another program.
+    EXPECT_EQ(FocusSetupRowModel::explanation({on, off}, false),
+              "One click: Sarvel adds two shortcuts that turn your desktop's Do Not Disturb on and off with your sessions.");
     for (bool compact : {true, false})
         EXPECT_EQ(FocusSetupRowModel::explanation({off}, compact),
-                  QString::fromUtf8("Almost set up: “Sarvel Focus Off” is missing, so Do Not Disturb can't turn on yet. Click Finish Setup, then Add Shortcut."));
+                  QString::fromUtf8("Almost set up: “Sarvel Focus Off” is missing, so Do Not Disturb can't turn on yet. Click Finish Setup to add it again."));
     EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({off}), "Finish Setup");
     EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({}), "Set Up Focus");
     EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({on, off}), "Set Up Focus");

@@ -40,6 +40,23 @@ TEST(FocusSplitTest, PositionsAlongTheScroll)
     EXPECT_NEAR(columnOffset(cw, full, top, -30, -30).y() + 30, top + 24 + hero + 30, 1e-9);
 }
 
+// In the page: at rest the column stands centred under the hero, after the slide it is flush
+// with the content area's right edge while the hero is flush with its left edge.
+TEST(FocusSplitTest, ColumnPositionInThePage)
+{
+    const double cw = 1000, side = 50, full = 800, top = 100;
+    const double column = columnWidth(cw);
+    const QPointF rest = columnPosition(cw, side, full, top, 0, 0);
+    EXPECT_NEAR(rest.x(), side + (cw - column) * 0.5, 1e-9);
+    EXPECT_NEAR(rest.x(), heroOffset(cw, side, full, top, 0).x(), 1e-9);
+    EXPECT_NEAR(rest.y(), top + 24 + heroHeight(full, top), 1e-9);
+    const QPointF slid = columnPosition(cw, side, full, top, 216, 216);
+    EXPECT_NEAR(slid.x() + column, side + cw, 1e-9);
+    EXPECT_NEAR(heroOffset(cw, side, full, top, 216).x(), side, 1e-9);
+    // A raw offset ahead of the smoothed one moves the column with the content meanwhile.
+    EXPECT_NEAR(columnPosition(cw, side, full, top, 300, 0).y() - 300, rest.y(), 1e-9);
+}
+
 TEST(FocusSplitTest, HeroHeightStaysWithin200And600)
 {
     for (const auto &[full, height, drop] : {std::tuple{300.0, 200.0, 0.0}, {500.0, 360.0, 20.0}, {1000.0, 600.0, 150.0}}) {

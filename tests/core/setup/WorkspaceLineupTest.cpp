@@ -270,3 +270,96 @@ TEST(DesktopIdAliasesTest, MapsDesktopIdsOntoTheDefaults)
 }
 
 } // namespace
+
+TEST_F(LineupTest, EqualDuplicatesAreNeverAllRemoved)
+{
+    store("[{\"name\":\"A\",\"tileName\":\"A\",\"bundleID\":\"a\"},{\"name\":\"A\",\"tileName\":\"A\",\"bundleID\":\"a\"}]");
+    WorkspaceLineup lineup;
+    lineup.activateAccount();
+    const QByteArray before = stored();
+    QSignalSpy spy(&lineup, &WorkspaceLineup::appsChanged);
+    lineup.remove(lineup.apps()[0]);
+    EXPECT_EQ(names(lineup), (QStringList{"A", "A"}));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(stored(), before);
+}
+
+// What the lineup begins with on a computer with these apps installed.
+TEST_F(LineupTest, DefaultsFollowTheInstalledApps)
+{
+    const InstalledApp chrome = app("google-chrome", "Google Chrome");
+    const InstalledApp chromium = app("chromium", "Chromium", "/usr/share/applications/chromium.desktop");
+    const InstalledApp brave = app("com.brave.Browser", "Brave");
+    const InstalledApp firefox = app("firefox-esr", "Firefox ESR", "/usr/share/applications/firefox-esr.desktop");
+    const InstalledApp code = app("code", "Visual Studio Code");
+    const InstalledApp cursor = app("cursor", "Cursor");
+    const InstalledApp writer = app("libreoffice-writer", "LibreOffice Writer", "/usr/share/applications/libreoffice-writer.desktop");
+    InstalledApp steam = app("steam", "Steam");
+    steam.isBuiltInDistraction = true;
+
+    struct Case { const char *label; QList<InstalledApp> installed; QStringList names; };
+    const Case cases[] = {
+        {"Chrome and both editors", {writer, code, chrome, cursor, steam}, {"Google Chrome", "Cursor", "VS Code"}},
+        {"Chromium stands in for Chrome", {code, chromium, brave}, {"Chromium", "VS Code"}},
+        {"Brave when it is the family's only one", {brave, firefox}, {"Brave"}},
+        {"another browser when no Chromium", {firefox, cursor}, {"Firefox ESR", "Cursor"}},
+        {"nothing of the list: apps the Shield leaves alone", {steam, writer}, {"LibreOffice Writer"}},
+        {"nothing installed: never empty", {}, {"Google Chrome"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QList<Entry> lineup = WorkspaceLineup::defaultsFor(c.installed);
+        QStringList got;
+        for (const Entry &e : lineup)
+            got << e.name;
+        EXPECT_EQ(got, c.names);
+        for (const Entry &e : lineup) {
+            EXPECT_NE(e.name, "Safari");
+            EXPECT_FALSE(e.tileName.isEmpty());
+        }
+    }
+    // A stand-in is made from its installed entry: its own icon, its own id.
+    const Entry standIn = WorkspaceLineup::defaultsFor({chromium}).first();
+    EXPECT_EQ(standIn.tileName, "Chromium");
+    EXPECT_EQ(standIn.bundleID.value_or(QString()), "chromium");
+    EXPECT_EQ(standIn.appPath.value_or(QString()), "/usr/share/applications/chromium.desktop");
+    EXPECT_FALSE(standIn.brand.has_value());
+    // Chrome itself keeps its logo.
+    EXPECT_EQ(WorkspaceLineup::defaultsFor({chrome}).first(), WorkspaceLineup::defaults().first());
+}
+
+// The scan an activation starts replaces a default lineup, never a stored or changed one; the
+// reset and the editor's reset button go by the lineup of this computer.
+TEST_F(LineupTest, ActivationScansAndOnlyADefaultLineupFollows)
+{
+    QList<std::function<void(const QList<InstalledApp> &)>> pending;
+    WorkspaceLineup lineup;
+    lineup.setScanner([&](QObject *, std::function<void(const QList<InstalledApp> &)> done) { pending.append(done); });
+    lineup.activateAccount();
+    ASSERT_EQ(pending.size(), 1);
+    QSignalSpy spy(&lineup, &WorkspaceLineup::appsChanged);
+    pending[0]({app("chromium", "Chromium"), app("code", "Code")});
+    EXPECT_EQ(names(lineup), (QStringList{"Chromium", "VS Code"}));
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(lineup.equalsDefaults());
+    EXPECT_TRUE(stored().isNull());
+
+    // A second activation's scan wins over a late first one.
+    lineup.activateAccount();
+    ASSERT_EQ(pending.size(), 2);
+    pending[1]({app("code", "Code")});
+    pending[0]({app("google-chrome", "Google Chrome")});
+    EXPECT_EQ(names(lineup), QStringList{"VS Code"});
+
+    // A changed lineup stays as the student left it.
+    lineup.add(app("org.x", "X"));
+    lineup.activateAccount();
+    pending.last()({app("google-chrome", "Google Chrome")});
+    EXPECT_EQ(names(lineup), (QStringList{"VS Code", "X"}));
+    EXPECT_FALSE(lineup.equalsDefaults());
+
+    lineup.reset();
+    EXPECT_EQ(names(lineup), QStringList{"Google Chrome"});
+    EXPECT_TRUE(lineup.equalsDefaults());
+    EXPECT_TRUE(stored().isNull());
+}
