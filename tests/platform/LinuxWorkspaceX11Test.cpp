@@ -248,3 +248,62 @@ TEST_F(X11Workspace, FrontApplicationTitleAndIdleTimeComeFromTheServer)
     ASSERT_TRUE(idle);
     EXPECT_GE(*idle, 0.0);
 }
+
+TEST_F(X11Workspace, AWebAppIsClosedOnlyInItsBrowserNeverInAnotherProgramWithItsClass)
+{
+    // A browser started by a wrapper script beside its real program, and its video web app.
+    const QString browserDir = QDir(root()).filePath("opt/browser");
+    QDir().mkpath(browserDir);
+    const QString browser = browserDir + "/browser-bin";
+    ASSERT_TRUE(QFile::copy(SARVEL_TEST_APP, browser));
+    QFile::setPermissions(browser, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile wrapper(browserDir + "/browser");
+    ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write("#!/bin/sh\nexec " + browser.toUtf8() + " \"$@\"\n");
+    wrapper.close();
+    QFile::setPermissions(wrapper.fileName(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // An editor whose window happens to carry the web app's class.
+    const QString editor = QDir(root()).filePath("bin/editor");
+    ASSERT_TRUE(QFile::copy(SARVEL_TEST_APP, editor));
+    QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const auto write = [&](const QString &id, const QByteArray &body) {
+        QFile f(folders.first() + "/" + id + ".desktop");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\n" + body);
+    };
+    write("org.example.Browser", "Name=Browser\nExec=" + wrapper.fileName().toUtf8() + " %U\nCategories=Network;WebBrowser;\n");
+    write("browser-videoapp", "Name=YouTube\nExec=" + wrapper.fileName().toUtf8()
+                                  + " --app-id=videoapp\nStartupWMClass=crx_videoapp\n");
+    write("org.example.Editor", "Name=Editor\nExec=" + editor.toUtf8() + "\nCategories=Utility;TextEditor;\n");
+
+    QProcess *editorApp = launch(editor, {"--window", "--class", "crx_videoapp", "--ignore-close"});
+    QProcess *webApp = launch(browser, {"--window", "--class", "crx_videoapp"});
+    ASSERT_TRUE(waitForClients(2));
+    makeWorkspace();
+
+    // The class names the web app only in the browser's windows.
+    QStringList seen;
+    for (const RunningApp &app : workspace->runningApplications()) {
+        const QString who = app.pid == editorApp->processId() ? "editor" : app.pid == webApp->processId() ? "browser" : "other";
+        seen.append(who + " " + app.bundleID + (app.windowClass.isEmpty() ? QString() : " " + app.windowClass));
+    }
+    seen.sort();
+    // (The browser's own process runs no entry's program, so it has no id.)
+    EXPECT_EQ(seen.join(" | "), "browser  | browser browser-videoapp crx_videoapp | editor org.example.Editor");
+
+    FakeScriptRunner scripts;
+    QList<std::function<void()>> later;
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts);
+    manager->runLater = [&](int, std::function<void()> work) { later.append(std::move(work)); };
+    manager->activateAccount();
+    manager->setBlocked(true, "browser-videoapp", "YouTube", false);
+    manager->start();
+    EXPECT_EQ(manager->quitAppNames(), QStringList{"YouTube"});
+
+    // The web app's window is asked to close; the editor is never asked, and never ended.
+    ASSERT_TRUE(webApp->waitForFinished(5000));
+    EXPECT_EQ(webApp->exitStatus(), QProcess::NormalExit);
+    for (const auto &work : later)
+        work();
+    EXPECT_EQ(editorApp->state(), QProcess::Running);
+}

@@ -5,7 +5,12 @@
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
 
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+
 #include "foundation/Clock.h"
+#include "shield/DistractionRules.h"
 #include "screentime/ScreenUsageTracker.h"
 
 // The screen-time page under Xvfb with the web engine (the range picker is a web page); the
@@ -60,6 +65,67 @@ protected:
         tracker->setDays({{tracker->dayKey(clock.now()), d}});
     }
     void load(QSize size = QSize(1200, 1500)) { ScreenshotTest::load("UsageAnalyticsView { anchors.fill: parent }", size); }
+    // The page where the window puts it: right of the expanded sidebar, inside the panel's margins.
+    void loadInWindow(QSize window)
+    {
+        ScreenshotTest::load("UsageAnalyticsView { objectName: 'usagePage'; x: 236; y: 18; width: parent.width - 254; "
+                             "height: parent.height - 36 }",
+                             window);
+    }
+    // Installed entries for the day's apps, each with its own icon file, as the desktop has them.
+    void installEntries()
+    {
+        const QString apps = QDir(root()).filePath("applications");
+        QDir().mkpath(apps);
+        const struct { const char *id, *name, *categories; QColor color; } entries[] = {
+            {"code", "Visual Studio Code", "Development;IDE;", QColor("#3b82f6")},
+            {"discord", "Discord", "Network;InstantMessaging;", QColor("#6366f1")},
+            {"libreoffice-writer", "LibreOffice Writer", "Office;WordProcessor;", QColor("#2563eb")},
+            {"spotify", "Spotify", "Audio;Music;Player;AudioVideo;", QColor("#22c55e")},
+        };
+        for (const auto &e : entries) {
+            const QString icon = apps + "/" + e.id + ".png";
+            QImage image(64, 64, QImage::Format_ARGB32);
+            image.fill(e.color);
+            image.save(icon);
+            const QString path = apps + "/" + e.id + ".desktop";
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + e.name + "\nExec=/usr/bin/true\nIcon=" + icon.toUtf8()
+                    + "\nCategories=" + e.categories + "\n");
+            workspace.installed.append({e.id, e.name, path, DistractionRules::categoryFromDesktopCategories(
+                                                                QString::fromLatin1(e.categories).split(';', Qt::SkipEmptyParts))});
+        }
+    }
+    // Every Image under the item, and the texts of every Text.
+    QList<QQuickItem *> imagesUnder(QQuickItem *top) const
+    {
+        QList<QQuickItem *> out;
+        QList<QQuickItem *> queue{top};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            if (!item)
+                continue;
+            if (item->inherits("QQuickImage"))
+                out.append(item);
+            queue += item->childItems();
+        }
+        return out;
+    }
+    QStringList textsUnder(const char *name) const
+    {
+        QStringList texts;
+        QList<QQuickItem *> queue{named(name)};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            if (!item)
+                continue;
+            if (item->isVisible() && item->metaObject()->indexOfProperty("text") >= 0 && item->inherits("QQuickText"))
+                texts.append(item->property("text").toString());
+            queue += item->childItems();
+        }
+        return texts;
+    }
 
     ManualClock clock{QDateTime(QDate(2026, 1, 7), QTime(17, 30))};
     FakeWorkspace workspace;
@@ -95,4 +161,60 @@ TEST_F(UsageAnalyticsScreens, Empty)
     ASSERT_FALSE(sites.isEmpty());
     EXPECT_GT(inkedPixels(shot, sites), 800);
     EXPECT_TRUE(rectOf("usageTiles").isEmpty());
+}
+
+// The page as the window shows it, at the window's smallest size and at a wide one: apps named
+// with their entry's category and icon.
+TEST_F(UsageAnalyticsScreens, InTheWindowAtItsSmallestAndAWideSize)
+{
+    installEntries();
+    fillDay();
+    tracker->enableWebsiteTracking();
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        loadInWindow(size);
+        const QString name = QStringLiteral("analytics-window-%1x%2").arg(size.width()).arg(size.height());
+        settleUntil([&] {
+            const QStringList texts = textsUnder("usageApps");
+            return texts.contains("LibreOffice Writer");
+        }, 10000);
+        // The top of the page, then scrolled to its end where the apps and websites are.
+        const QImage top = shootWhenShown(name);
+        for (const char *part : {"usageTiles", "usageCategories"})
+            EXPECT_GT(inkedPixels(top, rectOf(part)), 1500) << part << " at " << size.width();
+        QQuickItem *page = named("usagePage");
+        ASSERT_TRUE(page);
+        QQuickItem *flick = nullptr;
+        for (QQuickItem *child : page->childItems()) {
+            if (child->inherits("QQuickFlickable"))
+                flick = child;
+        }
+        ASSERT_TRUE(flick);
+        flick->setProperty("contentY", qMax(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+        const QImage shot = shoot(name + "-scrolled");
+        const QRect inWindow(QPoint(0, 0), size);
+        ASSERT_TRUE(inWindow.contains(rectOf("usageApps"))) << "the apps card in view at " << size.width();
+        const QStringList apps = textsUnder("usageApps");
+        // Categories come from the entries, also for apps not in front since the start.
+        const int writer = int(apps.indexOf("LibreOffice Writer"));
+        ASSERT_GE(writer, 0) << size.width();
+        EXPECT_EQ(apps.value(writer + 1), "Productivity") << size.width();
+        const int discord = int(apps.indexOf("Discord"));
+        ASSERT_GE(discord, 0);
+        EXPECT_EQ(apps.value(discord + 1), "Social Media") << size.width();
+        // Every app's icon comes through the icon provider; installed ones from their entry.
+        int fromEntries = 0;
+        for (QQuickItem *image : imagesUnder(named("usageApps"))) {
+            const QString source = image->property("source").toUrl().toString();
+            EXPECT_TRUE(source.startsWith("image://appicon/")) << qPrintable(source);
+            EXPECT_EQ(image->property("status").toInt(), 1) << "ready: " << qPrintable(source);
+            if (source.startsWith("image://appicon/entry/")) {
+                ++fromEntries;
+                const QRect r = image->mapRectToScene(QRectF(0, 0, image->width(), image->height())).toRect();
+                EXPECT_GT(inkedPixels(shot, r), 150) << qPrintable(source); // of 196 points sampled
+            }
+        }
+        EXPECT_EQ(fromEntries, 4) << size.width();
+        for (const char *part : {"usageApps", "usageWebsites"})
+            EXPECT_GT(inkedPixels(shot, rectOf(part)), 1500) << part << " at " << size.width();
+    }
 }

@@ -9,6 +9,8 @@
 #include "shield/DesktopIdAliases.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QThread>
 #include <QThreadPool>
 #include <QVariantMap>
@@ -51,10 +53,22 @@ QString methodFor(const QString &command)
 }
 } // namespace
 
+// Between the queue, which owns the ledger, and the main thread, which owns the preferences.
+struct NowPlayingService::LedgerBox
+{
+    QMutex mutex;
+    QWaitCondition changed;
+    std::optional<QVariant> pending; // the newest ledger not yet written
+    quint64 handed = 0;              // ledgers handed over so far
+    quint64 written = 0;             // of them, written
+    int busy = 0;                    // work started and not finished
+    bool closing = false;
+};
+
 NowPlayingService::NowPlayingService(QObject *parent) : NowPlayingService(Environment{}, parent) {}
 
 NowPlayingService::NowPlayingService(const Environment &env, QObject *parent)
-    : QObject(parent), m_env(env), m_queue(new QThreadPool(this))
+    : QObject(parent), m_env(env), m_box(std::make_shared<LedgerBox>()), m_queue(new QThreadPool(this))
 {
     // One worker: every call to a player runs after the one before, in the order asked.
     m_queue->setMaxThreadCount(1);
@@ -69,8 +83,16 @@ NowPlayingService::NowPlayingService(const Environment &env, QObject *parent)
 
 NowPlayingService::~NowPlayingService()
 {
+    {
+        // Work waiting for a ledger to be written gives up; work not started never starts, so
+        // what it would have put back stays on record for the next start.
+        QMutexLocker lock(&m_box->mutex);
+        m_box->closing = true;
+        m_box->changed.wakeAll();
+    }
     m_queue->clear();
     m_queue->waitForDone();
+    writeLedger();
     if (g_shared == this)
         g_shared = nullptr;
 }
@@ -206,10 +228,13 @@ void NowPlayingService::start()
     if (m_started)
         return;
     m_started = true;
-    // Media left lowered by a run that ended without putting it back.
+    // Media left lowered by a run that ended without putting it back: the queue's first work.
     if (preferences()->contains(kDuckedKey)) {
-        loadLedger();
-        putBack(false, false);
+        const QVariant stored = preferences()->value(kDuckedKey);
+        startWork([this, stored] {
+            m_ledger = DuckLedger::fromValue(stored);
+            putBack(false);
+        });
     }
     media()->watchPlayers([this] { playersChanged(); });
     playersChanged();
@@ -427,7 +452,16 @@ std::optional<NowPlayingService::Track> NowPlayingService::withMusicArtwork(cons
 void NowPlayingService::startWork(std::function<void()> work)
 {
     ++m_workStarted;
-    m_queue->start(std::move(work));
+    {
+        QMutexLocker lock(&m_box->mutex);
+        ++m_box->busy;
+    }
+    m_queue->start([box = m_box, work = std::move(work)] {
+        work();
+        QMutexLocker lock(&box->mutex);
+        --box->busy;
+        box->changed.wakeAll();
+    });
 }
 
 void NowPlayingService::waitForWork()
@@ -437,7 +471,7 @@ void NowPlayingService::waitForWork()
     // back and a look at the pool.
     for (int round = 0; round < 20; ++round) {
         const int started = m_workStarted;
-        m_queue->waitForDone();
+        waitForQueue(QDeadlineTimer(QDeadlineTimer::Forever));
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         if (m_workStarted == started && !m_pollInFlight)
             break;
@@ -496,130 +530,26 @@ void NowPlayingService::send(const QString &command)
 
 // MARK: lowering
 
-void NowPlayingService::duck()
-{
-    QList<Player> targets;
-    for (Player p : allPlayers()) {
-        if (m_access.value(p, Access::NotRunning) == Access::Granted)
-            targets.append(p);
-    }
-    if (targets.isEmpty())
-        return;
-    bool ledgerChanged = false;
-    for (Player p : std::as_const(targets)) {
-        if (isBrowser(p)) {
-            // Tabs cannot be faded here; the browser is recorded all the same.
-            if (!m_duckedBrowsers.contains(p)) {
-                m_duckedBrowsers.insert(p);
-                ledgerChanged = true;
-            }
-            continue;
-        }
-        if (m_duckedVolumes.contains(p))
-            continue;
-        const QString name = m_playerOf.key(p);
-        MediaPlayers *players = media();
-        const auto sleep = m_env.sleep;
-        startWork([this, players, name, p, sleep] {
-            const auto state = players->read(name);
-            const auto saved = state ? level(state->volume) : std::nullopt;
-            if (!state || state->status != QLatin1String("Playing") || !saved || *saved < 1)
-                return;
-            QMetaObject::invokeMethod(this, [this, players, name, p, saved, sleep] {
-                if (m_duckedVolumes.contains(p))
-                    return;
-                // On record before the first step of the fade.
-                m_duckedVolumes.insert(p, *saved);
-                saveLedger();
-                startWork([players, name, saved, sleep] {
-                    const int ms = int(kFadeDown * 1000 / 12);
-                    for (int l : NowPlayingText::fadeLevels(*saved, NowPlayingText::loweredLevel(*saved))) {
-                        players->setVolume(name, double(l) / 100.0);
-                        if (sleep)
-                            sleep(ms);
-                        else
-                            QThread::msleep(ms);
-                    }
-                });
-            }, Qt::QueuedConnection);
-        });
-    }
-    if (ledgerChanged)
-        saveLedger();
-}
 
-void NowPlayingService::unduck(bool wait)
+QVariant NowPlayingService::DuckLedger::toValue() const
 {
-    putBack(!wait, wait);
-}
-
-void NowPlayingService::putBack(bool fade, bool wait)
-{
-    const QMap<Player, int> volumes = m_duckedVolumes;
-    const QSet<Player> browsers = m_duckedBrowsers;
     if (volumes.isEmpty() && browsers.isEmpty())
-        return;
-    MediaPlayers *players = media();
-    const auto sleep = m_env.sleep;
-    startWork([players, volumes, fade, sleep] {
-        const QHash<QString, Player> playerOf = resolve(players, players->playerNames());
-        for (auto it = volumes.begin(); it != volumes.end(); ++it) {
-            const QString name = playerOf.key(it.key());
-            const auto state = name.isEmpty() ? std::nullopt : players->read(name);
-            const auto current = state ? level(state->volume) : std::nullopt;
-            // Gone, or moved by the user since: left as it is.
-            if (!current || std::abs(*current - NowPlayingText::loweredLevel(it.value())) > NowPlayingText::kPutBackTolerance)
-                continue;
-            if (!fade) {
-                players->setVolume(name, double(it.value()) / 100.0);
-                continue;
-            }
-            const int ms = int(kFadeUp * 1000 / 12);
-            for (int l : NowPlayingText::fadeLevels(*current, it.value())) {
-                players->setVolume(name, double(l) / 100.0);
-                if (sleep)
-                    sleep(ms);
-                else
-                    QThread::msleep(ms);
-            }
-        }
-    });
-    if (wait) {
-        // At quit: at most 1.5 s, work already waiting counting against it.
-        m_queue->waitForDone(kPutBackWaitMs);
-    }
-    // Skipped players are forgotten as well; a browser's tabs had nothing sent.
+        return {};
+    QVariantMap v;
     for (auto it = volumes.begin(); it != volumes.end(); ++it)
-        m_duckedVolumes.remove(it.key());
+        v.insert(rawValue(it.key()), it.value());
+    QStringList b;
     for (Player p : browsers)
-        m_duckedBrowsers.remove(p);
-    saveLedger();
+        b.append(rawValue(p));
+    b.sort();
+    return QVariantMap{{QStringLiteral("volumes"), v}, {QStringLiteral("browsers"), b}};
 }
 
-void NowPlayingService::saveLedger()
+NowPlayingService::DuckLedger NowPlayingService::DuckLedger::fromValue(const QVariant &stored)
 {
-    if (m_duckedVolumes.isEmpty() && m_duckedBrowsers.isEmpty()) {
-        preferences()->remove(kDuckedKey);
-        return;
-    }
-    QVariantMap volumes;
-    for (auto it = m_duckedVolumes.begin(); it != m_duckedVolumes.end(); ++it)
-        volumes.insert(rawValue(it.key()), it.value());
-    QStringList browsers;
-    for (Player p : m_duckedBrowsers)
-        browsers.append(rawValue(p));
-    preferences()->setValue(kDuckedKey, QVariantMap{{QStringLiteral("volumes"), volumes}, {QStringLiteral("browsers"), browsers}});
-    // Written at once: a crash right after must still find it.
-    preferences()->flush();
-}
-
-void NowPlayingService::loadLedger()
-{
-    m_duckedVolumes.clear();
-    m_duckedBrowsers.clear();
-    const QVariant stored = preferences()->value(kDuckedKey);
+    DuckLedger ledger;
     if (stored.typeId() != QMetaType::QVariantMap)
-        return;
+        return ledger;
     const QVariantMap map = stored.toMap();
     const QVariant volumes = map.value(QStringLiteral("volumes"));
     if (volumes.typeId() == QMetaType::QVariantMap) {
@@ -636,19 +566,167 @@ void NowPlayingService::loadLedger()
                 read.insert(*p, int(n));
         }
         if (ok)
-            m_duckedVolumes = read;
+            ledger.volumes = read;
     }
     const QVariant browsers = map.value(QStringLiteral("browsers"));
     if (browsers.typeId() == QMetaType::QVariantList || browsers.typeId() == QMetaType::QStringList) {
         for (const QVariant &b : browsers.toList()) {
             if (b.typeId() != QMetaType::QString) {
-                m_duckedBrowsers.clear();
+                ledger.browsers.clear();
                 break;
             }
             if (const auto p = fromRawValue(b.toString()); p && isBrowser(*p))
-                m_duckedBrowsers.insert(*p);
+                ledger.browsers.insert(*p);
         }
     }
+    return ledger;
+}
+
+void NowPlayingService::duck()
+{
+    // The running players and their access are read here; what is lowered is decided on the
+    // queue, in order with every putting back.
+    QList<std::pair<Player, QString>> targets;
+    for (Player p : allPlayers()) {
+        if (m_access.value(p, Access::NotRunning) == Access::Granted)
+            targets.append({p, m_playerOf.key(p)});
+    }
+    if (targets.isEmpty())
+        return;
+    MediaPlayers *players = media();
+    const auto sleep = m_env.sleep;
+    startWork([this, players, targets, sleep] {
+        for (const auto &[p, name] : targets) {
+            if (isBrowser(p)) {
+                // Tabs cannot be faded here; the browser is recorded all the same.
+                if (!m_ledger.browsers.contains(p)) {
+                    m_ledger.browsers.insert(p);
+                    saveLedger(false);
+                }
+                continue;
+            }
+            // Still lowered from an earlier time: its first level stays the one to put back.
+            if (m_ledger.volumes.contains(p))
+                continue;
+            const auto state = players->read(name);
+            const auto saved = state ? level(state->volume) : std::nullopt;
+            if (!state || state->status != QLatin1String("Playing") || !saved || *saved < 1)
+                continue;
+            // On record before the first step of the fade.
+            m_ledger.volumes.insert(p, *saved);
+            if (!saveLedger(true)) {
+                m_ledger.volumes.remove(p);
+                return;
+            }
+            const int ms = int(kFadeDown * 1000 / 12);
+            for (int l : NowPlayingText::fadeLevels(*saved, NowPlayingText::loweredLevel(*saved))) {
+                players->setVolume(name, double(l) / 100.0);
+                if (sleep)
+                    sleep(ms);
+                else
+                    QThread::msleep(ms);
+            }
+        }
+    });
+}
+
+void NowPlayingService::unduck(bool wait)
+{
+    startWork([this, fade = !wait] { putBack(fade); });
+    // At quit: at most 1.5 s, work already waiting counting against it. What is not back by
+    // then stays on record and is put back at the next start.
+    if (wait)
+        waitForQueue(QDeadlineTimer(kPutBackWaitMs));
+}
+
+void NowPlayingService::putBack(bool fade)
+{
+    if (m_ledger.volumes.isEmpty() && m_ledger.browsers.isEmpty())
+        return;
+    MediaPlayers *players = media();
+    const QHash<QString, Player> playerOf = resolve(players, players->playerNames());
+    for (auto it = m_ledger.volumes.begin(); it != m_ledger.volumes.end(); ++it) {
+        const QString name = playerOf.key(it.key());
+        const auto state = name.isEmpty() ? std::nullopt : players->read(name);
+        const auto current = state ? level(state->volume) : std::nullopt;
+        // Gone, or moved by the user since: left as it is.
+        if (!current || std::abs(*current - NowPlayingText::loweredLevel(it.value())) > NowPlayingText::kPutBackTolerance)
+            continue;
+        if (!fade) {
+            players->setVolume(name, double(it.value()) / 100.0);
+            continue;
+        }
+        const int ms = int(kFadeUp * 1000 / 12);
+        for (int l : NowPlayingText::fadeLevels(*current, it.value())) {
+            players->setVolume(name, double(l) / 100.0);
+            if (m_env.sleep)
+                m_env.sleep(ms);
+            else
+                QThread::msleep(ms);
+        }
+    }
+    // Only now, with the volumes back: skipped players are forgotten as well; a browser's tabs
+    // had nothing sent.
+    m_ledger = DuckLedger();
+    saveLedger(false);
+}
+
+bool NowPlayingService::saveLedger(bool landed)
+{
+    const std::shared_ptr<LedgerBox> box = m_box;
+    quint64 mine = 0;
+    {
+        QMutexLocker lock(&box->mutex);
+        box->pending = m_ledger.toValue();
+        mine = ++box->handed;
+        box->changed.wakeAll();
+    }
+    QMetaObject::invokeMethod(this, [this] { writeLedger(); }, Qt::QueuedConnection);
+    if (!landed)
+        return true;
+    QMutexLocker lock(&box->mutex);
+    while (box->written < mine && !box->closing)
+        box->changed.wait(&box->mutex);
+    return box->written >= mine;
+}
+
+void NowPlayingService::writeLedger()
+{
+    std::optional<QVariant> value;
+    quint64 upTo = 0;
+    {
+        QMutexLocker lock(&m_box->mutex);
+        value = std::exchange(m_box->pending, std::nullopt);
+        upTo = m_box->handed;
+    }
+    if (value) {
+        // The key is there exactly while something is lowered.
+        if (value->isValid())
+            preferences()->setValue(kDuckedKey, *value);
+        else
+            preferences()->remove(kDuckedKey);
+        // Written at once: a crash right after must still find it.
+        preferences()->flush();
+    }
+    QMutexLocker lock(&m_box->mutex);
+    m_box->written = std::max(m_box->written, upTo);
+    m_box->changed.wakeAll();
+}
+
+bool NowPlayingService::waitForQueue(QDeadlineTimer deadline)
+{
+    QMutexLocker lock(&m_box->mutex);
+    while (m_box->busy > 0 || m_box->pending) {
+        if (m_box->pending) {
+            lock.unlock();
+            writeLedger();
+            lock.relock();
+            continue;
+        }
+        if (deadline.hasExpired() || !m_box->changed.wait(&m_box->mutex, deadline))
+            return m_box->busy == 0 && !m_box->pending;
+    }
+    return true;
 }
 
 // MARK: listening counters

@@ -28,7 +28,10 @@ constexpr qint64 kMsPerHour = 3600 * 1000;
 ScreenUsageTracker::ScreenUsageTracker(QObject *parent) : ScreenUsageTracker(Environment{}, parent) {}
 
 ScreenUsageTracker::ScreenUsageTracker(const Environment &env, QObject *parent)
-    : QObject(parent), m_env(env), m_zone(env.zone.value_or(QTimeZone::systemTimeZone())),
+    : QObject(parent), m_env(env),
+      m_zone(env.zone                ? *env.zone
+             : env.systemZoneId ? QTimeZone(env.systemZoneId())
+                                : QTimeZone::systemTimeZone()),
       m_scriptQueue(new QThreadPool(this))
 {
     // One thread: site reads run one at a time, in the order asked.
@@ -185,6 +188,7 @@ void ScreenUsageTracker::updatePaused(double idle)
 
 void ScreenUsageTracker::tick()
 {
+    followZone();
     flush();
     if (++m_ticksSinceDomainRefresh >= kDomainRefreshTicks) {
         m_ticksSinceDomainRefresh = 0;
@@ -318,6 +322,24 @@ const ScreenUsageTracker::LocalHour &ScreenUsageTracker::localHour(qint64 msecs)
     return m_hour;
 }
 
+void ScreenUsageTracker::followZone()
+{
+    if (m_env.zone)
+        return;
+    // The zone's name only: a few file checks, no rules read unless it changed.
+    const QByteArray id = m_env.systemZoneId ? m_env.systemZoneId() : QTimeZone::systemTimeZoneId();
+    if (id.isEmpty() || id == m_zone.id() || id == std::exchange(m_seenZoneId, id))
+        return;
+    const QTimeZone next(id);
+    if (!next.isValid())
+        return;
+    flush();
+    m_zone = next;
+    m_hour = LocalHour();
+    // Today may be another day now.
+    emit daysChanged();
+}
+
 // MARK: file
 
 QString ScreenUsageTracker::storeURL() const
@@ -445,6 +467,7 @@ void ScreenUsageTracker::enableWebsiteTracking()
         m_blockedBrowsers.clear();
         emit blockedBrowsersChanged();
     }
+    ++m_siteGeneration;
     preferences()->setValue(kTracksWebsitesKey, true);
     refreshDomain();
 }
@@ -456,6 +479,7 @@ void ScreenUsageTracker::disableWebsiteTracking()
         emit tracksWebsitesChanged();
     }
     m_frontDomain.reset();
+    ++m_siteGeneration;
     preferences()->setValue(kTracksWebsitesKey, false);
 }
 
@@ -479,7 +503,8 @@ void ScreenUsageTracker::refreshDomain()
     Workspace *ws = workspace();
     const bool titles = ws->canReadWindowTitles();
     const UsageCategories::Browser target = *browser;
-    m_scriptQueue->start([this, runner, ws, titles, script, sentTo, target] {
+    const int generation = m_siteGeneration;
+    m_scriptQueue->start([this, runner, ws, titles, script, sentTo, target, generation] {
         const ScriptResult r = runner->run(script);
         std::optional<QString> text = r.stringValue;
         std::optional<int> error = r.failed ? r.errorNumber : std::nullopt;
@@ -488,9 +513,10 @@ void ScreenUsageTracker::refreshDomain()
             text = UsageCategories::replyFromWindowTitle(ws->activeWindowTitle(), target);
             error.reset();
         }
-        QMetaObject::invokeMethod(this, [this, text, error, sentTo, target] {
-            // A reply for a browser no longer in front is dropped.
-            if (m_frontBundleID != sentTo)
+        QMetaObject::invokeMethod(this, [this, text, error, sentTo, target, generation] {
+            // A reply for a browser no longer in front is dropped, and so is one asked before
+            // site counting was switched off (or off and on again).
+            if (m_frontBundleID != sentTo || generation != m_siteGeneration || !m_tracksWebsites)
                 return;
             if (error == ScriptRunner::NotPermitted) {
                 m_blockedBrowsers.insert(target.name);
@@ -527,8 +553,11 @@ ScreenUsageTracker::Category ScreenUsageTracker::appCategory(const QString &bund
         category = Category::Productivity;
     else if (m_frontBundleID == bundleID)
         category = UsageCategories::categoryForAppStoreType(m_frontCategoryType);
+    else if (const auto entry = m_entryCategories.constFind(bundleID); entry != m_entryCategories.constEnd())
+        // Not in front in this run: its installed entry tells.
+        category = UsageCategories::categoryForAppStoreType(entry->isEmpty() ? std::nullopt : std::optional<QString>(*entry));
     else
-        return Category::Other; // not seen in front in this run: asked again later
+        return Category::Other; // neither seen in front nor read from the entries yet: asked again later
     m_categoryCache.insert(bundleID, category);
     return category;
 }
@@ -554,12 +583,15 @@ void ScreenUsageTracker::loadListability()
     Workspace *ws = workspace();
     m_scriptQueue->start([this, ws] {
         const QStringList hidden = ws->hiddenApplicationIDs();
-        QHash<QString, QString> paths;
-        for (const InstalledAppEntry &e : ws->installedApplications())
+        QHash<QString, QString> paths, categories;
+        for (const InstalledAppEntry &e : ws->installedApplications()) {
             paths.insert(e.bundleID, e.path);
-        QMetaObject::invokeMethod(this, [this, hidden, paths] {
+            categories.insert(e.bundleID, e.category);
+        }
+        QMetaObject::invokeMethod(this, [this, hidden, paths, categories] {
             m_hiddenApps = QSet<QString>(hidden.begin(), hidden.end());
             m_entryPaths = paths;
+            m_entryCategories = categories;
             emit listableChanged();
         }, Qt::QueuedConnection);
     });

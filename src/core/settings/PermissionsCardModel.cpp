@@ -64,7 +64,15 @@ PermissionsCardModel::Status PermissionsCardModel::fromAutomationCode(int code)
     }
 }
 
-PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform()
+QSet<QString> PermissionsCardModel::runningIDs()
+{
+    QSet<QString> running;
+    for (const RunningApp &a : Workspace::shared()->runningApplications())
+        running.insert(a.bundleID);
+    return running;
+}
+
+PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform(const QSet<QString> &running)
 {
     Snapshot s;
     EventStore *store = EventStore::shared();
@@ -75,9 +83,6 @@ PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform()
     QSet<QString> installed;
     for (const InstalledAppEntry &e : Workspace::shared()->installedApplications())
         installed.insert(e.bundleID);
-    QSet<QString> running;
-    for (const RunningApp &a : Workspace::shared()->runningApplications())
-        running.insert(a.bundleID);
     for (const Target &t : targets()) {
         const auto hit = [&](const QSet<QString> &set) {
             return std::any_of(t.desktopIDs.begin(), t.desktopIDs.end(), [&](const QString &id) { return set.contains(id); });
@@ -148,12 +153,15 @@ void PermissionsCardModel::refresh()
 {
     QPointer<PermissionsCardModel> self(this);
     Probe probe = m_probe;
-    QThreadPool::globalInstance()->start([self, probe] {
-        const Snapshot snapshot = probe();
+    const int generation = ++m_generation;
+    // The workspace is not for two threads at once: only the probes go to the worker.
+    const QSet<QString> running = runningIDs();
+    QThreadPool::globalInstance()->start([self, probe, running, generation] {
+        const Snapshot snapshot = probe(running);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, snapshot] {
-                if (self)
+            [self, snapshot, generation] {
+                if (self && self->m_generation == generation)
                     self->apply(snapshot);
             },
             Qt::QueuedConnection);

@@ -2,7 +2,9 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
+#include <functional>
 
 // The Permissions card: what the desktop lets Sarvel do, read without ever asking. Three fixed
 // rows (calendars, reminders, notifications), then one row per installed application that
@@ -44,10 +46,14 @@ public:
         QList<Target> installed;
         QHash<QString, int> codes; // by bundle id
     };
-    using Probe = std::function<Snapshot()>;
-    // Reads the platform services: the calendar store, the notifier, the installed and running
-    // applications, and the script runner's never-prompting check.
-    static Snapshot probePlatform();
+    // Runs on a worker with the ids of the running applications, gathered on the GUI thread
+    // (the running applications are read where the Shield reads them, never from a worker).
+    using Probe = std::function<Snapshot(const QSet<QString> &running)>;
+    // Reads the platform services: the calendar store, the notifier, the installed applications
+    // and the script runner's never-prompting check.
+    static Snapshot probePlatform(const QSet<QString> &running);
+    // The ids of the running applications; on the GUI thread.
+    static QSet<QString> runningIDs();
 
     explicit PermissionsCardModel(QObject *parent = nullptr, Probe probe = {});
 
@@ -67,6 +73,7 @@ signals:
 
 private:
     Probe m_probe;
+    int m_generation = 0; // a check started before a newer one is dropped
     Status m_calendars = Status::unknown;
     Status m_reminders = Status::unknown;
     Status m_notifications = Status::unknown;

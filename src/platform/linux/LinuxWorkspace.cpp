@@ -103,6 +103,24 @@ QString soleId(const QList<DesktopEntries::Entry> &candidates)
     return {};
 }
 
+// Folders many unrelated programs share: lying beside a browser there says nothing.
+bool sharedProgramFolder(const QString &folder)
+{
+    static const QStringList fixed = {QStringLiteral("/bin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
+                                      QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/bin"),
+                                      QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/games"),
+                                      QStringLiteral("/usr/local/games"), QStringLiteral("/usr/libexec"),
+                                      QStringLiteral("/usr/lib"), QStringLiteral("/opt")};
+    if (fixed.contains(folder))
+        return true;
+    const QStringList path = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &p : path) {
+        if (QDir::cleanPath(p) == folder || QFileInfo(p).canonicalFilePath() == folder)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 LinuxWorkspace::LinuxWorkspace(QString procRoot, QStringList folders, QObject *parent)
@@ -351,11 +369,11 @@ std::optional<RunningApp> LinuxWorkspace::webAppFor(const X11Windows::Window &w)
     for (const WebApp &web : idx->webApps) {
         if (!w.hasClass(web.windowClass))
             continue;
-        // The class is the browser's mark for this one web app. The browser's own executable is
-        // often not what its entry runs (a wrapper script starts it), so it is not compared;
-        // nothing here signals a process, only this window is asked to close.
+        // The class is the browser's mark for this one web app, but any program can carry it:
+        // the window counts only when its process is that browser. Nothing here signals a
+        // process, only this window is asked to close.
         const auto p = info(w.pid);
-        if (!p)
+        if (!p || !runsBrowserOf(*p, web, *idx))
             return std::nullopt;
         RunningApp app;
         app.pid = w.pid;
@@ -370,6 +388,32 @@ std::optional<RunningApp> LinuxWorkspace::webAppFor(const X11Windows::Window &w)
         return app;
     }
     return std::nullopt;
+}
+
+bool LinuxWorkspace::runsBrowserOf(const ProcInfo &p, const WebApp &web, const Index &idx)
+{
+    if (!web.flatpakId.isEmpty())
+        return p.flatpakId == web.flatpakId;
+    if (!p.flatpakId.isEmpty())
+        return false;
+    // A browser this desktop knows as one.
+    if (!p.id.isEmpty() && idx.entries.value(p.id).categories.contains(QLatin1String("WebBrowser")))
+        return true;
+    if (web.program.isEmpty())
+        return false;
+    // The entry's program, or, as the browser's wrapper script starts it, the real program of
+    // the same name or in the browser's own folder.
+    const QFileInfo program(web.program);
+    for (const QString &exe : {p.exe, p.identity}) {
+        if (exe.isEmpty())
+            continue;
+        const QFileInfo running(exe);
+        if (exe == web.program || running.fileName() == program.fileName())
+            return true;
+        if (running.path() == program.path() && !sharedProgramFolder(running.path()))
+            return true;
+    }
+    return false;
 }
 
 std::optional<RunningApp> LinuxWorkspace::applicationFor(const X11Windows::Window &w)

@@ -106,6 +106,8 @@ private:
         QString exe, key, flatpakId;
     };
 
+    // Whether the process is the browser a web app's windows belong to.
+    static bool runsBrowserOf(const ProcInfo &p, const WebApp &web, const Index &idx);
     quint64 readStartTime(qint64 pid, qint64 *parent = nullptr, QString *comm = nullptr) const;
     Identity identify(qint64 pid) const;
     std::optional<ProcInfo> info(qint64 pid);

@@ -273,9 +273,11 @@ TEST_F(NowPlayingTest, LoweringIsOnRecordBeforeTheFadeAndPutBackAfterwards)
     };
     service->duck();
     service->waitForWork();
+    // Players in their order: Spotify is on record before its fade, the browser after it.
     const QVariantMap ledger = onRecord.toMap();
     EXPECT_EQ(ledger.value("volumes").toMap(), (QVariantMap{{"com.spotify.client", 60}}));
-    EXPECT_EQ(ledger.value("browsers").toStringList(), QStringList{"browser"});
+    EXPECT_EQ(ledger.value("browsers").toStringList(), QStringList{});
+    EXPECT_EQ(prefs()->value(NowPlayingService::kDuckedKey).toMap().value("browsers").toStringList(), QStringList{"browser"});
     EXPECT_EQ(players.volumes, (QStringList{"org.mpris.MediaPlayer2.spotify 59", "org.mpris.MediaPlayer2.spotify 57",
                                             "org.mpris.MediaPlayer2.spotify 53", "org.mpris.MediaPlayer2.spotify 48",
                                             "org.mpris.MediaPlayer2.spotify 43", "org.mpris.MediaPlayer2.spotify 38",
@@ -352,7 +354,30 @@ TEST_F(NowPlayingTest, MediaLeftLoweredByACrashIsPutBackAtStart)
     EXPECT_FALSE(prefs()->contains(NowPlayingService::kDuckedKey));
 }
 
-TEST_F(NowPlayingTest, PuttingBackAtQuitWaitsAtMostOneAndAHalfSeconds)
+TEST_F(NowPlayingTest, APutBackAskedBeforeTheLoweringReadTheVolumeStillWins)
+{
+    players.put(spotify("Playing", "Song", 0.6));
+    start();
+    // The assistant starts and stops speaking at once: both go to the queue in that order.
+    service->duck();
+    service->unduck(false);
+    service->waitForWork();
+    EXPECT_EQ(players.volumes.value(11), "org.mpris.MediaPlayer2.spotify 15");
+    EXPECT_EQ(players.volumes.last(), "org.mpris.MediaPlayer2.spotify 60");
+    EXPECT_EQ(players.volumes.size(), 24);
+    EXPECT_FALSE(prefs()->contains(NowPlayingService::kDuckedKey));
+
+    // Stopping before even the running players were read leaves nothing lowered either.
+    players.volumes.clear();
+    service->unduck(false);
+    service->duck();
+    service->unduck(true);
+    service->waitForWork();
+    EXPECT_EQ(players.volumes.last(), "org.mpris.MediaPlayer2.spotify 60");
+    EXPECT_FALSE(prefs()->contains(NowPlayingService::kDuckedKey));
+}
+
+TEST_F(NowPlayingTest, APutBackThatTimesOutAtQuitIsRepairedAtTheNextStart)
 {
     players.put(spotify("Playing", "Song", 0.6));
     start();
@@ -369,10 +394,22 @@ TEST_F(NowPlayingTest, PuttingBackAtQuitWaitsAtMostOneAndAHalfSeconds)
     service->applicationWillTerminate();
     EXPECT_GE(elapsed.elapsed(), 1400);
     EXPECT_LT(elapsed.elapsed(), 3000);
-    EXPECT_FALSE(prefs()->contains(NowPlayingService::kDuckedKey));
+    // Nothing was put back in time, so the record stays: this is what the ended process leaves.
+    const QVariant leftover = prefs()->value(NowPlayingService::kDuckedKey);
+    EXPECT_EQ(leftover.toMap().value("volumes").toMap(), (QVariantMap{{"com.spotify.client", 60}}));
     release.release(100);
     service->waitForWork();
     onFadeStep = nullptr;
+    service.reset();
+
+    // The next start finds the player as the ended run left it, and the record.
+    players.players["org.mpris.MediaPlayer2.spotify"].volume = 0.15;
+    players.volumes.clear();
+    prefs()->setValue(NowPlayingService::kDuckedKey, leftover);
+    make();
+    start();
+    EXPECT_EQ(players.volumes, QStringList{"org.mpris.MediaPlayer2.spotify 60"});
+    EXPECT_FALSE(prefs()->contains(NowPlayingService::kDuckedKey));
 }
 
 TEST_F(NowPlayingTest, ListeningIsCreditedPerSongWithACap)

@@ -240,6 +240,30 @@ TEST_F(TrackerTest, AReplyForABrowserNoLongerInFrontIsDropped)
     EXPECT_TRUE(today().sites.isEmpty());
 }
 
+TEST_F(TrackerTest, AReplyThatLandsAfterSiteCountingIsSwitchedOffRecordsNothing)
+{
+    scripts.fallback = FakeScriptRunner::reply(QStringLiteral("https://youtube.com/watch"));
+    prefs()->setValue(ScreenUsageTracker::kTracksWebsitesKey, true);
+    makeTracker();
+    startWith(QStringLiteral("com.google.Chrome"));
+    // The student switches counting off while the first read is out.
+    tracker->disableWebsiteTracking();
+    tracker->waitForScripts();
+    EXPECT_EQ(tracker->frontDomain(), std::nullopt);
+    ticks(6);
+    tracker->waitForScripts();
+    EXPECT_TRUE(today().sites.isEmpty());
+    EXPECT_DOUBLE_EQ(today().categories.value("web"), 6.0);
+
+    // Off and on again: only the read asked since then counts.
+    scripts.fallback = FakeScriptRunner::reply(QStringLiteral("https://example.org/"));
+    tracker->enableWebsiteTracking();
+    tracker->disableWebsiteTracking();
+    tracker->enableWebsiteTracking();
+    tracker->waitForScripts();
+    EXPECT_EQ(tracker->frontDomain(), QStringLiteral("example.org"));
+}
+
 TEST_F(TrackerTest, WindowTitleStandsInWhereNoBrowserTakesScripts)
 {
     scripts.fallback = FakeScriptRunner::failure(ScriptRunner::NotPermitted);
@@ -397,4 +421,32 @@ TEST_F(TrackerTest, InstallsItselfAsTheScreenTimeSource)
     tracker.reset();
     EXPECT_NE(ScreenTimeDays::shared(), nullptr);
     EXPECT_EQ(ScreenTimeDays::shared()->usage(0), ScreenTimeDays::Day());
+}
+
+TEST_F(TrackerTest, AChangeOfTheLocalZoneWhileRunningIsFollowed)
+{
+    QByteArray systemZone = "Europe/Berlin";
+    ScreenUsageTracker::Environment env;
+    env.clock = &clock;
+    env.workspace = &workspace;
+    env.input = &input;
+    env.session = &session;
+    env.scripts = &scripts;
+    env.systemZoneId = [&] { return systemZone; };
+    tracker = std::make_unique<ScreenUsageTracker>(env);
+    // 23:00 in Berlin is 07:00 of the next day in Tokyo.
+    clock.set(at(QDate(2026, 1, 5), QTime(23, 0)));
+    startWith(QStringLiteral("app"));
+    ticks(10);
+    EXPECT_DOUBLE_EQ(tracker->usage(0).hourly[23], 10.0);
+
+    systemZone = "Asia/Tokyo";
+    ticks(20);
+    EXPECT_EQ(tracker->zone().id(), QByteArray("Asia/Tokyo"));
+    EXPECT_EQ(tracker->today(), QDate(2026, 1, 6));
+    // The second in which the zone changed still counts under the old one.
+    EXPECT_DOUBLE_EQ(tracker->usage(1).hourly[23], 11.0);
+    EXPECT_DOUBLE_EQ(sum(tracker->usage(1).hourly), 11.0);
+    EXPECT_DOUBLE_EQ(tracker->usage(0).hourly[7], 19.0);
+    EXPECT_DOUBLE_EQ(sum(tracker->usage(0).hourly), 19.0);
 }

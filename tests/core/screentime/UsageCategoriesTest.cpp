@@ -1,5 +1,6 @@
 #include "TrackerTestSupport.h"
 #include "screentime/UsageCategories.h"
+#include "shield/DistractionRules.h"
 
 using namespace UsageCategories;
 
@@ -127,4 +128,26 @@ TEST_F(TrackerTest, HelpersKeptOutOfMenusAreNotListed)
     tracker->waitForScripts();
     EXPECT_FALSE(tracker->isListable(QStringLiteral("org.example.Helper")));
     EXPECT_TRUE(tracker->isListable(QStringLiteral("org.example.Unknown")));
+}
+
+TEST_F(TrackerTest, AnAppNotInFrontSinceTheStartTakesItsCategoryFromItsEntry)
+{
+    // Measured in an earlier run; after a restart these apps have not come to the front yet.
+    workspace.installed = {
+        {QStringLiteral("libreoffice-writer"), QStringLiteral("LibreOffice Writer"), QStringLiteral("/usr/share/applications/libreoffice-writer.desktop"),
+         DistractionRules::categoryFromDesktopCategories({"Office", "WordProcessor"})},
+        {QStringLiteral("org.example.Chat"), QStringLiteral("Chat"), QStringLiteral("/usr/share/applications/org.example.Chat.desktop"),
+         DistractionRules::categoryFromDesktopCategories({"Network", "Chat"})},
+        {QStringLiteral("org.example.Tool"), QStringLiteral("Tool"), QStringLiteral("/usr/share/applications/org.example.Tool.desktop"), QString()},
+    };
+    // Before the entries are read nothing is known; that answer is not kept.
+    EXPECT_EQ(tracker->categoryForApp(QStringLiteral("libreoffice-writer")), Category::Other);
+    tracker->loadListability();
+    tracker->waitForScripts();
+    EXPECT_EQ(tracker->categoryForApp(QStringLiteral("libreoffice-writer")), Category::Productivity);
+    EXPECT_EQ(tracker->categoryForApp(QStringLiteral("org.example.Chat")), Category::Social);
+    EXPECT_EQ(tracker->categoryForApp(QStringLiteral("org.example.Tool")), Category::Other);
+    EXPECT_EQ(tracker->iconSource(QStringLiteral("libreoffice-writer")),
+              "image://appicon/entry/%2Fusr%2Fshare%2Fapplications%2Flibreoffice-writer.desktop");
+    EXPECT_EQ(tracker->iconSource(QStringLiteral("org.example.Gone")), "image://appicon/generic");
 }

@@ -309,7 +309,7 @@ TEST(PermissionsCard, CodesAndStatusesMapAsTheDesktopAnswers)
 
 TEST(PermissionsCard, RowsStartCheckingAndFollowTheSnapshot)
 {
-    PermissionsCardModel model(nullptr, [] { return PermissionsCardModel::Snapshot{}; });
+    PermissionsCardModel model(nullptr, [](const QSet<QString> &) { return PermissionsCardModel::Snapshot{}; });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_FALSE(model.hasAppRows()) << "no heading over no application rows";

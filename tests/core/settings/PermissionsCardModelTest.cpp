@@ -1,0 +1,94 @@
+#include "FakeWorkspace.h"
+#include "TestEnvironment.h"
+
+#include "settings/PermissionsCardModel.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <atomic>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The workspace records on which threads it was asked what.
+class ThreadWatchingWorkspace : public FakeWorkspace
+{
+public:
+    QList<RunningApp> runningApplications() override
+    {
+        note(runningThreads);
+        return FakeWorkspace::runningApplications();
+    }
+    QList<InstalledAppEntry> installedApplications() const override
+    {
+        note(installedThreads);
+        return FakeWorkspace::installedApplications();
+    }
+    void note(QList<QThread *> &list) const
+    {
+        QMutexLocker lock(&mutex);
+        list.append(QThread::currentThread());
+    }
+    mutable QMutex mutex;
+    mutable QList<QThread *> runningThreads;
+    mutable QList<QThread *> installedThreads;
+};
+
+} // namespace
+
+TEST(PermissionsCard, RunningAppsAreReadOnTheGuiThreadAndOnlyTheProbesOnAWorker)
+{
+    ThreadWatchingWorkspace workspace;
+    workspace.installed = {{"spotify", "Spotify", "/usr/share/applications/spotify.desktop", {}},
+                           {"google-chrome", "Google Chrome", "/usr/share/applications/google-chrome.desktop", {}}};
+    workspace.apps = {FakeWorkspace::app(10, "spotify", "Spotify")};
+    Workspace::setShared(&workspace);
+    PermissionsCardModel model;
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.refresh();
+    ASSERT_TRUE(reset.wait(5000));
+    Workspace::setShared(nullptr);
+
+    EXPECT_EQ(workspace.runningThreads, QList<QThread *>{QThread::currentThread()});
+    ASSERT_EQ(workspace.installedThreads.size(), 1);
+    EXPECT_NE(workspace.installedThreads.first(), QThread::currentThread());
+    // The running ids reached the probes: Spotify runs, Chrome does not.
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.index(3).data(PermissionsCardModel::TitleRole).toString(), "Google Chrome");
+    EXPECT_EQ(model.index(3).data(PermissionsCardModel::LabelRole).toString(), "Checked when the app is open");
+    EXPECT_EQ(model.index(4).data(PermissionsCardModel::TitleRole).toString(), "Spotify");
+    EXPECT_EQ(model.index(4).data(PermissionsCardModel::LabelRole).toString(), "Allowed");
+}
+
+TEST(PermissionsCard, AnOlderCheckLandingAfterANewerOneIsDropped)
+{
+    QSemaphore firstStarted, firstMayFinish;
+    std::atomic<int> calls{0};
+    PermissionsCardModel model(nullptr, [&](const QSet<QString> &) {
+        PermissionsCardModel::Snapshot s;
+        if (calls.fetch_add(1) == 0) {
+            firstStarted.release();
+            firstMayFinish.acquire();
+            s.calendars = PermissionsCardModel::Status::denied;
+        } else {
+            s.calendars = PermissionsCardModel::Status::allowed;
+        }
+        return s;
+    });
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.refresh();
+    firstStarted.acquire();
+    model.refresh();
+    ASSERT_TRUE(reset.wait(5000));
+    EXPECT_EQ(model.index(0).data(PermissionsCardModel::LabelRole).toString(), "Allowed");
+    // The first check's answer comes back last and changes nothing.
+    firstMayFinish.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(model.index(0).data(PermissionsCardModel::LabelRole).toString(), "Allowed");
+}
