@@ -26,6 +26,7 @@ protected:
             return;
         closeScene();
         FeedbackSheetModel::setDefaultSubmitter({});
+        qunsetenv("SARVEL_UPDATE_SITE_URL");
         ScreenshotTest::TearDown();
     }
     void load(const QByteArray &body, int width = 1400, int height = 900) { ScreenshotTest::load(body, {width, height}); }
@@ -40,7 +41,7 @@ protected:
         const QByteArray message = "sarvel-update|2.1|999999|" + sha.toLatin1();
         unsigned char sig[crypto_sign_BYTES];
         crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(message.constData()), message.size(), sk);
-        prefs()->setValue(QStringLiteral("endpoint.update-site"), server.baseUrl().toString());
+        qputenv("SARVEL_UPDATE_SITE_URL", server.baseUrl().toString().toUtf8());
         prefs()->setValue(QStringLiteral("updates.publicKey"),
                           QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64()));
         const QJsonObject manifest{{QStringLiteral("version"), QStringLiteral("2.1")},

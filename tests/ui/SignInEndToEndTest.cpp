@@ -13,6 +13,7 @@
 
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
+#include "account/KeychainStore.h"
 #include "design/IntroCover.h"
 #include "home/AuthGateModel.h"
 #include "session/MeboAppStateManager.h"
@@ -94,6 +95,7 @@ protected:
         AuthManager::setShared(nullptr);
         auth.reset();
         AccountScope::setUserID(std::nullopt);
+        KeychainStore::waitForIdle(5000);
         SecretStore::setShared(nullptr);
         backend.stop();
         SarvelTest::TearDown();

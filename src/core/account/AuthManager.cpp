@@ -61,6 +61,9 @@ const QString kPasswordChangedOthersKept =
     QStringLiteral("Password changed, but your other sessions couldn't be signed out.");
 const QString kSignedOutHereOnly =
     QStringLiteral("Signed out here only. Your other sessions couldn't be signed out.");
+// A global sign-out with no stored session had nothing to send the backend.
+const QString kSignedOutNoSession =
+    QStringLiteral("Signed out here. This computer had no saved session, so your other sessions weren't signed out.");
 const QString kDeleteFailed = QStringLiteral("Couldn't delete your account right now. Try again.");
 
 const QStringList kHumanCheckedPaths = {
@@ -111,6 +114,19 @@ std::optional<QString> firstVerifiedTOTP(const QJsonObject &user, bool *found = 
         }
     }
     return std::nullopt;
+}
+
+// "yyyy-MM-dd'T'HH:mm:ss" read as UTC from the start: read as local time first, a time in this
+// computer's daylight-saving gap would not exist and the value would be lost.
+std::optional<QDateTime> utcDateTime(const QString &text)
+{
+    if (text.size() != 19 || text.at(10) != QLatin1Char('T'))
+        return std::nullopt;
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc());
 }
 
 QString encoded(const QString &value)
@@ -292,27 +308,6 @@ std::optional<AuthManager::User> AuthManager::user() const
 // ---------------------------------------------------------------------------------------------
 // Stored session
 
-AuthManager::CachedToken AuthManager::readToken(const QString &name)
-{
-    if (m_tokenCache.contains(name)) {
-        const auto v = m_tokenCache.value(name);
-        return v ? CachedToken{TokenRead::Token, *v} : CachedToken{TokenRead::None, {}};
-    }
-    const auto r = KeychainStore::read(kSessionService, name);
-    switch (r.status) {
-    case SecretStore::Status::Ok:
-        m_tokenCache.insert(name, r.value);
-        return {TokenRead::Token, r.value};
-    case SecretStore::Status::NotFound:
-        m_tokenCache.insert(name, std::nullopt);
-        return {TokenRead::None, {}};
-    case SecretStore::Status::Unavailable:
-        break;
-    }
-    // A locked or missing keyring says nothing about the session: nothing is cached.
-    return {TokenRead::Unavailable, {}};
-}
-
 AuthManager::CachedToken AuthManager::tokenFromCache(const QString &name) const
 {
     if (!m_tokenCache.contains(name))
@@ -348,9 +343,16 @@ void AuthManager::readStoredTokens(std::function<void(CachedToken, CachedToken)>
     }
 }
 
+void AuthManager::withStoredTokens(std::function<void()> then)
+{
+    readStoredTokens([then](CachedToken, CachedToken) { then(); });
+}
+
 std::optional<QString> AuthManager::cachedToken(const QString &name)
 {
-    const CachedToken t = readToken(name);
+    // Only the cache: the keyring is read off the GUI thread (readStoredTokens) before an
+    // operation starts, and a token it could not give reads as none.
+    const CachedToken t = tokenFromCache(name);
     if (t.state != TokenRead::Token)
         return std::nullopt;
     return t.value;
@@ -359,25 +361,45 @@ std::optional<QString> AuthManager::cachedToken(const QString &name)
 void AuthManager::storeAccessToken(const QString &token)
 {
     m_tokenCache.insert(kAccessToken, token);
-    KeychainStore::set(token, kSessionService, kAccessToken);
+    KeychainStore::setAsync(token, kSessionService, kAccessToken, this, [](bool stored) {
+        if (!stored)
+            qWarning("AuthManager: the keyring did not keep the access token; the session lasts until quit");
+    });
 }
 
 void AuthManager::storeRefreshToken(const std::optional<QString> &token)
 {
     m_tokenCache.insert(kRefreshToken, token);
-    if (token)
-        KeychainStore::set(*token, kSessionService, kRefreshToken);
-    else
-        KeychainStore::remove(kSessionService, kRefreshToken);
+    if (token) {
+        KeychainStore::setAsync(*token, kSessionService, kRefreshToken, this, [](bool stored) {
+            if (!stored)
+                qWarning("AuthManager: the keyring did not keep the refresh token; the session lasts until quit");
+        });
+    } else {
+        KeychainStore::removeAsync(kSessionService, kRefreshToken, this, [](bool removed) {
+            if (!removed)
+                qWarning("AuthManager: the keyring kept an old refresh token");
+        });
+    }
 }
 
-void AuthManager::dropStoredSession()
+void AuthManager::dropStoredSession(std::function<void(bool removed)> then)
 {
     m_tokenCache.insert(kAccessToken, std::nullopt);
     m_tokenCache.insert(kRefreshToken, std::nullopt);
-    KeychainStore::remove(kSessionService, kAccessToken);
-    KeychainStore::remove(kSessionService, kRefreshToken);
-    KeychainStore::remove(kSessionService, kLastUser);
+    auto allRemoved = std::make_shared<bool>(true);
+    for (const QString &item : {kAccessToken, kRefreshToken, kLastUser}) {
+        const bool last = item == kLastUser;
+        KeychainStore::removeAsync(kSessionService, item, this, [allRemoved, last, then](bool removed) {
+            *allRemoved = *allRemoved && removed;
+            if (!last)
+                return;
+            if (!*allRemoved)
+                qWarning("AuthManager: the keyring kept part of the stored session");
+            if (then)
+                then(*allRemoved);
+        });
+    }
 }
 
 std::optional<std::pair<AuthManager::User, std::optional<QString>>> AuthManager::parseLastUser(const QString &text)
@@ -434,6 +456,8 @@ void AuthManager::requestData(const QString &path, const std::optional<QJsonObje
         if (bearer)
             request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
         request.setRawHeader("Content-Type", "application/json");
+        // The session goes only to the backend: a redirect elsewhere is not followed.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         const QByteArray verb = !method.isEmpty() ? method : (finalBody ? QByteArray("POST") : QByteArray("GET"));
         const QByteArray bytes = finalBody ? QJsonDocument(*finalBody).toJson(QJsonDocument::Compact) : QByteArray();
         HttpClient::send(verb, request, bytes, kRequestTimeoutMs, this, [done](const HttpResult &r) {
@@ -495,6 +519,12 @@ void AuthManager::refreshSession(const QString &refreshToken, ReplyDone done)
 
 void AuthManager::authorizedRequest(const QString &path, const std::optional<QJsonObject> &body,
                                     const QByteArray &method, ObjectDone done)
+{
+    withStoredTokens([=, this] { authorizedRequestWithTokens(path, body, method, done); });
+}
+
+void AuthManager::authorizedRequestWithTokens(const QString &path, const std::optional<QJsonObject> &body,
+                                              const QByteArray &method, ObjectDone done)
 {
     const auto access = cachedToken(kAccessToken);
     if (!access) {
@@ -676,6 +706,11 @@ void AuthManager::reverifyTick()
 
 void AuthManager::verifiedUser(std::function<void(std::optional<AuthError>, User, std::optional<QString>)> done)
 {
+    withStoredTokens([=, this] { verifiedUserWithTokens(done); });
+}
+
+void AuthManager::verifiedUserWithTokens(std::function<void(std::optional<AuthError>, User, std::optional<QString>)> done)
+{
     const auto access = cachedToken(kAccessToken);
     if (!access) {
         QTimer::singleShot(0, this, [done] { done(AuthError::message(kIncorrect), {}, std::nullopt); });
@@ -721,8 +756,11 @@ void AuthManager::settlePhase(bool freshSignIn, Finish done)
         if (freshSignIn)
             setJustSignedIn(true);
         setTotpFactorID(factor);
-        KeychainStore::set(user.id + QLatin1Char('\n') + user.email + QLatin1Char('\n') + factor.value_or(QString()),
-                           kSessionService, kLastUser);
+        KeychainStore::setAsync(user.id + QLatin1Char('\n') + user.email + QLatin1Char('\n') + factor.value_or(QString()),
+                                kSessionService, kLastUser, this, [](bool stored) {
+                                    if (!stored)
+                                        qWarning("AuthManager: the keyring did not keep the last user; the next launch waits for the backend");
+                                });
         if (factor && assuranceLevel(cachedToken(kAccessToken)) != QStringLiteral("aal2"))
             setPhase(Phase::needsMFA(*factor));
         else
@@ -1114,6 +1152,12 @@ void AuthManager::completeGoogle(const std::optional<QUrl> &callback, bool cance
 void AuthManager::challengeAndVerify(const QString &factorID, const QString &code,
                                      std::function<void(std::optional<AuthError>, bool)> done)
 {
+    withStoredTokens([=, this] { challengeAndVerifyWithTokens(factorID, code, done); });
+}
+
+void AuthManager::challengeAndVerifyWithTokens(const QString &factorID, const QString &code,
+                                               std::function<void(std::optional<AuthError>, bool)> done)
+{
     const auto access = cachedToken(kAccessToken);
     if (!access) {
         QTimer::singleShot(0, this, [done] { done(std::nullopt, false); });
@@ -1166,6 +1210,11 @@ void AuthManager::verifyMFA(const QString &code, BoolDone done)
 
 void AuthManager::beginTOTPEnrollment(std::function<void(std::optional<Enrollment>)> done)
 {
+    withStoredTokens([=, this] { beginTOTPEnrollmentWithTokens(done); });
+}
+
+void AuthManager::beginTOTPEnrollmentWithTokens(std::function<void(std::optional<Enrollment>)> done)
+{
     const auto access = cachedToken(kAccessToken);
     if (!access) {
         QTimer::singleShot(0, this, [done] { if (done) done(std::nullopt); });
@@ -1208,6 +1257,11 @@ void AuthManager::confirmTOTPEnrollment(const Enrollment &enrollment, const QStr
 }
 
 void AuthManager::removeTOTP(Done done)
+{
+    withStoredTokens([=, this] { removeTOTPWithTokens(done); });
+}
+
+void AuthManager::removeTOTPWithTokens(Done done)
 {
     const auto factor = m_totpFactorID;
     const auto access = cachedToken(kAccessToken);
@@ -1493,50 +1547,62 @@ void AuthManager::changePassword(const QString &newPassword, const QString &code
 // ---------------------------------------------------------------------------------------------
 // Sign-out and deletion
 
-void AuthManager::forgetSessionLocally()
+void AuthManager::forgetSessionLocally(std::function<void(bool removed)> then)
 {
     cancelReverify();
-    dropStoredSession();
+    dropStoredSession(std::move(then));
 }
 
 void AuthManager::signOut(const QString &scope, Done done)
 {
     setIsWorking(true);
+    withStoredTokens([=, this] { signOutWithTokens(scope, done); });
+}
+
+void AuthManager::signOutWithTokens(const QString &scope, Done done)
+{
+    enum class Ended { Everywhere, NotEverywhere, NothingToSend };
     const bool everywhere = scope == QLatin1String("global");
-    auto finish = [this, everywhere, done](bool loggedOut) {
-        forgetSessionLocally();
+    auto finish = [this, everywhere, done](Ended ended) {
+        // The student is signed out here at once; `done` waits until the keyring has let
+        // the session go, so whatever follows finds it gone.
+        forgetSessionLocally([done](bool) {
+            if (done)
+                done();
+        });
         setPhase(Phase::signedOut());
         setIsWorking(false);
-        if (everywhere && !loggedOut)
+        if (everywhere && ended == Ended::NothingToSend)
+            setNoticeMessage(kSignedOutNoSession);
+        else if (everywhere && ended == Ended::NotEverywhere)
             setNoticeMessage(kSignedOutHereOnly);
-        if (done)
-            done();
     };
+    auto outcome = [](bool loggedOut) { return loggedOut ? Ended::Everywhere : Ended::NotEverywhere; };
     const auto access = cachedToken(kAccessToken);
     if (!access) {
-        QTimer::singleShot(0, this, [finish] { finish(false); });
+        QTimer::singleShot(0, this, [finish] { finish(Ended::NothingToSend); });
         return;
     }
     const QString path = QStringLiteral("/auth/v1/logout?scope=") + encoded(scope);
-    requestData(path, QJsonObject{}, access, {}, [this, path, finish](std::optional<AuthError> err, Reply reply) {
+    requestData(path, QJsonObject{}, access, {}, [this, path, finish, outcome](std::optional<AuthError> err, Reply reply) {
         if (err)
-            return finish(false);
+            return finish(outcome(false));
         if (reply.status != 401 && reply.status != 403)
-            return finish(reply.status >= 200 && reply.status < 300);
+            return finish(outcome(reply.status >= 200 && reply.status < 300));
         const auto refresh = cachedToken(kRefreshToken);
         if (!refresh)
-            return finish(false);
+            return finish(outcome(false));
         // The refreshed tokens only sign this session out; they are never stored.
         requestData(QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
                     QJsonObject{{QStringLiteral("refresh_token"), *refresh}}, std::nullopt, {},
-                    [this, path, finish](std::optional<AuthError> err, Reply r) {
+                    [this, path, finish, outcome](std::optional<AuthError> err, Reply r) {
                         if (err)
-                            return finish(false);
+                            return finish(outcome(false));
                         const auto access = textValue(r.object(), QStringLiteral("access_token"));
                         if (r.status != 200 || !access)
-                            return finish(false);
-                        requestData(path, QJsonObject{}, access, {}, [finish](std::optional<AuthError> err, Reply again) {
-                            finish(!err && again.status >= 200 && again.status < 300);
+                            return finish(outcome(false));
+                        requestData(path, QJsonObject{}, access, {}, [finish, outcome](std::optional<AuthError> err, Reply again) {
+                            finish(outcome(!err && again.status >= 200 && again.status < 300));
                         });
                     });
     });
@@ -1557,10 +1623,10 @@ QList<AuthManager::TeardownStep> AuthManager::teardownSteps() const
          }},
         {QStringLiteral("assistant history"), [](const QString &) { AssistantHistoryStore::shared()->setConversations({}); }},
         {QStringLiteral("assignments source"), [](const QString &) { CanvasAPIManager::shared()->unlink(); }},
-        // The AI client's key removal lands with the AI helper; until then this step does nothing.
-        {QStringLiteral("AI key (not yet removable)"), [](const QString &) {}},
+        {QStringLiteral("AI key"), [](const QString &) { AITaskFormatter::shared()->removeAPIKey(); }},
         {QStringLiteral("ElevenLabs key"), [](const QString &) {
-             KeychainStore::remove(ElevenLabsVoice::kService, QStringLiteral("apiKey") + AccountScope::suffix());
+             KeychainStore::removeAsync(ElevenLabsVoice::kService, QStringLiteral("apiKey") + AccountScope::suffix(),
+                                        ElevenLabsVoice::shared());
              ElevenLabsVoice::shared()->setHasKey(false);
          }},
         {QStringLiteral("pending notifications"), [](const QString &) { Notifier::shared()->removeAllPending(); }},
@@ -1569,6 +1635,11 @@ QList<AuthManager::TeardownStep> AuthManager::teardownSteps() const
 }
 
 void AuthManager::deleteAccount(BoolDone done)
+{
+    withStoredTokens([=, this] { deleteAccountWithTokens(done); });
+}
+
+void AuthManager::deleteAccountWithTokens(BoolDone done)
 {
     const auto access = cachedToken(kAccessToken);
     if (!m_phase.is(Phase::SignedIn) || !access) {
@@ -1618,14 +1689,17 @@ void AuthManager::deleteAccount(BoolDone done)
                 done(false);
             return;
         }
+        // Each step hands its keyring removals to the keyring's one ordered worker, so once
+        // the session's own removals are done, every earlier step's are too.
         for (const TeardownStep &step : m_teardown)
             step.run(userID);
-        forgetSessionLocally();
+        forgetSessionLocally([this, done](bool) {
+            setNoticeMessage(QStringLiteral("Your account was deleted."));
+            if (done)
+                done(true);
+        });
         setTotpFactorID(std::nullopt);
         setPhase(Phase::signedOut());
-        setNoticeMessage(QStringLiteral("Your account was deleted."));
-        if (done)
-            done(true);
     });
 }
 
@@ -1657,11 +1731,8 @@ void AuthManager::fetchAccountConsent(std::function<void(std::optional<AccountCo
                         const QJsonObject row = doc.array().first().toObject();
                         AccountConsent c;
                         if (const auto at = textValue(row, QStringLiteral("terms_agreed_at"))) {
-                            QDateTime t = QDateTime::fromString(at->left(19), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-                            if (t.isValid()) {
-                                t.setTimeZone(QTimeZone::utc());
-                                c.agreedAt = t;
-                            }
+                            if (const auto t = utcDateTime(at->left(19)))
+                                c.agreedAt = *t;
                         }
                         auto whole = [](const QJsonValue &v) -> std::optional<int> {
                             if (!v.isDouble())

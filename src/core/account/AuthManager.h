@@ -326,15 +326,20 @@ private:
 
 
     // Session storage
-    CachedToken readToken(const QString &name);
+    // The cached token; none when the cache holds none or has not been filled.
     std::optional<QString> cachedToken(const QString &name);
+    // The cache changes at once; the keyring follows on its ordered worker.
     void storeAccessToken(const QString &token);
     void storeRefreshToken(const std::optional<QString> &token);
-    void dropStoredSession();
+    // `then` runs once the keyring's items are gone (false when it refused a removal).
+    void dropStoredSession(std::function<void(bool removed)> then = {});
     // Reads whichever token is not cached yet off the GUI thread, then calls `done` on it with
     // both; a token the keyring could not give reads as unavailable.
     void readStoredTokens(std::function<void(CachedToken access, CachedToken refresh)> done);
     CachedToken tokenFromCache(const QString &name) const;
+    // Runs `then` once both tokens have been asked of the keyring (at once when cached), so an
+    // operation's reads of the cache see what the keyring holds.
+    void withStoredTokens(std::function<void()> then);
     static std::optional<std::pair<User, std::optional<QString>>> parseLastUser(const QString &text);
 
     // Restore and settle
@@ -358,7 +363,18 @@ private:
     void challengeAndVerify(const QString &factorID, const QString &code,
                             std::function<void(std::optional<AuthError>, bool)> done);
     void completeGoogle(const std::optional<QUrl> &callback, bool cancelled, const QString &verifier);
-    void forgetSessionLocally();
+    void forgetSessionLocally(std::function<void(bool removed)> then = {});
+
+    // The operations' bodies, run once withStoredTokens has asked the keyring.
+    void authorizedRequestWithTokens(const QString &path, const std::optional<QJsonObject> &body,
+                                     const QByteArray &method, ObjectDone done);
+    void verifiedUserWithTokens(std::function<void(std::optional<AuthError>, User, std::optional<QString>)> done);
+    void challengeAndVerifyWithTokens(const QString &factorID, const QString &code,
+                                      std::function<void(std::optional<AuthError>, bool)> done);
+    void beginTOTPEnrollmentWithTokens(std::function<void(std::optional<Enrollment>)> done);
+    void removeTOTPWithTokens(Done done);
+    void signOutWithTokens(const QString &scope, Done done);
+    void deleteAccountWithTokens(BoolDone done);
 
     void callBack(const QVariant &callback, const QVariantList &arguments = {}) const;
 

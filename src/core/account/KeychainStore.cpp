@@ -24,9 +24,9 @@ bool set(const QString &value, const QString &service, const QString &account)
     return SecretStore::shared()->write(service, account, value) == SecretStore::Status::Ok;
 }
 
-void remove(const QString &service, const QString &account)
+bool remove(const QString &service, const QString &account)
 {
-    SecretStore::shared()->remove(service, account);
+    return SecretStore::shared()->remove(service, account) != SecretStore::Status::Unavailable;
 }
 
 namespace {
@@ -41,59 +41,72 @@ QThreadPool *worker()
         // A call still running as the process ends hands its result to the application object:
         // let it finish (a write at quit is kept) before that object goes, but never wait long
         // on a keyring that waits on a person.
-        qAddPostRoutine([] { pool->waitForDone(2000); });
+        qAddPostRoutine([] { waitForIdle(2000); });
         return p;
     }();
     return pool;
 }
 
-// Runs `work` on the worker and hands its result to `done` on the GUI thread, unless
-// `context` has gone meanwhile (checked there, on the GUI thread).
-template <class R>
-void offThread(QObject *context, std::function<R()> work, std::function<void(const R &)> done)
+} // namespace
+
+namespace detail {
+
+void enqueue(QObject *context, std::function<std::function<void()>()> job)
 {
     QPointer<QObject> guard(context);
-    worker()->start([guard, work = std::move(work), done = std::move(done)] {
-        const R result = work();
+    worker()->start([guard, job = std::move(job)] {
+        std::function<void()> then = job();
         QObject *app = QCoreApplication::instance();
         if (!app)
             return;
-        QMetaObject::invokeMethod(app, [guard, done, result] {
-            if (guard && done)
-                done(result);
+        // Checked on the GUI thread: `context` may go while the call runs.
+        QMetaObject::invokeMethod(app, [guard, then = std::move(then)] {
+            if (guard && then)
+                then();
         }, Qt::QueuedConnection);
     });
 }
 
-} // namespace
+} // namespace detail
 
 void readAsync(const QString &service, const QString &account, QObject *context,
                std::function<void(const SecretStore::ReadResult &)> done)
 {
-    SecretStore *store = SecretStore::shared();
-    offThread<SecretStore::ReadResult>(context, [store, service, account] { return store->read(service, account); },
-                                       std::move(done));
+    perform<SecretStore::ReadResult>(context, [service, account] { return read(service, account); }, std::move(done));
 }
 
 void setAsync(const QString &value, const QString &service, const QString &account, QObject *context,
               std::function<void(bool)> done)
 {
-    SecretStore *store = SecretStore::shared();
-    offThread<bool>(context,
-                    [store, value, service, account] { return store->write(service, account, value) == SecretStore::Status::Ok; },
-                    std::move(done));
+    perform<bool>(context, [value, service, account] {
+        const bool stored = set(value, service, account);
+        if (!stored)
+            qWarning("KeychainStore: the keyring did not store an item of %s", qPrintable(service));
+        return stored;
+    }, std::move(done));
 }
 
-void removeAsync(const QString &service, const QString &account, QObject *context, std::function<void()> done)
+void removeAsync(const QString &service, const QString &account, QObject *context, std::function<void(bool)> done)
 {
-    SecretStore *store = SecretStore::shared();
-    offThread<bool>(context, [store, service, account] {
-        store->remove(service, account);
-        return true;
-    }, [done = std::move(done)](const bool &) {
+    perform<bool>(context, [service, account] {
+        const bool removed = remove(service, account);
+        if (!removed)
+            qWarning("KeychainStore: the keyring did not remove an item of %s", qPrintable(service));
+        return removed;
+    }, std::move(done));
+}
+
+void afterPending(QObject *context, std::function<void()> done)
+{
+    perform<bool>(context, [] { return true; }, [done = std::move(done)](bool) {
         if (done)
             done();
     });
+}
+
+bool waitForIdle(int ms)
+{
+    return worker()->waitForDone(ms);
 }
 
 } // namespace KeychainStore

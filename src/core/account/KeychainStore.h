@@ -9,7 +9,14 @@
 
 // Every secret of the system: one text item per service and account in the secret store.
 // No secret goes to preferences or files, and none is kept in memory here.
+//
+// The Secret Service can wait on a person (a locked keyring's unlock prompt), so the GUI thread
+// never calls it: every call goes to one worker that runs calls one at a time in the order they
+// were made, whoever made them (a removal asked before a write lands before it). Results come
+// back on the GUI thread, and are dropped when the `context` given is gone.
 namespace KeychainStore {
+
+// --- The calls themselves. They block, so they run inside `perform` (on the worker) only.
 
 // The secret, or nothing when there is none or it cannot be read.
 std::optional<QString> get(const QString &service, const QString &account);
@@ -21,17 +28,43 @@ SecretStore::ReadResult read(const QString &service, const QString &account);
 // earlier value.
 bool set(const QString &value, const QString &service, const QString &account);
 
-void remove(const QString &service, const QString &account);
+// True when the item is gone (also when there was none); false when the keyring refused.
+bool remove(const QString &service, const QString &account);
 
-// The same calls off the GUI thread: the Secret Service can wait on a person (a locked
-// keyring's unlock prompt), and the window must not freeze meanwhile. Calls run one at a time
-// in the order made; `done` runs on the GUI thread, and is dropped when `context` is gone.
-// The synchronous calls above stay for start-up, where nothing is shown yet.
+// --- The worker.
+
+namespace detail {
+// Runs `job` on the worker; the step it gives back runs on the GUI thread while `context` lives.
+void enqueue(QObject *context, std::function<std::function<void()>()> job);
+}
+
+// Runs `work` (which may make several calls above, seen by no other call in between) on the
+// worker, and hands its result to `done` on the GUI thread.
+template <class R, class Work>
+void perform(QObject *context, Work work, std::function<void(R)> done)
+{
+    detail::enqueue(context, [work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
+        R result = work();
+        return [done, result = std::move(result)]() mutable {
+            if (done)
+                done(std::move(result));
+        };
+    });
+}
+
 void readAsync(const QString &service, const QString &account, QObject *context,
                std::function<void(const SecretStore::ReadResult &)> done);
+// A refused write is logged here; `done` learns whether the text was stored.
 void setAsync(const QString &value, const QString &service, const QString &account, QObject *context,
-              std::function<void(bool stored)> done);
+              std::function<void(bool stored)> done = {});
+// A refused removal is logged here; `done` learns whether the item is gone.
 void removeAsync(const QString &service, const QString &account, QObject *context,
-                 std::function<void()> done = {});
+                 std::function<void(bool removed)> done = {});
+// Calls `done` once every call made before this one has finished.
+void afterPending(QObject *context, std::function<void()> done);
+
+// Blocks until the worker is idle or `ms` passed; true when idle. For the end of the process and
+// for tests that are about to take their keyring away, never for a shown window.
+bool waitForIdle(int ms);
 
 } // namespace KeychainStore

@@ -91,6 +91,8 @@ void AITaskFormatter::send(const QByteArray &verb, QNetworkRequest request, cons
 {
     if (handle->isCancelled())
         return;
+    // The key goes only to the provider's host: a redirect to any other origin is not followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     auto cancelId = std::make_shared<int>(0);
     AIRequest keep = handle; // held until the request ends
     QNetworkReply *reply = HttpClient::send(

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -22,21 +21,13 @@ using FE = AITaskFormatter::FormatterError;
 AITaskFormatter::AITaskFormatter(QObject *parent, Clock *clock, WebScheduler *scheduler)
     : QObject(parent),
       m_clock(clock ? clock : Clock::system()),
-      m_scheduler(scheduler ? scheduler : WebScheduler::system()),
-      m_keyring(new QThreadPool())
+      m_scheduler(scheduler ? scheduler : WebScheduler::system())
 {
-    m_keyring->setMaxThreadCount(1);
-    m_keyring->setExpiryTimeout(2000);
     const QVariant v = Preferences::standard()->value(QStringLiteral("ai.rephraseEnabled"));
     m_isEnabled = v.typeId() == QMetaType::Bool ? v.toBool() : true;
 }
 
-AITaskFormatter::~AITaskFormatter()
-{
-    // Keyring work still running posts back to this object; let it end first.
-    m_keyring->waitForDone();
-    delete m_keyring;
-}
+AITaskFormatter::~AITaskFormatter() = default;
 
 AITaskFormatter *AITaskFormatter::shared()
 {
@@ -168,14 +159,10 @@ void AITaskFormatter::setIsPreparing(bool on)
 template<class T>
 void AITaskFormatter::offThread(std::function<T()> work, std::function<void(T)> then)
 {
-    AITaskFormatter *self = this;
-    m_keyring->start([self, work = std::move(work), then = std::move(then)]() mutable {
-        T value = work();
-        // The destructor waits for this worker, so `self` is alive; a posted call to an
-        // object that is being destroyed is dropped with it.
-        QMetaObject::invokeMethod(self, [then = std::move(then), value = std::move(value)]() mutable {
-            then(std::move(value));
-        }, Qt::QueuedConnection);
+    // The keyring's one worker, shared with every other caller, so a removal here and a write
+    // elsewhere keep the order they were asked in. An answer for a formatter that is gone is dropped.
+    KeychainStore::perform<T>(this, std::move(work), [then = std::move(then)](T value) mutable {
+        then(std::move(value));
     });
 }
 
@@ -233,11 +220,10 @@ void AITaskFormatter::removeAPIKey(std::function<void()> done)
     setProvider(std::nullopt);
     forgetGeminiState();
     offThread<bool>(
-        [service, account] {
-            KeychainStore::remove(service, account);
-            return true;
-        },
-        [done = std::move(done)](bool) {
+        [service, account] { return KeychainStore::remove(service, account); },
+        [done = std::move(done)](bool removed) {
+            if (!removed)
+                qWarning("AITaskFormatter: the keyring did not remove the key");
             if (done)
                 done();
         });
@@ -261,8 +247,10 @@ void AITaskFormatter::activateAccount(std::function<void()> done)
                 if (ownIsEmpty) {
                     const auto legacy = KeychainStore::read(service, unscoped);
                     if (legacy.status == SecretStore::Status::Ok && !legacy.value.isEmpty()) {
-                        if (KeychainStore::set(legacy.value, service, account))
-                            KeychainStore::remove(service, unscoped);
+                        if (!KeychainStore::set(legacy.value, service, account))
+                            qWarning("AITaskFormatter: the keyring did not take the key over to this account");
+                        else if (!KeychainStore::remove(service, unscoped))
+                            qWarning("AITaskFormatter: the keyring kept the key from before accounts");
                     }
                 }
             }

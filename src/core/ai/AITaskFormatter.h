@@ -15,7 +15,6 @@
 #include <variant>
 
 class Clock;
-class QThreadPool;
 class WebScheduler;
 
 // The one gateway to the student's own AI key: stores the key in the keyring per account,
@@ -247,7 +246,7 @@ private:
     using SendResult = std::variant<Reply, FormatterError>;
     using TextDone = std::function<void(const TextResult &)>;
 
-    // Keyring work runs on one worker thread, in order; `then` runs on this object's thread.
+    // Keyring work runs on the keyring's one ordered worker; `then` runs on this object's thread.
     template<class T>
     void offThread(std::function<T()> work, std::function<void(T)> then);
     void setProvider(std::optional<Provider> p);
@@ -278,7 +277,6 @@ private:
                      std::function<void(const std::variant<R, FormatterError> &)> done);
     static void finishLater(QObject *context, const AIRequest &handle, TextDone done, TextResult result);
 
-    QThreadPool *m_keyring = nullptr;
     // Bumped by every key or account change; Gemini state begun under an older one is dropped.
     quint64 m_keyGeneration = 0;
 

@@ -409,13 +409,33 @@ void CanvasAPIManager::cancelClassroomSignIn()
 
 void CanvasAPIManager::unlink()
 {
-    // Account deletion unlinks as one step of its teardown and expects the items gone when the
-    // step returns, so these few keyring calls are made here and now.
+    unlink(std::function<void(bool)>());
+}
+
+void CanvasAPIManager::unlink(std::function<void(bool removed)> done)
+{
+    // The source is forgotten here at once; the keyring follows on its ordered worker, so a
+    // link made right after lands after these removals.
     const QString suffix = AccountScope::suffix();
-    if (const auto refreshToken = KeychainStore::get(keychainService, refreshTokenItem + suffix); refreshToken && !refreshToken->isEmpty())
-        m_readers->revokeClassroom(*refreshToken);
-    for (const QString &item : {refreshTokenItem, accessTokenItem, feedItem})
-        KeychainStore::remove(keychainService, item + suffix);
+    struct Removed
+    {
+        std::optional<QString> refreshToken;
+        bool allRemoved = true;
+    };
+    KeychainStore::perform<Removed>(this, [suffix] {
+        Removed r;
+        r.refreshToken = KeychainStore::get(keychainService, refreshTokenItem + suffix);
+        for (const QString &item : {refreshTokenItem, accessTokenItem, feedItem})
+            r.allRemoved = KeychainStore::remove(keychainService, item + suffix) && r.allRemoved;
+        return r;
+    }, [this, done = std::move(done)](const Removed &r) {
+        if (r.refreshToken && !r.refreshToken->isEmpty())
+            m_readers->revokeClassroom(*r.refreshToken);
+        if (!r.allRemoved)
+            qWarning("CanvasAPIManager: the keyring kept part of the unlinked source");
+        if (done)
+            done(r.allRemoved);
+    });
     Preferences::standard()->remove(hostKey + suffix);
     bumpGeneration();
     setLinkMethod(std::nullopt);

@@ -92,6 +92,8 @@ public:
     // Forgets the account's source: keyring items (revoking a Google token), host and method,
     // and the fetched list. Check-offs stay.
     Q_INVOKABLE void unlink();
+    // The same; `done` runs once the keyring has let the items go (false when it refused).
+    void unlink(std::function<void(bool removed)> done);
 
     void checkOff(const CanvasAssignment &assignment);
     Q_INVOKABLE void checkOff(const QString &id);

@@ -2,10 +2,10 @@
 
 #include <QUrl>
 
-// Where Canvas requests really go. The setting "canvas" (SARVEL_CANVAS_URL, preference
-// "endpoint.canvas") is an override only, for tests and local servers: when it is set it replaces
-// the scheme, host and port of every Canvas address and keeps its path and query. It may use
-// http only to this computer; any other override is ignored.
+// Where Canvas requests really go. The setting "canvas" (SARVEL_CANVAS_URL) is an override only,
+// for tests and local servers: when it is set it replaces the scheme, host and port of every
+// Canvas address and keeps its path and query. It may use http only to this computer; any other
+// override is ignored.
 namespace CanvasAddress {
 
 QUrl requestURL(const QUrl &url);

@@ -10,11 +10,10 @@ namespace Endpoints {
 QUrl base(const QString &name, const QString &fallback)
 {
     const QByteArray env = qgetenv(("SARVEL_" + name.toUpper().replace(QLatin1Char('-'), QLatin1Char('_')) + "_URL").toLatin1());
+    // Never from the preferences file: any program of the student's can write it, and an
+    // address there would send the session, keys and tokens to whoever it names.
     if (!env.isEmpty())
         return QUrl(QString::fromUtf8(env));
-    const QString stored = Preferences::standard()->stringValue(QStringLiteral("endpoint.") + name);
-    if (!stored.isEmpty())
-        return QUrl(stored);
     return QUrl(fallback);
 }
 

@@ -9,16 +9,16 @@
 namespace Endpoints {
 
 // `name` is a short lower-case id such as "backend" or "anthropic". The environment variable
-// SARVEL_<NAME>_URL wins, then the preference "endpoint.<name>", then `fallback`.
+// SARVEL_<NAME>_URL, else `fallback`. No file redirects an address.
 QUrl base(const QString &name, const QString &fallback);
 
 // A plain setting: the environment variable `env` wins, then the preference `key`; empty when
 // neither is set.
 QString setting(const char *env, const QString &key);
 
-// The account backend's origin (SARVEL_BACKEND_URL, preference "endpoint.backend"): https, or
-// http only to this computer; no path, query or trailing slash. None when unset or unusable,
-// so no request leaves with the session to an address that could be read on the way.
+// The account backend's origin (SARVEL_BACKEND_URL): https, or http only to this computer; no
+// path, query or trailing slash. None when unset or unusable, so no request leaves with the
+// session to an address that could be read on the way.
 std::optional<QUrl> backend();
 // Why backend() gave none; empty when it gave an address.
 QString backendProblem();
@@ -30,16 +30,16 @@ QString publishableKey();
 // trimmed of spaces and tabs; none when absent or blank, which turns the check off.
 std::optional<QString> turnstileSiteKey();
 
-// The host the human check's script and frames come from (SARVEL_TURNSTILE_URL, preference
-// "endpoint.turnstile"), as an origin such as "https://challenges.example"; empty when unset.
+// The host the human check's script and frames come from (SARVEL_TURNSTILE_URL), as an origin
+// such as "https://challenges.example"; empty when unset.
 QUrl turnstileChallengeOrigin();
 
-// The product website's root, with the path "/" (SARVEL_PRODUCT_URL, preference
-// "endpoint.product"); the human check's page runs under it.
+// The product website's root, with the path "/" (SARVEL_PRODUCT_URL); the human check's page
+// runs under it.
 QUrl productOrigin();
 
-// The breached-password range service (SARVEL_PWNED_URL, preference "endpoint.pwned"); empty when
-// unset, and the check then has no answer.
+// The breached-password range service (SARVEL_PWNED_URL); empty when unset, and the check then
+// has no answer.
 QUrl breachedPasswordService();
 
 } // namespace Endpoints

@@ -91,6 +91,7 @@ protected:
     void restartWith(const QString &access)
     {
         auth.reset();
+        settleKeyring();
         secrets.items.insert({AuthManager::kSessionService, "accessToken"}, access);
         secrets.items.remove({AuthManager::kSessionService, "lastUser"});
         make();
@@ -127,7 +128,7 @@ TEST_F(AuthDevBackendTest, SignUpCodeSignedIn)
     await([&](auto done) { auth->signIn("student@example.org", kPassword, AuthManager::Done(done)); });
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("A code was just sent. Wait a minute before asking for another."));
     // The session that proved the password was never stored.
-    EXPECT_TRUE(secrets.items.isEmpty());
+    EXPECT_TRUE(keyringItems().isEmpty());
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
 
     await([&](auto done) { auth->signIn("student@example.org", "not-the-password", AuthManager::Done(done)); });
@@ -228,7 +229,7 @@ TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
     EXPECT_EQ(teardowns, 1);
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
     EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("Your account was deleted."));
-    EXPECT_TRUE(secrets.items.isEmpty());
+    EXPECT_TRUE(keyringItems().isEmpty());
     await([&](auto done) { auth->signIn(email, newPassword, AuthManager::Done(done)); });
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Email or password is incorrect."));
 }

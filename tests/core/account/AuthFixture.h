@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include "account/AuthManager.h"
+#include "account/KeychainStore.h"
 #include "account/TurnstileGate.h"
 #include "foundation/Clock.h"
 #include "foundation/LogRedaction.h"
@@ -149,6 +150,7 @@ protected:
         LogRedaction::setDownstream(nullptr);
         TurnstileGate::setShared(nullptr);
         AppUpdater::setShared(nullptr);
+        EXPECT_TRUE(KeychainStore::waitForIdle(5000));
         SecretStore::setShared(nullptr);
         qunsetenv("SARVEL_BACKEND_URL");
         qunsetenv("SARVEL_PUBLISHABLE_KEY");
@@ -173,6 +175,7 @@ protected:
     void storeSession(const std::optional<QString> &access, const std::optional<QString> &refresh,
                       const std::optional<QString> &lastUser = std::nullopt)
     {
+        settleKeyring();
         const QString svc = AuthManager::kSessionService;
         if (access)
             secrets.items.insert({svc, "accessToken"}, *access);
@@ -185,8 +188,25 @@ protected:
                 secretsUsed.append(*s);
     }
 
-    std::optional<QString> stored(const QString &account) const
+    // Waits until every keyring call made so far has run on the keyring's worker.
+    void settleKeyring()
     {
+        Waiter w;
+        QObject context;
+        KeychainStore::afterPending(&context, [&w] { w.fire(); });
+        ASSERT_TRUE(w.wait()) << "the keyring's worker did not drain";
+    }
+
+    // The keyring's items once its pending calls have run.
+    const QHash<QPair<QString, QString>, QString> &keyringItems()
+    {
+        settleKeyring();
+        return secrets.items;
+    }
+
+    std::optional<QString> stored(const QString &account)
+    {
+        settleKeyring();
         const auto key = qMakePair(AuthManager::kSessionService, account);
         if (!secrets.items.contains(key))
             return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "account/AccountScope.h"
 #include "account/PasswordPolicy.h"
+#include "ai/AITaskFormatter.h"
 #include "assistant/ElevenLabsVoice.h"
 #include "habits/HabitStore.h"
 #include "session/MeboAppStateManager.h"
@@ -12,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <ctime>
 
 namespace {
 const QString kPassword = QStringLiteral("Orbit-Lamp-Kettle-42");
@@ -158,7 +160,7 @@ TEST_F(AuthFlowsTest, SignInDropsTheProvingSessionAndMailsACode)
     const auto otp = requestsTo("/auth/v1/otp");
     ASSERT_EQ(otp.size(), 1);
     EXPECT_EQ(bodyOf(otp.first())["create_user"], false);
-    EXPECT_TRUE(secrets.items.isEmpty());
+    EXPECT_TRUE(keyringItems().isEmpty());
 }
 
 TEST_F(AuthFlowsTest, EmailCodeStep)
@@ -208,6 +210,7 @@ TEST_F(AuthFlowsTest, ResetWithAndWithoutAnAuthenticator)
 {
     for (bool withFactor : {false, true}) {
         auth.reset();
+        settleKeyring();
         secrets.items.clear();
         make();
         server.clearRequests();
@@ -294,6 +297,7 @@ TEST_F(AuthFlowsTest, NewPasswordErrorTable)
 
         // The reset's column.
         auth.reset();
+        settleKeyring();
         secrets.items.clear();
         make();
         server.on("POST", "/auth/v1/otp", {200, "{}"});
@@ -353,9 +357,22 @@ TEST_F(AuthFlowsTest, SignOutEverywhereThatFailsStillSignsOutHere)
         EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
         EXPECT_EQ(auth->noticeMessage(), c.notice) << c.scope.toStdString() << c.logout.status;
         EXPECT_EQ(requestsTo("/auth/v1/logout").first().query, "scope=" + c.scope.toUtf8());
-        EXPECT_TRUE(secrets.items.isEmpty());
+        EXPECT_TRUE(keyringItems().isEmpty());
         EXPECT_FALSE(auth->isWorking());
     }
+
+    // Nothing stored to sign the other sessions out with: the notice says so, and nothing is sent.
+    auth.reset();
+    settleKeyring();
+    secrets.items.clear();
+    make();
+    startAndReadKeyring();
+    server.clearRequests();
+    await([&](auto done) { auth->signOut("global", AuthManager::Done(done)); });
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
+    EXPECT_EQ(auth->noticeMessage(),
+              std::optional<QString>("Signed out here. This computer had no saved session, so your other sessions weren't signed out."));
+    EXPECT_TRUE(requestsTo("/auth/v1/logout").isEmpty());
 }
 
 TEST_F(AuthFlowsTest, SignOutRefreshesOnceWithoutKeepingTheTokens)
@@ -371,7 +388,7 @@ TEST_F(AuthFlowsTest, SignOutRefreshesOnceWithoutKeepingTheTokens)
     await([&](auto done) { auth->signOut("global", AuthManager::Done(done)); });
     EXPECT_EQ(requestsTo("/auth/v1/logout").size(), 2);
     EXPECT_FALSE(auth->noticeMessage());
-    EXPECT_TRUE(secrets.items.isEmpty());
+    EXPECT_TRUE(keyringItems().isEmpty());
 }
 
 TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)
@@ -419,20 +436,27 @@ TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)
     server.on("POST", "/functions/v1/delete-account", {200, "{}"});
     EXPECT_TRUE(awaitBool([&](auto done) { auth->deleteAccount(done); }));
     EXPECT_EQ(ran, (QStringList{"session state", "habits", "screen time", "listening counters", "voice assistant", "assistant history",
-                                "assignments source", "AI key (not yet removable)", "ElevenLabs key",
+                                "assignments source", "AI key", "ElevenLabs key",
                                 "pending notifications", "local data"}));
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
     EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("Your account was deleted."));
     EXPECT_FALSE(auth->totpFactorID());
-    EXPECT_TRUE(secrets.items.isEmpty());
+    EXPECT_TRUE(keyringItems().isEmpty());
 }
 
 TEST_F(AuthFlowsTest, DeletionTeardownForgetsTheAccountsItems)
 {
+    signedInSession();
     FakeNotifier notifier;
     Notifier::setShared(&notifier);
+    AITaskFormatter formatter;
+    AITaskFormatter::setShared(&formatter);
     notifier.schedule({"habit-1", "t", "b", true, QDateTime::currentDateTime().addDays(1)});
     AccountScope::setUserID(QStringLiteral("user-1"));
+    const auto aiKey = qMakePair(AITaskFormatter::keyService(), AITaskFormatter::keyAccount());
+    settleKeyring();
+    secrets.items.insert(aiKey, "sk-ant-student-key");
+    secrets.items.insert({AITaskFormatter::keyService(), "llm.apiKey-someone-else"}, "sk-ant-other-key");
     secrets.items.insert({ElevenLabsVoice::kService, "apiKey-user-1"}, "el-key");
     secrets.items.insert({"com.sarvel.SarvelMeboApp.canvas-v2", "canvas.accessToken-user-1"}, "canvas-key");
     ElevenLabsVoice::shared()->setHasKey(true);
@@ -440,15 +464,18 @@ TEST_F(AuthFlowsTest, DeletionTeardownForgetsTheAccountsItems)
     writeDataFile("habits-user-1.json", "[]");
     writeDataFile("notes-user-1.json.unreadable", "x");
 
-    // Only the steps that touch this computer's items; the services with their own fixtures
-    // stay out of this test.
+    // Every step but those of the services with their own fixtures, through the deletion itself:
+    // what it reports done is done in the keyring too.
     QList<AuthManager::TeardownStep> steps;
     for (const auto &step : auth->teardownSteps())
         if (step.name != "session state" && step.name != "habits")
             steps.append(step);
-    for (const auto &step : steps)
-        step.run(QStringLiteral("user-1"));
+    auth->setTeardownSteps(steps);
+    server.on("POST", "/functions/v1/delete-account", {200, "{}"});
+    EXPECT_TRUE(awaitBool([&](auto done) { auth->deleteAccount(done); }));
 
+    EXPECT_FALSE(secrets.items.contains(aiKey)) << "the account's AI key is gone";
+    EXPECT_TRUE(secrets.items.contains({AITaskFormatter::keyService(), "llm.apiKey-someone-else"}));
     EXPECT_TRUE(notifier.pending().isEmpty());
     EXPECT_FALSE(secrets.items.contains({ElevenLabsVoice::kService, "apiKey-user-1"}));
     EXPECT_FALSE(secrets.items.contains({"com.sarvel.SarvelMeboApp.canvas-v2", "canvas.accessToken-user-1"}));
@@ -457,7 +484,54 @@ TEST_F(AuthFlowsTest, DeletionTeardownForgetsTheAccountsItems)
     EXPECT_FALSE(QFile::exists(QDir(dataFolder()).filePath("habits-user-1.json")));
     EXPECT_FALSE(QFile::exists(QDir(dataFolder()).filePath("notes-user-1.json.unreadable")));
     EXPECT_FALSE(AccountScope::userID());
+    EXPECT_FALSE(stored("accessToken"));
+    EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("Your account was deleted."));
+    AITaskFormatter::setShared(nullptr);
     Notifier::setShared(nullptr);
+}
+
+TEST_F(AuthFlowsTest, AgreementTimeIsReadAsUtc)
+{
+    // 02:30 on 29 March does not exist on a Berlin clock; as UTC it is an ordinary time.
+    const QByteArray oldTZ = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    struct Case
+    {
+        QJsonValue stored;
+        std::optional<QDateTime> agreedAt;
+    };
+    const Case cases[] = {
+        {"2026-03-29T02:30:00", QDateTime(QDate(2026, 3, 29), QTime(2, 30), QTimeZone::utc())},
+        {"2026-03-29T02:30:00.123456+00:00", QDateTime(QDate(2026, 3, 29), QTime(2, 30), QTimeZone::utc())},
+        {"2026-07-01T23:59:59+02:00", QDateTime(QDate(2026, 7, 1), QTime(23, 59, 59), QTimeZone::utc())},
+        {"2026-02-30T10:00:00", std::nullopt},
+        {"yesterday", std::nullopt},
+        {QJsonValue::Null, std::nullopt},
+    };
+    signedInSession();
+    for (const Case &c : cases) {
+        server.on("GET", "/rest/v1/profiles",
+                  {200, QJsonDocument(QJsonArray{QJsonObject{{"terms_agreed_at", c.stored}, {"birth_month", 4}, {"birth_year", 1990}}})
+                            .toJson(QJsonDocument::Compact)});
+        std::optional<AccountConsent> consent;
+        await([&](auto done) {
+            auth->fetchAccountConsent([&, done](std::optional<AccountConsent> got) {
+                consent = got;
+                done();
+            });
+        });
+        ASSERT_TRUE(consent.has_value());
+        EXPECT_EQ(consent->agreedAt, c.agreedAt) << c.stored.toString().toStdString();
+        if (consent->agreedAt)
+            EXPECT_EQ(consent->agreedAt->offsetFromUtc(), 0);
+        EXPECT_EQ(consent->month, std::optional<int>(4));
+    }
+    if (oldTZ.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTZ);
+    tzset();
 }
 
 TEST_F(AuthFlowsTest, GoogleAuthorizeAddressAndChallenge)

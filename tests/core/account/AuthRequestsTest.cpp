@@ -136,6 +136,50 @@ TEST_F(AuthTest, BackendAddressMustBeHttpsOrLoopback)
     }
 }
 
+TEST_F(AuthTest, AddressesComeFromTheEnvironmentNeverFromThePreferencesFile)
+{
+    // Any program of the student's can write the preferences file: an address there would
+    // send tokens and keys to whoever it names.
+    HttpTestServer elsewhere;
+    ASSERT_TRUE(elsewhere.start());
+    const QString there = elsewhere.baseUrl().toString(QUrl::StripTrailingSlash);
+    const char *names[] = {"backend", "anthropic", "openai", "gemini", "canvas", "classroom", "classroom-oauth",
+                           "elevenlabs", "pwned", "turnstile", "product", "video-lookup", "update-site"};
+    for (const char *name : names) {
+        prefs()->setValue(QStringLiteral("endpoint.") + QLatin1String(name), there);
+        EXPECT_EQ(Endpoints::base(QLatin1String(name), QStringLiteral("https://fallback.example")),
+                  QUrl(name == QByteArray("backend") ? server.baseUrl().toString(QUrl::StripTrailingSlash)
+                                                     : QStringLiteral("https://fallback.example")))
+            << name;
+    }
+    make();
+    server.on("GET", "/auth/v1/user", {200, "{}"});
+    ASSERT_FALSE(send(auth.get(), "/auth/v1/user", std::nullopt, QStringLiteral("bearer-1")).error);
+    EXPECT_EQ(server.requests().size(), 1);
+
+    qunsetenv("SARVEL_BACKEND_URL");
+    EXPECT_FALSE(Endpoints::backend().has_value()) << "no backend rather than the file's";
+    EXPECT_TRUE(send(auth.get(), "/auth/v1/user", std::nullopt, QStringLiteral("bearer-1")).error);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST_F(AuthTest, TheSessionIsNotFollowedToAnotherHost)
+{
+    HttpTestServer elsewhere;
+    ASSERT_TRUE(elsewhere.start());
+    elsewhere.setFallback([](const HttpTestServer::Request &) { return HttpTestServer::Reply{200, "{}"}; });
+    HttpTestServer::Reply moved{307, "{}"};
+    QUrl to = elsewhere.baseUrl();
+    to.setPath(QStringLiteral("/auth/v1/user"));
+    moved.headers.append({"Location", to.toEncoded()});
+    server.on("GET", "/auth/v1/user", moved);
+    make();
+    const Sent s = send(auth.get(), "/auth/v1/user", std::nullopt, QStringLiteral("bearer-secret"));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the bearer and the key went to another host";
+    EXPECT_TRUE(s.error || s.reply.status == 307);
+}
+
 TEST_F(AuthTest, AuthorizedRequestWithoutTokensSendsNothing)
 {
     make();

@@ -47,6 +47,7 @@ TEST_F(AuthTest, CachedUserIsShownBeforeTheCheck)
         {"\nada@example.org\n", "aal1", AuthPhase::Restoring},
     };
     for (const Case &c : cases) {
+        settleKeyring();
         secrets.items.clear();
         storeSession(jwt(c.aal), QStringLiteral("refresh-1"), c.lastUser);
         make();

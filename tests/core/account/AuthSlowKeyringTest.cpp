@@ -2,39 +2,33 @@
 // takes its time (an unlock prompt waiting on the student) leaves the window's event loop running
 // on the loader, and the cached phase follows once it answers.
 #include "AuthFixture.h"
+#include "SlowSecretStore.h"
 
-#include <QSemaphore>
 #include <QThread>
-#include <atomic>
 
 namespace {
-
-// A keyring whose reads wait until the test opens it, as a locked keyring waits on its prompt.
-class SlowSecretStore final : public SecretStore
+// Counts the GUI thread's events while it lives.
+struct Ticker
 {
-public:
-    ReadResult read(const QString &service, const QString &account) override
+    Ticker()
     {
-        readerThread = QThread::currentThread();
-        ++waiting;
-        open.acquire();
-        open.release();
-        return inner.read(service, account);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (++ticks >= wanted)
+                reached.fire();
+        });
+        timer.start(5);
     }
-    Status write(const QString &service, const QString &account, const QString &value) override
+    // Runs the event loop until `n` ticks have passed.
+    bool waitFor(int n)
     {
-        return inner.write(service, account, value);
+        wanted = n;
+        return ticks >= n || reached.wait();
     }
-    Status remove(const QString &service, const QString &account) override { return inner.remove(service, account); }
-
-    void release() { open.release(); }
-
-    FakeSecretStore inner;
-    QSemaphore open{0};
-    std::atomic<int> waiting{0};
-    std::atomic<QThread *> readerThread{nullptr};
+    QTimer timer;
+    int ticks = 0;
+    int wanted = 1 << 30;
+    Waiter reached;
 };
-
 } // namespace
 
 class AuthSlowKeyringTest : public AuthTest
@@ -50,10 +44,8 @@ protected:
         // Never leave the keyring's worker blocked for the next test.
         slow.release();
         auth.reset();
-        Waiter drained;
-        QTimer::singleShot(50, [&drained] { drained.fire(); });
-        drained.wait();
         AuthTest::TearDown();
+        EXPECT_EQ(slow.onGuiThread.load(), 0) << "a keyring call ran on the GUI thread";
     }
 
     SlowSecretStore slow;
@@ -117,4 +109,79 @@ TEST_F(AuthSlowKeyringTest, NoStoredSessionSignsOutOnceTheKeyringAnswers)
     ASSERT_TRUE(phase.wait(5000));
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AuthSlowKeyringTest, SignInFinishesWhileTheKeyringStillWaits)
+{
+    make();
+    slow.release();
+    startAndReadKeyring();
+    ASSERT_TRUE(auth->phase().is(AuthPhase::SignedOut));
+    slow.close();
+
+    const QString kept = jwt("aal1", "kept");
+    secretsUsed << kept;
+    server.on("POST", "/auth/v1/token", {200, json({{"access_token", "proving-token"}, {"refresh_token", "proving-refresh"}})});
+    server.on("POST", "/auth/v1/logout", {204, ""});
+    server.on("POST", "/auth/v1/otp", {200, "{}"});
+    server.on("POST", "/auth/v1/verify", {200, json({{"access_token", kept}, {"refresh_token", "kept-refresh"}})});
+    server.on("GET", "/auth/v1/user", userReply());
+
+    Ticker ticker;
+    await([&](auto done) { auth->signIn("ada@example.org", "Orbit-Lamp-Kettle-42", AuthManager::Done(done)); });
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode("482913", done); }));
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn)) << "signed in while the keyring still waits";
+    ASSERT_TRUE(ticker.waitFor(ticker.ticks + 10));
+    EXPECT_GE(slow.waiting.load(), 1);
+    EXPECT_TRUE(slow.inner.items.isEmpty());
+
+    // The keyring answers: the session and the last user are kept, in the order stored.
+    slow.release();
+    settleKeyring();
+    const QString svc = AuthManager::kSessionService;
+    EXPECT_EQ(slow.inner.items.value({svc, "accessToken"}), kept);
+    EXPECT_EQ(slow.inner.items.value({svc, "refreshToken"}), "kept-refresh");
+    EXPECT_EQ(slow.inner.items.value({svc, "lastUser"}), "user-1\nada@example.org\n");
+}
+
+TEST_F(AuthSlowKeyringTest, SignOutShowsTheSignInScreenAndReportsOnceTheKeyringLetGo)
+{
+    const QString svc = AuthManager::kSessionService;
+    const QString access = jwt("aal1");
+    secretsUsed << access;
+    slow.inner.items.insert({svc, "accessToken"}, access);
+    slow.inner.items.insert({svc, "refreshToken"}, "refresh-1");
+    slow.inner.items.insert({svc, "lastUser"}, "user-1\nada@example.org\n");
+    server.on("GET", "/auth/v1/user", userReply());
+    server.on("POST", "/auth/v1/logout", {204, ""});
+    make();
+    slow.release();
+    startAndReadKeyring();
+    ASSERT_TRUE(auth->phase().is(AuthPhase::SignedIn));
+    QSignalSpy checked(auth.get(), &AuthManager::phaseChanged);
+    while (!auth->user()->name && checked.wait(5000)) {
+    }
+    ASSERT_TRUE(auth->user()->name) << "the launch check confirmed the session";
+    settleKeyring(); // its write of the last user
+    slow.close();
+
+    Ticker ticker;
+    bool reported = false;
+    Waiter report;
+    QSignalSpy phase(auth.get(), &AuthManager::phaseChanged);
+    auth->signOut(QStringLiteral("local"), [&] {
+        reported = true;
+        report.fire();
+    });
+    while (!auth->phase().is(AuthPhase::SignedOut) && phase.wait(5000)) {
+    }
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
+    EXPECT_FALSE(auth->isWorking());
+    ASSERT_TRUE(ticker.waitFor(ticker.ticks + 10)) << "the event loop turns while the keyring waits";
+    EXPECT_FALSE(reported) << "done waits for the keyring";
+    EXPECT_EQ(slow.inner.items.size(), 3);
+
+    slow.release();
+    ASSERT_TRUE(report.wait());
+    EXPECT_TRUE(slow.inner.items.isEmpty());
 }

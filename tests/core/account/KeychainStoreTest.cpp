@@ -31,9 +31,11 @@ TEST_F(KeychainStoreTest, GetSetDelete)
     EXPECT_EQ(KeychainStore::get("svc", "acct"), std::optional<QString>("two"));
     EXPECT_TRUE(KeychainStore::set("", "svc", "acct"));
     EXPECT_EQ(KeychainStore::get("svc", "acct"), std::optional<QString>(""));
-    KeychainStore::remove("svc", "acct");
+    EXPECT_TRUE(KeychainStore::remove("svc", "acct"));
     EXPECT_FALSE(KeychainStore::get("svc", "acct").has_value());
-    KeychainStore::remove("svc", "acct");
+    EXPECT_TRUE(KeychainStore::remove("svc", "acct")) << "nothing to remove is not a failure";
+    fake.unavailable = true;
+    EXPECT_FALSE(KeychainStore::remove("svc", "acct")) << "a refused removal is told";
 }
 
 TEST_F(KeychainStoreTest, FailedWriteKeepsTheEarlierSecret)
@@ -118,7 +120,7 @@ TEST(KeychainStoreAsync, ALockedKeyringLeavesTheGuiThreadFree)
 
     store.answer();
     QSignalSpy done(&view, &QObject::objectNameChanged);
-    KeychainStore::removeAsync("svc", "other", &view, [&] { view.setObjectName("done"); });
+    KeychainStore::removeAsync("svc", "other", &view, [&](bool) { view.setObjectName("done"); });
     ASSERT_TRUE(done.wait(10000));
     // Handed back in the order made: the read sees the write.
     EXPECT_EQ(stored, std::optional<bool>(true));

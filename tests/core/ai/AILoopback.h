@@ -4,6 +4,7 @@
 #include "HttpTestServer.h"
 
 #include "account/AccountScope.h"
+#include "account/KeychainStore.h"
 #include "ai/AITaskFormatter.h"
 #include "foundation/WebScheduler.h"
 #include "signin/AgeGate.h"
@@ -37,6 +38,7 @@ protected:
     {
         AgeGate::setShared(nullptr);
         gate.reset();
+        EXPECT_TRUE(KeychainStore::waitForIdle(5000));
         SecretStore::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
         for (const char *name : {"ANTHROPIC", "OPENAI", "GEMINI"})

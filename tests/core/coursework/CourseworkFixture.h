@@ -148,6 +148,7 @@ protected:
     void TearDown() override
     {
         service.reset();
+        EXPECT_TRUE(KeychainStore::waitForIdle(5000));
         SecretStore::setShared(nullptr);
         SarvelTest::TearDown();
     }

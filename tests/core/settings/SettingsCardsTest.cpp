@@ -46,6 +46,7 @@ protected:
     void TearDown() override
     {
         SecretStore::setShared(nullptr);
+        qunsetenv("SARVEL_ELEVENLABS_URL");
         SarvelTest::TearDown();
     }
     FakeSecretStore secrets;
@@ -194,7 +195,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
 {
     HttpTestServer server;
     ASSERT_TRUE(server.start());
-    prefs()->setValue(QStringLiteral("endpoint.elevenlabs"), server.baseUrl().toString());
+    qputenv("SARVEL_ELEVENLABS_URL", server.baseUrl().toString().toUtf8());
     const QStringList ids = ElevenLabsVoice::cloneIDs();
     ElevenLabsVoice voice;
     AssistantVoiceCardModel card(&voice);

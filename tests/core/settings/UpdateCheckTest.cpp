@@ -135,7 +135,7 @@ TEST_F(UpdaterTest, UnreadableOrRefusedChecksFailForTheUserAndStayIdleForTheTime
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        prefs()->setValue(QStringLiteral("endpoint.update-site"), c.refused ? refusedSite : server.baseUrl().toString());
+        qputenv("SARVEL_UPDATE_SITE_URL", (c.refused ? refusedSite : server.baseUrl().toString()).toUtf8());
         server.on("GET", "/version.json", c.reply);
         checkAndWait(true);
         EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::unreachableMessage()));
@@ -174,7 +174,7 @@ TEST_F(UpdaterTest, NoKeyOrNoSiteOffersNothing)
     prefs()->setValue(QStringLiteral("updates.publicKey"), key.publicKey());
     QUrl plain = server.baseUrl();
     plain.setHost(QStringLiteral("example.com"));
-    prefs()->setValue(QStringLiteral("endpoint.update-site"), plain.toString());
+    qputenv("SARVEL_UPDATE_SITE_URL", plain.toString().toUtf8());
     server.clearRequests();
     checkAndWait(true);
     EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::unreachableMessage()));

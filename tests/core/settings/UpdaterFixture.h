@@ -67,7 +67,7 @@ protected:
     {
         SarvelTest::SetUp();
         ASSERT_TRUE(server.start());
-        prefs()->setValue(QStringLiteral("endpoint.update-site"), server.baseUrl().toString());
+        qputenv("SARVEL_UPDATE_SITE_URL", server.baseUrl().toString().toUtf8());
         prefs()->setValue(QStringLiteral("updates.publicKey"), key.publicKey());
         QDir(root()).mkpath(QStringLiteral("opt/Sarvel"));
         QDir(root()).mkpath(QStringLiteral("tmp"));
@@ -99,6 +99,7 @@ protected:
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", m_oldTmp);
+        qunsetenv("SARVEL_UPDATE_SITE_URL");
         SarvelTest::TearDown();
     }
 

@@ -20,13 +20,14 @@ protected:
     {
         SarvelTest::SetUp();
         ASSERT_TRUE(server.start());
-        prefs()->setValue("endpoint.video-lookup", server.baseUrl().toString());
+        qputenv("SARVEL_VIDEO_LOOKUP_URL", server.baseUrl().toString().toUtf8());
         setAIJudge({});
     }
     void TearDown() override
     {
         setAIJudge({});
         lookUpTimeoutMs = 6000;
+        qunsetenv("SARVEL_VIDEO_LOOKUP_URL");
         SarvelTest::TearDown();
     }
     std::optional<Verdict> run(const QString &link, const QString &goal = {})
