@@ -226,7 +226,8 @@ TEST_F(CourseworkScreens, LinkSheetOpenedTwice)
 
             // Type an address and move to the feed, then leave by Cancel.
             click(field);
-            QTest::keyClicks(window.get(), "school.instructure.com");
+            for (const char c : QByteArray("school.instructure.com"))
+                QTest::keyClick(window.get(), c);
             EXPECT_EQ(field->property("text").toString(), "school.instructure.com");
             QMetaObject::invokeMethod(picker, "picked", Q_ARG(int, 1));
             click(anywhere("cancelLink"));
