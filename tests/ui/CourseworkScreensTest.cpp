@@ -83,12 +83,15 @@ protected:
 
     // The item called `name` anywhere in the scene, popups included (they hang under the
     // window's root item, beside its content).
-    QQuickItem *anywhere(const char *name, bool visibleOnly = true) const
+    // The item called `name` under `root` (a popup's content sits beside the window's content).
+    static QQuickItem *under(QQuickItem *root, const char *name)
     {
-        QList<QQuickItem *> queue{window->contentItem()->parentItem()};
+        QList<QQuickItem *> queue{root};
         while (!queue.isEmpty()) {
             QQuickItem *item = queue.takeFirst();
-            if (item->objectName() == QLatin1String(name) && (!visibleOnly || item->isVisible()))
+            if (!item)
+                continue;
+            if (item->objectName() == QLatin1String(name))
                 return item;
             queue += item->childItems();
         }
@@ -206,18 +209,20 @@ TEST_F(CourseworkScreens, LinkSheetOpenedTwice)
         SCOPED_TRACE(size.width());
         load("CanvasAssignmentsCard { objectName: 'subject'; x: 40; y: 40; width: 500 }", size.width(), size.height());
         ASSERT_FALSE(HasFatalFailure());
+        QObject *popup = named("subject")->findChild<QObject *>("assignmentsLinkSheet");
+        ASSERT_TRUE(popup);
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             click(named("linkCanvas"));
-            ASSERT_TRUE(settleUntil([&] { return anywhere("submitLink") != nullptr; }, 5000)) << "the sheet did not open";
+            ASSERT_TRUE(settleUntil([&] { return popup->property("opened").toBool(); }, 5000)) << "the sheet did not open";
             settleFor(400);
-            QQuickItem *field = anywhere("linkField");
-            ASSERT_TRUE(field);
+            QQuickItem *sheet = popup->property("contentItem").value<QQuickItem *>();
+            QQuickItem *field = under(sheet, "linkField");
+            QQuickItem *picker = under(sheet, "linkMethodPicker");
+            QQuickItem *submit = under(sheet, "submitLink");
+            ASSERT_TRUE(field && picker && submit);
             EXPECT_EQ(field->property("text").toString(), QString()) << "the sheet kept what was typed before";
-            QQuickItem *picker = anywhere("linkMethodPicker");
-            ASSERT_TRUE(picker);
             EXPECT_EQ(picker->property("currentIndex").toInt(), 0);
-            QQuickItem *submit = anywhere("submitLink");
             EXPECT_FALSE(submit->isEnabled());
             const QImage shot = shoot(sized(round == 0 ? "link-sheet" : "link-sheet-again", size));
             // Dark surfaces: the disabled "Link" and the empty field draw no light plate.
@@ -230,8 +235,8 @@ TEST_F(CourseworkScreens, LinkSheetOpenedTwice)
                 QTest::keyClick(window.get(), c);
             EXPECT_EQ(field->property("text").toString(), "school.instructure.com");
             QMetaObject::invokeMethod(picker, "picked", Q_ARG(int, 1));
-            click(anywhere("cancelLink"));
-            ASSERT_TRUE(settleUntil([&] { return anywhere("submitLink") == nullptr; }, 5000)) << "Cancel left it open";
+            click(under(sheet, "cancelLink"));
+            ASSERT_TRUE(settleUntil([&] { return !popup->property("visible").toBool(); }, 5000)) << "Cancel left it open";
         }
     }
 }
