@@ -28,8 +28,10 @@ QmlEngineHost::~QmlEngineHost()
 QQmlEngine *QmlEngineHost::acquire(const QObject *user)
 {
     m_users.insert(user);
-    if (!m_engine)
+    if (!m_engine) {
         m_engine = m_make();
+        m_engine->setNetworkAccessManagerFactory(&m_network);
+    }
     return m_engine;
 }
 

@@ -7,9 +7,12 @@
 
 #include <QQmlEngine>
 
+#include "LocalOnlyNetworkAccess.h"
+
 // The views' QML engine, built when a window needs it and destroyed once no window does, so a
 // process closed to the tray holds no engine, no scene and no graphics memory. Each user takes
-// the engine, destroys the windows it made from it, then gives it back.
+// the engine, destroys the windows it made from it, then gives it back. Every engine it builds
+// loads nothing from the network.
 class QmlEngineHost : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,8 @@ private:
     void destroyIfUnused();
 
     Maker m_make;
+    // Outlives every engine: the host deletes its engine before its members go.
+    LocalOnlyNetworkAccess m_network;
     QPointer<QQmlEngine> m_engine;
     QSet<const QObject *> m_users;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -11,19 +12,27 @@
 class WebAuthSession
 {
 public:
-    // With the callback address, or none when the step failed (`cancelled` is true only when the
-    // user closed the step, which this desktop cannot tell).
+    // With the callback address, or none when the step failed (`cancelled` is true when the
+    // user closed the step or a newer step replaced it).
     using Completion = std::function<void(std::optional<QUrl> callback, bool cancelled)>;
+    // Runs `expired` once after `limit`; the function it gives back stops it first.
+    using LimitTimer = std::function<std::function<void()>(std::chrono::milliseconds limit, std::function<void()> expired)>;
 
-    virtual ~WebAuthSession() = default;
+    // A browser page left open this long is taken as abandoned: the step ends without a callback.
+    static constexpr std::chrono::minutes waitLimit{10};
+
+    WebAuthSession();
+    virtual ~WebAuthSession();
+    WebAuthSession(const WebAuthSession &) = delete;
+    WebAuthSession &operator=(const WebAuthSession &) = delete;
 
     // False where the desktop offers nothing to stand in for this service; callers then take
     // their documented failure path.
     virtual bool isAvailable() const { return false; }
 
-    // Opens `url` in the browser. A step already waiting is replaced and never completes.
-    // `completion` runs once: with the first callback of `scheme` that arrives, or at once (on
-    // the next turn of the event loop) with none when the browser could not be opened.
+    // Opens `url` in the browser. A step already waiting ends as cancelled. `completion` runs
+    // once: with the first callback of `scheme` that arrives; with none when the browser could
+    // not be opened (on the next turn of the event loop) or when `waitLimit` passes first.
     void start(const QUrl &url, const QString &scheme, Completion completion);
 
     // An address handed to the process. Completes the waiting step once when its scheme matches;
@@ -39,11 +48,20 @@ public:
     static WebAuthSession *shared();
     static void setShared(WebAuthSession *instance);
 
+    // Where the wait limit's time comes from (the event loop's timers unless a test sets one).
+    void setLimitTimer(LimitTimer timer);
+
 protected:
     // Opens the address outside the application; false when nothing could be opened.
     virtual bool openInBrowser(const QUrl &url) { Q_UNUSED(url) return false; }
 
 private:
+    // Takes the waiting step out, with its time limit stopped.
+    Completion takeWaiting();
+
     Completion m_completion;
     QString m_scheme;
+    LimitTimer m_limitTimer;
+    std::function<void()> m_stopLimit;
+    quint64 m_step = 0;
 };

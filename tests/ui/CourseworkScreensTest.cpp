@@ -81,6 +81,55 @@ protected:
         EXPECT_GT(picker->implicitWidth(), 0) << "the week switch never drew";
     }
 
+    // The item called `name` anywhere in the scene, popups included (they hang under the
+    // window's root item, beside its content).
+    // The item called `name` under `root` (a popup's content sits beside the window's content).
+    static QQuickItem *under(QQuickItem *root, const char *name)
+    {
+        QList<QQuickItem *> queue{root};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            if (!item)
+                continue;
+            if (item->objectName() == QLatin1String(name))
+                return item;
+            queue += item->childItems();
+        }
+        return nullptr;
+    }
+    QPoint centreOf(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void click(QQuickItem *item)
+    {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(item));
+    }
+    // The mean brightness (0 to 255) of what `item` draws.
+    static int brightness(const QImage &shot, const QRect &r)
+    {
+        qint64 sum = 0, n = 0;
+        for (int y = r.top(); y <= r.bottom(); y += 2)
+            for (int x = r.left(); x <= r.right(); x += 2) {
+                sum += qGray(shot.pixel(x, y));
+                ++n;
+            }
+        return n ? int(sum / n) : 0;
+    }
+    QRect sceneRect(QQuickItem *item) const
+    {
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect() : QRect();
+    }
+
+    // The window's minimum size and a wide one.
+    const QList<QSize> sizes = {{1140, 740}, {1600, 1000}};
+    static QString sized(const char *name, QSize size)
+    {
+        return QString::fromLatin1(name) + QLatin1Char('-') + QString::number(size.width()) + QLatin1Char('x')
+            + QString::number(size.height());
+    }
+
     ShownCanvas canvas;
     FakeEventStore store;
     std::unique_ptr<AppleCalendarBridge> bridge;
@@ -149,4 +198,75 @@ TEST_F(CourseworkScreens, CalendarPageCanvasWeekAndOverlay)
     QMetaObject::invokeMethod(page, "openAssignment", Q_ARG(QString, "api-1"));
     const QImage overlay = shoot("assignment-detail-overlay");
     EXPECT_GT(inkedPixels(overlay, rectOf("closeDetail"), QColor(0, 0, 0)), 20);
+}
+
+// The link sheet as the assignments card presents it: typed into, closed, opened again. Each
+// presentation is a new sheet, and its fields and disabled "Link" are the dark ones of the design
+// system, never light stock controls.
+TEST_F(CourseworkScreens, LinkSheetOpenedTwice)
+{
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        load("CanvasAssignmentsCard { objectName: 'subject'; x: 40; y: 40; width: 500 }", size.width(), size.height());
+        ASSERT_FALSE(HasFatalFailure());
+        QObject *popup = named("subject")->findChild<QObject *>("assignmentsLinkSheet");
+        ASSERT_TRUE(popup);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            click(named("linkCanvas"));
+            ASSERT_TRUE(settleUntil([&] { return popup->property("opened").toBool(); }, 5000)) << "the sheet did not open";
+            settleFor(400);
+            QQuickItem *sheet = popup->property("contentItem").value<QQuickItem *>();
+            QQuickItem *field = under(sheet, "linkField");
+            QQuickItem *picker = under(sheet, "linkMethodPicker");
+            QQuickItem *submit = under(sheet, "submitLink");
+            ASSERT_TRUE(field && picker && submit);
+            EXPECT_EQ(field->property("text").toString(), QString()) << "the sheet kept what was typed before";
+            EXPECT_EQ(picker->property("currentIndex").toInt(), 0);
+            EXPECT_FALSE(submit->isEnabled());
+            const QImage shot = shoot(sized(round == 0 ? "link-sheet" : "link-sheet-again", size));
+            // Dark surfaces: the disabled "Link" and the empty field draw no light plate.
+            EXPECT_LT(brightness(shot, sceneRect(submit)), 70);
+            EXPECT_LT(brightness(shot, sceneRect(field)), 70);
+
+            // Type an address and move to the feed, then leave by Cancel.
+            click(field);
+            for (const char c : QByteArray("school.instructure.com"))
+                QTest::keyClick(window.get(), c);
+            EXPECT_EQ(field->property("text").toString(), "school.instructure.com");
+            QMetaObject::invokeMethod(picker, "picked", Q_ARG(int, 1));
+            click(under(sheet, "cancelLink"));
+            ASSERT_TRUE(settleUntil([&] { return !popup->property("visible").toBool(); }, 5000)) << "Cancel left it open";
+        }
+    }
+}
+
+TEST_F(CourseworkScreens, CalendarPageAtBothSizes)
+{
+    canvas.show(assignments);
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        load("MeboCalendarTimelineView { objectName: 'subject'; anchors.fill: parent }", size.width(), size.height());
+        ASSERT_FALSE(HasFatalFailure());
+        waitWeekSwitch();
+        const QImage shot = shoot(sized("calendar-page", size));
+        EXPECT_GT(inkedPixels(shot, rectOf("subject")), 20000);
+    }
+}
+
+TEST_F(CourseworkScreens, AssignmentDetailAtBothSizes)
+{
+    canvas.show(assignments);
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        load("MeboCalendarTimelineView { objectName: 'subject'; anchors.fill: parent }", size.width(), size.height());
+        ASSERT_FALSE(HasFatalFailure());
+        waitWeekSwitch();
+        QObject *page = named("subject")->property("viewModel").value<QObject *>();
+        ASSERT_TRUE(page);
+        page->setProperty("calendarSource", "Canvas");
+        QMetaObject::invokeMethod(page, "openAssignment", Q_ARG(QString, "api-1"));
+        const QImage shot = shoot(sized("assignment-detail", size));
+        EXPECT_GT(inkedPixels(shot, rectOf("closeDetail"), QColor(0, 0, 0)), 20);
+    }
 }

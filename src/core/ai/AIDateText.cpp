@@ -72,7 +72,8 @@ QString shortTime(const QDateTime &moment)
     return toQString(out);
 }
 
-QString relative(const QDateTime &moment, const QDateTime &now)
+namespace {
+QString relativeIn(const QDateTime &moment, const QDateTime &now, bool numeric)
 {
     UErrorCode status = U_ZERO_ERROR;
     icu::RelativeDateTimeFormatter formatter(currentLocale(), nullptr, UDAT_STYLE_LONG,
@@ -109,10 +110,24 @@ QString relative(const QDateTime &moment, const QDateTime &now)
         }
     }
     icu::UnicodeString out;
-    formatter.format(offset, unit, out, status);
+    if (numeric)
+        formatter.formatNumeric(offset, unit, out, status);
+    else
+        formatter.format(offset, unit, out, status);
     if (U_FAILURE(status))
         return QString();
     return toQString(out);
+}
+} // namespace
+
+QString relative(const QDateTime &moment, const QDateTime &now)
+{
+    return relativeIn(moment, now, false);
+}
+
+QString relativeNumeric(const QDateTime &moment, const QDateTime &now)
+{
+    return relativeIn(moment, now, true);
 }
 
 } // namespace AIDateText

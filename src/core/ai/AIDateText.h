@@ -12,5 +12,7 @@ QString skeleton(const QDateTime &moment, const QString &skeleton);
 QString shortTime(const QDateTime &moment);
 // `moment` relative to `now`, named presentation with wide unit names.
 QString relative(const QDateTime &moment, const QDateTime &now);
+// The same with the count always in digits ("in 1 day", never "tomorrow").
+QString relativeNumeric(const QDateTime &moment, const QDateTime &now);
 
 } // namespace AIDateText

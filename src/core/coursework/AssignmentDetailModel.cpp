@@ -30,7 +30,7 @@ QString AssignmentDetailModel::timeLeft() const
     const QDateTime now = m_s.clock->now();
     if (*m_a.dueDate < now)
         return QStringLiteral("Past due");
-    return AIDateText::relative(*m_a.dueDate, now);
+    return AIDateText::relativeNumeric(*m_a.dueDate, now);
 }
 
 QString AssignmentDetailModel::pointsText(double points)

@@ -530,6 +530,9 @@ void CanvasAPIManager::whenAdopted(std::function<void()> next)
 void CanvasAPIManager::activateAccount()
 {
     bumpGeneration();
+    // Loads and sign-ins of the account before no longer count; one that never answers (a
+    // browser page left open) must not keep the new account loading.
+    setIsLoading(false);
     const QString suffix = AccountScope::suffix();
     if (AccountScope::userID()) {
         m_adopting = true;

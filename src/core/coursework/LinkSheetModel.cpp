@@ -12,6 +12,11 @@ LinkSheetModel::LinkSheetModel(CanvasAPIManager *canvas, std::function<bool()> c
     connect(m_canvas, &CanvasAPIManager::errorMessageChanged, this, &LinkSheetModel::errorChanged);
 }
 
+LinkSheetModel::~LinkSheetModel()
+{
+    closed();
+}
+
 void LinkSheetModel::setMethod(const QString &method)
 {
     if (!CanvasAPIManager::linkMethodFromRawValue(method) || method == m_method)
@@ -91,21 +96,32 @@ void LinkSheetModel::submit()
         return;
     QPointer<LinkSheetModel> self(this);
     auto done = [self](bool linked) {
+        if (!self)
+            return;
+        self->m_signingIn = false;
         // The link ends in the service even when the sheet has gone meanwhile.
-        if (linked && self)
+        if (linked)
             emit self->closeRequested();
     };
-    if (m_method == QLatin1String("accessToken"))
+    if (m_method == QLatin1String("accessToken")) {
         m_canvas->link(m_address, m_token, done);
-    else if (m_method == QLatin1String("calendarFeed"))
+    } else if (m_method == QLatin1String("calendarFeed")) {
         m_canvas->linkCalendarFeed(m_feed, done);
-    else
+    } else {
+        m_signingIn = true;
         m_canvas->linkGoogleClassroom(done);
+    }
 }
 
 void LinkSheetModel::cancel()
 {
-    if (m_method == QLatin1String("googleClassroom") && m_canvas->isLoading())
-        m_canvas->cancelClassroomSignIn();
+    closed();
     emit closeRequested();
+}
+
+void LinkSheetModel::closed()
+{
+    // Only the Google sign-in waits on the student; a Canvas link goes on to its end.
+    if (std::exchange(m_signingIn, false))
+        m_canvas->cancelClassroomSignIn();
 }

@@ -37,6 +37,8 @@ public:
 
     // `classroomConfigured` tells whether a usable Google client identifier is set.
     LinkSheetModel(CanvasAPIManager *canvas, std::function<bool()> classroomConfigured, QObject *parent = nullptr);
+    // A sheet closed by any means ends the Google sign-in it started.
+    ~LinkSheetModel() override;
 
     QString method() const { return m_method; }
     void setMethod(const QString &method);
@@ -60,6 +62,8 @@ public:
     Q_INVOKABLE void submit();
     // Cancel or Escape: ends a Google sign-in whose page is still open, then closes.
     Q_INVOKABLE void cancel();
+    // The sheet went off screen: a Google sign-in it started and that still waits ends.
+    Q_INVOKABLE void closed();
 
 signals:
     void methodChanged();
@@ -74,4 +78,5 @@ private:
     QString m_address;
     QString m_token;
     QString m_feed;
+    bool m_signingIn = false;
 };

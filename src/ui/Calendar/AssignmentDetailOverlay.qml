@@ -148,8 +148,7 @@ Item {
                     accent: overlay.accent
                     isProminent: true
                     accessibleName: "Start a focus session"
-                    ToolTip.visible: startHover.containsMouse
-                    ToolTip.text: "Starts a 25-minute session on this assignment"
+                    SarvelToolTip { shown: startHover.containsMouse; text: "Starts a 25-minute session on this assignment" }
                     onClicked: overlay.detail.start()
                     Text {
                         leftPadding: 22; rightPadding: 22; topPadding: 10; bottomPadding: 10
@@ -168,8 +167,7 @@ Item {
                 QuietAction {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Mark done"
-                    ToolTip.visible: doneHover.containsMouse
-                    ToolTip.text: "Marks it done in Sarvel only. Nothing is sent to Canvas."
+                    SarvelToolTip { shown: doneHover.containsMouse; text: "Marks it done in Sarvel only. Nothing is sent to Canvas." }
                     MouseArea { id: doneHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
                     onClicked: overlay.detail.markDone()
                 }

@@ -14,8 +14,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: flagData.accessibleLabel
     Accessible.description: "Shows the assignment's details"
-    ToolTip.visible: area.containsMouse
-    ToolTip.text: flagData.tooltip
+    SarvelToolTip { shown: area.containsMouse; text: flagData.tooltip }
 
     Rectangle {
         // Shadow.

@@ -11,8 +11,7 @@ Item {
 
     Accessible.role: Accessible.StaticText
     Accessible.name: tileData.accessibleLabel
-    ToolTip.visible: hover.containsMouse
-    ToolTip.text: tileData.tooltip
+    SarvelToolTip { shown: hover.containsMouse; text: tileData.tooltip }
 
     Rectangle {
         anchors.fill: parent

@@ -76,8 +76,7 @@ Column {
                             height: chipText.implicitHeight + 6
                             radius: 5
                             color: Qt.rgba(chip.eventColor.r, chip.eventColor.g, chip.eventColor.b, 0.35)
-                            ToolTip.visible: chipHover.containsMouse
-                            ToolTip.text: chip.model.title
+                            SarvelToolTip { shown: chipHover.containsMouse; text: chip.model.title }
                             Text {
                                 id: chipText
                                 x: 6; y: 3

@@ -68,7 +68,7 @@ Item {
                     maximumLineCount: 2
                     wrapMode: Text.WordWrap
                     elide: Text.ElideRight
-                    font: AppFont.appFont(13, AppFont.SemiBold)
+                    font: AppFont.appFont(13, AppFont.Semibold)
                     color: "white"
                 }
                 Text {
@@ -132,8 +132,7 @@ Item {
                     text: "Mark as done"
                     symbol: "checkmark.circle"
                     Accessible.name: row.markDoneAccessibleName
-                    ToolTip.visible: hovered.containsMouse
-                    ToolTip.text: "Hides it here. Use this for work you hand in on paper or in person."
+                    SarvelToolTip { shown: hovered.containsMouse; text: "Hides it here. Use this for work you hand in on paper or in person." }
                     MouseArea { id: hovered; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
                     onClicked: row.card.markDone(row.assignmentID)
                 }

@@ -56,8 +56,7 @@ Item {
                     opacity: enabled ? 1 : 0.4
                     Accessible.role: Accessible.Button
                     Accessible.name: "Refresh assignments"
-                    ToolTip.visible: refreshArea.containsMouse
-                    ToolTip.text: "Refresh assignments"
+                    SarvelToolTip { shown: refreshArea.containsMouse; text: "Refresh assignments" }
                     SymbolIcon {
                         anchors.centerIn: parent
                         width: 12; height: 12
@@ -202,10 +201,23 @@ Item {
 
     Popup {
         id: linkSheet
+        objectName: "assignmentsLinkSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true
+        padding: 0
         background: null
-        contentItem: LinkCanvasSheet { onCloseRequested: linkSheet.close() }
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+        contentItem: Loader {
+            // A new sheet each time it opens, so its fields start empty and a Google sign-in it
+            // started ends with it.
+            active: linkSheet.visible
+            focus: true
+            sourceComponent: LinkCanvasSheet {
+                focus: true
+                onCloseRequested: linkSheet.close()
+            }
+        }
     }
 }

@@ -4,130 +4,145 @@ import Sarvel
 
 // The sheet that links the one assignments source: Canvas by address and token, a Canvas
 // calendar feed, or Google Classroom. It only collects what is typed; the service does the rest.
-Rectangle {
+Item {
     id: sheet
     property string startMethod: "accessToken"
-    readonly property alias viewModel: sheetModel
+    readonly property QtObject viewModel: body.item ? body.item.model : null
     signal closeRequested()
 
     width: 460
     implicitWidth: 460
-    implicitHeight: column.implicitHeight + 48
-    radius: 16
-    color: "#1b1b20"
-    border.width: 1
-    border.color: Qt.rgba(1, 1, 1, 0.08)
+    implicitHeight: body.item ? body.item.implicitHeight : 0
 
-    LinkSheetModel {
-        id: sheetModel
-        method: sheet.startMethod
-        onCloseRequested: sheet.closeRequested()
-    }
-    Component.onCompleted: sheetModel.shown()
-    Keys.onEscapePressed: sheetModel.cancel()
-    Keys.onReturnPressed: sheetModel.submit()
-    Keys.onEnterPressed: sheetModel.submit()
+    // Each presentation builds the sheet anew, whoever presents it: its fields start empty, and
+    // a Google sign-in the last one started ended as it went off screen.
+    Loader {
+        id: body
+        width: sheet.width
+        active: sheet.visible
+        focus: true
+        sourceComponent: Rectangle {
+            id: panel
+            readonly property alias model: sheetModel
+            implicitHeight: column.implicitHeight + 48
+            radius: 16
+            color: "#1b1b20"
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.08)
+            focus: true
 
-    Column {
-        id: column
-        x: 24; y: 24
-        width: sheet.width - 48
-        spacing: 16
-
-        Text {
-            text: "Link Canvas or Google Classroom"
-            font: AppFont.appFont(18, AppFont.Bold)
-            color: "white"
-        }
-        TabBar {
-            id: picker
-            width: parent.width
-            Accessible.name: "Link with"
-            currentIndex: ["accessToken", "calendarFeed", "googleClassroom"].indexOf(sheetModel.method)
-            onCurrentIndexChanged: sheetModel.method = ["accessToken", "calendarFeed", "googleClassroom"][currentIndex]
-            TabButton { text: "Access token"; font: AppFont.appFont(13) }
-            TabButton { text: "Calendar feed"; font: AppFont.appFont(13) }
-            TabButton { text: "Google Classroom"; font: AppFont.appFont(13) }
-        }
-
-        // Access token.
-        Column {
-            visible: sheetModel.method === "accessToken"
-            width: parent.width
-            spacing: 16
-            LabeledField {
-                width: parent.width
-                caption: "Canvas address"
-                placeholder: "yourschool.instructure.com"
-                text: sheetModel.schoolAddress
-                onEdited: (value) => sheetModel.schoolAddress = value
+            LinkSheetModel {
+                id: sheetModel
+                method: sheet.startMethod
+                onCloseRequested: sheet.closeRequested()
             }
-            LabeledField {
-                width: parent.width
-                caption: "Access token"
-                placeholder: "Paste your token"
-                masked: true
-                text: sheetModel.accessToken
-                onEdited: (value) => sheetModel.accessToken = value
-            }
-            Hint { width: parent.width; text: "In Canvas, open Account → Settings → New Access Token, then copy the token." }
-        }
-        // Calendar feed.
-        Column {
-            visible: sheetModel.method === "calendarFeed"
-            width: parent.width
-            spacing: 16
-            LabeledField {
-                width: parent.width
-                caption: "Calendar feed link"
-                placeholder: "https://yourschool.instructure.com/feeds/calendars/…"
-                text: sheetModel.feedURL
-                onEdited: (value) => sheetModel.feedURL = value
-            }
-            Hint { width: parent.width; text: "In Canvas, open Calendar → Calendar Feed and copy the link." }
-        }
-        Hint {
-            visible: sheetModel.method === "googleClassroom"
-            width: parent.width
-            text: sheetModel.classroomHint
-        }
+            Component.onCompleted: sheetModel.shown()
+            Keys.onEscapePressed: sheetModel.cancel()
+            Keys.onReturnPressed: sheetModel.submit()
+            Keys.onEnterPressed: sheetModel.submit()
 
-        Text {
-            visible: sheetModel.errorText.length > 0
-            width: parent.width
-            text: sheetModel.errorText
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            font: AppFont.appFont(12, AppFont.Regular)
-            color: SquircleTokens.accentColor("focus")
-        }
+            Column {
+                id: column
+                x: 24; y: 24
+                width: panel.width - 48
+                spacing: 16
 
-        Item {
-            width: parent.width
-            height: submit.implicitHeight
-            LogoTraceLoader {
-                visible: sheetModel.isLoading
-                anchors.verticalCenter: parent.verticalCenter
-                size: 16; strokeWidth: 9; loopDurationSeconds: 1.4; fillFadeSeconds: 0.35
-                ariaLabel: "Loading"
-            }
-            Row {
-                anchors.right: parent.right
-                spacing: 8
-                Button {
-                    objectName: "cancelLink"
-                    text: "Cancel"
-                    font: AppFont.appFont(13)
-                    onClicked: sheetModel.cancel()
+                Text {
+                    text: "Link Canvas or Google Classroom"
+                    font: AppFont.appFont(18, AppFont.Bold)
+                    color: "white"
                 }
-                Button {
-                    id: submit
-                    objectName: "submitLink"
-                    text: sheetModel.submitTitle
-                    font: AppFont.appFont(13)
-                    highlighted: true
-                    enabled: sheetModel.submitEnabled
-                    onClicked: sheetModel.submit()
+                SegmentedPicker {
+                    id: picker
+                    objectName: "linkMethodPicker"
+                    width: parent.width
+                    Accessible.name: "Link with"
+                    labels: ["Access token", "Calendar feed", "Google Classroom"]
+                    currentIndex: ["accessToken", "calendarFeed", "googleClassroom"].indexOf(sheetModel.method)
+                    onPicked: (index) => sheetModel.method = ["accessToken", "calendarFeed", "googleClassroom"][index]
+                }
+
+                // Access token.
+                Column {
+                    visible: sheetModel.method === "accessToken"
+                    width: parent.width
+                    spacing: 16
+                    LabeledField {
+                        width: parent.width
+                        caption: "Canvas address"
+                        placeholder: "yourschool.instructure.com"
+                        text: sheetModel.schoolAddress
+                        onEdited: (value) => sheetModel.schoolAddress = value
+                onAccepted: sheetModel.submit()
+                    }
+                    LabeledField {
+                        width: parent.width
+                        caption: "Access token"
+                        placeholder: "Paste your token"
+                        masked: true
+                        text: sheetModel.accessToken
+                        onEdited: (value) => sheetModel.accessToken = value
+                onAccepted: sheetModel.submit()
+                    }
+                    Hint { width: parent.width; text: "In Canvas, open Account → Settings → New Access Token, then copy the token." }
+                }
+                // Calendar feed.
+                Column {
+                    visible: sheetModel.method === "calendarFeed"
+                    width: parent.width
+                    spacing: 16
+                    LabeledField {
+                        width: parent.width
+                        caption: "Calendar feed link"
+                        placeholder: "https://yourschool.instructure.com/feeds/calendars/…"
+                        text: sheetModel.feedURL
+                        onEdited: (value) => sheetModel.feedURL = value
+                onAccepted: sheetModel.submit()
+                    }
+                    Hint { width: parent.width; text: "In Canvas, open Calendar → Calendar Feed and copy the link." }
+                }
+                Hint {
+                    visible: sheetModel.method === "googleClassroom"
+                    width: parent.width
+                    text: sheetModel.classroomHint
+                }
+
+                Text {
+                    visible: sheetModel.errorText.length > 0
+                    width: parent.width
+                    text: sheetModel.errorText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font: AppFont.appFont(12, AppFont.Regular)
+                    color: SquircleTokens.accentColor("focus")
+                }
+
+                Item {
+                    width: parent.width
+                    height: submit.implicitHeight
+                    LogoTraceLoader {
+                        visible: sheetModel.isLoading
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 16; strokeWidth: 9; loopDurationSeconds: 1.4; fillFadeSeconds: 0.35
+                        ariaLabel: "Loading"
+                    }
+                    Row {
+                        anchors.right: parent.right
+                        spacing: 8
+                        SheetButton {
+                            objectName: "cancelLink"
+                            text: "Cancel"
+                            onClicked: sheetModel.cancel()
+                        }
+                        SheetButton {
+                            id: submit
+                            objectName: "submitLink"
+                            text: sheetModel.submitTitle
+                            prominent: true
+                            enabled: sheetModel.submitEnabled
+                            onClicked: sheetModel.submit()
+                        }
+                    }
                 }
             }
         }
@@ -147,21 +162,22 @@ Rectangle {
         property string text
         property bool masked: false
         signal edited(string value)
+        signal accepted()
         spacing: 6
         Text {
             text: field.caption
-            font: AppFont.appFont(12, AppFont.SemiBold)
+            font: AppFont.appFont(12, AppFont.Semibold)
             color: "white"
         }
-        TextField {
+        SheetTextField {
+            objectName: "linkField"
             width: field.width
             placeholderText: field.placeholder
             text: field.text
             echoMode: field.masked ? TextInput.Password : TextInput.Normal
-            font: AppFont.appFont(13, AppFont.Regular)
             Accessible.name: field.caption
             onTextEdited: field.edited(text)
-            onAccepted: sheetModel.submit()
+            onAccepted: field.accepted()
         }
     }
 }

@@ -44,7 +44,5 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
     }
-    ToolTip.visible: area.containsMouse && button.toolTip.length > 0
-    ToolTip.text: button.toolTip
-    ToolTip.delay: 600
+    SarvelToolTip { shown: area.containsMouse && button.toolTip.length > 0; text: button.toolTip; delay: 600 }
 }

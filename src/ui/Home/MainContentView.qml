@@ -94,9 +94,7 @@ Item {
                     }
                     HoverHandler { id: toggleHover }
                     TapHandler { onTapped: shellModel.toggleSidebar() }
-                    ToolTip.visible: toggleHover.hovered
-                    ToolTip.text: shellModel.toggleLabel
-                    ToolTip.delay: 600
+                    SarvelToolTip { shown: toggleHover.hovered; text: shellModel.toggleLabel; delay: 600 }
                 }
             }
 

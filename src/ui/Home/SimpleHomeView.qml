@@ -114,9 +114,7 @@ Column {
                     text: "Start on this"
                     onClicked: homeModel.startOnNext()
                     HoverHandler { id: startHover }
-                    ToolTip.visible: startHover.hovered
-                    ToolTip.text: homeModel.startOnThisTip
-                    ToolTip.delay: 600
+                    SarvelToolTip { shown: startHover.hovered; text: homeModel.startOnThisTip; delay: 600 }
                 }
             }
         }
@@ -200,9 +198,7 @@ Column {
                         }
                     }
                     HoverHandler { id: chipHover }
-                    ToolTip.visible: chipHover.hovered
-                    ToolTip.text: toolTip
-                    ToolTip.delay: 600
+                    SarvelToolTip { shown: chipHover.hovered; text: chip.toolTip; delay: 600 }
                     TapHandler { onTapped: homeModel.chips.toggle(chip.index) }
                 }
             }

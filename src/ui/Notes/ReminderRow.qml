@@ -34,8 +34,7 @@ Item {
         color: row.isCompleted ? row.tint : Qt.rgba(1, 1, 1, 0.4)
         Accessible.role: Accessible.Button
         Accessible.name: row.isCompleted ? "Mark " + row.title + " as not completed" : "Complete " + row.title
-        ToolTip.visible: checkHover.hovered
-        ToolTip.text: row.isCompleted ? "Mark as not completed" : "Mark as completed"
+        SarvelToolTip { shown: checkHover.hovered; text: row.isCompleted ? "Mark as not completed" : "Mark as completed" }
         HoverHandler { id: checkHover }
         TapHandler { onTapped: row.columnModel.setCompleted(row.reminderId, !row.isCompleted) }
     }

@@ -117,8 +117,7 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.6)
                 Accessible.role: Accessible.Button
                 Accessible.name: "New reminder with details"
-                ToolTip.visible: detailsHover.hovered
-                ToolTip.text: "New reminder with details"
+                SarvelToolTip { shown: detailsHover.hovered; text: "New reminder with details" }
                 HoverHandler { id: detailsHover }
                 TapHandler {
                     onTapped: {

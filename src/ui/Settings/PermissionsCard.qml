@@ -70,8 +70,7 @@ SettingsCard {
             Accessible.name: "Check permissions again"
             TapHandler { onTapped: permissions.refresh() }
             HoverHandler { id: hover }
-            ToolTip.visible: hover.hovered
-            ToolTip.text: "Check again"
+            SarvelToolTip { shown: hover.hovered; text: "Check again" }
         }
     }
     Repeater { model: permissions; PermissionRow { showsApps: false } }

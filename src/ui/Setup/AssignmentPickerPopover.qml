@@ -58,8 +58,7 @@ Column {
             color: Qt.rgba(1, 1, 1, 0.55)
             Accessible.role: Accessible.Button
             Accessible.name: "Refresh assignments"
-            ToolTip.visible: refreshHover.hovered
-            ToolTip.text: "Refresh from Canvas"
+            SarvelToolTip { shown: refreshHover.hovered; text: "Refresh from Canvas" }
             HoverHandler { id: refreshHover }
             TapHandler { onTapped: CanvasAPIManager.refresh() }
         }

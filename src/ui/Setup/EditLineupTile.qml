@@ -11,9 +11,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: "Choose your apps"
     Accessible.onPressAction: clicked()
-    ToolTip.visible: hover.hovered
-    ToolTip.text: "Choose your apps"
-    ToolTip.delay: 600
+    SarvelToolTip { shown: hover.hovered; text: "Choose your apps"; delay: 600 }
 
     Rectangle {
         anchors.fill: parent

@@ -75,9 +75,7 @@ Item {
                     Accessible.role: Accessible.CheckBox
                     Accessible.name: text
                     Accessible.checked: isDone
-                    ToolTip.visible: rowHover.hovered
-                    ToolTip.text: toolTip
-                    ToolTip.delay: 600
+                    SarvelToolTip { shown: rowHover.hovered; text: toolTip; delay: 600 }
                     SymbolIcon {
                         id: check
                         anchors.verticalCenter: parent.verticalCenter
@@ -110,9 +108,7 @@ Item {
                     width: 22; height: 22
                     Accessible.role: Accessible.Button
                     Accessible.name: removeLabel
-                    ToolTip.visible: removeHover.hovered
-                    ToolTip.text: "Remove milestone"
-                    ToolTip.delay: 600
+                    SarvelToolTip { shown: removeHover.hovered; text: "Remove milestone"; delay: 600 }
                     SymbolIcon {
                         anchors.centerIn: parent
                         width: 11; height: 11

@@ -21,9 +21,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: name
     Accessible.description: accessibleValue
-    ToolTip.visible: hover.hovered
-    ToolTip.text: toolTipText
-    ToolTip.delay: 600
+    SarvelToolTip { shown: hover.hovered; text: tile.toolTipText; delay: 600 }
 
     Rectangle {
         anchors.fill: parent

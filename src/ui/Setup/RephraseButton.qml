@@ -14,9 +14,7 @@ Item {
     Accessible.name: "Intelligent Rephrase"
     Accessible.description: model.rephraseAccessibleValue
     Accessible.onPressAction: model.rephrase()
-    ToolTip.visible: hover.hovered
-    ToolTip.text: "Intelligent Rephrase: turn a vague goal into a specific one"
-    ToolTip.delay: 600
+    SarvelToolTip { shown: hover.hovered; text: "Intelligent Rephrase: turn a vague goal into a specific one"; delay: 600 }
 
     Rectangle {
         anchors.fill: parent

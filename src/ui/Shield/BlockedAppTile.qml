@@ -21,9 +21,7 @@ Item {
     Accessible.name: name
     Accessible.description: accessibleHint
     Accessible.onPressAction: clicked()
-    ToolTip.visible: isHovered && toolTipText.length > 0
-    ToolTip.text: toolTipText
-    ToolTip.delay: 700
+    SarvelToolTip { shown: tile.isHovered && tile.toolTipText.length > 0; text: tile.toolTipText; delay: 700 }
 
     Rectangle {
         anchors.fill: parent

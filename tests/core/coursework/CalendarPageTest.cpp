@@ -212,3 +212,31 @@ TEST(AssignmentDetail, PointsAndLinks)
     EXPECT_EQ(AssignmentDetailModel(a, s).dueText(), "No due date");
     EXPECT_EQ(AssignmentDetailModel(a, s).timeLeft(), "");
 }
+
+// The time left always counts in digits: a due date tomorrow reads "in 1 day", never "tomorrow".
+TEST(AssignmentDetail, TimeLeftCountsInDigits)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ManualClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    AssignmentDetailModel::Services s;
+    s.clock = &clock;
+    struct Case
+    {
+        qint64 secondsAhead;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {-60, "Past due"},
+        {0, "in 0 seconds"},
+        {3600, "in 1 hour"},
+        {26 * 3600, "in 1 day"},
+        {50 * 3600, "in 2 days"},
+        {8 * 86400, "in 1 week"},
+    };
+    for (const Case &c : cases) {
+        CanvasAssignment a;
+        a.dueDate = clock.now().addSecs(c.secondsAhead);
+        EXPECT_EQ(AssignmentDetailModel(a, s).timeLeft(), c.text) << c.secondsAhead;
+    }
+    QLocale::setDefault(QLocale::c());
+}

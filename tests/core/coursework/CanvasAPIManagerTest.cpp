@@ -315,6 +315,28 @@ TEST_F(Service, StaleLoadsAreDropped)
     EXPECT_EQ(service->assignments().size(), 1);
 }
 
+// A Classroom sign-in whose browser page is never finished must not keep the next account
+// loading; its answer, if it ever comes, is dropped.
+TEST_F(Service, ActivationEndsTheLoadingOfAnAbandonedSignIn)
+{
+    AccountScope::setUserID(QString("alice"));
+    service->activateAccount();
+    std::optional<bool> linked;
+    service->linkGoogleClassroom([&](bool ok) { linked = ok; });
+    ASSERT_TRUE(readers.waiting("signIn"));
+    EXPECT_TRUE(service->isLoading());
+    AccountScope::setUserID(QString("bob"));
+    service->activateAccount();
+    EXPECT_FALSE(service->isLoading());
+
+    readers.take("signIn").answerSignIn(Outcome<GoogleClassroom::Tokens>::success({"access", QString("refresh")}));
+    EXPECT_EQ(linked, false);
+    EXPECT_FALSE(service->isLoading());
+    EXPECT_EQ(service->linkMethod(), std::nullopt);
+    settleKeyring();
+    EXPECT_TRUE(secrets.items.isEmpty());
+}
+
 TEST_F(Service, AccountSwitchDuringALinkStoresNothing)
 {
     AccountScope::setUserID(QString("alice"));

@@ -262,3 +262,38 @@ TEST_F(CardTest, LinkSheetSubmitsAndClosesOnlyOnSuccess)
     EXPECT_EQ(readers.cancels, 1);
     EXPECT_EQ(closed.count(), 2);
 }
+
+// A sheet that goes away by any means (Escape, a click outside, the window closing) ends the
+// Google sign-in it started; a Canvas link it started still runs to its end.
+TEST_F(CardTest, ClosedSheetEndsItsGoogleSignInOnly)
+{
+    {
+        auto sheet = std::make_unique<LinkSheetModel>(service.get(), [] { return true; });
+        sheet->setMethod("googleClassroom");
+        sheet->submit();
+        ASSERT_TRUE(readers.waiting("signIn"));
+        sheet.reset();
+        EXPECT_EQ(readers.cancels, 1);
+        readers.take("signIn").answerSignIn(Outcome<GoogleClassroom::Tokens>::failure(ClassroomFailure{ClassroomFailure::Kind::Cancelled}));
+        EXPECT_FALSE(service->isLoading());
+    }
+    {
+        auto sheet = std::make_unique<LinkSheetModel>(service.get(), [] { return true; });
+        sheet->setSchoolAddress("school.instructure.com");
+        sheet->setAccessToken("tok");
+        sheet->submit();
+        sheet.reset();
+        EXPECT_EQ(readers.cancels, 1);
+        readers.take("canvas").answer(Records::success({}));
+        EXPECT_TRUE(spinUntil([&] { return service->linkMethod().has_value() && !service->isLoading(); }));
+    }
+    {
+        // Switching the method after the sign-in started still ends it on close.
+        LinkSheetModel sheet(service.get(), [] { return true; });
+        sheet.setMethod("googleClassroom");
+        sheet.submit();
+        sheet.setMethod("calendarFeed");
+        sheet.closed();
+        EXPECT_EQ(readers.cancels, 2);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "FakeWebAuthSession.h"
 #include "coursework/GoogleClassroom.h"
+#include "coursework/LinkSheetModel.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -255,6 +256,46 @@ TEST_F(ClassroomTest, NoBrowserFailsAndCancelEndsQuietly)
     EXPECT_EQ(kindOf(result->error), ClassroomFailure::Kind::Cancelled);
     // A callback after the cancel completes nothing.
     EXPECT_FALSE(browser.handleCallback(QUrl(GoogleClassroom::callbackScheme() + ":/oauth2redirect?code=x")));
+}
+
+// An abandoned sign-in ends: by a newer one (as cancelled), and by the browser page's time limit.
+TEST_F(ClassroomTest, AbandonedSignInEnds)
+{
+    std::function<void()> expire;
+    browser.setLimitTimer([&](std::chrono::milliseconds, std::function<void()> expired) {
+        expire = expired;
+        return std::function<void()>([&] { expire = nullptr; });
+    });
+    std::optional<Outcome<Tokens>> first, second;
+    GoogleClassroom::signIn(&context, [&](Outcome<Tokens> t) { first = t; });
+    GoogleClassroom::signIn(&context, [&](Outcome<Tokens> t) { second = t; });
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(kindOf(first->error), ClassroomFailure::Kind::Cancelled);
+    EXPECT_FALSE(second.has_value());
+    EXPECT_TRUE(GoogleClassroom::isSigningIn());
+
+    ASSERT_TRUE(expire);
+    expire();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(kindOf(second->error), ClassroomFailure::Kind::SignInFailed);
+    EXPECT_FALSE(GoogleClassroom::isSigningIn());
+    browser.setLimitTimer(nullptr);
+}
+
+// The student's path: the link sheet starts the sign-in and is closed without Cancel (the
+// sheet is simply destroyed); the service stops loading and shows nothing.
+TEST_F(ClassroomTest, ClosingTheSheetEndsTheSignIn)
+{
+    CanvasAPIManager service(CourseworkReaders::network(), Clock::system());
+    auto sheet = std::make_unique<LinkSheetModel>(&service, [] { return true; });
+    sheet->setMethod("googleClassroom");
+    sheet->submit();
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_TRUE(service.isLoading());
+    sheet.reset();
+    EXPECT_FALSE(browser.hasPendingStep());
+    EXPECT_FALSE(service.isLoading());
+    EXPECT_EQ(service.errorMessage(), std::nullopt);
 }
 
 TEST_F(ClassroomTest, RefreshAndItsFailures)

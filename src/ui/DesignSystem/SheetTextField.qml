@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// A one-line field of a dark sheet: a faint rounded ground with a thin rim, the accent rim
+// while typing.
+TextField {
+    id: field
+    property color accent: SquircleTokens.accentColor("focus")
+
+    font: AppFont.appFont(13, AppFont.Regular)
+    color: "white"
+    placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+    selectionColor: Qt.rgba(field.accent.r, field.accent.g, field.accent.b, 0.45)
+    selectedTextColor: "white"
+    leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: 34
+        radius: 8
+        color: Qt.rgba(1, 1, 1, 0.06)
+        border.width: 1
+        border.color: field.activeFocus ? Qt.rgba(field.accent.r, field.accent.g, field.accent.b, 0.75) : Qt.rgba(1, 1, 1, 0.12)
+    }
+}
