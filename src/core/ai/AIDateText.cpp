@@ -14,6 +14,9 @@ namespace {
 
 icu::Locale currentLocale()
 {
+    // The C locale is plain English to a student; ICU's root data would say "in 1 days".
+    if (QLocale().language() == QLocale::C)
+        return icu::Locale("en_US");
     return icu::Locale(QLocale().name().toLatin1().constData());
 }
 

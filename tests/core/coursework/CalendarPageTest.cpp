@@ -238,5 +238,9 @@ TEST(AssignmentDetail, TimeLeftCountsInDigits)
         a.dueDate = clock.now().addSecs(c.secondsAhead);
         EXPECT_EQ(AssignmentDetailModel(a, s).timeLeft(), c.text) << c.secondsAhead;
     }
+    // A process with no locale of its own (the C locale) still reads as English, not ICU's root.
     QLocale::setDefault(QLocale::c());
+    CanvasAssignment tomorrow;
+    tomorrow.dueDate = clock.now().addSecs(26 * 3600);
+    EXPECT_EQ(AssignmentDetailModel(tomorrow, s).timeLeft(), "in 1 day");
 }
