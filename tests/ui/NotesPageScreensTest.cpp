@@ -146,7 +146,8 @@ TEST_F(NotesPageScreens, NotesEditorAndGroupedReminders)
         EXPECT_TRUE(rectOf("reminderAccessCard").isEmpty());
         const QStringList texts = visibleTexts(window->contentItem());
         for (const char *key : {"Notes & Reminders", "NOTES", "New Note", "Untitled", "REMINDERS", "All Lists",
-                                "Add a reminder…", "Show completed (last 30 days)", "TODAY", "UPCOMING", "NO DATE",
+                                "Add a reminder…", "Show completed (last 30 days)", "NO DATE", "Physics revision",
+                                "Buy index cards",
                                 "Read chapter 4", "Pages 80 to 112"})
             EXPECT_TRUE(texts.contains(QString::fromUtf8(key))) << key;
         EXPECT_EQ(stockControls(window->contentItem()), QStringList());
@@ -198,13 +199,14 @@ TEST_F(NotesPageScreens, ListMenuAndNewListPrompt)
     ASSERT_TRUE(button);
     button->forceActiveFocus();
     QTest::keyClick(window.get(), Qt::Key_Space);
-    settleUntil([&] { return !rectOf("reminderListMenu").isEmpty(); }, 3000);
+    QObject *listMenu = window->findChild<QObject *>(QStringLiteral("reminderListMenu"));
+    ASSERT_TRUE(listMenu);
+    settleUntil([&] { return listMenu->property("opened").toBool(); }, 3000);
+    ASSERT_TRUE(listMenu->property("opened").toBool()) << "Space on the list button opens the menu";
     shoot("reminder-list-menu");
-    QQuickItem *menu = nullptr;
-    for (QQuickItem *i : window->contentItem()->parentItem()->findChildren<QQuickItem *>())
-        if (i->inherits("QQuickPopupItem") && i->isVisible())
-            menu = i;
-    ASSERT_TRUE(menu) << "Space on the list button opens the menu";
+    auto *menuList = listMenu->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(menuList);
+    QQuickItem *menu = menuList->parentItem();
     const QStringList texts = visibleTexts(menu);
     for (const char *key : {"All Lists", "Home", "School", "New List…"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(key))) << key;
@@ -257,12 +259,15 @@ TEST_F(NotesPageScreens, ClickableTextsAreNamedFocusableButtons)
 
     // Tab through the page: every stop has a name, and Enter on the first note opens it.
     QStringList unnamed;
+    QStringList stops;
+    window->contentItem()->forceActiveFocus();
     for (int i = 0; i < 30; ++i) {
         QTest::keyClick(window.get(), Qt::Key_Tab);
         QQuickItem *focused = window->activeFocusItem();
         if (!focused)
             continue;
         const QString name = focused->property("accessibleName").toString();
+        stops << QString::fromLatin1(focused->metaObject()->className()) + ":" + name;
         if (focused->property("accessibleName").isValid() && name.isEmpty())
             unnamed << QString::fromLatin1(focused->metaObject()->className());
         if (name == QLatin1String("Physics revision")) {
@@ -272,5 +277,5 @@ TEST_F(NotesPageScreens, ClickableTextsAreNamedFocusableButtons)
         }
     }
     EXPECT_EQ(unnamed, QStringList());
-    EXPECT_EQ(state->selectedNoteId(), state->noteList().first().id) << "Tab never reached the note";
+    EXPECT_EQ(state->selectedNoteId(), state->noteList().first().id) << "Tab never reached the note: " << qPrintable(stops.join(", "));
 }

@@ -13,7 +13,8 @@ Item {
     property bool checked: false
     readonly property bool hovered: area.containsMouse
     readonly property bool pressed: area.pressed
-    default property alias content: holder.data
+    // Not "content": a delegate built on this button reads its page's own "content" by that name.
+    default property alias pressableContent: holder.data
     readonly property Item contentItem: holder.children.length > 0 ? holder.children[0] : null
     signal clicked()
 

@@ -53,7 +53,7 @@ Item {
                 accessibleRole: Accessible.ButtonMenu
                 accessibleName: "Reminders list"
                 accessibleDescription: remindersModel.filterTitle
-                onClicked: listMenu.popup(listMenuLabel, 0, listMenuLabel.height + 4)
+                onClicked: listMenu.popup(listMenuLabel, listMenuLabel.width - listMenu.width, listMenuLabel.height + 4)
                 Row {
                     spacing: 6
                     Text {
