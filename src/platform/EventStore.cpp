@@ -9,6 +9,30 @@ EventStore::Error unavailableError()
 }
 } // namespace
 
+QDateTime EventStore::wallTime(const QDate &day, const QTime &time)
+{
+    const QDateTime at(day, time);
+    if (at.isValid() || !day.isValid() || !time.isValid())
+        return at;
+    // Qt gives no moment for a skipped wall time; the gap ends within the day, on a whole minute.
+    for (int minute = time.hour() * 60 + time.minute() + 1; minute < 24 * 60; ++minute) {
+        const QDateTime later(day, QTime(minute / 60, minute % 60));
+        if (later.isValid())
+            return later;
+    }
+    return day.addDays(1).startOfDay();
+}
+
+QDateTime EventStore::DateComponents::localDateTime() const
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return {};
+    if (!hour)
+        return date.startOfDay();
+    return wallTime(date, QTime(*hour, minute.value_or(0)));
+}
+
 void EventStore::requestFullAccess(EntityType, AccessCompletion completion)
 {
     if (completion)

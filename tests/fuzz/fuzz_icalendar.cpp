@@ -24,8 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fuzz::require(e.start.isValid() && e.end.isValid(), "an event occurrence without a valid time");
 
     if (const auto reminder = IcalCodec::reminder(text)) {
-        const QByteArray written = IcalCodec::writeReminder(text, *reminder, QStringLiteral("fuzz-uid"), start);
-        Fuzz::require(IcalCodec::reminder(written).has_value(), "a reminder written back does not read");
+        QString why;
+        const QByteArray written = IcalCodec::writeReminder(text, *reminder, QStringLiteral("fuzz-uid"), start, &why);
+        if (written.isEmpty())
+            Fuzz::require(!why.isEmpty(), "a reminder written as nothing without a reason");
+        else
+            Fuzz::require(IcalCodec::reminder(written).has_value(), "a reminder written back does not read");
     }
     return 0;
 }

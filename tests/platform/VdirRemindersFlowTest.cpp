@@ -2,6 +2,9 @@
 
 #include "VdirEventStore.h"
 #include "calendar/AppleCalendarBridge.h"
+#include "foundation/Clock.h"
+#include "notes/ReminderEditorModel.h"
+#include "notes/RemindersColumnModel.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -10,7 +13,44 @@
 #include <QThread>
 
 #include <atomic>
+#include <ctime>
 #include <memory>
+
+namespace {
+// Runs a test in a zone whose clocks go forward at 2:00 on 29 March 2026.
+struct BerlinTime
+{
+    QByteArray old = qgetenv("TZ");
+    BerlinTime()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    ~BerlinTime()
+    {
+        if (old.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", old);
+        tzset();
+    }
+};
+
+// Lets the real event loop run until `done` holds; the bridge announces each new list.
+bool openUntil(AppleCalendarBridge *bridge, const std::function<bool()> &done)
+{
+    QSignalSpy spy(bridge, &AppleCalendarBridge::openRemindersChanged);
+    for (int i = 0; i < 20 && !done(); ++i)
+        spy.wait(250);
+    return done();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
 
 // The bridge over the real folder store: what another program writes reaches the screens'
 // lists, and what we write is iCalendar another program can read.
@@ -149,4 +189,118 @@ TEST_F(VdirRemindersFlowTest, WhatWeWriteIsInTheListsAtOnceWithoutReadingTheFold
     EXPECT_TRUE(bridge->openReminders().isEmpty());
     EXPECT_TRUE(store->reminder(id)->isCompleted);
     EXPECT_EQ(*onThisThread, 0);
+}
+
+// 2:30 on the night the clocks go forward does not exist: the reminder is saved at 3:00 with its
+// due date and alert, whether the time came through the editor's boxes or straight in a draft.
+TEST_F(VdirRemindersFlowTest, AWallTimeTheClockChangeSkipsIsSavedAtTheNextOne)
+{
+    BerlinTime berlin;
+    const QDate changeover(2026, 3, 29);
+    ASSERT_FALSE(QDateTime(changeover, QTime(2, 30)).isValid()); // Qt gives it no moment
+    bridge = std::make_unique<AppleCalendarBridge>(store.get());
+
+    struct Case
+    {
+        const char *name;
+        std::function<ReminderDraft(ReminderDraft)> set;
+    };
+    const QList<Case> cases = {
+        {"the editor's hour box",
+         [&](ReminderDraft d) {
+             d.date = QDateTime(changeover, QTime(1, 30));
+             ReminderEditorModel editor(bridge.get());
+             editor.setDraft(d);
+             editor.setHour(2);
+             EXPECT_EQ(editor.hour(), 3);
+             EXPECT_EQ(editor.minute(), 0);
+             return editor.draft();
+         }},
+        {"a draft holding the skipped time",
+         [&](ReminderDraft d) {
+             d.date = QDateTime(changeover, QTime(2, 30));
+             return d;
+         }},
+    };
+    for (const Case &c : cases) {
+        ReminderDraft d = bridge->newReminderDraft("school", QString("Night train ") + c.name);
+        d.hasDate = true;
+        d.hasTime = true;
+        d.hasAlert = true;
+        d = c.set(d);
+        ASSERT_TRUE(bridge->saveReminder(d)) << c.name << ": " << qPrintable(bridge->reminderError().value_or(""));
+
+        QByteArray text;
+        for (const QString &file : QDir(listPath()).entryList({"*.ics"}, QDir::Files)) {
+            const QByteArray t = readFile(QDir(listPath()).filePath(file));
+            if (t.contains(QByteArray("SUMMARY:Night train ") + c.name))
+                text = t;
+        }
+        ASSERT_FALSE(text.isEmpty()) << c.name;
+        // 3:00 summer time is 1:00 UTC.
+        EXPECT_TRUE(text.contains("DUE:20260329T010000Z")) << c.name << "\n" << text.constData();
+        EXPECT_TRUE(text.contains("BEGIN:VALARM")) << c.name;
+        EXPECT_TRUE(text.contains("TRIGGER;VALUE=DATE-TIME:20260329T010000Z")) << c.name << "\n" << text.constData();
+    }
+    ASSERT_TRUE(openUntil(bridge.get(), [&] { return bridge->openReminders().size() == 2; }));
+    for (const AppleReminder &r : bridge->openReminders())
+        EXPECT_EQ(r.due, QDateTime(changeover, QTime(3, 0))) << qPrintable(r.title);
+}
+
+// A due date that names no day is refused in words, never written without it.
+TEST_F(VdirRemindersFlowTest, ADueDateThatNamesNoDayIsAnErrorNotADroppedDate)
+{
+    EventStore::Reminder r;
+    r.calendarId = "school";
+    r.title = "Impossible";
+    r.due = EventStore::DateComponents{2026, 2, 30, 9, 0};
+    const auto error = store->saveReminder(r);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->description.contains("due date")) << qPrintable(error->description);
+    EXPECT_TRUE(QDir(listPath()).entryList({"*.ics"}, QDir::Files).isEmpty());
+
+    QString why;
+    r.due.reset();
+    r.alarms = {QDateTime()};
+    EXPECT_TRUE(IcalCodec::writeReminder({}, r, "uid-1", QDateTime::currentDateTimeUtc(), &why).isEmpty());
+    EXPECT_FALSE(why.isEmpty());
+}
+
+// On a computer with no list yet, the first reminder makes the list "Reminders" in the calendar
+// folder and is saved there; when even that fails, the typed text stays and the message says
+// where to make a list.
+TEST_F(VdirRemindersFlowTest, TheFirstReminderOnAFreshFolderMakesItsList)
+{
+    ASSERT_TRUE(QDir(listPath()).removeRecursively());
+    bridge = std::make_unique<AppleCalendarBridge>(store.get());
+    ASSERT_TRUE(bridge->reminderLists().isEmpty());
+    RemindersColumnModel column(bridge.get(), Clock::system());
+
+    EXPECT_TRUE(column.quickAdd("  Buy milk "));
+    EXPECT_FALSE(bridge->reminderError().has_value()) << qPrintable(bridge->reminderError().value_or(""));
+    const QStringList folders = QDir(store->folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QDir list(QDir(store->folder()).filePath(folders.first()));
+    EXPECT_EQ(readFile(list.filePath("displayname")).trimmed(), "Reminders");
+    const QStringList items = list.entryList({"*.ics"}, QDir::Files);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(readFile(list.filePath(items.first())).contains("SUMMARY:Buy milk"));
+    ASSERT_TRUE(openUntil(bridge.get(), [&] { return openTitles() == QStringList{"Buy milk"}; }));
+    ASSERT_EQ(bridge->reminderLists().size(), 1);
+    EXPECT_EQ(bridge->reminderLists().first().title, "Reminders");
+
+    // The calendar folder can't be made (a file stands where it should be).
+    const QString blocked = QDir(store->folder()).filePath("a-file");
+    {
+        QFile f(blocked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    prefs()->setValue(VdirEventStore::folderKey, QDir(blocked).filePath("calendars"));
+    auto freshStore = std::make_unique<VdirEventStore>();
+    freshStore->setAuthorization(EventStore::EntityType::Reminder, EventStore::Authorization::FullAccess);
+    AppleCalendarBridge freshBridge(freshStore.get());
+    RemindersColumnModel freshColumn(&freshBridge, Clock::system());
+    EXPECT_FALSE(freshColumn.quickAdd("Buy milk")); // the field keeps it
+    EXPECT_EQ(freshBridge.reminderError(), AppleCalendarBridge::noListText);
+    EXPECT_TRUE(AppleCalendarBridge::noListText.contains(QStringLiteral("New List…")));
 }

@@ -5,6 +5,8 @@
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
 
+#include <QQmlContext>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 // The notes and reminders page under Xvfb, with notes, an open note and grouped reminders; the
@@ -69,6 +71,56 @@ protected:
     std::unique_ptr<AppleCalendarBridge> bridge;
 };
 
+namespace {
+const QList<QSize> kSizes = {QSize(1140, 740), QSize(1600, 1000)};
+
+QString sizeName(QSize s)
+{
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+// The visible texts under `root` (placeholders of fields included).
+QStringList visibleTexts(QQuickItem *root)
+{
+    QStringList out;
+    QList<QQuickItem *> queue{root};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (!item->isVisible())
+            continue;
+        for (const char *p : {"text", "placeholderText", "displayText"}) {
+            const QVariant v = item->property(p);
+            if (v.typeId() == QMetaType::QString && !v.toString().isEmpty())
+                out << v.toString();
+        }
+        queue += item->childItems();
+    }
+    return out;
+}
+
+// Controls under `root` still drawn with the stock style's own background (its QML comes from
+// the style's folder), and stock push buttons: a white plate on the dark sheet.
+QStringList stockControls(QQuickItem *root)
+{
+    QStringList out;
+    QList<QQuickItem *> queue{root};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        queue += item->childItems();
+        if (!item->isVisible() || !item->inherits("QQuickControl"))
+            continue;
+        const QString name = QString::fromLatin1(item->metaObject()->className());
+        if (item->inherits("QQuickAbstractButton") && !item->inherits("QQuickItemDelegate") && !item->inherits("QQuickMenuItem"))
+            out << name + " (a stock button)";
+        auto *background = item->property("background").value<QQuickItem *>();
+        QQmlContext *context = background ? qmlContext(background) : nullptr;
+        if (context && context->baseUrl().toString().contains(QLatin1String("/Controls/")))
+            out << name + " background from " + context->baseUrl().toString();
+    }
+    return out;
+}
+} // namespace
+
 TEST_F(NotesPageScreens, NotesEditorAndGroupedReminders)
 {
     state->addNote();
@@ -78,36 +130,152 @@ TEST_F(NotesPageScreens, NotesEditorAndGroupedReminders)
     state->updateNote(state->noteList().first().id, "", "Buy index cards");
     clock.advanceSeconds(3 * 24 * 3600);
     state->addNote(); // open, blank: the editor takes the title field's focus
-    load();
-    QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
-    if (bridge->openReminders().isEmpty()) {
-        ASSERT_TRUE(loaded.wait(5000));
+    for (const QSize size : kSizes) {
+        SCOPED_TRACE(qPrintable(sizeName(size)));
+        load(size);
+        QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
+        if (bridge->openReminders().isEmpty()) {
+            ASSERT_TRUE(loaded.wait(5000));
+        }
+        const QImage shot = shoot("notes-page-" + sizeName(size));
+        for (const char *part : {"notesColumn", "noteEditor", "remindersColumn", "reminderRows", "appleNotesSection"}) {
+            const QRect r = rectOf(part);
+            ASSERT_FALSE(r.isEmpty()) << part;
+            EXPECT_GT(inkedPixels(shot, r), 400) << part;
+        }
+        EXPECT_TRUE(rectOf("reminderAccessCard").isEmpty());
+        const QStringList texts = visibleTexts(window->contentItem());
+        for (const char *key : {"Notes & Reminders", "NOTES", "New Note", "Untitled", "REMINDERS", "All Lists",
+                                "Add a reminder…", "Show completed (last 30 days)", "NO DATE", "Physics revision",
+                                "Buy index cards",
+                                "Read chapter 4", "Pages 80 to 112"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(key))) << key;
+        EXPECT_EQ(stockControls(window->contentItem()), QStringList());
     }
-    const QImage shot = shoot("notes-page");
-    for (const char *part : {"notesColumn", "noteEditor", "remindersColumn", "reminderRows", "appleNotesSection"}) {
-        const QRect r = rectOf(part);
-        ASSERT_FALSE(r.isEmpty()) << part;
-        EXPECT_GT(inkedPixels(shot, r), 400) << part;
-    }
-    EXPECT_TRUE(rectOf("reminderAccessCard").isEmpty());
 }
 
 TEST_F(NotesPageScreens, ReminderEditorSheet)
 {
-    load();
+    for (const QSize size : kSizes) {
+        SCOPED_TRACE(qPrintable(sizeName(size)));
+        load(size);
+        QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
+        if (bridge->openReminders().isEmpty()) {
+            ASSERT_TRUE(loaded.wait(5000));
+        }
+        QQuickItem *column = named("remindersColumn");
+        ASSERT_TRUE(column);
+        ReminderDraft draft = bridge->reminderDraft(QStringLiteral("Read chapter 4"));
+        draft.hasAlert = true;
+        ASSERT_TRUE(QMetaObject::invokeMethod(column, "openEditor", Q_ARG(QVariant, QVariant::fromValue(draft))));
+        // The pickers are web pages: give them time to draw.
+        settleUntil([&] { return !rectOf("reminderEditor").isEmpty(); }, 6000, 100);
+        waitPagesShown("reminderEditor", 20000);
+        const QImage shot = shoot("reminder-editor-" + sizeName(size));
+        const QRect sheet = rectOf("reminderEditor");
+        ASSERT_FALSE(sheet.isEmpty());
+        EXPECT_GT(inkedPixels(shot, sheet), 3000);
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(sheet)) << "the sheet leaves the window";
+        QQuickItem *editor = named("reminderEditor");
+        const QStringList texts = visibleTexts(editor);
+        for (const char *key : {"Reminder Details", "Read chapter 4", "List", "School", "Date", "Time", "Repeat",
+                                "Alert", "Notify at the due time", "Priority", "Link", "Delete", "Cancel", "Save"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(key))) << key;
+        for (const char *control : {"reminderListPicker", "reminderHourBox", "reminderMinuteBox", "reminderCancelButton"})
+            EXPECT_FALSE(rectOf(control).isEmpty()) << control;
+        EXPECT_EQ(stockControls(editor), QStringList());
+    }
+}
+
+// The list menu and the "New List" prompt, drawn dark.
+TEST_F(NotesPageScreens, ListMenuAndNewListPrompt)
+{
+    load(QSize(1140, 740));
     QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
     if (bridge->openReminders().isEmpty()) {
         ASSERT_TRUE(loaded.wait(5000));
     }
-    QQuickItem *column = named("remindersColumn");
-    ASSERT_TRUE(column);
-    const ReminderDraft draft = bridge->reminderDraft(QStringLiteral("Read chapter 4"));
-    ASSERT_TRUE(QMetaObject::invokeMethod(column, "openEditor", Q_ARG(QVariant, QVariant::fromValue(draft))));
-    // The pickers are web pages: give them time to draw.
-    settleUntil([&] { return !rectOf("reminderEditor").isEmpty(); }, 6000, 100);
-    settleFor(3000);
-    const QImage shot = shoot("reminder-editor");
-    const QRect sheet = rectOf("reminderEditor");
-    ASSERT_FALSE(sheet.isEmpty());
-    EXPECT_GT(inkedPixels(shot, sheet), 3000);
+    QQuickItem *button = named("reminderListMenuButton");
+    ASSERT_TRUE(button);
+    button->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QObject *listMenu = window->findChild<QObject *>(QStringLiteral("reminderListMenu"));
+    ASSERT_TRUE(listMenu);
+    settleUntil([&] { return listMenu->property("opened").toBool(); }, 3000);
+    ASSERT_TRUE(listMenu->property("opened").toBool()) << "Space on the list button opens the menu";
+    shoot("reminder-list-menu");
+    auto *menuList = listMenu->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(menuList);
+    QQuickItem *menu = menuList->parentItem();
+    const QStringList texts = visibleTexts(menu);
+    for (const char *key : {"All Lists", "Home", "School", "New List…"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(key))) << key;
+    EXPECT_EQ(stockControls(menu), QStringList());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+
+    QObject *prompt = window->findChild<QObject *>(QStringLiteral("newListPrompt"));
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(QMetaObject::invokeMethod(prompt, "open"));
+    settleFor(400);
+    shoot("new-list-prompt");
+    auto *promptItem = prompt->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(promptItem);
+    const QStringList promptTexts = visibleTexts(promptItem);
+    for (const char *key : {"New List", "List name", "Cancel", "Create"})
+        EXPECT_TRUE(promptTexts.contains(QString::fromUtf8(key))) << key;
+    EXPECT_EQ(stockControls(promptItem->parentItem()), QStringList());
+}
+
+// Every clickable text of the page is reached by Tab and has a name.
+TEST_F(NotesPageScreens, ClickableTextsAreNamedFocusableButtons)
+{
+    state->addNote();
+    state->updateNote(state->noteList().first().id, "Physics revision", "Kinematics");
+    state->setSelectedNoteIdText(QString()); // listed, not open
+    load(QSize(1140, 740));
+    QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
+    if (bridge->openReminders().isEmpty()) {
+        ASSERT_TRUE(loaded.wait(5000));
+    }
+    settleFor(300);
+    QStringList unreachable;
+    QList<QQuickItem *> queue{window->contentItem()};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (!item->isVisible())
+            continue;
+        queue += item->childItems();
+        const QVariant role = item->property("accessibleName");
+        const bool clickable = item->inherits("QQuickMouseArea") || item->inherits("QQuickTapHandler");
+        if (!clickable)
+            continue;
+        // The clickable area belongs to the item that holds it; that one must take the focus.
+        QQuickItem *owner = item->parentItem();
+        if (owner && !(owner->activeFocusOnTab() || owner->inherits("QQuickControl")))
+            unreachable << QString::fromLatin1(owner->metaObject()->className()) + " " + owner->objectName();
+        Q_UNUSED(role);
+    }
+    EXPECT_EQ(unreachable, QStringList());
+
+    // Tab through the page: every stop has a name, and Enter on the first note opens it.
+    QStringList unnamed;
+    QStringList stops;
+    window->contentItem()->forceActiveFocus();
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused)
+            continue;
+        const QString name = focused->property("accessibleName").toString();
+        stops << QString::fromLatin1(focused->metaObject()->className()) + ":" + name;
+        if (focused->property("accessibleName").isValid() && name.isEmpty())
+            unnamed << QString::fromLatin1(focused->metaObject()->className());
+        if (name == QLatin1String("Physics revision")) {
+            QTest::keyClick(window.get(), Qt::Key_Return);
+            EXPECT_EQ(state->selectedNoteId(), state->noteList().first().id);
+            break;
+        }
+    }
+    EXPECT_EQ(unnamed, QStringList());
+    EXPECT_EQ(state->selectedNoteId(), state->noteList().first().id) << "Tab never reached the note: " << qPrintable(stops.join(", "));
 }

@@ -355,6 +355,9 @@ bool AppleCalendarBridge::saveReminder(const ReminderDraft &draft)
     }
     if (!list)
         list = writableDefaultList();
+    // A fresh computer has no list at all: the first reminder makes one.
+    if (!list && m_store->calendars(EventStore::EntityType::Reminder).isEmpty())
+        list = makeFirstList();
     if (!list) {
         setReminderError(noListText);
         return false;
@@ -367,7 +370,13 @@ bool AppleCalendarBridge::saveReminder(const ReminderDraft &draft)
     reminder.calendar = *list;
     reminder.priority = ReminderValues::storeNumber(draft.priority);
 
-    const QDateTime date = draft.date.toLocalTime();
+    // A wall time a clock change skips (Qt gives it no moment) is saved at the first one after it.
+    const QDateTime date = draft.date.isValid() ? draft.date.toLocalTime()
+                                                : EventStore::wallTime(draft.date.date(), draft.date.time());
+    if (draft.hasDate && !date.isValid()) {
+        setReminderError(saveFailedPrefix + QStringLiteral("its due date isn't a date on the calendar."));
+        return false;
+    }
     if (draft.hasDate) {
         EventStore::DateComponents due{date.date().year(), date.date().month(), date.date().day(), {}, {}};
         if (draft.hasTime) {
@@ -382,11 +391,10 @@ bool AppleCalendarBridge::saveReminder(const ReminderDraft &draft)
     reminder.alarms.clear();
     if (draft.hasDate && draft.hasAlert) {
         if (draft.hasTime) {
-            reminder.alarms.append(draft.date);
+            reminder.alarms.append(date);
         } else {
-            // Qt moves a 9:00 that a clock change skips to the next wall time that exists.
-            const QDateTime nine(date.date(), QTime(9, 0));
-            reminder.alarms.append(nine.isValid() ? nine : draft.date);
+            const QDateTime nine = EventStore::wallTime(date.date(), QTime(9, 0));
+            reminder.alarms.append(nine.isValid() ? nine : date);
         }
     }
 
@@ -429,12 +437,8 @@ void AppleCalendarBridge::deleteReminder(const QString &id)
     setCompletedReminders(done);
 }
 
-std::optional<QString> AppleCalendarBridge::createReminderList(const QString &title)
+std::optional<QString> AppleCalendarBridge::listSourceId() const
 {
-    const QString name = title.trimmed();
-    if (name.isEmpty() || !m_hasReminderAccess)
-        return std::nullopt;
-
     std::optional<QString> sourceId;
     if (auto list = m_store->defaultCalendarForNewReminders()) {
         sourceId = list->sourceId;
@@ -451,6 +455,33 @@ std::optional<QString> AppleCalendarBridge::createReminderList(const QString &ti
                 break;
         }
     }
+    return sourceId;
+}
+
+std::optional<EventStore::Calendar> AppleCalendarBridge::makeFirstList()
+{
+    const auto sourceId = listSourceId();
+    if (!sourceId)
+        return std::nullopt;
+    const auto result = m_store->createReminderList(firstListTitle, *sourceId);
+    if (!result.id) {
+        qWarning("AppleCalendarBridge: couldn't make the first reminder list: %s",
+                 qPrintable(result.error ? result.error->description : QString()));
+        return std::nullopt;
+    }
+    for (const auto &c : m_store->calendars(EventStore::EntityType::Reminder))
+        if (c.id == *result.id)
+            return c;
+    return std::nullopt;
+}
+
+std::optional<QString> AppleCalendarBridge::createReminderList(const QString &title)
+{
+    const QString name = title.trimmed();
+    if (name.isEmpty() || !m_hasReminderAccess)
+        return std::nullopt;
+
+    const std::optional<QString> sourceId = listSourceId();
     if (!sourceId) {
         setReminderError(noAccountText);
         return std::nullopt;

@@ -35,7 +35,9 @@ public:
 
     static inline const QString reminderGoneText = QStringLiteral("That reminder no longer exists in Reminders.");
     static inline const QString noListText =
-        QStringLiteral("There's no Reminders list to save into. Create one in your to-do app first.");
+        QStringLiteral("There's no Reminders list to save into. Create one with New List… first.");
+    // The list the first reminder on a computer without any makes.
+    static inline const QString firstListTitle = QStringLiteral("Reminders");
     static inline const QString saveFailedPrefix = QStringLiteral("Couldn't save to Reminders: ");
     static inline const QString deleteFailedPrefix = QStringLiteral("Couldn't delete the reminder: ");
     static inline const QString noAccountText = QStringLiteral("Couldn't find a Reminders account to add the list to.");
@@ -111,6 +113,10 @@ private:
     void applyEvents(QList<EventStore::Event> events);
     void loadReminders();
     bool commit(EventStore::Reminder &reminder);
+    // The account a new list goes into: the default list's, else the first CalDAV one, else
+    // the first on this computer.
+    std::optional<QString> listSourceId() const;
+    std::optional<EventStore::Calendar> makeFirstList();
 
     void setAppleCalendarStatus(AppleCalendarStatus s);
     void setUpcomingEvents(const QList<AppleCalendarEvent> &v);

@@ -54,6 +54,7 @@ class CalendarPageModel : public QObject
     Q_PROPERTY(bool hasEvents READ hasEvents NOTIFY changed)
     Q_PROPERTY(bool hasCanvasDue READ hasCanvasDue NOTIFY changed)
     Q_PROPERTY(QString canvasEmptyText READ canvasEmptyText NOTIFY changed)
+    Q_PROPERTY(QString noEventsText READ noEventsLine CONSTANT)
     Q_PROPERTY(bool showsWeekDigest READ showsWeekDigest NOTIFY changed)
     Q_PROPERTY(QString remindersText READ remindersText NOTIFY changed)
     Q_PROPERTY(QObject *reminders READ reminders CONSTANT)
@@ -66,7 +67,10 @@ class CalendarPageModel : public QObject
 public:
     static inline const QString title = QStringLiteral("Calendar & Coursework");
     static inline const QString subtitle = QStringLiteral("Your calendar events and Canvas coursework in one place.");
-    static inline const QString noEventsText = QStringLiteral("No events in the next 7 days.");
+    // Says where the week's events come from, so an empty week is not a mystery.
+    static inline const QString noEventsText =
+        QStringLiteral("No events in the next 7 days. Calendars come from the calendar folders on this computer.");
+    QString noEventsLine() const { return noEventsText; }
     static inline const QString loadingCanvasText = QStringLiteral("Loading Canvas assignments…");
     static inline const QString nothingDueText = QStringLiteral("Nothing due on Canvas in the next 7 days.");
     static inline const QString remindersOffText = QStringLiteral("Reminders access is off on this computer.");

@@ -152,16 +152,10 @@ AppleReminder AppleReminder::from(const EventStore::Reminder &reminder)
     r.title = reminder.title.value_or(QStringLiteral("Untitled"));
     r.notes = reminder.notes.value_or(QString());
     if (const auto &c = reminder.due) {
-        const QDate day(c->year, c->month, c->day);
-        if (day.isValid()) {
-            if (c->hour) {
-                const QTime time(*c->hour, c->minute.value_or(0));
-                if (time.isValid())
-                    r.due = QDateTime(day, time);
-            } else {
-                r.due = day.startOfDay();
-            }
-        }
+        // A due time a clock change skips counts from the first minute after the change.
+        const QDateTime due = c->localDateTime();
+        if (due.isValid())
+            r.due = due;
         r.hasDueTime = c->hour.has_value();
     }
     r.listID = reminder.calendar.id.isEmpty() ? reminder.calendarId : reminder.calendar.id;
@@ -184,8 +178,7 @@ ReminderDraft ReminderDraft::make(const QString &listID, const QString &title, c
     d.title = title;
     d.listID = listID;
     const QDateTime now = clock.now().toLocalTime();
-    // Qt moves a wall time that a clock change skips forward to the next one that exists.
-    QDateTime hour(now.date(), QTime(now.time().hour(), 0));
+    QDateTime hour = EventStore::wallTime(now.date(), QTime(now.time().hour(), 0));
     if (!hour.isValid())
         hour = now;
     const QDateTime next = hour.addSecs(3600);

@@ -174,6 +174,47 @@ void collectEvents(icalcomponent *component, QList<CanvasAssignment> &out)
         collectEvents(c, out);
 }
 
+// The feed's lines with every event that is never closed left out: a "BEGIN:VEVENT" while an
+// event is open drops the open one, as does the end of the text; an "END:VEVENT" with none open
+// is ignored. libical would instead nest what follows inside the open event, and lose every
+// later event with it.
+QByteArray closedEventsOnly(const QByteArray &bytes)
+{
+    QByteArray text = bytes;
+    text.replace("\r\n", "\n");
+    text.replace("\n ", "");
+    text.replace("\n\t", "");
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 16);
+    qsizetype openAt = -1;
+    int calendarsOpen = 0;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line == "BEGIN:VEVENT") {
+            if (openAt >= 0)
+                out.truncate(openAt);
+            openAt = out.size();
+        } else if (line == "END:VEVENT") {
+            if (openAt < 0)
+                continue;
+            openAt = -1;
+        } else if (openAt < 0 && line == "BEGIN:VCALENDAR") {
+            ++calendarsOpen;
+        } else if (openAt < 0 && line == "END:VCALENDAR") {
+            --calendarsOpen;
+        }
+        out += line;
+        out += "\r\n";
+    }
+    if (openAt >= 0)
+        out.truncate(openAt);
+    // The calendar's own end went with an event left open; close it, so the events before stay.
+    for (; calendarsOpen > 0; --calendarsOpen)
+        out += "END:VCALENDAR\r\n";
+    return out;
+}
+
 bool isValidUtf8(const QByteArray &bytes, QString &decoded)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -201,8 +242,9 @@ std::optional<QUrl> normalizedFeedURL(const QString &pasted)
 QList<CanvasAssignment> parseCalendarFeed(const QByteArray &bytes)
 {
     QList<CanvasAssignment> out;
+    const QByteArray text = closedEventsOnly(bytes);
     IcalLock::Guard lock;
-    icalcomponent *root = icalparser_parse_string(bytes.constData());
+    icalcomponent *root = icalparser_parse_string(text.constData());
     if (!root)
         return out;
     collectEvents(root, out);

@@ -50,23 +50,24 @@ QString ReminderEditorModel::dayText() const
     return AIDateText::skeleton(m_draft.date, QStringLiteral("yMMMEd"));
 }
 
+// A wall time a clock change skips becomes the first one after it, and the boxes show that.
 void ReminderEditorModel::setHour(int h)
 {
     if (h < 0 || h > 23)
         return;
-    change([&](ReminderDraft &d) { d.date = QDateTime(d.date.date(), QTime(h, d.date.time().minute())); });
+    change([&](ReminderDraft &d) { d.date = EventStore::wallTime(d.date.date(), QTime(h, d.date.time().minute())); });
 }
 
 void ReminderEditorModel::setMinute(int m)
 {
     if (m < 0 || m > 59)
         return;
-    change([&](ReminderDraft &d) { d.date = QDateTime(d.date.date(), QTime(d.date.time().hour(), m)); });
+    change([&](ReminderDraft &d) { d.date = EventStore::wallTime(d.date.date(), QTime(d.date.time().hour(), m)); });
 }
 
 void ReminderEditorModel::stepDay(int days)
 {
-    change([&](ReminderDraft &d) { d.date = QDateTime(d.date.date().addDays(days), d.date.time()); });
+    change([&](ReminderDraft &d) { d.date = EventStore::wallTime(d.date.date().addDays(days), d.date.time()); });
 }
 
 QString ReminderEditorModel::alertHint() const

@@ -6,12 +6,19 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 RemindersColumnModel::RemindersColumnModel(QObject *parent)
     : RemindersColumnModel(AppleCalendarBridge::shared(), nullptr, parent) {}
 
 RemindersColumnModel::RemindersColumnModel(AppleCalendarBridge *bridge, Clock *clock, QObject *parent)
     : QAbstractListModel(parent), m_bridge(bridge), m_clock(clock ? clock : Clock::system())
 {
+    // A child, so tests find it; it lives and stops with the column.
+    m_regroupTimer.setParent(this);
+    m_regroupTimer.setObjectName(QStringLiteral("regroupTimer"));
+    m_regroupTimer.setSingleShot(true);
+    connect(&m_regroupTimer, &QTimer::timeout, this, &RemindersColumnModel::regroup);
     if (m_bridge) {
         for (auto signal : {&AppleCalendarBridge::openRemindersChanged, &AppleCalendarBridge::completedRemindersChanged,
                             &AppleCalendarBridge::reminderListsChanged, &AppleCalendarBridge::defaultReminderListIDChanged})
@@ -42,12 +49,32 @@ void RemindersColumnModel::setReminders(const QList<AppleReminder> &open, const 
 
 void RemindersColumnModel::regroup()
 {
-    const QList<Row> next = rows(visible(m_open), visible(m_completed), m_clock->now());
+    const QDateTime now = m_clock->now();
+    const QList<AppleReminder> shown = visible(m_open);
+    // Armed from the clock each time, so a shot that comes early only arms again.
+    const qint64 wait = now.msecsTo(nextBoundary(shown, now));
+    m_regroupTimer.start(int(std::clamp<qint64>(wait, 1, 24LL * 3600 * 1000)));
+
+    const QList<Row> next = rows(shown, visible(m_completed), now);
     if (next == m_rows)
         return;
     beginResetModel();
     m_rows = next;
     endResetModel();
+}
+
+QDateTime RemindersColumnModel::nextBoundary(const QList<AppleReminder> &open, const QDateTime &now)
+{
+    const QDate today = now.toLocalTime().date();
+    QDateTime next = today.addDays(1).startOfDay();
+    if (!next.isValid() || next <= now)
+        next = now.addSecs(3600);
+    for (const AppleReminder &r : open) {
+        // A timed reminder is overdue once its time has passed, so one millisecond after it.
+        if (r.hasDueTime && r.due && r.due->isValid() && *r.due >= now && r.due->addMSecs(1) < next)
+            next = r.due->addMSecs(1);
+    }
+    return next;
 }
 
 QList<AppleReminder> RemindersColumnModel::visible(const QList<AppleReminder> &all) const
@@ -245,14 +272,12 @@ void RemindersColumnModel::load()
 
 bool RemindersColumnModel::quickAdd(const QString &text)
 {
-    if (!canAdd(text))
+    if (!canAdd(text) || !m_bridge)
         return false;
-    if (m_bridge) {
-        ReminderDraft draft = m_bridge->newReminderDraft(targetListID(), text);
-        draft.hasDate = false;
-        m_bridge->saveReminder(draft);
-    }
-    return true;
+    ReminderDraft draft = m_bridge->newReminderDraft(targetListID(), text);
+    draft.hasDate = false;
+    // What was typed stays in the field until it is saved; the reason shows as the error line.
+    return m_bridge->saveReminder(draft);
 }
 
 ReminderDraft RemindersColumnModel::detailsDraft(const QString &text) const

@@ -498,7 +498,10 @@ std::optional<EventStore::Reminder> reminder(const QByteArray &text)
                     when = base.addSecs(icaldurationtype_as_int(t.duration));
             }
         }
-        r.alarms.append(when);
+        // An alert no moment can be given for (a relative one with nothing to count from) is
+        // not one the reminder can ring.
+        if (when.isValid())
+            r.alarms.append(when);
     }
 
     if (icalproperty *p = icalcomponent_get_first_property(todo, ICAL_URL_PROPERTY))
@@ -507,8 +510,20 @@ std::optional<EventStore::Reminder> reminder(const QByteArray &text)
 }
 
 QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder &r, const QString &uid,
-                         const QDateTime &now)
+                         const QDateTime &now, QString *error)
 {
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QByteArray();
+    };
+    // Checked before anything is built: a due date or an alert is written as given or not at all.
+    if (r.due && !r.due->localDateTime().isValid())
+        return fail(QStringLiteral("its due date isn't a date on the calendar."));
+    for (const QDateTime &at : r.alarms)
+        if (!at.isValid())
+            return fail(QStringLiteral("its alert time isn't a time on the calendar."));
+
     QMutexLocker locker(&icalLock());
     prepare();
     Owned root{parse(existing)};
@@ -553,10 +568,8 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
     std::optional<icaltimetype> due;
     if (r.due) {
         if (r.due->hour) {
-            const QDateTime local(QDate(r.due->year, r.due->month, r.due->day),
-                                  QTime(*r.due->hour, r.due->minute.value_or(0)));
-            if (local.isValid())
-                due = utcTime(local);
+            // A wall time a clock change skips is written as the first one after it.
+            due = utcTime(r.due->localDateTime());
         } else {
             due = dateOnly(r.due->year, r.due->month, r.due->day);
         }
@@ -608,8 +621,6 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
         icalcomponent_free(a);
     }
     for (const QDateTime &at : r.alarms) {
-        if (!at.isValid())
-            continue;
         icalcomponent *alarm = icalcomponent_new_valarm();
         icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
         icalcomponent_add_property(alarm, icalproperty_new_description(

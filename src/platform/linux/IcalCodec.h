@@ -39,8 +39,10 @@ QString uid(const QByteArray &text);
 
 // `reminder` written over the to-do in `existing` (or a new calendar object when `existing` is
 // empty or holds no to-do), keeping every property it does not set. `now` stamps the change.
+// A due date or an alert that names no moment writes nothing: the result is empty and `error`
+// says why, so a date is never dropped unseen.
 QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder &reminder, const QString &uid,
-                         const QDateTime &now);
+                         const QDateTime &now, QString *error = nullptr);
 
 // A new calendar object holding one timed event.
 QByteArray writeEvent(const EventStore::NewEvent &event, const QString &uid, const QDateTime &now);

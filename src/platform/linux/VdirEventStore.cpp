@@ -582,8 +582,10 @@ std::optional<EventStore::Error> VdirEventStore::saveReminder(Reminder &reminder
     if (!reminder.isCompleted)
         reminder.completionDate = {};
 
-    const QByteArray text = IcalCodec::writeReminder(existing, reminder, uid.isEmpty() ? newFileStem() : uid, now);
     QString why;
+    const QByteArray text = IcalCodec::writeReminder(existing, reminder, uid.isEmpty() ? newFileStem() : uid, now, &why);
+    if (text.isEmpty())
+        return error(QStringLiteral("the reminder couldn't be written: %1").arg(why));
     if (!JsonFile::writeAtomically(QDir(target->path).filePath(fileName), text, &why))
         return error(QStringLiteral("the reminder couldn't be written (%1).").arg(why));
     if (moving && !QFile::remove(current->path))

@@ -119,8 +119,11 @@ Item {
                             Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
                             Text {
                                 id: noEvents
+                                objectName: "noEventsText"
                                 visible: !pageModel.hasEvents
-                                text: "No events in the next 7 days."
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: pageModel.noEventsText
                                 font: AppFont.appFont(12, AppFont.Regular)
                                 color: Qt.rgba(1, 1, 1, 0.55)
                             }

@@ -33,36 +33,40 @@ Column {
                 loading: visible
                 anchors.verticalCenter: parent.verticalCenter
             }
-            SymbolIcon {
+            PlainButton {
                 visible: AppleNotesService.isConnected
                 anchors.verticalCenter: parent.verticalCenter
-                width: 14; height: 14
-                name: "arrow.clockwise"
-                color: Qt.rgba(1, 1, 1, 0.7)
-                opacity: AppleNotesService.isLoading ? 0.4 : 1
-                Accessible.role: Accessible.Button
-                Accessible.name: "Refresh the notes app"
-                TapHandler { enabled: !AppleNotesService.isLoading; onTapped: AppleNotesService.refresh() }
+                enabled: !AppleNotesService.isLoading
+                accessibleName: "Refresh the notes app"
+                onClicked: AppleNotesService.refresh()
+                SymbolIcon {
+                    implicitWidth: 14; implicitHeight: 14
+                    name: "arrow.clockwise"
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    opacity: AppleNotesService.isLoading ? 0.4 : 1
+                }
             }
-            Text {
+            PlainButton {
                 visible: AppleNotesService.isConnected
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Disconnect"
-                font: AppFont.appFont(11, AppFont.Medium)
-                color: Qt.rgba(1, 1, 1, 0.55)
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-                TapHandler { onTapped: AppleNotesService.disconnect() }
+                accessibleName: "Disconnect"
+                onClicked: AppleNotesService.disconnect()
+                Text {
+                    text: "Disconnect"
+                    font: AppFont.appFont(11, AppFont.Medium)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                }
             }
-            Text {
+            PlainButton {
                 visible: !AppleNotesService.isConnected
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Connect"
-                font: AppFont.appFont(12, AppFont.Semibold)
-                color: Qt.rgba(1, 1, 1, 0.85)
-                Accessible.role: Accessible.Button
-                Accessible.name: "Connect the notes app"
-                TapHandler { onTapped: AppleNotesService.connect() }
+                accessibleName: "Connect the notes app"
+                onClicked: AppleNotesService.connect()
+                Text {
+                    text: "Connect"
+                    font: AppFont.appFont(12, AppFont.Semibold)
+                    color: Qt.rgba(1, 1, 1, 0.85)
+                }
             }
         }
     }
@@ -80,16 +84,17 @@ Column {
 
     Repeater {
         model: cards
-        delegate: Item {
+        delegate: PlainButton {
             required property string noteId
             required property string title
             required property string preview
             required property string edited
             width: section.width
             height: cardColumn.implicitHeight + 28
-            Accessible.role: Accessible.Button
-            Accessible.name: title
-            Accessible.description: "Opens the note in the notes app"
+            focusRadius: 12
+            accessibleName: title.length > 0 ? title : "Untitled"
+            accessibleDescription: "Opens the note in the notes app"
+            onClicked: AppleNotesService.openNote(noteId)
             InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
             Column {
                 id: cardColumn
@@ -135,7 +140,6 @@ Column {
                     color: Qt.rgba(1, 1, 1, 0.55)
                 }
             }
-            TapHandler { onTapped: AppleNotesService.openNote(noteId) }
         }
     }
 }

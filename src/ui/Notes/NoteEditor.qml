@@ -73,23 +73,24 @@ Item {
         Item {
             width: parent.width
             height: doneButton.height
-            Row {
+            PlainButton {
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 5
-                Accessible.role: Accessible.Button
-                Accessible.name: "Delete"
-                SymbolIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 12; height: 12
-                    name: "trash"
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                accessibleName: "Delete"
+                onClicked: editor.notesModel.remove(editor.noteId)
+                Row {
+                    spacing: 5
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 12; height: 12
+                        name: "trash"
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                    }
+                    Text {
+                        text: "Delete"
+                        font: AppFont.appFont(12)
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                    }
                 }
-                Text {
-                    text: "Delete"
-                    font: AppFont.appFont(12)
-                    color: Qt.rgba(1, 1, 1, 0.6)
-                }
-                TapHandler { onTapped: editor.notesModel.remove(editor.noteId) }
             }
             BorderGlowButton {
                 id: doneButton

@@ -81,7 +81,7 @@ Item {
 
         Repeater {
             model: notesData
-            delegate: Item {
+            delegate: PlainButton {
                 required property string noteId
                 required property string title
                 required property string body
@@ -89,9 +89,10 @@ Item {
                 required property string edited
                 width: content.width
                 height: rowColumn.implicitHeight + 28
-                Accessible.role: Accessible.Button
-                Accessible.name: title
-                Accessible.description: "Opens the note"
+                focusRadius: 12
+                accessibleName: title
+                accessibleDescription: "Opens the note"
+                onClicked: notesData.open(noteId)
                 InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
                 Column {
                     id: rowColumn
@@ -125,7 +126,6 @@ Item {
                         color: Qt.rgba(1, 1, 1, 0.55)
                     }
                 }
-                TapHandler { onTapped: notesData.open(noteId) }
             }
         }
 

@@ -102,11 +102,15 @@ Rectangle {
         Row {
             spacing: 12
             FieldLabel { anchors.verticalCenter: parent.verticalCenter; text: "List" }
-            ComboBox {
+            ObsidianComboBox {
                 id: listPicker
+                objectName: "reminderListPicker"
+                anchors.verticalCenter: parent.verticalCenter
                 model: AppleCalendarBridge.reminderLists
                 textRole: "title"
                 valueRole: "id"
+                // With no list at all, the first reminder makes this one.
+                placeholder: count === 0 ? "Reminders" : ""
                 Accessible.name: "List"
                 Component.onCompleted: currentIndex = indexOfValue(editor.listID)
                 onActivated: editor.listID = currentValue
@@ -126,14 +130,24 @@ Rectangle {
                 visible: editor.hasDate
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
-                Button { text: "‹"; width: 28; onClicked: editor.stepDay(-1); Accessible.name: "Previous day" }
+                ObsidianButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "chevron.left"
+                    accessibleName: "Previous day"
+                    onClicked: editor.stepDay(-1)
+                }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: editor.dayText
                     font: AppFont.appFont(13)
                     color: "white"
                 }
-                Button { text: "›"; width: 28; onClicked: editor.stepDay(1); Accessible.name: "Next day" }
+                ObsidianButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "chevron.right"
+                    accessibleName: "Next day"
+                    onClicked: editor.stepDay(1)
+                }
             }
         }
 
@@ -152,18 +166,18 @@ Rectangle {
                 visible: editor.hasDate && editor.hasTime
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                SpinBox {
+                ObsidianSpinBox {
+                    objectName: "reminderHourBox"
                     from: 0; to: 23
                     value: editor.hour
-                    editable: true
                     onValueModified: editor.hour = value
                     Accessible.name: "Hour"
                 }
-                SpinBox {
+                ObsidianSpinBox {
+                    objectName: "reminderMinuteBox"
                     from: 0; to: 59
+                    pad: true
                     value: editor.minute
-                    editable: true
-                    textFromValue: (v) => (v < 10 ? "0" : "") + v
                     onValueModified: editor.minute = value
                     Accessible.name: "Minute"
                 }
@@ -246,26 +260,32 @@ Rectangle {
         Item {
             width: form.width
             height: saveButton.height
-            Row {
+            PlainButton {
                 visible: editor.isExisting
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 5
-                Accessible.role: Accessible.Button
-                Accessible.name: "Delete"
-                SymbolIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 12; height: 12
-                    name: "trash"
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                accessibleName: "Delete"
+                onClicked: confirmDelete.open()
+                Row {
+                    spacing: 5
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 12; height: 12
+                        name: "trash"
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                    }
+                    Text { text: "Delete"; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.6) }
                 }
-                Text { text: "Delete"; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.6) }
-                TapHandler { onTapped: confirmDelete.open() }
             }
             Row {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
-                Button { text: "Cancel"; onClicked: sheet.done() }
+                ObsidianButton {
+                    objectName: "reminderCancelButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Cancel"
+                    onClicked: sheet.done()
+                }
                 BorderGlowButton {
                     id: saveButton
                     accent: sheet.accent
@@ -309,9 +329,10 @@ Rectangle {
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                Button { text: "Cancel"; onClicked: confirmDelete.close() }
-                Button {
+                ObsidianButton { text: "Cancel"; onClicked: confirmDelete.close() }
+                ObsidianButton {
                     text: "Delete"
+                    textColor: "#ff6b6b"
                     onClicked: {
                         editor.deleteReminder()
                         confirmDelete.close()

@@ -26,29 +26,32 @@ Item {
 
     InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
 
-    SymbolIcon {
+    PlainButton {
         id: check
         x: 12; y: 12
         width: 16; height: 16
-        name: row.isCompleted ? "checkmark.circle.fill" : "circle"
-        color: row.isCompleted ? row.tint : Qt.rgba(1, 1, 1, 0.4)
-        Accessible.role: Accessible.Button
-        Accessible.name: row.isCompleted ? "Mark " + row.title + " as not completed" : "Complete " + row.title
-        SarvelToolTip { shown: checkHover.hovered; text: row.isCompleted ? "Mark as not completed" : "Mark as completed" }
-        HoverHandler { id: checkHover }
-        TapHandler { onTapped: row.columnModel.setCompleted(row.reminderId, !row.isCompleted) }
+        focusRadius: 8
+        accessibleName: row.isCompleted ? "Mark " + row.title + " as not completed" : "Complete " + row.title
+        SarvelToolTip { shown: check.hovered; text: row.isCompleted ? "Mark as not completed" : "Mark as completed" }
+        onClicked: row.columnModel.setCompleted(row.reminderId, !row.isCompleted)
+        SymbolIcon {
+            anchors.fill: parent
+            name: row.isCompleted ? "checkmark.circle.fill" : "circle"
+            color: row.isCompleted ? row.tint : Qt.rgba(1, 1, 1, 0.4)
+        }
     }
 
-    Item {
+    PlainButton {
         id: details
         x: check.x + check.width + 12
         y: 12
         width: row.width - x - 12
         height: texts.implicitHeight
-        Accessible.role: Accessible.Button
-        Accessible.name: row.title
-        Accessible.description: "Opens the reminder's details"
-        TapHandler { onTapped: row.openRequested(row.reminderId) }
+        accessibleName: row.title
+        accessibleDescription: "Opens the reminder's details"
+        onClicked: row.openRequested(row.reminderId)
+        // The context menu from the keyboard, too.
+        Keys.onMenuPressed: contextMenu.popup(details, 0, details.height)
         TapHandler {
             acceptedButtons: Qt.RightButton
             onTapped: contextMenu.popup()
@@ -121,14 +124,14 @@ Item {
         }
     }
 
-    Menu {
+    ObsidianMenu {
         id: contextMenu
-        MenuItem { text: "Edit…"; onTriggered: row.openRequested(row.reminderId) }
-        MenuItem {
+        ObsidianMenuItem { text: "Edit…"; onTriggered: row.openRequested(row.reminderId) }
+        ObsidianMenuItem {
             text: row.isCompleted ? "Mark as Not Completed" : "Mark as Completed"
             onTriggered: row.columnModel.setCompleted(row.reminderId, !row.isCompleted)
         }
-        MenuSeparator {}
-        MenuItem { text: "Delete"; onTriggered: row.columnModel.remove(row.reminderId) }
+        ObsidianMenuSeparator {}
+        ObsidianMenuItem { text: "Delete"; destructive: true; onTriggered: row.columnModel.remove(row.reminderId) }
     }
 }

@@ -44,18 +44,32 @@ Item {
                 title: "REMINDERS"
                 count: column.hasAccess ? remindersModel.headerCount : 0
             }
-            Text {
+            PlainButton {
                 id: listMenuLabel
+                objectName: "reminderListMenuButton"
                 visible: column.hasAccess
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: remindersModel.filterTitle + "  ▾"
-                textFormat: Text.PlainText
-                font: AppFont.appFont(12, AppFont.Semibold)
-                color: "white"
-                Accessible.role: Accessible.ButtonMenu
-                Accessible.name: "Reminders list"
-                TapHandler { onTapped: listMenu.popup(listMenuLabel, 0, listMenuLabel.height) }
+                accessibleRole: Accessible.ButtonMenu
+                accessibleName: "Reminders list"
+                accessibleDescription: remindersModel.filterTitle
+                onClicked: listMenu.popup(listMenuLabel, listMenuLabel.width - listMenu.width, listMenuLabel.height + 4)
+                Row {
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: remindersModel.filterTitle
+                        textFormat: Text.PlainText
+                        font: AppFont.appFont(12, AppFont.Semibold)
+                        color: "white"
+                    }
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 9; height: 9
+                        name: "chevron.up.chevron.down"
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                    }
+                }
             }
         }
 
@@ -107,70 +121,74 @@ Item {
                 background: null
                 onAccepted: column.quickAdd()
             }
-            SymbolIcon {
+            PlainButton {
                 id: detailsButton
+                objectName: "reminderDetailsButton"
                 anchors.right: addButton.left
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
                 width: 14; height: 14
-                name: "slider.horizontal.3"
-                color: Qt.rgba(1, 1, 1, 0.6)
-                Accessible.role: Accessible.Button
-                Accessible.name: "New reminder with details"
-                SarvelToolTip { shown: detailsHover.hovered; text: "New reminder with details" }
-                HoverHandler { id: detailsHover }
-                TapHandler {
-                    onTapped: {
-                        const draft = remindersModel.detailsDraft(column.newReminder)
-                        column.newReminder = ""
-                        column.openEditor(draft)
-                    }
+                accessibleName: "New reminder with details"
+                SarvelToolTip { shown: detailsButton.hovered; text: "New reminder with details" }
+                onClicked: {
+                    const draft = remindersModel.detailsDraft(column.newReminder)
+                    column.newReminder = ""
+                    column.openEditor(draft)
+                }
+                SymbolIcon {
+                    anchors.fill: parent
+                    name: "slider.horizontal.3"
+                    color: Qt.rgba(1, 1, 1, 0.6)
                 }
             }
-            SymbolIcon {
+            PlainButton {
                 id: addButton
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 width: 18; height: 18
-                name: "plus.circle.fill"
-                color: column.accent
+                focusRadius: 9
                 enabled: remindersModel.canAdd(column.newReminder)
                 opacity: enabled ? 1 : 0.4
-                Accessible.role: Accessible.Button
-                Accessible.name: "Add reminder"
-                TapHandler { onTapped: column.quickAdd() }
+                accessibleName: "Add reminder"
+                onClicked: column.quickAdd()
+                SymbolIcon {
+                    anchors.fill: parent
+                    name: "plus.circle.fill"
+                    color: column.accent
+                }
             }
         }
 
-        Row {
+        PlainButton {
             visible: column.hasAccess
-            spacing: 8
-            Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 14; height: 14; radius: 4
-                color: AppleCalendarBridge.showsCompletedReminders ? column.accent : "transparent"
-                border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.35)
-                SymbolIcon {
-                    anchors.centerIn: parent
-                    visible: AppleCalendarBridge.showsCompletedReminders
-                    width: 9; height: 9
-                    name: "checkmark"
-                    color: "white"
+            accessibleRole: Accessible.CheckBox
+            accessibleName: "Show completed (last 30 days)"
+            checked: AppleCalendarBridge.showsCompletedReminders
+            focusRadius: 4
+            onClicked: AppleCalendarBridge.showsCompletedReminders = !AppleCalendarBridge.showsCompletedReminders
+            Row {
+                spacing: 8
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 14; height: 14; radius: 4
+                    color: AppleCalendarBridge.showsCompletedReminders ? column.accent : "transparent"
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.35)
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        visible: AppleCalendarBridge.showsCompletedReminders
+                        width: 9; height: 9
+                        name: "checkmark"
+                        color: "white"
+                    }
                 }
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Show completed (last 30 days)"
-                font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.55)
-            }
-            Accessible.role: Accessible.CheckBox
-            Accessible.name: "Show completed (last 30 days)"
-            Accessible.checked: AppleCalendarBridge.showsCompletedReminders
-            TapHandler {
-                onTapped: AppleCalendarBridge.showsCompletedReminders = !AppleCalendarBridge.showsCompletedReminders
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Show completed (last 30 days)"
+                    font: AppFont.appFont(11)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                }
             }
         }
 
@@ -279,13 +297,14 @@ Item {
         }
     }
 
-    Menu {
+    ObsidianMenu {
         id: listMenu
-        MenuItem { text: "All Lists"; onTriggered: remindersModel.listFilter = "" }
-        MenuSeparator {}
+        objectName: "reminderListMenu"
+        ObsidianMenuItem { text: "All Lists"; onTriggered: remindersModel.listFilter = "" }
+        ObsidianMenuSeparator {}
         Instantiator {
             model: AppleCalendarBridge.reminderLists
-            delegate: MenuItem {
+            delegate: ObsidianMenuItem {
                 required property var modelData
                 text: modelData.title
                 onTriggered: remindersModel.listFilter = modelData.id
@@ -293,13 +312,14 @@ Item {
             onObjectAdded: (index, object) => listMenu.insertItem(index + 2, object)
             onObjectRemoved: (index, object) => listMenu.removeItem(object)
         }
-        MenuSeparator {}
-        MenuItem { text: "New List…"; onTriggered: newListPopup.open() }
+        ObsidianMenuSeparator {}
+        ObsidianMenuItem { text: "New List…"; onTriggered: newListPopup.open() }
     }
 
     // The new-list prompt.
     Popup {
         id: newListPopup
+        objectName: "newListPrompt"
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -308,6 +328,7 @@ Item {
         width: 360
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: listName.text = ""
+        onOpened: listName.forceActiveFocus()
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
         background: Rectangle {
             radius: 16
@@ -319,24 +340,30 @@ Item {
             spacing: 12
             Text { text: "New List"; font: AppFont.appFont(15, AppFont.Bold); color: "white" }
             Text { text: "Adds a new reminder list."; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.6) }
-            TextField {
+            ObsidianTextField {
                 id: listName
                 width: parent.width
                 placeholderText: "List name"
-                font: AppFont.appFont(13)
-                color: "white"
+                Accessible.name: "List name"
                 onAccepted: createButton.clicked()
             }
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                Button { text: "Cancel"; onClicked: newListPopup.close() }
-                Button {
+                ObsidianButton { text: "Cancel"; onClicked: newListPopup.close() }
+                BorderGlowButton {
                     id: createButton
-                    text: "Create"
+                    accent: column.accent
+                    isProminent: true
                     onClicked: {
                         remindersModel.createList(listName.text)
                         newListPopup.close()
+                    }
+                    Text {
+                        text: "Create"
+                        leftPadding: 16; rightPadding: 16; topPadding: 7; bottomPadding: 7
+                        font: AppFont.appFont(13, AppFont.Bold)
+                        color: "white"
                     }
                 }
             }

@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QLocale>
+#include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -157,6 +159,49 @@ TEST(RemindersColumn, RowsCarryTheFlagsARowDraws)
     clock.advanceSeconds(1);
     column.regroup();
     EXPECT_EQ(column.index(0).data(RemindersColumnModel::GroupRole).toString(), "Overdue");
+}
+
+// While the column is shown, one shot at the next moment a row changes group regroups it: just
+// past a due time, and at midnight.
+TEST(RemindersColumn, RegroupsByItselfAcrossADueTimeAndMidnight)
+{
+    const QDate today = now.date();
+    ManualClock clock(QDateTime(today, QTime(12, 59)));
+    RemindersColumnModel column(nullptr, &clock);
+    column.setReminders({reminder("lab", QDateTime(today, QTime(13, 0)), true), reminder("essay", today.startOfDay()),
+                         reminder("quiz", today.addDays(1).startOfDay())},
+                        {}, {}, std::nullopt);
+    auto groupOf = [&](const QString &id) {
+        for (int i = 0; i < column.rowCount(); ++i)
+            if (column.index(i).data(RemindersColumnModel::IdRole).toString() == id)
+                return column.index(i).data(RemindersColumnModel::GroupRole).toString();
+        return QString();
+    };
+    ASSERT_EQ(groupOf("lab"), "Today");
+
+    auto *shot = column.findChild<QTimer *>(QStringLiteral("regroupTimer"));
+    ASSERT_TRUE(shot);
+    ASSERT_TRUE(shot->isActive());
+    EXPECT_TRUE(shot->isSingleShot());
+    EXPECT_EQ(shot->interval(), 60 * 1000 + 1); // just past 13:00
+    // The clock steps past 13:00 and the shot comes (made due now rather than waited for).
+    QSignalSpy reset(&column, &QAbstractItemModel::modelReset);
+    clock.advance(60 * 1000 + 1);
+    shot->start(0);
+    ASSERT_TRUE(reset.wait(2000));
+    EXPECT_EQ(groupOf("lab"), "Overdue");
+    EXPECT_EQ(groupOf("essay"), "Today");
+    EXPECT_EQ(groupOf("quiz"), "Upcoming");
+
+    // Next, midnight.
+    ASSERT_TRUE(shot->isActive());
+    EXPECT_EQ(shot->interval(), QDateTime(today, QTime(13, 0)).msecsTo(today.addDays(1).startOfDay()) - 1);
+    reset.clear();
+    clock.set(today.addDays(1).startOfDay());
+    shot->start(0);
+    ASSERT_TRUE(reset.wait(2000));
+    EXPECT_EQ(groupOf("essay"), "Overdue");
+    EXPECT_EQ(groupOf("quiz"), "Today");
 }
 
 class RemindersColumnBridgeTest : public CalendarFixture

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// A pop-up picker on the dark surfaces: a faint plate with the chosen entry, and a dark list that
+// drops down with the entry under the pointer lit. `placeholder` shows while nothing is chosen.
+ComboBox {
+    id: combo
+    property string placeholder
+    font: AppFont.appFont(13)
+    implicitHeight: 32
+    implicitWidth: Math.max(140, labelText.implicitWidth + 10 + 28)
+    background: Rectangle {
+        radius: 8
+        color: Qt.rgba(1, 1, 1, combo.hovered ? 0.09 : 0.06)
+        border.width: 1
+        border.color: combo.visualFocus ? Qt.rgba(1, 1, 1, 0.4) : Qt.rgba(1, 1, 1, 0.12)
+    }
+    contentItem: Text {
+        id: labelText
+        leftPadding: 10
+        rightPadding: 28
+        text: combo.currentIndex >= 0 ? combo.displayText : combo.placeholder
+        textFormat: Text.PlainText
+        font: combo.font
+        color: combo.currentIndex >= 0 ? "white" : Qt.rgba(1, 1, 1, 0.55)
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    indicator: SymbolIcon {
+        x: combo.width - width - 10
+        anchors.verticalCenter: parent.verticalCenter
+        width: 10; height: 10
+        name: "chevron.up.chevron.down"
+        color: Qt.rgba(1, 1, 1, 0.6)
+    }
+    delegate: ItemDelegate {
+        id: entry
+        required property int index
+        width: ListView.view ? ListView.view.width : combo.width
+        height: 28
+        highlighted: combo.highlightedIndex === index
+        contentItem: Text {
+            leftPadding: 6
+            text: combo.textAt(entry.index)
+            textFormat: Text.PlainText
+            font: combo.font
+            color: "white"
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 6
+            color: entry.highlighted ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+        }
+    }
+    popup: Popup {
+        y: combo.height + 4
+        width: Math.max(combo.width, 160)
+        height: Math.min(list.contentHeight + topPadding + bottomPadding, 320)
+        padding: 4
+        contentItem: ListView {
+            id: list
+            clip: true
+            model: combo.popup.visible ? combo.delegateModel : null
+            currentIndex: combo.highlightedIndex
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+        background: Rectangle {
+            radius: 10
+            color: "#1c1b22"
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+        }
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// One entry of an ObsidianMenu: white text, lit under the pointer or the keyboard.
+MenuItem {
+    id: item
+    property bool destructive: false
+    implicitHeight: 28
+    implicitWidth: Math.max(180, label.implicitWidth + 16)
+    contentItem: Text {
+        id: label
+        leftPadding: 8
+        rightPadding: 8
+        text: item.text
+        textFormat: Text.PlainText
+        font: AppFont.appFont(13)
+        color: item.destructive ? "#ff6b6b" : "white"
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: 6
+        color: item.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+    }
+}
