@@ -184,6 +184,19 @@ struct Walk
                 return;
             }
         }
+        // Wrapped lines taller than their box spill below it; they are cut where something clips.
+        const qreal contentHeight = t->property("contentHeight").toReal();
+        if (t->property("wrapMode").toInt() != 0 && contentHeight > t->height() + 1.5) {
+            for (const QQuickItem *i = t; i; i = i->parentItem()) {
+                if (i->clip()) {
+                    faults << QStringLiteral("text cut: taller than its box (%1 > %2) under a clip: ")
+                                      .arg(contentHeight)
+                                      .arg(t->height())
+                                  + describe(t);
+                    return;
+                }
+            }
+        }
         // A single line wider than its box spills; it is cut where something clips it.
         const qreal contentWidth = t->property("contentWidth").toReal();
         if (contentWidth > t->width() + 1.5 && t->property("wrapMode").toInt() == 0) {
@@ -255,6 +268,10 @@ struct Walk
         if (shown(item)) {
             if (inherits(item, "QQuickText"))
                 textItem(item, window);
+            // The handwritten titles and the word-by-word reveal draw their text themselves.
+            else if ((inherits(item, "SignatureText") || typeChain(item).contains(QLatin1String("TextGenerateEffect")))
+                     && sceneRect(item).intersects(window))
+                texts << plain(item->property("text").toString());
             if (inherits(item, "QQuickControl"))
                 control(item);
             if (isCard(item, options))

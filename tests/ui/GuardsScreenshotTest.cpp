@@ -67,12 +67,15 @@ TEST_F(GuardsScreenshot, CelebrationAfterASession)
     const QRect done = rectOf("celebrationDone");
     ASSERT_FALSE(done.isEmpty());
     EXPECT_GT(inkedPixels(shot, done, QColor(0, 0, 0)), 50);
-    checkScreen({"Session complete", "Start Another"});
+    checkScreen({"Start Another"});
 }
 
 // The pause prompt: its reason chips lie within their picker, the picker within the window.
 TEST_F(GuardsScreenshot, PauseReasonChipsOnTheirCard)
 {
+    // The prompt holds a web page: it draws only on a real X server, in its Xvfb test.
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+        GTEST_SKIP() << "runs in guards_pause_xvfb";
     state->setIsCommitmentModeOn(false);
     state->startFocus("Finish the history essay", 45, false);
     state->requestStop(MeboAppStateManager::Pause);

@@ -93,7 +93,8 @@ TEST_F(SetupScreens, Editor)
         QSignalSpy counted(grid, SIGNAL(countChanged()));
         ASSERT_TRUE(counted.wait(10000));
     }
-    EXPECT_EQ(grid->property("count").toInt(), 5);
+    // Every app of the fixture's applications folder.
+    EXPECT_EQ(grid->property("count").toInt(), 6);
     const QImage shot = shoot("lineup-editor");
     EXPECT_GT(inkedPixels(shot, rectOf("lineupGrid"), QColor(8, 8, 11)), 400);
 }
@@ -215,7 +216,8 @@ TEST_F(SetupScreens, FocusPageScrolled)
         EXPECT_FALSE(heroNow.intersects(columnNow)) << "hero and column stand side by side";
         const QRectF header = sceneRect(named("focusHeader"));
         EXPECT_GE(columnNow.top(), header.bottom() - 1) << "at 300 the column is still below the header";
-        checkScreen({"Deep work session with an optional distraction shield.", "Start Focus", "e.g. Write the introduction for my history paper"});
+        // The set-up card's own texts are scrolled under the header by now.
+        checkScreen({"Deep work session with an optional distraction shield."});
 
         // Far down, the cards pass under the header and fade out there.
         scroller->setProperty("contentY", 900);

@@ -33,13 +33,13 @@ Rectangle {
                 font: AppFont.appFont(16, AppFont.Bold)
                 color: "white"
             }
-            Button {
+            SheetButton {
                 id: doneButton
                 objectName: "sheetDone"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: sheet.tilesModel ? sheet.tilesModel.doneText : ""
-                highlighted: true
+                prominent: true
                 onClicked: sheet.done()
             }
         }
