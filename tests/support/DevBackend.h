@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtEndian>
 
 // The local backend process for the tests that run end to end: started on a free port with its
 // data in a folder of its own, and named to the application through the backend address and
@@ -127,3 +131,25 @@ private:
     QTemporaryDir m_data;
     QProcess m_process;
 };
+
+// The code an authenticator app shows now for `secret` (RFC 6238: SHA-1, 30 s, 6 digits).
+inline QString totpNow(const QString &secret)
+{
+    QByteArray key;
+    int buffer = 0, bits = 0;
+    for (QChar ch : secret) {
+        buffer = (buffer << 5) | (ch.isUpper() ? ch.unicode() - 'A' : ch.unicode() - '2' + 26);
+        bits += 5;
+        if (bits >= 8) {
+            key.append(char((buffer >> (bits - 8)) & 0xff));
+            bits -= 8;
+        }
+    }
+    QByteArray counter(8, '\0');
+    qToBigEndian<quint64>(quint64(QDateTime::currentSecsSinceEpoch() / 30), counter.data());
+    const QByteArray mac = QMessageAuthenticationCode::hash(counter, key, QCryptographicHash::Sha1);
+    const int o = mac.at(19) & 0x0f;
+    const quint32 bin = (quint32(uchar(mac[o]) & 0x7f) << 24) | (quint32(uchar(mac[o + 1])) << 16)
+        | (quint32(uchar(mac[o + 2])) << 8) | quint32(uchar(mac[o + 3]));
+    return QStringLiteral("%1").arg(bin % 1000000, 6, 10, QLatin1Char('0'));
+}

@@ -15,34 +15,6 @@ namespace {
 const QString kSecret = QStringLiteral("test-signing-secret");
 const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
 
-QByteArray fromBase32(const QString &s)
-{
-    QByteArray out;
-    int buffer = 0, bits = 0;
-    for (QChar ch : s) {
-        const int v = ch.isUpper() ? ch.unicode() - 'A' : ch.unicode() - '2' + 26;
-        buffer = (buffer << 5) | v;
-        bits += 5;
-        if (bits >= 8) {
-            out.append(char((buffer >> (bits - 8)) & 0xff));
-            bits -= 8;
-        }
-    }
-    return out;
-}
-
-// RFC 6238 (SHA-1, 30 s, 6 digits), as an authenticator app computes it.
-QString totpNow(const QString &secret)
-{
-    QByteArray counter(8, '\0');
-    qToBigEndian<quint64>(quint64(QDateTime::currentSecsSinceEpoch() / 30), counter.data());
-    const QByteArray mac = QMessageAuthenticationCode::hash(counter, fromBase32(secret), QCryptographicHash::Sha1);
-    const int o = mac.at(19) & 0x0f;
-    const quint32 bin = (quint32(uchar(mac[o]) & 0x7f) << 24) | (quint32(uchar(mac[o + 1])) << 16)
-        | (quint32(uchar(mac[o + 2])) << 8) | quint32(uchar(mac[o + 3]));
-    return QStringLiteral("%1").arg(bin % 1000000, 6, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 class AuthDevBackendTest : public AuthTest

@@ -31,32 +31,6 @@ struct Answer
     QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
 };
 
-QByteArray fromBase32(const QString &s)
-{
-    QByteArray out;
-    int buffer = 0, bits = 0;
-    for (QChar ch : s) {
-        buffer = (buffer << 5) | (ch.isUpper() ? ch.unicode() - 'A' : ch.unicode() - '2' + 26);
-        bits += 5;
-        if (bits >= 8) {
-            out.append(char((buffer >> (bits - 8)) & 0xff));
-            bits -= 8;
-        }
-    }
-    return out;
-}
-
-QString totpNow(const QString &secret)
-{
-    QByteArray counter(8, '\0');
-    qToBigEndian<quint64>(quint64(QDateTime::currentSecsSinceEpoch() / 30), counter.data());
-    const QByteArray mac = QMessageAuthenticationCode::hash(counter, fromBase32(secret), QCryptographicHash::Sha1);
-    const int o = mac.at(19) & 0x0f;
-    const quint32 bin = (quint32(uchar(mac[o]) & 0x7f) << 24) | (quint32(uchar(mac[o + 1])) << 16)
-        | (quint32(uchar(mac[o + 2])) << 8) | quint32(uchar(mac[o + 3]));
-    return QStringLiteral("%1").arg(bin % 1000000, 6, 10, QLatin1Char('0'));
-}
-
 QString wrong(const QString &code)
 {
     return QStringLiteral("%1").arg((code.toInt() + 1) % 1000000, 6, 10, QLatin1Char('0'));
