@@ -190,7 +190,7 @@ Item {
             text: parent.value
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            font: AppFont.appFont(13, AppFont.SemiBold)
+            font: AppFont.appFont(13, AppFont.Semibold)
             color: "white"
         }
     }

@@ -33,7 +33,7 @@ Item {
             width: parent.width
             text: row.title
             elide: Text.ElideRight
-            font: AppFont.appFont(13, AppFont.SemiBold)
+            font: AppFont.appFont(13, AppFont.Semibold)
             color: "white"
         }
         Text {

@@ -52,7 +52,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font: AppFont.appFont(10, AppFont.SemiBold)
+                    font: AppFont.appFont(10, AppFont.Semibold)
                     color: "white"
                 }
             }

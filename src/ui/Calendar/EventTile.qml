@@ -30,7 +30,7 @@ Item {
                 maximumLineCount: tile.tileData.titleLines
                 wrapMode: Text.WordWrap
                 elide: Text.ElideRight
-                font: AppFont.appFont(10, AppFont.SemiBold)
+                font: AppFont.appFont(10, AppFont.Semibold)
                 color: "white"
             }
             Text {

@@ -254,14 +254,14 @@ Item {
                                         wrapMode: Text.WordWrap
                                         elide: Text.ElideRight
                                         verticalAlignment: Text.AlignTop
-                                        font: AppFont.appFont(13, AppFont.SemiBold)
+                                        font: AppFont.appFont(13, AppFont.Semibold)
                                         color: "white"
                                     }
                                     Text {
                                         width: parent.width
                                         text: dueText
                                         elide: Text.ElideRight
-                                        font: AppFont.appFont(11, isOverdue ? AppFont.SemiBold : AppFont.Regular)
+                                        font: AppFont.appFont(11, isOverdue ? AppFont.Semibold : AppFont.Regular)
                                         color: isOverdue ? SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45) : Qt.rgba(1, 1, 1, 0.55)
                                     }
                                 }

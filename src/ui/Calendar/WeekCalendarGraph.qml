@@ -84,7 +84,7 @@ Column {
                                 text: chip.model.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                font: AppFont.appFont(10, AppFont.SemiBold)
+                                font: AppFont.appFont(10, AppFont.Semibold)
                                 color: "white"
                             }
                             MouseArea { id: chipHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }

@@ -1,0 +1,143 @@
+// Every `Type.Name` our QML reads (an enum value such as `AppFont.Semibold` or `Text.PlainText`)
+// names something the type has. A misspelt one is undefined at run time: QML only passes
+// `undefined` on, so a font falls back to its default weight and nothing says why.
+#include <QDirIterator>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The QML text without its comments and string literals, so prose and addresses are not read as
+// names.
+QString codeOnly(const QString &source)
+{
+    QString out;
+    out.reserve(source.size());
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source.at(i);
+        const QChar next = i + 1 < source.size() ? source.at(i + 1) : QChar();
+        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+            while (i < source.size() && source.at(i) != QLatin1Char('\n'))
+                ++i;
+            out += QLatin1Char('\n');
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = source.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? source.size() : end + 1;
+            out += QLatin1Char(' ');
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) {
+            for (++i; i < source.size() && source.at(i) != c; ++i)
+                if (source.at(i) == QLatin1Char('\\'))
+                    ++i;
+            out += QLatin1String("\"\"");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct Reads
+{
+    QString imports;
+    QStringList names;
+};
+
+// The import lines of a QML file and the capitalised `Type.Name` pairs it reads.
+Reads readsOf(const QString &source)
+{
+    static const QRegularExpression importLine(QStringLiteral("^\\s*import\\s[^\\n]*$"),
+                                               QRegularExpression::MultilineOption);
+    static const QRegularExpression typeName(QStringLiteral("(?<![\\w.])([A-Z]\\w*)\\.([A-Z]\\w*)\\b(?!\\s*[{:])"));
+    Reads reads;
+    QString code = codeOnly(source);
+    // The import lines keep their strings (a folder's path); the rest is read without them.
+    for (auto m = importLine.globalMatch(source); m.hasNext();)
+        reads.imports += m.next().captured(0).trimmed() + QLatin1Char('\n');
+    code.remove(importLine);
+    QSet<QString> seen;
+    for (auto m = typeName.globalMatch(code); m.hasNext();) {
+        const QString name = m.next().captured(0);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            reads.names << name;
+        }
+    }
+    return reads;
+}
+
+// The names of `reads` that the types they belong to lack, read in a small component with the
+// file's own imports, placed beside the file so its folder's types resolve as in the file.
+QStringList unknownNames(QQmlEngine &engine, const QString &path, const Reads &reads)
+{
+    QByteArray body = reads.imports.toUtf8() + "QtObject {\n";
+    for (qsizetype i = 0; i < reads.names.size(); ++i)
+        body += "    property string n" + QByteArray::number(i) + ": typeof(" + reads.names.at(i).toUtf8() + ")\n";
+    body += "}\n";
+    QQmlComponent component(&engine);
+    component.setData(body, QUrl::fromLocalFile(path + QStringLiteral(".names-check.qml")));
+    std::unique_ptr<QObject> probe(component.create());
+    if (!probe)
+        return {QStringLiteral("could not read the names of ") + path + QStringLiteral(": ") + component.errorString()};
+    QStringList unknown;
+    for (qsizetype i = 0; i < reads.names.size(); ++i) {
+        // A name whose type the imports do not give stays empty (an id or an alias): only a
+        // type that is there and lacks the name counts.
+        if (probe->property(("n" + QByteArray::number(i)).constData()).toString() == QLatin1String("undefined"))
+            unknown << reads.names.at(i);
+    }
+    return unknown;
+}
+
+} // namespace
+
+TEST(QmlNames, TheReaderFindsEnumValuesAndSkipsProseAndHandlers)
+{
+    const Reads reads = readsOf(QStringLiteral(
+        "import QtQuick\nimport Sarvel\n"
+        "Text {\n"
+        "    // AppFont.InAComment is prose\n"
+        "    text: \"Account.Settings in a string\"\n"
+        "    font: AppFont.appFont(10, AppFont.SemiBold)\n"
+        "    textFormat: Text.PlainText\n"
+        "    Keys.onEscapePressed: model.cancel()\n"
+        "    Accessible.Role: 1\n"
+        "}\n"));
+    EXPECT_EQ(reads.imports, "import QtQuick\nimport Sarvel\n");
+    EXPECT_EQ(reads.names, QStringList({"AppFont.SemiBold", "Text.PlainText"}));
+}
+
+TEST(QmlNames, EveryTypeNameOurQmlReadsExists)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    // The check itself: a misspelt weight is found, a right one is not.
+    const QString here = QStringLiteral(SARVEL_SOURCE_DIR "/src/ui/DesignSystem/Probe");
+    EXPECT_EQ(unknownNames(engine, here, readsOf("import QtQml\nimport Sarvel\nQtObject { property int w: AppFont.SemiBold + AppFont.Semibold }")),
+              QStringList{"AppFont.SemiBold"});
+
+    QStringList unknown;
+    int files = 0;
+    for (QDirIterator it(QStringLiteral(SARVEL_SOURCE_DIR "/src/ui"), {QStringLiteral("*.qml")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        const Reads reads = readsOf(QString::fromUtf8(file.readAll()));
+        ++files;
+        if (reads.names.isEmpty())
+            continue;
+        const QString shortPath = path.section(QStringLiteral("/src/ui/"), 1);
+        for (const QString &name : unknownNames(engine, path, reads))
+            unknown << shortPath + QStringLiteral(": ") + name;
+    }
+    EXPECT_GT(files, 50);
+    EXPECT_TRUE(unknown.isEmpty()) << qPrintable(unknown.join(QLatin1Char('\n')));
+}
