@@ -1,4 +1,5 @@
 #include "AppFont.h"
+#include "ScreenCheck.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -70,5 +71,15 @@ TEST(GalleryScreenshot, EveryComponentDraws)
         EXPECT_GT(ink, 80) << qPrintable(item->objectName()) << " drew nothing";
         ++checked;
     }
-    EXPECT_GE(checked, 15);
+    EXPECT_GE(checked, 16);
+
+    // Every tile's caption is shown whole, no piece stands outside its card and no control wears
+    // the stock style: the dark controls are the design system's own.
+    const QStringList faults = ScreenCheck::faults(
+        view.contentItem(),
+        {"Colour tokens", "Tab themes", "Adaptive glass, liquid glass", "Obsidian cards with bento glow", "Glass box",
+         "Border trace confirm", "Dark controls", "Border glow buttons", "Glass switch", "Glass pill and rim light",
+         "Quiet action, divider, symbols", "Page header and word reveal", "Logo trace loader", "Signature title",
+         "Scroll reveal and gradual blur", "Cancel", "Paste your token", "School", "Access token"});
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 }

@@ -129,12 +129,12 @@ Item {
                     Row {
                         anchors.right: parent.right
                         spacing: 8
-                        SheetButton {
+                        ObsidianButton {
                             objectName: "cancelLink"
                             text: "Cancel"
                             onClicked: sheetModel.cancel()
                         }
-                        SheetButton {
+                        ObsidianButton {
                             id: submit
                             objectName: "submitLink"
                             text: sheetModel.submitTitle
@@ -169,7 +169,7 @@ Item {
             font: AppFont.appFont(12, AppFont.Semibold)
             color: "white"
         }
-        SheetTextField {
+        ObsidianTextField {
             objectName: "linkField"
             width: field.width
             placeholderText: field.placeholder

@@ -122,6 +122,29 @@ Rectangle {
                 }
             }
             Tile {
+                title: "Dark controls"; key: "controls"; width: 380; height: 170
+                Column {
+                    spacing: 8
+                    Row {
+                        spacing: 8
+                        ObsidianButton { text: "Cancel" }
+                        ObsidianButton { text: "Link"; prominent: true }
+                        ObsidianButton { text: "Link"; prominent: true; enabled: false }
+                        ObsidianButton { symbol: "chevron.right"; accessibleName: "Next day" }
+                    }
+                    Row {
+                        spacing: 8
+                        ObsidianTextField { width: 180; placeholderText: "Paste your token" }
+                        ObsidianSpinBox { from: 0; to: 59; value: 5; pad: true }
+                    }
+                    Row {
+                        spacing: 8
+                        ObsidianComboBox { width: 140; model: ["School", "Home"] }
+                        SegmentedPicker { width: 200; labels: ["Access token", "Feed"]; currentIndex: 0; onPicked: (i) => currentIndex = i }
+                    }
+                }
+            }
+            Tile {
                 title: "Glass switch"; key: "switch"
                 Column {
                     spacing: 10

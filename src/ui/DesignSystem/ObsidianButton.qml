@@ -1,77 +1,65 @@
 import QtQuick
+import QtQuick.Controls
 import Sarvel
 
-// The standard button on the dark surfaces: a quiet glass plate with a white label or symbol,
-// brighter under the pointer, with a focus ring. Enter, Return and Space press it.
-Item {
-    id: button
-    property string text
+// The button of the dark surfaces and sheets: a quiet plate with a white label and an optional
+// symbol, or the accent when it is the surface's main action (`prominent`). Disabled, it stays
+// dark and dims its label, so it never turns into a light stock button. Enter, Return and Space
+// press it when it has the keyboard focus.
+Button {
+    id: control
+    property bool prominent: false
+    property color accent: SquircleTokens.accentColor("focus")
     // A symbol drawn before the label, or alone when there is no label.
     property string symbol
     property color textColor: "white"
-    property font font: AppFont.appFont(13, AppFont.Medium)
-    property real horizontalPadding: text.length > 0 ? 16 : 8
-    property real verticalPadding: 7
     // What a screen reader announces; the label by default.
     property string accessibleName: text
-    signal clicked()
 
-    implicitWidth: row.implicitWidth + 2 * horizontalPadding
-    implicitHeight: Math.max(row.implicitHeight + 2 * verticalPadding, 28)
-    opacity: enabled ? 1 : 0.45
-    activeFocusOnTab: true
-    Accessible.role: Accessible.Button
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    // A standard button's label: the interface face at medium weight (the semibold 13 would be
+    // the display face, meant for titles).
+    font: AppFont.appFont(13, AppFont.Medium)
+    leftPadding: text.length > 0 ? 16 : 8
+    rightPadding: leftPadding
+    topPadding: 8
+    bottomPadding: 8
     Accessible.name: accessibleName
-    Accessible.focusable: true
-    Accessible.focused: activeFocus
-    Accessible.onPressAction: if (enabled) clicked()
-    Keys.onSpacePressed: (event) => { event.accepted = true; if (enabled) clicked() }
     Keys.onReturnPressed: (event) => { event.accepted = true; if (enabled) clicked() }
     Keys.onEnterPressed: (event) => { event.accepted = true; if (enabled) clicked() }
 
-    Rectangle {
-        objectName: "obsidianButtonPlate"
-        anchors.fill: parent
-        radius: 8
-        color: Qt.rgba(1, 1, 1, area.pressed ? 0.14 : area.containsMouse ? 0.1 : 0.06)
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
-    }
-    Row {
-        id: row
-        anchors.centerIn: parent
+    contentItem: Row {
         spacing: 6
         SymbolIcon {
-            visible: button.symbol.length > 0
+            visible: control.symbol.length > 0
             anchors.verticalCenter: parent.verticalCenter
             width: 12; height: 12
-            name: button.symbol
-            color: button.textColor
+            name: control.symbol
+            color: control.enabled ? control.textColor : Qt.rgba(1, 1, 1, 0.35)
         }
         Text {
-            visible: button.text.length > 0
+            visible: control.text.length > 0
             anchors.verticalCenter: parent.verticalCenter
-            text: button.text
+            text: control.text
             textFormat: Text.PlainText
-            font: button.font
-            color: button.textColor
+            font: control.font
+            color: control.enabled ? control.textColor : Qt.rgba(1, 1, 1, 0.35)
         }
     }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
-    }
-    Rectangle {
-        // Keyboard focus ring.
-        visible: button.activeFocus
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: 10
-        color: "transparent"
-        border.width: 2
-        border.color: Qt.rgba(1, 1, 1, 0.45)
+    background: Rectangle {
+        objectName: "obsidianButtonPlate"
+        implicitWidth: control.text.length > 0 ? 72 : 28
+        implicitHeight: control.text.length > 0 ? 32 : 28
+        radius: 9
+        color: {
+            if (!control.enabled)
+                return Qt.rgba(1, 1, 1, 0.05)
+            if (control.prominent)
+                return control.down ? Qt.darker(control.accent, 1.25) : control.hovered ? Qt.lighter(control.accent, 1.1) : control.accent
+            return Qt.rgba(1, 1, 1, control.down ? 0.16 : control.hovered ? 0.12 : 0.08)
+        }
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(1, 1, 1, control.enabled ? 0.12 : 0.06)
     }
 }

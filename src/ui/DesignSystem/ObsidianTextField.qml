@@ -2,19 +2,24 @@ import QtQuick
 import QtQuick.Controls
 import Sarvel
 
-// A single-line field on the dark surfaces: white text on a faint rounded plate.
+// A one-line field of the dark surfaces and sheets: white text on a faint rounded ground with a
+// thin rim, the accent rim while typing.
 TextField {
     id: field
-    font: AppFont.appFont(13)
+    property color accent: SquircleTokens.accentColor("focus")
+
+    font: AppFont.appFont(13, AppFont.Regular)
     color: "white"
     placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
-    selectionColor: Qt.rgba(1, 1, 1, 0.25)
+    selectionColor: Qt.rgba(field.accent.r, field.accent.g, field.accent.b, 0.45)
     selectedTextColor: "white"
-    padding: 8
+    leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
     background: Rectangle {
-        radius: 10
-        color: Qt.rgba(1, 1, 1, 0.05)
+        implicitWidth: 200
+        implicitHeight: 34
+        radius: 8
+        color: Qt.rgba(1, 1, 1, 0.06)
         border.width: 1
-        border.color: field.activeFocus ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(1, 1, 1, 0.08)
+        border.color: field.activeFocus ? Qt.rgba(field.accent.r, field.accent.g, field.accent.b, 0.75) : Qt.rgba(1, 1, 1, 0.12)
     }
 }

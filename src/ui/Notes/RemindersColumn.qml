@@ -343,6 +343,7 @@ Item {
             ObsidianTextField {
                 id: listName
                 width: parent.width
+                accent: column.accent
                 placeholderText: "List name"
                 Accessible.name: "List name"
                 onAccepted: createButton.clicked()

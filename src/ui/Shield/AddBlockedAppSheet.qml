@@ -33,7 +33,7 @@ Rectangle {
                 font: AppFont.appFont(16, AppFont.Bold)
                 color: "white"
             }
-            SheetButton {
+            ObsidianButton {
                 id: doneButton
                 objectName: "sheetDone"
                 anchors.right: parent.right
