@@ -130,6 +130,15 @@ protected:
             + QString::number(size.height());
     }
 
+    // What the calendar page says whatever its week shows.
+    const QStringList pageTexts = {"Calendar & Coursework", "Your calendar events and Canvas coursework in one place.",
+                                   "REMINDERS"};
+    // The link sheet on its first method.
+    const QStringList linkSheetTexts = {"Link Canvas or Google Classroom", "Access token", "Calendar feed",
+                                        "Google Classroom", "Canvas address", "Paste your token",
+                                        "In Canvas, open Account → Settings → New Access Token, then copy the token.",
+                                        "Cancel", "Link"};
+
     ShownCanvas canvas;
     FakeEventStore store;
     std::unique_ptr<AppleCalendarBridge> bridge;
@@ -146,6 +155,7 @@ TEST_F(CourseworkScreens, AssignmentsCard)
     QMetaObject::invokeMethod(card->property("viewModel").value<QObject *>(), "toggle", Q_ARG(QString, "api-1"));
     const QImage shot = shoot("assignments-card");
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
+    checkScreen({"Persuasive essay: first draft", "Lab report: enzyme activity", "Unit 4 quiz"});
 }
 
 TEST_F(CourseworkScreens, AssignmentsCardNotLinked)
@@ -153,6 +163,7 @@ TEST_F(CourseworkScreens, AssignmentsCardNotLinked)
     load("CanvasAssignmentsCard { objectName: 'subject'; x: 300; y: 60; width: 500 }");
     const QImage shot = shoot("assignments-card-not-linked");
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 1500);
+    checkScreen();
 }
 
 TEST_F(CourseworkScreens, LinkSheet)
@@ -160,6 +171,7 @@ TEST_F(CourseworkScreens, LinkSheet)
     load("LinkCanvasSheet { objectName: 'subject'; x: 320; y: 60 }");
     const QImage shot = shoot("link-sheet");
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
+    checkScreen(linkSheetTexts);
 }
 
 TEST_F(CourseworkScreens, ConnectionsCard)
@@ -172,6 +184,7 @@ TEST_F(CourseworkScreens, ConnectionsCard)
     const QRect row = rectOf("connectionRow");
     ASSERT_FALSE(row.isEmpty());
     EXPECT_GT(inkedPixels(shot, row.adjusted(0, 0, -200, 0), shot.pixelColor(row.left() + 2, row.bottom() - 1)), 40);
+    checkScreen();
 }
 
 TEST_F(CourseworkScreens, CalendarPage)
@@ -182,6 +195,7 @@ TEST_F(CourseworkScreens, CalendarPage)
     waitWeekSwitch();
     const QImage shot = shoot("calendar-page");
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 20000);
+    checkScreen(pageTexts + QStringList{"THIS WEEK", "Soccer practice", "Study group"});
 }
 
 TEST_F(CourseworkScreens, CalendarPageCanvasWeekAndOverlay)
@@ -195,6 +209,7 @@ TEST_F(CourseworkScreens, CalendarPageCanvasWeekAndOverlay)
     page->setProperty("calendarSource", "Canvas");
     const QImage week = shoot("calendar-page-canvas-week");
     EXPECT_GT(inkedPixels(week, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 20000);
+    checkScreen(pageTexts + QStringList{"CANVAS · THIS WEEK", "3 due in the next 7 days"});
     QMetaObject::invokeMethod(page, "openAssignment", Q_ARG(QString, "api-1"));
     const QImage overlay = shoot("assignment-detail-overlay");
     EXPECT_GT(inkedPixels(overlay, rectOf("closeDetail"), QColor(0, 0, 0)), 20);
@@ -228,6 +243,7 @@ TEST_F(CourseworkScreens, LinkSheetOpenedTwice)
             // Dark surfaces: the disabled "Link" and the empty field draw no light plate.
             EXPECT_LT(brightness(shot, sceneRect(submit)), 70);
             EXPECT_LT(brightness(shot, sceneRect(field)), 70);
+            checkScreen(linkSheetTexts);
 
             // Type an address and move to the feed, then leave by Cancel.
             click(field);
@@ -251,6 +267,14 @@ TEST_F(CourseworkScreens, CalendarPageAtBothSizes)
         waitWeekSwitch();
         const QImage shot = shoot(sized("calendar-page", size));
         EXPECT_GT(inkedPixels(shot, rectOf("subject")), 20000);
+        checkScreen({"Calendar & Coursework", "Your calendar events and Canvas coursework in one place.", "THIS WEEK",
+                     "Soccer practice", "Study group", "Band", "Tutoring"});
+        // The reminders card stands below the week; at the smallest window it is reached by scrolling.
+        QQuickItem *scroller = named("calendarScroller");
+        ASSERT_TRUE(scroller);
+        scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
+        shoot(sized("calendar-page-end", size));
+        checkScreen({"REMINDERS", "No open reminders."});
     }
 }
 
@@ -268,5 +292,26 @@ TEST_F(CourseworkScreens, AssignmentDetailAtBothSizes)
         QMetaObject::invokeMethod(page, "openAssignment", Q_ARG(QString, "api-1"));
         const QImage shot = shoot(sized("assignment-detail", size));
         EXPECT_GT(inkedPixels(shot, rectOf("closeDetail"), QColor(0, 0, 0)), 20);
+        checkScreen({"ENGLISH 10", "Persuasive essay: first draft", "Close", "Due", "Time left", "Points", "50", "Videos",
+                     "1 linked (they stay open in a session)", "Start a focus session", "Open in Canvas", "Mark done"});
+    }
+}
+
+// With no event in the week the page says so, and where the calendars come from: the calendar
+// folders on this computer.
+TEST_F(CourseworkScreens, CalendarPageEmptyWeekAtBothSizes)
+{
+    store.eventList.clear();
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        load("MeboCalendarTimelineView { objectName: 'subject'; anchors.fill: parent }", size.width(), size.height());
+        ASSERT_FALSE(HasFatalFailure());
+        const QImage shot = shoot(sized("calendar-page-empty-week", size));
+        const QRect empty = rectOf("noEventsText");
+        ASSERT_FALSE(empty.isEmpty());
+        EXPECT_GT(inkedPixels(shot, empty), 200);
+        checkScreen(pageTexts
+                    + QStringList{"THIS WEEK",
+                                  "No events in the next 7 days. Calendars come from the calendar folders on this computer."});
     }
 }

@@ -21,6 +21,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "calendarScroller"
         anchors.fill: parent
         contentHeight: column.implicitHeight
         clip: true

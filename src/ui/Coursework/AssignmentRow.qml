@@ -115,10 +115,11 @@ Item {
                     color: "white"
                 }
             }
-            Slider {
+            AccentSlider {
+                objectName: "timeLimitSlider"
+                accent: row.accent
                 width: parent.width
                 from: 5; to: 180; stepSize: 5
-                snapMode: Slider.SnapAlways
                 value: row.card.focusMinutes
                 Accessible.name: "Time limit in minutes"
                 Accessible.description: row.card.sliderAccessibleValue
