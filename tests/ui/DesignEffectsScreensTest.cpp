@@ -111,6 +111,8 @@ TEST_F(DesignEffectsScreens, BorderGlowTurnsWithThePointerWithoutRepainting)
     hoverAt(w - 3, h / 2);
     ASSERT_TRUE(settleUntil([&] { return button->property("hoverOpacity").toDouble() >= 1; }, 3000));
     const QImage right = shoot(QStringLiteral("glow-pointer-right"));
+    // The lit halo stands outside the button on purpose; the label stays whole on its plate.
+    checkScreen({"Start 25 min focus"});
     const auto painted = glowPaints();
     ASSERT_EQ(painted.size(), 5) << "plate, edge light, hairline, ring and halo";
     for (auto it = painted.cbegin(); it != painted.cend(); ++it)

@@ -79,46 +79,6 @@ QString sizeName(QSize s)
     return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
 }
 
-// The visible texts under `root` (placeholders of fields included).
-QStringList visibleTexts(QQuickItem *root)
-{
-    QStringList out;
-    QList<QQuickItem *> queue{root};
-    while (!queue.isEmpty()) {
-        QQuickItem *item = queue.takeFirst();
-        if (!item->isVisible())
-            continue;
-        for (const char *p : {"text", "placeholderText", "displayText"}) {
-            const QVariant v = item->property(p);
-            if (v.typeId() == QMetaType::QString && !v.toString().isEmpty())
-                out << v.toString();
-        }
-        queue += item->childItems();
-    }
-    return out;
-}
-
-// Controls under `root` still drawn with the stock style's own background (its QML comes from
-// the style's folder), and stock push buttons: a white plate on the dark sheet.
-QStringList stockControls(QQuickItem *root)
-{
-    QStringList out;
-    QList<QQuickItem *> queue{root};
-    while (!queue.isEmpty()) {
-        QQuickItem *item = queue.takeFirst();
-        queue += item->childItems();
-        if (!item->isVisible() || !item->inherits("QQuickControl"))
-            continue;
-        const QString name = QString::fromLatin1(item->metaObject()->className());
-        if (item->inherits("QQuickAbstractButton") && !item->inherits("QQuickItemDelegate") && !item->inherits("QQuickMenuItem"))
-            out << name + " (a stock button)";
-        auto *background = item->property("background").value<QQuickItem *>();
-        QQmlContext *context = background ? qmlContext(background) : nullptr;
-        if (context && context->baseUrl().toString().contains(QLatin1String("/Controls/")))
-            out << name + " background from " + context->baseUrl().toString();
-    }
-    return out;
-}
 } // namespace
 
 TEST_F(NotesPageScreens, NotesEditorAndGroupedReminders)
@@ -144,13 +104,10 @@ TEST_F(NotesPageScreens, NotesEditorAndGroupedReminders)
             EXPECT_GT(inkedPixels(shot, r), 400) << part;
         }
         EXPECT_TRUE(rectOf("reminderAccessCard").isEmpty());
-        const QStringList texts = visibleTexts(window->contentItem());
-        for (const char *key : {"Notes & Reminders", "NOTES", "New Note", "Untitled", "REMINDERS", "All Lists",
-                                "Add a reminder…", "Show completed (last 30 days)", "NO DATE", "Physics revision",
-                                "Buy index cards",
-                                "Read chapter 4", "Pages 80 to 112"})
-            EXPECT_TRUE(texts.contains(QString::fromUtf8(key))) << key;
-        EXPECT_EQ(stockControls(window->contentItem()), QStringList());
+        checkScreen({"Notes & Reminders", "Your notes, and every reminder from your reminder lists.",
+                     "NOTES", "New Note", "Title", "Write something…", "Delete", "Done", "Untitled", "REMINDERS",
+                     "All Lists", "Add a reminder…", "Show completed (last 30 days)", "NO DATE", "Physics revision",
+                     "Buy index cards", "Read chapter 4", "Pages 80 to 112"});
     }
 }
 
@@ -176,14 +133,10 @@ TEST_F(NotesPageScreens, ReminderEditorSheet)
         ASSERT_FALSE(sheet.isEmpty());
         EXPECT_GT(inkedPixels(shot, sheet), 3000);
         EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(sheet)) << "the sheet leaves the window";
-        QQuickItem *editor = named("reminderEditor");
-        const QStringList texts = visibleTexts(editor);
-        for (const char *key : {"Reminder Details", "Read chapter 4", "List", "School", "Date", "Time", "Repeat",
-                                "Alert", "Notify at the due time", "Priority", "Link", "Delete", "Cancel", "Save"})
-            EXPECT_TRUE(texts.contains(QString::fromUtf8(key))) << key;
         for (const char *control : {"reminderListPicker", "reminderHourBox", "reminderMinuteBox", "reminderCancelButton"})
             EXPECT_FALSE(rectOf(control).isEmpty()) << control;
-        EXPECT_EQ(stockControls(editor), QStringList());
+        checkScreen({"Reminder Details", "Read chapter 4", "Pages 80 to 112", "List", "School", "Date", "Time", "Repeat",
+                     "Alert", "Notify at the due time", "Priority", "Link", "https://", "Delete", "Cancel", "Save"});
     }
 }
 
@@ -204,13 +157,7 @@ TEST_F(NotesPageScreens, ListMenuAndNewListPrompt)
     settleUntil([&] { return listMenu->property("opened").toBool(); }, 3000);
     ASSERT_TRUE(listMenu->property("opened").toBool()) << "Space on the list button opens the menu";
     shoot("reminder-list-menu");
-    auto *menuList = listMenu->property("contentItem").value<QQuickItem *>();
-    ASSERT_TRUE(menuList);
-    QQuickItem *menu = menuList->parentItem();
-    const QStringList texts = visibleTexts(menu);
-    for (const char *key : {"All Lists", "Home", "School", "New List…"})
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(key))) << key;
-    EXPECT_EQ(stockControls(menu), QStringList());
+    checkScreen({"All Lists", "Home", "School", "New List…"});
     QTest::keyClick(window.get(), Qt::Key_Escape);
 
     QObject *prompt = window->findChild<QObject *>(QStringLiteral("newListPrompt"));
@@ -218,12 +165,7 @@ TEST_F(NotesPageScreens, ListMenuAndNewListPrompt)
     ASSERT_TRUE(QMetaObject::invokeMethod(prompt, "open"));
     settleFor(400);
     shoot("new-list-prompt");
-    auto *promptItem = prompt->property("contentItem").value<QQuickItem *>();
-    ASSERT_TRUE(promptItem);
-    const QStringList promptTexts = visibleTexts(promptItem);
-    for (const char *key : {"New List", "List name", "Cancel", "Create"})
-        EXPECT_TRUE(promptTexts.contains(QString::fromUtf8(key))) << key;
-    EXPECT_EQ(stockControls(promptItem->parentItem()), QStringList());
+    checkScreen({"New List", "Adds a new reminder list.", "List name", "Cancel", "Create"});
 }
 
 // Every clickable text of the page is reached by Tab and has a name.
