@@ -172,6 +172,17 @@ TEST_F(CourseworkScreens, LinkSheet)
     const QImage shot = shoot("link-sheet");
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
     checkScreen(linkSheetTexts);
+
+    // The other two methods: their fields and hints, wrapped whole in the sheet's column.
+    QQuickItem *picker = named("linkMethodPicker");
+    ASSERT_TRUE(picker);
+    QMetaObject::invokeMethod(picker, "picked", Q_ARG(int, 1));
+    shoot("link-sheet-feed");
+    checkScreen({"Calendar feed link", "https://yourschool.instructure.com/feeds/calendars/…",
+                 "In Canvas, open Calendar → Calendar Feed and copy the link.", "Cancel", "Link"});
+    QMetaObject::invokeMethod(picker, "picked", Q_ARG(int, 2));
+    shoot("link-sheet-google");
+    checkScreen({"Sign in with Google", "Cancel"});
 }
 
 TEST_F(CourseworkScreens, ConnectionsCard)
@@ -294,6 +305,23 @@ TEST_F(CourseworkScreens, AssignmentDetailAtBothSizes)
         EXPECT_GT(inkedPixels(shot, rectOf("closeDetail"), QColor(0, 0, 0)), 20);
         checkScreen({"ENGLISH 10", "Persuasive essay: first draft", "Close", "Due", "Time left", "Points", "50", "Videos",
                      "1 linked (they stay open in a session)", "Start a focus session", "Open in Canvas", "Mark done"});
+    }
+}
+
+// Without the calendar connected the page offers the way there in place of the week and the
+// reminders.
+TEST_F(CourseworkScreens, CalendarPageNotConnectedAtBothSizes)
+{
+    bridge->disconnectAppleCalendar();
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        load("MeboCalendarTimelineView { objectName: 'subject'; anchors.fill: parent }", size.width(), size.height());
+        ASSERT_FALSE(HasFatalFailure());
+        const QImage shot = shoot(sized("calendar-page-not-connected", size));
+        EXPECT_GT(inkedPixels(shot, rectOf("subject")), 5000);
+        checkScreen({"Calendar & Coursework", "Calendars & Reminders", "Connect in Settings to see your week here",
+                     "Open Settings"});
+        EXPECT_TRUE(rectOf("noEventsText").isEmpty());
     }
 }
 
