@@ -180,12 +180,15 @@ Item {
         property string value
         spacing: 10
         Text {
+            // On the value's first line, whatever face the value is drawn in.
+            anchors.baseline: factValue.baseline
             width: 64
             text: parent.label
             font: AppFont.appFont(11, AppFont.Regular)
             color: Qt.rgba(1, 1, 1, 0.55)
         }
         Text {
+            id: factValue
             width: content.width - 74
             text: parent.value
             textFormat: Text.PlainText
