@@ -2,6 +2,7 @@
 #include "CheckInItems.h"
 #include "CheckInPanels.h"
 #include "QmlEngineHost.h"
+#include "ScreenCheck.h"
 #include "TestEnvironment.h"
 
 #include "guards/CheckInGeometry.h"
@@ -230,6 +231,12 @@ Rectangle {
     const QColor glow = shot.pixelColor(60, 10);
     EXPECT_GT(glow.blue(), 0x60);
     EXPECT_LT(shot.pixelColor(60, 700).blue(), 0x40);
+
+    const QStringList faults = ScreenCheck::faults(view->contentItem(),
+                                                   {"Check-in", "How far into your goal are you?",
+                                                    "Goal: Finish the history essay", "35%", "Check In", "12:30 left",
+                                                    guards->adaptivePreview(35)});
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 }
 
 TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
