@@ -9,6 +9,7 @@
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
 #include "design/IntroCover.h"
+#include "habits/HabitStore.h"
 #include "home/AuthGateModel.h"
 #include "home/MainShellModel.h"
 #include "session/MeboAppStateManager.h"
@@ -139,6 +140,33 @@ TEST_F(HomeScreens, OpenMetricCard)
     const QImage shot = shoot("metric-card-focus", 1200);
     EXPECT_GT(inkedPixels(shot, rectOf("focusChart"), QColor(0x0b, 0x0b, 0x0f)), 200);
     checkScreen({"Focus", "FOCUS HOURS THIS WEEK", "Mon", "Sun"});
+}
+
+// The home while a session runs, with today's habits, at the window's smallest size: a long goal
+// wraps whole in the session card, and the chips sit two to a row with their names.
+TEST_F(HomeScreens, RunningSessionAndTodaysHabitsAtTheSmallestWindow)
+{
+    signInWithConsent();
+    HabitStore habits;
+    HabitStore::setShared(&habits);
+    habits.activate(QStringLiteral("acct-1"));
+    habits.completeOnboarding(HabitFeatures{}, true);
+    const QString goal = QStringLiteral("Finish the history essay's second section on the causes of the 1848 revolutions, "
+                                        "with two sources for each claim and a closing paragraph");
+    MeboAppStateManager::shared()->startFocus(goal, 25, false);
+    load("MeboDashboardView { anchors.fill: parent }");
+    ASSERT_TRUE(waitShown("orb")) << "orb never showed its page";
+    QQuickItem *scroll = named("dashboardScroll");
+    ASSERT_TRUE(scroll);
+    scroll->setProperty("contentY", qMax(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+    const QImage shot = shoot("home-running-habits-1140x740", 1200);
+    EXPECT_GT(inkedPixels(shot, rectOf("habitChips"), QColor(11, 11, 15)), 1000);
+    checkScreen({"Open Session", "TODAY'S HABITS", "Habit Tracker", "Deep Focus Block (90m)", "Phone in Another Room"});
+    scroll->setProperty("contentY", 300);
+    shoot("home-running-goal-1140x740", 600);
+    checkScreen({"SESSION RUNNING", goal, "Open Session"});
+    closeScene();
+    HabitStore::setShared(nullptr);
 }
 
 TEST_F(HomeScreens, SetupModalOverTheDashboard)
