@@ -17,6 +17,7 @@
 #include "signin/AgeGate.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 
 class HomeScreens : public ScreenshotTest
 {
@@ -149,6 +150,11 @@ TEST_F(HomeScreens, RunningSessionAndTodaysHabitsAtTheSmallestWindow)
     signInWithConsent();
     HabitStore habits;
     HabitStore::setShared(&habits);
+    // The scene goes before the store it reads, whichever way the test ends.
+    const auto unshare = qScopeGuard([this] {
+        closeScene();
+        HabitStore::setShared(nullptr);
+    });
     habits.activate(QStringLiteral("acct-1"));
     habits.completeOnboarding(HabitFeatures{}, true);
     const QString goal = QStringLiteral("Finish the history essay's second section on the causes of the 1848 revolutions, "
@@ -165,8 +171,6 @@ TEST_F(HomeScreens, RunningSessionAndTodaysHabitsAtTheSmallestWindow)
     scroll->setProperty("contentY", 300);
     shoot("home-running-goal-1140x740", 600);
     checkScreen({"SESSION RUNNING", goal, "Open Session"});
-    closeScene();
-    HabitStore::setShared(nullptr);
 }
 
 TEST_F(HomeScreens, SetupModalOverTheDashboard)
