@@ -2,6 +2,7 @@
 #include "CheckInItems.h"
 #include "CheckInPanels.h"
 #include "QmlEngineHost.h"
+#include "ScreenCheck.h"
 #include "TestEnvironment.h"
 
 #include "guards/CheckInGeometry.h"
@@ -230,6 +231,12 @@ Rectangle {
     const QColor glow = shot.pixelColor(60, 10);
     EXPECT_GT(glow.blue(), 0x60);
     EXPECT_LT(shot.pixelColor(60, 700).blue(), 0x40);
+
+    const QStringList faults = ScreenCheck::faults(view->contentItem(),
+                                                   {"Check-in", "How far into your goal are you?",
+                                                    "Goal: Finish the history essay", "35%", "Check In", "12:30 left",
+                                                    guards->adaptivePreview(35)});
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 }
 
 TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
@@ -244,6 +251,11 @@ TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
     auto *controls = window->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
     ASSERT_TRUE(prompt && controls);
     QTRY_VERIFY_WITH_TIMEOUT(controls->hasActiveFocus(), 2000);
+    // The panel as the manager shows it, once open: its texts whole, no stock control.
+    QTRY_COMPARE_WITH_TIMEOUT(controls->opacity(), 1.0, 3000);
+    const QStringList faults = ScreenCheck::faults(
+        window->contentItem(), {"Check-in", "How far into your goal are you?", "Goal: Essay intro", "0%", "Check In"});
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 
     QTest::keyClick(window, Qt::Key_Left); // already at 0
     EXPECT_DOUBLE_EQ(prompt->property("progress").toDouble(), 0);

@@ -72,6 +72,8 @@ TEST_F(HabitScreens, TrackerBeforeOnboarding)
     ASSERT_FALSE(card.isEmpty());
     EXPECT_GT(inkedPixels(shot, card, kPageBackground), 2000);
     EXPECT_TRUE(rectOf("newHabit").isEmpty()) << "no New Habit before onboarding";
+    checkScreen({"Habit Tracker", "Build routines that stick. Everything stays on this computer.",
+                 "Set up your Habit Tracker", "Continue"});
 }
 
 TEST_F(HabitScreens, TrackerWithExamples)
@@ -85,6 +87,7 @@ TEST_F(HabitScreens, TrackerWithExamples)
     const QRect row = rectOf("habitRow-Phone in Another Room");
     ASSERT_FALSE(row.isEmpty());
     EXPECT_GT(inkedPixels(shot, row, kPageBackground), 300);
+    checkScreen({"Habit Tracker", "New Habit", "TODAY", "Drink Water", "Phone in Another Room", "THIS WEEK"});
 }
 
 TEST_F(HabitScreens, Editor)
@@ -98,6 +101,7 @@ TEST_F(HabitScreens, Editor)
     const QRect sheet = rectOf("habitEditor");
     ASSERT_FALSE(sheet.isEmpty());
     EXPECT_GT(inkedPixels(shot, sheet, QColor(23, 24, 34)), 2000);
+    checkScreen({"Edit Habit", "Remind me", "Cancel", "Save"});
 }
 
 TEST_F(HabitScreens, ExpandedDetailPanel)
@@ -111,6 +115,7 @@ TEST_F(HabitScreens, ExpandedDetailPanel)
     const QRect map = rectOf("heatMap");
     ASSERT_FALSE(map.isEmpty());
     EXPECT_GT(inkedPixels(shot, map, kPageBackground), 100);
+    checkScreen({"Habit Tracker", "THIS WEEK"});
 }
 
 TEST_F(HabitScreens, FeaturesCard)
@@ -120,4 +125,30 @@ TEST_F(HabitScreens, FeaturesCard)
     const QRect card = rectOf("habitFeaturesCard");
     ASSERT_FALSE(card.isEmpty());
     EXPECT_GT(inkedPixels(shot, card, kPageBackground), 1000);
+    checkScreen({"Habit Tracker", "Turn features on or off. Your habits and history are kept either way."});
+}
+
+// The page where the window puts it, right of the expanded sidebar, at the window's smallest size
+// and a wide one: the header, today's pills and the week's rows, top and scrolled to the end.
+TEST_F(HabitScreens, TrackerInTheWindowAtItsSmallestAndAWideSize)
+{
+    onboardWithExamples();
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load("HabitTrackerView { objectName: 'habitPage'; x: 236; y: 18; width: parent.width - 254; "
+             "height: parent.height - 36 }",
+             size);
+        const QString name = QStringLiteral("tracker-window-%1x%2").arg(size.width()).arg(size.height());
+        const QImage top = shootWhenShown(name);
+        EXPECT_GT(inkedPixels(top, rectOf("todayPills"), kPageBackground), 2000);
+        checkScreen({"Habit Tracker", "New Habit", "TODAY", "Drink Water"});
+        QQuickItem *flick = nullptr;
+        for (QQuickItem *child : named("habitPage")->childItems())
+            if (child->inherits("QQuickFlickable"))
+                flick = child;
+        ASSERT_TRUE(flick);
+        flick->setProperty("contentY", qMax(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+        shoot(name + "-scrolled");
+        checkScreen({"THIS WEEK", "Phone in Another Room", "Drink Water"});
+    }
 }

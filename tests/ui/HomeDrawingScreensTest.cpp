@@ -218,6 +218,8 @@ TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
     EXPECT_TRUE(std::is_sorted(scales.begin(), scales.end()));
     const QImage open = shoot("metric-card-entered", 200);
     EXPECT_GT(inkedPixels(open, rectOf("metricCard").toRect(), QColor(0x0b, 0x0b, 0x0f)), 1000);
+    const QStringList faults = ScreenCheck::faults(window->contentItem(), {"Habits", "this week"});
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 
     // Closing: the card stays while it shrinks and fades, then goes.
     page->setProperty("expandedAnnotation", QString());

@@ -9,13 +9,15 @@
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
 #include "design/IntroCover.h"
+#include "habits/HabitStore.h"
 #include "home/AuthGateModel.h"
 #include "home/MainShellModel.h"
 #include "session/MeboAppStateManager.h"
 #include "settings/AdminManager.h"
 #include "signin/AgeGate.h"
 
-#include <QWheelEvent>
+#include <QProcess>
+#include <QScopeGuard>
 
 class HomeScreens : public ScreenshotTest
 {
@@ -75,31 +77,47 @@ TEST_F(HomeScreens, GateScreens)
     ASSERT_TRUE(waitForItem("gateLoader"));
     QImage shot = shoot("gate-loader");
     EXPECT_GT(inkedPixels(shot, QRect(520, 320, 100, 100), QColor(8, 8, 11)), 30) << "the padlock loader draws";
+    checkScreen();
 
     auth.setPhase(AuthPhase::signedOut());
     ASSERT_TRUE(waitForItem("gateSignIn"));
     shot = shoot("gate-sign-in", 1500);
     EXPECT_GT(inkedPixels(shot, rectOf("gateSignIn"), QColor(0x0b, 0x0b, 0x0f)), 200);
+    checkScreen({"Continue with Google"});
 
     auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
     ASSERT_TRUE(waitForItem("gateConsent"));
     shot = shoot("gate-consent");
     EXPECT_GT(inkedPixels(shot, rectOf("gateConsent"), QColor(0x0b, 0x0b, 0x0f)), 200);
+    checkScreen();
 }
 
+// The home as a student meets it, at the window's smallest size and a wide one: the greeting, the
+// orb with its four metrics and the session card, top and scrolled to the end.
 TEST_F(HomeScreens, ShellExpandedWithDashboard)
 {
     signInWithConsent();
     MeboAppStateManager::shared()->setDisplayName(QStringLiteral("Maya"));
     // No intro covers the window here, so the name is written out.
     IntroCover::shared()->setIsActive(false);
-    load("AuthGate { anchors.fill: parent }");
-    ASSERT_TRUE(waitShown("orb")) << "orb never showed its page";
-    ASSERT_TRUE(waitShown("profileWeb")) << "profileWeb never showed its page";
-    const QImage shot = shoot("shell-expanded", 3500);
-    EXPECT_GT(inkedPixels(shot, rectOf("expandedSidebar"), QColor(11, 11, 15)), 2000);
-    EXPECT_GT(inkedPixels(shot, rectOf("orbitalStage"), QColor(11, 11, 15)), 3000);
-    EXPECT_GT(inkedPixels(shot, rectOf("simpleHome"), QColor(11, 11, 15)), 2000);
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load("AuthGate { anchors.fill: parent }", size.width(), size.height());
+        ASSERT_TRUE(waitShown("orb")) << "orb never showed its page";
+        ASSERT_TRUE(waitShown("profileWeb")) << "profileWeb never showed its page";
+        const QString name = QStringLiteral("shell-expanded-%1x%2").arg(size.width()).arg(size.height());
+        const QImage shot = shoot(name, 3500);
+        EXPECT_GT(inkedPixels(shot, rectOf("expandedSidebar"), QColor(11, 11, 15)), 2000);
+        EXPECT_GT(inkedPixels(shot, rectOf("orbitalStage"), QColor(11, 11, 15)), 3000);
+        EXPECT_GT(inkedPixels(shot, rectOf("simpleHome"), QColor(11, 11, 15)), 2000);
+        checkScreen({"What's up next,", "Maya?", "Saved on this computer", "Focus", "Habits", "Sessions", "Momentum",
+                     "READY WHEN YOU ARE", "Pick one thing. Sarvel closes the distractions.", "Start Focus"});
+        QQuickItem *scroll = named("dashboardScroll");
+        ASSERT_TRUE(scroll);
+        scroll->setProperty("contentY", qMax(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+        shoot(name + "-scrolled", 1200);
+        checkScreen({"DAILY SUMMARY", "Start Focus"});
+    }
 }
 
 TEST_F(HomeScreens, ShellCollapsedRail)
@@ -112,6 +130,7 @@ TEST_F(HomeScreens, ShellCollapsedRail)
     const QImage shot = shoot("shell-collapsed", 1500);
     EXPECT_GT(inkedPixels(shot, rectOf("railMain"), QColor(11, 11, 15)), 500);
     EXPECT_GT(inkedPixels(shot, rectOf("sidebarToggle"), QColor(11, 11, 15)), 20);
+    checkScreen({"What's up next,", "Start Focus"});
 }
 
 TEST_F(HomeScreens, OpenMetricCard)
@@ -121,6 +140,37 @@ TEST_F(HomeScreens, OpenMetricCard)
     ASSERT_TRUE(waitForItem("metricCard"));
     const QImage shot = shoot("metric-card-focus", 1200);
     EXPECT_GT(inkedPixels(shot, rectOf("focusChart"), QColor(0x0b, 0x0b, 0x0f)), 200);
+    checkScreen({"Focus", "FOCUS HOURS THIS WEEK", "Mon", "Sun"});
+}
+
+// The home while a session runs, with today's habits, at the window's smallest size: a long goal
+// wraps whole in the session card, and the chips sit two to a row with their names.
+TEST_F(HomeScreens, RunningSessionAndTodaysHabitsAtTheSmallestWindow)
+{
+    signInWithConsent();
+    HabitStore habits;
+    HabitStore::setShared(&habits);
+    // The scene goes before the store it reads, whichever way the test ends.
+    const auto unshare = qScopeGuard([this] {
+        closeScene();
+        HabitStore::setShared(nullptr);
+    });
+    habits.activate(QStringLiteral("acct-1"));
+    habits.completeOnboarding(HabitFeatures{}, true);
+    const QString goal = QStringLiteral("Finish the history essay's second section on the causes of the 1848 revolutions, "
+                                        "with two sources for each claim and a closing paragraph");
+    MeboAppStateManager::shared()->startFocus(goal, 25, false);
+    load("MeboDashboardView { anchors.fill: parent }");
+    ASSERT_TRUE(waitShown("orb")) << "orb never showed its page";
+    QQuickItem *scroll = named("dashboardScroll");
+    ASSERT_TRUE(scroll);
+    scroll->setProperty("contentY", qMax(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+    const QImage shot = shoot("home-running-habits-1140x740", 1200);
+    EXPECT_GT(inkedPixels(shot, rectOf("habitChips"), QColor(11, 11, 15)), 1000);
+    checkScreen({"Open Session", "TODAY'S HABITS", "Habit Tracker", "Deep Focus Block (90m)", "Phone in Another Room"});
+    scroll->setProperty("contentY", 300);
+    shoot("home-running-goal-1140x740", 600);
+    checkScreen({"SESSION RUNNING", goal, "Open Session"});
 }
 
 TEST_F(HomeScreens, SetupModalOverTheDashboard)
@@ -131,6 +181,7 @@ TEST_F(HomeScreens, SetupModalOverTheDashboard)
     ASSERT_TRUE(waitForItem("setupCard"));
     const QImage shot = shoot("setup-modal", 2000);
     EXPECT_GT(inkedPixels(shot, rectOf("setupCard"), QColor(0, 0, 0)), 2000);
+    checkScreen({"Start a focus session", "Cancel"});
 }
 
 TEST_F(HomeScreens, DailySummary)
@@ -138,6 +189,7 @@ TEST_F(HomeScreens, DailySummary)
     load("DailySummaryCarousel { objectName: 'subject'; x: 40; y: 40; width: 640 }", 720, 300);
     const QImage shot = shoot("daily-summary");
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 1500);
+    checkScreen({"DAILY SUMMARY", "Today", "min focused", "blocked", "habits"});
 }
 
 TEST_F(HomeScreens, ReceiptWhilePrinting)
@@ -145,6 +197,7 @@ TEST_F(HomeScreens, ReceiptWhilePrinting)
     load("ReceiptIntroView { objectName: 'subject'; anchors.fill: parent }");
     const QImage shot = shoot("receipt", 3300);
     EXPECT_GT(inkedPixels(shot, rectOf("receiptPaper"), QColor(8, 8, 11)), 3000);
+    checkScreen();
 }
 
 TEST_F(HomeScreens, Fibres)
@@ -152,25 +205,38 @@ TEST_F(HomeScreens, Fibres)
     load("GhostFibersBackgroundView { objectName: 'subject'; anchors.fill: parent; glowColor: '#8b5cf6' }", 900, 600);
     const QImage shot = shoot("fibres", 600);
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 800);
+    checkScreen();
 }
 
-// The wheel over the orb's page scrolls the dashboard; the page never keeps it.
+// The wheel over the orb's page scrolls the dashboard, notch after notch, with the wheel of the X
+// server as a mouse turns it: each notch carries the server's time, and a notch that reached the
+// page without it was taken for no time at all and moved nothing after the first.
 TEST_F(HomeScreens, WheelOverTheOrbScrollsTheDashboard)
 {
     signInWithConsent();
     load("MeboDashboardView { objectName: 'subject'; anchors.fill: parent }");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ASSERT_TRUE(waitShown("orb")) << "orb never showed its page";
     QQuickItem *scroll = named("dashboardScroll");
     ASSERT_TRUE(scroll);
-    ASSERT_GT(scroll->property("contentHeight").toDouble(), scroll->height()) << "nothing to scroll at this size";
+    ASSERT_GT(scroll->property("contentHeight").toDouble(), scroll->height() + 200) << "nothing to scroll at this size";
     settleFor(500);
-    const QPointF at = named("orb")->mapToScene(QPointF(named("orb")->width() / 2, named("orb")->height() / 2));
-    for (int notch = 0; notch < 3; ++notch) {
-        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(window.get(), &wheel);
-        settleFor(60);
+    QQuickItem *orb = named("orb");
+    const QPoint at = window->mapToGlobal(orb->mapToScene(QPointF(orb->width() / 2, orb->height() / 2))).toPoint();
+    const auto xdotool = [](const QStringList &args) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), args);
+        return tool.waitForFinished(10000) && tool.exitCode() == 0;
+    };
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+    settleFor(200);
+    double before = scroll->property("contentY").toDouble();
+    for (int notch = 1; notch <= 3; ++notch) {
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("5")}));
+        const bool moved = settleUntil([&] { return scroll->property("contentY").toDouble() > before + 20; }, 3000);
+        EXPECT_TRUE(moved) << "notch " << notch << " left contentY at " << scroll->property("contentY").toDouble();
+        // The flick of this notch ends before the next one turns.
+        settleUntil([&] { return !scroll->property("moving").toBool(); }, 3000);
+        before = scroll->property("contentY").toDouble();
     }
-    EXPECT_TRUE(settleUntil([&] { return scroll->property("contentY").toDouble() > 40; }, 3000))
-        << "contentY " << scroll->property("contentY").toDouble();
 }

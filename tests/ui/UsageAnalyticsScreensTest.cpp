@@ -148,6 +148,24 @@ TEST_F(UsageAnalyticsScreens, FullDay)
         EXPECT_GT(inkedPixels(shot, r), 1500) << part;
     }
     EXPECT_TRUE(rectOf("usageEmptyState").isEmpty());
+    checkScreen({"Analytics", "Tracking now", "SCREEN TIME", "SOCIAL MEDIA", "MOST USED", "CATEGORIES", "APPS", "WEBSITES",
+                 "Visual Studio Code", "LibreOffice Writer", "instagram.com", "Stop counting websites"});
+}
+
+// Counting websites before any was visited: the card sends the student to the browsers whose
+// window title Sarvel reads here.
+TEST_F(UsageAnalyticsScreens, NoWebsitesYet)
+{
+    ScreenUsageTracker::DayUsage d;
+    d.apps["code"] = {"Visual Studio Code", 3600};
+    d.categories["development"] = 3600;
+    d.hourly[9] = 3600;
+    tracker->setDays({{tracker->dayKey(clock.now()), d}});
+    tracker->enableWebsiteTracking();
+    load(QSize(1200, 1500));
+    shootWhenShown("analytics-no-websites");
+    checkScreen({"WEBSITES", "Stop counting websites",
+                 "No websites yet. Browse in Chrome, Chromium, Brave, Edge or Firefox and they show up here."});
 }
 
 TEST_F(UsageAnalyticsScreens, Empty)
@@ -161,6 +179,11 @@ TEST_F(UsageAnalyticsScreens, Empty)
     ASSERT_FALSE(sites.isEmpty());
     EXPECT_GT(inkedPixels(shot, sites), 800);
     EXPECT_TRUE(rectOf("usageTiles").isEmpty());
+    checkScreen({"Analytics", "Nothing yet today. Keep Sarvel open while you use your computer and your time shows up here.",
+                 "WEBSITES", "Count social media in your browser",
+                 "Sarvel reads only the title of the browser window in front in Chrome, Chromium, Brave, Edge or Firefox, "
+                 "and keeps just the site name on this computer.",
+                 "Count Websites"});
 }
 
 // The page as the window shows it, at the window's smallest size and at a wide one: apps named
@@ -181,6 +204,10 @@ TEST_F(UsageAnalyticsScreens, InTheWindowAtItsSmallestAndAWideSize)
         const QImage top = shootWhenShown(name);
         for (const char *part : {"usageTiles", "usageCategories"})
             EXPECT_GT(inkedPixels(top, rectOf(part)), 1500) << part << " at " << size.width();
+        {
+            SCOPED_TRACE(name.toStdString());
+            checkScreen({"Analytics", "SCREEN TIME", "SOCIAL MEDIA", "MOST USED", "CATEGORIES"});
+        }
         QQuickItem *page = named("usagePage");
         ASSERT_TRUE(page);
         QQuickItem *flick = nullptr;
@@ -216,5 +243,7 @@ TEST_F(UsageAnalyticsScreens, InTheWindowAtItsSmallestAndAWideSize)
         EXPECT_EQ(fromEntries, 4) << size.width();
         for (const char *part : {"usageApps", "usageWebsites"})
             EXPECT_GT(inkedPixels(shot, rectOf(part)), 1500) << part << " at " << size.width();
+        SCOPED_TRACE((name + "-scrolled").toStdString());
+        checkScreen({"APPS", "WEBSITES", "LibreOffice Writer", "Productivity", "Discord", "instagram.com"});
     }
 }

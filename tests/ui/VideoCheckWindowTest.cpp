@@ -2,6 +2,7 @@
 #include "FakeScriptRunner.h"
 #include "FakeWorkspace.h"
 #include "QmlEngineHost.h"
+#include "ScreenCheck.h"
 #include "TestEnvironment.h"
 #include "VideoCheckWindow.h"
 
@@ -48,6 +49,12 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
     QPointer<QQuickItem> first = glue.panel();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), QSizeF(window->size()));
+    // The panel as the window shows it: nothing cut, no stock control, its texts there.
+    QTest::qWaitForWindowExposed(window);
+    const QStringList faults = ScreenCheck::faults(window->contentItem(),
+                                                   {VideoCheckManager::headline(), VideoCheckManager::explanation(),
+                                                    VideoCheckManager::backToWorkText(), manager.checkButtonText()});
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 
     // Faded out: the window, its panel and the engine are gone.
     QPointer<QQuickWindow> shown(window);

@@ -333,10 +333,18 @@ TEST(WebControls, WheelOverAComponentScrollsThePageAroundIt)
     ASSERT_TRUE(window) << qPrintable(component.errorString());
     auto *page = window->findChild<QQuickItem *>(QStringLiteral("page"));
     ASSERT_TRUE(page);
-    QWheelEvent wheel(QPointF(150, 150), QPointF(150, 150), QPoint(0, -120), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(window.get(), &wheel);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->property("contentY").toDouble() > 0; }, 2000));
+    // Notches as a mouse sends them, each with its time: every one moves the page on.
+    double before = 0;
+    for (int notch = 1; notch <= 3; ++notch) {
+        QWheelEvent wheel(QPointF(150, 150), QPointF(150, 150), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.setTimestamp(ulong(10000 + 400 * notch));
+        QCoreApplication::sendEvent(window.get(), &wheel);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->property("contentY").toDouble() > before + 20; }, 2000))
+            << "notch " << notch << " left contentY at " << page->property("contentY").toDouble();
+        QTest::qWaitFor([&] { return !page->property("moving").toBool(); }, 3000);
+        before = page->property("contentY").toDouble();
+    }
 }
 
 TEST(WebHost, EveryCataloguePageShipsAndTheBridgeHasItsClient)

@@ -82,9 +82,21 @@ bool UsageAnalyticsModel::tracksWebsites() const
     return tracker()->tracksWebsites();
 }
 
+QString UsageAnalyticsModel::readBrowsers()
+{
+    return QStringLiteral("Chrome, Chromium, Brave, Edge or Firefox");
+}
+
+QString UsageAnalyticsModel::websitesReadText() const
+{
+    return QStringLiteral("Sarvel reads only the title of the browser window in front in %1, and keeps just the site name on "
+                          "this computer.")
+        .arg(readBrowsers());
+}
+
 QString UsageAnalyticsModel::websitesEmptyText() const
 {
-    return QStringLiteral("No websites yet. Browse in Safari, Chrome, Comet, Arc, Brave or Edge and they show up here.");
+    return QStringLiteral("No websites yet. Browse in %1 and they show up here.").arg(readBrowsers());
 }
 
 QString UsageAnalyticsModel::blockedNotice() const

@@ -30,6 +30,7 @@ class UsageAnalyticsModel : public QObject
     Q_PROPERTY(QVariantList chartTicks READ chartTicks NOTIFY figuresChanged)
     Q_PROPERTY(double chartMaximum READ chartMaximum NOTIFY figuresChanged)
     Q_PROPERTY(bool tracksWebsites READ tracksWebsites NOTIFY websitesChanged)
+    Q_PROPERTY(QString websitesReadText READ websitesReadText CONSTANT)
     Q_PROPERTY(QString websitesEmptyText READ websitesEmptyText CONSTANT)
     Q_PROPERTY(QString blockedNotice READ blockedNotice NOTIFY websitesChanged)
     Q_PROPERTY(UsageRowsModel *categories READ categories CONSTANT)
@@ -57,6 +58,9 @@ public:
     QVariantList chartTicks() const { return m_chartTicks; }
     double chartMaximum() const { return m_chartMaximum; }
     bool tracksWebsites() const;
+    // The browsers whose front window's title names the site, as the page lists them.
+    static QString readBrowsers();
+    QString websitesReadText() const;
     QString websitesEmptyText() const;
     QString blockedNotice() const;
     UsageRowsModel *categories() const { return m_categories; }

@@ -45,7 +45,7 @@ Item {
             visible: !card.model.tracksWebsites
             width: parent.width
             wrapMode: Text.WordWrap
-            text: "Sarvel reads only the title of the browser window in front in Chrome, Chromium, Brave, Edge or Firefox, and keeps just the site name on this computer."
+            text: card.model.websitesReadText
             font: AppFont.appFont(12, AppFont.Regular)
             color: Qt.rgba(1, 1, 1, 0.6)
         }

@@ -1,6 +1,7 @@
 #include "TrackerTestSupport.h"
 #include "screentime/UsageAnalytics.h"
 #include "screentime/UsageAnalyticsModel.h"
+#include "screentime/UsageCategories.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -173,4 +174,33 @@ TEST_F(TrackerTest, PageHourlyChartAndLists)
     ASSERT_EQ(page.sites()->count(), 6);
     EXPECT_EQ(page.sites()->rows().at(0).value("site"), "site6.org");
     EXPECT_EQ(page.sites()->rows().at(0).value("accessibleLabel"), "site6.org, Other Websites, 16s");
+}
+
+// The websites card promises the browsers whose window title names the site here, and its empty
+// state sends the student to the same ones.
+TEST_F(TrackerTest, WebsiteTextsNameTheBrowsersReadHere)
+{
+    UsageAnalyticsModel page(tracker.get());
+    EXPECT_EQ(page.websitesEmptyText(),
+              "No websites yet. Browse in Chrome, Chromium, Brave, Edge or Firefox and they show up here.");
+    EXPECT_EQ(page.websitesReadText(), "Sarvel reads only the title of the browser window in front in Chrome, Chromium, "
+                                       "Brave, Edge or Firefox, and keeps just the site name on this computer.");
+    // Each named browser's installed entry, with a title as that browser writes it.
+    const struct { const char *named, *desktopId, *title; } browsers[] = {
+        {"Chrome", "google-chrome", "Instagram - Google Chrome"},
+        {"Chromium", "chromium", "Instagram - Chromium"},
+        {"Brave", "brave-browser", "Instagram - Brave"},
+        {"Edge", "microsoft-edge", "Instagram - Microsoft\u200B Edge"},
+        {"Firefox", "firefox", "Instagram \u2014 Mozilla Firefox"},
+    };
+    for (const auto &b : browsers) {
+        EXPECT_TRUE(page.websitesEmptyText().contains(QString::fromLatin1(b.named))) << b.named;
+        const auto browser = UsageCategories::browser(QString::fromLatin1(b.desktopId));
+        ASSERT_TRUE(browser) << b.desktopId;
+        const auto reply = UsageCategories::replyFromWindowTitle(QString::fromUtf8(b.title), *browser);
+        ASSERT_TRUE(reply) << b.desktopId;
+        EXPECT_EQ(UsageCategories::domainOfAddress(*reply), "instagram.com") << b.desktopId;
+    }
+    for (const char *mac : {"Safari", "Comet", "Arc"})
+        EXPECT_FALSE(page.websitesEmptyText().contains(QString::fromLatin1(mac))) << mac;
 }
