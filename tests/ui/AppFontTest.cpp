@@ -47,9 +47,10 @@ TEST(AppFontTest, ScriptFaceFallsBackToTheColourEmoji)
     EXPECT_EQ(fonts->scriptAccent(28).families(), QStringList({"Pinyon Script", AppFont::emojiFamily()}));
 }
 
-// Open: in this process the emoji of a handwritten title yields no picture glyph yet, though a
-// plain program with the same font finds it.
-TEST(AppFontTest, DISABLED_HandwrittenTitleDrawsItsEmoji)
+// The colour emoji face's glyphs have neither an outline nor a box of their own: the title takes
+// the emoji as a picture, makes room for it and draws it in colour with the fill. Asking the
+// colour face for an outline first left the glyph undrawn at some fractions of a pixel.
+TEST(AppFontTest, HandwrittenTitleDrawsItsEmoji)
 {
     AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
     const SignatureOutline &plain = SignatureGlyphs::make(QStringLiteral("Ada ?"), 30);

@@ -60,6 +60,12 @@ protected:
         QQuickItem *item = named(name);
         return item && item->isVisible();
     }
+    // Fails with every fault the screen check finds in the window, or any of `keyTexts` missing.
+    void checkScreen(const QStringList &keyTexts = {}, const ScreenCheckOptions &options = {})
+    {
+        const QStringList found = ScreenCheck::faults(window->contentItem(), keyTexts, options);
+        EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QLatin1Char('\n')));
+    }
     bool waitFor(const char *name) { return settleUntil([&] { return named(name) != nullptr; }, 20000); }
 
     FakeAuthManager auth;
@@ -75,6 +81,7 @@ TEST_F(GateLoading, ThePadlockIsPartOfTheWindowItself)
     createWindow();
     EXPECT_TRUE(named("gateLoader")) << "the first frame shows the padlock";
     EXPECT_FALSE(named("gateSignIn"));
+    checkScreen();
 }
 
 TEST_F(GateLoading, TheLargeScreensAreBuiltAfterTheWindowAndReplaceEachOther)
@@ -87,6 +94,8 @@ TEST_F(GateLoading, TheLargeScreensAreBuiltAfterTheWindowAndReplaceEachOther)
     // Built, but not yet shown whole (a hidden window never starts its pages): the padlock stays.
     EXPECT_TRUE(shown("gateLoader"));
     EXPECT_FALSE(window->findChild<QObject *>(QStringLiteral("authGate"))->property("screenShown").toBool());
+    // The padlock over the unrevealed screen is all there is to see, and it holds.
+    checkScreen();
 
     // Signed in: the padlock at once, while the account is activated; then the consent gate
     // (no birth date yet) takes its place.

@@ -174,6 +174,12 @@ protected:
         // The menu's own report of a choice, as a click in its list makes it.
         QMetaObject::invokeMethod(menu, "activated", Q_ARG(int, index));
     }
+    // Fails with every fault the screen check finds in the window, or any of `keyTexts` missing.
+    void checkScreen(const QStringList &keyTexts, const ScreenCheckOptions &options = {})
+    {
+        const QStringList found = ScreenCheck::faults(window->contentItem(), keyTexts, options);
+        EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QLatin1Char('\n')));
+    }
     QImage shoot(const QString &name)
     {
         QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
@@ -208,6 +214,12 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     if (overlay() == "reveal")
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
     ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 10000)) << qPrintable(overlay());
+    // The student types once the screen has shown itself; the e-mail field has the keys.
+    QObject *authGate = window->findChild<QObject *>(QStringLiteral("authGate"));
+    ASSERT_TRUE(waitUntil([&] { return authGate->property("screenShown").toBool(); }, 30000));
+    QQuickItem *emailInput = named("emailField")->property("input").value<QQuickItem *>();
+    ASSERT_TRUE(emailInput);
+    EXPECT_TRUE(waitUntil([&] { return emailInput->hasActiveFocus(); }, 5000));
 
     // Create Account: the picker's page reports the choice, the form follows.
     QQuickItem *login = named("loginView");
@@ -232,6 +244,7 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     ASSERT_TRUE(waitUntil([&] { return form->property("canSubmit").toBool(); }, 5000))
         << "agrees " << form->property("agreesToTerms").toBool() << " guardian " << form->property("guardianAgrees").toBool();
     shoot("e2e-create-account");
+    checkScreen({"DATE OF BIRTH", "Create Account", "2010", "Continue with Google"});
 
     click(named("submitButton"));
     ASSERT_TRUE(waitUntil([&] { return auth->phase().is(AuthPhase::NeedsEmailCode); }, 20000))
@@ -254,6 +267,7 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
             view = o;
     ASSERT_TRUE(view);
     shoot("e2e-code");
+    checkScreen({"Check your email", kEmail, "Send a new code", "Use a different account"});
     QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QStringLiteral(
         "var e = document.getElementById('entry'); e.value = '%1'; e.dispatchEvent(new Event('input'));").arg(code)));
 
@@ -299,6 +313,7 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     // The screen shows itself once its pages have loaded.
     EXPECT_TRUE(waitUntil([&] { return inkedPixels(shoot("e2e-signed-out"), QRect(370, 150, 400, 450), QColor(0x0b, 0x0b, 0x0f)) > 2000; }, 20000))
         << "the sign-in screen draws";
+    checkScreen({"Sarvel", "Deep work, on your terms.", "EMAIL", "PASSWORD", "Forgot password?", "Sign In"});
 }
 
 // The first start, as a student sees it: from the window's first frame, every frame shows either
@@ -324,6 +339,14 @@ TEST_F(SignInEndToEnd, FirstStartShowsThePadlockUntilTheSignInScreenIsWhole)
         if (!authGate->property("screenShown").toBool())
             ++blankFrames;
     });
+    // Under the padlock the unseen screen takes no click or key.
+    int reachableUnseen = 0;
+    QObject::connect(window.get(), &QQuickWindow::afterAnimating, window.get(), [&] {
+        QQuickItem *padlock = named("gateLoader");
+        QQuickItem *screen = named("gateSignIn");
+        if (padlock && padlock->isVisible() && screen && screen->isEnabled())
+            ++reachableUnseen;
+    });
     qint64 shownAfter = -1;
     QObject::connect(authGate, SIGNAL(shown()), window.get(), SLOT(requestUpdate()));
     ASSERT_TRUE(waitUntil([&] {
@@ -334,6 +357,7 @@ TEST_F(SignInEndToEnd, FirstStartShowsThePadlockUntilTheSignInScreenIsWhole)
     EXPECT_EQ(gate->screenName(), QStringLiteral("signIn"));
     EXPECT_GT(padlockFrames, 0) << "the first frames show the padlock";
     EXPECT_EQ(blankFrames, 0) << "frames with neither the padlock nor the whole sign-in screen";
+    EXPECT_EQ(reachableUnseen, 0) << "frames in which the screen under the padlock took input";
     std::printf("sign-in screen shown whole %lld ms after the first frame\n", static_cast<long long>(shownAfter));
 
     // The cards are drawn when the padlock goes: the picker, the fields and the button have ink.
@@ -344,6 +368,8 @@ TEST_F(SignInEndToEnd, FirstStartShowsThePadlockUntilTheSignInScreenIsWhole)
     ASSERT_TRUE(card);
     const QRect cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).toRect();
     EXPECT_GT(inkedPixels(shoot("e2e-first-start"), cardRect, QColor(0x0b, 0x0b, 0x0f)), 4000);
+    checkScreen({"Sarvel", "Deep work, on your terms.", "EMAIL", "PASSWORD", "Forgot password?", "Sign In",
+                 "Continue with Google"});
     QQuickItem *picker = named("modePicker");
     ASSERT_TRUE(picker);
     for (QQuickItem *i : picker->findChildren<QQuickItem *>())

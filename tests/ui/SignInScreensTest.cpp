@@ -58,6 +58,18 @@ protected:
         ASSERT_FALSE(card.isEmpty());
         EXPECT_GT(inkedPixels(shot, card, shot.pixelColor(card.center().x(), card.top() + 4)), 600);
     }
+    // At the window's smallest size and at a wide one: the card draws, shows `keys` and nothing
+    // in it is cut, stock or outside it.
+    void checkBothSizes(const QString &shot, const QStringList &keys, const ScreenCheckOptions &options = {})
+    {
+        for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+            SCOPED_TRACE(qPrintable(shot + QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height())));
+            window->resize(size);
+            waitPages("subject");
+            expectCard(shoot(shot + QStringLiteral("-%1").arg(size.width())));
+            checkScreen(keys, options);
+        }
+    }
 
     ManualClock clock{QDateTime(QDate(2026, 6, 15), QTime(12, 0))};
     FakeAuthManager auth;
@@ -71,8 +83,8 @@ TEST_F(SignInScreens, SignInCard)
     m->setProperty("email", "ada@example.org");
     m->setProperty("password", "secret");
     auth.setErrorMessage(QStringLiteral("Email or password is incorrect."));
-    waitPages("subject");
-    expectCard(shoot("signin-card"));
+    checkBothSizes("signin-card", {"Sarvel", "Deep work, on your terms.", "EMAIL", "PASSWORD", "Forgot password?",
+                                   "Email or password is incorrect.", "Sign In", "Continue with Google"});
 }
 
 TEST_F(SignInScreens, CreateAccountCardForAMinor)
@@ -86,8 +98,7 @@ TEST_F(SignInScreens, CreateAccountCardForAMinor)
     m->setProperty("birthYear", 2010);
     m->setProperty("agreesToTerms", true);
     EXPECT_TRUE(m->property("showsGuardianBox").toBool());
-    waitPages("subject");
-    expectCard(shoot("signup-card"));
+    checkBothSizes("signup-card", {"DATE OF BIRTH", "2010", "Create Account", "Continue with Google"});
 }
 
 TEST_F(SignInScreens, CodeAndResetCards)
@@ -96,12 +107,18 @@ TEST_F(SignInScreens, CodeAndResetCards)
     {
         const char *shot;
         AuthPhase phase;
+        QStringList keys;
     } cases[] = {
-        {"code-card-email", AuthPhase::needsEmailCode("ada@example.org", true)},
-        {"code-card-authenticator", AuthPhase::needsMFA("f1")},
-        {"reset-card-code", AuthPhase::resetCode("ada@example.org")},
-        {"reset-card-authenticator", AuthPhase::resetMFA("ada@example.org", "f1")},
-        {"reset-card-new-password", AuthPhase::resetNewPassword("ada@example.org")},
+        {"code-card-email", AuthPhase::needsEmailCode("ada@example.org", true),
+         {"Check your email", "ada@example.org", "A new code is on its way.", "Send a new code", "Use a different account",
+          "No email after a minute?"}},
+        {"code-card-authenticator", AuthPhase::needsMFA("f1"), {"Enter your code", "Use a different account"}},
+        {"reset-card-code", AuthPhase::resetCode("ada@example.org"),
+         {"Check your email", "ada@example.org", "A new code is on its way.", "Send a new code", "Back to sign in"}},
+        {"reset-card-authenticator", AuthPhase::resetMFA("ada@example.org", "f1"),
+         {"Enter your authenticator code", "Back to sign in"}},
+        {"reset-card-new-password", AuthPhase::resetNewPassword("ada@example.org"),
+         {"Choose a new password", "NEW PASSWORD", "Save New Password", "Back to sign in"}},
     };
     load("LoginView { objectName: 'subject'; anchors.fill: parent }");
     for (const auto &c : cases) {
@@ -109,8 +126,7 @@ TEST_F(SignInScreens, CodeAndResetCards)
         auth.setNoticeMessage(QStringLiteral("A new code is on its way."));
         if (c.phase.is(AuthPhase::ResetNewPassword))
             model("subject")->setProperty("newPassword", "Kettle-Orbit");
-        waitPages("subject");
-        expectCard(shoot(c.shot));
+        checkBothSizes(c.shot, c.keys);
     }
 }
 
@@ -124,6 +140,8 @@ TEST_F(SignInScreens, ConsentGate)
     QImage shot = shoot("consent-gate");
     const QRect card = rectOf("consentCard");
     EXPECT_GT(inkedPixels(shot, card, QColor(8, 8, 11)), 1500);
+    checkScreen({"One more step", "Before you start, tell us your date of birth and agree to Sarvel's terms.",
+                 "DATE OF BIRTH", "Sign Out", "Continue"});
 
     m->setProperty("month", 6);
     m->setProperty("year", 2013);
@@ -150,6 +168,7 @@ TEST_F(SignInScreens, LegalReader)
     EXPECT_EQ(reader->size(), QSize(860, 780));
     const QImage shot = shoot("legal-reader", 1500, reader);
     EXPECT_GT(inkedPixels(shot, QRect(0, 120, 860, 600), QColor(11, 11, 15)), 3000);
+    checkScreen({}, {}, reader);
 }
 
 TEST_F(SignInScreens, LaunchReveal)
@@ -159,6 +178,7 @@ TEST_F(SignInScreens, LaunchReveal)
     // The card covers the content, and the name is being written on it.
     EXPECT_GT(inkedPixels(shot, QRect(40, 40, 200, 100), QColor(0x20, 0x30, 0x40)), 2000);
     EXPECT_GT(inkedPixels(shot, QRect(420, 300, 300, 140), shot.pixelColor(100, 100)), 40);
+    checkScreen({"Sarvel"});
     QObject *intro = model("subject");
     QSignalSpy finished(intro, SIGNAL(revealFinished()));
     ASSERT_TRUE(finished.wait(5000));
@@ -172,10 +192,27 @@ TEST_F(SignInScreens, SettingsCards)
     load("Column { x: 40; y: 30; spacing: 24\n"
          " TwoFactorCard { objectName: 'twoFactor'; width: 520 }\n"
          " LegalCard { objectName: 'legal'; width: 520 } }",
-         {600, 1000});
+         {840, 1000});
     QMetaObject::invokeMethod(model("twoFactor"), "setUp");
-    waitPages("twoFactor");
-    const QImage shot = shoot("settings-cards");
-    EXPECT_GT(inkedPixels(shot, rectOf("twoFactor"), QColor(0x0b, 0x0b, 0x0f)), 1500);
-    EXPECT_GT(inkedPixels(shot, rectOf("legal"), QColor(0x0b, 0x0b, 0x0f)), 1500);
+    // Under the QR code where the card is narrow, beside it where it is wide.
+    for (const int width : {520, 760}) {
+        SCOPED_TRACE(width);
+        named("twoFactor")->setWidth(width);
+        named("legal")->setWidth(width);
+        waitPages("twoFactor");
+        const QImage shot = shoot("settings-cards-" + QString::number(width));
+        EXPECT_GT(inkedPixels(shot, rectOf("twoFactor"), QColor(0x0b, 0x0b, 0x0f)), 1500);
+        EXPECT_GT(inkedPixels(shot, rectOf("legal"), QColor(0x0b, 0x0b, 0x0f)), 1500);
+        checkScreen({"Two-Factor Authentication", "1. Scan the QR code in your authenticator app, or enter this key:",
+                     "2. Type the 6-digit code it shows:"});
+        // The code field stands inside the card's padding.
+        const QRect card = rectOf("twoFactor");
+        const QRect code = rectOf("totpCodeField");
+        ASSERT_FALSE(code.isEmpty());
+        EXPECT_GE(code.left(), card.left() + 24);
+        EXPECT_LE(code.right(), card.right() - 24);
+        // The card ends 24 below what it shows, with no room left from the other layout.
+        const int lowest = std::max(code.bottom(), rectOf("totpQrCode").bottom());
+        EXPECT_LE(card.bottom() - lowest, 24 + 2);
+    }
 }

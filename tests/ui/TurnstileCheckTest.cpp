@@ -1,4 +1,5 @@
 #include "AppFont.h"
+#include "ScreenCheck.h"
 #include "TestEnvironment.h"
 
 #include "QmlEngineHost.h"
@@ -167,6 +168,13 @@ Rectangle {
 
     TurnstileGate *gate() const { return TurnstileGate::shared(); }
 
+    // Fails with every fault the screen check finds in `window`'s scene.
+    void checkScreen(QQuickWindow *window, const QStringList &keyTexts, const ScreenCheckOptions &options = {})
+    {
+        const QStringList found = ScreenCheck::faults(window->contentItem(), keyTexts, options);
+        EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QLatin1Char('\n')));
+    }
+
     QQuickItem *checkPage() const { return root ? root->findChild<QQuickItem *>(QStringLiteral("turnstileCheckPage")) : nullptr; }
 
     QRect sceneRect(QQuickItem *item) const
@@ -291,6 +299,7 @@ TEST_F(TurnstileCheck, InteractiveCheckShowsTheCardAndAClickAnswers)
         if (!dir.isEmpty())
             shot.save(QDir(dir).filePath(QStringLiteral("turnstile-card.png")));
         EXPECT_GT(inkedPixels(shot, cardArea, kBackdrop), 500); // nothing drawn gives under 30
+        checkScreen(view.get(), {"Quick check that you're a person"});
         clickBox();
         clicked = true;
     });
@@ -400,6 +409,7 @@ TEST_F(TurnstileCheck, CheckAskedWithNoSignInWindowMakesItsOwnWindow)
         const QRect box = page->mapRectToScene(QRectF(0, 0, page->width(), page->height())).toRect();
         ASSERT_TRUE(runEventsUntil([&] { return pixelsNear(shown->grabWindow(), box, kBoxAccent, 60) > 40; }, 20000))
             << "the provider's box never showed in the check window";
+        checkScreen(shown.data(), {"Quick check that you're a person"});
         const QPoint at = page->mapToScene(QPointF(40, 32)).toPoint();
         QTest::mouseMove(shown.data(), at);
         QTest::mouseClick(shown.data(), Qt::LeftButton, {}, at);

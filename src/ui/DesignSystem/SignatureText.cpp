@@ -51,21 +51,29 @@ const SignatureOutline &make(const QString &text, double size)
             const QRawFont raw = run.rawFont();
             const auto glyphs = run.glyphIndexes();
             const auto positions = run.positions();
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+            // A colour face's glyphs are pictures with no outline and no box of their own: their
+            // room is their advance by the face's height.
+            const bool colourFace = !raw.fontTable("CBDT").isEmpty() || !raw.fontTable("sbix").isEmpty()
+                || !raw.fontTable("COLR").isEmpty();
             QList<quint32> pictureGlyphs;
             QList<QPointF> picturePositions;
             for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                const QPainterPath outline = raw.pathForGlyph(glyphs[i]);
-                if (!outline.isEmpty()) {
-                    ink.addPath(outline.translated(positions[i]));
+                if (!colourFace) {
+                    const QPainterPath outline = raw.pathForGlyph(glyphs[i]);
+                    if (!outline.isEmpty())
+                        ink.addPath(outline.translated(positions[i]));
+                    // A glyph with no outline here is a blank.
                     continue;
                 }
-                // A colour glyph has a picture but no outline; a blank has neither.
-                const QRectF box = raw.boundingRect(glyphs[i]);
-                if (glyphs[i] == 0 || box.isEmpty())
+                // A colour glyph is a picture. Its outline is never asked for: once asked, Qt 6.4
+                // draws nothing for it at some fractions of a pixel. A blank has no advance.
+                if (glyphs[i] == 0 || i >= advances.size() || advances[i].x() <= 0)
                     continue;
                 pictureGlyphs.append(glyphs[i]);
                 picturePositions.append(positions[i]);
-                pictureBounds |= box.translated(positions[i]);
+                pictureBounds |= QRectF(positions[i].x(), positions[i].y() - raw.ascent(), advances[i].x(),
+                                        raw.ascent() + raw.descent());
             }
             if (!pictureGlyphs.isEmpty()) {
                 QGlyphRun picture;

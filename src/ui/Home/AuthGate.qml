@@ -46,6 +46,8 @@ Item {
         objectName: "gateScreen"
         anchors.fill: parent
         asynchronous: true
+        // Under the padlock the screen is unseen: it takes no click or key until it has shown.
+        enabled: gate.screenShown
         // Read from the screen, not from `source`: `active` bound to the loader's own source loops.
         active: gate.screen === "signIn" || gate.screen === "consent" || gate.screen === "main"
         source: gate.screen === "signIn" ? "AuthGateSignIn.qml"

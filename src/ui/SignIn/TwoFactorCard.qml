@@ -84,6 +84,7 @@ InnerObsidianCard {
             spacing: 18
             QrCodeImage {
                 id: qr
+                objectName: "totpQrCode"
                 visible: isValid
                 width: 150
                 height: 150
@@ -126,6 +127,8 @@ InnerObsidianCard {
                 }
                 Loader {
                     active: twoFactor.showsEnrollment && card.codeFieldFits
+                    // An unloaded field keeps its last size: hidden, it takes no room.
+                    visible: active
                     sourceComponent: codeField
                 }
             }
@@ -134,6 +137,7 @@ InnerObsidianCard {
         // card's full width under them, inside the card's padding.
         Loader {
             active: twoFactor.showsEnrollment && !card.codeFieldFits
+            visible: active
             sourceComponent: codeField
         }
         Text {
