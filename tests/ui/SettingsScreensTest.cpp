@@ -151,6 +151,12 @@ TEST_F(SettingsScreens, PageAtTheWindowsSizesWithNothingCut)
         EXPECT_EQ(rows, 4);
         checkScreen({"CONNECTIONS", "Calendars & Reminders", "Connect Calendar & Reminders", "Canvas LMS",
                      "Connect Canvas", "Google Classroom", "Connect Classroom", "Notes app", "Connect Notes"});
+
+        // The legal documents, each title on its one line.
+        scrollTo("legalCard");
+        shoot(QStringLiteral("settings-legal-%1").arg(QLatin1String(size.name)), 1500);
+        checkScreen({"Terms of Service", "Privacy Policy", "Acceptable Use Policy", "Security & Data Protection Policy",
+                     "Credits & Licenses"});
     }
 }
 
