@@ -272,6 +272,14 @@ struct Walk
             else if ((inherits(item, "SignatureText") || typeChain(item).contains(QLatin1String("TextGenerateEffect")))
                      && sceneRect(item).intersects(window))
                 texts << plain(item->property("text").toString());
+            // Selectable prose (a read-only text edit) shows its text as much as a label does.
+            else if (inherits(item, "QQuickTextEdit") && item->property("readOnly").toBool()
+                     && sceneRect(item).intersects(window)) {
+                QString shownText;
+                QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, shownText), Q_ARG(int, 0),
+                                          Q_ARG(int, item->property("length").toInt()));
+                texts << shownText.simplified();
+            }
             if (inherits(item, "QQuickControl"))
                 control(item);
             if (isCard(item, options))

@@ -74,18 +74,22 @@ TEST_F(AIDigestScreenshot, IdleWritingFailedWritten)
     QImage shot = shoot("digest-idle");
     EXPECT_GT(ink(shot, "panel"), 200);
     EXPECT_GT(ink(shot, "digestButton"), 10);
+    checkScreen({"Reminders digest", "Sends your open reminders' titles, due dates, lists and priority (never their notes) to",
+                 "Write Digest"});
 
     model->run();
     ASSERT_TRUE(ai.pending);
     EXPECT_EQ(model->state(), "writing");
     shot = shoot("digest-writing");
     EXPECT_GT(ink(shot, "digestButton"), 10);
+    checkScreen({"Reminders digest"});
 
     ai.pending(AITaskFormatter::FormatterError::of(AITaskFormatter::FormatterError::MissingAPIKey));
     EXPECT_EQ(model->state(), "failed");
     shot = shoot("digest-failed");
     EXPECT_GT(ink(shot, "digestError"), 10);
     EXPECT_GT(ink(shot, "openSettings"), 5);
+    checkScreen({"Reminders digest", "Open Settings", model->errorText()});
 
     ai.setProvider(AITaskFormatter::Provider::Claude);
     model->run();
@@ -96,6 +100,8 @@ TEST_F(AIDigestScreenshot, IdleWritingFailedWritten)
     shot = shoot("digest-written");
     EXPECT_GT(ink(shot, "digestFooter"), 10);
     EXPECT_GT(ink(shot, "panel"), 400);
+    checkScreen({"Needs attention", "Biology lab", "Email Mr. Lee", "Coming up", "Essay draft on Thursday",
+                 "A quoted line", "Written by Claude", "Write Again"});
 }
 
 TEST_F(AIDigestScreenshot, WeekPanel)
@@ -104,4 +110,5 @@ TEST_F(AIDigestScreenshot, WeekPanel)
     EXPECT_EQ(model->title(), "Week digest");
     const QImage shot = shoot("week-idle");
     EXPECT_GT(ink(shot, "digestTitle"), 10);
+    checkScreen({"Week digest", "Plan My Week"});
 }

@@ -144,6 +144,8 @@ TEST_F(AIPanelPlacementScreens, RemindersDigestUnderTheConnectionLine)
     EXPECT_TRUE(column.contains(digest));
     EXPECT_LT(digest.bottom(), addField.top()); // after the connection line, before the add field
     EXPECT_GT(inkedPixels(shot, digest), 3000);
+    checkScreen({"Reminders digest", "Do first", "Lab report", "is due at 6 PM today.", "Later this week",
+                 "Essay draft (School), due Wednesday.", "Write Again", "Written by Claude"});
 
     // An age known to be under 18 takes the panel away at once.
     gate->save(4, 2012);
@@ -173,6 +175,8 @@ TEST_F(AIPanelPlacementScreens, WeekDigestBetweenTheWeekAndTheReminders)
     EXPECT_LT(week.bottom(), digest.top());
     EXPECT_LT(digest.bottom(), reminders.top());
     EXPECT_GT(inkedPixels(shot, digest), 3000);
+    checkScreen({"Week digest", "This week", "Tuesday is busy: study group, then the orthodontist.", "Plan",
+                 "Review for the Unit 4 quiz on Wednesday evening.", "Write Again"});
 }
 
 // The countdown's end confirmation lays itself out once, without chasing its own width.
@@ -206,6 +210,9 @@ TEST_F(CountdownConfirmScreens, EndConfirmationHasNoBindingLoop)
     if (countdown)
         countdown->setProperty("confirmingEnd", true);
     const QImage shot = shoot("countdown-end-confirmation");
+    checkScreen({"End this session now?",
+                 "Your focused time so far is saved, and the Shield and Do Not Disturb turn off.", "Keep Going",
+                 "End Session"});
     QObject *dialog = window->findChild<QObject *>(QStringLiteral("endConfirmation"));
     const bool opened = dialog && dialog->property("opened").toBool();
     const QRect box = dialog ? QRect(dialog->property("x").toInt(), dialog->property("y").toInt(),

@@ -57,6 +57,10 @@ TEST_F(ScreenCheckTest, PassesAViewBuiltOurWayAndFindsMissingTexts)
                             "}";
     EXPECT_EQ(faultsOf(body, {"Start a focus session", "Two"}), QStringList());
     EXPECT_EQ(faultsOf(body, {"Cancel"}), QStringList{"key text not shown: \"Cancel\""});
+    // Selectable rich prose counts as shown by what it reads, not by its markup.
+    EXPECT_EQ(faultsOf("TextEdit { width: 300; readOnly: true; textFormat: TextEdit.RichText; text: '<b>Lab</b> is due &amp; soon' }",
+                       {"Lab is due & soon"}),
+              QStringList());
     // Declared eliding is the view's to choose, unless the screen must show the text whole.
     ScreenCheckOptions whole;
     whole.mustShowWhole = {"longTitle"};

@@ -24,24 +24,20 @@
 
 namespace {
 
-bool screensRun()
-{
-    return qEnvironmentVariableIntValue("SARVEL_SETTINGS_SHOTS") == 1;
-}
-
 const QColor kBackground(0x0b, 0x0b, 0x0f);
 
 } // namespace
 
-class SettingsCardScreens : public SarvelTest
+class SettingsCardScreens : public ScreenshotTest
 {
 protected:
+    SettingsCardScreens() : ScreenshotTest("SARVEL_SETTINGS_SHOTS", "SARVEL_SETTINGS_SHOT_DIR") { shotSettleMs = 2500; }
+
     void SetUp() override
     {
-        if (!screensRun())
-            GTEST_SKIP() << "needs the web engine under an X server (the settings_cards_xvfb test)";
-        SarvelTest::SetUp();
-        AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        ScreenshotTest::SetUp();
+        if (!running())
+            return;
         AccountScope::setUserID(QStringLiteral("user-1"));
         auth.setPhase(AuthPhase::signedIn(AuthUser{QStringLiteral("user-1"), QStringLiteral("ada@example.org"), std::nullopt}));
         AuthManager::setShared(&auth);
@@ -65,30 +61,18 @@ protected:
     }
     void TearDown() override
     {
-        if (!screensRun())
+        if (!running())
             return;
-        window.reset();
-        engine.reset();
+        closeScene();
         NowPlayingService::setShared(nullptr);
         nowPlaying.reset();
         LaunchAtLogin::setShared(nullptr);
         login.reset();
         AuthManager::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
-        SarvelTest::TearDown();
+        ScreenshotTest::TearDown();
     }
-    void load(const QByteArray &body, int width, int height)
-    {
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: " + QByteArray::number(width)
-                              + "; height: " + QByteArray::number(height) + "; visible: true\n color: \"#0b0b0f\"\n" + body + "\n}\n",
-                          QUrl(QStringLiteral("qrc:/settings-card-screens-test/Scene.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-    }
-    QQuickItem *named(const char *name) const { return window->findChild<QQuickItem *>(QLatin1String(name)); }
+    void load(const QByteArray &body, int width, int height) { ScreenshotTest::load(body, {width, height}, kBackground); }
     QRectF sceneRect(QQuickItem *item) const { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
     // Scrolls the page so that `name` starts near the top of the window.
     void scrollTo(const char *name)
@@ -100,15 +84,6 @@ protected:
         ASSERT_TRUE(flickable && flickable->property("contentY").isValid());
         const qreal y = target->mapToItem(flickable->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
         flickable->setProperty("contentY", qMax<qreal>(0, y - 20));
-    }
-    QImage shoot(const QString &name, int ms = 2500)
-    {
-        settleFor(ms);
-        QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-        const QString dir = qEnvironmentVariable("SARVEL_SETTINGS_SHOT_DIR");
-        if (!dir.isEmpty())
-            shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        return shot;
     }
     int inkedIn(const QImage &shot, const char *name) const
     {
@@ -145,8 +120,6 @@ protected:
     std::unique_ptr<LaunchAtLogin> login;
     FakeMediaPlayers players;
     std::unique_ptr<NowPlayingService> nowPlaying;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(SettingsCardScreens, AppColumnCardsOnPagesWideInBetweenAndNarrow)
@@ -171,8 +144,9 @@ TEST_F(SettingsCardScreens, AppColumnCardsOnPagesWideInBetweenAndNarrow)
         EXPECT_GT(inkedIn(shot, "otherMediaCard"), 1500);
         EXPECT_GT(inkedIn(shot, "browserLines"), 40);
         EXPECT_GT(inkedIn(shot, "launchAtLoginCard"), 1500);
-        window.reset();
-        engine.reset();
+        checkScreen({"Assistant hotkey", "Assistant voice", "Other media", "Lower other media while Sarvel talks",
+                     "Open at login", "Open Sarvel when I log in"});
+        closeScene();
     }
 }
 
@@ -204,6 +178,7 @@ TEST_F(SettingsCardScreens, ColumnsHoldTheirCardsInOrder)
     }
     // Side by side: the account card's row starts level with the app column's first card.
     EXPECT_EQ(rowOf("accountSecurityCard")->y(), rowOf("commitmentModeToggle")->y());
+    checkScreen({"Settings", "Sarvel", "Security & privacy"});
 }
 
 TEST_F(SettingsCardScreens, AccountCardOnPagesWideAndNarrow)
@@ -216,8 +191,8 @@ TEST_F(SettingsCardScreens, AccountCardOnPagesWideAndNarrow)
         const QImage shot = shoot(QStringLiteral("settings-cards-%1-account").arg(width > 1000 ? "wide" : "narrow"), 3000);
         EXPECT_GT(inkedIn(shot, "accountSecurityCard"), 3000);
         EXPECT_GT(inkedIn(shot, "nameField"), 100);
-        window.reset();
-        engine.reset();
+        checkScreen({"Account", "ada@example.org", "Sign Out", "Your name"});
+        closeScene();
     }
 }
 
@@ -236,4 +211,5 @@ TEST_F(SettingsCardScreens, AccountCardWithThePasswordForm)
     EXPECT_GT(inkedIn(shot, "passwordForm"), 1500);
     // The notice of the sent code stands under the rows.
     EXPECT_GT(inkedIn(shot, "accountMessage"), 40);
+    checkScreen({"Account", "ada@example.org"});
 }

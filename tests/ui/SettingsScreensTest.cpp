@@ -57,8 +57,25 @@ protected:
         ASSERT_EQ(AppUpdater::shared()->statusKind(), AppUpdater::Available);
     }
 
+    // Scrolls the page so that `name` starts near the top of the window.
+    void scrollTo(const char *name)
+    {
+        QQuickItem *page = named("settingsPage");
+        QQuickItem *target = named(name);
+        ASSERT_TRUE(page && target) << name;
+        QQuickItem *flickable = page->childItems().value(0);
+        ASSERT_TRUE(flickable && flickable->property("contentY").isValid());
+        const qreal y = target->mapToItem(flickable->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+        flickable->setProperty("contentY", qMax<qreal>(0, y - 20));
+    }
+
     HttpTestServer server;
 };
+
+namespace {
+const QStringList kPageTexts{"Settings", "Connections, security, focus tools and your account.", "Sarvel",
+                             "Security & privacy"};
+}
 
 TEST_F(SettingsScreens, PageSideBySideWhenWide)
 {
@@ -73,6 +90,7 @@ TEST_F(SettingsScreens, PageSideBySideWhenWide)
     EXPECT_EQ(app.top(), security.top());
     EXPECT_GT(inkedPixels(shot, app), 3000);
     EXPECT_GT(inkedPixels(shot, security), 3000);
+    checkScreen(kPageTexts);
 }
 
 TEST_F(SettingsScreens, PageInOneColumnWhenNarrow)
@@ -86,6 +104,60 @@ TEST_F(SettingsScreens, PageInOneColumnWhenNarrow)
     const QRect security = rectOf("securityColumn");
     EXPECT_GT(security.top(), app.bottom());
     EXPECT_GT(inkedPixels(shot, app.intersected(shot.rect())), 3000);
+    // The security column's title is further down, under the app column.
+    checkScreen(kPageTexts.mid(0, 3));
+}
+
+// The page as the window shows it at its smallest (1140x740), in between and wide (1600x1000):
+// the content panel is the window less the 236-point sidebar and the panel's 18-point margins.
+// Nothing is cut at the top or on the connections card, whose buttons go under their texts
+// where a row is too narrow for both.
+TEST_F(SettingsScreens, PageAtTheWindowsSizesWithNothingCut)
+{
+    const struct
+    {
+        QSize page;
+        const char *name;
+    } sizes[] = {{{886, 704}, "1140x740"}, {{920, 704}, "between"}, {{1346, 964}, "1600x1000"}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.name);
+        load("MeboSettingsView { anchors.fill: parent }", size.page.width(), size.page.height());
+        ASSERT_TRUE(named("settingsPage"));
+        const QImage top = shoot(QStringLiteral("settings-top-%1").arg(QLatin1String(size.name)), 3000);
+        EXPECT_TRUE(named("settingsPage")->property("sideBySide").toBool());
+        EXPECT_GT(inkedPixels(top, rectOf("appColumn").intersected(top.rect())), 3000);
+        checkScreen(kPageTexts);
+
+        scrollTo("calendarConnectionsCard");
+        const QImage connections = shoot(QStringLiteral("settings-connections-%1").arg(QLatin1String(size.name)), 3000);
+        const QRect card = rectOf("calendarConnectionsCard");
+        ASSERT_FALSE(card.isEmpty());
+        EXPECT_GT(inkedPixels(connections, card), 2000);
+        // Every row whole inside the card's padding: its texts not elided, nothing over the edge.
+        const QRectF inner = QRectF(card).adjusted(23, 23, -23, -23);
+        int rows = 0;
+        QList<QQuickItem *> queue{named("calendarConnectionsCard")};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            queue += item->childItems();
+            if (item->objectName() == QLatin1String("connectionRow")) {
+                ++rows;
+                EXPECT_TRUE(inner.contains(item->mapRectToScene(item->childrenRect())))
+                    << item->property("title").toString().toStdString() << " stands over the card's edge";
+            }
+            if (item->inherits("QQuickText") && item->isVisible())
+                EXPECT_FALSE(item->property("truncated").toBool()) << item->property("text").toString().toStdString() << " is cut";
+        }
+        EXPECT_EQ(rows, 4);
+        checkScreen({"CONNECTIONS", "Calendars & Reminders", "Connect Calendar & Reminders", "Canvas LMS",
+                     "Connect Canvas", "Google Classroom", "Connect Classroom", "Notes app", "Connect Notes"});
+
+        // The legal documents, each title on its one line.
+        scrollTo("legalCard");
+        shoot(QStringLiteral("settings-legal-%1").arg(QLatin1String(size.name)), 1500);
+        checkScreen({"Terms of Service", "Privacy Policy", "Acceptable Use Policy", "Security & Data Protection Policy",
+                     "Credits & Licenses"});
+    }
 }
 
 TEST_F(SettingsScreens, BannerAndWhatsNew)
@@ -97,6 +169,8 @@ TEST_F(SettingsScreens, BannerAndWhatsNew)
     const QImage shot = shoot("update-banner-whats-new");
     EXPECT_GT(inkedPixels(shot, rectOf("updateBanner")), 300);
     EXPECT_GT(inkedPixels(shot, rectOf("whatsNewSheet")), 3000);
+    checkScreen({"Sarvel 2.1 is ready", "What's new", "Update available", "Calmer focus timer", "Faster start",
+                 "Feedback from settings", "Later", "Install"});
 }
 
 TEST_F(SettingsScreens, FeedbackFormAndConfirmation)
@@ -114,6 +188,9 @@ TEST_F(SettingsScreens, FeedbackFormAndConfirmation)
     form->setProperty("message", QStringLiteral("The timer keeps me honest."));
     const QImage formShot = shoot("feedback-form");
     EXPECT_GT(inkedPixels(formShot, rectOf("feedbackSheet")), 3000);
+    checkScreen({"How's it going?",
+                 "What helps, what's annoying, what's missing. It goes straight to the person who makes Sarvel.",
+                 "Send"});
 
     QMetaObject::invokeMethod(form, "send");
     ASSERT_EQ(sends.size(), 1);
@@ -121,6 +198,7 @@ TEST_F(SettingsScreens, FeedbackFormAndConfirmation)
     const QImage sentShot = shoot("feedback-sent");
     EXPECT_GT(inkedPixels(sentShot, rectOf("feedbackSheet")), 1000);
     EXPECT_TRUE(form->property("sentOK").toBool());
+    checkScreen({"Thanks, that's sent.", "Done"});
 }
 
 // The form from settings is made anew each time it opens: what was typed, the stars and a
@@ -143,6 +221,7 @@ TEST_F(SettingsScreens, FeedbackFromSettingsIsAFreshFormEachTime)
         EXPECT_GT(inkedPixels(shot, rectOf("feedbackSheet")), 3000);
         EXPECT_EQ(form->property("message").toString(), QString()) << "the last form's text came back";
         EXPECT_EQ(form->property("rating").toInt(), 0);
+        checkScreen({"Send Feedback\u2026", "Feedback", "How's it going?", "Type your feedback\u2026", "Cancel", "Send"});
         if (round == 0) {
             first = form;
             QMetaObject::invokeMethod(form, "rate", Q_ARG(int, 3));

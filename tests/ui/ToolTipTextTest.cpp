@@ -58,5 +58,7 @@ TEST_F(ToolTipText, MarkupInATitleIsShownAsTextAndFetchesNothing)
         EXPECT_EQ(label->property("text").toString(), title) << name;
         EXPECT_EQ(label->property("textFormat").toInt(), 0) << name; // Text.PlainText
         shoot(QString::fromLatin1(name) + "-tooltip", 200);
+        // The tooltip's own text as it was given, tags and all, on the app's own dark plate.
+        checkScreen({"Essay <b>due</b>"});
     }
 }

@@ -255,6 +255,91 @@ TEST_F(WebPages, ClosingTheWindowReleasesTheWebViews)
     EXPECT_TRUE(waitUntil([&] { return webViewCount(window->contentItem()) >= views; }, 5000));
 }
 
+// The profile card at the size the sidebar gives it, with a long name and each music state:
+// every line shows whole inside the card, whatever its length.
+const char *kProfileHarness = R"QML(
+import QtQuick
+import Sarvel
+
+Window {
+    id: win
+    width: 900; height: 300; visible: true; color: "#0b0b0f"
+    property var messages: []
+    readonly property var cases: [
+        { name: "Alexandra Montgomery-Whitfield", handle: "alexandra.montgomery", status: "Synced to your account",
+          musicState: "idle", musicIdleText: "Open Spotify or a music player" },
+        { name: "Sarvel", handle: "student", status: "Saved on this computer", musicState: "track",
+          musicTitle: "Lo-fi beats to study and relax to (three hour mix)", musicCover: "", musicPlaying: "1" },
+        { name: "Jo", handle: "jo", status: "Saved on this computer", musicState: "consent" },
+        { name: "Maximilian", handle: "max", status: "Synced to your account", musicState: "denied" }
+    ]
+    Row {
+        x: 10; y: 10; spacing: 12
+        Repeater {
+            model: win.cases
+            delegate: ReactBitsWebView {
+                required property var modelData
+                required property int index
+                objectName: "profile-" + index
+                // The expanded sidebar's card: 236 less 14 on each side, 224 high.
+                width: 208; height: 224
+                page: "profile"
+                props: Object.assign({ avatarUrl: "", settingsIcon: "", behindGlowColor: "#be123c40" }, modelData)
+                pointerMode: "off"
+                onMessage: (text) => win.messages.push(index + ">" + text)
+            }
+        }
+    }
+}
+)QML";
+
+// Posts "cut:none", or the texts that are cut or stand outside the card, once the fonts are in.
+const char *kFindCutTexts = R"JS(
+document.fonts.ready.then(function () { requestAnimationFrame(function () {
+  var card = document.getElementById('card').getBoundingClientRect(), cut = [];
+  ['name', 'handle', 'status', 'mtext'].forEach(function (id) {
+    var e = document.getElementById(id);
+    if (!e || !e.textContent) { cut.push(id + ' missing'); return; }
+    var r = e.getBoundingClientRect();
+    if (e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1) cut.push(id + ' cut');
+    if (r.left < card.left - 0.5 || r.right > card.right + 0.5 || r.top < card.top - 0.5 || r.bottom > card.bottom + 0.5)
+      cut.push(id + ' outside the card');
+  });
+  window.SarvelPage.post('cut:' + (cut.join(', ') || 'none'));
+}); });
+)JS";
+
+class ProfileCardPage : public WebPageHostTest
+{
+protected:
+    ProfileCardPage() : WebPageHostTest("web_pages_xvfb") {}
+};
+
+TEST_F(ProfileCardPage, NameAndMusicLineShowWholeInTheSidebarsCard)
+{
+    show(kProfileHarness, QStringLiteral("qrc:/web-pages-test/Profile.qml"));
+    const int cases = window->property("cases").toList().size();
+    for (int i = 0; i < cases; ++i) {
+        SCOPED_TRACE(i);
+        const QString name = QStringLiteral("profile-%1").arg(i);
+        QQuickItem *host = findItem(window->contentItem(), name);
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(waitUntil([&] { return host->property("shown").toBool() && host->property("channelConnected").toBool(); }, 90000));
+        QObject *view = nullptr;
+        for (QObject *o : host->findChildren<QObject *>())
+            if (QByteArray(o->metaObject()->className()).contains("WebEngineView"))
+                view = o;
+        ASSERT_TRUE(view);
+        QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QString::fromUtf8(kFindCutTexts)));
+        const QString prefix = QStringLiteral("%1>cut:").arg(i);
+        ASSERT_TRUE(waitUntil([&] { return !messages().filter(prefix).isEmpty(); }, 20000));
+        EXPECT_EQ(messages().filter(prefix).first().toStdString(), (prefix + QStringLiteral("none")).toStdString());
+    }
+    const QString dir = qEnvironmentVariable("SARVEL_WEB_SHOT_DIR");
+    if (!dir.isEmpty())
+        window->grabWindow().save(dir + QStringLiteral("/profile-cards.png"));
+}
+
 // Not a test: scripts/bench-web runs it to hold the web components on screen, at rest, while it
 // measures their CPU. Skipped unless SARVEL_WEB_BENCH_SECONDS is set.
 TEST(WebComponentsBench, HoldsIdleComponentsOnScreen)

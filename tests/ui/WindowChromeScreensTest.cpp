@@ -115,6 +115,12 @@ TEST_F(WindowChromeScreens, MenusInTheAppsOwnDarkLookWithNothingCut)
             }
             EXPECT_GT(items, 0);
             EXPECT_TRUE(mostlyDark(shot, titleRect));
+            // The strip's titles and the open menu's items with their keys, none of them cut.
+            QStringList keys = AppCommands::shared()->menus();
+            for (const QVariant &v : AppCommands::shared()->commands())
+                if (v.toMap().value("menu").toString() == menu)
+                    keys << v.toMap().value("title").toString() << v.toMap().value("shortcut").toString();
+            checkScreen(keys);
             QMetaObject::invokeMethod(popup, "close");
             settleUntil([&] { return !popup->property("visible").toBool(); }, 3000);
         }
@@ -133,15 +139,16 @@ TEST_F(WindowChromeScreens, TrayPanelButtonsInTheAppsOwnLook)
         EXPECT_TRUE(mostlyDark(shot, r)) << name << " is drawn as a light stock button";
     }
     EXPECT_GT(inkedPixels(shot, rectOf("panelStart"), QColor(0x16, 0x16, 0x1c)), 100) << "the start button is drawn";
+    checkScreen({"Sarvel", "No session running.", "Start a session", "Open Sarvel", "Quit"});
 }
 
 // The sidebar while a session runs: "Focus Session" keeps its whole title beside the time left,
-// and no row title is cut, at the window's smallest size and a wide one. Off until the row's
-// face fits: "Focus Session" is still cut beside "119:56" in the 236-point sidebar.
-TEST_F(WindowChromeScreens, DISABLED_SidebarRowsWholeBesideTheLiveTime)
+// and no row title is cut, at the window's smallest size and a wide one.
+TEST_F(WindowChromeScreens, SidebarRowsWholeBesideTheLiveTime)
 {
     MeboAppStateManager *state = MeboAppStateManager::shared();
     state->setIsCommitmentModeOn(false);
+    // The longest time a session shows: three digits of minutes.
     state->startSession(QStringLiteral("Essay intro"), 120, QString(), false);
     ASSERT_TRUE(state->isTimerActive());
     for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
@@ -149,6 +156,7 @@ TEST_F(WindowChromeScreens, DISABLED_SidebarRowsWholeBesideTheLiveTime)
         load("ExpandedSidebar { width: 236; height: parent.height }", size);
         QQuickItem *rows = waitForItem("sidebarRows", 5000);
         ASSERT_TRUE(rows);
+        waitPagesShown();
         const QImage shot = shoot(QStringLiteral("sidebar-running-%1x%2").arg(size.width()).arg(size.height()), 1500);
         int titles = 0;
         bool sawFocus = false;
@@ -161,11 +169,18 @@ TEST_F(WindowChromeScreens, DISABLED_SidebarRowsWholeBesideTheLiveTime)
             const QString text = item->property("text").toString();
             ++titles;
             EXPECT_FALSE(item->property("truncated").toBool()) << text.toStdString() << " is cut";
+            EXPECT_LE(item->property("contentWidth").toReal(), item->width() + 0.5) << text.toStdString() << " spills";
             sawFocus |= text == QLatin1String("Focus Session");
         }
         EXPECT_TRUE(sawFocus);
         EXPECT_GT(titles, 5);
         EXPECT_GT(inkedPixels(shot, rectOf("sidebarRows")), 500);
+        // The titles may elide in a narrower column; in this one every title shows whole.
+        ScreenCheckOptions whole;
+        whole.mustShowWhole = QStringList{QStringLiteral("sidebarRowTitle"), QStringLiteral("sidebarLiveText")};
+        checkScreen({"Sarvel", "Focus for Linux", "New", "Focus Session", "Assistant", "Calendar", "Habit Tracker",
+                     "Analytics", "Notes & Reminders", "119:"},
+                    whole);
     }
     state->setIsCommitmentModeOn(false);
     state->requestStop(MeboAppStateManager::End);

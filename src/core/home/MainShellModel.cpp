@@ -190,7 +190,10 @@ void MainShellModel::setCollapsed(bool collapsed, bool animated)
     if (m_collapsed == collapsed)
         return;
     m_collapsed = collapsed;
-    m_animated = animated;
+    if (m_animated != animated) {
+        m_animated = animated;
+        emit sidebarAnimatedChanged();
+    }
     if (m_prefs)
         m_prefs->setValue(kCollapsedKey, collapsed);
     emit sidebarCollapsedChanged();

@@ -25,7 +25,8 @@ class MainShellModel : public QObject
     Q_PROPERTY(bool sidebarCollapsed READ sidebarCollapsed NOTIFY sidebarCollapsedChanged)
     Q_PROPERTY(bool railClosing READ railClosing NOTIFY railClosingChanged)
     // Whether the last change of `sidebarCollapsed` is to be animated (not under Reduce Motion).
-    Q_PROPERTY(bool sidebarAnimated READ sidebarAnimated NOTIFY sidebarCollapsedChanged)
+    // Published before the change it governs, so a view reads it afresh whatever its binding order.
+    Q_PROPERTY(bool sidebarAnimated READ sidebarAnimated NOTIFY sidebarAnimatedChanged)
     Q_PROPERTY(QString toggleLabel READ toggleLabel NOTIFY sidebarCollapsedChanged)
 public:
     static inline const QString kCollapsedKey = QStringLiteral("sidebar.collapsed");
@@ -69,6 +70,7 @@ signals:
     void isAdminModeChanged();
     void tintChanged();
     void sidebarCollapsedChanged();
+    void sidebarAnimatedChanged();
     void railClosingChanged();
 
 private:

@@ -1,7 +1,9 @@
 import QtQuick
 import Sarvel
 
-// One connection: its symbol, name and status line, and one button.
+// One connection: its symbol, name and status line, and one button. Where the name and the
+// button do not both fit on one line (a settings column at the window's smaller sizes), the
+// button moves under the texts, so nothing is cut.
 Item {
     id: row
     property string icon
@@ -12,33 +14,39 @@ Item {
     property color accent: SquircleTokens.accentColor("calendar")
     signal pressed()
 
-    implicitHeight: Math.max(labels.implicitHeight, button.implicitHeight)
+    readonly property real textsLeft: 20 + 12
+    readonly property bool stacked: textsLeft + titleText.implicitWidth + 12 + button.implicitWidth > width
+
+    implicitHeight: stacked ? labels.implicitHeight + 10 + button.implicitHeight
+                            : Math.max(labels.implicitHeight, button.implicitHeight)
 
     SymbolIcon {
         id: symbol
         width: 20; height: 14
-        anchors.verticalCenter: parent.verticalCenter
+        y: row.stacked ? (titleText.height - height) / 2 : (row.height - height) / 2
         name: row.icon; pointSize: 14
         color: row.isConnected ? row.accent : Qt.rgba(1, 1, 1, 0.55)
     }
     Column {
         id: labels
-        anchors.left: symbol.right
-        anchors.leftMargin: 12
-        anchors.right: button.left
-        anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
+        x: row.textsLeft
+        width: row.stacked ? row.width - row.textsLeft : row.width - row.textsLeft - 12 - button.width
+        y: row.stacked ? 0 : (row.height - height) / 2
         spacing: 2
         Text {
+            id: titleText
+            objectName: "connectionTitle"
             width: parent.width
             text: row.title
-            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
             font: AppFont.appFont(13, AppFont.Semibold)
             color: "white"
         }
         Text {
             width: parent.width
             text: row.detail
+            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: AppFont.appFont(11, AppFont.Regular)
             color: row.isConnected ? row.accent : Qt.rgba(1, 1, 1, 0.55)
@@ -46,8 +54,9 @@ Item {
     }
     BorderGlowButton {
         id: button
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        objectName: "connectionButton"
+        x: row.stacked ? row.textsLeft : row.width - width
+        y: row.stacked ? labels.height + 10 : (row.height - height) / 2
         accent: row.accent
         isProminent: !row.isConnected
         accessibleName: row.buttonTitle + ", " + row.title
@@ -55,6 +64,7 @@ Item {
         Text {
             leftPadding: 14; rightPadding: 14; topPadding: 7; bottomPadding: 7
             text: row.buttonTitle
+            textFormat: Text.PlainText
             font: AppFont.appFont(12, AppFont.Bold)
             color: "white"
         }

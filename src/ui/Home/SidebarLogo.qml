@@ -19,9 +19,15 @@ Item {
     function matrix(m) {
         return Qt.matrix4x4(m[0], m[1], m[2], 0, m[3], m[4], m[5], 0, m[6], m[7], m[8], 0, 0, 0, 0, 1)
     }
-    property matrix4x4 tintFrom: matrix(rules.logoMatrix)
-    property matrix4x4 tintTo: matrix(rules.logoMatrix)
+    // Set by hand, never bound: a binding to the new page's tint would land before the handler
+    // below and leave the fade nothing to fade from.
+    property matrix4x4 tintFrom
+    property matrix4x4 tintTo
     property real blend: 1
+    Component.onCompleted: {
+        tintTo = matrix(rules.logoMatrix)
+        tintFrom = tintTo
+    }
     Connections {
         target: rules
         function onSelectedTabChanged() {

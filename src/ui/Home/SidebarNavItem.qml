@@ -30,11 +30,17 @@ Item {
             color: row.isSelected ? "white" : Qt.rgba(1, 1, 1, 0.65)
         }
         Text {
+            objectName: "sidebarRowTitle"
             anchors.verticalCenter: parent.verticalCenter
             // Up to the live time, with the 4-point spacer between them.
             width: content.width - 18 - 12 - (live.visible ? live.width + 4 : 0)
             text: row.title
             textFormat: Text.PlainText
+            // Beside the time left, "Focus Session" in the 13-point face is a few points wider
+            // than the 236-point column leaves it: the title steps down a size rather than being
+            // cut. Every other row keeps the full size.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 10
             elide: Text.ElideRight
             maximumLineCount: 1
             color: row.isSelected ? "white" : Qt.rgba(1, 1, 1, 0.8)
@@ -54,6 +60,7 @@ Item {
             color: row.accent
         }
         Text {
+            objectName: "sidebarLiveText"
             text: row.liveText
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.65)

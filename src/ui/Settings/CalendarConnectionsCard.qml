@@ -6,6 +6,7 @@ import Sarvel
 // Connecting Canvas or Google Classroom opens the link sheet on that method.
 Item {
     id: card
+    objectName: "calendarConnectionsCard"
     readonly property alias viewModel: connections
     readonly property color accent: SquircleTokens.accentColor("calendar")
 

@@ -128,6 +128,28 @@ TEST_F(ShellTest, UnderReduceMotionTheRailNeverCloses)
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
 
+// The sidebar's width follows `sidebarCollapsed` with an animation switched by `sidebarAnimated`:
+// when Reduce Motion changes between two switches, the new flag is out before the switch, so the
+// view never animates under Reduce Motion, nor jumps without it, by the order of its bindings.
+TEST_F(ShellTest, TheAnimatedFlagIsOutBeforeTheSwitchItGoverns)
+{
+    MotionPreference motion(prefs());
+    auto s = shell(&motion);
+    QList<QPair<QString, bool>> seen;
+    QObject::connect(s.get(), &MainShellModel::sidebarAnimatedChanged, [&] { seen.append({"animated", s->sidebarAnimated()}); });
+    QObject::connect(s.get(), &MainShellModel::sidebarCollapsedChanged, [&] { seen.append({"collapsed", s->sidebarCollapsed()}); });
+
+    motion.setReduceMotionOverride("on");
+    s->toggleSidebar();
+    motion.setReduceMotionOverride("off");
+    s->toggleSidebar();
+    scheduler.advance(1);
+    s->toggleSidebar();
+    const QList<QPair<QString, bool>> expected{
+        {"animated", false}, {"collapsed", true}, {"animated", true}, {"collapsed", false}, {"collapsed", true}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(ShellTest, AStoredCollapsedFlagOfAnotherTypeCountsAsExpanded)
 {
     prefs()->setValue(MainShellModel::kCollapsedKey, QStringLiteral("true"));
