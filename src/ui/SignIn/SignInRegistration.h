@@ -86,8 +86,10 @@ public:
     QString guardianAccessibleText() const { return SignInText::guardianAccessibleText(); }
     QString signInFootnote() const
     {
+        // No-break spaces keep each link's name, and the full stop after it, on one line.
         return LegalMarkdown::inlineRichText(QStringLiteral(
-            "By signing in, you agree to the [Terms of Service](sarvel-legal:terms) and [Privacy Policy](sarvel-legal:privacy)."));
+            "By signing in, you agree to the [Terms\u00A0of\u00A0Service](sarvel-legal:terms) and "
+            "[Privacy\u00A0Policy](sarvel-legal:privacy)."));
     }
     QString keyringFootnote() const { return QStringLiteral("Your session is kept in this computer's keyring."); }
     QString googleMessage() const
