@@ -38,7 +38,8 @@ const SignatureOutline &make(const QString &text, double size)
 
     QFont font = AppFont::shared()->scriptAccent(size);
     font.setPixelSize(std::max(1, int(std::lround(size))));
-    QTextLayout layout(text, font);
+    // A blank title draws nothing, whichever face its blanks fall to (a colour face gives them pictures).
+    QTextLayout layout(text.trimmed().isEmpty() ? QString() : text, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
