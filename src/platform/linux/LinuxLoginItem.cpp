@@ -1,5 +1,7 @@
 #include "LinuxLoginItem.h"
 
+#include "DesktopEntryExec.h"
+
 #include "session/LaunchOrigin.h"
 
 #include <QDir>
@@ -23,13 +25,6 @@ QString LinuxLoginItem::entryPath() const
 
 QString LinuxLoginItem::entryText(const QString &executable)
 {
-    // Quoted as the entry format wants: inside double quotes \ " ` $ are escaped, and the
-    // entry's own escaping doubles each backslash once more.
-    QString quoted = executable;
-    for (const QChar c : {QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$')})
-        quoted.replace(c, QStringLiteral("\\") + c);
-    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    quoted.replace(QLatin1String("%"), QLatin1String("%%"));
     return QStringLiteral(
                "[Desktop Entry]\n"
                "Type=Application\n"
@@ -39,7 +34,7 @@ QString LinuxLoginItem::entryText(const QString &executable)
                "Terminal=false\n"
                "NoDisplay=true\n"
                "X-GNOME-Autostart-enabled=true\n")
-        .arg(LaunchOrigin::loginItemVariable(), quoted);
+        .arg(LaunchOrigin::loginItemVariable(), quotedExecArgument(executable));
 }
 
 bool LinuxLoginItem::hasExecutable() const

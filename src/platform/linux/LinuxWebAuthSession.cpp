@@ -1,5 +1,7 @@
 #include "LinuxWebAuthSession.h"
 
+#include "DesktopEntryExec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,12 +19,6 @@ QString LinuxWebAuthSession::desktopEntry(const QString &executable, const QStri
     QString mimeTypes = QStringLiteral("x-scheme-handler/sarvel;");
     for (const QString &scheme : extraSchemes)
         mimeTypes += QStringLiteral("x-scheme-handler/") + scheme + QLatin1Char(';');
-    QString quoted = executable;
-    for (const QChar c : {QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$')})
-        quoted.replace(c, QStringLiteral("\\") + c);
-    // The entry format escapes a backslash once more.
-    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    quoted.replace(QLatin1String("%"), QLatin1String("%%"));
     return QStringLiteral(
                "[Desktop Entry]\n"
                "Type=Application\n"
@@ -32,7 +28,7 @@ QString LinuxWebAuthSession::desktopEntry(const QString &executable, const QStri
                "Terminal=false\n"
                "NoDisplay=true\n"
                "MimeType=%2\n")
-        .arg(quoted, mimeTypes);
+        .arg(quotedExecArgument(executable), mimeTypes);
 }
 
 QString LinuxWebAuthSession::desktopEntryPath() const
