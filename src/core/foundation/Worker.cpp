@@ -5,28 +5,31 @@
 #include <QEventLoop>
 #include <QThreadPool>
 
-void Worker::handBack(bool direct, const std::shared_ptr<std::atomic<int>> &inFlight, const QPointer<QObject> &guard,
+std::shared_ptr<void> Worker::inFlightTicket()
+{
+    std::shared_ptr<std::atomic<int>> count = m_inFlight;
+    ++*count;
+    return std::shared_ptr<void>(nullptr, [count](void *) { --*count; });
+}
+
+void Worker::handBack(bool direct, const std::shared_ptr<void> &ticket, const QPointer<QObject> &guard,
                       const QPointer<QThread> &home, std::function<void()> step)
 {
     if (direct) {
         if (guard)
             step();
-        --*inFlight;
         return;
     }
-    if (!QCoreApplication::instance() || !home) {
-        --*inFlight;
+    if (!QCoreApplication::instance() || !home)
         return;
-    }
     // A relay that lives on the context's thread: the context is only looked at there, so it
     // cannot go between the look and the call.
     auto *relay = new QObject;
     relay->moveToThread(home);
-    QMetaObject::invokeMethod(relay, [relay, inFlight, guard, step = std::move(step)] {
+    QMetaObject::invokeMethod(relay, [relay, ticket, guard, step = std::move(step)] {
         relay->deleteLater();
         if (guard)
             step();
-        --*inFlight;
     }, Qt::QueuedConnection);
 }
 

@@ -52,15 +52,14 @@ public:
         QPointer<QObject> guard(context);
         QPointer<QThread> home(context ? context->thread() : nullptr);
         const bool direct = handsBackDirectly();
-        const std::shared_ptr<std::atomic<int>> inFlight = m_inFlight;
-        ++*inFlight;
-        post([direct, inFlight, guard, home, work = std::move(work), done = std::move(done)]() mutable {
+        const std::shared_ptr<void> ticket = inFlightTicket();
+        post([direct, ticket, guard, home, work = std::move(work), done = std::move(done)]() mutable {
             if constexpr (std::is_void_v<Result>) {
                 work();
-                handBack(direct, inFlight, guard, home, [done = std::move(done)]() mutable { done(); });
+                handBack(direct, ticket, guard, home, [done = std::move(done)]() mutable { done(); });
             } else {
                 auto result = std::make_shared<Result>(work());
-                handBack(direct, inFlight, guard, home, [done = std::move(done), result]() mutable { done(std::move(*result)); });
+                handBack(direct, ticket, guard, home, [done = std::move(done), result]() mutable { done(std::move(*result)); });
             }
         });
     }
@@ -71,10 +70,12 @@ protected:
 private:
     // Calls `step` on `home` while `guard` lives; called on the thread that ran the job. Static,
     // so a job still running after its worker gave up waiting touches nothing of the worker.
-    static void handBack(bool direct, const std::shared_ptr<std::atomic<int>> &inFlight, const QPointer<QObject> &guard,
+    static void handBack(bool direct, const std::shared_ptr<void> &ticket, const QPointer<QObject> &guard,
                          const QPointer<QThread> &home, std::function<void()> step);
+    // Counts one result of `run` until its last holder (the job, its hand-back) is gone, whether
+    // it ran, was handed over, dropped or discarded.
+    std::shared_ptr<void> inFlightTicket();
 
-    // Results of `run` not yet handed over or dropped.
     std::shared_ptr<std::atomic<int>> m_inFlight = std::make_shared<std::atomic<int>>(0);
 };
 

@@ -66,6 +66,7 @@ TEST(WorkerTest, DropsTheResultWhenTheContextIsGone)
 {
     // Gone while the work runs: the work finishes, the result is never handed to anyone.
     ThreadWorker worker;
+    QObject alive;
     QSemaphore started, release;
     bool called = false;
     auto *context = new QObject;
@@ -85,7 +86,15 @@ TEST(WorkerTest, DropsTheResultWhenTheContextIsGone)
     ASSERT_TRUE(worker.drain(5000));
     delete second;
 
-    // A marker sent after both lands, so both had their turn.
+    // Never started: discarded while the lane was busy. It counts as settled, not as pending.
+    QSemaphore busy;
+    worker.post([&busy] { busy.acquire(); });
+    worker.run(&alive, [] { return 2; }, [&called](int) { called = true; });
+    worker.discardPending();
+    busy.release();
+    EXPECT_TRUE(worker.settle());
+
+    // A marker sent after all of them lands, so each had its turn.
     Receiver marker;
     QSignalSpy spy(&marker, &Receiver::landed);
     worker.run(&marker, [] {}, [&marker] { emit marker.landed(); });
