@@ -36,9 +36,9 @@ Worker &worker()
 {
     static ThreadWorker *lane = [] {
         auto *w = new ThreadWorker(1);
-        // A call still running as the process ends hands its result to the application object:
-        // let it finish (a write at quit is kept) before that object goes, but never wait long
-        // on a keyring that waits on a person.
+        // A call still running as the process ends: let it finish (a write at quit is kept)
+        // before the application object goes, but never wait long on a keyring that waits on a
+        // person.
         qAddPostRoutine([] { waitForIdle(2000); });
         return w;
     }();
