@@ -3,6 +3,7 @@
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
+#include "foundation/Worker.h"
 #include "platform/SessionEvents.h"
 #include "screentime/NowPlayingService.h"
 #include "screentime/ScreenUsageTracker.h"
@@ -10,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 MeboAppDelegate::MeboAppDelegate(QuitController *quit, QObject *parent)
@@ -29,7 +29,7 @@ void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
         qWarning("MeboAppDelegate: power-off cannot be watched here (no system bus or logind)");
 
     // Saves killed half-way leave temporary files; clear them off the GUI thread.
-    QThreadPool::globalInstance()->start([data = DataFolder::path(), config = QFileInfo(Preferences::standard()->path()).absolutePath()] {
+    Worker::background().post([data = DataFolder::path(), config = QFileInfo(Preferences::standard()->path()).absolutePath()] {
         JsonFile::removeStaleTemporaries(data);
         JsonFile::removeStaleTemporaries(config);
     });

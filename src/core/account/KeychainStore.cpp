@@ -1,8 +1,8 @@
 #include "KeychainStore.h"
 
+#include "foundation/Worker.h"
+
 #include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
 
 namespace KeychainStore {
 
@@ -31,20 +31,18 @@ bool remove(const QString &service, const QString &account)
 
 namespace {
 
-// One worker, so calls keep their order (a write, then a read, sees the write).
-QThreadPool *worker()
+// One lane, so calls keep their order (a write, then a read, sees the write).
+Worker &worker()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool();
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(5000);
-        // A call still running as the process ends hands its result to the application object:
-        // let it finish (a write at quit is kept) before that object goes, but never wait long
-        // on a keyring that waits on a person.
+    static ThreadWorker *lane = [] {
+        auto *w = new ThreadWorker(1);
+        // A call still running as the process ends: let it finish (a write at quit is kept)
+        // before the application object goes, but never wait long on a keyring that waits on a
+        // person.
         qAddPostRoutine([] { waitForIdle(2000); });
-        return p;
+        return w;
     }();
-    return pool;
+    return *lane;
 }
 
 } // namespace
@@ -53,17 +51,9 @@ namespace detail {
 
 void enqueue(QObject *context, std::function<std::function<void()>()> job)
 {
-    QPointer<QObject> guard(context);
-    worker()->start([guard, job = std::move(job)] {
-        std::function<void()> then = job();
-        QObject *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        // Checked on the GUI thread: `context` may go while the call runs.
-        QMetaObject::invokeMethod(app, [guard, then = std::move(then)] {
-            if (guard && then)
-                then();
-        }, Qt::QueuedConnection);
+    worker().run(context, std::move(job), [](const std::function<void()> &then) {
+        if (then)
+            then();
     });
 }
 
@@ -106,7 +96,7 @@ void afterPending(QObject *context, std::function<void()> done)
 
 bool waitForIdle(int ms)
 {
-    return worker()->waitForDone(ms);
+    return worker().drain(ms);
 }
 
 } // namespace KeychainStore

@@ -2,7 +2,6 @@
 #include "AITaskFormatter.h"
 #include "GeminiRace.h"
 
-#include "account/KeychainStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"

@@ -1,7 +1,6 @@
 #include "AITaskFormatter.h"
 
 #include "account/AccountScope.h"
-#include "account/KeychainStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
@@ -115,12 +114,12 @@ const QStringList &AITaskFormatter::openAIModels()
 
 QString AITaskFormatter::keyService()
 {
-    return QStringLiteral("com.sarvel.SarvelMeboApp.ai-v2");
+    return AIKeyStore::service();
 }
 
 QString AITaskFormatter::keyAccount()
 {
-    return QStringLiteral("llm.apiKey") + AccountScope::suffix();
+    return AIKeyStore::account();
 }
 
 void AITaskFormatter::setIsEnabled(bool on)
@@ -154,31 +153,17 @@ void AITaskFormatter::setIsPreparing(bool on)
     emit isPreparingChanged();
 }
 
-// --- Keyring, off the GUI thread
-
-template<class T>
-void AITaskFormatter::offThread(std::function<T()> work, std::function<void(T)> then)
-{
-    // The keyring's one worker, shared with every other caller, so a removal here and a write
-    // elsewhere keep the order they were asked in. An answer for a formatter that is gone is dropped.
-    KeychainStore::perform<T>(this, std::move(work), [then = std::move(then)](T value) mutable {
-        then(std::move(value));
-    });
-}
+// --- Key
 
 void AITaskFormatter::loadStoredProvider(std::function<void()> done)
 {
-    const QString service = keyService();
-    const QString account = keyAccount();
     const quint64 generation = m_keyGeneration;
-    offThread<std::optional<QString>>(
-        [service, account] { return KeychainStore::get(service, account); },
-        [this, generation, done = std::move(done)](std::optional<QString> key) {
-            if (generation == m_keyGeneration)
-                setProvider(key && !key->isEmpty() ? detect(*key) : std::nullopt);
-            if (done)
-                done();
-        });
+    m_keys.read([this, generation, done = std::move(done)](std::optional<QString> key) {
+        if (generation == m_keyGeneration)
+            setProvider(key && !key->isEmpty() ? detect(*key) : std::nullopt);
+        if (done)
+            done();
+    });
 }
 
 void AITaskFormatter::saveAPIKey(const QString &key, std::function<void(const SaveResult &)> done)
@@ -192,78 +177,46 @@ void AITaskFormatter::saveAPIKey(const QString &key, std::function<void(const Sa
         });
         return;
     }
-    const QString service = keyService();
-    const QString account = keyAccount();
-    offThread<bool>(
-        [trimmed, service, account] { return KeychainStore::set(trimmed, service, account); },
-        [this, provider, done = std::move(done)](bool stored) {
-            if (!stored) {
-                // Nothing changed: the earlier key, if any, is still the one in use.
-                qWarning("AITaskFormatter: the keyring did not store the key");
-                if (done)
-                    done(FormatterError::of(FormatterError::KeyringWrite));
-                return;
-            }
-            ++m_keyGeneration;
-            setProvider(provider);
-            forgetGeminiState();
+    m_keys.store(trimmed, [this, provider, done = std::move(done)](bool stored) {
+        if (!stored) {
+            // Nothing changed: the earlier key, if any, is still the one in use.
+            qWarning("AITaskFormatter: the keyring did not store the key");
             if (done)
-                done(*provider);
-        });
+                done(FormatterError::of(FormatterError::KeyringWrite));
+            return;
+        }
+        ++m_keyGeneration;
+        setProvider(provider);
+        forgetGeminiState();
+        if (done)
+            done(*provider);
+    });
 }
 
 void AITaskFormatter::removeAPIKey(std::function<void()> done)
 {
-    const QString service = keyService();
-    const QString account = keyAccount();
     ++m_keyGeneration;
     setProvider(std::nullopt);
     forgetGeminiState();
-    offThread<bool>(
-        [service, account] { return KeychainStore::remove(service, account); },
-        [done = std::move(done)](bool removed) {
-            if (!removed)
-                qWarning("AITaskFormatter: the keyring did not remove the key");
-            if (done)
-                done();
-        });
+    m_keys.remove([done = std::move(done)](bool) {
+        if (done)
+            done();
+    });
 }
 
 void AITaskFormatter::activateAccount(std::function<void()> done)
 {
-    const QString service = keyService();
-    const QString account = keyAccount();
-    const QString unscoped = QStringLiteral("llm.apiKey");
     const bool signedIn = AccountScope::userID().has_value();
     const quint64 generation = ++m_keyGeneration;
     forgetGeminiState();
-    offThread<std::optional<QString>>(
-        [service, account, unscoped, signedIn] {
-            if (signedIn && account != unscoped) {
-                const auto own = KeychainStore::read(service, account);
-                const bool ownIsEmpty = own.status == SecretStore::Status::NotFound
-                    || (own.status == SecretStore::Status::Ok && own.value.isEmpty());
-                // Only a missing item is filled: one that merely could not be read is left alone.
-                if (ownIsEmpty) {
-                    const auto legacy = KeychainStore::read(service, unscoped);
-                    if (legacy.status == SecretStore::Status::Ok && !legacy.value.isEmpty()) {
-                        if (!KeychainStore::set(legacy.value, service, account))
-                            qWarning("AITaskFormatter: the keyring did not take the key over to this account");
-                        else if (!KeychainStore::remove(service, unscoped))
-                            qWarning("AITaskFormatter: the keyring kept the key from before accounts");
-                    }
-                }
-            }
-            return KeychainStore::get(service, account);
-        },
-        [this, generation, done = std::move(done)](std::optional<QString> key) {
-            if (generation == m_keyGeneration) {
-                setProvider(key && !key->isEmpty() ? detect(*key) : std::nullopt);
-                forgetGeminiState();
-            }
-            if (done)
-                done();
-        });
+    m_keys.readForAccount(signedIn, [this, generation, done = std::move(done)](std::optional<QString> key) {
+        if (generation == m_keyGeneration) {
+            setProvider(key && !key->isEmpty() ? detect(*key) : std::nullopt);
+            forgetGeminiState();
+        }
+        if (done)
+            done();
+    });
 }
 
 bool AITaskFormatter::canJudgeVideos() const
@@ -281,22 +234,18 @@ void AITaskFormatter::prepare()
         return;
     setIsPreparing(true);
     const quint64 generation = m_keyGeneration;
-    const QString service = keyService();
-    const QString account = keyAccount();
-    offThread<std::optional<QString>>(
-        [service, account] { return KeychainStore::get(service, account); },
-        [this, generation](std::optional<QString> key) {
-            if (!key || key->isEmpty()) {
-                setIsPreparing(false);
-                return;
-            }
-            auto handle = std::make_shared<AIRequestHandle>();
-            availableGeminiModels(*key, handle, [this, generation, handle](const QStringList &found) {
-                if (generation == m_keyGeneration && !m_geminiModels)
-                    m_geminiModels = found;
-                setIsPreparing(false);
-            });
+    m_keys.read([this, generation](std::optional<QString> key) {
+        if (!key || key->isEmpty()) {
+            setIsPreparing(false);
+            return;
+        }
+        auto handle = std::make_shared<AIRequestHandle>();
+        availableGeminiModels(*key, handle, [this, generation, handle](const QStringList &found) {
+            if (generation == m_keyGeneration && !m_geminiModels)
+                m_geminiModels = found;
+            setIsPreparing(false);
         });
+    });
 }
 
 // --- Errors
@@ -429,41 +378,37 @@ AIRequest AITaskFormatter::ask(const QString &system, const QString &user, int m
         return handle;
     }
 
-    const QString service = keyService();
-    const QString account = keyAccount();
     AIRequest keep = handle; // held until the request ends
-    offThread<std::optional<QString>>(
-        [service, account] { return KeychainStore::get(service, account); },
-        [this, keep, system, redacted, maxTokens, quick, guarded](std::optional<QString> key) {
-            const AIRequest handle = keep;
-            if (!handle || handle->isCancelled())
-                return;
-            if (!key || key->isEmpty()) {
-                guarded(FormatterError::of(FormatterError::MissingAPIKey));
-                return;
-            }
-            const auto provider = detect(*key);
-            if (!provider) {
-                guarded(FormatterError::of(FormatterError::UnrecognizedKey));
-                return;
-            }
-            const QString k = *key;
-            switch (*provider) {
-            case Provider::Claude:
-                retryingOnce([this, system, redacted, k, maxTokens, quick, handle](TextDone attemptDone) {
-                    askClaude(system, redacted, k, maxTokens, quick, handle, std::move(attemptDone));
-                }, handle, guarded);
-                break;
-            case Provider::OpenAI:
-                retryingOnce([this, system, redacted, k, maxTokens, quick, handle](TextDone attemptDone) {
-                    askOpenAI(system, redacted, k, maxTokens, quick, 0, handle, std::move(attemptDone));
-                }, handle, guarded);
-                break;
-            case Provider::Gemini:
-                geminiRoad(system, redacted, k, maxTokens, quick, handle, guarded);
-                break;
-            }
-        });
+    m_keys.read([this, keep, system, redacted, maxTokens, quick, guarded](std::optional<QString> key) {
+        const AIRequest handle = keep;
+        if (!handle || handle->isCancelled())
+            return;
+        if (!key || key->isEmpty()) {
+            guarded(FormatterError::of(FormatterError::MissingAPIKey));
+            return;
+        }
+        const auto provider = detect(*key);
+        if (!provider) {
+            guarded(FormatterError::of(FormatterError::UnrecognizedKey));
+            return;
+        }
+        const QString k = *key;
+        switch (*provider) {
+        case Provider::Claude:
+            retryingOnce([this, system, redacted, k, maxTokens, quick, handle](TextDone attemptDone) {
+                askClaude(system, redacted, k, maxTokens, quick, handle, std::move(attemptDone));
+            }, handle, guarded);
+            break;
+        case Provider::OpenAI:
+            retryingOnce([this, system, redacted, k, maxTokens, quick, handle](TextDone attemptDone) {
+                askOpenAI(system, redacted, k, maxTokens, quick, 0, handle, std::move(attemptDone));
+            }, handle, guarded);
+            break;
+        case Provider::Gemini:
+            geminiRoad(system, redacted, k, maxTokens, quick, handle, guarded);
+            break;
+        }
+    });
     return handle;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/AIKeyStore.h"
 #include "ai/AIRequest.h"
 #include "coursework/CanvasAPIManager.h"
 
@@ -246,9 +247,6 @@ private:
     using SendResult = std::variant<Reply, FormatterError>;
     using TextDone = std::function<void(const TextResult &)>;
 
-    // Keyring work runs on the keyring's one ordered worker; `then` runs on this object's thread.
-    template<class T>
-    void offThread(std::function<T()> work, std::function<void(T)> then);
     void setProvider(std::optional<Provider> p);
     void forgetGeminiState();
 
@@ -277,6 +275,7 @@ private:
                      std::function<void(const std::variant<R, FormatterError> &)> done);
     static void finishLater(QObject *context, const AIRequest &handle, TextDone done, TextResult result);
 
+    AIKeyStore m_keys{this};
     // Bumped by every key or account change; Gemini state begun under an older one is dropped.
     quint64 m_keyGeneration = 0;
 

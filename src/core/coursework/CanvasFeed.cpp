@@ -2,7 +2,7 @@
 
 #include "CanvasAddress.h"
 #include "HtmlText.h"
-#include "OffMainThread.h"
+#include "foundation/Worker.h"
 
 #include "calendar/IcalLock.h"
 #include "network/HttpClient.h"
@@ -268,7 +268,7 @@ void fetchCalendarFeed(const QUrl &url, QObject *context, std::function<void(Out
             return;
         }
         const QByteArray body = r.body;
-        offMainThread<Result>(
+        Worker::background().run(
             context,
             [body]() {
                 QString decoded;

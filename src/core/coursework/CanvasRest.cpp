@@ -2,7 +2,7 @@
 
 #include "CanvasAddress.h"
 #include "HtmlText.h"
-#include "OffMainThread.h"
+#include "foundation/Worker.h"
 
 #include "network/HttpClient.h"
 #include "shield/AppBlockingManager.h"
@@ -418,7 +418,7 @@ void fetchPendingAssignments(const CanvasClient &client, QObject *context,
                          return;
                      }
                      const QList<QByteArray> bodies = *pages.value;
-                     offMainThread<QList<CourseRef>>(
+                     Worker::background().run(
                          context,
                          [bodies] {
                              QList<CourseRef> courses;
@@ -452,7 +452,7 @@ void fetchPendingAssignments(const CanvasClient &client, QObject *context,
                                               }
                                               const QList<QByteArray> bodies = *pages.value;
                                               const QString name = course.name;
-                                              offMainThread<QList<CanvasAssignment>>(
+                                              Worker::background().run(
                                                   context,
                                                   [bodies, name] {
                                                       QList<CanvasAssignment> out;
@@ -477,7 +477,7 @@ void fetchPendingAssignments(const CanvasClient &client, QObject *context,
                      return;
                  }
                  const QList<QByteArray> bodies = *pages.value;
-                 offMainThread<std::optional<QList<QList<CanvasAssignment>>>>(
+                 Worker::background().run(
                      context,
                      [bodies]() -> std::optional<QList<QList<CanvasAssignment>>> {
                          QList<QList<CanvasAssignment>> out;

@@ -3,12 +3,12 @@
 #include "account/AccountScope.h"
 #include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
+#include "foundation/Worker.h"
 #include "platform/ScriptRunner.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace {
@@ -17,18 +17,18 @@ constexpr int kKeptNotes = 30;
 constexpr int kPreviewLength = 200;
 } // namespace
 
-AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, QObject *parent)
-    : QObject(parent), m_scripts(scripts), m_prefs(prefs), m_queue(new QThreadPool(this))
+AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, Worker *worker, QObject *parent)
+    : QObject(parent), m_scripts(scripts), m_prefs(prefs),
+      m_ownWorker(worker ? nullptr : std::make_unique<ThreadWorker>(1)),
+      m_worker(worker ? worker : m_ownWorker.get())
 {
-    // One worker: reads and showing a note run one after another.
-    m_queue->setMaxThreadCount(1);
-    m_queue->setExpiryTimeout(30000);
 }
 
 AppleNotesService::~AppleNotesService()
 {
-    m_queue->clear();
-    m_queue->waitForDone();
+    // A script under way uses the runner, which may go with this service.
+    m_worker->discardPending();
+    m_worker->drain();
     if (g_shared == this)
         g_shared = nullptr;
 }
@@ -120,10 +120,8 @@ void AppleNotesService::refresh()
     setError(std::nullopt);
     const int generation = m_generation;
     ScriptRunner *runner = scripts();
-    m_queue->start([this, runner, generation] {
-        const FetchResult result = fetchNotes(runner);
-        QMetaObject::invokeMethod(this, [this, generation, result] { apply(generation, result); }, Qt::QueuedConnection);
-    });
+    m_worker->run(this, [runner] { return fetchNotes(runner); },
+                  [this, generation](const FetchResult &result) { apply(generation, result); });
 }
 
 void AppleNotesService::apply(int generation, const FetchResult &result)
@@ -147,13 +145,7 @@ void AppleNotesService::openNote(const QString &id)
 {
     const QString script = showScript(id);
     ScriptRunner *runner = scripts();
-    m_queue->start([runner, script] { runner->run(script); });
-}
-
-void AppleNotesService::waitForWork()
-{
-    m_queue->waitForDone();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    m_worker->post([runner, script] { runner->run(script); });
 }
 
 // MARK: scripts and replies

@@ -5,11 +5,12 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 #include <variant>
 
 class Preferences;
-class QThreadPool;
+class Worker;
 class ScriptRunner;
 
 // The notes of the desktop's notes application, read-only: the 30 most recently changed, with
@@ -35,7 +36,9 @@ public:
 
     static inline const QString kConnectedKey = QStringLiteral("appleNotes.connected");
 
-    explicit AppleNotesService(ScriptRunner *scripts = nullptr, Preferences *prefs = nullptr, QObject *parent = nullptr);
+    // Reads and showing a note run one after another on `worker` (a lane of its own when none).
+    explicit AppleNotesService(ScriptRunner *scripts = nullptr, Preferences *prefs = nullptr, Worker *worker = nullptr,
+                               QObject *parent = nullptr);
     ~AppleNotesService() override;
 
     static AppleNotesService *shared();
@@ -67,9 +70,6 @@ public:
     static QList<Note> notesFromListing(const QVariantList &reply);
     static FetchResult fetchNotes(ScriptRunner *runner);
 
-    // Waits until the reads sent so far have come back; for tests.
-    void waitForWork();
-
 signals:
     void isConnectedChanged();
     void notesChanged();
@@ -94,5 +94,6 @@ private:
     // Each connect, disconnect and activation starts a new generation; a read of an older one
     // is not published.
     int m_generation = 0;
-    QThreadPool *m_queue;
+    std::unique_ptr<Worker> m_ownWorker;
+    Worker *m_worker;
 };

@@ -3,6 +3,7 @@
 #include "account/AccountScope.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
+#include "foundation/Worker.h"
 #include "platform/MediaPlayers.h"
 #include "screentime/UsageCategories.h"
 #include "session/MeboAppStateManager.h"
@@ -12,7 +13,6 @@
 #include <QMutex>
 #include <QWaitCondition>
 #include <QThread>
-#include <QThreadPool>
 #include <QVariantMap>
 #include <cmath>
 
@@ -68,11 +68,11 @@ struct NowPlayingService::LedgerBox
 NowPlayingService::NowPlayingService(QObject *parent) : NowPlayingService(Environment{}, parent) {}
 
 NowPlayingService::NowPlayingService(const Environment &env, QObject *parent)
-    : QObject(parent), m_env(env), m_box(std::make_shared<LedgerBox>()), m_queue(new QThreadPool(this))
+    : QObject(parent), m_env(env), m_box(std::make_shared<LedgerBox>()),
+      // One lane: every call to a player runs after the one before, in the order asked.
+      m_ownWorker(env.worker ? nullptr : std::make_unique<ThreadWorker>(1)),
+      m_queue(env.worker ? env.worker : m_ownWorker.get())
 {
-    // One worker: every call to a player runs after the one before, in the order asked.
-    m_queue->setMaxThreadCount(1);
-    m_queue->setExpiryTimeout(30000);
     m_lastPoll = clock()->now();
     m_lastSave = m_lastPoll;
     for (Player p : allPlayers())
@@ -90,8 +90,8 @@ NowPlayingService::~NowPlayingService()
         m_box->closing = true;
         m_box->changed.wakeAll();
     }
-    m_queue->clear();
-    m_queue->waitForDone();
+    m_queue->discardPending();
+    m_queue->drain();
     writeLedger();
     if (g_shared == this)
         g_shared = nullptr;
@@ -456,7 +456,7 @@ void NowPlayingService::startWork(std::function<void()> work)
         QMutexLocker lock(&m_box->mutex);
         ++m_box->busy;
     }
-    m_queue->start([box = m_box, work = std::move(work)] {
+    m_queue->post([box = m_box, work = std::move(work)] {
         work();
         QMutexLocker lock(&box->mutex);
         --box->busy;

@@ -5,6 +5,7 @@
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
+#include "foundation/Worker.h"
 #include "platform/InputState.h"
 #include "platform/ScriptRunner.h"
 #include "platform/SessionEvents.h"
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 
 namespace {
@@ -32,11 +32,9 @@ ScreenUsageTracker::ScreenUsageTracker(const Environment &env, QObject *parent)
       m_zone(env.zone                ? *env.zone
              : env.systemZoneId ? QTimeZone(env.systemZoneId())
                                 : QTimeZone::systemTimeZone()),
-      m_scriptQueue(new QThreadPool(this))
+      m_ownWorker(env.worker ? nullptr : std::make_unique<ThreadWorker>(1)),
+      m_scriptQueue(env.worker ? env.worker : m_ownWorker.get())
 {
-    // One thread: site reads run one at a time, in the order asked.
-    m_scriptQueue->setMaxThreadCount(1);
-    m_scriptQueue->setExpiryTimeout(30000);
     m_tracksWebsites = preferences()->boolValue(kTracksWebsitesKey, false);
     m_lastFlush = nowUtc();
     m_lastSave = m_lastFlush;
@@ -46,9 +44,9 @@ ScreenUsageTracker::ScreenUsageTracker(const Environment &env, QObject *parent)
 
 ScreenUsageTracker::~ScreenUsageTracker()
 {
-    // Replies are handed back to this object; none may outlive it.
-    m_scriptQueue->clear();
-    m_scriptQueue->waitForDone();
+    // A read under way uses the runner and the workspace, which may go with this tracker.
+    m_scriptQueue->discardPending();
+    m_scriptQueue->drain();
     if (m_resting)
         input()->stopWatchingForInput();
     if (m_observerToken)
@@ -504,39 +502,39 @@ void ScreenUsageTracker::refreshDomain()
     const bool titles = ws->canReadWindowTitles();
     const UsageCategories::Browser target = *browser;
     const int generation = m_siteGeneration;
-    m_scriptQueue->start([this, runner, ws, titles, script, sentTo, target, generation] {
+    struct Reply
+    {
+        std::optional<QString> text;
+        std::optional<int> error;
+    };
+    m_scriptQueue->run(this, [runner, ws, titles, script, target] {
         const ScriptResult r = runner->run(script);
-        std::optional<QString> text = r.stringValue;
-        std::optional<int> error = r.failed ? r.errorNumber : std::nullopt;
+        Reply reply{r.stringValue, r.failed ? r.errorNumber : std::nullopt};
         // No browser here takes the script; the title of its active window stands in.
         if (r.failed && titles) {
-            text = UsageCategories::replyFromWindowTitle(ws->activeWindowTitle(), target);
-            error.reset();
+            reply.text = UsageCategories::replyFromWindowTitle(ws->activeWindowTitle(), target);
+            reply.error.reset();
         }
-        QMetaObject::invokeMethod(this, [this, text, error, sentTo, target, generation] {
-            // A reply for a browser no longer in front is dropped, and so is one asked before
-            // site counting was switched off (or off and on again).
-            if (m_frontBundleID != sentTo || generation != m_siteGeneration || !m_tracksWebsites)
-                return;
-            if (error == ScriptRunner::NotPermitted) {
-                m_blockedBrowsers.insert(target.name);
-                emit blockedBrowsersChanged();
-                return;
-            }
-            const auto domain = text ? UsageCategories::domainOfAddress(*text) : std::nullopt;
-            if (domain == m_frontDomain)
-                return;
-            // The time so far belongs to the site shown until now.
-            flush();
-            m_frontDomain = domain;
-        }, Qt::QueuedConnection);
+        return reply;
+    }, [this, sentTo, target, generation](const Reply &reply) {
+        const std::optional<QString> &text = reply.text;
+        const std::optional<int> &error = reply.error;
+        // A reply for a browser no longer in front is dropped, and so is one asked before
+        // site counting was switched off (or off and on again).
+        if (m_frontBundleID != sentTo || generation != m_siteGeneration || !m_tracksWebsites)
+            return;
+        if (error == ScriptRunner::NotPermitted) {
+            m_blockedBrowsers.insert(target.name);
+            emit blockedBrowsersChanged();
+            return;
+        }
+        const auto domain = text ? UsageCategories::domainOfAddress(*text) : std::nullopt;
+        if (domain == m_frontDomain)
+            return;
+        // The time so far belongs to the site shown until now.
+        flush();
+        m_frontDomain = domain;
     });
-}
-
-void ScreenUsageTracker::waitForScripts()
-{
-    m_scriptQueue->waitForDone();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 // MARK: categories
@@ -581,19 +579,23 @@ void ScreenUsageTracker::loadListability()
         return;
     m_listabilityLoaded = true;
     Workspace *ws = workspace();
-    m_scriptQueue->start([this, ws] {
-        const QStringList hidden = ws->hiddenApplicationIDs();
+    struct Listing
+    {
+        QStringList hidden;
         QHash<QString, QString> paths, categories;
+    };
+    m_scriptQueue->run(this, [ws] {
+        Listing listing{ws->hiddenApplicationIDs(), {}, {}};
         for (const InstalledAppEntry &e : ws->installedApplications()) {
-            paths.insert(e.bundleID, e.path);
-            categories.insert(e.bundleID, e.category);
+            listing.paths.insert(e.bundleID, e.path);
+            listing.categories.insert(e.bundleID, e.category);
         }
-        QMetaObject::invokeMethod(this, [this, hidden, paths, categories] {
-            m_hiddenApps = QSet<QString>(hidden.begin(), hidden.end());
-            m_entryPaths = paths;
-            m_entryCategories = categories;
-            emit listableChanged();
-        }, Qt::QueuedConnection);
+        return listing;
+    }, [this](const Listing &listing) {
+        m_hiddenApps = QSet<QString>(listing.hidden.begin(), listing.hidden.end());
+        m_entryPaths = listing.paths;
+        m_entryCategories = listing.categories;
+        emit listableChanged();
     });
 }
 

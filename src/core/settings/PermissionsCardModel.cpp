@@ -1,14 +1,12 @@
 #include "PermissionsCardModel.h"
 
+#include "foundation/Worker.h"
 #include "platform/EventStore.h"
 #include "platform/Notifier.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 
 const QList<PermissionsCardModel::Target> &PermissionsCardModel::targets()
 {
@@ -95,8 +93,9 @@ PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform(const QSet<QS
     return s;
 }
 
-PermissionsCardModel::PermissionsCardModel(QObject *parent, Probe probe)
-    : QAbstractListModel(parent), m_probe(probe ? std::move(probe) : Probe(&PermissionsCardModel::probePlatform))
+PermissionsCardModel::PermissionsCardModel(QObject *parent, Probe probe, Worker *worker)
+    : QAbstractListModel(parent), m_probe(probe ? std::move(probe) : Probe(&PermissionsCardModel::probePlatform)),
+      m_worker(worker ? worker : &Worker::background())
 {
 }
 
@@ -151,20 +150,13 @@ QHash<int, QByteArray> PermissionsCardModel::roleNames() const
 
 void PermissionsCardModel::refresh()
 {
-    QPointer<PermissionsCardModel> self(this);
     Probe probe = m_probe;
     const int generation = ++m_generation;
     // The workspace is not for two threads at once: only the probes go to the worker.
     const QSet<QString> running = runningIDs();
-    QThreadPool::globalInstance()->start([self, probe, running, generation] {
-        const Snapshot snapshot = probe(running);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, snapshot, generation] {
-                if (self && self->m_generation == generation)
-                    self->apply(snapshot);
-            },
-            Qt::QueuedConnection);
+    m_worker->run(this, [probe, running] { return probe(running); }, [this, generation](const Snapshot &snapshot) {
+        if (m_generation == generation)
+            apply(snapshot);
     });
 }
 

@@ -9,6 +9,8 @@
 // The Permissions card: what the desktop lets Sarvel do, read without ever asking. Three fixed
 // rows (calendars, reminders, notifications), then one row per installed application that
 // Sarvel drives.
+class Worker;
+
 class PermissionsCardModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -55,7 +57,8 @@ public:
     // The ids of the running applications; on the GUI thread.
     static QSet<QString> runningIDs();
 
-    explicit PermissionsCardModel(QObject *parent = nullptr, Probe probe = {});
+    // Checks run on `worker` (the process's shared threads when none).
+    explicit PermissionsCardModel(QObject *parent = nullptr, Probe probe = {}, Worker *worker = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -73,6 +76,7 @@ signals:
 
 private:
     Probe m_probe;
+    Worker *m_worker;
     int m_generation = 0; // a check started before a newer one is dropped
     Status m_calendars = Status::unknown;
     Status m_reminders = Status::unknown;

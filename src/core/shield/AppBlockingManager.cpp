@@ -146,15 +146,13 @@ QString AppBlockingManager::BlockerError::description() const
 AppBlockingManager::AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_scripts(scripts)
 {
-    m_scriptQueue.setMaxThreadCount(1);
-    m_scriptQueue.setObjectName(QStringLiteral("com.sarvel.SarvelMeboApp.app-blocking"));
     runLater = [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, this, std::move(work)); };
 }
 
 AppBlockingManager::~AppBlockingManager()
 {
     stop();
-    m_scriptQueue.waitForDone();
+    m_scriptQueue.drain();
 }
 
 AppBlockingManager *AppBlockingManager::shared()
@@ -728,17 +726,12 @@ void AppBlockingManager::sweepBrowserTabs(const QList<RunningApp> *apps)
     m_sweepInFlight = true;
     const QStringList allowed = m_allowedVideoIDs;
     ScriptRunner *runner = scripts();
-    QPointer<AppBlockingManager> self(this);
-    m_scriptQueue.start([self, runner, targets, allowed, this] {
+    m_scriptQueue.run(this, [runner, targets, allowed] {
         QList<QPair<Browser, SweepResult>> results;
         for (const Browser &b : targets)
             results.append({b, closeBlockedTabs(runner, b, allowed)});
-        // The queue is drained before the manager goes away, so `this` is still alive here.
-        QMetaObject::invokeMethod(this, [self, results] {
-            if (self)
-                self->applySweepResults(results);
-        }, Qt::QueuedConnection);
-    });
+        return results;
+    }, [this](const QList<QPair<Browser, SweepResult>> &results) { applySweepResults(results); });
 }
 
 void AppBlockingManager::applySweepResults(const QList<QPair<Browser, SweepResult>> &results)

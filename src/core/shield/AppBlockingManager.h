@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Worker.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
 
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVariantMap>
 #include <functional>
@@ -181,5 +181,5 @@ private:
     bool m_sweepInFlight = false;
     QHash<QString, bool> m_decisionCache;
     // One script at a time, in order.
-    QThreadPool m_scriptQueue;
+    ThreadWorker m_scriptQueue{1}; // one lane: tab sweeps run one at a time
 };

@@ -2,13 +2,11 @@
 
 #include "AppBlockingManager.h"
 #include "DistractionRules.h"
+#include "foundation/Worker.h"
 
 #include <QCollator>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
-#include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace InstalledAppsScanner {
@@ -51,16 +49,9 @@ QList<InstalledApp> scan(bool onlyBlockable, Workspace *workspace)
 void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done,
                Workspace *workspace)
 {
-    QPointer<QObject> guard(context);
     Workspace *ws = workspace ? workspace : Workspace::shared();
-    QThreadPool::globalInstance()->start([onlyBlockable, guard, done, ws] {
-        const QList<InstalledApp> apps = scan(onlyBlockable, ws);
-        // Handed over through the application object, which outlives any context.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, done, apps] {
-            if (guard)
-                done(apps);
-        }, Qt::QueuedConnection);
-    });
+    Worker::background().run(context, [onlyBlockable, ws] { return scan(onlyBlockable, ws); },
+                             [done](const QList<InstalledApp> &apps) { done(apps); });
 }
 
 } // namespace InstalledAppsScanner

@@ -127,14 +127,13 @@ LinuxWorkspace::LinuxWorkspace(QString procRoot, QStringList folders, QObject *p
     : QObject(parent), m_proc(procRoot.isEmpty() ? QStringLiteral("/proc") : procRoot), m_folders(std::move(folders)),
       m_uid(::getuid()), m_ownExe(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
 {
-    m_pool.setMaxThreadCount(1);
     m_poll.setInterval(1000);
     connect(&m_poll, &QTimer::timeout, this, &LinuxWorkspace::pollForLaunches);
 }
 
 LinuxWorkspace::~LinuxWorkspace()
 {
-    m_pool.waitForDone();
+    m_pool.drain();
     for (auto &[pid, entry] : m_pidfds)
         ::close(entry.second);
     delete m_x11Notifier;
@@ -167,14 +166,14 @@ std::shared_ptr<const LinuxWorkspace::Index> LinuxWorkspace::index() const
 void LinuxWorkspace::waitForIndex()
 {
     index();
-    m_pool.waitForDone();
+    m_pool.drain();
 }
 
 void LinuxWorkspace::refreshIndexLater() const
 {
     // Reading every entry takes a while; the process list answers with what it has meanwhile.
     const QStringList folders = applicationFolders();
-    m_pool.start([this, folders] {
+    m_pool.post([this, folders] {
         auto idx = std::make_shared<Index>();
         QHash<QString, QList<DesktopEntries::Entry>> byProgram, byFlatpak;
         for (const DesktopEntries::Entry &e : DesktopEntries::scan(folders)) {

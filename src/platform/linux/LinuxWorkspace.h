@@ -1,13 +1,13 @@
 #pragma once
 
 #include "DesktopEntries.h"
+#include "foundation/Worker.h"
 #include "platform/Workspace.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
-#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -137,7 +137,7 @@ private:
     mutable QMutex m_indexMutex;
     mutable std::shared_ptr<const Index> m_index;
     mutable bool m_indexLoading = false;
-    mutable QThreadPool m_pool;
+    mutable ThreadWorker m_pool{1}; // one lane: one reading of the entries at a time
 
     std::map<int, std::pair<Event, Observer>> m_observers;
     int m_lastToken = 0;

@@ -3,15 +3,13 @@
 #include "IcalCodec.h"
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
+#include "foundation/Worker.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QPointer>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QSet>
 #include <QUuid>
 
@@ -80,7 +78,8 @@ QString accessKey(EventStore::EntityType type)
 
 } // namespace
 
-VdirEventStore::VdirEventStore(QObject *parent) : EventStore(parent)
+VdirEventStore::VdirEventStore(QObject *parent, Worker *worker)
+    : EventStore(parent), m_worker(worker ? worker : &Worker::background())
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
@@ -322,16 +321,10 @@ void VdirEventStore::startBackgroundScan()
     m_dirty.clear();
     m_allDirty = false;
     const quint64 generation = m_cacheGeneration;
-    QPointer<VdirEventStore> self(this);
-    QThreadPool::globalInstance()->start([self, root, previous, dirty, everything, generation] {
-        const Snapshot result = scan(root, previous, dirty, everything);
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, [self, result, dirty, everything, generation] {
-                if (self)
-                    self->finishBackgroundScan(result, dirty, everything, generation);
-            }, Qt::QueuedConnection);
-        }
-    });
+    m_worker->run(this, [root, previous, dirty, everything] { return scan(root, previous, dirty, everything); },
+                  [this, dirty, everything, generation](const Snapshot &result) {
+                      finishBackgroundScan(result, dirty, everything, generation);
+                  });
 }
 
 void VdirEventStore::finishBackgroundScan(const Snapshot &result, const QSet<QString> &dirty, bool everything,
@@ -471,7 +464,7 @@ void VdirEventStore::fetchEvents(const QDateTime &start, const QDateTime &end, E
     const bool read = m_cache.has_value();
     const Snapshot snap = read ? snapshot() : Snapshot();
     const QString root = folder();
-    QThreadPool::globalInstance()->start([read, snap, root, start, end, completion = std::move(completion)] {
+    m_worker->post([read, snap, root, start, end, completion = std::move(completion)] {
         completion(eventsOf(read ? snap : scan(root, Snapshot(), {}, true), start, end));
     });
 }
@@ -511,7 +504,7 @@ void VdirEventStore::fetch(std::function<bool(const Reminder &)> keep, Reminders
     for (const auto &c : collections())
         if (c.hasTodos)
             lists.append(c);
-    QThreadPool::globalInstance()->start([lists, keep = std::move(keep), completion = std::move(completion)] {
+    m_worker->post([lists, keep = std::move(keep), completion = std::move(completion)] {
         QList<Reminder> out;
         for (const auto &c : lists) {
             for (const QString &file : c.files) {

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class Worker;
+
 // Calendars and reminder lists as vdir folders: one folder per collection with a "displayname"
 // and a "color" file, one ".ics" file per item. Calendar sync tools and the desktop's calendar
 // and to-do programs share this layout, so what they write shows up here and what we write
@@ -30,7 +32,8 @@ public:
     // Made on first use when there is no calendar at all to add an event to.
     static inline const QString personalCollectionId = QStringLiteral("personal");
 
-    explicit VdirEventStore(QObject *parent = nullptr);
+    // Folder readings run on `worker` (the process's shared threads when none).
+    explicit VdirEventStore(QObject *parent = nullptr, Worker *worker = nullptr);
     ~VdirEventStore() override;
 
     // The folder of collections: the "eventStore.folder" setting, else "calendars" in the user's
@@ -102,6 +105,7 @@ private:
     void fetch(std::function<bool(const Reminder &)> keep, RemindersCompletion completion);
 
     ConsentPrompt m_prompt;
+    Worker *m_worker;
     mutable std::unique_ptr<QFileSystemWatcher> m_watcher;
     QTimer m_settle;
     struct KindsCache

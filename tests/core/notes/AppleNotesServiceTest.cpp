@@ -1,6 +1,7 @@
 #include "FakeScriptRunner.h"
 #include "TestEnvironment.h"
 #include "account/AccountScope.h"
+#include "foundation/Worker.h"
 #include "notes/AppleNotesService.h"
 
 #include <QSemaphore>
@@ -56,7 +57,7 @@ protected:
     {
         SarvelTest::SetUp();
         AccountScope::setUserID(QStringLiteral("A"));
-        service = std::make_unique<AppleNotesService>(&scripts, prefs());
+        service = std::make_unique<AppleNotesService>(&scripts, prefs(), &lane);
     }
     void TearDown() override
     {
@@ -64,6 +65,7 @@ protected:
         SarvelTest::TearDown();
     }
     NotesScripts scripts;
+    ThreadWorker lane; // reads hold on the scripts' gate, so they run on a thread of their own
     std::unique_ptr<AppleNotesService> service;
 };
 
@@ -127,7 +129,7 @@ TEST_F(AppleNotesTest, ConnectReadsAndPublishesWithPreviews)
     service->connect();
     EXPECT_TRUE(service->isLoading());
     EXPECT_TRUE(prefs()->boolValue("appleNotes.connected-A"));
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_FALSE(service->isLoading());
     ASSERT_EQ(service->notes().size(), 2);
     EXPECT_EQ(service->notes()[0].preview, "build a boat");
@@ -137,7 +139,7 @@ TEST_F(AppleNotesTest, ConnectReadsAndPublishesWithPreviews)
     // A failed text script still publishes the notes, without previews and without an error.
     scripts.texts.failed = true;
     service->refresh();
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_EQ(service->notes()[0].preview, "");
     EXPECT_FALSE(service->errorMessage());
 }
@@ -146,7 +148,7 @@ TEST_F(AppleNotesTest, RefusedReadShowsItsTextAndKeepsTheNotes)
 {
     scripts.listing = NotesScripts::list({folder({"p1"}, {"Kept"}, {at(1)})});
     service->connect();
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     const struct { std::optional<int> number; bool failed; const char *text; } cases[] = {
         {ScriptRunner::NotPermitted, true, "The notes app can't be read on this computer."},
         {-1712, true, "Notes took too long to answer. Try refreshing."},
@@ -159,7 +161,7 @@ TEST_F(AppleNotesTest, RefusedReadShowsItsTextAndKeepsTheNotes)
         scripts.listing.failed = c.failed;
         scripts.listing.errorNumber = c.number;
         service->refresh();
-        service->waitForWork();
+        ASSERT_TRUE(lane.settle());
         EXPECT_EQ(service->errorMessage(), QString::fromUtf8(c.text));
         ASSERT_EQ(service->notes().size(), 1);
         EXPECT_EQ(service->notes()[0].title, "Kept");
@@ -168,7 +170,7 @@ TEST_F(AppleNotesTest, RefusedReadShowsItsTextAndKeepsTheNotes)
     scripts.listing = NotesScripts::list({});
     scripts.sources.clear();
     service->refresh();
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_TRUE(service->notes().isEmpty());
     EXPECT_FALSE(service->errorMessage());
     EXPECT_EQ(scripts.sources.size(), 1);
@@ -177,7 +179,7 @@ TEST_F(AppleNotesTest, RefusedReadShowsItsTextAndKeepsTheNotes)
 TEST_F(AppleNotesTest, RefreshNeedsAConnectionAndOneReadAtATime)
 {
     service->refresh();
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_TRUE(scripts.sources.isEmpty());
 
     QSemaphore gate;
@@ -185,7 +187,7 @@ TEST_F(AppleNotesTest, RefreshNeedsAConnectionAndOneReadAtATime)
     service->connect();
     service->refresh(); // one under way already
     gate.release(10);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     scripts.gate = nullptr;
     EXPECT_EQ(scripts.sources.size(), 1); // the listing only: nothing to read texts of
 }
@@ -198,7 +200,7 @@ TEST_F(AppleNotesTest, AReadThatEndsAfterDisconnectOrAnotherAccountIsDropped)
     service->connect();
     service->disconnect();
     gate.release(10);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_TRUE(service->notes().isEmpty());
     EXPECT_FALSE(service->isLoading());
 
@@ -209,7 +211,7 @@ TEST_F(AppleNotesTest, AReadThatEndsAfterDisconnectOrAnotherAccountIsDropped)
     scripts.listing = NotesScripts::list({folder({"b1"}, {"Account B"}, {at(2)})});
     service->activateAccount();              // ...and B activates before it ends
     gate.release(10);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     scripts.gate = nullptr;
     EXPECT_TRUE(service->isConnected());
     ASSERT_EQ(service->notes().size(), 1);
@@ -225,7 +227,7 @@ TEST_F(AppleNotesTest, AReadThatEndsAfterDisconnectOrAnotherAccountIsDropped)
 TEST_F(AppleNotesTest, OpeningANoteSendsTheShowScript)
 {
     service->openNote("p\"1");
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     ASSERT_EQ(scripts.sources.size(), 1);
     EXPECT_TRUE(scripts.sources[0].contains("show note id \"p\\\"1\""));
 }
@@ -246,7 +248,7 @@ TEST_F(AppleNotesTest, CardsShowTitlePreviewAndWhenEdited)
     scripts.listing = NotesScripts::list({folder({"p1"}, {"Shopping"}, {at(0)})});
     scripts.texts = NotesScripts::list({"Shopping\nmilk"});
     service->connect();
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     ASSERT_EQ(cards.count(), 1);
     const QModelIndex i = cards.index(0);
     EXPECT_EQ(cards.data(i, AppleNotesListModel::TitleRole), "Shopping");

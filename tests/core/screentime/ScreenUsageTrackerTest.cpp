@@ -176,7 +176,7 @@ TEST_F(TrackerTest, BrowserTimeGoesToTheSiteOfItsFrontTab)
 
     tracker->enableWebsiteTracking();
     EXPECT_TRUE(prefs()->boolValue(ScreenUsageTracker::kTracksWebsitesKey));
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(tracker->frontDomain(), QStringLiteral("instagram.com"));
     EXPECT_EQ(scripts.recorded().value(0),
               "with timeout of 2 seconds\n    tell application id \"com.google.Chrome\"\n"
@@ -190,12 +190,12 @@ TEST_F(TrackerTest, BrowserTimeGoesToTheSiteOfItsFrontTab)
     EXPECT_DOUBLE_EQ(sum(day.hourlySocial), 3.0);
 
     // An unlisted site: web, with the site kept. The periodic read (every fifth tick) finds it.
-    tracker->waitForScripts(); // the read of the fifth tick, still the same site
+    ASSERT_TRUE(scriptWorker.settle()); // the read of the fifth tick, still the same site
     scripts.replies.insert(QStringLiteral("com.google.Chrome"), FakeScriptRunner::reply(QStringLiteral("https://example.org/a")));
     ticks(4);
     EXPECT_EQ(tracker->frontDomain(), QStringLiteral("instagram.com"));
     ticks(1);
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(tracker->frontDomain(), QStringLiteral("example.org"));
     ticks(4);
     day = today();
@@ -214,14 +214,14 @@ TEST_F(TrackerTest, ARefusingBrowserIsRememberedUntilCountingIsSwitchedOnAgain)
     scripts.fallback = FakeScriptRunner::failure(ScriptRunner::NotPermitted);
     startWith(QStringLiteral("com.brave.Browser"), QStringLiteral("Brave"));
     tracker->enableWebsiteTracking();
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(tracker->blockedBrowserList(), QStringList{"Brave"});
     ticks(10);
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(scripts.recorded().size(), 1); // not asked again
     EXPECT_DOUBLE_EQ(today().categories.value("web"), 10.0);
     tracker->enableWebsiteTracking();
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(scripts.recorded().size(), 2);
 }
 
@@ -233,7 +233,7 @@ TEST_F(TrackerTest, AReplyForABrowserNoLongerInFrontIsDropped)
     startWith(QStringLiteral("com.google.Chrome"));
     // Another application comes to the front before Chrome's reply is handed back.
     bringToFront(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"));
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(tracker->frontBundleID(), QStringLiteral("org.gnome.TextEditor"));
     EXPECT_EQ(tracker->frontDomain(), std::nullopt);
     ticks(1);
@@ -248,10 +248,10 @@ TEST_F(TrackerTest, AReplyThatLandsAfterSiteCountingIsSwitchedOffRecordsNothing)
     startWith(QStringLiteral("com.google.Chrome"));
     // The student switches counting off while the first read is out.
     tracker->disableWebsiteTracking();
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(tracker->frontDomain(), std::nullopt);
     ticks(6);
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_TRUE(today().sites.isEmpty());
     EXPECT_DOUBLE_EQ(today().categories.value("web"), 6.0);
 
@@ -260,7 +260,7 @@ TEST_F(TrackerTest, AReplyThatLandsAfterSiteCountingIsSwitchedOffRecordsNothing)
     tracker->enableWebsiteTracking();
     tracker->disableWebsiteTracking();
     tracker->enableWebsiteTracking();
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(tracker->frontDomain(), QStringLiteral("example.org"));
 }
 
@@ -272,7 +272,7 @@ TEST_F(TrackerTest, WindowTitleStandsInWhereNoBrowserTakesScripts)
     prefs()->setValue(ScreenUsageTracker::kTracksWebsitesKey, true);
     makeTracker();
     startWith(QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR"));
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(tracker->frontDomain(), QStringLiteral("x.com"));
     EXPECT_TRUE(tracker->blockedBrowserList().isEmpty());
     ticks(2);
@@ -281,7 +281,7 @@ TEST_F(TrackerTest, WindowTitleStandsInWhereNoBrowserTakesScripts)
     // A page of no listed site: no site, counted as web.
     workspace.windowTitle = QStringLiteral("Release notes - Mozilla Firefox");
     ticks(3);
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(tracker->frontDomain(), std::nullopt);
 }
 
@@ -432,6 +432,7 @@ TEST_F(TrackerTest, AChangeOfTheLocalZoneWhileRunningIsFollowed)
     env.input = &input;
     env.session = &session;
     env.scripts = &scripts;
+    env.worker = &scriptWorker;
     env.systemZoneId = [&] { return systemZone; };
     tracker = std::make_unique<ScreenUsageTracker>(env);
     // 23:00 in Berlin is 07:00 of the next day in Tokyo.

@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "account/AccountScope.h"
 #include "foundation/Clock.h"
+#include "foundation/Worker.h"
 #include "screentime/ScreenUsageTracker.h"
 
 #include <QFile>
@@ -41,6 +42,7 @@ protected:
         env.input = &input;
         env.session = &session;
         env.scripts = &scripts;
+        env.worker = &scriptWorker;
         env.zone = zone;
         tracker = std::make_unique<ScreenUsageTracker>(env);
     }
@@ -100,5 +102,6 @@ protected:
     FakeInputState input;
     FakeSessionEvents session;
     FakeScriptRunner scripts;
+    InlineWorker scriptWorker; // site reads run at once; their replies come through the event loop
     std::unique_ptr<ScreenUsageTracker> tracker;
 };

@@ -140,7 +140,7 @@ TEST_F(TrackerTest, PageHourlyChartAndLists)
     QAbstractItemModelTester appsTester(page.apps(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester sitesTester(page.sites(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester chartTester(page.chart(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    tracker->waitForScripts(); // the list of helpers comes in
+    ASSERT_TRUE(scriptWorker.settle()); // the list of helpers comes in
 
     ASSERT_EQ(page.chart()->count(), 24);
     for (int h = 0; h < 24; ++h) {
@@ -170,7 +170,7 @@ TEST_F(TrackerTest, PageHourlyChartAndLists)
     // Sites show only while counting; six at most.
     EXPECT_EQ(page.sites()->count(), 0);
     tracker->enableWebsiteTracking();
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     ASSERT_EQ(page.sites()->count(), 6);
     EXPECT_EQ(page.sites()->rows().at(0).value("site"), "site6.org");
     EXPECT_EQ(page.sites()->rows().at(0).value("accessibleLabel"), "site6.org, Other Websites, 16s");

@@ -125,7 +125,7 @@ TEST_F(TrackerTest, HelpersKeptOutOfMenusAreNotListed)
     workspace.hiddenApps = {QStringLiteral("org.example.Helper")};
     EXPECT_TRUE(tracker->isListable(QStringLiteral("org.example.Helper"))); // not read yet
     tracker->loadListability();
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_FALSE(tracker->isListable(QStringLiteral("org.example.Helper")));
     EXPECT_TRUE(tracker->isListable(QStringLiteral("org.example.Unknown")));
 }
@@ -143,7 +143,7 @@ TEST_F(TrackerTest, AnAppNotInFrontSinceTheStartTakesItsCategoryFromItsEntry)
     // Before the entries are read nothing is known; that answer is not kept.
     EXPECT_EQ(tracker->categoryForApp(QStringLiteral("libreoffice-writer")), Category::Other);
     tracker->loadListability();
-    tracker->waitForScripts();
+    ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(tracker->categoryForApp(QStringLiteral("libreoffice-writer")), Category::Productivity);
     EXPECT_EQ(tracker->categoryForApp(QStringLiteral("org.example.Chat")), Category::Social);
     EXPECT_EQ(tracker->categoryForApp(QStringLiteral("org.example.Tool")), Category::Other);

@@ -1,12 +1,12 @@
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 
+#include "foundation/Worker.h"
 #include "settings/PermissionsCardModel.h"
 
 #include <QCoreApplication>
 #include <QMutex>
 #include <QSemaphore>
-#include <QThreadPool>
 #include <atomic>
 #include <QSignalSpy>
 #include <QThread>
@@ -68,6 +68,7 @@ TEST(PermissionsCard, AnOlderCheckLandingAfterANewerOneIsDropped)
 {
     QSemaphore firstStarted, firstMayFinish;
     std::atomic<int> calls{0};
+    ThreadWorker worker(2); // the newer check runs while the older one waits
     PermissionsCardModel model(nullptr, [&](const QSet<QString> &) {
         PermissionsCardModel::Snapshot s;
         if (calls.fetch_add(1) == 0) {
@@ -78,7 +79,7 @@ TEST(PermissionsCard, AnOlderCheckLandingAfterANewerOneIsDropped)
             s.calendars = PermissionsCardModel::Status::allowed;
         }
         return s;
-    });
+    }, &worker);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.refresh();
     firstStarted.acquire();
@@ -87,8 +88,7 @@ TEST(PermissionsCard, AnOlderCheckLandingAfterANewerOneIsDropped)
     EXPECT_EQ(model.index(0).data(PermissionsCardModel::LabelRole).toString(), "Allowed");
     // The first check's answer comes back last and changes nothing.
     firstMayFinish.release();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(worker.settle());
     EXPECT_EQ(reset.size(), 1);
     EXPECT_EQ(model.index(0).data(PermissionsCardModel::LabelRole).toString(), "Allowed");
 }

@@ -1,0 +1,68 @@
+#include "AIKeyStore.h"
+
+#include "account/AccountScope.h"
+#include "account/KeychainStore.h"
+
+QString AIKeyStore::service()
+{
+    return QStringLiteral("com.sarvel.SarvelMeboApp.ai-v2");
+}
+
+QString AIKeyStore::account()
+{
+    return QStringLiteral("llm.apiKey") + AccountScope::suffix();
+}
+
+void AIKeyStore::read(std::function<void(std::optional<QString>)> done) const
+{
+    const QString service = AIKeyStore::service();
+    const QString account = AIKeyStore::account();
+    KeychainStore::perform<std::optional<QString>>(m_owner, [service, account] { return KeychainStore::get(service, account); },
+                                                   std::move(done));
+}
+
+void AIKeyStore::store(const QString &key, std::function<void(bool)> done) const
+{
+    const QString service = AIKeyStore::service();
+    const QString account = AIKeyStore::account();
+    KeychainStore::perform<bool>(m_owner, [key, service, account] { return KeychainStore::set(key, service, account); },
+                                 std::move(done));
+}
+
+void AIKeyStore::remove(std::function<void(bool)> done) const
+{
+    const QString service = AIKeyStore::service();
+    const QString account = AIKeyStore::account();
+    KeychainStore::perform<bool>(m_owner, [service, account] { return KeychainStore::remove(service, account); },
+                                 [done = std::move(done)](bool removed) {
+                                     if (!removed)
+                                         qWarning("AITaskFormatter: the keyring did not remove the key");
+                                     if (done)
+                                         done(removed);
+                                 });
+}
+
+void AIKeyStore::readForAccount(bool signedIn, std::function<void(std::optional<QString>)> done) const
+{
+    const QString service = AIKeyStore::service();
+    const QString account = AIKeyStore::account();
+    const QString unscoped = QStringLiteral("llm.apiKey");
+    KeychainStore::perform<std::optional<QString>>(m_owner, [service, account, unscoped, signedIn] {
+        if (signedIn && account != unscoped) {
+            const auto own = KeychainStore::read(service, account);
+            const bool ownIsEmpty = own.status == SecretStore::Status::NotFound
+                || (own.status == SecretStore::Status::Ok && own.value.isEmpty());
+            // Only a missing item is filled: one that merely could not be read is left alone.
+            if (ownIsEmpty) {
+                const auto legacy = KeychainStore::read(service, unscoped);
+                if (legacy.status == SecretStore::Status::Ok && !legacy.value.isEmpty()) {
+                    if (!KeychainStore::set(legacy.value, service, account))
+                        qWarning("AITaskFormatter: the keyring did not take the key over to this account");
+                    else if (!KeychainStore::remove(service, unscoped))
+                        qWarning("AITaskFormatter: the keyring kept the key from before accounts");
+                }
+            }
+        }
+        return KeychainStore::get(service, account);
+    }, std::move(done));
+}
