@@ -66,6 +66,9 @@ public:
     QList<ReminderList> reminderLists() const { return m_reminderLists; }
     std::optional<QString> defaultReminderListID() const { return m_defaultReminderListID; }
     std::optional<QString> reminderError() const { return m_reminderError; }
+    // The lists as the views read them.
+    QVariantList upcomingEventsVariant() const;
+    QVariantList openRemindersVariant() const;
 
     // Asks for events and then reminders, remembers the link and refreshes. Never fails.
     Q_INVOKABLE void connectAppleCalendar();
@@ -128,8 +131,6 @@ private:
     void setDefaultReminderListID(const std::optional<QString> &v);
     void setReminderError(const std::optional<QString> &v);
 
-    QVariantList upcomingEventsVariant() const;
-    QVariantList openRemindersVariant() const;
     QVariantList completedRemindersVariant() const;
     QVariantList reminderListsVariant() const;
     QString defaultReminderListIDText() const { return m_defaultReminderListID.value_or(QString()); }

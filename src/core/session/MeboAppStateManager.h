@@ -1,6 +1,11 @@
 #pragma once
 
 #include "foundation/Clock.h"
+#include "session/FocusStatsBook.h"
+#include "session/FocusSteps.h"
+#include "session/MomentumScore.h"
+#include "session/ProjectNotes.h"
+#include "session/SessionFiles.h"
 #include "session/SessionRecords.h"
 
 #include <QObject>
@@ -9,8 +14,6 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
-
-class AIRequestHandle;
 
 class AppleCalendarBridge;
 
@@ -47,16 +50,10 @@ class MeboAppStateManager : public QObject
     Q_PROPERTY(bool isCommitmentModeOn READ isCommitmentModeOn WRITE setIsCommitmentModeOn NOTIFY isCommitmentModeOnChanged)
     Q_PROPERTY(QVariant commitmentRequest READ commitmentRequestForViews NOTIFY commitmentRequestChanged)
     Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY displayNameChanged)
-    // The system calendar and reminders, kept by the calendar bridge and published here.
+    // The calendar and open reminders, kept by the calendar bridge and published here.
     Q_PROPERTY(int appleCalendarStatus READ appleCalendarStatus NOTIFY appleCalendarStatusChanged)
     Q_PROPERTY(QVariantList upcomingEvents READ upcomingEvents NOTIFY upcomingEventsChanged)
     Q_PROPERTY(QVariantList openReminders READ openReminders NOTIFY openRemindersChanged)
-    Q_PROPERTY(bool hasReminderAccess READ hasReminderAccess NOTIFY hasReminderAccessChanged)
-    Q_PROPERTY(bool isReminderAccessDenied READ isReminderAccessDenied NOTIFY isReminderAccessDeniedChanged)
-    Q_PROPERTY(QVariantList completedReminders READ completedReminders NOTIFY completedRemindersChanged)
-    Q_PROPERTY(QVariantList reminderLists READ reminderLists NOTIFY reminderListsChanged)
-    Q_PROPERTY(QString defaultReminderListID READ defaultReminderListID NOTIFY defaultReminderListIDChanged)
-    Q_PROPERTY(QString reminderError READ reminderError NOTIFY reminderErrorChanged)
     Q_PROPERTY(bool showsCompletedReminders READ showsCompletedReminders WRITE setShowsCompletedReminders NOTIFY showsCompletedRemindersChanged)
     // Read-outs for the views. Each group is announced only when its value changed.
     Q_PROPERTY(qint64 sessionDistractions READ sessionDistractions NOTIFY sessionDistractionsChanged)
@@ -117,16 +114,16 @@ public:
     // Null when there is none.
     QString lastTimeAdjustment() const { return m_lastTimeAdjustment; }
     bool isTimerActive() const { return m_isTimerActive; }
-    const FocusStats &stats() const { return m_stats; }
-    QVariantMap statsForViews() const { return m_stats.toVariantMap(); }
-    const QList<MeboMilestone> &milestoneList() const { return m_milestones; }
-    QVariantList milestonesForViews() const;
-    bool isCreatingMilestones() const { return m_isCreatingMilestones; }
-    QString milestonesNote() const { return m_milestonesNote; }
-    const QList<MeboProjectNote> &noteList() const { return m_notes; }
-    QVariantList notesForViews() const;
-    std::optional<QUuid> selectedNoteId() const { return m_selectedNoteId; }
-    void setSelectedNoteId(const std::optional<QUuid> &id);
+    const FocusStats &stats() const { return m_statsBook.stats(); }
+    QVariantMap statsForViews() const { return stats().toVariantMap(); }
+    const QList<MeboMilestone> &milestoneList() const { return m_steps.list(); }
+    QVariantList milestonesForViews() const { return m_steps.forViews(); }
+    bool isCreatingMilestones() const { return m_steps.isCreating(); }
+    QString milestonesNote() const { return m_steps.note(); }
+    const QList<MeboProjectNote> &noteList() const { return m_notes.list(); }
+    QVariantList notesForViews() const { return m_notes.forViews(); }
+    std::optional<QUuid> selectedNoteId() const { return m_notes.selectedId(); }
+    void setSelectedNoteId(const std::optional<QUuid> &id) { m_notes.setSelectedId(id); }
     QString selectedNoteIdText() const;
     void setSelectedNoteIdText(const QString &id);
     bool isCommitmentModeOn() const { return m_isCommitmentModeOn; }
@@ -136,26 +133,26 @@ public:
     void setCommitmentRequest(std::optional<CommitmentAction> request);
     QString displayName() const { return m_displayName; }
     void setDisplayName(const QString &name);
-    std::optional<QString> accountUserID() const { return m_accountUserID; }
+    std::optional<QString> accountUserID() const { return m_files.userID(); }
 
     // --- statistics
-    qint64 totalFocusSecondsToday() const;
-    qint64 sessionsStartedToday() const;
-    QStringList weekKeys() const;
-    QList<qint64> focusSecondsThisWeek() const;
-    QVariantList focusSecondsThisWeekForViews() const;
-    std::optional<QString> mostUsedApp() const;
+    qint64 totalFocusSecondsToday() const { return m_statsBook.totalFocusSecondsToday(); }
+    qint64 sessionsStartedToday() const { return m_statsBook.sessionsStartedToday(); }
+    QStringList weekKeys() const { return m_statsBook.weekKeys(); }
+    QList<qint64> focusSecondsThisWeek() const { return m_statsBook.focusSecondsThisWeek(); }
+    QVariantList focusSecondsThisWeekForViews() const { return FocusStatsBook::forViews(focusSecondsThisWeek()); }
+    std::optional<QString> mostUsedApp() const { return m_statsBook.mostUsedApp(); }
     QString mostUsedAppText() const { return mostUsedApp().value_or(QString()); }
-    QList<qint64> distractionAttemptsByDay() const;
-    QVariantList distractionAttemptsByDayForViews() const;
-    qint64 distractionAttemptsThisWeek() const;
+    QList<qint64> distractionAttemptsByDay() const { return m_statsBook.distractionAttemptsByDay(); }
+    QVariantList distractionAttemptsByDayForViews() const { return FocusStatsBook::forViews(distractionAttemptsByDay()); }
+    qint64 distractionAttemptsThisWeek() const { return m_statsBook.distractionAttemptsThisWeek(); }
     Q_INVOKABLE void recordDistractions(qint64 count);
-    void saveStats();
+    void saveStats() { m_statsBook.save(); }
 
     // --- momentum
-    std::optional<int> computedReadinessScore() const;
+    std::optional<int> computedReadinessScore() const { return m_momentum.score(totalFocusSecondsToday(), m_steps.list()); }
     QVariant readinessScoreForViews() const;
-    QString readinessStateLabel() const;
+    QString readinessStateLabel() const { return MomentumScore::label(computedReadinessScore()); }
 
     // --- session lifecycle
     Q_INVOKABLE void completeSession(bool endedEarly);
@@ -179,67 +176,45 @@ public:
 
     // --- focus steps
     Q_INVOKABLE void toggleMilestone(const QString &id);
-    void toggleMilestone(const QUuid &id);
-    Q_INVOKABLE void addMilestone(const QString &text);
+    void toggleMilestone(const QUuid &id) { m_steps.toggle(id); }
+    Q_INVOKABLE void addMilestone(const QString &text) { m_steps.add(text); }
     Q_INVOKABLE void removeMilestone(const QString &id);
-    void removeMilestone(const QUuid &id);
+    void removeMilestone(const QUuid &id) { m_steps.remove(id); }
 
     // --- accounts and files
     void deactivateAccount();
     Q_INVOKABLE void activateAccount(const QString &userID);
     // Empty when there is no active account or no data folder.
-    QString accountFileURL(const QString &kind) const;
+    QString accountFileURL(const QString &kind) const { return m_files.url(kind); }
 
     // --- own notes
-    Q_INVOKABLE void addNote();
+    Q_INVOKABLE void addNote() { m_notes.add(); }
     Q_INVOKABLE void updateNote(const QString &id, const QString &title, const QString &body);
-    void updateNote(const QUuid &id, const QString &title, const QString &body);
+    void updateNote(const QUuid &id, const QString &title, const QString &body) { m_notes.update(id, title, body); }
     Q_INVOKABLE void deleteNote(const QString &id);
-    void deleteNote(const QUuid &id);
+    void deleteNote(const QUuid &id) { m_notes.remove(id); }
 
     // --- rules shared with the views
     // Null when the note is an acceptable reason to pause, else the sentence to show.
     Q_INVOKABLE static QString otherPauseReasonProblem(const QString &note);
     static std::optional<qint64> adaptedRemaining(qint64 elapsed, qint64 remaining, qint64 planned, qint64 progress);
     Q_INVOKABLE static QVariant adaptedRemainingForViews(qint64 elapsed, qint64 remaining, qint64 planned, int progress);
-    static QStringList plannedMilestones(const QString &goal, qint64 minutes);
+    static QStringList plannedMilestones(const QString &goal, qint64 minutes) { return FocusSteps::planned(goal, minutes); }
     static QString defaultDisplayName(const QString &email, const std::optional<QString> &providerName);
     // The check-in marks of a session length, ascending.
     static QList<qint64> checkInMarks(qint64 totalSeconds, qint64 after, qint64 upTo);
 
     // --- calendar and reminders (forwarded to the calendar bridge)
-    AppleCalendarBridge *calendar() const { return m_calendar; }
     int appleCalendarStatus() const;
     QVariantList upcomingEvents() const;
     QVariantList openReminders() const;
-    bool hasReminderAccess() const;
-    bool isReminderAccessDenied() const;
-    QVariantList completedReminders() const;
-    QVariantList reminderLists() const;
-    QString defaultReminderListID() const;
-    QString reminderError() const;
     bool showsCompletedReminders() const;
     void setShowsCompletedReminders(bool on);
-    Q_INVOKABLE void connectAppleCalendar();
-    Q_INVOKABLE void disconnectAppleCalendar();
-    Q_INVOKABLE void refreshAppleCalendarStatus();
-    Q_INVOKABLE void connectReminders();
-    Q_INVOKABLE void refreshReminders();
-    Q_INVOKABLE void setReminderCompleted(const QString &id, bool completed);
-    Q_INVOKABLE void deleteReminder(const QString &id);
-    Q_INVOKABLE void addReminderToList(const QString &title, const QString &listID);
-    Q_INVOKABLE QString createReminderListNamed(const QString &title);
 
 signals:
     void appleCalendarStatusChanged();
     void upcomingEventsChanged();
     void openRemindersChanged();
-    void hasReminderAccessChanged();
-    void isReminderAccessDeniedChanged();
-    void completedRemindersChanged();
-    void reminderListsChanged();
-    void defaultReminderListIDChanged();
-    void reminderErrorChanged();
     void showsCompletedRemindersChanged();
     void selectedTabChanged();
     void isCountdownPresentedChanged();
@@ -284,17 +259,8 @@ private:
         std::optional<QString> mostUsedApp;
         std::optional<int> readiness;
     };
-    // The habit part of the momentum score for one day: a walk over every habit, done again
-    // only when the habits or the day change.
-    struct HabitPart
-    {
-        QString day;
-        int scheduled = 0;
-        int done = 0;
-    };
     Derived currentDerived() const;
     void publishDerived();
-    const HabitPart &habitPart() const;
     void connectCalendar();
     void setFocusGoal(const QString &goal);
     void setIsGoalDefined(bool on);
@@ -305,28 +271,21 @@ private:
     void setLastTimeAdjustment(const QString &text);
     void setIsTimerActive(bool on);
     void setCompletedSession(const std::optional<CompletedSession> &record);
-    void setStats(const FocusStats &stats);
-    void setMilestones(const QList<MeboMilestone> &list);
-    void setIsCreatingMilestones(bool on);
-    void setMilestonesNote(const QString &note);
-    void setNotes(const QList<MeboProjectNote> &list);
 
     void setupTimer();
     void updateSessionIntegrations();
-    void createMilestones(const QString &goal, qint64 minutes, const std::optional<QString> &workspaceApp);
-    void cancelMilestonesRequest();
     void saveRunningSession();
     void forgetRunningSession();
     void restoreRunningSession();
-    bool save(const QJsonValue &value, const QString &kind);
-    // The decoded JSON of an account file; none when missing or unreadable (set aside).
-    std::optional<QJsonDocument> readAccountFile(const QString &kind) const;
-    void setAsideAccountFile(const QString &kind) const;
-    QString todayKey() const;
     QDateTime endDateAfter(qint64 seconds) const;
 
     Clock *m_clock;
     QTimer m_timer;
+    SessionFiles m_files;
+    FocusStatsBook m_statsBook{m_clock, &m_files};
+    FocusSteps m_steps{&m_files};
+    ProjectNotes m_notes{m_clock, &m_files};
+    MomentumScore m_momentum{m_clock};
 
     QString m_selectedTab = QStringLiteral("dashboard");
     bool m_isCountdownPresented = false;
@@ -347,20 +306,7 @@ private:
     bool m_isAdaptiveTimeOn = false;
     QString m_lastTimeAdjustment;
     bool m_isTimerActive = false;
-    FocusStats m_stats;
-    // The clock's per-second additions reach `stats` when the table is next saved.
-    bool m_statsUnpublished = false;
     Derived m_published;
-    mutable std::optional<HabitPart> m_habitPart;
-    QDateTime m_lastStatsSave; // invalid: the distant past
-    QList<MeboMilestone> m_milestones;
-    bool m_isCreatingMilestones = false;
-    QString m_milestonesNote;
-    std::optional<QString> m_accountUserID;
-    quint64 m_milestonesRequest = 0; // generation of the running step request; 0 for none
-    std::shared_ptr<AIRequestHandle> m_milestonesHandle; // the step request in flight
-    QList<MeboProjectNote> m_notes;
-    std::optional<QUuid> m_selectedNoteId;
     bool m_isCommitmentModeOn = true;
     std::optional<CommitmentAction> m_commitmentRequest;
     QString m_displayName = QStringLiteral("");
