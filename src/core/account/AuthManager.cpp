@@ -1,6 +1,5 @@
 #include "AuthManager.h"
 
-#include "AccountScope.h"
 #include "KeychainStore.h"
 #include "PasswordPolicy.h"
 #include "TurnstileGate.h"
@@ -9,18 +8,7 @@
 #include "foundation/TrimBlanks.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
-#include "platform/Notifier.h"
 #include "platform/WebAuthSession.h"
-#include "ai/AITaskFormatter.h"
-#include "assistant/AssistantHistoryStore.h"
-#include "assistant/ElevenLabsVoice.h"
-#include "assistant/VoiceAssistant.h"
-#include "coursework/CanvasAPIManager.h"
-#include "habits/HabitStore.h"
-#include "screentime/NowPlayingService.h"
-#include "screentime/ScreenUsageTracker.h"
-#include "session/MeboAppStateManager.h"
-#include "settings/AppUpdater.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -194,7 +182,6 @@ AuthManager::AuthManager(Clock *clock, TurnstileGate *gate, QObject *parent)
     m_reverifyTimer.setSingleShot(true);
     m_reverifyTimer.setInterval(kReverifyIntervalMs);
     connect(&m_reverifyTimer, &QTimer::timeout, this, &AuthManager::reverifyTick);
-    m_teardown = teardownSteps();
 }
 
 AuthManager::~AuthManager()
@@ -244,7 +231,7 @@ void AuthManager::setPhase(const Phase &phase)
         emit phaseChanged();
     if (phase.is(Phase::SignedOut)) {
         setJustSignedIn(false);
-        AppUpdater::shared()->installIfOnSignInScreen();
+        emit signedOutPhaseSet();
     }
 }
 
@@ -1608,32 +1595,6 @@ void AuthManager::signOutWithTokens(const QString &scope, Done done)
     });
 }
 
-QList<AuthManager::TeardownStep> AuthManager::teardownSteps() const
-{
-    return {
-        {QStringLiteral("session state"), [](const QString &) { MeboAppStateManager::shared()->deactivateAccount(); }},
-        {QStringLiteral("habits"), [](const QString &) { HabitStore::shared()->deactivate(); }},
-        {QStringLiteral("screen time"), [](const QString &) {
-             ScreenUsageTracker::shared()->deactivate();
-         }},
-        {QStringLiteral("listening counters"), [](const QString &) { NowPlayingService::shared()->deactivate(); }},
-        {QStringLiteral("voice assistant"), [](const QString &) {
-             VoiceAssistant::shared()->reset();
-             VoiceAssistant::shared()->stopHotkey();
-         }},
-        {QStringLiteral("assistant history"), [](const QString &) { AssistantHistoryStore::shared()->setConversations({}); }},
-        {QStringLiteral("assignments source"), [](const QString &) { CanvasAPIManager::shared()->unlink(); }},
-        {QStringLiteral("AI key"), [](const QString &) { AITaskFormatter::shared()->removeAPIKey(); }},
-        {QStringLiteral("ElevenLabs key"), [](const QString &) {
-             KeychainStore::removeAsync(ElevenLabsVoice::kService, QStringLiteral("apiKey") + AccountScope::suffix(),
-                                        ElevenLabsVoice::shared());
-             ElevenLabsVoice::shared()->setHasKey(false);
-         }},
-        {QStringLiteral("pending notifications"), [](const QString &) { Notifier::shared()->removeAllPending(); }},
-        {QStringLiteral("local data"), [](const QString &userID) { AccountScope::eraseLocalData(userID); }},
-    };
-}
-
 void AuthManager::deleteAccount(BoolDone done)
 {
     withStoredTokens([=, this] { deleteAccountWithTokens(done); });
@@ -1691,8 +1652,7 @@ void AuthManager::deleteAccountWithTokens(BoolDone done)
         }
         // Each step hands its keyring removals to the keyring's one ordered worker, so once
         // the session's own removals are done, every earlier step's are too.
-        for (const TeardownStep &step : m_teardown)
-            step.run(userID);
+        m_teardown.run(userID);
         forgetSessionLocally([this, done](bool) {
             setNoticeMessage(QStringLiteral("Your account was deleted."));
             if (done)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountTeardown.h"
 #include "foundation/Clock.h"
 
 #include <QByteArray>
@@ -166,13 +167,6 @@ public:
     using ReplyDone = std::function<void(std::optional<AuthError>, Reply)>;
     using ObjectDone = std::function<void(std::optional<AuthError>, int status, QJsonObject)>;
 
-    // One step of the local teardown after the account was deleted.
-    struct TeardownStep
-    {
-        QString name;
-        std::function<void(const QString &userID)> run;
-    };
-
     static constexpr int kRequestTimeoutMs = 20 * 1000;
     static constexpr int kReverifyIntervalMs = 30 * 1000;
 
@@ -246,9 +240,8 @@ public:
     // --- sign-out and deletion
     virtual void signOut(const QString &scope, Done done);
     virtual void deleteAccount(BoolDone done);
-    // The local teardown after a deletion, in its order.
-    QList<TeardownStep> teardownSteps() const;
-    void setTeardownSteps(QList<TeardownStep> steps) { m_teardown = std::move(steps); }
+    // The local teardown after a deletion, in its order; the process binds its steps.
+    AccountTeardown &teardown() { return m_teardown; }
 
     // --- calls for other subsystems (no busy flag, no texts)
     virtual void fetchAccountConsent(std::function<void(std::optional<AccountConsent>)> done);
@@ -308,6 +301,9 @@ signals:
     void noticeMessageChanged();
     // The keyring answered the launch read; the cached phase, if any, is applied.
     void storedSessionRead();
+    // The phase was set to signed out, whether or not it was already (the updater installs a
+    // downloaded update on the sign-in screen).
+    void signedOutPhaseSet();
 
 protected:
     void setSignedIn(const User &user) { setPhase(Phase::signedIn(user)); }
@@ -397,7 +393,7 @@ private:
     bool m_refreshing = false;
     QList<ReplyDone> m_refreshWaiters;
 
-    QList<TeardownStep> m_teardown;
+    AccountTeardown m_teardown;
     bool m_started = false;
     // The cached user as the keyring gave it at launch.
     std::optional<std::pair<User, std::optional<QString>>> m_launchUser;
