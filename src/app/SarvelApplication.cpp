@@ -16,6 +16,7 @@
 #include "LinuxWorkspace.h"
 #include "LogindSessionEvents.h"
 #include "AccountActivationBindings.h"
+#include "AccountTeardownBindings.h"
 #include "MeboAppDelegate.h"
 #include "QmlEngineHost.h"
 #include "habits/HabitReminders.h"
@@ -330,6 +331,11 @@ void SarvelApplication::wireServices()
 
     // The root gate follows the account from launch, window or not: a start at login activates
     // the restored account while the window stays closed.
+    // A deleted account's data on this computer goes in the teardown's order; a signed-out phase
+    // lets the updater install a downloaded update on the sign-in screen.
+    AccountTeardownBindings::bind(AuthManager::shared()->teardown());
+    connect(AuthManager::shared(), &AuthManager::signedOutPhaseSet, this,
+            [] { AppUpdater::shared()->installIfOnSignInScreen(); });
     auto *gate = new AuthGateModel(AuthManager::shared(), AgeGate::shared(), this);
     AccountActivationBindings::bind(gate->activation());
     gate->startUpdater = [] { AppUpdater::shared()->start(); };

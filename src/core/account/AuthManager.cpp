@@ -1,48 +1,25 @@
 #include "AuthManager.h"
 
-#include "AccountScope.h"
-#include "KeychainStore.h"
+#include "AuthJson.h"
+#include "EmailAddress.h"
 #include "PasswordPolicy.h"
 #include "TurnstileGate.h"
-#include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
 #include "foundation/TrimBlanks.h"
 #include "network/Endpoints.h"
-#include "network/HttpClient.h"
-#include "platform/Notifier.h"
 #include "platform/WebAuthSession.h"
-#include "ai/AITaskFormatter.h"
-#include "assistant/AssistantHistoryStore.h"
-#include "assistant/ElevenLabsVoice.h"
-#include "assistant/VoiceAssistant.h"
-#include "coursework/CanvasAPIManager.h"
-#include "habits/HabitStore.h"
-#include "screentime/NowPlayingService.h"
-#include "screentime/ScreenUsageTracker.h"
-#include "session/MeboAppStateManager.h"
-#include "settings/AppUpdater.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkRequest>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QTimeZone>
 #include <QUrlQuery>
 #include <cmath>
-
-const QString AuthManager::kSessionService = QStringLiteral("com.sarvel.SarvelMeboApp.session");
 
 namespace {
 
 AuthManager *g_shared = nullptr;
-AuthManager::CallbackInvoker g_invoker;
 
-const QString kAccessToken = QStringLiteral("accessToken");
-const QString kRefreshToken = QStringLiteral("refreshToken");
-const QString kLastUser = QStringLiteral("lastUser");
 const QString kFailuresKey = QStringLiteral("auth.throttle.failures");
 const QString kLockedUntilKey = QStringLiteral("auth.throttle.lockedUntil");
 
@@ -66,34 +43,8 @@ const QString kSignedOutNoSession =
     QStringLiteral("Signed out here. This computer had no saved session, so your other sessions weren't signed out.");
 const QString kDeleteFailed = QStringLiteral("Couldn't delete your account right now. Try again.");
 
-const QStringList kHumanCheckedPaths = {
-    QStringLiteral("/auth/v1/signup"),
-    QStringLiteral("/auth/v1/token?grant_type=password"),
-    QStringLiteral("/auth/v1/otp"),
-    QStringLiteral("/auth/v1/resend"),
-    QStringLiteral("/auth/v1/recover"),
-};
-
-const QStringList kCommonEmailDomains = {
-    QStringLiteral("gmail.com"),   QStringLiteral("googlemail.com"), QStringLiteral("yahoo.com"),
-    QStringLiteral("ymail.com"),   QStringLiteral("outlook.com"),    QStringLiteral("hotmail.com"),
-    QStringLiteral("live.com"),    QStringLiteral("msn.com"),        QStringLiteral("icloud.com"),
-    QStringLiteral("me.com"),      QStringLiteral("aol.com"),        QStringLiteral("proton.me"),
-    QStringLiteral("protonmail.com"),
-};
-const QStringList kRealLookalikeDomains = {
-    QStringLiteral("gmx.com"),     QStringLiteral("mail.com"),       QStringLiteral("yahoo.co.uk"),
-    QStringLiteral("hotmail.co.uk"), QStringLiteral("mac.com"),      QStringLiteral("aim.com"),
-    QStringLiteral("gmx.net"),
-};
-
-std::optional<QString> textValue(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isString())
-        return std::nullopt;
-    return v.toString();
-}
+using AuthJson::encoded;
+using AuthJson::textValue;
 
 // The first verified authenticator factor's id of a user reply; none when there is none.
 // `found` tells apart "no such factor" from "a factor without a text id".
@@ -116,43 +67,6 @@ std::optional<QString> firstVerifiedTOTP(const QJsonObject &user, bool *found = 
     return std::nullopt;
 }
 
-// "yyyy-MM-dd'T'HH:mm:ss" read as UTC from the start: read as local time first, a time in this
-// computer's daylight-saving gap would not exist and the value would be lost.
-std::optional<QDateTime> utcDateTime(const QString &text)
-{
-    if (text.size() != 19 || text.at(10) != QLatin1Char('T'))
-        return std::nullopt;
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, QTimeZone::utc());
-}
-
-QString encoded(const QString &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
-int editDistance(const QString &a, const QString &b)
-{
-    const QStringList x = Graphemes::split(a);
-    const QStringList y = Graphemes::split(b);
-    QList<int> row(y.size() + 1);
-    for (qsizetype j = 0; j <= y.size(); ++j)
-        row[j] = int(j);
-    for (qsizetype i = 1; i <= x.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = int(i);
-        for (qsizetype j = 1; j <= y.size(); ++j) {
-            const int above = row[j];
-            const int cost = x[i - 1] == y[j - 1] ? 0 : 1;
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
-            diagonal = above;
-        }
-    }
-    return row[y.size()];
-}
 
 } // namespace
 
@@ -174,27 +88,17 @@ QString AuthPhase::name() const
     return {};
 }
 
-QJsonObject AuthManager::Reply::object() const
-{
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return {};
-    return doc.object();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Construction and state
 
 AuthManager::AuthManager(QObject *parent) : AuthManager(nullptr, nullptr, parent) {}
 
 AuthManager::AuthManager(Clock *clock, TurnstileGate *gate, QObject *parent)
-    : QObject(parent), m_clock(clock ? clock : Clock::system()), m_gate(gate)
+    : QObject(parent), m_clock(clock ? clock : Clock::system()), m_transport(&m_vault, gate), m_records(&m_vault, &m_transport)
 {
     m_reverifyTimer.setSingleShot(true);
     m_reverifyTimer.setInterval(kReverifyIntervalMs);
     connect(&m_reverifyTimer, &QTimer::timeout, this, &AuthManager::reverifyTick);
-    m_teardown = teardownSteps();
 }
 
 AuthManager::~AuthManager()
@@ -224,16 +128,19 @@ void AuthManager::start()
     m_started = true;
     // The keyring can wait on a person (an unlock prompt), so it is read off the GUI thread; the
     // window shows the loader meanwhile.
-    readStoredTokens([this](CachedToken access, CachedToken refresh) {
-        KeychainStore::readAsync(kSessionService, kLastUser, this, [this, access, refresh](const SecretStore::ReadResult &r) {
-            m_launchUser = r.status == SecretStore::Status::Ok ? parseLastUser(r.value) : std::nullopt;
-            const bool hasToken = access.state == TokenRead::Token || refresh.state == TokenRead::Token;
-            if (hasToken && m_launchUser && m_phase.is(Phase::Restoring))
-                applyCachedPhase(m_launchUser->first, m_launchUser->second);
-            emit storedSessionRead();
-            restoreSession();
-        });
+    m_vault.readTokens([this](SessionVault::Token access, SessionVault::Token refresh) {
+        const bool hasToken = access.state == SessionVault::TokenRead::Token || refresh.state == SessionVault::TokenRead::Token;
+        m_vault.readLastUser([this, hasToken](std::optional<SessionVault::LastUser> last) { launchUserRead(last, hasToken); });
     });
+}
+
+void AuthManager::launchUserRead(const std::optional<SessionVault::LastUser> &last, bool hasToken)
+{
+    m_launchUser = last;
+    if (hasToken && m_launchUser && m_phase.is(Phase::Restoring))
+        applyCachedPhase(m_launchUser->first, m_launchUser->second);
+    emit storedSessionRead();
+    restoreSession();
 }
 
 void AuthManager::setPhase(const Phase &phase)
@@ -244,7 +151,7 @@ void AuthManager::setPhase(const Phase &phase)
         emit phaseChanged();
     if (phase.is(Phase::SignedOut)) {
         setJustSignedIn(false);
-        AppUpdater::shared()->installIfOnSignInScreen();
+        emit signedOutPhaseSet();
     }
 }
 
@@ -308,110 +215,6 @@ std::optional<AuthManager::User> AuthManager::user() const
 // ---------------------------------------------------------------------------------------------
 // Stored session
 
-AuthManager::CachedToken AuthManager::tokenFromCache(const QString &name) const
-{
-    if (!m_tokenCache.contains(name))
-        return {TokenRead::Unavailable, {}};
-    const auto v = m_tokenCache.value(name);
-    return v ? CachedToken{TokenRead::Token, *v} : CachedToken{TokenRead::None, {}};
-}
-
-void AuthManager::readStoredTokens(std::function<void(CachedToken, CachedToken)> done)
-{
-    QStringList missing;
-    for (const QString &name : {kAccessToken, kRefreshToken})
-        if (!m_tokenCache.contains(name))
-            missing.append(name);
-    if (missing.isEmpty()) {
-        done(tokenFromCache(kAccessToken), tokenFromCache(kRefreshToken));
-        return;
-    }
-    auto remaining = std::make_shared<qsizetype>(missing.size());
-    for (const QString &name : std::as_const(missing)) {
-        KeychainStore::readAsync(kSessionService, name, this, [this, name, remaining, done](const SecretStore::ReadResult &r) {
-            // A token stored while the read ran is newer than what the keyring gave.
-            if (!m_tokenCache.contains(name)) {
-                if (r.status == SecretStore::Status::Ok)
-                    m_tokenCache.insert(name, r.value);
-                else if (r.status == SecretStore::Status::NotFound)
-                    m_tokenCache.insert(name, std::nullopt);
-                // A locked or missing keyring says nothing about the session: nothing is cached.
-            }
-            if (--*remaining == 0)
-                done(tokenFromCache(kAccessToken), tokenFromCache(kRefreshToken));
-        });
-    }
-}
-
-void AuthManager::withStoredTokens(std::function<void()> then)
-{
-    readStoredTokens([then](CachedToken, CachedToken) { then(); });
-}
-
-std::optional<QString> AuthManager::cachedToken(const QString &name)
-{
-    // Only the cache: the keyring is read off the GUI thread (readStoredTokens) before an
-    // operation starts, and a token it could not give reads as none.
-    const CachedToken t = tokenFromCache(name);
-    if (t.state != TokenRead::Token)
-        return std::nullopt;
-    return t.value;
-}
-
-void AuthManager::storeAccessToken(const QString &token)
-{
-    m_tokenCache.insert(kAccessToken, token);
-    KeychainStore::setAsync(token, kSessionService, kAccessToken, this, [](bool stored) {
-        if (!stored)
-            qWarning("AuthManager: the keyring did not keep the access token; the session lasts until quit");
-    });
-}
-
-void AuthManager::storeRefreshToken(const std::optional<QString> &token)
-{
-    m_tokenCache.insert(kRefreshToken, token);
-    if (token) {
-        KeychainStore::setAsync(*token, kSessionService, kRefreshToken, this, [](bool stored) {
-            if (!stored)
-                qWarning("AuthManager: the keyring did not keep the refresh token; the session lasts until quit");
-        });
-    } else {
-        KeychainStore::removeAsync(kSessionService, kRefreshToken, this, [](bool removed) {
-            if (!removed)
-                qWarning("AuthManager: the keyring kept an old refresh token");
-        });
-    }
-}
-
-void AuthManager::dropStoredSession(std::function<void(bool removed)> then)
-{
-    m_tokenCache.insert(kAccessToken, std::nullopt);
-    m_tokenCache.insert(kRefreshToken, std::nullopt);
-    auto allRemoved = std::make_shared<bool>(true);
-    for (const QString &item : {kAccessToken, kRefreshToken, kLastUser}) {
-        const bool last = item == kLastUser;
-        KeychainStore::removeAsync(kSessionService, item, this, [allRemoved, last, then](bool removed) {
-            *allRemoved = *allRemoved && removed;
-            if (!last)
-                return;
-            if (!*allRemoved)
-                qWarning("AuthManager: the keyring kept part of the stored session");
-            if (then)
-                then(*allRemoved);
-        });
-    }
-}
-
-std::optional<std::pair<AuthManager::User, std::optional<QString>>> AuthManager::parseLastUser(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('\n'));
-    if (parts.size() != 3 || parts[0].isEmpty())
-        return std::nullopt;
-    User u{parts[0], parts[1], std::nullopt};
-    const std::optional<QString> factor = parts[2].isEmpty() ? std::nullopt : std::optional<QString>(parts[2]);
-    return std::make_pair(u, factor);
-}
-
 std::optional<QString> AuthManager::assuranceLevel(const std::optional<QString> &token)
 {
     if (!token)
@@ -439,139 +242,13 @@ std::optional<QString> AuthManager::assuranceLevel(const std::optional<QString> 
 void AuthManager::requestData(const QString &path, const std::optional<QJsonObject> &body,
                               const std::optional<QString> &bearer, const QByteArray &method, ReplyDone done)
 {
-    auto send = [this, path, bearer, method, done](const std::optional<QJsonObject> &finalBody) {
-        const auto origin = Endpoints::backend();
-        if (!origin) {
-            static bool warned = false;
-            if (!warned) {
-                warned = true;
-                qWarning("AuthManager: %s", qPrintable(Endpoints::backendProblem()));
-            }
-            QTimer::singleShot(0, this, [done] { done(AuthError::transport(), {}); });
-            return;
-        }
-        const QUrl url = QUrl::fromEncoded(origin->toString(QUrl::FullyEncoded).toUtf8() + path.toUtf8(), QUrl::TolerantMode);
-        QNetworkRequest request(url);
-        request.setRawHeader("apikey", Endpoints::publishableKey().toUtf8());
-        if (bearer)
-            request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
-        request.setRawHeader("Content-Type", "application/json");
-        // The session goes only to the backend: a redirect elsewhere is not followed.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-        const QByteArray verb = !method.isEmpty() ? method : (finalBody ? QByteArray("POST") : QByteArray("GET"));
-        const QByteArray bytes = finalBody ? QJsonDocument(*finalBody).toJson(QJsonDocument::Compact) : QByteArray();
-        HttpClient::send(verb, request, bytes, kRequestTimeoutMs, this, [done](const HttpResult &r) {
-            if (!r.answered()) {
-                done(AuthError::transport(), {});
-                return;
-            }
-            done(std::nullopt, Reply{r.status, r.body});
-        });
-    };
-
-    bool checked = false;
-    if (body) {
-        for (const QString &p : kHumanCheckedPaths)
-            checked = checked || path.startsWith(p);
-    }
-    if (!checked) {
-        send(body);
-        return;
-    }
-    TurnstileGate *gate = m_gate ? m_gate.data() : TurnstileGate::shared();
-    QPointer<AuthManager> self(this);
-    gate->token([self, send, body, done](TurnstileGate::Result result) {
-        if (!self)
-            return;
-        if (result.failed) {
-            done(AuthError::message(TurnstileGate::errorDescription()), {});
-            return;
-        }
-        QJsonObject b = *body;
-        if (result.token)
-            b.insert(QStringLiteral("gotrue_meta_security"), QJsonObject{{QStringLiteral("captcha_token"), *result.token}});
-        send(b);
-    });
-}
-
-void AuthManager::refreshSession(const QString &refreshToken, ReplyDone done)
-{
-    m_refreshWaiters.append(std::move(done));
-    if (m_refreshing)
-        return;
-    m_refreshing = true;
-    requestData(QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
-                QJsonObject{{QStringLiteral("refresh_token"), refreshToken}}, std::nullopt, {},
-                [this](std::optional<AuthError> err, Reply reply) {
-                    if (!err && reply.status == 200) {
-                        const QJsonObject o = reply.object();
-                        if (const auto access = textValue(o, QStringLiteral("access_token"))) {
-                            storeAccessToken(*access);
-                            storeRefreshToken(textValue(o, QStringLiteral("refresh_token")));
-                        }
-                    }
-                    m_refreshing = false;
-                    const auto waiters = std::exchange(m_refreshWaiters, {});
-                    for (const auto &w : waiters)
-                        w(err, reply);
-                });
+    m_transport.requestData(path, body, bearer, method, std::move(done));
 }
 
 void AuthManager::authorizedRequest(const QString &path, const std::optional<QJsonObject> &body,
                                     const QByteArray &method, ObjectDone done)
 {
-    withStoredTokens([=, this] { authorizedRequestWithTokens(path, body, method, done); });
-}
-
-void AuthManager::authorizedRequestWithTokens(const QString &path, const std::optional<QJsonObject> &body,
-                                              const QByteArray &method, ObjectDone done)
-{
-    const auto access = cachedToken(kAccessToken);
-    if (!access) {
-        QTimer::singleShot(0, this, [done] { done(AuthError::message(QStringLiteral("Sign in again to continue.")), 0, {}); });
-        return;
-    }
-    requestData(path, body, access, method, [this, path, body, method, done, used = *access](std::optional<AuthError> err, Reply reply) {
-        if (err) {
-            done(err, 0, {});
-            return;
-        }
-        if (reply.status != 401) {
-            done(std::nullopt, reply.status, reply.object());
-            return;
-        }
-        auto retry = [this, path, body, method, done](const QString &token) {
-            requestData(path, body, token, method, [done](std::optional<AuthError> err, Reply again) {
-                if (err)
-                    done(err, 0, {});
-                else
-                    done(std::nullopt, again.status, again.object());
-            });
-        };
-        // Another call refreshed the session while this one was on its way: use its token.
-        const auto current = cachedToken(kAccessToken);
-        if (current && *current != used) {
-            retry(*current);
-            return;
-        }
-        const auto refresh = cachedToken(kRefreshToken);
-        if (!refresh) {
-            done(std::nullopt, reply.status, reply.object());
-            return;
-        }
-        refreshSession(*refresh, [this, retry, done](std::optional<AuthError> err, Reply r) {
-            if (err) {
-                done(err, 0, {});
-                return;
-            }
-            const auto access = textValue(r.object(), QStringLiteral("access_token"));
-            if (r.status != 200 || !access) {
-                done(AuthError::message(QStringLiteral("Your session expired. Sign out and sign in again.")), 0, {});
-                return;
-            }
-            retry(*access);
-        });
-    });
+    m_transport.authorizedRequest(path, body, method, std::move(done));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -580,7 +257,7 @@ void AuthManager::authorizedRequestWithTokens(const QString &path, const std::op
 void AuthManager::applyCachedPhase(const User &user, const std::optional<QString> &factorID)
 {
     setTotpFactorID(factorID);
-    if (factorID && assuranceLevel(cachedToken(kAccessToken)) != QStringLiteral("aal2"))
+    if (factorID && assuranceLevel(m_vault.accessToken()) != QStringLiteral("aal2"))
         setPhase(Phase::needsMFA(*factorID));
     else
         setPhase(Phase::signedIn(user));
@@ -588,8 +265,8 @@ void AuthManager::applyCachedPhase(const User &user, const std::optional<QString
 
 void AuthManager::restoreSession()
 {
-    readStoredTokens([this](CachedToken access, CachedToken refresh) {
-        if (access.state == TokenRead::None && refresh.state == TokenRead::None) {
+    m_vault.readTokens([this](SessionVault::Token access, SessionVault::Token refresh) {
+        if (access.state == SessionVault::TokenRead::None && refresh.state == SessionVault::TokenRead::None) {
             setPhase(Phase::signedOut());
             return;
         }
@@ -601,7 +278,7 @@ void AuthManager::restoreSession()
             case RestoreOutcome::Verified:
                 return;
             case RestoreOutcome::Invalid:
-                self->dropStoredSession();
+                self->m_vault.drop();
                 self->setPhase(Phase::signedOut());
                 return;
             case RestoreOutcome::Unreachable:
@@ -618,17 +295,17 @@ void AuthManager::restoreSession()
 
 void AuthManager::checkStoredSession(std::function<void(RestoreOutcome)> done)
 {
-    readStoredTokens([this, done](CachedToken access, CachedToken refresh) {
-        if (access.state == TokenRead::Unavailable || refresh.state == TokenRead::Unavailable) {
+    m_vault.readTokens([this, done](SessionVault::Token access, SessionVault::Token refresh) {
+        if (access.state == SessionVault::TokenRead::Unavailable || refresh.state == SessionVault::TokenRead::Unavailable) {
             QTimer::singleShot(0, this, [done] { done(RestoreOutcome::Unreachable); });
             return;
         }
         auto tryRefresh = [this, done, refresh]() {
-            if (refresh.state != TokenRead::Token) {
+            if (refresh.state != SessionVault::TokenRead::Token) {
                 done(RestoreOutcome::Invalid);
                 return;
             }
-            refreshSession(refresh.value, [this, done](std::optional<AuthError> err, Reply reply) {
+            m_transport.refreshSession(refresh.value, [this, done](std::optional<AuthError> err, Reply reply) {
                 if (err) {
                     done(err->kind == AuthError::Kind::Rejected ? RestoreOutcome::Invalid : RestoreOutcome::Unreachable);
                     return;
@@ -651,7 +328,7 @@ void AuthManager::checkStoredSession(std::function<void(RestoreOutcome)> done)
             });
         };
 
-        if (access.state == TokenRead::None) {
+        if (access.state == SessionVault::TokenRead::None) {
             // Only a refresh token is left: the refresh is the only way to ask.
             QTimer::singleShot(0, this, tryRefresh);
             return;
@@ -694,7 +371,7 @@ void AuthManager::reverifyTick()
         case RestoreOutcome::Verified:
             return;
         case RestoreOutcome::Invalid:
-            self->dropStoredSession();
+            self->m_vault.drop();
             self->setPhase(Phase::signedOut());
             return;
         case RestoreOutcome::Unreachable:
@@ -706,12 +383,12 @@ void AuthManager::reverifyTick()
 
 void AuthManager::verifiedUser(std::function<void(std::optional<AuthError>, User, std::optional<QString>)> done)
 {
-    withStoredTokens([=, this] { verifiedUserWithTokens(done); });
+    m_vault.afterTokensRead([=, this] { verifiedUserWithTokens(done); });
 }
 
 void AuthManager::verifiedUserWithTokens(std::function<void(std::optional<AuthError>, User, std::optional<QString>)> done)
 {
-    const auto access = cachedToken(kAccessToken);
+    const auto access = m_vault.accessToken();
     if (!access) {
         QTimer::singleShot(0, this, [done] { done(AuthError::message(kIncorrect), {}, std::nullopt); });
         return;
@@ -756,12 +433,8 @@ void AuthManager::settlePhase(bool freshSignIn, Finish done)
         if (freshSignIn)
             setJustSignedIn(true);
         setTotpFactorID(factor);
-        KeychainStore::setAsync(user.id + QLatin1Char('\n') + user.email + QLatin1Char('\n') + factor.value_or(QString()),
-                                kSessionService, kLastUser, this, [](bool stored) {
-                                    if (!stored)
-                                        qWarning("AuthManager: the keyring did not keep the last user; the next launch waits for the backend");
-                                });
-        if (factor && assuranceLevel(cachedToken(kAccessToken)) != QStringLiteral("aal2"))
+        m_vault.storeLastUser(user, factor);
+        if (factor && assuranceLevel(m_vault.accessToken()) != QStringLiteral("aal2"))
             setPhase(Phase::needsMFA(*factor));
         else
             setPhase(Phase::signedIn(user));
@@ -776,8 +449,8 @@ void AuthManager::adoptTokens(const QJsonObject &reply, bool freshSignIn, Finish
         QTimer::singleShot(0, this, [done] { done(AuthError::message(kIncorrect)); });
         return;
     }
-    storeAccessToken(*access);
-    storeRefreshToken(textValue(reply, QStringLiteral("refresh_token")));
+    m_vault.storeAccessToken(*access);
+    m_vault.storeRefreshToken(textValue(reply, QStringLiteral("refresh_token")));
     settlePhase(freshSignIn, done);
 }
 
@@ -869,39 +542,17 @@ void AuthManager::run(bool throttled, Work work, Done after)
 
 QString AuthManager::normalizedEmail(const QString &typed)
 {
-    return trimSpacesAndTabs(typed).toLower();
+    return EmailAddress::normalized(typed);
 }
 
 bool AuthManager::isValidEmail(const QString &trimmed)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,}$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return trimmed.size() <= 254 && pattern.match(trimmed).hasMatch();
+    return EmailAddress::isValid(trimmed);
 }
 
 std::optional<QString> AuthManager::emailTypoSuggestion(const QString &email)
 {
-    const QString address = normalizedEmail(email);
-    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
-    if (at < 0)
-        return std::nullopt;
-    const QString local = address.left(at);
-    const QString domain = address.mid(at + 1);
-    if (kCommonEmailDomains.contains(domain) || kRealLookalikeDomains.contains(domain))
-        return std::nullopt;
-    const QStringList labels = domain.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    const QString label = labels.isEmpty() ? QString() : labels.first();
-    for (const QString &common : kCommonEmailDomains) {
-        if (common.section(QLatin1Char('.'), 0, 0) == label)
-            return local + QLatin1Char('@') + common;
-    }
-    if (Graphemes::count(domain) < 8)
-        return std::nullopt;
-    for (const QString &common : kCommonEmailDomains) {
-        if (editDistance(common, domain) < 3)
-            return local + QLatin1Char('@') + common;
-    }
-    return std::nullopt;
+    return EmailAddress::typoSuggestion(email);
 }
 
 void AuthManager::signIn(const QString &email, const QString &password, Done done)
@@ -945,9 +596,7 @@ void AuthManager::signUp(const QString &email, const QString &password, Done don
         return refuse(assessment.problems.first());
 
     run(true, [this, address, password](Finish finish) {
-        PasswordPolicy::isBreached(password, this, [this, address, password, finish](std::optional<bool> breached) {
-            if (breached.value_or(false))
-                return finish(AuthError::message(kBreached));
+        unlessBreached(password, finish, [this, address, password, finish] {
             requestData(QStringLiteral("/auth/v1/signup"),
                         QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}},
                         std::nullopt, {}, [this, address, finish](std::optional<AuthError> err, Reply reply) {
@@ -1152,38 +801,40 @@ void AuthManager::completeGoogle(const std::optional<QUrl> &callback, bool cance
 void AuthManager::challengeAndVerify(const QString &factorID, const QString &code,
                                      std::function<void(std::optional<AuthError>, bool)> done)
 {
-    withStoredTokens([=, this] { challengeAndVerifyWithTokens(factorID, code, done); });
+    m_vault.afterTokensRead([=, this] { challengeAndVerifyWithTokens(factorID, code, done); });
 }
 
 void AuthManager::challengeAndVerifyWithTokens(const QString &factorID, const QString &code,
                                                std::function<void(std::optional<AuthError>, bool)> done)
 {
-    const auto access = cachedToken(kAccessToken);
+    const auto access = m_vault.accessToken();
     if (!access) {
         QTimer::singleShot(0, this, [done] { done(std::nullopt, false); });
         return;
     }
+    answerChallenge(factorID, *access, code, [this, done](std::optional<AuthError> err, std::optional<Reply> verified) {
+        if (err)
+            return done(err, false);
+        const QJsonObject o = verified ? verified->object() : QJsonObject();
+        if (!verified || verified->status != 200 || !o.contains(QStringLiteral("access_token")))
+            return done(std::nullopt, false);
+        adoptTokens(o, true, [done](std::optional<AuthError> err) { done(err, !err); });
+    });
+}
+
+void AuthManager::answerChallenge(const QString &factorID, const QString &token, const QString &code,
+                                  std::function<void(std::optional<AuthError>, std::optional<Reply>)> done)
+{
     const QString base = QStringLiteral("/auth/v1/factors/") + encoded(factorID);
-    requestData(base + QStringLiteral("/challenge"), QJsonObject{}, access, {},
-                [this, base, code, access, done](std::optional<AuthError> err, Reply reply) {
-                    if (err)
-                        return done(err, false);
-                    const auto challenge = textValue(reply.object(), QStringLiteral("id"));
-                    if (reply.status != 200 || !challenge)
-                        return done(std::nullopt, false);
+    requestData(base + QStringLiteral("/challenge"), QJsonObject{}, token, {},
+                [this, base, token, code, done](std::optional<AuthError> err, Reply reply) {
+                    const auto challenge = err ? std::nullopt : textValue(reply.object(), QStringLiteral("id"));
+                    if (err || reply.status != 200 || !challenge)
+                        return done(err, std::nullopt);
                     requestData(base + QStringLiteral("/verify"),
                                 QJsonObject{{QStringLiteral("challenge_id"), *challenge}, {QStringLiteral("code"), code}},
-                                access, {}, [this, done](std::optional<AuthError> err, Reply reply) {
-                                    if (err)
-                                        return done(err, false);
-                                    const QJsonObject o = reply.object();
-                                    if (reply.status != 200 || !o.contains(QStringLiteral("access_token")))
-                                        return done(std::nullopt, false);
-                                    adoptTokens(o, true, [done](std::optional<AuthError> err) {
-                                        if (err)
-                                            return done(err, false);
-                                        done(std::nullopt, true);
-                                    });
+                                token, {}, [done](std::optional<AuthError> err, Reply verified) {
+                                    done(err, err ? std::nullopt : std::optional<Reply>(verified));
                                 });
                 });
 }
@@ -1210,12 +861,12 @@ void AuthManager::verifyMFA(const QString &code, BoolDone done)
 
 void AuthManager::beginTOTPEnrollment(std::function<void(std::optional<Enrollment>)> done)
 {
-    withStoredTokens([=, this] { beginTOTPEnrollmentWithTokens(done); });
+    m_vault.afterTokensRead([=, this] { beginTOTPEnrollmentWithTokens(done); });
 }
 
 void AuthManager::beginTOTPEnrollmentWithTokens(std::function<void(std::optional<Enrollment>)> done)
 {
-    const auto access = cachedToken(kAccessToken);
+    const auto access = m_vault.accessToken();
     if (!access) {
         QTimer::singleShot(0, this, [done] { if (done) done(std::nullopt); });
         return;
@@ -1258,13 +909,13 @@ void AuthManager::confirmTOTPEnrollment(const Enrollment &enrollment, const QStr
 
 void AuthManager::removeTOTP(Done done)
 {
-    withStoredTokens([=, this] { removeTOTPWithTokens(done); });
+    m_vault.afterTokensRead([=, this] { removeTOTPWithTokens(done); });
 }
 
 void AuthManager::removeTOTPWithTokens(Done done)
 {
     const auto factor = m_totpFactorID;
-    const auto access = cachedToken(kAccessToken);
+    const auto access = m_vault.accessToken();
     if (!factor || !access) {
         if (done)
             QTimer::singleShot(0, this, done);
@@ -1348,7 +999,7 @@ void AuthManager::verifyResetCode(const QString &code, BoolDone done)
                     QJsonObject{{QStringLiteral("type"), QStringLiteral("email")},
                                 {QStringLiteral("email"), email},
                                 {QStringLiteral("token"), code}},
-                    std::nullopt, {}, [this, email, finish, result](std::optional<AuthError> err, Reply reply) {
+                    std::nullopt, {}, [this, email, result, finish](std::optional<AuthError> err, Reply reply) {
                         if (err)
                             return finish(err);
                         const QJsonObject o = reply.object();
@@ -1357,22 +1008,28 @@ void AuthManager::verifyResetCode(const QString &code, BoolDone done)
                             return finish(AuthError::message(kCodeMismatch));
                         m_recoveryAccessToken = access;
                         m_recoveryRefreshToken = textValue(o, QStringLiteral("refresh_token"));
-                        requestData(QStringLiteral("/auth/v1/user"), std::nullopt, access, "GET",
-                                    [this, email, finish, result](std::optional<AuthError> err, Reply reply) {
-                                        if (err)
-                                            return finish(err);
-                                        if (reply.status != 200)
-                                            return finish(AuthError::message(QStringLiteral("Couldn't check your account. Try again.")));
-                                        const auto factor = firstVerifiedTOTP(reply.object());
-                                        if (factor)
-                                            setPhase(Phase::resetMFA(email, *factor));
-                                        else
-                                            setPhase(Phase::resetNewPassword(email));
-                                        *result = true;
-                                        finish(std::nullopt);
-                                    });
+                        readResetFactors(email, *access, [result, finish](std::optional<AuthError> err) {
+                            *result = !err;
+                            finish(err);
+                        });
                     });
     }, [done, result] { if (done) done(*result); });
+}
+
+void AuthManager::readResetFactors(const QString &email, const QString &recoveryToken, Finish finish)
+{
+    requestData(QStringLiteral("/auth/v1/user"), std::nullopt, recoveryToken, "GET",
+                [this, email, finish](std::optional<AuthError> err, Reply reply) {
+                    if (err)
+                        return finish(err);
+                    if (reply.status != 200)
+                        return finish(AuthError::message(QStringLiteral("Couldn't check your account. Try again.")));
+                    if (const auto factor = firstVerifiedTOTP(reply.object()))
+                        setPhase(Phase::resetMFA(email, *factor));
+                    else
+                        setPhase(Phase::resetNewPassword(email));
+                    finish(std::nullopt);
+                });
 }
 
 void AuthManager::verifyResetMFA(const QString &code, BoolDone done)
@@ -1382,34 +1039,26 @@ void AuthManager::verifyResetMFA(const QString &code, BoolDone done)
         return;
     }
     const QString email = m_phase.email();
-    const QString base = QStringLiteral("/auth/v1/factors/") + encoded(m_phase.factorID());
+    const QString factor = m_phase.factorID();
     const QString token = *m_recoveryAccessToken;
     auto result = std::make_shared<bool>(false);
-    run(true, [this, email, base, token, code, result](Finish finish) {
-        requestData(base + QStringLiteral("/challenge"), QJsonObject{}, token, {},
-                    [this, email, base, token, code, finish, result](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        const auto challenge = textValue(reply.object(), QStringLiteral("id"));
-                        if (reply.status != 200 || !challenge)
-                            return finish(AuthError::message(QStringLiteral("Couldn't check your authenticator code. Try again.")));
-                        requestData(base + QStringLiteral("/verify"),
-                                    QJsonObject{{QStringLiteral("challenge_id"), *challenge}, {QStringLiteral("code"), code}},
-                                    token, {}, [this, email, finish, result](std::optional<AuthError> err, Reply reply) {
-                                        if (err)
-                                            return finish(err);
-                                        const QJsonObject o = reply.object();
-                                        const auto access = textValue(o, QStringLiteral("access_token"));
-                                        if (reply.status != 200 || !access)
-                                            return finish(AuthError::message(kMFAMismatch));
-                                        m_recoveryAccessToken = access;
-                                        if (const auto refresh = textValue(o, QStringLiteral("refresh_token")))
-                                            m_recoveryRefreshToken = refresh;
-                                        setPhase(Phase::resetNewPassword(email));
-                                        *result = true;
-                                        finish(std::nullopt);
-                                    });
-                    });
+    run(true, [this, email, factor, token, code, result](Finish finish) {
+        answerChallenge(factor, token, code, [this, email, finish, result](std::optional<AuthError> err, std::optional<Reply> verified) {
+            if (err)
+                return finish(err);
+            if (!verified)
+                return finish(AuthError::message(QStringLiteral("Couldn't check your authenticator code. Try again.")));
+            const QJsonObject o = verified->object();
+            const auto access = textValue(o, QStringLiteral("access_token"));
+            if (verified->status != 200 || !access)
+                return finish(AuthError::message(kMFAMismatch));
+            m_recoveryAccessToken = access;
+            if (const auto refresh = textValue(o, QStringLiteral("refresh_token")))
+                m_recoveryRefreshToken = refresh;
+            setPhase(Phase::resetNewPassword(email));
+            *result = true;
+            finish(std::nullopt);
+        });
     }, [done, result] { if (done) done(*result); });
 }
 
@@ -1428,39 +1077,56 @@ void AuthManager::finishPasswordReset(const QString &newPassword, Done done)
         return;
     }
     const QString token = *m_recoveryAccessToken;
-    // 0: not saved; 1: saved, others signed out; 2: saved, others not signed out.
-    auto outcome = std::make_shared<int>(0);
-    run(true, [this, newPassword, token, outcome](Finish finish) {
-        PasswordPolicy::isBreached(newPassword, this, [this, newPassword, token, outcome, finish](std::optional<bool> breached) {
-            if (breached.value_or(false))
-                return finish(AuthError::message(kBreached));
+    auto saved = std::make_shared<PasswordSaved>(PasswordSaved::No);
+    run(true, [this, newPassword, token, saved](Finish finish) {
+        unlessBreached(newPassword, finish, [this, newPassword, token, saved, finish] {
             requestData(QStringLiteral("/auth/v1/user"), QJsonObject{{QStringLiteral("password"), newPassword}}, token, "PUT",
-                        [this, token, outcome, finish](std::optional<AuthError> err, Reply reply) {
+                        [this, token, saved, finish](std::optional<AuthError> err, Reply reply) {
                             if (err)
                                 return finish(err);
                             if (reply.status != 200)
                                 return finish(AuthError::message(*newPasswordError(reply.status, reply.object(), true)));
-                            *outcome = 2;
-                            requestData(QStringLiteral("/auth/v1/logout?scope=others"), QJsonObject{}, token, {},
-                                        [this, outcome, finish](std::optional<AuthError> err, Reply reply) {
-                                            if (!err && reply.status >= 200 && reply.status < 300)
-                                                *outcome = 1;
-                                            if (m_recoveryAccessToken)
-                                                storeAccessToken(*m_recoveryAccessToken);
-                                            storeRefreshToken(m_recoveryRefreshToken);
-                                            m_recoveryAccessToken.reset();
-                                            m_recoveryRefreshToken.reset();
-                                            settlePhase(false, finish);
-                                        });
+                            *saved = PasswordSaved::OthersKept;
+                            signOthersOutAfterReset(token, saved, finish);
                         });
         });
-    }, [this, outcome, done] {
-        if (*outcome == 1)
-            setNoticeMessage(kPasswordChanged);
-        else if (*outcome == 2)
-            setNoticeMessage(kPasswordChangedOthersKept);
+    }, [this, saved, done] {
+        noteSavedPassword(*saved);
         if (done)
             done();
+    });
+}
+
+void AuthManager::signOthersOutAfterReset(const QString &token, std::shared_ptr<PasswordSaved> saved, Finish finish)
+{
+    requestData(QStringLiteral("/auth/v1/logout?scope=others"), QJsonObject{}, token, {},
+                [this, saved, finish](std::optional<AuthError> err, Reply reply) {
+                    if (!err && reply.status >= 200 && reply.status < 300)
+                        *saved = PasswordSaved::OthersSignedOut;
+                    // The recovery session becomes the session.
+                    if (m_recoveryAccessToken)
+                        m_vault.storeAccessToken(*m_recoveryAccessToken);
+                    m_vault.storeRefreshToken(m_recoveryRefreshToken);
+                    m_recoveryAccessToken.reset();
+                    m_recoveryRefreshToken.reset();
+                    settlePhase(false, finish);
+                });
+}
+
+void AuthManager::noteSavedPassword(PasswordSaved saved)
+{
+    if (saved == PasswordSaved::OthersSignedOut)
+        setNoticeMessage(kPasswordChanged);
+    else if (saved == PasswordSaved::OthersKept)
+        setNoticeMessage(kPasswordChangedOthersKept);
+}
+
+void AuthManager::unlessBreached(const QString &password, Finish finish, Done next)
+{
+    PasswordPolicy::isBreached(password, this, [finish, next](std::optional<bool> breached) {
+        if (breached.value_or(false))
+            return finish(AuthError::message(kBreached));
+        next();
     });
 }
 
@@ -1513,35 +1179,35 @@ void AuthManager::changePassword(const QString &newPassword, const QString &code
         QTimer::singleShot(0, this, [done] { if (done) done(false); });
         return;
     }
-    auto outcome = std::make_shared<int>(0);
-    run(true, [this, newPassword, code, outcome](Finish finish) {
-        PasswordPolicy::isBreached(newPassword, this, [this, newPassword, code, outcome, finish](std::optional<bool> breached) {
-            if (breached.value_or(false))
-                return finish(AuthError::message(kBreached));
+    auto saved = std::make_shared<PasswordSaved>(PasswordSaved::No);
+    run(true, [this, newPassword, code, saved](Finish finish) {
+        unlessBreached(newPassword, finish, [this, newPassword, code, saved, finish] {
             authorizedRequest(QStringLiteral("/auth/v1/user"),
                               QJsonObject{{QStringLiteral("password"), newPassword}, {QStringLiteral("nonce"), code}}, "PUT",
-                              [this, outcome, finish](std::optional<AuthError> err, int status, QJsonObject reply) {
+                              [this, saved, finish](std::optional<AuthError> err, int status, QJsonObject reply) {
                                   if (err)
                                       return finish(err);
                                   if (status != 200)
                                       return finish(AuthError::message(*newPasswordError(status, reply, false)));
-                                  *outcome = 2;
-                                  authorizedRequest(QStringLiteral("/auth/v1/logout?scope=others"), QJsonObject{}, {},
-                                                    [outcome, finish](std::optional<AuthError> err, int status, QJsonObject) {
-                                                        if (!err && status >= 200 && status < 300)
-                                                            *outcome = 1;
-                                                        finish(std::nullopt);
-                                                    });
+                                  *saved = PasswordSaved::OthersKept;
+                                  signOthersOutAfterChange(saved, finish);
                               });
         });
-    }, [this, outcome, done] {
-        if (*outcome == 1)
-            setNoticeMessage(kPasswordChanged);
-        else if (*outcome == 2)
-            setNoticeMessage(kPasswordChangedOthersKept);
+    }, [this, saved, done] {
+        noteSavedPassword(*saved);
         if (done)
-            done(*outcome != 0);
+            done(*saved != PasswordSaved::No);
     });
+}
+
+void AuthManager::signOthersOutAfterChange(std::shared_ptr<PasswordSaved> saved, Finish finish)
+{
+    authorizedRequest(QStringLiteral("/auth/v1/logout?scope=others"), QJsonObject{}, {},
+                      [saved, finish](std::optional<AuthError> err, int status, QJsonObject) {
+                          if (!err && status >= 200 && status < 300)
+                              *saved = PasswordSaved::OthersSignedOut;
+                          finish(std::nullopt);
+                      });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1550,98 +1216,79 @@ void AuthManager::changePassword(const QString &newPassword, const QString &code
 void AuthManager::forgetSessionLocally(std::function<void(bool removed)> then)
 {
     cancelReverify();
-    dropStoredSession(std::move(then));
+    m_vault.drop(std::move(then));
 }
 
 void AuthManager::signOut(const QString &scope, Done done)
 {
     setIsWorking(true);
-    withStoredTokens([=, this] { signOutWithTokens(scope, done); });
+    m_vault.afterTokensRead([=, this] { signOutWithTokens(scope, done); });
 }
 
 void AuthManager::signOutWithTokens(const QString &scope, Done done)
 {
-    enum class Ended { Everywhere, NotEverywhere, NothingToSend };
     const bool everywhere = scope == QLatin1String("global");
-    auto finish = [this, everywhere, done](Ended ended) {
-        // The student is signed out here at once; `done` waits until the keyring has let
-        // the session go, so whatever follows finds it gone.
-        forgetSessionLocally([done](bool) {
-            if (done)
-                done();
-        });
-        setPhase(Phase::signedOut());
-        setIsWorking(false);
-        if (everywhere && ended == Ended::NothingToSend)
-            setNoticeMessage(kSignedOutNoSession);
-        else if (everywhere && ended == Ended::NotEverywhere)
-            setNoticeMessage(kSignedOutHereOnly);
-    };
-    auto outcome = [](bool loggedOut) { return loggedOut ? Ended::Everywhere : Ended::NotEverywhere; };
-    const auto access = cachedToken(kAccessToken);
+    const auto access = m_vault.accessToken();
     if (!access) {
-        QTimer::singleShot(0, this, [finish] { finish(Ended::NothingToSend); });
+        QTimer::singleShot(0, this, [this, everywhere, done] { endSignOut(everywhere, SignOutEnd::NothingToSend, done); });
         return;
     }
-    const QString path = QStringLiteral("/auth/v1/logout?scope=") + encoded(scope);
-    requestData(path, QJsonObject{}, access, {}, [this, path, finish, outcome](std::optional<AuthError> err, Reply reply) {
-        if (err)
-            return finish(outcome(false));
-        if (reply.status != 401 && reply.status != 403)
-            return finish(outcome(reply.status >= 200 && reply.status < 300));
-        const auto refresh = cachedToken(kRefreshToken);
-        if (!refresh)
-            return finish(outcome(false));
-        // The refreshed tokens only sign this session out; they are never stored.
-        requestData(QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
-                    QJsonObject{{QStringLiteral("refresh_token"), *refresh}}, std::nullopt, {},
-                    [this, path, finish, outcome](std::optional<AuthError> err, Reply r) {
-                        if (err)
-                            return finish(outcome(false));
-                        const auto access = textValue(r.object(), QStringLiteral("access_token"));
-                        if (r.status != 200 || !access)
-                            return finish(outcome(false));
-                        requestData(path, QJsonObject{}, access, {}, [finish, outcome](std::optional<AuthError> err, Reply again) {
-                            finish(outcome(!err && again.status >= 200 && again.status < 300));
-                        });
-                    });
+    sendSignOut(QStringLiteral("/auth/v1/logout?scope=") + encoded(scope), *access, true, [this, everywhere, done](bool loggedOut) {
+        endSignOut(everywhere, loggedOut ? SignOutEnd::Everywhere : SignOutEnd::NotEverywhere, done);
     });
 }
 
-QList<AuthManager::TeardownStep> AuthManager::teardownSteps() const
+void AuthManager::sendSignOut(const QString &path, const QString &access, bool mayRefresh, BoolDone loggedOut)
 {
-    return {
-        {QStringLiteral("session state"), [](const QString &) { MeboAppStateManager::shared()->deactivateAccount(); }},
-        {QStringLiteral("habits"), [](const QString &) { HabitStore::shared()->deactivate(); }},
-        {QStringLiteral("screen time"), [](const QString &) {
-             ScreenUsageTracker::shared()->deactivate();
-         }},
-        {QStringLiteral("listening counters"), [](const QString &) { NowPlayingService::shared()->deactivate(); }},
-        {QStringLiteral("voice assistant"), [](const QString &) {
-             VoiceAssistant::shared()->reset();
-             VoiceAssistant::shared()->stopHotkey();
-         }},
-        {QStringLiteral("assistant history"), [](const QString &) { AssistantHistoryStore::shared()->setConversations({}); }},
-        {QStringLiteral("assignments source"), [](const QString &) { CanvasAPIManager::shared()->unlink(); }},
-        {QStringLiteral("AI key"), [](const QString &) { AITaskFormatter::shared()->removeAPIKey(); }},
-        {QStringLiteral("ElevenLabs key"), [](const QString &) {
-             KeychainStore::removeAsync(ElevenLabsVoice::kService, QStringLiteral("apiKey") + AccountScope::suffix(),
-                                        ElevenLabsVoice::shared());
-             ElevenLabsVoice::shared()->setHasKey(false);
-         }},
-        {QStringLiteral("pending notifications"), [](const QString &) { Notifier::shared()->removeAllPending(); }},
-        {QStringLiteral("local data"), [](const QString &userID) { AccountScope::eraseLocalData(userID); }},
-    };
+    requestData(path, QJsonObject{}, access, {}, [this, path, mayRefresh, loggedOut](std::optional<AuthError> err, Reply reply) {
+        if (err)
+            return loggedOut(false);
+        if (mayRefresh && (reply.status == 401 || reply.status == 403))
+            return refreshForSignOut(path, loggedOut);
+        loggedOut(reply.status >= 200 && reply.status < 300);
+    });
+}
+
+void AuthManager::refreshForSignOut(const QString &path, BoolDone loggedOut)
+{
+    const auto refresh = m_vault.refreshToken();
+    if (!refresh)
+        return loggedOut(false);
+    // The refreshed tokens only sign this session out; they are never stored.
+    requestData(QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+                QJsonObject{{QStringLiteral("refresh_token"), *refresh}}, std::nullopt, {},
+                [this, path, loggedOut](std::optional<AuthError> err, Reply r) {
+                    const auto access = err ? std::nullopt : textValue(r.object(), QStringLiteral("access_token"));
+                    if (r.status != 200 || !access)
+                        return loggedOut(false);
+                    sendSignOut(path, *access, false, loggedOut);
+                });
+}
+
+void AuthManager::endSignOut(bool everywhere, SignOutEnd ended, Done done)
+{
+    // The student is signed out here at once; `done` waits until the keyring has let the
+    // session go, so whatever follows finds it gone.
+    forgetSessionLocally([done](bool) {
+        if (done)
+            done();
+    });
+    setPhase(Phase::signedOut());
+    setIsWorking(false);
+    if (everywhere && ended == SignOutEnd::NothingToSend)
+        setNoticeMessage(kSignedOutNoSession);
+    else if (everywhere && ended == SignOutEnd::NotEverywhere)
+        setNoticeMessage(kSignedOutHereOnly);
 }
 
 void AuthManager::deleteAccount(BoolDone done)
 {
-    withStoredTokens([=, this] { deleteAccountWithTokens(done); });
+    m_vault.afterTokensRead([=, this] { deleteAccountWithTokens(done); });
 }
 
 void AuthManager::deleteAccountWithTokens(BoolDone done)
 {
-    const auto access = cachedToken(kAccessToken);
+    const auto access = m_vault.accessToken();
     if (!m_phase.is(Phase::SignedIn) || !access) {
         QTimer::singleShot(0, this, [done] { if (done) done(false); });
         return;
@@ -1649,58 +1296,63 @@ void AuthManager::deleteAccountWithTokens(BoolDone done)
     const QString userID = m_phase.user().id;
     auto deleted = std::make_shared<bool>(false);
     run(false, [this, access, deleted](Finish finish) {
-        auto judge = [deleted, finish](int status) {
-            if (status == 200) {
-                *deleted = true;
-                return finish(std::nullopt);
-            }
-            if (status == 403)
-                return finish(AuthError::message(
-                    QStringLiteral("Enter your authenticator code first: sign out, sign back in, then delete the account.")));
-            finish(AuthError::message(kDeleteFailed));
-        };
-        requestData(QStringLiteral("/functions/v1/delete-account"), QJsonObject{}, access, {},
-                    [this, judge, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        if (reply.status != 401)
-                            return judge(reply.status);
-                        const auto refresh = cachedToken(kRefreshToken);
-                        if (!refresh)
-                            return finish(AuthError::message(kDeleteFailed));
-                        refreshSession(*refresh, [this, judge, finish](std::optional<AuthError> err, Reply r) {
-                            if (err)
-                                return finish(err);
-                            const QJsonObject o = r.object();
-                            const auto access = textValue(o, QStringLiteral("access_token"));
-                            if (r.status != 200 || o.isEmpty() || !access)
-                                return finish(AuthError::rejected());
-                            requestData(QStringLiteral("/functions/v1/delete-account"), QJsonObject{}, access, {},
-                                        [judge, finish](std::optional<AuthError> err, Reply again) {
-                                            if (err)
-                                                return finish(err);
-                                            judge(again.status);
-                                        });
-                        });
-                    });
-    }, [this, userID, deleted, done] {
-        if (!*deleted) {
-            if (done)
-                done(false);
-            return;
-        }
-        // Each step hands its keyring removals to the keyring's one ordered worker, so once
-        // the session's own removals are done, every earlier step's are too.
-        for (const TeardownStep &step : m_teardown)
-            step.run(userID);
-        forgetSessionLocally([this, done](bool) {
-            setNoticeMessage(QStringLiteral("Your account was deleted."));
-            if (done)
-                done(true);
+        sendDeletion(*access, true, [deleted, finish](std::optional<AuthError> err) {
+            *deleted = !err;
+            finish(err);
         });
-        setTotpFactorID(std::nullopt);
-        setPhase(Phase::signedOut());
+    }, [this, userID, deleted, done] {
+        if (*deleted)
+            return tearDownDeletedAccount(userID, done);
+        if (done)
+            done(false);
     });
+}
+
+void AuthManager::sendDeletion(const QString &access, bool mayRefresh, Finish finish)
+{
+    requestData(QStringLiteral("/functions/v1/delete-account"), QJsonObject{}, access, {},
+                [this, mayRefresh, finish](std::optional<AuthError> err, Reply reply) {
+                    if (err)
+                        return finish(err);
+                    if (mayRefresh && reply.status == 401)
+                        return refreshForDeletion(finish);
+                    if (reply.status == 200)
+                        return finish(std::nullopt);
+                    if (reply.status == 403)
+                        return finish(AuthError::message(QStringLiteral(
+                            "Enter your authenticator code first: sign out, sign back in, then delete the account.")));
+                    finish(AuthError::message(kDeleteFailed));
+                });
+}
+
+void AuthManager::refreshForDeletion(Finish finish)
+{
+    const auto refresh = m_vault.refreshToken();
+    if (!refresh)
+        return finish(AuthError::message(kDeleteFailed));
+    m_transport.refreshSession(*refresh, [this, finish](std::optional<AuthError> err, Reply r) {
+        if (err)
+            return finish(err);
+        const QJsonObject o = r.object();
+        const auto access = textValue(o, QStringLiteral("access_token"));
+        if (r.status != 200 || o.isEmpty() || !access)
+            return finish(AuthError::rejected());
+        sendDeletion(*access, false, finish);
+    });
+}
+
+void AuthManager::tearDownDeletedAccount(const QString &userID, BoolDone done)
+{
+    // Each step hands its keyring removals to the keyring's one ordered worker, so once the
+    // session's own removals are done, every earlier step's are too.
+    m_teardown.run(userID);
+    forgetSessionLocally([this, done](bool) {
+        setNoticeMessage(QStringLiteral("Your account was deleted."));
+        if (done)
+            done(true);
+    });
+    setTotpFactorID(std::nullopt);
+    setPhase(Phase::signedOut());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1712,41 +1364,7 @@ void AuthManager::fetchAccountConsent(std::function<void(std::optional<AccountCo
         QTimer::singleShot(0, this, [done] { done(std::nullopt); });
         return;
     }
-    const QString id = m_phase.user().id;
-    authorizedRequest(QStringLiteral("/auth/v1/user"), std::nullopt, "GET", [this, id, done](std::optional<AuthError>, int, QJsonObject) {
-        const auto access = cachedToken(kAccessToken);
-        if (!access)
-            return done(std::nullopt);
-        requestData(QStringLiteral("/rest/v1/profiles?select=birth_month,birth_year,terms_agreed_at&id=eq.") + encoded(id),
-                    std::nullopt, access, "GET", [done](std::optional<AuthError> err, Reply reply) {
-                        if (err || reply.status != 200)
-                            return done(std::nullopt);
-                        const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
-                        if (!doc.isArray() || doc.array().isEmpty() || !doc.array().first().isObject())
-                            return done(std::nullopt);
-                        for (const QJsonValue &row : doc.array()) {
-                            if (!row.isObject())
-                                return done(std::nullopt);
-                        }
-                        const QJsonObject row = doc.array().first().toObject();
-                        AccountConsent c;
-                        if (const auto at = textValue(row, QStringLiteral("terms_agreed_at"))) {
-                            if (const auto t = utcDateTime(at->left(19)))
-                                c.agreedAt = *t;
-                        }
-                        auto whole = [](const QJsonValue &v) -> std::optional<int> {
-                            if (!v.isDouble())
-                                return std::nullopt;
-                            const double d = v.toDouble();
-                            if (std::floor(d) != d || std::abs(d) > 1e9)
-                                return std::nullopt;
-                            return int(d);
-                        };
-                        c.month = whole(row.value(QStringLiteral("birth_month")));
-                        c.year = whole(row.value(QStringLiteral("birth_year")));
-                        done(c);
-                    });
-    });
+    m_records.fetchConsent(m_phase.user().id, std::move(done));
 }
 
 void AuthManager::saveAccountConsent(std::optional<int> month, std::optional<int> year, bool agreed, BoolDone done)
@@ -1755,189 +1373,31 @@ void AuthManager::saveAccountConsent(std::optional<int> month, std::optional<int
         QTimer::singleShot(0, this, [done] { done(false); });
         return;
     }
-    QJsonObject body;
-    if (month && year) {
-        body.insert(QStringLiteral("birth_month"), *month);
-        body.insert(QStringLiteral("birth_year"), *year);
-    }
-    if (agreed)
-        body.insert(QStringLiteral("terms_agreed_at"), QStringLiteral("now"));
-    if (body.isEmpty()) {
-        QTimer::singleShot(0, this, [done] { done(false); });
-        return;
-    }
-    authorizedRequest(QStringLiteral("/rest/v1/profiles?id=eq.") + encoded(m_phase.user().id), body, "PATCH",
-                      [done](std::optional<AuthError> err, int status, QJsonObject) {
-                          done(!err && (status == 200 || status == 204));
-                      });
+    m_records.saveConsent(m_phase.user().id, month, year, agreed, std::move(done));
 }
 
 void AuthManager::submitFeedback(std::optional<int> rating, const QString &message, BoolDone done)
 {
-    QJsonObject body{{QStringLiteral("message"), Graphemes::left(message, 2000)}};
-    if (rating)
-        body.insert(QStringLiteral("rating"), qBound(1, *rating, 5));
-    const QString version = QCoreApplication::applicationVersion();
-    if (!version.isEmpty())
-        body.insert(QStringLiteral("app_version"), Graphemes::left(version, 20));
-    authorizedRequest(QStringLiteral("/rest/v1/feedback"), body, {}, [done](std::optional<AuthError> err, int status, QJsonObject) {
-        done(!err && (status == 201 || status == 204));
-    });
+    m_records.submitFeedback(rating, message, std::move(done));
 }
 
 void AuthManager::adminOverview(bool checkOnly, std::function<void(int, QJsonObject)> done)
 {
-    authorizedRequest(QStringLiteral("/functions/v1/admin-overview"), QJsonObject{{QStringLiteral("check"), checkOnly}}, {},
-                      [done](std::optional<AuthError> err, int status, QJsonObject reply) {
-                          if (err)
-                              return done(0, {});
-                          done(status, reply);
-                      });
+    m_records.adminOverview(checkOnly, std::move(done));
 }
 
 void AuthManager::adminSetBan(const QString &userID, bool banned, std::function<void(std::optional<QString>)> done)
 {
-    authorizedRequest(QStringLiteral("/functions/v1/admin-overview"),
-                      QJsonObject{{QStringLiteral("action"), banned ? QStringLiteral("ban") : QStringLiteral("unban")},
-                                  {QStringLiteral("userId"), userID}},
-                      {}, [done](std::optional<AuthError> err, int status, QJsonObject reply) {
-                          if (err)
-                              return done(QStringLiteral("Couldn't reach the server. Try again."));
-                          if (status == 403)
-                              return done(QStringLiteral("This account isn't an admin."));
-                          if (status == 200)
-                              return done(std::nullopt);
-                          done(textValue(reply, QStringLiteral("error")).value_or(QStringLiteral("Couldn't change that account. Try again.")));
-                      });
+    m_records.adminSetBan(userID, banned, std::move(done));
 }
 
 void AuthManager::serverDataForExport(std::function<void(std::optional<QJsonObject>)> done)
 {
-    authorizedRequest(QStringLiteral("/auth/v1/user"), std::nullopt, "GET", [this, done](std::optional<AuthError>, int, QJsonObject) {
-        const auto access = cachedToken(kAccessToken);
-        if (!access)
-            return done(std::nullopt);
-        auto parsed = [](const Reply &r) -> std::optional<QJsonValue> {
-            if (r.status != 200)
-                return std::nullopt;
-            const QJsonDocument doc = QJsonDocument::fromJson(r.body);
-            if (doc.isArray())
-                return QJsonValue(doc.array());
-            if (doc.isObject())
-                return QJsonValue(doc.object());
-            return std::nullopt;
-        };
-        requestData(QStringLiteral("/rest/v1/profiles?select=id,email,full_name,avatar_url,plan,created_at,birth_month,birth_year,terms_agreed_at"),
-                    std::nullopt, access, "GET", [this, access, done, parsed](std::optional<AuthError> err, Reply reply) {
-                        const auto profile = err ? std::nullopt : parsed(reply);
-                        if (!profile)
-                            return done(std::nullopt);
-                        requestData(QStringLiteral("/rest/v1/feedback?select=rating,message,app_version,created_at&order=created_at.desc"),
-                                    std::nullopt, access, "GET", [done, parsed, profile](std::optional<AuthError> err, Reply reply) {
-                                        const auto feedback = err ? std::nullopt : parsed(reply);
-                                        if (!feedback)
-                                            return done(std::nullopt);
-                                        done(QJsonObject{{QStringLiteral("profile"), *profile}, {QStringLiteral("feedback"), *feedback}});
-                                    });
-                    });
-    });
+    m_records.exportData(std::move(done));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Views' entry points
-
-void AuthManager::setCallbackInvoker(CallbackInvoker invoker)
-{
-    g_invoker = std::move(invoker);
-}
-
-void AuthManager::callBack(const QVariant &callback, const QVariantList &arguments) const
-{
-    if (callback.isValid() && g_invoker)
-        g_invoker(callback, arguments);
-}
-
-void AuthManager::signIn(const QString &email, const QString &password, const QVariant &callback)
-{
-    signIn(email, password, Done([this, callback] { callBack(callback); }));
-}
-
-void AuthManager::signUp(const QString &email, const QString &password, const QVariant &callback)
-{
-    signUp(email, password, Done([this, callback] { callBack(callback); }));
-}
-
-void AuthManager::resendEmailCode(const QVariant &callback)
-{
-    resendEmailCode(Done([this, callback] { callBack(callback); }));
-}
-
-void AuthManager::verifyEmailCode(const QString &code, const QVariant &callback)
-{
-    verifyEmailCode(code, BoolDone([this, callback](bool ok) { callBack(callback, {ok}); }));
-}
-
-void AuthManager::verifyMFA(const QString &code, const QVariant &callback)
-{
-    verifyMFA(code, BoolDone([this, callback](bool ok) { callBack(callback, {ok}); }));
-}
-
-void AuthManager::beginTOTPEnrollment(const QVariant &callback)
-{
-    beginTOTPEnrollment(std::function<void(std::optional<Enrollment>)>([this, callback](std::optional<Enrollment> e) {
-        callBack(callback, {e ? QVariant::fromValue(*e) : QVariant()});
-    }));
-}
-
-void AuthManager::confirmTOTPEnrollment(const AuthEnrollment &enrollment, const QString &code, const QVariant &callback)
-{
-    confirmTOTPEnrollment(enrollment, code, BoolDone([this, callback](bool ok) { callBack(callback, {ok}); }));
-}
-
-void AuthManager::removeTOTP(const QVariant &callback)
-{
-    removeTOTP(Done([this, callback] { callBack(callback); }));
-}
-
-void AuthManager::startPasswordReset(const QString &email, const QVariant &callback)
-{
-    startPasswordReset(email, Done([this, callback] { callBack(callback); }));
-}
-
-void AuthManager::verifyResetCode(const QString &code, const QVariant &callback)
-{
-    verifyResetCode(code, BoolDone([this, callback](bool ok) { callBack(callback, {ok}); }));
-}
-
-void AuthManager::verifyResetMFA(const QString &code, const QVariant &callback)
-{
-    verifyResetMFA(code, BoolDone([this, callback](bool ok) { callBack(callback, {ok}); }));
-}
-
-void AuthManager::finishPasswordReset(const QString &newPassword, const QVariant &callback)
-{
-    finishPasswordReset(newPassword, Done([this, callback] { callBack(callback); }));
-}
-
-void AuthManager::sendPasswordChangeCode(const QVariant &callback)
-{
-    sendPasswordChangeCode(BoolDone([this, callback](bool ok) { callBack(callback, {ok}); }));
-}
-
-void AuthManager::changePassword(const QString &newPassword, const QString &code, const QVariant &callback)
-{
-    changePassword(newPassword, code, BoolDone([this, callback](bool ok) { callBack(callback, {ok}); }));
-}
-
-void AuthManager::signOut(const QString &scope, const QVariant &callback)
-{
-    signOut(scope, Done([this, callback] { callBack(callback); }));
-}
-
-void AuthManager::deleteAccount(const QVariant &callback)
-{
-    deleteAccount(BoolDone([this, callback](bool ok) { callBack(callback, {ok}); }));
-}
 
 QVariant AuthManager::emailTypoHint(const QString &email) const
 {

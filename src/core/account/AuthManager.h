@@ -1,5 +1,9 @@
 #pragma once
 
+#include "AccountRecords.h"
+#include "AccountTeardown.h"
+#include "AuthTransport.h"
+#include "SessionVault.h"
 #include "foundation/Clock.h"
 
 #include <QByteArray>
@@ -13,6 +17,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TurnstileGate;
@@ -138,45 +143,20 @@ public:
     using User = AuthUser;
     using Enrollment = AuthEnrollment;
 
-    // The account service's own failure: a finished sentence, a refusal of credentials or
-    // session, or no answer from the backend.
-    struct AuthError
-    {
-        enum class Kind { Message, Rejected, Transport };
-        Kind kind = Kind::Transport;
-        QString text;
-
-        static AuthError message(const QString &text) { return {Kind::Message, text}; }
-        static AuthError rejected() { return {Kind::Rejected, {}}; }
-        static AuthError transport() { return {Kind::Transport, {}}; }
-    };
-
-    struct Reply
-    {
-        int status = 0;
-        QByteArray body;
-        // The body as a JSON object; anything else reads as an empty object.
-        QJsonObject object() const;
-    };
+    using AuthError = ::AuthError;
+    using Reply = AuthReply;
 
     using Done = std::function<void()>;
     using BoolDone = std::function<void(bool)>;
     using Finish = std::function<void(std::optional<AuthError>)>;
     using Work = std::function<void(Finish)>;
-    using ReplyDone = std::function<void(std::optional<AuthError>, Reply)>;
-    using ObjectDone = std::function<void(std::optional<AuthError>, int status, QJsonObject)>;
+    using ReplyDone = AuthTransport::ReplyDone;
+    using ObjectDone = AuthTransport::ObjectDone;
 
-    // One step of the local teardown after the account was deleted.
-    struct TeardownStep
-    {
-        QString name;
-        std::function<void(const QString &userID)> run;
-    };
-
-    static constexpr int kRequestTimeoutMs = 20 * 1000;
+    static constexpr int kRequestTimeoutMs = AuthTransport::kRequestTimeoutMs;
     static constexpr int kReverifyIntervalMs = 30 * 1000;
 
-    static const QString kSessionService;
+    static inline const QString &kSessionService = SessionVault::kService;
 
     // `clock` and `gate` default to the system clock and the shared human check.
     explicit AuthManager(QObject *parent = nullptr);
@@ -246,9 +226,8 @@ public:
     // --- sign-out and deletion
     virtual void signOut(const QString &scope, Done done);
     virtual void deleteAccount(BoolDone done);
-    // The local teardown after a deletion, in its order.
-    QList<TeardownStep> teardownSteps() const;
-    void setTeardownSteps(QList<TeardownStep> steps) { m_teardown = std::move(steps); }
+    // The local teardown after a deletion, in its order; the process binds its steps.
+    AccountTeardown &teardown() { return m_teardown; }
 
     // --- calls for other subsystems (no busy flag, no texts)
     virtual void fetchAccountConsent(std::function<void(std::optional<AccountConsent>)> done);
@@ -275,29 +254,10 @@ public:
     // The assurance level claimed by an access token; none when unreadable.
     static std::optional<QString> assuranceLevel(const std::optional<QString> &token);
 
-    // --- the same operations for views: results go to a script callback
-    Q_INVOKABLE void signIn(const QString &email, const QString &password, const QVariant &callback = {});
-    Q_INVOKABLE void signUp(const QString &email, const QString &password, const QVariant &callback = {});
-    Q_INVOKABLE void resendEmailCode(const QVariant &callback = {});
-    Q_INVOKABLE void verifyEmailCode(const QString &code, const QVariant &callback = {});
-    Q_INVOKABLE void verifyMFA(const QString &code, const QVariant &callback = {});
-    Q_INVOKABLE void beginTOTPEnrollment(const QVariant &callback = {});
-    Q_INVOKABLE void confirmTOTPEnrollment(const AuthEnrollment &enrollment, const QString &code, const QVariant &callback = {});
-    Q_INVOKABLE void removeTOTP(const QVariant &callback = {});
-    Q_INVOKABLE void startPasswordReset(const QString &email, const QVariant &callback = {});
-    Q_INVOKABLE void verifyResetCode(const QString &code, const QVariant &callback = {});
-    Q_INVOKABLE void verifyResetMFA(const QString &code, const QVariant &callback = {});
-    Q_INVOKABLE void finishPasswordReset(const QString &newPassword, const QVariant &callback = {});
-    Q_INVOKABLE void sendPasswordChangeCode(const QVariant &callback = {});
-    Q_INVOKABLE void changePassword(const QString &newPassword, const QString &code, const QVariant &callback = {});
-    Q_INVOKABLE void signOut(const QString &scope, const QVariant &callback = {});
-    Q_INVOKABLE void deleteAccount(const QVariant &callback = {});
+    // --- for views: the deletion card asks and follows the published state
+    Q_INVOKABLE void deleteAccount() { deleteAccount(BoolDone()); }
     Q_INVOKABLE QVariant emailTypoHint(const QString &email) const;
     Q_INVOKABLE QVariant assessPassword(const QString &password, const QString &email) const;
-
-    // How a script callback is called; the view layer installs it.
-    using CallbackInvoker = std::function<void(const QVariant &callback, const QVariantList &arguments)>;
-    static void setCallbackInvoker(CallbackInvoker invoker);
 
 signals:
     void totpFactorIDChanged();
@@ -308,6 +268,9 @@ signals:
     void noticeMessageChanged();
     // The keyring answered the launch read; the cached phase, if any, is applied.
     void storedSessionRead();
+    // The phase was set to signed out, whether or not it was already (the updater installs a
+    // downloaded update on the sign-in screen).
+    void signedOutPhaseSet();
 
 protected:
     void setSignedIn(const User &user) { setPhase(Phase::signedIn(user)); }
@@ -316,33 +279,10 @@ protected:
     void setIsWorking(bool value);
 
 private:
-    enum class TokenRead { Token, None, Unavailable };
-    struct CachedToken
-    {
-        TokenRead state = TokenRead::None;
-        QString value;
-    };
     enum class RestoreOutcome { Verified, Invalid, Unreachable };
 
-
-    // Session storage
-    // The cached token; none when the cache holds none or has not been filled.
-    std::optional<QString> cachedToken(const QString &name);
-    // The cache changes at once; the keyring follows on its ordered worker.
-    void storeAccessToken(const QString &token);
-    void storeRefreshToken(const std::optional<QString> &token);
-    // `then` runs once the keyring's items are gone (false when it refused a removal).
-    void dropStoredSession(std::function<void(bool removed)> then = {});
-    // Reads whichever token is not cached yet off the GUI thread, then calls `done` on it with
-    // both; a token the keyring could not give reads as unavailable.
-    void readStoredTokens(std::function<void(CachedToken access, CachedToken refresh)> done);
-    CachedToken tokenFromCache(const QString &name) const;
-    // Runs `then` once both tokens have been asked of the keyring (at once when cached), so an
-    // operation's reads of the cache see what the keyring holds.
-    void withStoredTokens(std::function<void()> then);
-    static std::optional<std::pair<User, std::optional<QString>>> parseLastUser(const QString &text);
-
     // Restore and settle
+    void launchUserRead(const std::optional<SessionVault::LastUser> &last, bool hasToken);
     void applyCachedPhase(const User &user, const std::optional<QString> &factorID);
     void restoreSession();
     void checkStoredSession(std::function<void(RestoreOutcome)> done);
@@ -351,8 +291,6 @@ private:
     void settlePhase(bool freshSignIn, Finish done);
     void adoptTokens(const QJsonObject &reply, bool freshSignIn, Finish done);
     void verifiedUser(std::function<void(std::optional<AuthError>, User, std::optional<QString>)> done);
-    // One refresh at a time: callers that arrive while one runs get its reply.
-    void refreshSession(const QString &refreshToken, ReplyDone done);
 
     // Operations
     void run(bool throttled, Work work, Done after);
@@ -362,12 +300,21 @@ private:
     void sendEmailCode(const QString &email, Finish done);
     void challengeAndVerify(const QString &factorID, const QString &code,
                             std::function<void(std::optional<AuthError>, bool)> done);
+    // Asks the factor for a challenge and answers it with `code`; `done` gets the verification's
+    // reply, none when no challenge was given.
+    void answerChallenge(const QString &factorID, const QString &token, const QString &code,
+                         std::function<void(std::optional<AuthError>, std::optional<Reply>)> done);
+    void readResetFactors(const QString &email, const QString &recoveryToken, Finish finish);
+    // A new password's steps: checked against breaches, saved, then the other sessions signed out.
+    enum class PasswordSaved { No, OthersSignedOut, OthersKept };
+    void unlessBreached(const QString &password, Finish finish, Done next);
+    void signOthersOutAfterReset(const QString &token, std::shared_ptr<PasswordSaved> saved, Finish finish);
+    void signOthersOutAfterChange(std::shared_ptr<PasswordSaved> saved, Finish finish);
+    void noteSavedPassword(PasswordSaved saved);
     void completeGoogle(const std::optional<QUrl> &callback, bool cancelled, const QString &verifier);
     void forgetSessionLocally(std::function<void(bool removed)> then = {});
 
     // The operations' bodies, run once withStoredTokens has asked the keyring.
-    void authorizedRequestWithTokens(const QString &path, const std::optional<QJsonObject> &body,
-                                     const QByteArray &method, ObjectDone done);
     void verifiedUserWithTokens(std::function<void(std::optional<AuthError>, User, std::optional<QString>)> done);
     void challengeAndVerifyWithTokens(const QString &factorID, const QString &code,
                                       std::function<void(std::optional<AuthError>, bool)> done);
@@ -376,10 +323,20 @@ private:
     void signOutWithTokens(const QString &scope, Done done);
     void deleteAccountWithTokens(BoolDone done);
 
-    void callBack(const QVariant &callback, const QVariantList &arguments = {}) const;
+    // Sign-out and deletion steps; a refused session is refreshed once, then the request is
+    // sent again.
+    enum class SignOutEnd { Everywhere, NotEverywhere, NothingToSend };
+    void sendSignOut(const QString &path, const QString &access, bool mayRefresh, BoolDone loggedOut);
+    void refreshForSignOut(const QString &path, BoolDone loggedOut);
+    void endSignOut(bool everywhere, SignOutEnd ended, Done done);
+    void sendDeletion(const QString &access, bool mayRefresh, Finish finish);
+    void refreshForDeletion(Finish finish);
+    void tearDownDeletedAccount(const QString &userID, BoolDone done);
 
     Clock *m_clock = nullptr;
-    QPointer<TurnstileGate> m_gate;
+    SessionVault m_vault;
+    AuthTransport m_transport;
+    AccountRecords m_records;
 
     std::optional<QString> m_totpFactorID;
     Phase m_phase;
@@ -388,19 +345,15 @@ private:
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_noticeMessage;
 
-    QHash<QString, std::optional<QString>> m_tokenCache;
     QTimer m_reverifyTimer;
     bool m_reverifyRunning = false;
     std::optional<QString> m_recoveryAccessToken;
     std::optional<QString> m_recoveryRefreshToken;
 
-    bool m_refreshing = false;
-    QList<ReplyDone> m_refreshWaiters;
-
-    QList<TeardownStep> m_teardown;
+    AccountTeardown m_teardown;
     bool m_started = false;
     // The cached user as the keyring gave it at launch.
-    std::optional<std::pair<User, std::optional<QString>>> m_launchUser;
+    std::optional<SessionVault::LastUser> m_launchUser;
 };
 
 Q_DECLARE_METATYPE(AuthPhase)

@@ -26,6 +26,8 @@ const std::array<AccountActivation::Step, 20> kTable = {{
 }};
 } // namespace
 
+AccountActivation::AccountActivation() : m_steps(kTable) {}
+
 const std::array<AccountActivation::Step, 20> &AccountActivation::table()
 {
     return kTable;
@@ -33,26 +35,7 @@ const std::array<AccountActivation::Step, 20> &AccountActivation::table()
 
 std::optional<int> AccountActivation::stepNamed(const QString &name)
 {
-    for (const Step &s : kTable) {
-        if (name == QLatin1String(s.name))
-            return s.number;
-    }
-    return std::nullopt;
-}
-
-bool AccountActivation::bind(const QString &name, Action action)
-{
-    const auto n = stepNamed(name);
-    if (!n)
-        return false;
-    m_actions[*n - 1] = std::move(action);
-    return true;
-}
-
-bool AccountActivation::isBound(const QString &name) const
-{
-    const auto n = stepNamed(name);
-    return n && bool(m_actions[*n - 1]);
+    return StepTable<Step, 20>::numberOf(kTable, name);
 }
 
 bool AccountActivation::run(const QString &userID) const
@@ -64,7 +47,7 @@ bool AccountActivation::run(const QString &userID) const
             continue;
         if (s.when == When::SourceLinked && !(sourceLinked && sourceLinked()))
             continue;
-        if (const Action &a = m_actions[s.number - 1])
+        if (const Action &a = m_steps.action(s))
             a(userID);
     }
     return different;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account/StepTable.h"
+
 #include <QList>
 #include <QString>
 #include <array>
@@ -26,13 +28,15 @@ public:
 
     using Action = std::function<void(const QString &userID)>;
 
+    AccountActivation();
+
     static const std::array<Step, 20> &table();
     // The table's number for a name; none for a name it does not hold.
     static std::optional<int> stepNamed(const QString &name);
 
     // Binds a step by name; false when the table holds no such step.
-    bool bind(const QString &name, Action action);
-    bool isBound(const QString &name) const;
+    bool bind(const QString &name, Action action) { return m_steps.bind(name, std::move(action)); }
+    bool isBound(const QString &name) const { return m_steps.isBound(name); }
 
     // The account in scope before this activation (step 1 reads it).
     std::function<std::optional<QString>()> scopeReader;
@@ -44,5 +48,5 @@ public:
     bool run(const QString &userID) const;
 
 private:
-    std::array<Action, 20> m_actions;
+    StepTable<Step, 20> m_steps;
 };

@@ -10,8 +10,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-// The account service as a QML singleton, owned by C++. Operations called from a view hand
-// their result to the script function passed last.
+// The account service as a QML singleton, owned by C++. Views follow its published state.
 struct AuthManagerForeign
 {
     Q_GADGET
@@ -19,22 +18,10 @@ struct AuthManagerForeign
     QML_NAMED_ELEMENT(AuthManager)
     QML_SINGLETON
 public:
-    static AuthManager *create(QQmlEngine *, QJSEngine *engine)
+    static AuthManager *create(QQmlEngine *, QJSEngine *)
     {
         auto *s = AuthManager::shared();
         QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        QPointer<QJSEngine> guard(engine);
-        AuthManager::setCallbackInvoker([guard](const QVariant &callback, const QVariantList &arguments) {
-            if (!guard || !callback.canConvert<QJSValue>())
-                return;
-            QJSValue function = callback.value<QJSValue>();
-            if (!function.isCallable())
-                return;
-            QJSValueList list;
-            for (const QVariant &a : arguments)
-                list.append(guard->toScriptValue(a));
-            function.call(list);
-        });
         return s;
     }
 };

@@ -38,7 +38,7 @@ protected:
         QString why;
         ASSERT_TRUE(backend.start(kSecret, extra, &why)) << why.toStdString();
         make();
-        auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
+        auth->teardown().bind(QStringLiteral("local data"), [this](const QString &) { ++teardowns; });
     }
 
     // The last code mailed to `email` of `type`.
@@ -67,7 +67,7 @@ protected:
         secrets.items.insert({AuthManager::kSessionService, "accessToken"}, access);
         secrets.items.remove({AuthManager::kSessionService, "lastUser"});
         make();
-        auth->setTeardownSteps({{QStringLiteral("recorded"), [this](const QString &) { ++teardowns; }}});
+        auth->teardown().bind(QStringLiteral("local data"), [this](const QString &) { ++teardowns; });
         QSignalSpy settled(auth.get(), &AuthManager::phaseChanged);
         auth->start();
         ASSERT_TRUE(settled.wait(10000));

@@ -160,6 +160,7 @@ protected:
     AuthManager *make()
     {
         auth = std::make_unique<AuthManager>(&clock, &gate);
+        QObject::connect(auth.get(), &AuthManager::signedOutPhaseSet, &updater, [this] { updater.installIfOnSignInScreen(); });
         return auth.get();
     }
 
@@ -169,6 +170,22 @@ protected:
         QSignalSpy read(auth.get(), &AuthManager::storedSessionRead);
         auth->start();
         ASSERT_TRUE(read.wait(5000));
+    }
+
+    // A session kept after a code step, signed in as user-1.
+    void signedInSession(const QString &aal = QStringLiteral("aal1"))
+    {
+        storeSession(jwt(aal), QStringLiteral("refresh-1"), QStringLiteral("user-1\nada@example.org\n"));
+        auth.reset();
+        make();
+        startAndReadKeyring();
+        ASSERT_TRUE(auth->phase().is(AuthPhase::SignedIn));
+        server.on("GET", "/auth/v1/user", userReply());
+        ASSERT_TRUE(server.waitForRequests(1));
+        Waiter w;
+        QTimer::singleShot(30, [&w] { w.fire(); });
+        w.wait();
+        server.clearRequests();
     }
 
     // Stores a session as a previous run would have left it.

@@ -48,22 +48,6 @@ protected:
         server.on("POST", "/auth/v1/otp", {200, "{}"});
     }
 
-    // A session kept after a code step, signed in as user-1.
-    void signedInSession(const QString &aal = QStringLiteral("aal1"))
-    {
-        storeSession(jwt(aal), QStringLiteral("refresh-1"), QStringLiteral("user-1\nada@example.org\n"));
-        auth.reset();
-        make();
-        startAndReadKeyring();
-        ASSERT_TRUE(auth->phase().is(AuthPhase::SignedIn));
-        server.on("GET", "/auth/v1/user", userReply());
-        ASSERT_TRUE(server.waitForRequests(1));
-        Waiter w;
-        QTimer::singleShot(30, [&w] { w.fire(); });
-        w.wait();
-        server.clearRequests();
-    }
-
     QByteArray breachedLines = "00000000000000000000000000000000000:0\r\n";
 };
 
@@ -395,10 +379,8 @@ TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)
 {
     QStringList ran;
     auto recording = [&] {
-        QList<AuthManager::TeardownStep> steps;
-        for (const auto &step : auth->teardownSteps())
-            steps.append({step.name, [&ran, name = step.name](const QString &) { ran.append(name); }});
-        return steps;
+        for (const AccountTeardown::Step &step : AccountTeardown::table())
+            auth->teardown().bind(step.name, [&ran, name = QString::fromLatin1(step.name)](const QString &) { ran.append(name); });
     };
     struct Case
     {
@@ -412,7 +394,7 @@ TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)
     };
     for (const Case &c : cases) {
         signedInSession();
-        auth->setTeardownSteps(recording());
+        recording();
         server.on("POST", "/functions/v1/delete-account", c.reply);
         EXPECT_FALSE(awaitBool([&](auto done) { auth->deleteAccount(done); }));
         EXPECT_EQ(auth->errorMessage(), std::optional<QString>(c.error));
@@ -422,7 +404,7 @@ TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)
 
     // 401 whose refresh is refused.
     signedInSession();
-    auth->setTeardownSteps(recording());
+    recording();
     server.on("POST", "/functions/v1/delete-account", {401, "{}"});
     server.on("POST", "/auth/v1/token", {400, "{}"});
     EXPECT_FALSE(awaitBool([&](auto done) { auth->deleteAccount(done); }));
@@ -432,7 +414,7 @@ TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)
 
     // Confirmed: every step in order, then the session goes.
     signedInSession();
-    auth->setTeardownSteps(recording());
+    recording();
     server.on("POST", "/functions/v1/delete-account", {200, "{}"});
     EXPECT_TRUE(awaitBool([&](auto done) { auth->deleteAccount(done); }));
     EXPECT_EQ(ran, (QStringList{"session state", "habits", "screen time", "listening counters", "voice assistant", "assistant history",
@@ -442,52 +424,6 @@ TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)
     EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("Your account was deleted."));
     EXPECT_FALSE(auth->totpFactorID());
     EXPECT_TRUE(keyringItems().isEmpty());
-}
-
-TEST_F(AuthFlowsTest, DeletionTeardownForgetsTheAccountsItems)
-{
-    signedInSession();
-    FakeNotifier notifier;
-    Notifier::setShared(&notifier);
-    AITaskFormatter formatter;
-    AITaskFormatter::setShared(&formatter);
-    notifier.schedule({"habit-1", "t", "b", true, QDateTime::currentDateTime().addDays(1)});
-    AccountScope::setUserID(QStringLiteral("user-1"));
-    const auto aiKey = qMakePair(AITaskFormatter::keyService(), AITaskFormatter::keyAccount());
-    settleKeyring();
-    secrets.items.insert(aiKey, "sk-ant-student-key");
-    secrets.items.insert({AITaskFormatter::keyService(), "llm.apiKey-someone-else"}, "sk-ant-other-key");
-    secrets.items.insert({ElevenLabsVoice::kService, "apiKey-user-1"}, "el-key");
-    secrets.items.insert({"com.sarvel.SarvelMeboApp.canvas-v2", "canvas.accessToken-user-1"}, "canvas-key");
-    ElevenLabsVoice::shared()->setHasKey(true);
-    prefs()->setValue("canvas.host-user-1", QString("school.example"));
-    writeDataFile("habits-user-1.json", "[]");
-    writeDataFile("notes-user-1.json.unreadable", "x");
-
-    // Every step but those of the services with their own fixtures, through the deletion itself:
-    // what it reports done is done in the keyring too.
-    QList<AuthManager::TeardownStep> steps;
-    for (const auto &step : auth->teardownSteps())
-        if (step.name != "session state" && step.name != "habits")
-            steps.append(step);
-    auth->setTeardownSteps(steps);
-    server.on("POST", "/functions/v1/delete-account", {200, "{}"});
-    EXPECT_TRUE(awaitBool([&](auto done) { auth->deleteAccount(done); }));
-
-    EXPECT_FALSE(secrets.items.contains(aiKey)) << "the account's AI key is gone";
-    EXPECT_TRUE(secrets.items.contains({AITaskFormatter::keyService(), "llm.apiKey-someone-else"}));
-    EXPECT_TRUE(notifier.pending().isEmpty());
-    EXPECT_FALSE(secrets.items.contains({ElevenLabsVoice::kService, "apiKey-user-1"}));
-    EXPECT_FALSE(secrets.items.contains({"com.sarvel.SarvelMeboApp.canvas-v2", "canvas.accessToken-user-1"}));
-    EXPECT_FALSE(ElevenLabsVoice::shared()->hasKey());
-    EXPECT_FALSE(prefs()->contains("canvas.host-user-1"));
-    EXPECT_FALSE(QFile::exists(QDir(dataFolder()).filePath("habits-user-1.json")));
-    EXPECT_FALSE(QFile::exists(QDir(dataFolder()).filePath("notes-user-1.json.unreadable")));
-    EXPECT_FALSE(AccountScope::userID());
-    EXPECT_FALSE(stored("accessToken"));
-    EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("Your account was deleted."));
-    AITaskFormatter::setShared(nullptr);
-    Notifier::setShared(nullptr);
 }
 
 TEST_F(AuthFlowsTest, AgreementTimeIsReadAsUtc)

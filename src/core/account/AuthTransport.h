@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class SessionVault;
+class TurnstileGate;
+
+// The account service's own failure: a finished sentence, a refusal of credentials or session,
+// or no answer from the backend.
+struct AuthError
+{
+    enum class Kind { Message, Rejected, Transport };
+    Kind kind = Kind::Transport;
+    QString text;
+
+    static AuthError message(const QString &text) { return {Kind::Message, text}; }
+    static AuthError rejected() { return {Kind::Rejected, {}}; }
+    static AuthError transport() { return {Kind::Transport, {}}; }
+};
+
+struct AuthReply
+{
+    int status = 0;
+    QByteArray body;
+    // The body as a JSON object; anything else reads as an empty object.
+    QJsonObject object() const;
+};
+
+// The account backend's requests: plain ones, ones made with the stored session (refreshed once
+// when refused), and the one refresh at a time they share. Sign-up, password and code requests
+// pass the human check first.
+class AuthTransport : public QObject
+{
+    Q_OBJECT
+public:
+    using ReplyDone = std::function<void(std::optional<AuthError>, AuthReply)>;
+    using ObjectDone = std::function<void(std::optional<AuthError>, int status, QJsonObject)>;
+
+    static constexpr int kRequestTimeoutMs = 20 * 1000;
+
+    // `gate` none: the shared human check.
+    AuthTransport(SessionVault *vault, TurnstileGate *gate, QObject *parent = nullptr);
+
+    void requestData(const QString &path, const std::optional<QJsonObject> &body,
+                     const std::optional<QString> &bearer, const QByteArray &method, ReplyDone done);
+    void authorizedRequest(const QString &path, const std::optional<QJsonObject> &body,
+                           const QByteArray &method, ObjectDone done);
+    // One refresh at a time: callers that arrive while one runs get its reply. A refreshed
+    // session is stored.
+    void refreshSession(const QString &refreshToken, ReplyDone done);
+
+private:
+    void send(const QString &path, const std::optional<QJsonObject> &body, const std::optional<QString> &bearer,
+              const QByteArray &method, ReplyDone done);
+    void authorizedRequestWithTokens(const QString &path, const std::optional<QJsonObject> &body,
+                                     const QByteArray &method, ObjectDone done);
+    void finishRefresh(std::optional<AuthError> err, const AuthReply &reply);
+
+    SessionVault *m_vault;
+    QPointer<TurnstileGate> m_gate;
+    bool m_refreshing = false;
+    QList<ReplyDone> m_refreshWaiters;
+};

@@ -1,0 +1,77 @@
+// The process's bindings of the teardown after an account's deletion: a step whose name is
+// misspelt would never run, silently; and what the deletion reports done is done.
+#include "../core/account/AuthFixture.h"
+
+#include "AccountTeardownBindings.h"
+#include "FakeNotifier.h"
+
+#include "account/AccountScope.h"
+#include "account/AccountTeardown.h"
+#include "ai/AITaskFormatter.h"
+#include "assistant/ElevenLabsVoice.h"
+#include "platform/Notifier.h"
+
+#include <QDir>
+#include <QFile>
+
+TEST(AccountTeardownBindings, EveryStepOfTheTableIsBound)
+{
+    AccountTeardown teardown;
+    EXPECT_TRUE(AccountTeardownBindings::bind(teardown)) << "a binding names no step";
+    for (const AccountTeardown::Step &step : AccountTeardown::table())
+        EXPECT_TRUE(teardown.isBound(QString::fromLatin1(step.name))) << step.number << " " << step.name;
+}
+
+class AccountTeardownBindingsTest : public AuthTest
+{
+protected:
+    void SetUp() override
+    {
+        AuthTest::SetUp();
+        make();
+    }
+};
+
+TEST_F(AccountTeardownBindingsTest, DeletionTeardownForgetsTheAccountsItems)
+{
+    signedInSession();
+    FakeNotifier notifier;
+    Notifier::setShared(&notifier);
+    AITaskFormatter formatter;
+    AITaskFormatter::setShared(&formatter);
+    notifier.schedule({"habit-1", "t", "b", true, QDateTime::currentDateTime().addDays(1)});
+    AccountScope::setUserID(QStringLiteral("user-1"));
+    const auto aiKey = qMakePair(AITaskFormatter::keyService(), AITaskFormatter::keyAccount());
+    settleKeyring();
+    secrets.items.insert(aiKey, "sk-ant-student-key");
+    secrets.items.insert({AITaskFormatter::keyService(), "llm.apiKey-someone-else"}, "sk-ant-other-key");
+    secrets.items.insert({ElevenLabsVoice::kService, "apiKey-user-1"}, "el-key");
+    secrets.items.insert({"com.sarvel.SarvelMeboApp.canvas-v2", "canvas.accessToken-user-1"}, "canvas-key");
+    ElevenLabsVoice::shared()->setHasKey(true);
+    prefs()->setValue("canvas.host-user-1", QString("school.example"));
+    writeDataFile("habits-user-1.json", "[]");
+    writeDataFile("notes-user-1.json.unreadable", "x");
+
+    // Every step but those of the services with their own fixtures, through the deletion itself:
+    // what it reports done is done in the keyring too.
+    AccountTeardownBindings::bind(auth->teardown());
+    auth->teardown().bind("session state", {});
+    auth->teardown().bind("habits", {});
+    server.on("POST", "/functions/v1/delete-account", {200, "{}"});
+    EXPECT_TRUE(awaitBool([&](auto done) { auth->deleteAccount(done); }));
+
+    EXPECT_FALSE(secrets.items.contains(aiKey)) << "the account's AI key is gone";
+    EXPECT_TRUE(secrets.items.contains({AITaskFormatter::keyService(), "llm.apiKey-someone-else"}));
+    EXPECT_TRUE(notifier.pending().isEmpty());
+    EXPECT_FALSE(secrets.items.contains({ElevenLabsVoice::kService, "apiKey-user-1"}));
+    EXPECT_FALSE(secrets.items.contains({"com.sarvel.SarvelMeboApp.canvas-v2", "canvas.accessToken-user-1"}));
+    EXPECT_FALSE(ElevenLabsVoice::shared()->hasKey());
+    EXPECT_FALSE(prefs()->contains("canvas.host-user-1"));
+    EXPECT_FALSE(QFile::exists(QDir(dataFolder()).filePath("habits-user-1.json")));
+    EXPECT_FALSE(QFile::exists(QDir(dataFolder()).filePath("notes-user-1.json.unreadable")));
+    EXPECT_FALSE(AccountScope::userID());
+    EXPECT_FALSE(stored("accessToken"));
+    EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("Your account was deleted."));
+    AITaskFormatter::setShared(nullptr);
+    Notifier::setShared(nullptr);
+}
