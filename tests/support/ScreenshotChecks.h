@@ -129,6 +129,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
+    // Scrolls the page called `pageName` (its first child is the flickable) so that the item
+    // called `name` starts near the top of the window.
+    void scrollPageTo(const char *pageName, const char *name)
+    {
+        QQuickItem *page = named(pageName);
+        QQuickItem *target = named(name);
+        ASSERT_TRUE(page && target) << name;
+        QQuickItem *flickable = page->childItems().value(0);
+        ASSERT_TRUE(flickable && flickable->property("contentY").isValid());
+        const qreal y = target->mapToItem(flickable->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+        flickable->setProperty("contentY", qMax<qreal>(0, y - 20));
+    }
+
     // The item called `name`, through the object tree and then the item tree (items a Repeater
     // or Loader made have no object parent to be found by).
     QQuickItem *named(const char *name) const

@@ -74,17 +74,7 @@ protected:
     }
     void load(const QByteArray &body, int width, int height) { ScreenshotTest::load(body, {width, height}, kBackground); }
     QRectF sceneRect(QQuickItem *item) const { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
-    // Scrolls the page so that `name` starts near the top of the window.
-    void scrollTo(const char *name)
-    {
-        QQuickItem *page = named("settingsPage");
-        QQuickItem *target = named(name);
-        ASSERT_TRUE(page && target) << name;
-        QQuickItem *flickable = page->childItems().value(0);
-        ASSERT_TRUE(flickable && flickable->property("contentY").isValid());
-        const qreal y = target->mapToItem(flickable->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
-        flickable->setProperty("contentY", qMax<qreal>(0, y - 20));
-    }
+    void scrollTo(const char *name) { scrollPageTo("settingsPage", name); }
     int inkedIn(const QImage &shot, const char *name) const
     {
         QQuickItem *item = named(name);
