@@ -64,6 +64,15 @@ protected:
         return r;
     }
     void load(QSize size = QSize(1200, 1000)) { ScreenshotTest::load("MeboProjectStudioView { anchors.fill: parent }", size); }
+    // Loads the page and waits until the reminders of the calendar folder are read.
+    void loadWithReminders(QSize size)
+    {
+        load(size);
+        QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
+        if (bridge->openReminders().isEmpty()) {
+            ASSERT_TRUE(loaded.wait(5000));
+        }
+    }
 
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(14, 0))};
     FakeEventStore store;
@@ -92,11 +101,7 @@ TEST_F(NotesPageScreens, NotesEditorAndGroupedReminders)
     state->addNote(); // open, blank: the editor takes the title field's focus
     for (const QSize size : kSizes) {
         SCOPED_TRACE(qPrintable(sizeName(size)));
-        load(size);
-        QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
-        if (bridge->openReminders().isEmpty()) {
-            ASSERT_TRUE(loaded.wait(5000));
-        }
+        ASSERT_NO_FATAL_FAILURE(loadWithReminders(size));
         const QImage shot = shoot("notes-page-" + sizeName(size));
         for (const char *part : {"notesColumn", "noteEditor", "remindersColumn", "reminderRows", "appleNotesSection"}) {
             const QRect r = rectOf(part);
@@ -115,11 +120,7 @@ TEST_F(NotesPageScreens, ReminderEditorSheet)
 {
     for (const QSize size : kSizes) {
         SCOPED_TRACE(qPrintable(sizeName(size)));
-        load(size);
-        QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
-        if (bridge->openReminders().isEmpty()) {
-            ASSERT_TRUE(loaded.wait(5000));
-        }
+        ASSERT_NO_FATAL_FAILURE(loadWithReminders(size));
         QQuickItem *column = named("remindersColumn");
         ASSERT_TRUE(column);
         ReminderDraft draft = bridge->reminderDraft(QStringLiteral("Read chapter 4"));
@@ -143,11 +144,7 @@ TEST_F(NotesPageScreens, ReminderEditorSheet)
 // The list menu and the "New List" prompt, drawn dark.
 TEST_F(NotesPageScreens, ListMenuAndNewListPrompt)
 {
-    load(QSize(1140, 740));
-    QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
-    if (bridge->openReminders().isEmpty()) {
-        ASSERT_TRUE(loaded.wait(5000));
-    }
+    ASSERT_NO_FATAL_FAILURE(loadWithReminders(QSize(1140, 740)));
     QQuickItem *button = named("reminderListMenuButton");
     ASSERT_TRUE(button);
     button->forceActiveFocus();
@@ -174,11 +171,7 @@ TEST_F(NotesPageScreens, ClickableTextsAreNamedFocusableButtons)
     state->addNote();
     state->updateNote(state->noteList().first().id, "Physics revision", "Kinematics");
     state->setSelectedNoteIdText(QString()); // listed, not open
-    load(QSize(1140, 740));
-    QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
-    if (bridge->openReminders().isEmpty()) {
-        ASSERT_TRUE(loaded.wait(5000));
-    }
+    ASSERT_NO_FATAL_FAILURE(loadWithReminders(QSize(1140, 740)));
     settleFor(300);
     QStringList unreachable;
     QList<QQuickItem *> queue{window->contentItem()};
