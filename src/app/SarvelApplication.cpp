@@ -256,58 +256,10 @@ SarvelApplication::~SarvelApplication()
 
 void SarvelApplication::wireServices()
 {
-    static LibsecretStore secrets;
-    SecretStore::setShared(&secrets);
-    EventStore::setShared(new VdirEventStore(qApp));
-    Workspace::setShared(new LinuxWorkspace(QString(), QStringList(), qApp));
-    static LinuxScriptRunner scripts;
-    ScriptRunner::setShared(&scripts);
-    static LinuxShortcutsTool shortcuts;
-    ShortcutsTool::setShared(&shortcuts);
-    static LinuxWebAuthSession webAuth(QCoreApplication::applicationFilePath());
-    // The Classroom sign-in comes back under the reversed client identifier.
-    if (GoogleClassroom::isConfigured())
-        webAuth.setExtraSchemes({GoogleClassroom::callbackScheme()});
-    WebAuthSession::setShared(&webAuth);
-    auto *notifier = new LinuxNotifier(Clock::system(), this);
-    notifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
-    Notifier::setShared(notifier);
-    HabitReminders::installPresenter();
-    static LinuxInputState input;
-    InputState::setShared(&input);
-    static LinuxLoginItem loginItem(QCoreApplication::applicationFilePath());
-    LoginItem::setShared(&loginItem);
-    MediaPlayers::setShared(new MprisMediaPlayers(qApp));
-    m_sessionEvents = new LogindSessionEvents(this);
-    SessionEvents::setShared(m_sessionEvents);
-    m_chime = new AudioChimePlayer(this);
-    ChimePlayer::setShared(m_chime);
+    m_services.build(this);
+    connect(m_services.guards, &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
 
-    AppleCalendarBridge::shared();
-    MeboAppStateManager *state = MeboAppStateManager::shared();
-    // The Shield's lists load at launch, before any sign-in moves them to an account.
-    AppBlockingManager::shared()->activateAccount();
-    FocusModeManager::shared()->repairAfterCrash();
-    // The video check asks the student's AI; a failed ask falls back to the keyword rules.
-    VideoEducationCheck::setAIJudge({
-        [] { return AITaskFormatter::shared()->canJudgeVideos(); },
-        [](const QString &title, const QString &channel, const QString &goal,
-           std::function<void(const std::optional<VideoEducationCheck::AIAnswer> &)> done) {
-            AITaskFormatter::shared()->judgeVideo(title, channel, goal, [done](const AITaskFormatter::VerdictResult &r) {
-                if (const auto *v = std::get_if<AITaskFormatter::VideoVerdict>(&r))
-                    done(VideoEducationCheck::AIAnswer{v->isEducational, v->reason});
-                else
-                    done(std::nullopt);
-            });
-        },
-    });
-    AppCommands::shared();
-    // An update that cannot install in place sends the student to the website.
-    AppUpdater::shared()->setSiteOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });
-    connect(SessionGuards::shared(), &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
-
-    m_quit = new QuitController(state, this);
-    QuitController::setShared(m_quit);
+    m_quit = m_services.quit;
     m_quit->bringForward = [this] {
         // Only a window on screen comes forward; a closed one waits for the tray.
         if (m_window && m_window->isVisible())
@@ -329,17 +281,7 @@ void SarvelApplication::wireServices()
     m_delegate = new MeboAppDelegate(m_quit, this);
     m_delegate->showWindow = [this] { showMainWindow(); };
 
-    // The root gate follows the account from launch, window or not: a start at login activates
-    // the restored account while the window stays closed.
-    // A deleted account's data on this computer goes in the teardown's order; a signed-out phase
-    // lets the updater install a downloaded update on the sign-in screen.
-    AccountTeardownBindings::bind(AuthManager::shared()->teardown());
-    connect(AuthManager::shared(), &AuthManager::signedOutPhaseSet, this,
-            [] { AppUpdater::shared()->installIfOnSignInScreen(); });
-    auto *gate = new AuthGateModel(AuthManager::shared(), AgeGate::shared(), this);
-    AccountActivationBindings::bind(gate->activation());
-    gate->startUpdater = [] { AppUpdater::shared()->start(); };
-    AuthGateModel::setShared(gate);
+    AuthGateModel *gate = m_services.gate;
     // The signed-in benchmark waits for this line.
     if (qEnvironmentVariableIsSet("SARVEL_BENCH")) {
         connect(gate, &AuthGateModel::activated, this, [](const QString &, bool) {

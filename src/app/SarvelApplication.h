@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "AppServices.h"
+
 class QApplication;
 class QmlEngineHost;
 class VideoCheckWindow;
@@ -11,8 +13,6 @@ class TurnstileCheckWindow;
 class TrayController;
 class CheckInPanels;
 class SingleInstance;
-class AudioChimePlayer;
-class LogindSessionEvents;
 class MeboAppDelegate;
 class QuitController;
 class TimerCensus;
@@ -56,6 +56,7 @@ private:
     void createTray();
     void installSignalHandlers();
 
+    AppServices m_services;
     QmlEngineHost *m_views = nullptr;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_trayPanel;
@@ -63,8 +64,6 @@ private:
     VideoCheckWindow *m_videoCheck = nullptr;
     TurnstileCheckWindow *m_turnstileCheck = nullptr;
     TrayController *m_tray = nullptr;
-    LogindSessionEvents *m_sessionEvents = nullptr;
-    AudioChimePlayer *m_chime = nullptr;
     QuitController *m_quit = nullptr;
     MeboAppDelegate *m_delegate = nullptr;
     // Set for the benchmark only: which timers fire while the window is closed.

@@ -1,0 +1,14 @@
+#include "AppServices.h"
+
+void AppServices::build(QObject *owner)
+{
+    buildPlatform(owner);
+    buildAccount(owner);
+    buildPlanning(owner);
+    buildShield(owner);
+    buildSession(owner);
+    wireAccount();
+    wirePlanning();
+    wireShield();
+    wireSession();
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QObject>
+
+class AIDigestStore;
+class AITaskFormatter;
+class AdminManager;
+class AgeGate;
+class AppBlockingManager;
+class AppCommands;
+class AppUpdater;
+class AppleCalendarBridge;
+class AppleNotesService;
+class AssistantHistoryStore;
+class AudioChimePlayer;
+class AuthGateModel;
+class AuthManager;
+class CanvasAPIManager;
+class CheckInWindowManager;
+class Clock;
+class ElevenLabsVoice;
+class EventStore;
+class FeedbackManager;
+class FocusModeManager;
+class HabitStore;
+class InputState;
+class LaunchAtLogin;
+class LoginItem;
+class MediaPlayers;
+class MeboAppStateManager;
+class MotionPreference;
+class Notifier;
+class NowPlayingService;
+class Preferences;
+class QuitController;
+class RephraseClient;
+class ScreenTimeDays;
+class ScreenUsageTracker;
+class ScriptRunner;
+class SecretStore;
+class SessionEvents;
+class SessionGuards;
+class ShortcutsTool;
+class TurnstileGate;
+class VideoCheckManager;
+class VoiceAssistant;
+class WebAuthSession;
+class Workspace;
+class WorkspaceLineup;
+
+// Every service of the application, built once in dependency order by build() and deleted in
+// the reverse order. Each group is built in its own file; a group uses only what the groups
+// before it built, and anything it needs from a later one is connected in its wire step, which
+// runs once every group is built.
+struct AppServices
+{
+    // Foundation
+    Preferences *prefs = nullptr;
+    Clock *clock = nullptr;
+
+    // This computer (AppServicesPlatform.cpp)
+    SecretStore *secrets = nullptr;
+    EventStore *events = nullptr;
+    Workspace *workspace = nullptr;
+    ScriptRunner *scripts = nullptr;
+    ShortcutsTool *shortcuts = nullptr;
+    WebAuthSession *webAuth = nullptr;
+    Notifier *notifier = nullptr;
+    InputState *input = nullptr;
+    LoginItem *loginItem = nullptr;
+    MediaPlayers *mediaPlayers = nullptr;
+    SessionEvents *sessionEvents = nullptr;
+    AudioChimePlayer *chime = nullptr;
+
+    // The account (AppServicesAccount.cpp)
+    TurnstileGate *turnstile = nullptr;
+    AuthManager *auth = nullptr;
+    AgeGate *ageGate = nullptr;
+    AdminManager *admin = nullptr;
+    AppUpdater *updater = nullptr;
+
+    // AI, planning, coursework and the assistant (AppServicesPlanning.cpp)
+    AITaskFormatter *ai = nullptr;
+    AIDigestStore *digests = nullptr;
+    RephraseClient *rephrase = nullptr;
+    WorkspaceLineup *lineup = nullptr;
+    CanvasAPIManager *coursework = nullptr;
+    AssistantHistoryStore *assistantHistory = nullptr;
+    ElevenLabsVoice *voice = nullptr;
+    VoiceAssistant *assistant = nullptr;
+
+    // The Shield, calendar, habits, notes and screen time (AppServicesShield.cpp)
+    AppleCalendarBridge *calendar = nullptr;
+    ScreenTimeDays *screenTimeDays = nullptr;
+    HabitStore *habits = nullptr;
+    AppBlockingManager *blocking = nullptr;
+    FocusModeManager *focusMode = nullptr;
+    CheckInWindowManager *checkIns = nullptr;
+    VideoCheckManager *videoChecks = nullptr;
+    ScreenUsageTracker *screenUsage = nullptr;
+    NowPlayingService *nowPlaying = nullptr;
+    LaunchAtLogin *launchAtLogin = nullptr;
+    AppleNotesService *notes = nullptr;
+
+    // The session and the windows' state (AppServicesSession.cpp)
+    MotionPreference *motion = nullptr;
+    MeboAppStateManager *state = nullptr;
+    QuitController *quit = nullptr;
+    AppCommands *commands = nullptr;
+    SessionGuards *guards = nullptr;
+    FeedbackManager *feedback = nullptr;
+    AuthGateModel *gate = nullptr;
+
+    // Builds every group in order, each service parented to `owner`.
+    void build(QObject *owner);
+
+private:
+    void buildPlatform(QObject *owner);
+    void buildAccount(QObject *owner);
+    void buildPlanning(QObject *owner);
+    void buildShield(QObject *owner);
+    void buildSession(QObject *owner);
+    void wireAccount();
+    void wirePlanning();
+    void wireShield();
+    void wireSession();
+};

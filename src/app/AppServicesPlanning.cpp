@@ -1,0 +1,5 @@
+#include "AppServices.h"
+
+void AppServices::buildPlanning(QObject *) {}
+
+void AppServices::wirePlanning() {}
