@@ -1,5 +1,8 @@
 #include "AccountActivationBindings.h"
 
+#include "AppServices.h"
+#include "ServiceOrShared.h"
+
 #include "account/AccountScope.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
@@ -21,7 +24,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-bool AccountActivationBindings::bind(AccountActivation &table)
+bool AccountActivationBindings::bind(AccountActivation &table, const AppServices &services)
 {
     bool allBound = true;
     struct Binder
@@ -36,36 +39,37 @@ bool AccountActivationBindings::bind(AccountActivation &table)
             }
         }
     } a{table, allBound};
+    const AppServices *s = &services;
     table.scopeReader = [] { return AccountScope::userID(); };
-    table.sourceLinked = [] { return CanvasAPIManager::shared()->linkMethod().has_value(); };
+    table.sourceLinked = [s] { return serviceOr(s->coursework)->linkMethod().has_value(); };
 
     // Step 1, whether the account is the one in scope, is read through `scopeReader` above.
     a.bind(QStringLiteral("noteAccount"), [](const QString &) {});
     a.bind(QStringLiteral("accountScope"), [](const QString &id) { AccountScope::setUserID(id); });
-    a.bind(QStringLiteral("ageGate"), [](const QString &) { AgeGate::shared()->activateAccount(); });
-    a.bind(QStringLiteral("habitStore"), [](const QString &id) { HabitStore::shared()->activate(id); });
-    a.bind(QStringLiteral("appState"), [](const QString &id) { MeboAppStateManager::shared()->activateAccount(id); });
-    a.bind(QStringLiteral("screenUsage"), [](const QString &) { ScreenUsageTracker::shared()->activateAccount(); });
-    a.bind(QStringLiteral("nowPlaying"), [](const QString &) { NowPlayingService::shared()->activateAccount(); });
-    a.bind(QStringLiteral("assignmentsSource"), [](const QString &) { CanvasAPIManager::shared()->activateAccount(); });
-    a.bind(QStringLiteral("appBlocking"), [](const QString &) { AppBlockingManager::shared()->activateAccount(); });
-    a.bind(QStringLiteral("adminManager"), [](const QString &) { AdminManager::shared()->activateAccount(); });
-    a.bind(QStringLiteral("workspaceLineup"), [](const QString &) { WorkspaceLineup::shared()->activateAccount(); });
-    a.bind(QStringLiteral("aiClient"), [](const QString &) { AITaskFormatter::shared()->activateAccount(); });
-    a.bind(QStringLiteral("elevenLabsVoice"), [](const QString &) { ElevenLabsVoice::shared()->activateAccount(); });
-    a.bind(QStringLiteral("notesApp"), [](const QString &) { AppleNotesService::shared()->activateAccount(); });
-    a.bind(QStringLiteral("assistantReset"), [](const QString &) {
-        VoiceAssistant::shared()->reset();
+    a.bind(QStringLiteral("ageGate"), [s](const QString &) { serviceOr(s->ageGate)->activateAccount(); });
+    a.bind(QStringLiteral("habitStore"), [s](const QString &id) { serviceOr(s->habits)->activate(id); });
+    a.bind(QStringLiteral("appState"), [s](const QString &id) { serviceOr(s->state)->activateAccount(id); });
+    a.bind(QStringLiteral("screenUsage"), [s](const QString &) { serviceOr(s->screenUsage)->activateAccount(); });
+    a.bind(QStringLiteral("nowPlaying"), [s](const QString &) { serviceOr(s->nowPlaying)->activateAccount(); });
+    a.bind(QStringLiteral("assignmentsSource"), [s](const QString &) { serviceOr(s->coursework)->activateAccount(); });
+    a.bind(QStringLiteral("appBlocking"), [s](const QString &) { serviceOr(s->blocking)->activateAccount(); });
+    a.bind(QStringLiteral("adminManager"), [s](const QString &) { serviceOr(s->admin)->activateAccount(); });
+    a.bind(QStringLiteral("workspaceLineup"), [s](const QString &) { serviceOr(s->lineup)->activateAccount(); });
+    a.bind(QStringLiteral("aiClient"), [s](const QString &) { serviceOr(s->ai)->activateAccount(); });
+    a.bind(QStringLiteral("elevenLabsVoice"), [s](const QString &) { serviceOr(s->voice)->activateAccount(); });
+    a.bind(QStringLiteral("notesApp"), [s](const QString &) { serviceOr(s->notes)->activateAccount(); });
+    a.bind(QStringLiteral("assistantReset"), [s](const QString &) {
+        serviceOr(s->assistant)->reset();
         // The saved conversations are read back here once the history store can load them.
     });
     // No hold-to-talk key is watched on this computer yet: the step has nothing to start.
     a.bind(QStringLiteral("assistantHotkey"), [](const QString &) {});
-    a.bind(QStringLiteral("digestReset"), [](const QString &) { AIDigestStore::shared()->reset(); });
+    a.bind(QStringLiteral("digestReset"), [s](const QString &) { serviceOr(s->digests)->reset(); });
     // Not awaited and not kept: a slow or failed load never holds the window on the loader.
-    a.bind(QStringLiteral("assignmentsRefresh"), [](const QString &) {
-        QTimer::singleShot(0, CanvasAPIManager::shared(), [] { CanvasAPIManager::shared()->refresh(); });
+    a.bind(QStringLiteral("assignmentsRefresh"), [s](const QString &) {
+        QTimer::singleShot(0, serviceOr(s->coursework), [s] { serviceOr(s->coursework)->refresh(); });
     });
     // "markActivated" is the gate's own step.
-    a.bind(QStringLiteral("feedbackManager"), [](const QString &) { FeedbackManager::shared()->activateAccount(); });
+    a.bind(QStringLiteral("feedbackManager"), [s](const QString &) { serviceOr(s->feedback)->activateAccount(); });
     return allBound;
 }

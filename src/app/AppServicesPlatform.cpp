@@ -58,5 +58,4 @@ void AppServices::buildPlatform(QObject *owner)
     sessionEvents = new LogindSessionEvents(owner);
     SessionEvents::setShared(sessionEvents);
     chime = new AudioChimePlayer(owner);
-    ChimePlayer::setShared(chime);
 }

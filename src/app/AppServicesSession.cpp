@@ -3,26 +3,44 @@
 #include "AccountActivationBindings.h"
 #include "AccountTeardownBindings.h"
 #include "account/AuthManager.h"
+#include "ai/AITaskFormatter.h"
+#include "coursework/CanvasAPIManager.h"
+#include "guards/SessionGuards.h"
+#include "habits/HabitStore.h"
 #include "home/AuthGateModel.h"
+#include "screentime/NowPlayingService.h"
+#include "screentime/ScreenUsageTracker.h"
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 #include "session/QuitController.h"
 #include "settings/AppUpdater.h"
-#include "guards/SessionGuards.h"
+#include "shield/CheckInWindowManager.h"
+#include "shield/VideoCheckManager.h"
 #include "signin/AgeGate.h"
+#include "AudioChimePlayer.h"
+#include "ServiceOrShared.h"
+#include "calendar/AppleCalendarBridge.h"
+#include "shield/AppBlockingManager.h"
+#include "shield/FocusModeManager.h"
 
 void AppServices::buildSession(QObject *owner)
 {
-    state = MeboAppStateManager::shared();
-    commands = AppCommands::shared();
-    guards = SessionGuards::shared();
-    quit = new QuitController(state, owner);
-    QuitController::setShared(quit);
+    state = new MeboAppStateManager({clock, prefs, serviceOr(blocking), serviceOr(focusMode), serviceOr(checkIns),
+                                     serviceOr(videoChecks), serviceOr(habits), serviceOr(calendar), serviceOr(auth),
+                                     serviceOr(ai), serviceOr(coursework), chime},
+                                    owner);
+    MeboAppStateManager::setShared(state);
+    quit = new QuitController({state, serviceOr(focusMode), sessionEvents, serviceOr(screenUsage), serviceOr(nowPlaying)},
+                              owner);
+    commands = new AppCommands(state, quit, owner);
+    AppCommands::setShared(commands);
+    guards = new SessionGuards(state, owner);
+    SessionGuards::setShared(guards);
 
     // The root gate follows the account from launch, window or not: a start at login activates
     // the restored account while the window stays closed.
-    gate = new AuthGateModel(auth, AgeGate::shared(), owner);
-    AccountActivationBindings::bind(gate->activation());
+    gate = new AuthGateModel(serviceOr(auth), serviceOr(ageGate), owner);
+    AccountActivationBindings::bind(gate->activation(), *this);
     gate->startUpdater = [u = updater] { u->start(); };
     AuthGateModel::setShared(gate);
 }
@@ -30,5 +48,5 @@ void AppServices::buildSession(QObject *owner)
 void AppServices::wireSession()
 {
     // A deleted account's data on this computer goes in the teardown's order.
-    AccountTeardownBindings::bind(auth->teardown());
+    AccountTeardownBindings::bind(serviceOr(auth)->teardown(), *this);
 }

@@ -12,8 +12,8 @@
 #include <QScreen>
 #include <QTimer>
 
-CheckInPanels::CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, QObject *parent)
-    : QObject(parent), m_engines(engines), m_manager(manager)
+CheckInPanels::CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, MotionPreference *motion, QObject *parent)
+    : QObject(parent), m_engines(engines), m_manager(manager), m_motion(motion)
 {
     manager->setScreenAvailable([] { return QGuiApplication::primaryScreen() != nullptr; });
     connect(manager, &CheckInWindowManager::promptShown, this, &CheckInPanels::show);
@@ -87,7 +87,7 @@ void CheckInPanels::show()
     if (!ensureWindows())
         return;
     watch(QGuiApplication::primaryScreen());
-    m_aurora->setProperty("reduceMotion", MotionPreference::shared()->reduceMotion());
+    m_aurora->setProperty("reduceMotion", m_motion && m_motion->reduceMotion());
     if (!place())
         return;
     // The glow goes up first, so the prompt lies above it.

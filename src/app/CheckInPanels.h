@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class CheckInWindowManager;
+class MotionPreference;
 class QmlEngineHost;
 class QQuickWindow;
 class QScreen;
@@ -18,7 +19,8 @@ class CheckInPanels : public QObject
     Q_OBJECT
 
 public:
-    CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, QObject *parent = nullptr);
+    // The glow stays still when `motion` asks for reduced motion.
+    CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, MotionPreference *motion, QObject *parent = nullptr);
     ~CheckInPanels() override;
 
     QQuickWindow *promptWindow() const { return m_prompt; }
@@ -38,6 +40,7 @@ private:
 
     QmlEngineHost *m_engines;
     QPointer<CheckInWindowManager> m_manager;
+    QPointer<MotionPreference> m_motion;
     QPointer<QQuickWindow> m_prompt;
     QPointer<QQuickWindow> m_aurora;
     QList<QMetaObject::Connection> m_screenWatch;

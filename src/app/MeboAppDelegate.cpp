@@ -1,5 +1,8 @@
 #include "MeboAppDelegate.h"
 
+#include "AppServices.h"
+#include "ServiceOrShared.h"
+
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
@@ -13,15 +16,15 @@
 #include <QPointer>
 #include <QTimer>
 
-MeboAppDelegate::MeboAppDelegate(QuitController *quit, QObject *parent)
-    : QObject(parent), m_quit(quit)
+MeboAppDelegate::MeboAppDelegate(const AppServices &services, QObject *parent)
+    : QObject(parent), m_services(services)
 {
 }
 
 void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
 {
-    QPointer<QuitController> quit(m_quit);
-    const bool watching = SessionEvents::shared()->watchPowerOff([quit] {
+    QPointer<QuitController> quit(m_services.quit);
+    const bool watching = m_services.sessionEvents->watchPowerOff([quit] {
         if (quit)
             quit->powerOffRequested();
     });
@@ -29,13 +32,13 @@ void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
         qWarning("MeboAppDelegate: power-off cannot be watched here (no system bus or logind)");
 
     // Saves killed half-way leave temporary files; clear them off the GUI thread.
-    Worker::background().post([data = DataFolder::path(), config = QFileInfo(Preferences::standard()->path()).absolutePath()] {
+    Worker::background().post([data = DataFolder::path(), config = QFileInfo(m_services.prefs->path()).absolutePath()] {
         JsonFile::removeStaleTemporaries(data);
         JsonFile::removeStaleTemporaries(config);
     });
 
-    ScreenUsageTracker::shared()->start();
-    NowPlayingService::shared()->start();
+    serviceOr(m_services.screenUsage)->start();
+    serviceOr(m_services.nowPlaying)->start();
 
     // A start at login keeps the window hidden until the user opens it from the tray.
     if (!launchedAsLoginItem) {

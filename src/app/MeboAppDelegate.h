@@ -3,7 +3,7 @@
 #include <QObject>
 #include <functional>
 
-class QuitController;
+struct AppServices;
 
 // Launch work the window cannot do itself: the power-off watch, the process-wide monitors,
 // and whether the window comes forward (not for a start at login).
@@ -11,7 +11,9 @@ class MeboAppDelegate : public QObject
 {
     Q_OBJECT
 public:
-    explicit MeboAppDelegate(QuitController *quit, QObject *parent = nullptr);
+    // Reads the quit rules, the session events, the preferences and the monitors from `services`,
+    // which outlives it.
+    explicit MeboAppDelegate(const AppServices &services, QObject *parent = nullptr);
 
     // Shows the main window; installed by the application.
     std::function<void()> showWindow;
@@ -21,5 +23,5 @@ public:
     static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
 
 private:
-    QuitController *m_quit;
+    const AppServices &m_services;
 };

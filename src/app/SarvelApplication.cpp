@@ -20,6 +20,7 @@
 #include "MeboAppDelegate.h"
 #include "QmlEngineHost.h"
 #include "habits/HabitReminders.h"
+#include "ServiceOrShared.h"
 #include "SingleInstance.h"
 #include "TimerCensus.h"
 #include "TrayController.h"
@@ -225,9 +226,9 @@ int SarvelApplication::run(int argc, char *argv[])
         if (m == "activate")
             sarvel.showMainWindow();
         else if (m.startsWith("sarvel://") || GoogleClassroom::isCallback(QString::fromUtf8(m)))
-            WebAuthSession::shared()->handleCallback(QUrl::fromEncoded(m));
+            sarvel.services().webAuth->handleCallback(QUrl::fromEncoded(m));
         else if (m == "quit")
-            QuitController::shared()->requestQuit();
+            sarvel.services().quit->requestQuit();
     });
     if (!sarvel.start(!loginItem))
         return 1;
@@ -239,11 +240,8 @@ SarvelApplication::SarvelApplication(QObject *parent) : QObject(parent) {}
 SarvelApplication::~SarvelApplication()
 {
     AppQuit::setTerminateHandler(nullptr);
-    if (AuthGateModel::shared() && AuthGateModel::shared()->parent() == this)
+    if (m_services.gate)
         AuthGateModel::setShared(nullptr);
-    if (QuitController::shared() == m_quit)
-        QuitController::setShared(nullptr);
-    ChimePlayer::setShared(nullptr);
     SessionEvents::setShared(nullptr);
     // Windows made from the engine go before it.
     delete m_checkInPanels;
@@ -272,13 +270,13 @@ void SarvelApplication::wireServices()
         m_quit->sessionEndAnnounced();
     }, Qt::DirectConnection);
     qApp->installEventFilter(this);
-    AppQuit::setTerminateHandler([] {
-        if (QuitController *quit = QuitController::shared())
+    AppQuit::setTerminateHandler([quit = QPointer<QuitController>(m_quit)] {
+        if (quit)
             quit->requestQuit();
     });
     connect(qApp, &QCoreApplication::aboutToQuit, m_quit, &QuitController::willTerminate);
 
-    m_delegate = new MeboAppDelegate(m_quit, this);
+    m_delegate = new MeboAppDelegate(m_services, this);
     m_delegate->showWindow = [this] { showMainWindow(); };
 
     AuthGateModel *gate = m_services.gate;
@@ -323,9 +321,9 @@ bool SarvelApplication::start(bool showWindow)
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
         return engine;
     });
-    m_videoCheck = new VideoCheckWindow(m_views, VideoCheckManager::shared());
-    m_turnstileCheck = new TurnstileCheckWindow(m_views, TurnstileGate::shared());
-    m_checkInPanels = new CheckInPanels(m_views, CheckInWindowManager::shared());
+    m_videoCheck = new VideoCheckWindow(m_views, serviceOr(m_services.videoChecks));
+    m_turnstileCheck = new TurnstileCheckWindow(m_views, serviceOr(m_services.turnstile));
+    m_checkInPanels = new CheckInPanels(m_views, serviceOr(m_services.checkIns), m_services.motion);
     createTray();
     // A start at login builds no window until the user opens it from the tray.
     if (showWindow && !buildMainWindow())
@@ -360,8 +358,8 @@ bool SarvelApplication::buildMainWindow()
     // again when it is next opened.
     connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
         if (visible) {
-            MeboAppStateManager::shared()->setSelectedTab(QStringLiteral("dashboard"));
-            SessionGuards::shared()->windowShown();
+            m_services.state->setSelectedTab(QStringLiteral("dashboard"));
+            m_services.guards->windowShown();
             return;
         }
         QTimer::singleShot(0, this, &SarvelApplication::destroyMainWindowIfClosed);
@@ -435,8 +433,8 @@ void SarvelApplication::createTray()
     auto *menu = new QMenu();
     menu->addAction(QStringLiteral("Open Sarvel"), this, &SarvelApplication::showMainWindow);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Quit Sarvel"), this, [] { QuitController::shared()->requestQuit(); });
-    auto *state = MeboAppStateManager::shared();
+    menu->addAction(QStringLiteral("Quit Sarvel"), m_quit, &QuitController::requestQuit);
+    auto *state = m_services.state;
     m_tray = new TrayController([state] {
         MenuBarTimer::Snapshot s;
         s.isTimerActive = state->isTimerActive();
@@ -451,7 +449,7 @@ void SarvelApplication::createTray()
     connect(state, &MeboAppStateManager::isGoalDefinedChanged, m_tray, &TrayController::refresh);
     connect(state, &MeboAppStateManager::timerSecondsRemainingChanged, m_tray, &TrayController::refresh);
     connect(state, &MeboAppStateManager::timerTotalSecondsChanged, m_tray, &TrayController::refresh);
-    DesktopAnimationSetting::ensureWatching(MotionPreference::shared());
+    DesktopAnimationSetting::ensureWatching(m_services.motion);
     if (auto *desktop = DesktopAnimationSetting::instance()) {
         m_tray->setDarkPanel(desktop->darkPanel());
         connect(desktop, &DesktopAnimationSetting::darkPanelChanged, m_tray, [this, desktop] { m_tray->setDarkPanel(desktop->darkPanel()); });
@@ -510,10 +508,10 @@ void SarvelApplication::installSignalHandlers()
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [] {
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
         char c;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
-        QuitController::shared()->terminationRequested();
+        m_quit->terminationRequested();
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerminationSignal;

@@ -38,6 +38,7 @@ public:
     void toggleTrayPanel();
 
     QQuickWindow *trayPanel() const { return m_trayPanel; }
+    const AppServices &services() const { return m_services; }
     QmlEngineHost *views() const { return m_views; }
 
 protected:

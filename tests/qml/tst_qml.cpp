@@ -1,4 +1,5 @@
 #include "AnimationClock.h"
+#include "SharedAppState.h"
 #include "TestEnvironment.h"
 
 #include "habits/HabitStore.h"
@@ -39,6 +40,10 @@ public:
     Setup() { TestEnvironment::isolateProcess(); }
 
 public slots:
+    // The session services the views reach, for the whole run, as the application shares them.
+    void applicationAvailable() { m_session = std::make_unique<SharedSession>(stateServices(Clock::system())); }
+    void cleanupTestCase() { m_session.reset(); }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
@@ -51,6 +56,7 @@ public slots:
 private:
     AnimationClock m_clock;
     TestSupport m_support;
+    std::unique_ptr<SharedSession> m_session;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(sarvel_qml, Setup)

@@ -3,6 +3,7 @@
 #include "../core/account/AuthFixture.h"
 
 #include "AccountTeardownBindings.h"
+#include "AppServices.h"
 #include "FakeNotifier.h"
 
 #include "account/AccountScope.h"
@@ -17,7 +18,8 @@
 TEST(AccountTeardownBindings, EveryStepOfTheTableIsBound)
 {
     AccountTeardown teardown;
-    EXPECT_TRUE(AccountTeardownBindings::bind(teardown)) << "a binding names no step";
+    const AppServices services;
+    EXPECT_TRUE(AccountTeardownBindings::bind(teardown, services)) << "a binding names no step";
     for (const AccountTeardown::Step &step : AccountTeardown::table())
         EXPECT_TRUE(teardown.isBound(QString::fromLatin1(step.name))) << step.number << " " << step.name;
 }
@@ -54,7 +56,8 @@ TEST_F(AccountTeardownBindingsTest, DeletionTeardownForgetsTheAccountsItems)
 
     // Every step but those of the services with their own fixtures, through the deletion itself:
     // what it reports done is done in the keyring too.
-    AccountTeardownBindings::bind(auth->teardown());
+    const AppServices services;
+    AccountTeardownBindings::bind(auth->teardown(), services);
     auth->teardown().bind("session state", {});
     auth->teardown().bind("habits", {});
     server.on("POST", "/functions/v1/delete-account", {200, "{}"});

@@ -6,9 +6,11 @@
 #include "TestEnvironment.h"
 
 #include "guards/CheckInGeometry.h"
+#include "design/MotionPreference.h"
 #include "guards/SessionGuards.h"
 #include "session/MeboAppStateManager.h"
 #include "shield/CheckInWindowManager.h"
+#include "StateServices.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -30,7 +32,7 @@ protected:
         AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
         checkIns = std::make_unique<CheckInWindowManager>();
         CheckInWindowManager::setShared(checkIns.get());
-        state = std::make_unique<MeboAppStateManager>(&clock);
+        state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
         MeboAppStateManager::setShared(state.get());
         guards = std::make_unique<SessionGuards>(state.get());
         SessionGuards::setShared(guards.get());
@@ -69,7 +71,7 @@ protected:
 
 TEST_F(CheckInPanelsTest, PanelsHangFromTheMainScreenAndLeaveNothingBehind)
 {
-    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get());
+    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get(), MotionPreference::shared());
     EXPECT_FALSE(panels->promptWindow()); // nothing is built before the first check-in
     state->startFocus("Essay intro", 25, false);
     checkIns->present();
@@ -124,7 +126,7 @@ TEST_F(CheckInPanelsTest, PanelsHangFromTheMainScreenAndLeaveNothingBehind)
 
 TEST_F(CheckInPanelsTest, TheSliderStartsAtTheLastAnswerAndSubmitsThroughTheManager)
 {
-    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get());
+    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get(), MotionPreference::shared());
     state->startFocus("Essay intro", 60, false);
     checkIns->present();
     auto *prompt = panels->promptWindow()->findChild<QQuickItem *>(QStringLiteral("checkInPrompt"));
@@ -241,7 +243,7 @@ Rectangle {
 
 TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
 {
-    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get());
+    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get(), MotionPreference::shared());
     state->startFocus("Essay intro", 60, false);
     checkIns->present();
     QQuickWindow *window = panels->promptWindow();

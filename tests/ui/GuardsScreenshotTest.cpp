@@ -2,6 +2,7 @@
 
 #include "guards/SessionGuards.h"
 #include "session/MeboAppStateManager.h"
+#include "StateServices.h"
 
 // The guards drawn over a running session: the gate and the celebration. Under Xvfb the
 // pictures are kept where SARVEL_GUARDS_SHOT_DIR points.
@@ -13,7 +14,7 @@ protected:
     void SetUp() override
     {
         ScreenshotTest::SetUp();
-        state = std::make_unique<MeboAppStateManager>(&clock);
+        state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
         MeboAppStateManager::setShared(state.get());
         guards = std::make_unique<SessionGuards>(state.get());
         SessionGuards::setShared(guards.get());

@@ -5,6 +5,7 @@
 // SARVEL_HOME_SHOT_DIR points.
 #include "FakeAuthManager.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
@@ -31,6 +32,11 @@ protected:
             return;
         AuthManager::setShared(&auth);
         AgeGate::setShared(&ageGate);
+        {
+            auto services = stateServices(Clock::system());
+            services.auth = &auth;
+            session = std::make_unique<SharedSession>(services);
+        }
         gate = std::make_unique<AuthGateModel>(&auth, &ageGate);
         gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { AccountScope::setUserID(id); });
         AuthGateModel::setShared(gate.get());
@@ -47,6 +53,7 @@ protected:
         AuthGateModel::setShared(nullptr);
         gate.reset();
         AgeGate::setShared(nullptr);
+        session.reset();
         AuthManager::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
         ScreenshotTest::TearDown();
@@ -69,6 +76,7 @@ protected:
     FakeAuthManager auth;
     AgeGate ageGate;
     std::unique_ptr<AuthGateModel> gate;
+    std::unique_ptr<SharedSession> session;
 };
 
 TEST_F(HomeScreens, GateScreens)

@@ -8,6 +8,7 @@
 #include "FakeLoginItem.h"
 #include "FakeMediaPlayers.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
@@ -41,6 +42,11 @@ protected:
         AccountScope::setUserID(QStringLiteral("user-1"));
         auth.setPhase(AuthPhase::signedIn(AuthUser{QStringLiteral("user-1"), QStringLiteral("ada@example.org"), std::nullopt}));
         AuthManager::setShared(&auth);
+        {
+            auto services = stateServices(Clock::system());
+            services.auth = &auth;
+            session = std::make_unique<SharedSession>(services);
+        }
         MeboAppStateManager::shared()->setDisplayName(QStringLiteral("Ada"));
         // Open at login waits for the desktop's approval, so its hint shows.
         loginItem.current = LoginItem::Status::RequiresApproval;
@@ -68,6 +74,7 @@ protected:
         nowPlaying.reset();
         LaunchAtLogin::setShared(nullptr);
         login.reset();
+        session.reset();
         AuthManager::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
         ScreenshotTest::TearDown();
@@ -108,6 +115,7 @@ protected:
     FakeAuthManager auth;
     FakeLoginItem loginItem;
     std::unique_ptr<LaunchAtLogin> login;
+    std::unique_ptr<SharedSession> session;
     FakeMediaPlayers players;
     std::unique_ptr<NowPlayingService> nowPlaying;
 };

@@ -3,6 +3,7 @@
 // SARVEL_SETUP_SHOT_DIR points.
 #include "FakeWorkspace.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 
 #include "session/MeboAppStateManager.h"
 #include "setup/SessionSetupModel.h"
@@ -23,6 +24,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
+        session = std::make_unique<SharedSession>(stateServices(Clock::system()));
         const QString apps = root() + "/applications";
         QDir().mkpath(apps);
         for (const auto &[id, name, icon] : {std::tuple{"google-chrome", "Google Chrome", "web-browser"},
@@ -53,6 +55,7 @@ protected:
         MeboAppStateManager::shared()->setIsSessionSetupPresented(false);
         WorkspaceLineup::setShared(nullptr);
         Workspace::setShared(nullptr);
+        session.reset();
         ScreenshotTest::TearDown();
     }
     void load(const QByteArray &body, int height = 720) { ScreenshotTest::load(body, {1100, height}); }
@@ -71,6 +74,7 @@ protected:
 
     FakeWorkspace workspace;
     std::unique_ptr<WorkspaceLineup> lineup;
+    std::unique_ptr<SharedSession> session;
 };
 
 TEST_F(SetupScreens, Card)

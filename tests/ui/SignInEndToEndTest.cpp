@@ -4,11 +4,13 @@
 // gate's choice and the account's activation, the welcome receipt over the dashboard, and the
 // sign-in screen again after signing out. Run by the "signin_end_to_end_xvfb" test.
 #include "AccountActivationBindings.h"
+#include "AppServices.h"
 #include "AppFont.h"
 #include "AppIconProvider.h"
 #include "DevBackend.h"
 #include "FakeSecretStore.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
@@ -76,8 +78,13 @@ protected:
         AuthManager::setShared(auth.get());
         ageGate = std::make_unique<AgeGate>();
         AgeGate::setShared(ageGate.get());
+        {
+            auto services = stateServices(Clock::system());
+            services.auth = auth.get();
+            session = std::make_unique<SharedSession>(services);
+        }
         gate = std::make_unique<AuthGateModel>(auth.get(), ageGate.get());
-        AccountActivationBindings::bind(gate->activation());
+        AccountActivationBindings::bind(gate->activation(), services);
         AuthGateModel::setShared(gate.get());
         gate->start();
         auth->start();
@@ -92,6 +99,7 @@ protected:
         gate.reset();
         AgeGate::setShared(nullptr);
         ageGate.reset();
+        session.reset();
         AuthManager::setShared(nullptr);
         auth.reset();
         AccountScope::setUserID(std::nullopt);
@@ -195,6 +203,9 @@ protected:
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<AgeGate> ageGate;
     std::unique_ptr<AuthGateModel> gate;
+    std::unique_ptr<SharedSession> session;
+    // Empty: the activation reaches the services this test shares.
+    const AppServices services;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
 };

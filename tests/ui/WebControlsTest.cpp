@@ -1,5 +1,6 @@
 #include "AssetGateScope.h"
 #include "ReactBitsHost.h"
+#include "StateServices.h"
 #include "web/ReactBitsPage.h"
 #include "WebControlModels.h"
 #include "WebImageData.h"
@@ -54,7 +55,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 TEST(WebControls, PickerTintFollowsTheSelectedTabUnlessATabIsGiven)
 {
     AccentTable accents;
-    MeboAppStateManager state;
+    MeboAppStateManager state(stateServices(Clock::system()));
     state.setSelectedTab("dashboard");
     JellyRadioPickerModel picker;
     picker.setState(&state);
@@ -75,7 +76,7 @@ TEST(WebControls, PickerTintFollowsTheSelectedTabUnlessATabIsGiven)
 
 TEST(WebControls, PickerTakesChoicesAndSizeReportsFromItsPage)
 {
-    MeboAppStateManager state;
+    MeboAppStateManager state(stateServices(Clock::system()));
     JellyRadioPickerModel picker;
     picker.setState(&state);
     EXPECT_EQ(picker.size(), QSizeF(900, 48));

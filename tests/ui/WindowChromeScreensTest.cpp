@@ -2,6 +2,7 @@
 // tray panel, drawn on a real X server. Run by the "window_chrome_screens_xvfb" test; skipped in
 // the plain offscreen run. The pictures are kept where SARVEL_CHROME_SHOT_DIR points.
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
@@ -13,6 +14,21 @@ class WindowChromeScreens : public ScreenshotTest
 {
 protected:
     WindowChromeScreens() : ScreenshotTest("SARVEL_CHROME_SHOTS", "SARVEL_CHROME_SHOT_DIR") {}
+
+    void SetUp() override
+    {
+        ScreenshotTest::SetUp();
+        if (running())
+            session = std::make_unique<SharedSession>(stateServices(Clock::system()));
+    }
+    void TearDown() override
+    {
+        if (!running())
+            return;
+        closeScene();
+        session.reset();
+        ScreenshotTest::TearDown();
+    }
 
     void loadChrome(QSize size)
     {
@@ -48,6 +64,8 @@ protected:
         const int looked = ((r.width() + 1) / 2) * ((r.height() + 1) / 2);
         return looked > 0 && lightPixels(shot, r) * 10 < looked;
     }
+
+    std::unique_ptr<SharedSession> session;
 };
 
 TEST_F(WindowChromeScreens, EveryMenuKeyActsThroughTheRealKeyboard)
@@ -74,13 +92,10 @@ TEST_F(WindowChromeScreens, EveryMenuKeyActsThroughTheRealKeyboard)
 TEST_F(WindowChromeScreens, CtrlQQuitsThroughTheQuitRules)
 {
     loadChrome({1140, 740});
-    QuitController quit(MeboAppStateManager::shared());
     int terminated = 0;
-    quit.terminate = [&] { ++terminated; };
-    QuitController::setShared(&quit);
+    session->quit.terminate = [&] { ++terminated; };
     press(QStringLiteral("ctrl+q"));
     EXPECT_TRUE(settleUntil([&] { return terminated == 1; }, 3000));
-    QuitController::setShared(nullptr);
 }
 
 TEST_F(WindowChromeScreens, MenusInTheAppsOwnDarkLookWithNothingCut)

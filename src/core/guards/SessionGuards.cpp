@@ -56,8 +56,7 @@ SessionGuards::SessionGuards(MeboAppStateManager *state, QObject *parent)
 
 SessionGuards *SessionGuards::shared()
 {
-    if (!g_shared)
-        g_shared = new SessionGuards(MeboAppStateManager::shared());
+    Q_ASSERT_X(g_shared, "SessionGuards::shared", "the application sets the guards before the views ask for them");
     return g_shared;
 }
 

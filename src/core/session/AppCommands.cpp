@@ -13,16 +13,15 @@ QVariantMap entry(const QString &id, const QString &menu, const QString &title, 
 }
 } // namespace
 
-AppCommands::AppCommands(MeboAppStateManager *state, QObject *parent)
-    : QObject(parent), m_state(state)
+AppCommands::AppCommands(MeboAppStateManager *state, QuitController *quit, QObject *parent)
+    : QObject(parent), m_state(state), m_quit(quit)
 {
     connect(m_state, &MeboAppStateManager::isTimerActiveChanged, this, &AppCommands::commandsChanged);
 }
 
 AppCommands *AppCommands::shared()
 {
-    if (!g_shared)
-        g_shared = new AppCommands(MeboAppStateManager::shared());
+    Q_ASSERT_X(g_shared, "AppCommands::shared", "the application sets the commands before the views ask for them");
     return g_shared;
 }
 
@@ -75,8 +74,8 @@ void AppCommands::trigger(const QString &id)
         m_state->addNote();
     } else if (id == QLatin1String("file.quit")) {
         // The same rules as every other way to quit: the commitment gate, Do Not Disturb.
-        if (QuitController *quit = QuitController::shared())
-            quit->requestQuit();
+        if (m_quit)
+            m_quit->requestQuit();
     } else if (id == QLatin1String("focus.toggleTimer")) {
         m_state->toggleTimer();
     } else if (id == QLatin1String("focus.toggleShield")) {

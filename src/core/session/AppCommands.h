@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 
 class MeboAppStateManager;
+class QuitController;
 
 // The application's menu commands: titles, keys and actions, all acting on the session state.
 class AppCommands : public QObject
@@ -14,8 +16,10 @@ class AppCommands : public QObject
     Q_PROPERTY(QStringList menus READ menus CONSTANT)
 
 public:
-    explicit AppCommands(MeboAppStateManager *state, QObject *parent = nullptr);
+    // Quit goes through `quit`, with every other way to quit; none leaves it inert.
+    AppCommands(MeboAppStateManager *state, QuitController *quit, QObject *parent = nullptr);
 
+    // The application's instance, for the views.
     static AppCommands *shared();
     static void setShared(AppCommands *instance);
 
@@ -29,4 +33,5 @@ signals:
 
 private:
     MeboAppStateManager *m_state;
+    QPointer<QuitController> m_quit;
 };

@@ -7,8 +7,6 @@
 #include <numbers>
 
 namespace {
-ChimePlayer *g_player = nullptr;
-
 void appendU32(QByteArray &b, quint32 v)
 {
     char d[4];
@@ -23,16 +21,6 @@ void appendU16(QByteArray &b, quint16 v)
     b.append(d, 2);
 }
 } // namespace
-
-ChimePlayer *ChimePlayer::shared()
-{
-    return g_player;
-}
-
-void ChimePlayer::setShared(ChimePlayer *player)
-{
-    g_player = player;
-}
 
 namespace FocusSound {
 
@@ -128,9 +116,8 @@ std::optional<QByteArray> wav(const QVector<float> &samples)
     return b;
 }
 
-void playOn()
+void playOn(ChimePlayer *player)
 {
-    ChimePlayer *player = ChimePlayer::shared();
     if (!player)
         return;
     const auto bytes = wav(samples());

@@ -4,7 +4,7 @@
 #include <QVector>
 #include <optional>
 
-// Plays WAV bytes from memory. The process installs a real audio output; until then (and
+// Plays WAV bytes from memory. The process hands in a real audio output; without one (and
 // without an audio device) chimes are silent.
 class ChimePlayer
 {
@@ -12,9 +12,6 @@ public:
     virtual ~ChimePlayer() = default;
     // Plays the bytes once at the volume (0 to 1), replacing any chime still playing.
     virtual void play(const QByteArray &wav, double volume) = 0;
-
-    static ChimePlayer *shared();
-    static void setShared(ChimePlayer *player);
 };
 
 // The start chime, synthesised each time: a rising filtered rush of noise, then two bell-like
@@ -26,6 +23,7 @@ constexpr int sampleRate = 44100;
 QVector<float> samples();
 // A 16-bit mono PCM WAV file of the samples; none for an empty list.
 std::optional<QByteArray> wav(const QVector<float> &samples);
-void playOn();
+// Plays the chime on `player`; none plays nothing.
+void playOn(ChimePlayer *player);
 
 } // namespace FocusSound

@@ -11,7 +11,10 @@ namespace {
 const QString kKind = QStringLiteral("milestones");
 }
 
-FocusSteps::FocusSteps(const SessionFiles *files, QObject *parent) : QObject(parent), m_files(files) {}
+FocusSteps::FocusSteps(const SessionFiles *files, AITaskFormatter *ai, const CanvasAPIManager *coursework, QObject *parent)
+    : QObject(parent), m_files(files), m_ai(ai), m_coursework(coursework)
+{
+}
 
 FocusSteps::~FocusSteps() = default;
 
@@ -88,22 +91,29 @@ void FocusSteps::create(const QString &goal, qint64 minutes, const std::optional
     setMilestones({});
     setIsCreating(true);
     AITaskFormatter::Context context;
-    context.upcomingAssignments = CanvasAPIManager::shared()->assignments();
+    if (m_coursework)
+        context.upcomingAssignments = m_coursework->assignments();
     context.sessionMinutes = minutes;
     context.workspaceApp = workspaceApp;
     setNote(QString());
 
     const quint64 request = ++generation;
     m_request = request;
+    // With no AI to ask, the steps are planned by time at once.
+    if (!m_ai) {
+        land(request, planned(goal, minutes), QString());
+        return;
+    }
     QPointer<FocusSteps> self(this);
-    m_handle = AITaskFormatter::shared()->milestones(goal, context, [self, request, goal, minutes](const AITaskFormatter::MilestonesResult &result) {
+    QPointer<AITaskFormatter> ai(m_ai);
+    m_handle = m_ai->milestones(goal, context, [self, ai, request, goal, minutes](const AITaskFormatter::MilestonesResult &result) {
         if (!self)
             return;
         QStringList texts;
         QString note;
         if (const auto *steps = std::get_if<QStringList>(&result)) {
             texts = *steps;
-            if (const auto p = AITaskFormatter::shared()->provider())
+            if (const auto p = ai ? ai->provider() : std::nullopt)
                 note = QStringLiteral("Written by ") + AITaskFormatter::providerName(*p) + QStringLiteral(" for your goal.");
         } else {
             const auto &error = std::get<AITaskFormatter::FormatterError>(result);

@@ -7,6 +7,8 @@
 #include <optional>
 
 class AIRequestHandle;
+class AITaskFormatter;
+class CanvasAPIManager;
 class SessionFiles;
 
 // The steps of the session's goal: written by the AI for a new session (planned by time when
@@ -16,7 +18,9 @@ class FocusSteps : public QObject
     Q_OBJECT
 
 public:
-    explicit FocusSteps(const SessionFiles *files, QObject *parent = nullptr);
+    // The steps are asked of `ai` (none plans them by time), with the assignments `coursework`
+    // knows as context.
+    FocusSteps(const SessionFiles *files, AITaskFormatter *ai, const CanvasAPIManager *coursework, QObject *parent = nullptr);
     ~FocusSteps() override;
 
     const QList<MeboMilestone> &list() const { return m_milestones; }
@@ -51,6 +55,8 @@ private:
     void save() const;
 
     const SessionFiles *m_files;
+    AITaskFormatter *m_ai;
+    const CanvasAPIManager *m_coursework;
     QList<MeboMilestone> m_milestones;
     bool m_isCreating = false;
     QString m_note;

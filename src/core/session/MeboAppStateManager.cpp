@@ -73,10 +73,10 @@ bool changes(T &field, const T &value)
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-MeboAppStateManager::MeboAppStateManager(Clock *clock, QObject *parent)
-    : QObject(parent), m_clock(clock)
+MeboAppStateManager::MeboAppStateManager(const Services &services, QObject *parent)
+    : QObject(parent), m_services(services), m_clock(services.clock)
 {
-    Preferences *prefs = Preferences::standard();
+    Preferences *prefs = m_services.prefs;
     m_isAdaptiveTimeOn = prefs->boolValue(kAdaptiveTimeKey, false);
     const QVariant commitment = prefs->value(kCommitmentModeKey);
     m_isCommitmentModeOn = commitment.typeId() == QMetaType::Bool ? commitment.toBool() : true;
@@ -98,15 +98,16 @@ MeboAppStateManager::MeboAppStateManager(Clock *clock, QObject *parent)
     connect(&m_notes, &ProjectNotes::selectedIdChanged, this, &MeboAppStateManager::selectedNoteIdChanged);
 
     QPointer<MeboAppStateManager> self(this);
-    AppBlockingManager::shared()->onBlock = [self](int count) {
+    m_services.shield->onBlock = [self](int count) {
         if (self)
             self->recordDistractions(count);
     };
-    AppBlockingManager::shared()->onYouTubeBlocked = [](const QString &url) {
-        VideoCheckManager::shared()->present(url);
+    m_services.shield->onYouTubeBlocked = [videoChecks = QPointer<VideoCheckManager>(m_services.videoChecks)](const QString &url) {
+        if (videoChecks)
+            videoChecks->present(url);
     };
 
-    connect(HabitStore::shared(), &HabitStore::habitsChanged, this, [this] {
+    connect(m_services.habits, &HabitStore::habitsChanged, this, [this] {
         m_momentum.forgetHabits();
         publishDerived();
     });
@@ -122,8 +123,7 @@ MeboAppStateManager::~MeboAppStateManager()
 
 MeboAppStateManager *MeboAppStateManager::shared()
 {
-    if (!g_shared)
-        g_shared = new MeboAppStateManager();
+    Q_ASSERT_X(g_shared, "MeboAppStateManager::shared", "the application sets the state before the views ask for it");
     return g_shared;
 }
 
@@ -207,7 +207,7 @@ void MeboAppStateManager::setIsAdaptiveTimeOn(bool on)
     const bool changed = on != m_isAdaptiveTimeOn;
     m_isAdaptiveTimeOn = on;
     // Shared by every account of the user, so no account suffix.
-    Preferences::standard()->setValue(kAdaptiveTimeKey, on);
+    m_services.prefs->setValue(kAdaptiveTimeKey, on);
     if (changed)
         emit isAdaptiveTimeOnChanged();
 }
@@ -216,7 +216,7 @@ void MeboAppStateManager::setIsCommitmentModeOn(bool on)
 {
     const bool changed = on != m_isCommitmentModeOn;
     m_isCommitmentModeOn = on;
-    Preferences::standard()->setValue(kCommitmentModeKey, on);
+    m_services.prefs->setValue(kCommitmentModeKey, on);
     if (changed)
         emit isCommitmentModeOnChanged();
 }
@@ -250,7 +250,7 @@ void MeboAppStateManager::setDisplayName(const QString &name)
     m_displayName = name;
     // Keyed by the filtered identifier, the same key the account's erasure and export use.
     if (const auto userID = m_files.userID())
-        Preferences::standard()->setValue(kDisplayNameKey + AccountScope::scope(*userID), name);
+        m_services.prefs->setValue(kDisplayNameKey + AccountScope::scope(*userID), name);
     emit displayNameChanged();
 }
 
@@ -326,9 +326,9 @@ QDateTime MeboAppStateManager::endDateAfter(qint64 seconds) const
 
 void MeboAppStateManager::updateSessionIntegrations()
 {
-    CheckInWindowManager *checkIns = CheckInWindowManager::shared();
-    AppBlockingManager *shield = AppBlockingManager::shared();
-    FocusModeManager *focus = FocusModeManager::shared();
+    CheckInWindowManager *checkIns = m_services.checkIns;
+    AppBlockingManager *shield = m_services.shield;
+    FocusModeManager *focus = m_services.focusMode;
     if (!m_isTimerActive) {
         saveStats();
         checkIns->setIsSessionActive(false);
@@ -395,8 +395,8 @@ void MeboAppStateManager::tick()
         const auto marks = checkInMarks(total, Saturating::sub(total, previous), Saturating::sub(total, remaining));
         for (qint64 mark : marks) {
             Q_UNUSED(mark)
-            if (CheckInWindowManager::shared()->isSessionActive())
-                CheckInWindowManager::shared()->present();
+            if (m_services.checkIns->isSessionActive())
+                m_services.checkIns->present();
         }
     }
     if (left < 1)
@@ -415,8 +415,8 @@ void MeboAppStateManager::completeSession(bool endedEarly)
     setIsGoalDefined(false);
     // The pause prompt must not come back over the celebration.
     setIsPauseReasonPresented(false);
-    AppBlockingManager::shared()->setAllowedVideoIDs({});
-    HabitStore::shared()->recordFocusSession(int(std::clamp<qint64>(minutes, 0, std::numeric_limits<int>::max())));
+    m_services.shield->setAllowedVideoIDs({});
+    m_services.habits->recordFocusSession(int(std::clamp<qint64>(minutes, 0, std::numeric_limits<int>::max())));
 
     CompletedSession record;
     record.goal = m_focusGoal;
@@ -440,7 +440,7 @@ void MeboAppStateManager::resetTimer()
 {
     setIsTimerActive(false);
     setIsPauseReasonPresented(false);
-    AppBlockingManager::shared()->setAllowedVideoIDs({});
+    m_services.shield->setAllowedVideoIDs({});
     setTimerTotalSeconds(m_plannedTotalSeconds);
     setTimerSecondsRemaining(m_plannedTotalSeconds);
     setLastTimeAdjustment(QString());
@@ -483,7 +483,7 @@ void MeboAppStateManager::toggleTimer(const QString &workspaceApp)
 
     setIsTimerActive(true);
     if (m_isTimerActive)
-        FocusSound::playOn();
+        FocusSound::playOn(m_services.chime);
 }
 
 void MeboAppStateManager::startSession(const QString &goal, qint64 minutes, const QString &workspaceApp, bool playIntro)
@@ -641,13 +641,13 @@ void MeboAppStateManager::activateAccount(const QString &userID)
         return;
     m_files.setUserID(userID);
 
-    Preferences *prefs = Preferences::standard();
+    Preferences *prefs = m_services.prefs;
     const QString nameKey = kDisplayNameKey + AccountScope::scope(userID);
     const QVariant stored = prefs->value(nameKey);
     if (stored.typeId() == QMetaType::QString) {
         setDisplayName(stored.toString());
     } else {
-        const auto user = AuthManager::shared()->user();
+        const auto user = m_services.auth ? m_services.auth->user() : std::nullopt;
         setDisplayName(defaultDisplayName(user ? user->email : QString(), user ? user->name : std::nullopt));
     }
 
@@ -787,34 +787,34 @@ QVariant MeboAppStateManager::readinessScoreForViews() const
 
 void MeboAppStateManager::connectCalendar()
 {
-    m_calendar = AppleCalendarBridge::shared();
-    connect(m_calendar, &AppleCalendarBridge::appleCalendarStatusChanged, this, &MeboAppStateManager::appleCalendarStatusChanged);
-    connect(m_calendar, &AppleCalendarBridge::upcomingEventsChanged, this, &MeboAppStateManager::upcomingEventsChanged);
-    connect(m_calendar, &AppleCalendarBridge::openRemindersChanged, this, &MeboAppStateManager::openRemindersChanged);
-    connect(m_calendar, &AppleCalendarBridge::showsCompletedRemindersChanged, this, &MeboAppStateManager::showsCompletedRemindersChanged);
+    AppleCalendarBridge *calendar = m_services.calendar;
+    connect(calendar, &AppleCalendarBridge::appleCalendarStatusChanged, this, &MeboAppStateManager::appleCalendarStatusChanged);
+    connect(calendar, &AppleCalendarBridge::upcomingEventsChanged, this, &MeboAppStateManager::upcomingEventsChanged);
+    connect(calendar, &AppleCalendarBridge::openRemindersChanged, this, &MeboAppStateManager::openRemindersChanged);
+    connect(calendar, &AppleCalendarBridge::showsCompletedRemindersChanged, this, &MeboAppStateManager::showsCompletedRemindersChanged);
 }
 
 int MeboAppStateManager::appleCalendarStatus() const
 {
-    return int(m_calendar->appleCalendarStatus());
+    return int(m_services.calendar->appleCalendarStatus());
 }
 
 QVariantList MeboAppStateManager::upcomingEvents() const
 {
-    return m_calendar->upcomingEventsVariant();
+    return m_services.calendar->upcomingEventsVariant();
 }
 
 QVariantList MeboAppStateManager::openReminders() const
 {
-    return m_calendar->openRemindersVariant();
+    return m_services.calendar->openRemindersVariant();
 }
 
 bool MeboAppStateManager::showsCompletedReminders() const
 {
-    return m_calendar->showsCompletedReminders();
+    return m_services.calendar->showsCompletedReminders();
 }
 
 void MeboAppStateManager::setShowsCompletedReminders(bool on)
 {
-    m_calendar->setShowsCompletedReminders(on);
+    m_services.calendar->setShowsCompletedReminders(on);
 }

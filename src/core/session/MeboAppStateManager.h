@@ -15,7 +15,17 @@
 #include <memory>
 #include <optional>
 
+class AITaskFormatter;
+class AppBlockingManager;
 class AppleCalendarBridge;
+class AuthManager;
+class CanvasAPIManager;
+class ChimePlayer;
+class CheckInWindowManager;
+class FocusModeManager;
+class HabitStore;
+class Preferences;
+class VideoCheckManager;
 
 // The one observable application state: the page shown, the focus session with its clock,
 // check-ins, pauses and commitment requests, the focus steps, the user's own notes, the
@@ -81,9 +91,31 @@ public:
     // good as never.
     static constexpr qint64 maxSessionSeconds = 10000LL * 366 * 24 * 3600;
 
-    explicit MeboAppStateManager(Clock *clock = Clock::system(), QObject *parent = nullptr);
+    // What the state reads and drives: the Shield's services during a session, the habits for
+    // the momentum, the calendar it publishes, the account's name, the AI for the focus steps.
+    struct Services
+    {
+        Clock *clock = nullptr;
+        Preferences *prefs = nullptr;
+        AppBlockingManager *shield = nullptr;
+        FocusModeManager *focusMode = nullptr;
+        CheckInWindowManager *checkIns = nullptr;
+        VideoCheckManager *videoChecks = nullptr;
+        HabitStore *habits = nullptr;
+        AppleCalendarBridge *calendar = nullptr;
+        // None names a new account from nothing.
+        AuthManager *auth = nullptr;
+        // None plans the steps by time.
+        AITaskFormatter *ai = nullptr;
+        CanvasAPIManager *coursework = nullptr;
+        // None plays no chime.
+        ChimePlayer *chime = nullptr;
+    };
+
+    explicit MeboAppStateManager(const Services &services, QObject *parent = nullptr);
     ~MeboAppStateManager() override;
 
+    // The application's instance, for the views.
     static MeboAppStateManager *shared();
     static void setShared(MeboAppStateManager *instance);
 
@@ -279,13 +311,14 @@ private:
     void restoreRunningSession();
     QDateTime endDateAfter(qint64 seconds) const;
 
+    Services m_services;
     Clock *m_clock;
     QTimer m_timer;
     SessionFiles m_files;
     FocusStatsBook m_statsBook{m_clock, &m_files};
-    FocusSteps m_steps{&m_files};
+    FocusSteps m_steps{&m_files, m_services.ai, m_services.coursework};
     ProjectNotes m_notes{m_clock, &m_files};
-    MomentumScore m_momentum{m_clock};
+    MomentumScore m_momentum{m_clock, m_services.habits};
 
     QString m_selectedTab = QStringLiteral("dashboard");
     bool m_isCountdownPresented = false;
@@ -310,5 +343,4 @@ private:
     bool m_isCommitmentModeOn = true;
     std::optional<CommitmentAction> m_commitmentRequest;
     QString m_displayName = QStringLiteral("");
-    AppleCalendarBridge *m_calendar = nullptr;
 };

@@ -34,12 +34,11 @@ const MomentumScore::HabitPart &MomentumScore::habitPart() const
         return *m_habitPart;
     HabitPart part;
     part.day = day;
-    HabitStore *store = HabitStore::shared();
-    for (const Habit &h : store->activeHabits()) {
+    for (const Habit &h : m_habits->activeHabits()) {
         if (!HabitMath::isScheduled(h, now.toLocalTime().date()))
             continue;
         ++part.scheduled;
-        if (store->isDone(h, now))
+        if (m_habits->isDone(h, now))
             ++part.done;
     }
     m_habitPart = part;

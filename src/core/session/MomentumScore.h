@@ -5,12 +5,14 @@
 
 #include <optional>
 
+class HabitStore;
+
 // Today's momentum: focus time against an hour, the share of steps done and the share of
 // today's habits done, each counted only when it has something to count.
 class MomentumScore
 {
 public:
-    explicit MomentumScore(Clock *clock) : m_clock(clock) {}
+    MomentumScore(Clock *clock, const HabitStore *habits) : m_clock(clock), m_habits(habits) {}
 
     // None when nothing has happened today.
     std::optional<int> score(qint64 focusSecondsToday, const QList<MeboMilestone> &steps) const;
@@ -30,5 +32,6 @@ private:
     const HabitPart &habitPart() const;
 
     Clock *m_clock;
+    const HabitStore *m_habits;
     mutable std::optional<HabitPart> m_habitPart;
 };

@@ -9,32 +9,17 @@
 
 #include <QCoreApplication>
 
-namespace {
-QuitController *g_shared = nullptr;
-}
-
-QuitController::QuitController(MeboAppStateManager *state, QObject *parent)
-    : QObject(parent), m_state(state)
+QuitController::QuitController(const Services &services, QObject *parent)
+    : QObject(parent), m_state(services.state), m_services(services)
 {
     // While the clock runs, power-off waits for the quit permission to be set, so the saved
     // running session outlives the restart.
-    if (state) {
-        connect(state, &MeboAppStateManager::isTimerActiveChanged, this, [this] {
+    if (services.state && services.sessionEvents) {
+        connect(services.state, &MeboAppStateManager::isTimerActiveChanged, this, [this] {
             if (m_state)
-                SessionEvents::shared()->holdShutdown(m_state->isTimerActive());
+                m_services.sessionEvents->holdShutdown(m_state->isTimerActive());
         });
     }
-}
-
-
-QuitController *QuitController::shared()
-{
-    return g_shared;
-}
-
-void QuitController::setShared(QuitController *instance)
-{
-    g_shared = instance;
 }
 
 QuitController::Reply QuitController::shouldTerminate(std::function<void()> finish)
@@ -45,7 +30,9 @@ QuitController::Reply QuitController::shouldTerminate(std::function<void()> fini
             bringForward();
         return Cancel;
     }
-    FocusModeManager *focus = FocusModeManager::shared();
+    FocusModeManager *focus = m_services.focusMode;
+    if (!focus)
+        return TerminateNow;
     // A switch still under way may be turning Do Not Disturb on: wait for it, then switch off.
     if (focus->isFocusActive() || focus->isSwitching()) {
         // Whatever turning Do Not Disturb off achieves, the quit goes on afterwards.
@@ -117,9 +104,11 @@ void QuitController::willTerminate()
     if (m_state && m_state->accountUserID())
         m_state->saveStats();
     // The time measured since the last save goes to the account's file.
-    ScreenUsageTracker::shared()->applicationWillTerminate();
+    if (m_services.screenUsage)
+        m_services.screenUsage->applicationWillTerminate();
     // The listening counters, then the media lowered for the assistant put back (at most 1.5 s).
-    NowPlayingService::shared()->applicationWillTerminate();
+    if (m_services.nowPlaying)
+        m_services.nowPlaying->applicationWillTerminate();
     // After an update install or a power-off the running session is picked up at next launch.
     if (AppQuit::reason() == AppQuit::Reason::ordinary && m_state)
         m_state->endRunningSessionForQuit();

@@ -4,8 +4,11 @@
 #include <QPointer>
 #include <functional>
 
-class MeboAppStateManager;
 class FocusModeManager;
+class MeboAppStateManager;
+class NowPlayingService;
+class ScreenUsageTracker;
+class SessionEvents;
 
 // The one place every way to quit passes through (menus, tray, SIGTERM, another copy,
 // power-off). Qt cannot cancel or defer a quit once asked, so the rules are applied here,
@@ -17,10 +20,18 @@ public:
     enum Reply { TerminateNow, Cancel, TerminateLater };
     Q_ENUM(Reply)
 
-    explicit QuitController(MeboAppStateManager *state, QObject *parent = nullptr);
+    // What the rules read and the last work touches. No state lets every quit through; the
+    // other services may be absent, and then their part is skipped.
+    struct Services
+    {
+        MeboAppStateManager *state = nullptr;
+        FocusModeManager *focusMode = nullptr;
+        SessionEvents *sessionEvents = nullptr;
+        ScreenUsageTracker *screenUsage = nullptr;
+        NowPlayingService *nowPlaying = nullptr;
+    };
 
-    static QuitController *shared();
-    static void setShared(QuitController *instance);
+    explicit QuitController(const Services &services, QObject *parent = nullptr);
 
     // Brings the window forward for the commitment gate; installed by the application.
     std::function<void()> bringForward;
@@ -58,6 +69,7 @@ private:
     void finish();
 
     QPointer<MeboAppStateManager> m_state;
+    Services m_services;
     bool m_quitting = false;
     bool m_waiting = false;
     bool m_terminated = false;

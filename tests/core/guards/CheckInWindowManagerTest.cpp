@@ -2,6 +2,7 @@
 
 #include "session/MeboAppStateManager.h"
 #include "shield/CheckInWindowManager.h"
+#include "StateServices.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -15,7 +16,7 @@ protected:
         checkIns = std::make_unique<CheckInWindowManager>();
         CheckInWindowManager::setShared(checkIns.get());
         checkIns->setClock([this] { return clock.now(); });
-        state = std::make_unique<MeboAppStateManager>(&clock);
+        state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
         MeboAppStateManager::setShared(state.get());
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 
 #include "guards/SessionGuards.h"
 #include "session/MeboAppStateManager.h"
+#include "StateServices.h"
 
 #include <QSignalSpy>
 
@@ -11,7 +12,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        state = std::make_unique<MeboAppStateManager>(&clock);
+        state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
         guards = std::make_unique<SessionGuards>(state.get());
     }
     void TearDown() override

@@ -159,11 +159,15 @@ TEST_F(AccountFilesTest, DisplayNameComesFromStoreOrDefaultAndIsOnlyStoredOnChan
     activate("acct-2");
     EXPECT_EQ(state->displayName(), "Grace");
 
+    // The state reads the account service it was given: a state with a signed-out one.
     SignedInAuth signedOut;
-    AuthManager::setShared(&signedOut);
+    MeboAppStateManager::Services withoutUser = services();
+    withoutUser.auth = &signedOut;
+    state = std::make_unique<MeboAppStateManager>(withoutUser);
+    MeboAppStateManager::setShared(state.get());
     activate("acct-3");
     EXPECT_EQ(state->displayName(), "");
-    AuthManager::setShared(auth.get());
+    state.reset();
 }
 
 TEST(DefaultDisplayName, FromProviderNameOrAddress)

@@ -86,12 +86,9 @@ public:
 
 TEST(Chime, PlaysThroughTheInstalledOutputAndIsSilentWithout)
 {
-    ChimePlayer::setShared(nullptr);
-    FocusSound::playOn(); // nothing to play on: nothing happens
+    FocusSound::playOn(nullptr); // nothing to play on: nothing happens
     CountingPlayer player;
-    ChimePlayer::setShared(&player);
-    FocusSound::playOn();
-    ChimePlayer::setShared(nullptr);
+    FocusSound::playOn(&player);
     EXPECT_EQ(player.count, 1);
     EXPECT_EQ(player.last.size(), 123522);
     EXPECT_DOUBLE_EQ(player.lastVolume, 0.6);

@@ -105,7 +105,7 @@ TEST_F(CommitmentTest, StoredModesAreReadAtConstruction)
     for (const Case &c : {Case{false, false}, Case{true, true}, Case{QString("no"), true}, Case{0.0, true}}) {
         prefs()->setValue("focus.commitmentMode", c.commitment);
         prefs()->setValue("focus.adaptiveTime", true);
-        MeboAppStateManager fresh(&clock);
+        MeboAppStateManager fresh(services());
         EXPECT_EQ(fresh.isCommitmentModeOn(), c.expected) << c.commitment.toString().toStdString();
         EXPECT_TRUE(fresh.isAdaptiveTimeOn());
     }

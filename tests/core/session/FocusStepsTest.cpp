@@ -49,8 +49,6 @@ protected:
 
 TEST_F(FocusStepsTest, AnAIFailureFallsBackToThePlanWithTheClientsSentence)
 {
-    canvas.reset(new CanvasAPIManager());
-    CanvasAPIManager::setShared(canvas.get());
     state->startSession("Essay intro", 25, "Writer", false);
     EXPECT_TRUE(state->isCreatingMilestones());
     EXPECT_TRUE(state->milestoneList().isEmpty());
@@ -105,8 +103,13 @@ TEST_F(FocusStepsTest, ASecondStartDiscardsTheFirstAnswer)
 
 TEST_F(FocusStepsTest, TheRealStandInReportsNoKeySoThePlanRuns)
 {
+    // A state that asks the real client.
     AITaskFormatter real;
-    AITaskFormatter::setShared(&real);
+    MeboAppStateManager::Services withRealAI = services();
+    withRealAI.ai = &real;
+    state = std::make_unique<MeboAppStateManager>(withRealAI);
+    MeboAppStateManager::setShared(state.get());
+    state->activateAccount("acct-1");
     state->startFocus("Read", 25, false);
     EXPECT_TRUE(state->isCreatingMilestones());
     QCoreApplication::processEvents();
@@ -119,7 +122,7 @@ TEST_F(FocusStepsTest, TheRealStandInReportsNoKeySoThePlanRuns)
     state->startFocus("Read", 25, false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(state->milestonesNote().isNull());
-    AITaskFormatter::setShared(ai.get());
+    state.reset();
 }
 
 TEST_F(FocusStepsTest, EditingByHandAndWhatIsWritten)

@@ -16,7 +16,7 @@ protected:
         state->activateAccount("acct-1");
         terminated = 0;
         broughtForward = 0;
-        quit = std::make_unique<QuitController>(state.get());
+        quit = std::make_unique<QuitController>(QuitController::Services{state.get(), focus.get()});
         quit->terminate = [this] { ++terminated; };
         quit->bringForward = [this] { ++broughtForward; };
         AppQuit::setTerminateHandler([this] { quit->requestQuit(); });
@@ -105,7 +105,7 @@ TEST_F(QuitControllerTest, PowerOffSkipsTheGateAndKeepsTheSavedSession)
 TEST_F(QuitControllerTest, PowerOffIsHeldBackExactlyWhileTheClockRuns)
 {
     FakeSessionEvents events;
-    SessionEvents::setShared(&events);
+    quit = std::make_unique<QuitController>(QuitController::Services{state.get(), focus.get(), &events});
     startRunning();
     EXPECT_EQ(events.holds, QList<bool>{true});
     state->setIsCommitmentModeOn(false);
@@ -113,7 +113,6 @@ TEST_F(QuitControllerTest, PowerOffIsHeldBackExactlyWhileTheClockRuns)
     state->confirmPause(MeboAppStateManager::NeedBreak, std::nullopt);
     ASSERT_FALSE(state->isTimerActive());
     EXPECT_EQ(events.holds, QList<bool>({true, false}));
-    SessionEvents::setShared(nullptr);
 }
 
 // Log-out: the session manager announces the end, then the process is told to end.
@@ -171,7 +170,7 @@ TEST_F(QuitControllerTest, EveryQuitPathSavesTheFocusSecondsNotYetWritten)
 {
     struct Case { const char *path; std::function<void()> quitBy; bool ends; };
     const Case cases[] = {
-        {"window menu", [this] { AppCommands(state.get()).trigger("file.quit"); }, true},
+        {"window menu", [this] { AppCommands(state.get(), quit.get()).trigger("file.quit"); }, true},
         {"tray", [this] { state->requestStop(MeboAppStateManager::Quit); }, true},
         {"signal", [this] { quit->terminationRequested(); }, true},
         {"power-off", [this] {
@@ -188,7 +187,6 @@ TEST_F(QuitControllerTest, EveryQuitPathSavesTheFocusSecondsNotYetWritten)
         SCOPED_TRACE(c.path);
         TearDown();
         SetUp();
-        QuitController::setShared(quit.get());
         state->setIsCommitmentModeOn(false);
         startRunning();
         // The start saved the statistics; the clock's seconds since wait for the 30-second save.
@@ -201,14 +199,12 @@ TEST_F(QuitControllerTest, EveryQuitPathSavesTheFocusSecondsNotYetWritten)
         c.quitBy();
         EXPECT_EQ(terminated, c.ends ? 1 : 0);
         EXPECT_EQ(secondsOnDisk(), 13);
-        QuitController::setShared(nullptr);
     }
 }
 
 TEST_F(QuitControllerTest, CtrlQFromTheWindowGoesThroughTheQuitRules)
 {
-    QuitController::setShared(quit.get());
-    AppCommands commands(state.get());
+    AppCommands commands(state.get(), quit.get());
     bool listed = false;
     for (const QVariant &v : commands.commands()) {
         const QVariantMap c = v.toMap();
@@ -231,7 +227,6 @@ TEST_F(QuitControllerTest, CtrlQFromTheWindowGoesThroughTheQuitRules)
     state->confirmCommitment();
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(QFile::exists(file("session")));
-    QuitController::setShared(nullptr);
 }
 
 TEST(LaunchOriginTest, OnlyTheAutostartMarkMeansALoginLaunch)

@@ -30,7 +30,7 @@ protected:
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         prefs()->setValue("shortcuts.toolPath", f.fileName());
-        quit = std::make_unique<QuitController>(state.get());
+        quit = std::make_unique<QuitController>(QuitController::Services{state.get(), focus.get()});
         quit->terminate = [this] { ++terminated; };
     }
     void TearDown() override

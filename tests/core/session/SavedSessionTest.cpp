@@ -77,7 +77,7 @@ TEST_F(SavedSessionTest, StartingWhileRunningSavesTheNewLengthForARestore)
 
     // A new process restores what the file says.
     state.reset();
-    state = std::make_unique<MeboAppStateManager>(&clock);
+    state = std::make_unique<MeboAppStateManager>(services());
     MeboAppStateManager::setShared(state.get());
     state->activateAccount("acct-1");
     ASSERT_TRUE(state->isTimerActive());

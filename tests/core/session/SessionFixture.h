@@ -5,6 +5,7 @@
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
 #include "ai/AITaskFormatter.h"
+#include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
 #include "habits/HabitStore.h"
 #include "session/AppQuit.h"
@@ -107,8 +108,7 @@ protected:
         AITaskFormatter::setShared(ai.get());
         auth = std::make_unique<SignedInAuth>();
         AuthManager::setShared(auth.get());
-        ChimePlayer::setShared(&chime);
-        state = std::make_unique<MeboAppStateManager>(&clock);
+        state = std::make_unique<MeboAppStateManager>(services());
         MeboAppStateManager::setShared(state.get());
     }
 
@@ -116,7 +116,6 @@ protected:
     {
         state.reset();
         MeboAppStateManager::setShared(nullptr);
-        ChimePlayer::setShared(nullptr);
         AuthManager::setShared(nullptr);
         AITaskFormatter::setShared(nullptr);
         CanvasAPIManager::setShared(nullptr);
@@ -127,6 +126,13 @@ protected:
         AppBlockingManager::setShared(nullptr);
         AppQuit::resetForTesting();
         SarvelTest::TearDown();
+    }
+
+    // What the state reads: this test's clock, preferences and neighbours.
+    MeboAppStateManager::Services services()
+    {
+        return {&clock, prefs(), shield.get(), focus.get(), checkIns.get(), video.get(), habits.get(),
+                AppleCalendarBridge::shared(), auth.get(), ai.get(), canvas.get(), &chime};
     }
 
     // Moves the clock and lets the 1-second clock run once.

@@ -20,7 +20,7 @@ TEST_F(SessionTest, TheShieldListsComeBackWithTheAccount)
     state.reset();
     shield = std::make_unique<AppBlockingManager>();
     AppBlockingManager::setShared(shield.get());
-    state = std::make_unique<MeboAppStateManager>(&clock);
+    state = std::make_unique<MeboAppStateManager>(services());
     MeboAppStateManager::setShared(state.get());
     EXPECT_TRUE(shield->userBlockedApps().isEmpty());
     activate(QStringLiteral("acct-1"));

@@ -5,6 +5,7 @@
 #include "foundation/Clock.h"
 #include "session/MeboAppStateManager.h"
 #include "settings/AccountSecurityCardModel.h"
+#include "StateServices.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ protected:
     {
         SarvelTest::SetUp();
         AccountScope::setUserID(QStringLiteral("user-1"));
-        state = std::make_unique<MeboAppStateManager>(&clock);
+        state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
         auth.setPhase(AuthPhase::signedIn(AuthUser{QStringLiteral("user-1"), QStringLiteral("ada@example.org"), std::nullopt}));
         card = std::make_unique<AccountSecurityCardModel>(&auth, state.get());
     }

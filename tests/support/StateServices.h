@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ai/AITaskFormatter.h"
+#include "calendar/AppleCalendarBridge.h"
+#include "coursework/CanvasAPIManager.h"
+#include "foundation/Preferences.h"
+#include "habits/HabitStore.h"
+#include "session/MeboAppStateManager.h"
+#include "shield/AppBlockingManager.h"
+#include "shield/CheckInWindowManager.h"
+#include "shield/FocusModeManager.h"
+#include "shield/VideoCheckManager.h"
+
+// What a test's session state reads: its clock, the test's preferences and the Shield, habit,
+// calendar, AI and coursework services the test has shared (or their process instances); no
+// account service (a new account is named from nothing) and no chime.
+inline MeboAppStateManager::Services stateServices(Clock *clock)
+{
+    MeboAppStateManager::Services s;
+    s.clock = clock;
+    s.prefs = Preferences::standard();
+    s.shield = AppBlockingManager::shared();
+    s.focusMode = FocusModeManager::shared();
+    s.checkIns = CheckInWindowManager::shared();
+    s.videoChecks = VideoCheckManager::shared();
+    s.habits = HabitStore::shared();
+    s.calendar = AppleCalendarBridge::shared();
+    s.ai = AITaskFormatter::shared();
+    s.coursework = CanvasAPIManager::shared();
+    return s;
+}
