@@ -185,6 +185,22 @@ class CountdownConfirmScreens : public ScreenshotTest
 protected:
     CountdownConfirmScreens() : ScreenshotTest("SARVEL_AI_PLACEMENT_SHOTS", "SARVEL_AI_PLACEMENT_SHOT_DIR") {}
 
+    void SetUp() override
+    {
+        ScreenshotTest::SetUp();
+        if (running())
+            session = std::make_unique<SharedSession>(stateServices(Clock::system()));
+    }
+    void TearDown() override
+    {
+        if (!running())
+            return;
+        closeScene();
+        session.reset();
+        ScreenshotTest::TearDown();
+    }
+    std::unique_ptr<SharedSession> session;
+
     // Messages may come from the web engine's threads too.
     static void capture(QtMsgType, const QMessageLogContext &, const QString &message)
     {
