@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <vector>
+
 class AIDigestStore;
 class AITaskFormatter;
 class AdminManager;
@@ -54,6 +57,11 @@ class WorkspaceLineup;
 // runs once every group is built.
 struct AppServices
 {
+    AppServices() = default;
+    AppServices(const AppServices &) = delete;
+    AppServices &operator=(const AppServices &) = delete;
+    ~AppServices() { destroy(); }
+
     // Foundation
     Preferences *prefs = nullptr;
     Clock *clock = nullptr;
@@ -111,10 +119,23 @@ struct AppServices
     FeedbackManager *feedback = nullptr;
     AuthGateModel *gate = nullptr;
 
-    // Builds every group in order, each service parented to `owner`.
+    // Builds every group in order, each service parented to `owner`. A platform service set
+    // before the build is kept (a test hands in its stand-ins) and stays the caller's.
     void build(QObject *owner);
+    // Deletes what build() made, the last built first. Runs once the windows are gone; nothing
+    // reads the fields after it.
+    void destroy();
 
 private:
+    // Records `service` as built here, for destroy() to delete in the reverse order.
+    template <class T>
+    T *own(T *service)
+    {
+        m_owned.push_back([service] { delete service; });
+        return service;
+    }
+    std::vector<std::function<void()>> m_owned;
+
     void buildPlatform(QObject *owner);
     void buildAccount(QObject *owner);
     void buildPlanning(QObject *owner);

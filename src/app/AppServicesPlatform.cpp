@@ -24,38 +24,46 @@ void AppServices::buildPlatform(QObject *owner)
     prefs = Preferences::standard();
     clock = Clock::system();
 
-    static LibsecretStore libsecret;
-    secrets = &libsecret;
+    if (!secrets)
+        secrets = own(new LibsecretStore());
     SecretStore::setShared(secrets);
-    events = new VdirEventStore(qApp);
+    if (!events)
+        events = own(new VdirEventStore(owner));
     EventStore::setShared(events);
-    workspace = new LinuxWorkspace(QString(), QStringList(), qApp);
+    if (!workspace)
+        workspace = own(new LinuxWorkspace(QString(), QStringList(), owner));
     Workspace::setShared(workspace);
-    static LinuxScriptRunner linuxScripts;
-    scripts = &linuxScripts;
+    if (!scripts)
+        scripts = own(new LinuxScriptRunner());
     ScriptRunner::setShared(scripts);
-    static LinuxShortcutsTool linuxShortcuts;
-    shortcuts = &linuxShortcuts;
+    if (!shortcuts)
+        shortcuts = own(new LinuxShortcutsTool());
     ShortcutsTool::setShared(shortcuts);
-    static LinuxWebAuthSession linuxWebAuth(QCoreApplication::applicationFilePath());
-    // The Classroom sign-in comes back under the reversed client identifier.
-    if (GoogleClassroom::isConfigured())
-        linuxWebAuth.setExtraSchemes({GoogleClassroom::callbackScheme()});
-    webAuth = &linuxWebAuth;
+    if (!webAuth) {
+        auto *linuxWebAuth = own(new LinuxWebAuthSession(QCoreApplication::applicationFilePath()));
+        // The Classroom sign-in comes back under the reversed client identifier.
+        if (GoogleClassroom::isConfigured())
+            linuxWebAuth->setExtraSchemes({GoogleClassroom::callbackScheme()});
+        webAuth = linuxWebAuth;
+    }
     WebAuthSession::setShared(webAuth);
-    auto *linuxNotifier = new LinuxNotifier(Clock::system(), owner);
-    linuxNotifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
-    notifier = linuxNotifier;
+    if (!notifier) {
+        auto *linuxNotifier = own(new LinuxNotifier(clock, owner));
+        linuxNotifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+        notifier = linuxNotifier;
+    }
     Notifier::setShared(notifier);
-    static LinuxInputState linuxInput;
-    input = &linuxInput;
+    if (!input)
+        input = own(new LinuxInputState());
     InputState::setShared(input);
-    static LinuxLoginItem linuxLoginItem(QCoreApplication::applicationFilePath());
-    loginItem = &linuxLoginItem;
+    if (!loginItem)
+        loginItem = own(new LinuxLoginItem(QCoreApplication::applicationFilePath()));
     LoginItem::setShared(loginItem);
-    mediaPlayers = new MprisMediaPlayers(qApp);
+    if (!mediaPlayers)
+        mediaPlayers = own(new MprisMediaPlayers(owner));
     MediaPlayers::setShared(mediaPlayers);
-    sessionEvents = new LogindSessionEvents(owner);
+    if (!sessionEvents)
+        sessionEvents = own(new LogindSessionEvents(owner));
     SessionEvents::setShared(sessionEvents);
-    chime = new AudioChimePlayer(owner);
+    chime = own(new AudioChimePlayer(owner));
 }

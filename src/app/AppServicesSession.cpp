@@ -25,21 +25,21 @@
 
 void AppServices::buildSession(QObject *owner)
 {
-    state = new MeboAppStateManager({clock, prefs, serviceOr(blocking), serviceOr(focusMode), serviceOr(checkIns),
+    state = own(new MeboAppStateManager({clock, prefs, serviceOr(blocking), serviceOr(focusMode), serviceOr(checkIns),
                                      serviceOr(videoChecks), serviceOr(habits), serviceOr(calendar), serviceOr(auth),
                                      serviceOr(ai), serviceOr(coursework), chime},
-                                    owner);
+                                    owner));
     MeboAppStateManager::setShared(state);
-    quit = new QuitController({state, serviceOr(focusMode), sessionEvents, serviceOr(screenUsage), serviceOr(nowPlaying)},
-                              owner);
-    commands = new AppCommands(state, quit, owner);
+    quit = own(new QuitController(
+        {state, serviceOr(focusMode), sessionEvents, serviceOr(screenUsage), serviceOr(nowPlaying)}, owner));
+    commands = own(new AppCommands(state, quit, owner));
     AppCommands::setShared(commands);
-    guards = new SessionGuards(state, owner);
+    guards = own(new SessionGuards(state, owner));
     SessionGuards::setShared(guards);
 
     // The root gate follows the account from launch, window or not: a start at login activates
     // the restored account while the window stays closed.
-    gate = new AuthGateModel(serviceOr(auth), serviceOr(ageGate), owner);
+    gate = own(new AuthGateModel(serviceOr(auth), serviceOr(ageGate), owner));
     AccountActivationBindings::bind(gate->activation(), *this);
     gate->startUpdater = [u = updater] { u->start(); };
     AuthGateModel::setShared(gate);

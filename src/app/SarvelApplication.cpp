@@ -242,6 +242,8 @@ SarvelApplication::~SarvelApplication()
     AppQuit::setTerminateHandler(nullptr);
     if (m_services.gate)
         AuthGateModel::setShared(nullptr);
+    AppCommands::setShared(nullptr);
+    SessionGuards::setShared(nullptr);
     SessionEvents::setShared(nullptr);
     // Windows made from the engine go before it.
     delete m_checkInPanels;
@@ -250,6 +252,10 @@ SarvelApplication::~SarvelApplication()
     delete m_trayPanel;
     delete m_window;
     delete m_views;
+    // What reads the services goes before them; they go in the reverse of their building.
+    delete m_tray;
+    delete m_delegate;
+    m_services.destroy();
 }
 
 void SarvelApplication::wireServices()
