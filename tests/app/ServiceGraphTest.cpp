@@ -1,0 +1,173 @@
+// The application's services, built as the application builds them, in a temporary home with
+// stand-ins for what would touch this computer's desktop: every C++ singleton the views import
+// from the Sarvel module must be the application's own instance, not one made on the side.
+#include "AppServices.h"
+#include "AudioChimePlayer.h"
+#include "FakeEventStore.h"
+#include "FakeInputState.h"
+#include "FakeLoginItem.h"
+#include "FakeMediaPlayers.h"
+#include "FakeNotifier.h"
+#include "FakeScriptRunner.h"
+#include "FakeSecretStore.h"
+#include "FakeSessionEvents.h"
+#include "FakeShortcutsTool.h"
+#include "FakeWebAuthSession.h"
+#include "FakeWorkspace.h"
+#include "TestEnvironment.h"
+
+#include "account/AuthManager.h"
+#include "account/TurnstileGate.h"
+#include "ai/AIDigestStore.h"
+#include "ai/AITaskFormatter.h"
+#include "assistant/AssistantHistoryStore.h"
+#include "assistant/ElevenLabsVoice.h"
+#include "assistant/VoiceAssistant.h"
+#include "calendar/AppleCalendarBridge.h"
+#include "coursework/CanvasAPIManager.h"
+#include "design/MotionPreference.h"
+#include "guards/SessionGuards.h"
+#include "habits/HabitStore.h"
+#include "home/AuthGateModel.h"
+#include "notes/AppleNotesService.h"
+#include "screentime/LaunchAtLogin.h"
+#include "screentime/NowPlayingService.h"
+#include "screentime/ScreenTimeDays.h"
+#include "screentime/ScreenUsageTracker.h"
+#include "session/AppCommands.h"
+#include "session/MeboAppStateManager.h"
+#include "session/QuitController.h"
+#include "settings/AdminManager.h"
+#include "settings/AppUpdater.h"
+#include "settings/FeedbackManager.h"
+#include "setup/RephraseClient.h"
+#include "setup/WorkspaceLineup.h"
+#include "shield/AppBlockingManager.h"
+#include "shield/CheckInWindowManager.h"
+#include "shield/FocusModeManager.h"
+#include "shield/VideoCheckManager.h"
+#include "signin/AgeGate.h"
+
+#include <QFile>
+#include <QHash>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <type_traits>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(SarvelPlugin)
+
+namespace {
+
+// The names the module exports as C++ singletons, read from its type description.
+QStringList cppSingletons()
+{
+    QFile f(QStringLiteral(SARVEL_QMLTYPES));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    QStringList names;
+    static const QRegularExpression exportLine(QStringLiteral("exports: \\[\"Sarvel/(\\w+) [0-9.]+\""));
+    // One component a block: from one "Component {" to the next.
+    for (const QString &block : text.split(QStringLiteral("Component {"))) {
+        if (!block.contains(QStringLiteral("isSingleton: true")))
+            continue;
+        const auto m = exportLine.match(block);
+        if (m.hasMatch())
+            names.append(m.captured(1));
+    }
+    return names;
+}
+
+} // namespace
+
+class ServiceGraph : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        TestEnvironment::useRoot(home.path());
+        // What would reach this computer's keyring, desktop, session bus and calendars.
+        services.secrets = &secrets;
+        services.events = &events;
+        services.workspace = &workspace;
+        services.scripts = &scripts;
+        services.shortcuts = &shortcuts;
+        services.webAuth = &webAuth;
+        services.notifier = &notifier;
+        services.input = &input;
+        services.loginItem = &loginItem;
+        services.mediaPlayers = &mediaPlayers;
+        services.sessionEvents = &sessionEvents;
+        services.build(&owner);
+    }
+    void TearDown() override { services.destroy(); }
+
+    // Every service field that a view may reach, by its C++ type.
+    QHash<QByteArray, QObject *> servicesByType() const
+    {
+        QHash<QByteArray, QObject *> all;
+        auto add = [&all](auto *service) {
+            if constexpr (std::is_base_of_v<QObject, std::remove_pointer_t<decltype(service)>>) {
+                if (service)
+                    all.insert(service->metaObject()->className(), service);
+            }
+        };
+        const AppServices &s = services;
+        add(s.turnstile), add(s.auth), add(s.ageGate), add(s.admin), add(s.updater), add(s.ai), add(s.digests);
+        add(s.rephrase), add(s.lineup), add(s.coursework), add(s.assistantHistory), add(s.voice), add(s.assistant);
+        add(s.calendar), add(s.screenTimeDays), add(s.habits), add(s.blocking), add(s.focusMode), add(s.checkIns);
+        add(s.videoChecks), add(s.screenUsage), add(s.nowPlaying), add(s.launchAtLogin), add(s.notes), add(s.motion);
+        add(s.state), add(s.quit), add(s.commands), add(s.guards), add(s.feedback), add(s.gate);
+        return all;
+    }
+
+    QTemporaryDir home;
+    FakeSecretStore secrets;
+    FakeEventStore events;
+    FakeWorkspace workspace;
+    FakeScriptRunner scripts;
+    FakeShortcutsTool shortcuts;
+    FakeWebAuthSession webAuth;
+    FakeNotifier notifier;
+    FakeInputState input;
+    FakeLoginItem loginItem;
+    FakeMediaPlayers mediaPlayers;
+    FakeSessionEvents sessionEvents;
+    QObject owner;
+    AppServices services;
+};
+
+TEST_F(ServiceGraph, EverySingletonTheViewsImportIsTheApplicationsInstance)
+{
+    const QStringList names = cppSingletons();
+    ASSERT_GT(names.size(), 10) << "the module's type description was not read";
+    const QHash<QByteArray, QObject *> built = servicesByType();
+    ASSERT_TRUE(built.contains("MeboAppStateManager"));
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    // Importing the module registers its types, as a view's first import does.
+    QQmlComponent importer(&engine);
+    importer.setData("import QtQml\nimport Sarvel\nQtObject {}\n", QUrl());
+    std::unique_ptr<QObject> imported(importer.create());
+    ASSERT_TRUE(imported) << importer.errorString().toStdString();
+    int services = 0;
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const int id = qmlTypeId("Sarvel", 1, 0, name.toUtf8().constData());
+        ASSERT_GE(id, 0);
+        QObject *instance = engine.singletonInstance<QObject *>(id);
+        ASSERT_TRUE(instance) << "the singleton could not be made";
+        const auto own = built.constFind(instance->metaObject()->className());
+        if (own == built.constEnd())
+            continue; // not a service of the application (a table of rules, the fonts)
+        ++services;
+        EXPECT_EQ(instance, own.value()) << "a second " << instance->metaObject()->className();
+        EXPECT_EQ(QQmlEngine::objectOwnership(instance), QQmlEngine::CppOwnership) << "the engine would delete the service";
+    }
+    EXPECT_GE(services, 5);
+}
