@@ -41,7 +41,9 @@ void AppServices::buildSession(QObject *owner)
     // the restored account while the window stays closed.
     gate = own(new AuthGateModel(serviceOr(auth), serviceOr(ageGate), owner));
     AccountActivationBindings::bind(gate->activation(), *this);
-    gate->startUpdater = [u = updater] { u->start(); };
+    // At once, before the gate goes on: the updater's start comes first, as it always has.
+    QObject::connect(gate, &AuthGateModel::updaterStartRequested, serviceOr(updater), &AppUpdater::start,
+                     Qt::DirectConnection);
     AuthGateModel::setShared(gate);
 }
 

@@ -65,8 +65,7 @@ void AuthGateModel::start()
     if (m_started)
         return;
     m_started = true;
-    if (startUpdater)
-        startUpdater();
+    emit updaterStartRequested();
     if (m_auth)
         connect(m_auth, &AuthManager::phaseChanged, this, &AuthGateModel::phaseChanged);
     if (m_ageGate) {
@@ -78,8 +77,7 @@ void AuthGateModel::start()
 
 void AuthGateModel::gateOpened()
 {
-    if (startUpdater)
-        startUpdater();
+    emit updaterStartRequested();
     setActivatedUserID(std::nullopt);
     if (m_auth && signedInID(m_auth->phase()))
         requestActivation();

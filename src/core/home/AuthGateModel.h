@@ -43,9 +43,6 @@ public:
 
     // The steps run for each activation; the process binds them before start().
     AccountActivation &activation() { return m_activation; }
-    // Starts the self-updater; called when the gate starts and whenever a window opens.
-    std::function<void()> startUpdater;
-
     // Follows the account phase from now on; activates an account already signed in.
     void start();
 
@@ -60,6 +57,8 @@ public:
     bool hasPendingActivation() const { return m_pending; }
 
 signals:
+    // The self-updater should start: when the gate starts and whenever a window opens.
+    void updaterStartRequested();
     void screenChanged();
     void activatedUserIDChanged();
     // An activation ran for this account; `differentAccount` as its first step found.

@@ -74,7 +74,7 @@ protected:
         }
         gate->activation().scopeReader = [] { return AccountScope::userID(); };
         gate->activation().sourceLinked = [this] { return linked; };
-        gate->startUpdater = [this] { ++updaterStarts; };
+        QObject::connect(gate.get(), &AuthGateModel::updaterStartRequested, [this] { ++updaterStarts; });
     }
     void TearDown() override
     {
