@@ -5,6 +5,7 @@
 #include "account/AuthManager.h"
 #include "ai/AITaskFormatter.h"
 #include "coursework/CanvasAPIManager.h"
+#include "design/MotionPreference.h"
 #include "guards/SessionGuards.h"
 #include "habits/HabitStore.h"
 #include "home/AuthGateModel.h"
@@ -25,6 +26,9 @@
 
 void AppServices::buildSession(QObject *owner)
 {
+    // The desktop's reduce-motion reading, which the tray and the check-in glow read from launch.
+    motion = own(new MotionPreference(prefs, owner));
+    MotionPreference::setShared(motion);
     state = own(new MeboAppStateManager({clock, prefs, serviceOr(blocking), serviceOr(focusMode), serviceOr(checkIns),
                                      serviceOr(videoChecks), serviceOr(habits), serviceOr(calendar), serviceOr(auth),
                                      serviceOr(ai), serviceOr(coursework), chime},
