@@ -1,4 +1,5 @@
 #include "AnimationClock.h"
+#include "PlanningServices.h"
 #include "TestEnvironment.h"
 
 #include "habits/HabitStore.h"
@@ -7,6 +8,7 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(SarvelPlugin)
 
@@ -36,7 +38,11 @@ class Setup : public QObject
 {
     Q_OBJECT
 public:
-    Setup() { TestEnvironment::isolateProcess(); }
+    Setup()
+    {
+        TestEnvironment::isolateProcess();
+        m_planning = std::make_unique<PlanningServices>();
+    }
 
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -51,6 +57,7 @@ public slots:
 private:
     AnimationClock m_clock;
     TestSupport m_support;
+    std::unique_ptr<PlanningServices> m_planning;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(sarvel_qml, Setup)

@@ -7,7 +7,6 @@
 #include "foundation/WebScheduler.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
-#include "signin/AgeGate.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -326,12 +325,13 @@ QStringList AITaskFormatter::quickGeminiOrder(const QStringList &names, const st
     return sorted;
 }
 
-QStringList AITaskFormatter::candidatesFrom(const QStringList &models, bool quick,
-                                            const QHash<QString, QDateTime> &cooldowns, const QDateTime &now)
+QStringList AITaskFormatter::candidatesFrom(const QStringList &models, bool quick) const
 {
+    const QDateTime now = m_clock->now();
+    const QHash<QString, QDateTime> &cooldowns = m_cooldowns;
     QStringList list = models;
     if (quick) {
-        const QString fast = Preferences::standard()->stringValue(QString::fromLatin1(kFastModelKey));
+        const QString fast = m_prefs->stringValue(QString::fromLatin1(kFastModelKey));
         list = quickGeminiOrder(list, fast.isEmpty() ? std::nullopt : std::optional<QString>(fast));
     }
     QStringList free;
@@ -347,15 +347,14 @@ QStringList AITaskFormatter::candidatesFrom(const QStringList &models, bool quic
 
 QStringList AITaskFormatter::geminiCandidates(bool quick) const
 {
-    return candidatesFrom(m_geminiModels.value_or(defaultGeminiModels()), quick, m_cooldowns, m_clock->now());
+    return candidatesFrom(m_geminiModels.value_or(defaultGeminiModels()), quick);
 }
 
 void AITaskFormatter::forgetFastModel(const QString &model)
 {
-    Preferences *prefs = Preferences::standard();
-    const QVariant v = prefs->value(QString::fromLatin1(kFastModelKey));
+    const QVariant v = m_prefs->value(QString::fromLatin1(kFastModelKey));
     if (v.typeId() == QMetaType::QString && v.toString() == model)
-        prefs->remove(QString::fromLatin1(kFastModelKey));
+        m_prefs->remove(QString::fromLatin1(kFastModelKey));
 }
 
 void AITaskFormatter::availableGeminiModels(const QString &key, const AIRequest &handle,
@@ -606,7 +605,7 @@ void AITaskFormatter::geminiRoad(const QString &system, const QString &user, con
         const AIRequest h = keep;
         if (!self || !h || h->isCancelled())
             return;
-        const QStringList candidates = candidatesFrom(models, quick, self->m_cooldowns, self->m_clock->now());
+        const QStringList candidates = self->candidatesFrom(models, quick);
         if (candidates.isEmpty()) {
             if (generation == self->m_keyGeneration)
                 self->m_geminiModels.reset();

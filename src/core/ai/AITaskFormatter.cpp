@@ -1,7 +1,6 @@
 #include "AITaskFormatter.h"
 
 #include "account/AccountScope.h"
-#include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
 #include "signin/AgeGate.h"
@@ -17,12 +16,15 @@ AITaskFormatter *g_shared = nullptr;
 using FE = AITaskFormatter::FormatterError;
 } // namespace
 
-AITaskFormatter::AITaskFormatter(QObject *parent, Clock *clock, WebScheduler *scheduler)
+AITaskFormatter::AITaskFormatter(const Services &services, QObject *parent)
     : QObject(parent),
-      m_clock(clock ? clock : Clock::system()),
-      m_scheduler(scheduler ? scheduler : WebScheduler::system())
+      m_prefs(services.prefs),
+      m_clock(services.clock),
+      m_scheduler(services.scheduler),
+      m_ageGate(services.ageGate)
 {
-    const QVariant v = Preferences::standard()->value(QStringLiteral("ai.rephraseEnabled"));
+    Q_ASSERT(m_prefs && m_clock && m_scheduler && m_ageGate);
+    const QVariant v = m_prefs->value(QStringLiteral("ai.rephraseEnabled"));
     m_isEnabled = v.typeId() == QMetaType::Bool ? v.toBool() : true;
 }
 
@@ -30,10 +32,7 @@ AITaskFormatter::~AITaskFormatter() = default;
 
 AITaskFormatter *AITaskFormatter::shared()
 {
-    if (!g_shared) {
-        g_shared = new AITaskFormatter();
-        g_shared->loadStoredProvider();
-    }
+    Q_ASSERT_X(g_shared, "AITaskFormatter::shared", "the app sets its instance at launch");
     return g_shared;
 }
 
@@ -126,7 +125,7 @@ void AITaskFormatter::setIsEnabled(bool on)
 {
     const bool changed = m_isEnabled != on;
     m_isEnabled = on;
-    Preferences::standard()->setValue(QStringLiteral("ai.rephraseEnabled"), on);
+    m_prefs->setValue(QStringLiteral("ai.rephraseEnabled"), on);
     if (changed)
         emit isEnabledChanged();
 }
@@ -223,14 +222,14 @@ bool AITaskFormatter::canJudgeVideos() const
 {
     if (!m_isEnabled || !m_provider)
         return false;
-    return AgeGate::shared()->meetsAIMinimum().value_or(false);
+    return m_ageGate->meetsAIMinimum().value_or(false);
 }
 
 void AITaskFormatter::prepare()
 {
     if (!m_isEnabled || m_provider != Provider::Gemini || m_geminiModels || m_isPreparing)
         return;
-    if (!AgeGate::shared()->meetsAIMinimum().value_or(false))
+    if (!m_ageGate->meetsAIMinimum().value_or(false))
         return;
     setIsPreparing(true);
     const quint64 generation = m_keyGeneration;
@@ -368,7 +367,7 @@ AIRequest AITaskFormatter::ask(const QString &system, const QString &user, int m
         finishLater(this, handle, guarded, FormatterError::of(FormatterError::Disabled));
         return handle;
     }
-    const auto adult = AgeGate::shared()->meetsAIMinimum();
+    const auto adult = m_ageGate->meetsAIMinimum();
     if (!adult) {
         finishLater(this, handle, guarded, FormatterError::of(FormatterError::AgeUnknown));
         return handle;

@@ -15,7 +15,9 @@
 #include <optional>
 #include <variant>
 
+class AgeGate;
 class Clock;
+class Preferences;
 class WebScheduler;
 
 // The one gateway to the student's own AI key: stores the key in the keyring per account,
@@ -102,10 +104,19 @@ public:
     using VerdictResult = std::variant<VideoVerdict, FormatterError>;
     using SaveResult = std::variant<Provider, FormatterError>;
 
-    // `clock` and `scheduler` default to the system ones; tests pass stepped ones.
-    explicit AITaskFormatter(QObject *parent = nullptr, Clock *clock = nullptr, WebScheduler *scheduler = nullptr);
+    // What the client uses; none may be null. The age gate decides who may ask.
+    struct Services
+    {
+        Preferences *prefs = nullptr;
+        Clock *clock = nullptr;
+        WebScheduler *scheduler = nullptr;
+        AgeGate *ageGate = nullptr;
+    };
+
+    explicit AITaskFormatter(const Services &services, QObject *parent = nullptr);
     ~AITaskFormatter() override;
 
+    // The app's instance, set at launch.
     static AITaskFormatter *shared();
     static void setShared(AITaskFormatter *instance);
 
@@ -235,8 +246,10 @@ protected:
     bool m_isPreparing = false;
     std::optional<QStringList> m_geminiModels;
     QHash<QString, QDateTime> m_cooldowns;
+    Preferences *m_prefs = nullptr;
     Clock *m_clock = nullptr;
     WebScheduler *m_scheduler = nullptr;
+    AgeGate *m_ageGate = nullptr;
 
 private:
     struct Reply
@@ -266,8 +279,7 @@ private:
     void geminiOneByOne(QStringList candidates, int index, const QString &system, const QString &user,
                         const QString &key, int maxTokens, quint64 generation, const AIRequest &handle, TextDone done);
     bool noteFailure(const FormatterError &error, const QString &model, bool quick, quint64 generation);
-    static QStringList candidatesFrom(const QStringList &models, bool quick, const QHash<QString, QDateTime> &cooldowns,
-                                      const QDateTime &now);
+    QStringList candidatesFrom(const QStringList &models, bool quick) const;
     void setIsPreparing(bool on);
     template<class R>
     AIRequest askFor(const QString &system, const QString &user, int maxTokens, bool quick,

@@ -66,7 +66,8 @@ void GeminiRace::startNext()
 
 void GeminiRace::onAnswered(const QString &model, const QString &text)
 {
-    Preferences::standard()->setValue(QStringLiteral("assistant.fastGeminiModel"), model);
+    if (m_owner)
+        m_owner->m_prefs->setValue(QStringLiteral("assistant.fastGeminiModel"), model);
     finish(text);
 }
 

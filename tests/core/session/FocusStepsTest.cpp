@@ -49,7 +49,7 @@ protected:
 
 TEST_F(FocusStepsTest, AnAIFailureFallsBackToThePlanWithTheClientsSentence)
 {
-    canvas.reset(new CanvasAPIManager());
+    canvas.reset(new CanvasAPIManager(standInCanvasServices()));
     CanvasAPIManager::setShared(canvas.get());
     state->startSession("Essay intro", 25, "Writer", false);
     EXPECT_TRUE(state->isCreatingMilestones());
@@ -105,7 +105,7 @@ TEST_F(FocusStepsTest, ASecondStartDiscardsTheFirstAnswer)
 
 TEST_F(FocusStepsTest, TheRealStandInReportsNoKeySoThePlanRuns)
 {
-    AITaskFormatter real;
+    AITaskFormatter real(standInAIServices(&aiGate));
     AITaskFormatter::setShared(&real);
     state->startFocus("Read", 25, false);
     EXPECT_TRUE(state->isCreatingMilestones());

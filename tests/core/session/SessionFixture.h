@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StandInServices.h"
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
@@ -14,6 +15,7 @@
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
 #include "shield/VideoCheckManager.h"
+#include "signin/AgeGate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +29,7 @@
 class ScriptedAI : public AITaskFormatter
 {
 public:
+    explicit ScriptedAI(AgeGate *gate) : AITaskFormatter(standInAIServices(gate)) {}
     struct Pending
     {
         QString goal;
@@ -101,9 +104,9 @@ protected:
         VideoCheckManager::setShared(video.get());
         habits = std::make_unique<HabitFixtureStore>();
         HabitStore::setShared(habits.get());
-        canvas = std::make_unique<CanvasAPIManager>();
+        canvas = std::make_unique<CanvasAPIManager>(standInCanvasServices());
         CanvasAPIManager::setShared(canvas.get());
-        ai = std::make_unique<ScriptedAI>();
+        ai = std::make_unique<ScriptedAI>(&aiGate);
         AITaskFormatter::setShared(ai.get());
         auth = std::make_unique<SignedInAuth>();
         AuthManager::setShared(auth.get());
@@ -163,6 +166,7 @@ protected:
     }
 
     ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0))};
+    AgeGate aiGate{nullptr, &clock};
     RecordingChime chime;
     int terminateRequests = 0;
     std::unique_ptr<AppBlockingManager> shield;
