@@ -1,5 +1,47 @@
 #include "AppServices.h"
 
-void AppServices::buildPlanning(QObject *) {}
+#include "ai/AIDigestStore.h"
+#include "ai/AITaskFormatter.h"
+#include "assistant/AssistantHistoryStore.h"
+#include "assistant/ElevenLabsVoice.h"
+#include "assistant/VoiceAssistant.h"
+#include "coursework/CanvasAPIManager.h"
+#include "coursework/CourseworkReaders.h"
+#include "foundation/WebScheduler.h"
+#include "setup/RephraseClient.h"
+#include "setup/WorkspaceLineup.h"
+#include "shield/InstalledAppsScanner.h"
+
+#include <memory>
+
+// Built at launch in a quiet state: none of these reads the keyring, starts a timer or sends a
+// request until the account's activation (or a view) asks it to.
+void AppServices::buildPlanning(QObject *owner)
+{
+    ai = new AITaskFormatter({prefs, clock, WebScheduler::system(), ageGate}, owner);
+    AITaskFormatter::setShared(ai);
+    digests = new AIDigestStore(owner);
+    AIDigestStore::setShared(digests);
+    rephrase = new RephraseClient(ai, owner);
+    RephraseClient::setShared(rephrase);
+
+    lineup = new WorkspaceLineup(prefs, owner);
+    lineup->setScanner([](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
+        InstalledAppsScanner::scanAsync(false, context, std::move(done));
+    });
+    WorkspaceLineup::setShared(lineup);
+
+    // The readers live as long as the process, like the web sign-in session they use.
+    static const std::unique_ptr<CourseworkReaders> readers = CourseworkReaders::network(webAuth);
+    coursework = new CanvasAPIManager({readers.get(), clock, prefs}, owner);
+    CanvasAPIManager::setShared(coursework);
+
+    assistantHistory = new AssistantHistoryStore(owner);
+    AssistantHistoryStore::setShared(assistantHistory);
+    voice = new ElevenLabsVoice(prefs, WebScheduler::system(), owner);
+    ElevenLabsVoice::setShared(voice);
+    assistant = new VoiceAssistant(prefs, owner);
+    VoiceAssistant::setShared(assistant);
+}
 
 void AppServices::wirePlanning() {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StandInServices.h"
+
 #include "coursework/CanvasAPIManager.h"
 
 #include <QDateTime>
@@ -9,6 +11,7 @@
 class ShownCanvas : public CanvasAPIManager
 {
 public:
+    ShownCanvas() : CanvasAPIManager(standInCanvasServices()) {}
     void show(const QList<CanvasAssignment> &list)
     {
         m_linkMethod = LinkMethod::AccessToken;

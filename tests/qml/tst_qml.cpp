@@ -1,4 +1,5 @@
 #include "AnimationClock.h"
+#include "PlanningServices.h"
 #include "SharedAppState.h"
 #include "TestEnvironment.h"
 
@@ -8,6 +9,7 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(SarvelPlugin)
 
@@ -37,7 +39,11 @@ class Setup : public QObject
 {
     Q_OBJECT
 public:
-    Setup() { TestEnvironment::isolateProcess(); }
+    Setup()
+    {
+        TestEnvironment::isolateProcess();
+        m_planning = std::make_unique<PlanningServices>();
+    }
 
 public slots:
     // The session services the views reach, for the whole run, as the application shares them.
@@ -56,6 +62,7 @@ public slots:
 private:
     AnimationClock m_clock;
     TestSupport m_support;
+    std::unique_ptr<PlanningServices> m_planning;
     std::unique_ptr<SharedSession> m_session;
 };
 

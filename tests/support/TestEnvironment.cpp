@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "PlanningServices.h"
+
 #include "account/AccountScope.h"
 #include "foundation/DataFolder.h"
 
@@ -29,6 +31,12 @@ void isolateProcess()
 
 } // namespace TestEnvironment
 
+namespace {
+// What the application shares of the AI, set-up, coursework and assistant services, for the
+// test that runs now; a test shares its own stand-in after SetUp.
+std::unique_ptr<PlanningServices> g_planning;
+} // namespace
+
 void SarvelTest::SetUp()
 {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -37,10 +45,12 @@ void SarvelTest::SetUp()
     m_prefs = std::make_unique<Preferences>(QDir(m_dir->path()).filePath(QStringLiteral("config/SarvelMeboApp/preferences.json")));
     Preferences::setStandard(m_prefs.get());
     AccountScope::setUserID(std::nullopt);
+    g_planning = std::make_unique<PlanningServices>();
 }
 
 void SarvelTest::TearDown()
 {
+    g_planning.reset();
     Preferences::setStandard(nullptr);
     AccountScope::setUserID(std::nullopt);
     m_prefs.reset();

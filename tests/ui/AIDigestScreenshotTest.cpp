@@ -1,9 +1,11 @@
 #include "ScreenshotChecks.h"
+#include "StandInServices.h"
 
 #include "account/AccountScope.h"
 #include "ai/AIDigestPanelModel.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
+#include "signin/AgeGate.h"
 
 namespace {
 
@@ -11,6 +13,7 @@ namespace {
 class HeldAI : public AITaskFormatter
 {
 public:
+    explicit HeldAI(AgeGate *gate) : AITaskFormatter(standInAIServices(gate)) {}
     AIRequest remindersDigest(const QList<DigestReminder> &, const QDateTime &,
                               std::function<void(const TextResult &)> done) override
     {
@@ -62,7 +65,8 @@ protected:
     }
     int ink(const QImage &shot, const char *objectName) { return inkedPixels(shot, rectOf(objectName), QColor(0x15, 0x16, 0x1a)); }
 
-    HeldAI ai;
+    AgeGate aiGate{nullptr, Clock::system()};
+    HeldAI ai{&aiGate};
     AIDigestStore store;
     AIDigestPanelModel *model = nullptr;
 };

@@ -21,6 +21,7 @@ namespace {
 class NamedProviderAI : public AITaskFormatter
 {
 public:
+    explicit NamedProviderAI(AgeGate *gate) : AITaskFormatter(standInAIServices(gate)) {}
     void name(Provider p)
     {
         m_provider = p;
@@ -50,12 +51,12 @@ protected:
             return;
         state = std::make_unique<SharedAppState>(&clock, QStringLiteral("acct-1"));
         CanvasAPIManager::setShared(&canvas);
-        ai = std::make_unique<NamedProviderAI>();
-        ai->name(AITaskFormatter::Provider::Claude);
-        AITaskFormatter::setShared(ai.get());
         gate = std::make_unique<AgeGate>(nullptr, &clock);
         gate->save(4, 1990);
         AgeGate::setShared(gate.get());
+        ai = std::make_unique<NamedProviderAI>(gate.get());
+        ai->name(AITaskFormatter::Provider::Claude);
+        AITaskFormatter::setShared(ai.get());
         AIDigestStore::setShared(&digests);
 
         store.eventAuth = EventStore::Authorization::FullAccess;
@@ -106,10 +107,10 @@ protected:
         AppleCalendarBridge::setShared(nullptr);
         bridge.reset();
         AIDigestStore::setShared(nullptr);
-        AgeGate::setShared(nullptr);
-        gate.reset();
         AITaskFormatter::setShared(nullptr);
         ai.reset();
+        AgeGate::setShared(nullptr);
+        gate.reset();
         CanvasAPIManager::setShared(nullptr);
         state.reset();
         ScreenshotTest::TearDown();

@@ -5,12 +5,16 @@
 #include "AccountTeardownBindings.h"
 #include "AppServices.h"
 #include "FakeNotifier.h"
+#include "StandInServices.h"
 
 #include "account/AccountScope.h"
 #include "account/AccountTeardown.h"
 #include "ai/AITaskFormatter.h"
+#include "assistant/AssistantHistoryStore.h"
 #include "assistant/ElevenLabsVoice.h"
+#include "assistant/VoiceAssistant.h"
 #include "platform/Notifier.h"
+#include "signin/AgeGate.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +43,17 @@ TEST_F(AccountTeardownBindingsTest, DeletionTeardownForgetsTheAccountsItems)
     signedInSession();
     FakeNotifier notifier;
     Notifier::setShared(&notifier);
-    AITaskFormatter formatter;
+    AgeGate aiGate(nullptr, Clock::system());
+    AITaskFormatter formatter(standInAIServices(&aiGate));
     AITaskFormatter::setShared(&formatter);
+    ElevenLabsVoice voice(prefs(), WebScheduler::system());
+    ElevenLabsVoice::setShared(&voice);
+    VoiceAssistant assistant(prefs());
+    VoiceAssistant::setShared(&assistant);
+    AssistantHistoryStore history;
+    AssistantHistoryStore::setShared(&history);
+    CanvasAPIManager canvas(standInCanvasServices());
+    CanvasAPIManager::setShared(&canvas);
     notifier.schedule({"habit-1", "t", "b", true, QDateTime::currentDateTime().addDays(1)});
     AccountScope::setUserID(QStringLiteral("user-1"));
     const auto aiKey = qMakePair(AITaskFormatter::keyService(), AITaskFormatter::keyAccount());
@@ -75,6 +88,10 @@ TEST_F(AccountTeardownBindingsTest, DeletionTeardownForgetsTheAccountsItems)
     EXPECT_FALSE(AccountScope::userID());
     EXPECT_FALSE(stored("accessToken"));
     EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("Your account was deleted."));
+    CanvasAPIManager::setShared(nullptr);
+    AssistantHistoryStore::setShared(nullptr);
+    VoiceAssistant::setShared(nullptr);
+    ElevenLabsVoice::setShared(nullptr);
     AITaskFormatter::setShared(nullptr);
     Notifier::setShared(nullptr);
 }

@@ -40,7 +40,7 @@ protected:
             workspace.installed.append({id, name, path, QString(id) == "steam" ? "public.app-category.games" : ""});
         }
         Workspace::setShared(&workspace);
-        lineup = std::make_unique<WorkspaceLineup>();
+        lineup = std::make_unique<WorkspaceLineup>(prefs());
         WorkspaceLineup::setShared(lineup.get());
         // The lineup this computer begins with: its installed apps, as an activation's scan gives.
         lineup->setInstalledApps(InstalledAppsScanner::scan(false, &workspace));

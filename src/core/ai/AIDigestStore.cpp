@@ -8,8 +8,7 @@ AIDigestStore::AIDigestStore(QObject *parent) : QObject(parent) {}
 
 AIDigestStore *AIDigestStore::shared()
 {
-    if (!g_shared)
-        g_shared = new AIDigestStore();
+    Q_ASSERT_X(g_shared, "AIDigestStore::shared", "the app sets its instance at launch");
     return g_shared;
 }
 

@@ -27,6 +27,11 @@ public:
     // of its own first takes over the one stored before accounts existed.
     void readForAccount(bool signedIn, std::function<void(std::optional<QString>)> done) const;
 
+    // Bumped by every key or account change; work begun under an older one is dropped.
+    quint64 generation() const { return m_generation; }
+    quint64 renew() { return ++m_generation; }
+
 private:
     QPointer<QObject> m_owner;
+    quint64 m_generation = 0;
 };

@@ -1,12 +1,15 @@
 #include "AITaskFormatter.h"
 
+#include "AIAskPipeline.h"
+#include "AITransport.h"
+#include "ClaudeProvider.h"
+#include "GeminiProvider.h"
+#include "OpenAIProvider.h"
+
 #include "account/AccountScope.h"
-#include "foundation/Clock.h"
 #include "foundation/Preferences.h"
-#include "foundation/WebScheduler.h"
 #include "signin/AgeGate.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -17,12 +20,22 @@ AITaskFormatter *g_shared = nullptr;
 using FE = AITaskFormatter::FormatterError;
 } // namespace
 
-AITaskFormatter::AITaskFormatter(QObject *parent, Clock *clock, WebScheduler *scheduler)
+AITaskFormatter::AITaskFormatter(const Services &services, QObject *parent)
     : QObject(parent),
-      m_clock(clock ? clock : Clock::system()),
-      m_scheduler(scheduler ? scheduler : WebScheduler::system())
+      m_prefs(services.prefs),
+      m_ageGate(services.ageGate),
+      m_transport(std::make_unique<AITransport>(services.scheduler, this)),
+      m_claude(std::make_unique<ClaudeProvider>(m_transport.get())),
+      m_openAI(std::make_unique<OpenAIProvider>(m_transport.get())),
+      m_gemini(new GeminiProvider({m_transport.get(), &m_keys, services.prefs, services.clock}, this))
 {
-    const QVariant v = Preferences::standard()->value(QStringLiteral("ai.rephraseEnabled"));
+    Q_ASSERT(services.prefs && services.clock && services.scheduler && services.ageGate);
+    std::array<AIProvider *, 3> providers{};
+    providers[size_t(Provider::Claude)] = m_claude.get();
+    providers[size_t(Provider::OpenAI)] = m_openAI.get();
+    providers[size_t(Provider::Gemini)] = m_gemini;
+    m_pipeline = std::make_unique<AIAskPipeline>(AIAskPipeline::Services{m_ageGate, &m_keys, services.scheduler, this, providers});
+    const QVariant v = m_prefs->value(QStringLiteral("ai.rephraseEnabled"));
     m_isEnabled = v.typeId() == QMetaType::Bool ? v.toBool() : true;
 }
 
@@ -30,10 +43,7 @@ AITaskFormatter::~AITaskFormatter() = default;
 
 AITaskFormatter *AITaskFormatter::shared()
 {
-    if (!g_shared) {
-        g_shared = new AITaskFormatter();
-        g_shared->loadStoredProvider();
-    }
+    Q_ASSERT_X(g_shared, "AITaskFormatter::shared", "the app sets its instance at launch");
     return g_shared;
 }
 
@@ -126,7 +136,7 @@ void AITaskFormatter::setIsEnabled(bool on)
 {
     const bool changed = m_isEnabled != on;
     m_isEnabled = on;
-    Preferences::standard()->setValue(QStringLiteral("ai.rephraseEnabled"), on);
+    m_prefs->setValue(QStringLiteral("ai.rephraseEnabled"), on);
     if (changed)
         emit isEnabledChanged();
 }
@@ -137,12 +147,6 @@ void AITaskFormatter::setProvider(std::optional<Provider> p)
         return;
     m_provider = p;
     emit providerChanged();
-}
-
-void AITaskFormatter::forgetGeminiState()
-{
-    m_geminiModels.reset();
-    m_cooldowns.clear();
 }
 
 void AITaskFormatter::setIsPreparing(bool on)
@@ -157,9 +161,9 @@ void AITaskFormatter::setIsPreparing(bool on)
 
 void AITaskFormatter::loadStoredProvider(std::function<void()> done)
 {
-    const quint64 generation = m_keyGeneration;
+    const quint64 generation = m_keys.generation();
     m_keys.read([this, generation, done = std::move(done)](std::optional<QString> key) {
-        if (generation == m_keyGeneration)
+        if (generation == m_keys.generation())
             setProvider(key && !key->isEmpty() ? detect(*key) : std::nullopt);
         if (done)
             done();
@@ -185,9 +189,9 @@ void AITaskFormatter::saveAPIKey(const QString &key, std::function<void(const Sa
                 done(FormatterError::of(FormatterError::KeyringWrite));
             return;
         }
-        ++m_keyGeneration;
+        m_keys.renew();
         setProvider(provider);
-        forgetGeminiState();
+        m_gemini->forget();
         if (done)
             done(*provider);
     });
@@ -195,9 +199,9 @@ void AITaskFormatter::saveAPIKey(const QString &key, std::function<void(const Sa
 
 void AITaskFormatter::removeAPIKey(std::function<void()> done)
 {
-    ++m_keyGeneration;
+    m_keys.renew();
     setProvider(std::nullopt);
-    forgetGeminiState();
+    m_gemini->forget();
     m_keys.remove([done = std::move(done)](bool) {
         if (done)
             done();
@@ -207,12 +211,12 @@ void AITaskFormatter::removeAPIKey(std::function<void()> done)
 void AITaskFormatter::activateAccount(std::function<void()> done)
 {
     const bool signedIn = AccountScope::userID().has_value();
-    const quint64 generation = ++m_keyGeneration;
-    forgetGeminiState();
+    const quint64 generation = m_keys.renew();
+    m_gemini->forget();
     m_keys.readForAccount(signedIn, [this, generation, done = std::move(done)](std::optional<QString> key) {
-        if (generation == m_keyGeneration) {
+        if (generation == m_keys.generation()) {
             setProvider(key && !key->isEmpty() ? detect(*key) : std::nullopt);
-            forgetGeminiState();
+            m_gemini->forget();
         }
         if (done)
             done();
@@ -223,28 +227,22 @@ bool AITaskFormatter::canJudgeVideos() const
 {
     if (!m_isEnabled || !m_provider)
         return false;
-    return AgeGate::shared()->meetsAIMinimum().value_or(false);
+    return m_ageGate->meetsAIMinimum().value_or(false);
 }
 
 void AITaskFormatter::prepare()
 {
-    if (!m_isEnabled || m_provider != Provider::Gemini || m_geminiModels || m_isPreparing)
+    if (!m_isEnabled || m_provider != Provider::Gemini || m_gemini->models() || m_isPreparing)
         return;
-    if (!AgeGate::shared()->meetsAIMinimum().value_or(false))
+    if (!m_ageGate->meetsAIMinimum().value_or(false))
         return;
     setIsPreparing(true);
-    const quint64 generation = m_keyGeneration;
-    m_keys.read([this, generation](std::optional<QString> key) {
+    m_keys.read([this](std::optional<QString> key) {
         if (!key || key->isEmpty()) {
             setIsPreparing(false);
             return;
         }
-        auto handle = std::make_shared<AIRequestHandle>();
-        availableGeminiModels(*key, handle, [this, generation, handle](const QStringList &found) {
-            if (generation == m_keyGeneration && !m_geminiModels)
-                m_geminiModels = found;
-            setIsPreparing(false);
-        });
+        m_gemini->discover(*key, [this] { setIsPreparing(false); });
     });
 }
 
@@ -340,143 +338,18 @@ double AITaskFormatter::requestTimeout(int maxTokens, bool quick)
     return maxTokens >= 401 ? 60 : 30;
 }
 
-void AITaskFormatter::finishLater(QObject *context, const AIRequest &handle, TextDone done, TextResult result)
-{
-    AIRequest keep = handle; // held until the request ends
-    QTimer::singleShot(0, context, [keep, done = std::move(done), result = std::move(result)] {
-        const auto h = keep;
-        if (!h || h->isCancelled() || !done)
-            return;
-        done(result);
-    });
-}
-
 AIRequest AITaskFormatter::ask(const QString &system, const QString &user, int maxTokens, bool quick,
                                std::function<void(const TextResult &)> done)
 {
-    auto handle = std::make_shared<AIRequestHandle>();
-    // Nothing reaches the caller after a cancel.
-    TextDone guarded = [keep = handle, done = std::move(done)](const TextResult &r) {
-        const auto h = keep;
-        if (!h || h->isCancelled() || !done)
-            return;
-        done(r);
-    };
-    const QString redacted = redact(user);
-
-    if (!m_isEnabled) {
-        finishLater(this, handle, guarded, FormatterError::of(FormatterError::Disabled));
-        return handle;
-    }
-    const auto adult = AgeGate::shared()->meetsAIMinimum();
-    if (!adult) {
-        finishLater(this, handle, guarded, FormatterError::of(FormatterError::AgeUnknown));
-        return handle;
-    }
-    if (!*adult) {
-        finishLater(this, handle, guarded, FormatterError::of(FormatterError::AgeRestricted));
-        return handle;
-    }
-
-    AIRequest keep = handle; // held until the request ends
-    m_keys.read([this, keep, system, redacted, maxTokens, quick, guarded](std::optional<QString> key) {
-        const AIRequest handle = keep;
-        if (!handle || handle->isCancelled())
-            return;
-        if (!key || key->isEmpty()) {
-            guarded(FormatterError::of(FormatterError::MissingAPIKey));
-            return;
-        }
-        const auto provider = detect(*key);
-        if (!provider) {
-            guarded(FormatterError::of(FormatterError::UnrecognizedKey));
-            return;
-        }
-        const QString k = *key;
-        switch (*provider) {
-        case Provider::Claude:
-            retryingOnce([this, system, redacted, k, maxTokens, quick, handle](TextDone attemptDone) {
-                askClaude(system, redacted, k, maxTokens, quick, handle, std::move(attemptDone));
-            }, handle, guarded);
-            break;
-        case Provider::OpenAI:
-            retryingOnce([this, system, redacted, k, maxTokens, quick, handle](TextDone attemptDone) {
-                askOpenAI(system, redacted, k, maxTokens, quick, 0, handle, std::move(attemptDone));
-            }, handle, guarded);
-            break;
-        case Provider::Gemini:
-            geminiRoad(system, redacted, k, maxTokens, quick, handle, guarded);
-            break;
-        }
-    });
-    return handle;
-}
-
-namespace {
-bool isRetried(const FE &e)
-{
-    switch (e.kind) {
-    case FE::RateLimited:
-    case FE::Network:
-    case FE::EmptyResponse:
-    case FE::TimedOut:
-        return true;
-    case FE::Server:
-        return e.status == 408 || (e.status >= 500 && e.status <= 599);
-    default:
-        return false;
-    }
-}
-} // namespace
-
-void AITaskFormatter::retryingOnce(std::function<void(TextDone)> operation, const AIRequest &handle, TextDone done)
-{
-    QPointer<AITaskFormatter> self(this);
-    AIRequest keep = handle; // held until the request ends
-    operation([self, keep, operation, done](const TextResult &r) {
-        const AIRequest h = keep;
-        if (!self || !h || h->isCancelled())
-            return;
-        const auto *e = std::get_if<FormatterError>(&r);
-        if (!e || !isRetried(*e)) {
-            done(r);
-            return;
-        }
-        auto cancelId = std::make_shared<int>(0);
-        const WebScheduler::Handle timer = self->m_scheduler->after(1.0, self, [keep, operation, done, cancelId] {
-            const AIRequest h = keep;
-            if (!h || h->isCancelled())
-                return;
-            h->forget(*cancelId);
-            operation(done);
-        });
-        *cancelId = h->onCancel([self, timer] {
-            if (self)
-                self->m_scheduler->cancel(timer);
-        });
-    });
+    return m_pipeline->ask(m_isEnabled, system, user, maxTokens, quick, std::move(done));
 }
 
 // Typed requests on top of the ask entry.
-template<class R>
-AIRequest AITaskFormatter::askFor(const QString &system, const QString &user, int maxTokens, bool quick,
-                                  std::function<std::variant<R, FormatterError>(const QString &)> read,
-                                  std::function<void(const std::variant<R, FormatterError> &)> done)
-{
-    return ask(system, user, maxTokens, quick, [read = std::move(read), done = std::move(done)](const TextResult &r) {
-        if (!done)
-            return;
-        if (const auto *e = std::get_if<FormatterError>(&r))
-            done(*e);
-        else
-            done(read(std::get<QString>(r)));
-    });
-}
 
 AIRequest AITaskFormatter::rephrase(const QString &goal, const Context &context,
                                     std::function<void(const TextResult &)> done)
 {
-    return askFor<QString>(rephrasePrompt(context.sessionMinutes), userMessage(goal, context), 400, false,
+    return m_pipeline->askFor<QString>(m_isEnabled, rephrasePrompt(context.sessionMinutes), userMessage(goal, context), 400, false,
                            [](const QString &reply) -> TextResult {
                                const QString text = cleaned(reply);
                                if (text.isEmpty())
@@ -491,7 +364,7 @@ AIRequest AITaskFormatter::rephrase(const QString &goal, const Context &context,
 AIRequest AITaskFormatter::milestones(const QString &goal, const Context &context,
                                       std::function<void(const MilestonesResult &)> done)
 {
-    return askFor<QStringList>(milestonesPrompt(context.sessionMinutes), userMessage(goal, context), 400, false,
+    return m_pipeline->askFor<QStringList>(m_isEnabled, milestonesPrompt(context.sessionMinutes), userMessage(goal, context), 400, false,
                                [](const QString &reply) -> MilestonesResult {
                                    const QStringList list = steps(reply);
                                    if (list.isEmpty())
@@ -504,7 +377,7 @@ AIRequest AITaskFormatter::milestones(const QString &goal, const Context &contex
 AIRequest AITaskFormatter::judgeVideo(const QString &title, const QString &channel, const QString &goal,
                                       std::function<void(const VerdictResult &)> done)
 {
-    return askFor<VideoVerdict>(videoPrompt(), videoMessage(title, channel, goal), 60, false,
+    return m_pipeline->askFor<VideoVerdict>(m_isEnabled, videoPrompt(), videoMessage(title, channel, goal), 60, false,
                                 [](const QString &reply) -> VerdictResult { return readVerdict(reply); },
                                 std::move(done));
 }
@@ -513,7 +386,7 @@ AIRequest AITaskFormatter::assistantReply(const QStringList &history, const QStr
                                           const AssistantAbilities &abilities,
                                           std::function<void(const TextResult &)> done)
 {
-    return askFor<QString>(assistantPrompt(abilities), assistantMessage(history, context), 400, true,
+    return m_pipeline->askFor<QString>(m_isEnabled, assistantPrompt(abilities), assistantMessage(history, context), 400, true,
                            [](const QString &reply) -> TextResult {
                                if (reply.trimmed().isEmpty())
                                    return FormatterError::of(FormatterError::EmptyResponse);
@@ -535,13 +408,85 @@ AITaskFormatter::TextResult trimmedDigest(const QString &reply)
 AIRequest AITaskFormatter::remindersDigest(const QList<DigestReminder> &reminders, const QDateTime &now,
                                            std::function<void(const TextResult &)> done)
 {
-    return askFor<QString>(remindersDigestPrompt(now), remindersDigestMessage(reminders, now), 900, false,
+    return m_pipeline->askFor<QString>(m_isEnabled, remindersDigestPrompt(now), remindersDigestMessage(reminders, now), 900, false,
                            trimmedDigest, std::move(done));
 }
 
 AIRequest AITaskFormatter::weekDigest(const QList<DigestItem> &items, const QDateTime &now,
                                       std::function<void(const TextResult &)> done)
 {
-    return askFor<QString>(weekDigestPrompt(now), weekDigestMessage(items), 900, false, trimmedDigest,
+    return m_pipeline->askFor<QString>(m_isEnabled, weekDigestPrompt(now), weekDigestMessage(items), 900, false, trimmedDigest,
                            std::move(done));
+}
+
+QString AITaskFormatter::DigestItem::rawValue(Kind kind)
+{
+    return kind == Kind::Canvas ? QStringLiteral("Canvas") : QStringLiteral("Calendar");
+}
+
+// --- The providers' rules and the Gemini state, as the providers keep them
+
+QUrl AITaskFormatter::providerBase(const QString &name)
+{
+    return AITransport::base(name);
+}
+
+double AITaskFormatter::geminiTimeout(int maxTokens, bool quick)
+{
+    return GeminiProvider::timeout(maxTokens, quick);
+}
+
+int AITaskFormatter::geminiOutputTokens(int maxTokens)
+{
+    return GeminiProvider::outputTokens(maxTokens);
+}
+
+const QStringList &AITaskFormatter::defaultGeminiModels()
+{
+    return GeminiProvider::defaultModels();
+}
+
+QStringList AITaskFormatter::rankedGeminiModels(const QStringList &names)
+{
+    return GeminiProvider::rankedModels(names);
+}
+
+QStringList AITaskFormatter::quickGeminiOrder(const QStringList &names, const std::optional<QString> &preferred)
+{
+    return GeminiProvider::quickOrder(names, preferred);
+}
+
+AITaskFormatter::FormatterError AITaskFormatter::geminiError(int status, const std::optional<QJsonObject> &json)
+{
+    return GeminiProvider::error(status, json);
+}
+
+QJsonObject AITaskFormatter::geminiBody(const QString &system, const QString &user, int maxTokens, bool thinking)
+{
+    return GeminiProvider::body(system, user, maxTokens, thinking);
+}
+
+QStringList AITaskFormatter::geminiCandidates(bool quick) const
+{
+    return m_gemini->candidates(quick);
+}
+
+void AITaskFormatter::forgetFastModel(const QString &model)
+{
+    m_gemini->forgetFastModel(model);
+}
+
+bool AITaskFormatter::noteFailure(const FormatterError &error, const QString &model, bool quick)
+{
+    return m_gemini->noteFailure(error, model, quick, m_keys.generation());
+}
+
+std::optional<QStringList> AITaskFormatter::geminiModels() const
+{
+    return m_gemini->models();
+}
+
+QHash<QString, QDateTime> AITaskFormatter::cooldowns() const
+{
+    return m_gemini->cooldowns();
 }

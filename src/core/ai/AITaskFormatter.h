@@ -7,19 +7,29 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
+class AIAskPipeline;
+class AITransport;
+class AgeGate;
+class ClaudeProvider;
 class Clock;
+class GeminiProvider;
+class OpenAIProvider;
+class Preferences;
 class WebScheduler;
 
 // The one gateway to the student's own AI key: stores the key in the keyring per account,
-// recognises its provider, gates every request, and talks to Claude, ChatGPT or Gemini.
+// recognises its provider, gates every request, and talks to Claude, ChatGPT or Gemini. The
+// key store (AIKeyStore), the ask pipeline (AIAskPipeline) and the providers (AIProvider) do
+// the work; this face keeps the published state and hands each call on.
 class AITaskFormatter : public QObject
 {
     Q_OBJECT
@@ -102,10 +112,19 @@ public:
     using VerdictResult = std::variant<VideoVerdict, FormatterError>;
     using SaveResult = std::variant<Provider, FormatterError>;
 
-    // `clock` and `scheduler` default to the system ones; tests pass stepped ones.
-    explicit AITaskFormatter(QObject *parent = nullptr, Clock *clock = nullptr, WebScheduler *scheduler = nullptr);
+    // What the client uses; none may be null. The age gate decides who may ask.
+    struct Services
+    {
+        Preferences *prefs = nullptr;
+        Clock *clock = nullptr;
+        WebScheduler *scheduler = nullptr;
+        AgeGate *ageGate = nullptr;
+    };
+
+    explicit AITaskFormatter(const Services &services, QObject *parent = nullptr);
     ~AITaskFormatter() override;
 
+    // The app's instance, set at launch.
     static AITaskFormatter *shared();
     static void setShared(AITaskFormatter *instance);
 
@@ -182,9 +201,9 @@ public:
 
     bool isPreparing() const { return m_isPreparing; }
     // Gemini models the key may use, none until discovered.
-    std::optional<QStringList> geminiModels() const { return m_geminiModels; }
+    std::optional<QStringList> geminiModels() const;
     // Gemini models resting after a failure, with the moment their rest ends.
-    QHash<QString, QDateTime> cooldowns() const { return m_cooldowns; }
+    QHash<QString, QDateTime> cooldowns() const;
 
     // --- Key
 
@@ -233,52 +252,17 @@ protected:
     std::optional<Provider> m_provider;
     bool m_isEnabled = true;
     bool m_isPreparing = false;
-    std::optional<QStringList> m_geminiModels;
-    QHash<QString, QDateTime> m_cooldowns;
-    Clock *m_clock = nullptr;
-    WebScheduler *m_scheduler = nullptr;
 
 private:
-    struct Reply
-    {
-        QByteArray body;
-        int status = 0;
-    };
-    using SendResult = std::variant<Reply, FormatterError>;
-    using TextDone = std::function<void(const TextResult &)>;
-
     void setProvider(std::optional<Provider> p);
-    void forgetGeminiState();
-
-    void send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body, double timeoutSeconds,
-              const AIRequest &handle, std::function<void(const SendResult &)> done);
-    QUrl endpoint(const QString &name, const QString &path) const;
-    void retryingOnce(std::function<void(TextDone)> operation, const AIRequest &handle, TextDone done);
-    void askClaude(const QString &system, const QString &user, const QString &key, int maxTokens, bool quick,
-                   const AIRequest &handle, TextDone done);
-    void askOpenAI(const QString &system, const QString &user, const QString &key, int maxTokens, bool quick,
-                   int modelIndex, const AIRequest &handle, TextDone done);
-    void askGemini(const QString &model, const QString &system, const QString &user, const QString &key,
-                   int maxTokens, bool quick, const AIRequest &handle, TextDone done);
-    void availableGeminiModels(const QString &key, const AIRequest &handle, std::function<void(const QStringList &)> done);
-    void geminiRoad(const QString &system, const QString &user, const QString &key, int maxTokens, bool quick,
-                    const AIRequest &handle, TextDone done);
-    void geminiOneByOne(QStringList candidates, int index, const QString &system, const QString &user,
-                        const QString &key, int maxTokens, quint64 generation, const AIRequest &handle, TextDone done);
-    bool noteFailure(const FormatterError &error, const QString &model, bool quick, quint64 generation);
-    static QStringList candidatesFrom(const QStringList &models, bool quick, const QHash<QString, QDateTime> &cooldowns,
-                                      const QDateTime &now);
     void setIsPreparing(bool on);
-    template<class R>
-    AIRequest askFor(const QString &system, const QString &user, int maxTokens, bool quick,
-                     std::function<std::variant<R, FormatterError>(const QString &)> read,
-                     std::function<void(const std::variant<R, FormatterError> &)> done);
-    static void finishLater(QObject *context, const AIRequest &handle, TextDone done, TextResult result);
 
+    Preferences *m_prefs = nullptr;
+    AgeGate *m_ageGate = nullptr;
     AIKeyStore m_keys{this};
-    // Bumped by every key or account change; Gemini state begun under an older one is dropped.
-    quint64 m_keyGeneration = 0;
-
-
-    friend class GeminiRace;
+    std::unique_ptr<AITransport> m_transport;
+    std::unique_ptr<ClaudeProvider> m_claude;
+    std::unique_ptr<OpenAIProvider> m_openAI;
+    GeminiProvider *m_gemini = nullptr; // a child: its races are its children
+    std::unique_ptr<AIAskPipeline> m_pipeline;
 };

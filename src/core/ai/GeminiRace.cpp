@@ -1,17 +1,18 @@
 #include "GeminiRace.h"
 
+#include "AITransport.h"
+#include "GeminiProvider.h"
+
 #include "foundation/Preferences.h"
 
-GeminiRace::GeminiRace(AITaskFormatter *owner, QStringList candidates, QString system, QString user, QString key,
-                       int maxTokens, quint64 generation, const AIRequest &request,
+GeminiRace::GeminiRace(GeminiProvider *owner, QStringList candidates, AIPrompt prompt, QString key,
+                       quint64 generation, const AIRequest &request,
                        std::function<void(const AITaskFormatter::TextResult &)> done)
     : QObject(owner),
       m_owner(owner),
       m_candidates(std::move(candidates)),
-      m_system(std::move(system)),
-      m_user(std::move(user)),
+      m_prompt(std::move(prompt)),
       m_key(std::move(key)),
-      m_maxTokens(maxTokens),
       m_generation(generation),
       m_request(request),
       m_done(std::move(done))
@@ -46,7 +47,7 @@ void GeminiRace::startNext()
     auto attempt = std::make_shared<AIRequestHandle>();
     m_attempts.append(attempt);
     QPointer<GeminiRace> self(this);
-    m_owner->askGemini(model, m_system, m_user, m_key, m_maxTokens, true, attempt,
+    m_owner->askModel(model, m_prompt, m_key, attempt,
                        [self, model](const AITaskFormatter::TextResult &r) {
                            if (!self || self->m_ended)
                                return;
@@ -58,7 +59,7 @@ void GeminiRace::startNext()
     if (m_ended)
         return;
     const int index = m_next;
-    m_hedges.append(m_owner->m_scheduler->after(hedgeSeconds, this, [self, index] {
+    m_hedges.append(m_owner->m_transport->scheduler()->after(hedgeSeconds, this, [self, index] {
         if (self)
             self->onHedge(index);
     }));
@@ -66,7 +67,8 @@ void GeminiRace::startNext()
 
 void GeminiRace::onAnswered(const QString &model, const QString &text)
 {
-    Preferences::standard()->setValue(QStringLiteral("assistant.fastGeminiModel"), model);
+    if (m_owner)
+        m_owner->m_prefs->setValue(QStringLiteral("assistant.fastGeminiModel"), model);
     finish(text);
 }
 
@@ -118,7 +120,7 @@ void GeminiRace::stopAll()
         a->cancel();
     if (m_owner) {
         for (WebScheduler::Handle h : std::as_const(m_hedges))
-            m_owner->m_scheduler->cancel(h);
+            m_owner->m_transport->scheduler()->cancel(h);
     }
     m_hedges.clear();
 }

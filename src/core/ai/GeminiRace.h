@@ -1,10 +1,12 @@
 #pragma once
 
-#include "ai/AITaskFormatter.h"
+#include "ai/AIProvider.h"
 #include "foundation/WebScheduler.h"
 
 #include <QObject>
 #include <QPointer>
+
+class GeminiProvider;
 
 // A hedged race of Gemini models for a request someone is waiting on: the first model starts
 // at once, each further one when the previous failed or 5 seconds passed without an answer;
@@ -13,9 +15,8 @@ class GeminiRace : public QObject
 {
     Q_OBJECT
 public:
-    GeminiRace(AITaskFormatter *owner, QStringList candidates, QString system, QString user, QString key,
-               int maxTokens, quint64 generation, const AIRequest &request,
-               std::function<void(const AITaskFormatter::TextResult &)> done);
+    GeminiRace(GeminiProvider *owner, QStringList candidates, AIPrompt prompt, QString key, quint64 generation,
+               const AIRequest &request, std::function<void(const AITaskFormatter::TextResult &)> done);
     ~GeminiRace() override;
 
     void start();
@@ -31,12 +32,10 @@ private:
     void finish(const AITaskFormatter::TextResult &result);
     void stopAll();
 
-    QPointer<AITaskFormatter> m_owner;
+    QPointer<GeminiProvider> m_owner;
     QStringList m_candidates;
-    QString m_system;
-    QString m_user;
+    AIPrompt m_prompt;
     QString m_key;
-    int m_maxTokens;
     quint64 m_generation;
     AIRequest m_request;
     int m_cancelId = 0;

@@ -14,8 +14,7 @@ AssistantHistoryStore::~AssistantHistoryStore()
 
 AssistantHistoryStore *AssistantHistoryStore::shared()
 {
-    if (!g_shared)
-        g_shared = new AssistantHistoryStore();
+    Q_ASSERT_X(g_shared, "AssistantHistoryStore::shared", "the app sets its instance at launch");
     return g_shared;
 }
 

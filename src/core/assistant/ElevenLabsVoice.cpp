@@ -63,9 +63,10 @@ QStringList ElevenLabsVoice::labels(const QStringList &ids, const QHash<QString,
     return out;
 }
 
-ElevenLabsVoice::ElevenLabsVoice(QObject *parent, WebScheduler *scheduler) : QObject(parent), m_scheduler(scheduler)
+ElevenLabsVoice::ElevenLabsVoice(Preferences *prefs, WebScheduler *scheduler, QObject *parent)
+    : QObject(parent), m_prefs(prefs), m_scheduler(scheduler)
 {
-    const QVariantMap stored = Preferences::standard()->value(kNamesKey).toMap();
+    const QVariantMap stored = m_prefs->value(kNamesKey).toMap();
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         if (it.value().typeId() == QMetaType::QString)
             m_names.insert(it.key(), it.value().toString());
@@ -80,8 +81,7 @@ ElevenLabsVoice::~ElevenLabsVoice()
 
 ElevenLabsVoice *ElevenLabsVoice::shared()
 {
-    if (!g_shared)
-        g_shared = new ElevenLabsVoice();
+    Q_ASSERT_X(g_shared, "ElevenLabsVoice::shared", "the app sets its instance at launch");
     return g_shared;
 }
 
@@ -105,9 +105,9 @@ void ElevenLabsVoice::setSelectedID(const std::optional<QString> &id)
     m_selectedID = id;
     const QString key = kVoiceKey + AccountScope::suffix();
     if (id)
-        Preferences::standard()->setValue(key, *id);
+        m_prefs->setValue(key, *id);
     else
-        Preferences::standard()->remove(key);
+        m_prefs->remove(key);
     emit selectedIDChanged();
     emit labelsChanged();
 }
@@ -129,7 +129,7 @@ void ElevenLabsVoice::select(const QString &name)
 
 void ElevenLabsVoice::activateAccount()
 {
-    const QString stored = Preferences::standard()->stringValue(kVoiceKey + AccountScope::suffix());
+    const QString stored = m_prefs->stringValue(kVoiceKey + AccountScope::suffix());
     if (cloneIDs().contains(stored)) {
         setSelectedID(stored);
     } else {
@@ -177,7 +177,7 @@ void ElevenLabsVoice::lookUp(const QString &key, int index, QHash<QString, QStri
             QVariantMap all;
             for (auto it = self->m_names.begin(); it != self->m_names.end(); ++it)
                 all.insert(it.key(), it.value());
-            Preferences::standard()->setValue(kNamesKey, all);
+            self->m_prefs->setValue(kNamesKey, all);
             emit self->labelsChanged();
             done(int(found.size()));
         });

@@ -8,6 +8,7 @@
 #include <optional>
 #include <variant>
 
+class Preferences;
 class WebScheduler;
 
 // The ElevenLabs key and the choice between Sarvel's own voice and four ElevenLabs voices.
@@ -31,7 +32,8 @@ public:
     // "Sarvel", then each voice's name cut to 24 characters or "Voice n", made unique.
     static QStringList labels(const QStringList &ids, const QHash<QString, QString> &names);
 
-    explicit ElevenLabsVoice(QObject *parent = nullptr, WebScheduler *scheduler = nullptr);
+    // Neither may be null; tests pass a stepped scheduler.
+    ElevenLabsVoice(Preferences *prefs, WebScheduler *scheduler, QObject *parent = nullptr);
     ~ElevenLabsVoice() override;
 
     static ElevenLabsVoice *shared();
@@ -65,6 +67,7 @@ private:
     void lookUp(const QString &key, int index, QHash<QString, QString> found,
                 std::function<void(const SaveResult &)> done);
 
+    Preferences *m_prefs = nullptr;
     WebScheduler *m_scheduler = nullptr;
     bool m_hasKey = false;
     std::optional<QString> m_selectedID;

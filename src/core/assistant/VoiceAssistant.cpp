@@ -13,11 +13,10 @@ const QString kHoldKey = QStringLiteral("assistant.holdKey");
 const QString kLowersOtherMedia = QStringLiteral("assistant.lowersOtherMedia");
 } // namespace
 
-VoiceAssistant::VoiceAssistant(QObject *parent) : QObject(parent)
+VoiceAssistant::VoiceAssistant(Preferences *prefs, QObject *parent) : QObject(parent), m_prefs(prefs)
 {
-    Preferences *prefs = Preferences::standard();
-    m_holdKey = holdKeyFromRaw(prefs->stringValue(kHoldKey));
-    m_lowersOtherMedia = prefs->boolValue(kLowersOtherMedia, true);
+    m_holdKey = holdKeyFromRaw(m_prefs->stringValue(kHoldKey));
+    m_lowersOtherMedia = m_prefs->boolValue(kLowersOtherMedia, true);
 }
 
 QList<VoiceAssistant::HoldKey> VoiceAssistant::allHoldKeys()
@@ -66,7 +65,7 @@ QStringList VoiceAssistant::holdKeyNames()
 void VoiceAssistant::setHoldKey(HoldKey key)
 {
     // Stored on every assignment, so a stored name that named no key is replaced by the pick.
-    Preferences::standard()->setValue(kHoldKey, rawValue(key));
+    m_prefs->setValue(kHoldKey, rawValue(key));
     if (m_holdKey == key)
         return;
     m_holdKey = key;
@@ -78,7 +77,7 @@ void VoiceAssistant::setLowersOtherMedia(bool on)
     if (m_lowersOtherMedia == on)
         return;
     m_lowersOtherMedia = on;
-    Preferences::standard()->setValue(kLowersOtherMedia, on);
+    m_prefs->setValue(kLowersOtherMedia, on);
     emit lowersOtherMediaChanged();
 }
 
@@ -90,8 +89,7 @@ VoiceAssistant::~VoiceAssistant()
 
 VoiceAssistant *VoiceAssistant::shared()
 {
-    if (!g_shared)
-        g_shared = new VoiceAssistant();
+    Q_ASSERT_X(g_shared, "VoiceAssistant::shared", "the app sets its instance at launch");
     return g_shared;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class Preferences;
+
 // The voice assistant. Only what the account teardown calls is here so far.
 class VoiceAssistant : public QObject
 {
@@ -20,7 +22,7 @@ public:
     static HoldKey holdKeyFromRaw(const QString &raw);
     Q_INVOKABLE static QStringList holdKeyNames();
 
-    explicit VoiceAssistant(QObject *parent = nullptr);
+    explicit VoiceAssistant(Preferences *prefs, QObject *parent = nullptr);
     ~VoiceAssistant() override;
 
     static VoiceAssistant *shared();
@@ -46,6 +48,7 @@ signals:
     void lowersOtherMediaChanged();
 
 private:
+    Preferences *m_prefs = nullptr;
     HoldKey m_holdKey = HoldKey::leftOption;
     bool m_lowersOtherMedia = true;
 };

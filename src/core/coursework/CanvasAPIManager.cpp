@@ -22,19 +22,15 @@ QString serviceNameOf(CourseworkErrors::Source source)
 
 } // namespace
 
-CanvasAPIManager::CanvasAPIManager(QObject *parent) : CanvasAPIManager(nullptr, nullptr, parent) {}
-
-CanvasAPIManager::CanvasAPIManager(CourseworkReaders *readers, Clock *clock, QObject *parent)
-    : QObject(parent),
-      m_readers(readers ? readers : CourseworkReaders::network()),
-      m_clock(clock ? clock : Clock::system())
+CanvasAPIManager::CanvasAPIManager(const Services &services, QObject *parent)
+    : QObject(parent), m_readers(services.readers), m_clock(services.clock), m_prefs(services.prefs)
 {
+    Q_ASSERT(m_readers && m_clock && m_prefs);
 }
 
 CanvasAPIManager *CanvasAPIManager::shared()
 {
-    if (!g_shared)
-        g_shared = new CanvasAPIManager();
+    Q_ASSERT_X(g_shared, "CanvasAPIManager::shared", "the app sets its instance at launch");
     return g_shared;
 }
 
@@ -168,7 +164,7 @@ void CanvasAPIManager::storedSource(std::function<void(std::optional<Source>, bo
     };
     switch (*m_linkMethod) {
     case LinkMethod::AccessToken: {
-        const QString host = Preferences::standard()->stringValue(hostKey + suffix);
+        const QString host = m_prefs->stringValue(hostKey + suffix);
         if (host.isEmpty()) {
             done(std::nullopt, false);
             return;
@@ -270,7 +266,7 @@ void CanvasAPIManager::finishLink(const Source &source, LinkMethod method, const
             done(false);
             return;
         }
-        Preferences *prefs = Preferences::standard();
+        Preferences *prefs = m_prefs;
         switch (method) {
         case LinkMethod::AccessToken:
             KeychainStore::removeAsync(keychainService, feedItem + suffix, this);
@@ -436,7 +432,7 @@ void CanvasAPIManager::unlink(std::function<void(bool removed)> done)
         if (done)
             done(r.allRemoved);
     });
-    Preferences::standard()->remove(hostKey + suffix);
+    m_prefs->remove(hostKey + suffix);
     bumpGeneration();
     setLinkMethod(std::nullopt);
     setFetched({});
@@ -514,7 +510,7 @@ QStringList CanvasAPIManager::storedCheckOffs(const QSet<QString> &ids, const QL
 
 void CanvasAPIManager::saveCheckOffs()
 {
-    Preferences::standard()->setValue(checkedOffKey + AccountScope::suffix(), storedCheckOffs(m_checkedOffIDs, m_fetched));
+    m_prefs->setValue(checkedOffKey + AccountScope::suffix(), storedCheckOffs(m_checkedOffIDs, m_fetched));
 }
 
 // --- Activation --------------------------------------------------------------------------------
@@ -570,7 +566,7 @@ void CanvasAPIManager::activateAccount()
     }
     AccountScope::adoptLegacyDefault(linkMethodKey);
     AccountScope::adoptLegacyDefault(hostKey);
-    Preferences *prefs = Preferences::standard();
+    Preferences *prefs = m_prefs;
     setPublishedLinkMethod(linkMethodFromRawValue(prefs->stringValue(linkMethodKey + suffix)));
     const QStringList stored = prefs->stringListValue(checkedOffKey + suffix);
     setLastCheckedOff(std::nullopt);
@@ -635,9 +631,9 @@ void CanvasAPIManager::setLinkMethod(std::optional<LinkMethod> method)
 {
     const QString key = linkMethodKey + AccountScope::suffix();
     if (method)
-        Preferences::standard()->setValue(key, rawValue(*method));
+        m_prefs->setValue(key, rawValue(*method));
     else
-        Preferences::standard()->remove(key);
+        m_prefs->remove(key);
     setPublishedLinkMethod(method);
 }
 

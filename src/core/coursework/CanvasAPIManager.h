@@ -15,6 +15,7 @@
 
 class Clock;
 class CourseworkReaders;
+class Preferences;
 
 // The one source of school assignments: links one source per account (Canvas by access token,
 // a Canvas calendar feed, or Google Classroom), loads its upcoming assignments on request, hides
@@ -49,9 +50,15 @@ public:
     static inline const QString feedText =
         QStringLiteral("Paste the calendar feed link from Canvas (Calendar → Calendar Feed).");
 
-    explicit CanvasAPIManager(QObject *parent = nullptr);
-    // `readers` and `clock` are not owned; null takes the network readers and the wall clock.
-    CanvasAPIManager(CourseworkReaders *readers, Clock *clock, QObject *parent = nullptr);
+    // What the service uses, none owned and none null.
+    struct Services
+    {
+        CourseworkReaders *readers = nullptr;
+        Clock *clock = nullptr;
+        Preferences *prefs = nullptr;
+    };
+
+    explicit CanvasAPIManager(const Services &services, QObject *parent = nullptr);
 
     static CanvasAPIManager *shared();
     static void setShared(CanvasAPIManager *instance);
@@ -166,6 +173,7 @@ private:
 
     CourseworkReaders *m_readers;
     Clock *m_clock;
+    Preferences *m_prefs;
     QList<CanvasAssignment> m_fetched;
     QSet<QString> m_checkedOffIDs;
     std::optional<CanvasAssignment> m_lastCheckedOff;

@@ -7,6 +7,8 @@ namespace {
 class NetworkReaders final : public CourseworkReaders
 {
 public:
+    explicit NetworkReaders(WebAuthSession *session) : m_session(session) {}
+
     void fetchCanvas(const CanvasRest::CanvasClient &client, QObject *context, Done<QList<CanvasAssignment>> done) override
     {
         CanvasRest::fetchPendingAssignments(client, context, std::move(done));
@@ -17,9 +19,9 @@ public:
     }
     void classroomSignIn(QObject *context, Done<GoogleClassroom::Tokens> done) override
     {
-        GoogleClassroom::signIn(context, std::move(done));
+        GoogleClassroom::signIn(m_session, context, std::move(done));
     }
-    void cancelClassroomSignIn() override { GoogleClassroom::cancelSignIn(); }
+    void cancelClassroomSignIn() override { GoogleClassroom::cancelSignIn(m_session); }
     void classroomAccessToken(const QString &refreshToken, QObject *context, Done<QString> done) override
     {
         GoogleClassroom::accessToken(refreshToken, context, std::move(done));
@@ -29,12 +31,14 @@ public:
         GoogleClassroom::fetchAssignments(accessToken, context, std::move(done));
     }
     void revokeClassroom(const QString &refreshToken) override { GoogleClassroom::revoke(refreshToken); }
+
+private:
+    WebAuthSession *m_session;
 };
 
 } // namespace
 
-CourseworkReaders *CourseworkReaders::network()
+std::unique_ptr<CourseworkReaders> CourseworkReaders::network(WebAuthSession *session)
 {
-    static NetworkReaders readers;
-    return &readers;
+    return std::make_unique<NetworkReaders>(session);
 }

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
+#include <memory>
+
+class WebAuthSession;
 
 // The three assignment sources as the assignments service calls them, so tests can stand in
 // for the network. Every answer arrives on the main thread, and none when `context` is gone.
@@ -27,6 +30,6 @@ public:
     virtual void fetchClassroom(const QString &accessToken, QObject *context, Done<QList<CanvasAssignment>> done) = 0;
     virtual void revokeClassroom(const QString &refreshToken) = 0;
 
-    // The real readers, on the shared network session.
-    static CourseworkReaders *network();
+    // The real readers, on the shared network session; Classroom signs in through `session`.
+    static std::unique_ptr<CourseworkReaders> network(WebAuthSession *session);
 };

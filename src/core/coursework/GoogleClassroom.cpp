@@ -368,7 +368,8 @@ Outcome<Tokens> tokenReply(int status, const QByteArray &body)
     return Outcome<Tokens>::failure(ClassroomFailure::ofStatus(status));
 }
 
-void signIn(QObject *context, std::function<void(Outcome<Tokens>)> done, WebScheduler *scheduler)
+void signIn(WebAuthSession *session, QObject *context, std::function<void(Outcome<Tokens>)> done,
+            WebScheduler *scheduler)
 {
     const QString id = clientID();
     if (!id.endsWith(idSuffix)) {
@@ -385,7 +386,7 @@ void signIn(QObject *context, std::function<void(Outcome<Tokens>)> done, WebSche
     pending->done = std::move(done);
     g_pending = pending;
     const QUrl url = authorizationURL(id, pending->state, challenge(pending->verifier));
-    WebAuthSession::shared()->start(url, callbackScheme(id), [pending](std::optional<QUrl> callback, bool cancelled) {
+    session->start(url, callbackScheme(id), [pending](std::optional<QUrl> callback, bool cancelled) {
         // Only the sign-in still waiting may finish; a replaced one never completes twice.
         if (g_pending == pending)
             g_pending.reset();
@@ -434,10 +435,10 @@ void signIn(QObject *context, std::function<void(Outcome<Tokens>)> done, WebSche
     });
 }
 
-void cancelSignIn()
+void cancelSignIn(WebAuthSession *session)
 {
-    if (g_pending && WebAuthSession::shared()->hasPendingStep())
-        WebAuthSession::shared()->cancel();
+    if (g_pending && session->hasPendingStep())
+        session->cancel();
 }
 
 bool isSigningIn()

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class WebAuthSession;
 class WebScheduler;
 
 // Google Classroom: the sign-in (OAuth authorisation code with PKCE for an installed
@@ -54,11 +55,12 @@ QUrl authorizationURL(const QString &clientID, const QString &state, const QStri
 // Keys as given; values percent-encoded so only letters, digits and "-._~" stay literal.
 QByteArray formBody(const QMap<QString, QString> &fields);
 
-// Opens the consent page through the shared web sign-in session and exchanges the code. Main
-// thread. `done` runs once; a browser that cannot open fails with SignInFailed.
-void signIn(QObject *context, std::function<void(Outcome<Tokens>)> done, WebScheduler *scheduler = nullptr);
-// Ends a sign-in whose page is still open; it then fails with Cancelled.
-void cancelSignIn();
+// Opens the consent page through `session` and exchanges the code. Main thread. `done` runs
+// once; a browser that cannot open fails with SignInFailed.
+void signIn(WebAuthSession *session, QObject *context, std::function<void(Outcome<Tokens>)> done,
+            WebScheduler *scheduler = nullptr);
+// Ends a sign-in whose page is still open in `session`; it then fails with Cancelled.
+void cancelSignIn(WebAuthSession *session);
 bool isSigningIn();
 
 void accessToken(const QString &refreshToken, QObject *context, std::function<void(Outcome<QString>)> done,

@@ -7,15 +7,15 @@ RephraseClient *g_shared = nullptr;
 }
 
 RephraseClient::RephraseClient(AITaskFormatter *formatter, QObject *parent)
-    : QObject(parent), m_formatter(formatter ? formatter : AITaskFormatter::shared())
+    : QObject(parent), m_formatter(formatter)
 {
-    connect(m_formatter, &AITaskFormatter::isEnabledChanged, this, &RephraseClient::isEnabledChanged);
+    if (formatter)
+        connect(formatter, &AITaskFormatter::isEnabledChanged, this, &RephraseClient::isEnabledChanged);
 }
 
 RephraseClient *RephraseClient::shared()
 {
-    if (!g_shared)
-        g_shared = new RephraseClient();
+    Q_ASSERT_X(g_shared, "RephraseClient::shared", "the app sets its instance at launch");
     return g_shared;
 }
 
@@ -24,21 +24,18 @@ void RephraseClient::setShared(RephraseClient *instance)
     g_shared = instance;
 }
 
-AITaskFormatter *RephraseClient::formatter() const
-{
-    // A client that outlived its formatter (one test's shared instance) asks the current one.
-    return m_formatter ? m_formatter.data() : AITaskFormatter::shared();
-}
-
 bool RephraseClient::isEnabled() const
 {
-    return formatter()->isEnabled();
+    return m_formatter && m_formatter->isEnabled();
 }
 
 RephraseClient::Cancel RephraseClient::rephrase(const QString &goal, const AITaskFormatter::Context &context, Done done)
 {
     static_assert(std::is_same_v<Result, AITaskFormatter::TextResult>);
-    const AIRequest request = formatter()->rephrase(goal, context, std::move(done));
+    // Without a formatter (gone at quit) nobody answers.
+    if (!m_formatter)
+        return [] {};
+    const AIRequest request = m_formatter->rephrase(goal, context, std::move(done));
     return [request] {
         if (request)
             request->cancel();

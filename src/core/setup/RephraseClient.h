@@ -8,8 +8,8 @@
 #include <variant>
 
 // What the set-up card needs of the AI client to rephrase a goal: the switch, and a request
-// that answers later and can be cancelled. It hands both to an AITaskFormatter, the shared one
-// unless another is given; tests replace the whole client.
+// that answers later and can be cancelled. It hands both to the AITaskFormatter it is given;
+// tests replace the whole client and give none.
 class RephraseClient : public QObject
 {
     Q_OBJECT
@@ -18,7 +18,7 @@ public:
     using Done = std::function<void(const Result &)>;
     using Cancel = std::function<void()>;
 
-    explicit RephraseClient(AITaskFormatter *formatter = nullptr, QObject *parent = nullptr);
+    explicit RephraseClient(AITaskFormatter *formatter, QObject *parent = nullptr);
 
     static RephraseClient *shared();
     static void setShared(RephraseClient *instance);
@@ -32,7 +32,5 @@ signals:
     void isEnabledChanged();
 
 private:
-    AITaskFormatter *formatter() const;
-
     QPointer<AITaskFormatter> m_formatter;
 };

@@ -132,12 +132,7 @@ WorkspaceLineup::WorkspaceLineup(Preferences *prefs, QObject *parent)
 
 WorkspaceLineup *WorkspaceLineup::shared()
 {
-    if (!g_shared) {
-        g_shared = new WorkspaceLineup();
-        g_shared->setScanner([](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
-            InstalledAppsScanner::scanAsync(false, context, std::move(done));
-        });
-    }
+    Q_ASSERT_X(g_shared, "WorkspaceLineup::shared", "the app sets its instance at launch");
     return g_shared;
 }
 
@@ -253,7 +248,7 @@ QVariantList WorkspaceLineup::appsForViews() const
 
 Preferences *WorkspaceLineup::prefs() const
 {
-    return m_prefs ? m_prefs : Preferences::standard();
+    return m_prefs;
 }
 
 void WorkspaceLineup::setApps(const QList<Entry> &apps)

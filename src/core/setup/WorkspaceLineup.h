@@ -38,8 +38,7 @@ public:
     static constexpr int maxApps = 7;
     static inline const QString keyBase = QStringLiteral("workspace.lineup");
 
-    // `prefs` defaults to the standard store, read at each use.
-    explicit WorkspaceLineup(Preferences *prefs = nullptr, QObject *parent = nullptr);
+    explicit WorkspaceLineup(Preferences *prefs, QObject *parent = nullptr);
 
     static WorkspaceLineup *shared();
     static void setShared(WorkspaceLineup *instance);

@@ -26,13 +26,12 @@ TEST_F(AskTest, GatesAnswerInOrderBeforeAnyTraffic)
         secrets.items.clear();
         if (c.key)
             storeKey(*c.key);
-        ai->setIsEnabled(c.enabled);
         AgeGate age(nullptr, &clock);
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
-        AgeGate::setShared(&age);
-        const auto r = digest();
-        AgeGate::setShared(gate.get());
+        AITaskFormatter asking({prefs(), &clock, &scheduler, &age});
+        asking.setIsEnabled(c.enabled);
+        const auto r = await([&](auto done) { return asking.remindersDigest({}, clock.now(), done); });
         ASSERT_TRUE(std::holds_alternative<FE>(r)) << c.name;
         EXPECT_EQ(std::get<FE>(r).kind, c.expected) << c.name;
     }

@@ -165,11 +165,9 @@ TEST_F(DigestPanelTest, OpenSettingsForExactlyTheErrorsSettingsCanMend)
     panel->openSettings();
     EXPECT_EQ(selectedTab, "customize");
 
-    AgeGate young(nullptr, &clock);
-    young.save(5, 2010);
-    AgeGate::setShared(&young);
+    gate->save(5, 2010);
     runAndWait();
-    AgeGate::setShared(gate.get());
+    gate->save(4, 1990);
     EXPECT_EQ(panel->errorText(), "AI features are for people 18 and older.");
     EXPECT_FALSE(panel->showsOpenSettings());
 }

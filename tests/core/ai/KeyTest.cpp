@@ -105,11 +105,11 @@ TEST_F(KeyTest, TheSwitchIsReadOnceAndWrittenOnEverySet)
     EXPECT_FALSE(ai->hasProvider());
 
     prefs()->setValue("ai.rephraseEnabled", QStringLiteral("no"));
-    AITaskFormatter textual(nullptr, &clock, &scheduler);
+    AITaskFormatter textual({prefs(), &clock, &scheduler, gate.get()});
     EXPECT_TRUE(textual.isEnabled()); // a non-Boolean reads as on
 
     prefs()->setValue("ai.rephraseEnabled", false);
-    AITaskFormatter off(nullptr, &clock, &scheduler);
+    AITaskFormatter off({prefs(), &clock, &scheduler, gate.get()});
     EXPECT_FALSE(off.isEnabled());
     prefs()->setValue("ai.rephraseEnabled", true);
     EXPECT_FALSE(off.isEnabled());
@@ -201,7 +201,9 @@ TEST_F(KeyTest, VideosAreJudgedOnlyWithTheSwitchAKeyAndAKnownAdult)
     EXPECT_FALSE(ai->canJudgeVideos());
     ai->setIsEnabled(true);
     AgeGate unknown(nullptr, &clock);
-    AgeGate::setShared(&unknown);
-    EXPECT_FALSE(ai->canJudgeVideos());
-    AgeGate::setShared(gate.get());
+    AITaskFormatter asking({prefs(), &clock, &scheduler, &unknown});
+    bool loaded = false;
+    asking.loadStoredProvider([&] { loaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return loaded && asking.hasProvider(); }));
+    EXPECT_FALSE(asking.canJudgeVideos());
 }

@@ -143,7 +143,7 @@ protected:
         SarvelTest::SetUp();
         SecretStore::setShared(&secrets);
         clock.set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
-        service = std::make_unique<CanvasAPIManager>(&readers, &clock);
+        service = std::make_unique<CanvasAPIManager>(CanvasAPIManager::Services{&readers, &clock, prefs()});
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 #include "CourseworkFixture.h"
+#include "StandInServices.h"
 
 #include "coursework/AssignmentsCardModel.h"
 #include "coursework/LinkSheetModel.h"
@@ -15,7 +16,7 @@ using Records = Outcome<QList<CanvasAssignment>>;
 class StubCanvas : public CanvasAPIManager
 {
 public:
-    StubCanvas() : CanvasAPIManager(nullptr, nullptr) {}
+    StubCanvas() : CanvasAPIManager(standInCanvasServices()) {}
     void set(bool linked, bool loading, bool synced, QList<CanvasAssignment> list)
     {
         m_linkMethod = linked ? std::optional(LinkMethod::AccessToken) : std::nullopt;

@@ -32,11 +32,9 @@ protected:
         qputenv("SARVEL_GOOGLE_CLASSROOM_CLIENT_ID", clientId.toUtf8() + "\n");
         oauth = std::make_unique<EndpointOverride>("SARVEL_GOOGLE_OAUTH_URL", server.baseUrl());
         classroom = std::make_unique<EndpointOverride>("SARVEL_CLASSROOM_URL", server.baseUrl());
-        WebAuthSession::setShared(&browser);
     }
     void TearDown() override
     {
-        WebAuthSession::setShared(nullptr);
         qunsetenv("SARVEL_GOOGLE_CLASSROOM_CLIENT_ID");
         oauth.reset();
         classroom.reset();
@@ -48,7 +46,7 @@ protected:
     Outcome<Tokens> signInWith(const QString &query)
     {
         std::optional<Outcome<Tokens>> result;
-        GoogleClassroom::signIn(&context, [&](Outcome<Tokens> t) { result = t; });
+        GoogleClassroom::signIn(&browser, &context, [&](Outcome<Tokens> t) { result = t; });
         if (browser.opened.isEmpty()) {
             spinUntil([&] { return result.has_value(); });
             return result.value_or(Outcome<Tokens>::failure(TransportError::Other));
@@ -249,9 +247,9 @@ TEST_F(ClassroomTest, NoBrowserFailsAndCancelEndsQuietly)
 
     browser.browserOpens = true;
     std::optional<Outcome<Tokens>> result;
-    GoogleClassroom::signIn(&context, [&](Outcome<Tokens> t) { result = t; });
+    GoogleClassroom::signIn(&browser, &context, [&](Outcome<Tokens> t) { result = t; });
     EXPECT_TRUE(GoogleClassroom::isSigningIn());
-    GoogleClassroom::cancelSignIn();
+    GoogleClassroom::cancelSignIn(&browser);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(kindOf(result->error), ClassroomFailure::Kind::Cancelled);
     // A callback after the cancel completes nothing.
@@ -267,8 +265,8 @@ TEST_F(ClassroomTest, AbandonedSignInEnds)
         return std::function<void()>([&] { expire = nullptr; });
     });
     std::optional<Outcome<Tokens>> first, second;
-    GoogleClassroom::signIn(&context, [&](Outcome<Tokens> t) { first = t; });
-    GoogleClassroom::signIn(&context, [&](Outcome<Tokens> t) { second = t; });
+    GoogleClassroom::signIn(&browser, &context, [&](Outcome<Tokens> t) { first = t; });
+    GoogleClassroom::signIn(&browser, &context, [&](Outcome<Tokens> t) { second = t; });
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(kindOf(first->error), ClassroomFailure::Kind::Cancelled);
     EXPECT_FALSE(second.has_value());
@@ -286,7 +284,8 @@ TEST_F(ClassroomTest, AbandonedSignInEnds)
 // sheet is simply destroyed); the service stops loading and shows nothing.
 TEST_F(ClassroomTest, ClosingTheSheetEndsTheSignIn)
 {
-    CanvasAPIManager service(CourseworkReaders::network(), Clock::system());
+    const auto readers = CourseworkReaders::network(&browser);
+    CanvasAPIManager service({readers.get(), Clock::system(), prefs()});
     auto sheet = std::make_unique<LinkSheetModel>(&service, [] { return true; });
     sheet->setMethod("googleClassroom");
     sheet->submit();

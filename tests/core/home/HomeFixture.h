@@ -77,6 +77,7 @@ public:
 class ListedCanvas : public CanvasAPIManager
 {
 public:
+    ListedCanvas() : CanvasAPIManager(standInCanvasServices()) {}
     void setAssignmentsForTest(const QList<CanvasAssignment> &list)
     {
         m_assignments = list;

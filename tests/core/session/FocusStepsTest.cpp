@@ -104,7 +104,7 @@ TEST_F(FocusStepsTest, ASecondStartDiscardsTheFirstAnswer)
 TEST_F(FocusStepsTest, TheRealStandInReportsNoKeySoThePlanRuns)
 {
     // A state that asks the real client.
-    AITaskFormatter real;
+    AITaskFormatter real(standInAIServices(&aiGate));
     MeboAppStateManager::Services withRealAI = services();
     withRealAI.ai = &real;
     state = std::make_unique<MeboAppStateManager>(withRealAI);

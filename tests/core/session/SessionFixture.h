@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StandInServices.h"
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
@@ -15,6 +16,7 @@
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
 #include "shield/VideoCheckManager.h"
+#include "signin/AgeGate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +30,7 @@
 class ScriptedAI : public AITaskFormatter
 {
 public:
+    explicit ScriptedAI(AgeGate *gate) : AITaskFormatter(standInAIServices(gate)) {}
     struct Pending
     {
         QString goal;
@@ -102,9 +105,9 @@ protected:
         VideoCheckManager::setShared(video.get());
         habits = std::make_unique<HabitFixtureStore>();
         HabitStore::setShared(habits.get());
-        canvas = std::make_unique<CanvasAPIManager>();
+        canvas = std::make_unique<CanvasAPIManager>(standInCanvasServices());
         CanvasAPIManager::setShared(canvas.get());
-        ai = std::make_unique<ScriptedAI>();
+        ai = std::make_unique<ScriptedAI>(&aiGate);
         AITaskFormatter::setShared(ai.get());
         auth = std::make_unique<SignedInAuth>();
         AuthManager::setShared(auth.get());
@@ -169,6 +172,7 @@ protected:
     }
 
     ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0))};
+    AgeGate aiGate{nullptr, &clock};
     RecordingChime chime;
     int terminateRequests = 0;
     std::unique_ptr<AppBlockingManager> shield;

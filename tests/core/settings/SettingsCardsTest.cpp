@@ -1,4 +1,5 @@
 #include "FakeSecretStore.h"
+#include "StandInServices.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
 
@@ -25,6 +26,7 @@ namespace {
 class ProviderFormatter : public AITaskFormatter
 {
 public:
+    explicit ProviderFormatter(AgeGate *gate) : AITaskFormatter(standInAIServices(gate)) {}
     void setStoredProvider(std::optional<Provider> p)
     {
         m_provider = p;
@@ -56,8 +58,8 @@ protected:
 TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
 {
     ManualClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    ProviderFormatter formatter;
     AgeGate gate(nullptr, &clock);
+    ProviderFormatter formatter(&gate);
     AIKeyCardModel card(&formatter, &gate);
     struct Case
     {
@@ -95,8 +97,8 @@ TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
 
 TEST_F(SettingsCardsTest, AICardKeepsTheTypedKeyWithTheErrorAndClearsItOnSave)
 {
-    AITaskFormatter formatter;
     AgeGate gate;
+    AITaskFormatter formatter(standInAIServices(&gate));
     AIKeyCardModel card(&formatter, &gate);
     EXPECT_FALSE(card.canSaveKey());
     card.setApiKeyInput(QStringLiteral("   "));
@@ -149,10 +151,10 @@ TEST_F(SettingsCardsTest, HoldKeyReadsAndStoresItsName)
             prefs()->setValue(QStringLiteral("assistant.holdKey"), c.stored);
         else
             prefs()->remove(QStringLiteral("assistant.holdKey"));
-        VoiceAssistant assistant;
+        VoiceAssistant assistant(prefs());
         EXPECT_EQ(assistant.holdKey(), c.key) << c.stored.toString().toStdString();
     }
-    VoiceAssistant assistant;
+    VoiceAssistant assistant(prefs());
     EXPECT_EQ(VoiceAssistant::holdKeyNames(),
               (QStringList{QStringLiteral("Left Alt"), QStringLiteral("Right Alt"), QStringLiteral("Left Ctrl"),
                            QStringLiteral("Right Ctrl"), QStringLiteral("Super"), QStringLiteral("Off")}));
@@ -160,7 +162,7 @@ TEST_F(SettingsCardsTest, HoldKeyReadsAndStoresItsName)
     EXPECT_EQ(prefs()->stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("Right Ctrl"));
     // A pick replaces a name of an earlier build with today's.
     prefs()->setValue(QStringLiteral("assistant.holdKey"), QStringLiteral("Left Option"));
-    VoiceAssistant earlier;
+    VoiceAssistant earlier(prefs());
     earlier.setHoldKeyName(QStringLiteral("Left Alt"));
     EXPECT_EQ(prefs()->stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("Left Alt"));
     assistant.setHoldKeyName(QStringLiteral("Unknown"));
@@ -197,7 +199,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     ASSERT_TRUE(server.start());
     qputenv("SARVEL_ELEVENLABS_URL", server.baseUrl().toString().toUtf8());
     const QStringList ids = ElevenLabsVoice::cloneIDs();
-    ElevenLabsVoice voice;
+    ElevenLabsVoice voice(prefs(), WebScheduler::system());
     AssistantVoiceCardModel card(&voice);
     EXPECT_EQ(card.keyRow(), QStringLiteral("none"));
     voice.select(voice.currentLabels().at(2));

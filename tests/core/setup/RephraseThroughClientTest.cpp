@@ -19,7 +19,7 @@ protected:
         AILoopback::start(&clock);
         if (HasFatalFailure())
             return;
-        formatter = std::make_unique<AITaskFormatter>(nullptr, &clock, &scheduler);
+        formatter = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get()});
         client = std::make_unique<RephraseClient>(formatter.get());
     }
     void TearDown() override
@@ -72,13 +72,15 @@ TEST_F(RephraseThroughClient, GatesStopTheRequestInOrderAndOfferSettings)
         secrets.items.clear();
         if (c.key)
             storeKey(*c.key);
-        formatter->setIsEnabled(c.enabled);
         AgeGate age(nullptr, &clock);
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
         AgeGate::setShared(&age);
+        AITaskFormatter caseFormatter({prefs(), &clock, &scheduler, &age});
+        caseFormatter.setIsEnabled(c.enabled);
+        RephraseClient caseClient(&caseFormatter);
 
-        auto card = makeCard(client.get());
+        auto card = makeCard(&caseClient);
         card->setManualGoal("essay");
         card->rephrase();
         EXPECT_TRUE(card->isRephrasing()); // never answered inside the click

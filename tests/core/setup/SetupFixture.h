@@ -10,6 +10,7 @@
 class FakeRephraser : public RephraseClient
 {
 public:
+    FakeRephraser() : RephraseClient(nullptr) {}
     struct Call
     {
         QString goal;
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        lineup = std::make_unique<WorkspaceLineup>();
+        lineup = std::make_unique<WorkspaceLineup>(prefs());
         WorkspaceLineup::setShared(lineup.get());
     }
     void TearDown() override
@@ -83,6 +84,7 @@ protected:
     class Canvas : public CanvasAPIManager
     {
     public:
+        Canvas() : CanvasAPIManager(standInCanvasServices()) {}
         void link() { m_linkMethod = LinkMethod::AccessToken; emit linkMethodChanged(); }
         void setAssignments(const QList<CanvasAssignment> &list) { m_assignments = list; emit assignmentsChanged(); }
         void setLoading(bool on) { m_isLoading = on; emit isLoadingChanged(); }

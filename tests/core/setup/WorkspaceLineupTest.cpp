@@ -40,7 +40,7 @@ protected:
 TEST_F(LineupTest, ConstructionHoldsTheDefaultsAndReadsNothing)
 {
     store("[{\"name\":\"Only\",\"tileName\":\"Only\"}]");
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     EXPECT_EQ(lineup.apps(), WorkspaceLineup::defaults());
     EXPECT_EQ(names(lineup), (QStringList{"Google Chrome", "Safari", "Comet", "Xcode", "Cursor", "VS Code"}));
     EXPECT_FALSE(lineup.isEditorPresented());
@@ -71,7 +71,7 @@ TEST_F(LineupTest, DecodingTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         store(c.json);
-        WorkspaceLineup lineup;
+        WorkspaceLineup lineup(prefs());
         lineup.activateAccount();
         EXPECT_EQ(names(lineup), c.expected);
         EXPECT_EQ(stored(), c.json);
@@ -81,7 +81,7 @@ TEST_F(LineupTest, DecodingTable)
 TEST_F(LineupTest, NullBrandLoadsAbsentAndExtraKeysGoAtTheNextSave)
 {
     store("[{\"name\":\"A\",\"tileName\":\"a\",\"brand\":null,\"colour\":3},{\"name\":\"B\",\"tileName\":\"b\"}]");
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     lineup.activateAccount();
     ASSERT_EQ(lineup.apps().size(), 2);
     EXPECT_FALSE(lineup.apps()[0].brand.has_value());
@@ -93,7 +93,7 @@ TEST_F(LineupTest, NullBrandLoadsAbsentAndExtraKeysGoAtTheNextSave)
 
 TEST_F(LineupTest, ActivationAlwaysNotifiesOnce)
 {
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     QSignalSpy spy(&lineup, &WorkspaceLineup::appsChanged);
     lineup.activateAccount();
     store("garbage");
@@ -114,7 +114,7 @@ TEST_F(LineupTest, DefaultsEncodeWithOnlyTheirSetFields)
 
 TEST_F(LineupTest, AddingUpToSevenAndNoKnownApp)
 {
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     lineup.activateAccount();
     lineup.add(app("org.gnome.Gedit", "Text Editor", "/usr/share/applications/org.gnome.Gedit.desktop"));
     ASSERT_EQ(lineup.apps().size(), 7);
@@ -132,7 +132,7 @@ TEST_F(LineupTest, AddingUpToSevenAndNoKnownApp)
 
 TEST_F(LineupTest, KnownIdsAreRefusedAlsoThroughAnAlias)
 {
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     QSignalSpy spy(&lineup, &WorkspaceLineup::appsChanged);
     for (const char *id : {"com.google.Chrome", "google-chrome", "code", "com.visualstudio.code", "cursor"}) {
         SCOPED_TRACE(id);
@@ -149,7 +149,7 @@ TEST_F(LineupTest, ReaddingADefaultAppendsTheDefaultEntry)
 {
     for (const auto &[id, name] : {std::pair{"com.apple.Safari", "Safari"}, std::pair{"google-chrome", "Google Chrome"}}) {
         SCOPED_TRACE(id);
-        WorkspaceLineup lineup;
+        WorkspaceLineup lineup(prefs());
         const Entry original = *std::find_if(WorkspaceLineup::defaults().begin(), WorkspaceLineup::defaults().end(),
                                              [&](const Entry &e) { return e.name == QLatin1String(name); });
         lineup.remove(original);
@@ -163,7 +163,7 @@ TEST_F(LineupTest, ReaddingADefaultAppendsTheDefaultEntry)
 
 TEST_F(LineupTest, SameNameDifferentIdsBothGoIn)
 {
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     lineup.remove(WorkspaceLineup::defaults()[5]);
     lineup.add(app("one", "Notes"));
     lineup.add(app("two", "Notes"));
@@ -173,7 +173,7 @@ TEST_F(LineupTest, SameNameDifferentIdsBothGoIn)
 TEST_F(LineupTest, RemovingKeepsTheLastAndTakesEveryEqualEntry)
 {
     store("[{\"name\":\"A\",\"tileName\":\"A\"},{\"name\":\"B\",\"tileName\":\"B\"},{\"name\":\"A\",\"tileName\":\"A\"}]");
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     lineup.activateAccount();
     lineup.remove(lineup.apps()[0]);
     EXPECT_EQ(names(lineup), QStringList{"B"});
@@ -188,7 +188,7 @@ TEST_F(LineupTest, RemovingKeepsTheLastAndTakesEveryEqualEntry)
 
 TEST_F(LineupTest, RemovingAnAbsentEntryStillStores)
 {
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     Entry stranger{"Nope", "Nope", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     lineup.remove(stranger);
     EXPECT_EQ(lineup.apps(), WorkspaceLineup::defaults());
@@ -222,7 +222,7 @@ TEST_F(LineupTest, TextsCompareAndHashComposed)
 
 TEST_F(LineupTest, ResetThenActivateGivesTheDefaults)
 {
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     lineup.add(app("org.x", "X"));
     ASSERT_FALSE(stored().isNull());
     lineup.reset();
@@ -234,7 +234,7 @@ TEST_F(LineupTest, ResetThenActivateGivesTheDefaults)
 TEST_F(LineupTest, KeysFollowTheAccountScope)
 {
     EXPECT_EQ(WorkspaceLineup::key(), "workspace.lineup");
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     lineup.add(app("org.x", "X"));
     AccountScope::setUserID(QStringLiteral("ab_c-1"));
     EXPECT_EQ(WorkspaceLineup::key(), "workspace.lineup-abc-1");
@@ -245,7 +245,7 @@ TEST_F(LineupTest, KeysFollowTheAccountScope)
 
 TEST_F(LineupTest, EditorFlag)
 {
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     QSignalSpy spy(&lineup, &WorkspaceLineup::isEditorPresentedChanged);
     lineup.presentEditor();
     EXPECT_TRUE(lineup.isEditorPresented());
@@ -274,7 +274,7 @@ TEST(DesktopIdAliasesTest, MapsDesktopIdsOntoTheDefaults)
 TEST_F(LineupTest, EqualDuplicatesAreNeverAllRemoved)
 {
     store("[{\"name\":\"A\",\"tileName\":\"A\",\"bundleID\":\"a\"},{\"name\":\"A\",\"tileName\":\"A\",\"bundleID\":\"a\"}]");
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     lineup.activateAccount();
     const QByteArray before = stored();
     QSignalSpy spy(&lineup, &WorkspaceLineup::appsChanged);
@@ -333,7 +333,7 @@ TEST_F(LineupTest, DefaultsFollowTheInstalledApps)
 TEST_F(LineupTest, ActivationScansAndOnlyADefaultLineupFollows)
 {
     QList<std::function<void(const QList<InstalledApp> &)>> pending;
-    WorkspaceLineup lineup;
+    WorkspaceLineup lineup(prefs());
     lineup.setScanner([&](QObject *, std::function<void(const QList<InstalledApp> &)> done) { pending.append(done); });
     lineup.activateAccount();
     ASSERT_EQ(pending.size(), 1);

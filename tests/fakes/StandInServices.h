@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ai/AITaskFormatter.h"
+#include "coursework/CanvasAPIManager.h"
+#include "coursework/CourseworkReaders.h"
+#include "foundation/Clock.h"
+#include "foundation/Preferences.h"
+#include "foundation/WebScheduler.h"
+
+// What a test builds a stand-in service with when the test sets its state by hand and never
+// lets it reach the network: the test's preferences, the wall clock and readers that answer
+// nothing.
+class SilentCourseworkReaders final : public CourseworkReaders
+{
+public:
+    void fetchCanvas(const CanvasRest::CanvasClient &, QObject *, Done<QList<CanvasAssignment>>) override {}
+    void fetchFeed(const QUrl &, QObject *, Done<QList<CanvasAssignment>>) override {}
+    void classroomSignIn(QObject *, Done<GoogleClassroom::Tokens>) override {}
+    void cancelClassroomSignIn() override {}
+    void classroomAccessToken(const QString &, QObject *, Done<QString>) override {}
+    void fetchClassroom(const QString &, QObject *, Done<QList<CanvasAssignment>>) override {}
+    void revokeClassroom(const QString &) override {}
+};
+
+inline CanvasAPIManager::Services standInCanvasServices()
+{
+    static SilentCourseworkReaders readers;
+    return {&readers, Clock::system(), Preferences::standard()};
+}
+
+// `gate` answers whether the student may use AI at all.
+inline AITaskFormatter::Services standInAIServices(AgeGate *gate)
+{
+    return {Preferences::standard(), Clock::system(), WebScheduler::system(), gate};
+}
