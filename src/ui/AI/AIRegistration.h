@@ -3,6 +3,10 @@
 #include "ai/AIDigestPanelModel.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
+#include "calendar/AppleCalendarBridge.h"
+#include "coursework/CanvasAPIManager.h"
+#include "foundation/Clock.h"
+#include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
 
 #include <QJSEngine>
@@ -40,11 +44,22 @@ public:
     }
 };
 
-struct AIDigestPanelModelForeign
+// The digest panel as the view makes it: the app's AI client and store, reading the app's calendar and coursework.
+class AIDigestPanelViewModel : public AIDigestPanelModel
 {
-    Q_GADGET
-    QML_FOREIGN(AIDigestPanelModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(AIDigestPanelModel)
+public:
+    explicit AIDigestPanelViewModel(QObject *parent = nullptr)
+        : AIDigestPanelModel(AITaskFormatter::shared(), AIDigestStore::shared(), Clock::system(), parent)
+    {
+        Sources s;
+        s.openReminders = [] { return AppleCalendarBridge::shared()->openReminders(); };
+        s.assignments = [] { return CanvasAPIManager::shared()->assignments(); };
+        s.upcomingEvents = [] { return AppleCalendarBridge::shared()->upcomingEvents(); };
+        s.selectTab = [](const QString &tab) { MeboAppStateManager::shared()->setSelectedTab(tab); };
+        setSources(s);
+    }
 };
 
 struct AIDigestBlockModelForeign

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ReduceMotion.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "calendar/CalendarPageModel.h"
 #include "coursework/CanvasAPIManager.h"
-#include "design/MotionPreference.h"
+#include "foundation/Clock.h"
 #include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
 
@@ -73,6 +74,7 @@ private:
     {
         Services s;
         s.bridge = AppleCalendarBridge::shared();
+        s.clock = Clock::system();
         s.canvas = CanvasAPIManager::shared();
         s.aiEnabled = [] { return AITaskFormatter::shared()->isEnabled(); };
         s.meetsAIMinimum = [] { return AgeGate::shared()->meetsAIMinimum(); };
@@ -80,10 +82,7 @@ private:
         s.startFocus = [](const QString &goal, int minutes, bool playIntro) {
             MeboAppStateManager::shared()->startFocus(goal, minutes, playIntro);
         };
-        s.reduceMotion = [] {
-            MotionPreference *m = MotionPreference::shared();
-            return m && m->reduceMotion();
-        };
+        s.reduceMotion = &appReducesMotion;
         return s;
     }
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/Workspace.h"
 #include "shield/AddBlockedAppModel.h"
+#include "shield/AppBlockingManager.h"
 #include "shield/BlockedAppsModel.h"
 #include "shield/SessionVideosModel.h"
 #include "shield/VideoCheckManager.h"
@@ -9,11 +11,15 @@
 #include <QQmlEngine>
 
 // The view models of the Shield's cards, made by the views that show them, and the video check.
-struct BlockedAppsModelForeign
+class BlockedAppsViewModel : public BlockedAppsModel
 {
-    Q_GADGET
-    QML_FOREIGN(BlockedAppsModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(BlockedAppsModel)
+public:
+    explicit BlockedAppsViewModel(QObject *parent = nullptr)
+        : BlockedAppsModel(AppBlockingManager::shared(), Workspace::shared(), parent)
+    {
+    }
 };
 
 struct AddBlockedAppModelForeign
@@ -24,11 +30,15 @@ struct AddBlockedAppModelForeign
     QML_UNCREATABLE("The sheet's model belongs to BlockedAppsModel.")
 };
 
-struct SessionVideosModelForeign
+class SessionVideosViewModel : public SessionVideosModel
 {
-    Q_GADGET
-    QML_FOREIGN(SessionVideosModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(SessionVideosModel)
+public:
+    explicit SessionVideosViewModel(QObject *parent = nullptr)
+        : SessionVideosModel(AppBlockingManager::shared(), parent)
+    {
+    }
 };
 
 struct VideoCheckManagerForeign

@@ -41,11 +41,15 @@ public:
     }
 };
 
-struct TurnstileOverlayModelForeign
+class TurnstileOverlayViewModel : public TurnstileOverlayModel
 {
-    Q_GADGET
-    QML_FOREIGN(TurnstileOverlayModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(TurnstileOverlayModel)
+public:
+    explicit TurnstileOverlayViewModel(QObject *parent = nullptr)
+        : TurnstileOverlayModel(TurnstileGate::shared(), parent)
+    {
+    }
 };
 
 struct AuthPhaseForeign
