@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "ai/AIDigestPanelModel.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
@@ -9,39 +10,24 @@
 #include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The AI client, the digest store and the age gate as QML singletons owned by C++, and the
 // digest panel's view model as a creatable type.
-struct AITaskFormatterForeign
+struct AITaskFormatterForeign : SharedSingleton<AITaskFormatter>
 {
     Q_GADGET
     QML_FOREIGN(AITaskFormatter)
     QML_NAMED_ELEMENT(AITaskFormatter)
     QML_SINGLETON
-public:
-    static AITaskFormatter *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AITaskFormatter::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct AgeGateForeign
+struct AgeGateForeign : SharedSingleton<AgeGate>
 {
     Q_GADGET
     QML_FOREIGN(AgeGate)
     QML_NAMED_ELEMENT(AgeGate)
     QML_SINGLETON
-public:
-    static AgeGate *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AgeGate::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 // The digest panel as the view makes it: the app's AI client and store, reading the app's calendar and coursework.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReduceMotion.h"
+#include "SharedSingleton.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "calendar/CalendarPageModel.h"
@@ -9,23 +10,15 @@
 #include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The calendar and reminders bridge as a QML singleton under its own name, owned by C++.
-struct AppleCalendarBridgeForeign
+struct AppleCalendarBridgeForeign : SharedSingleton<AppleCalendarBridge>
 {
     Q_GADGET
     QML_FOREIGN(AppleCalendarBridge)
     QML_NAMED_ELEMENT(AppleCalendarBridge)
     QML_SINGLETON
-public:
-    static AppleCalendarBridge *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AppleCalendarBridge::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 // The records the bridge publishes, readable from QML by their field names.

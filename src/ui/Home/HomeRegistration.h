@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "account/AuthManager.h"
 #include "coursework/CanvasAPIManager.h"
 #include "design/MotionPreference.h"
@@ -38,19 +39,12 @@ public:
     }
 };
 
-struct AdminManagerForeign
+struct AdminManagerForeign : SharedSingleton<AdminManager>
 {
     Q_GADGET
     QML_FOREIGN(AdminManager)
     QML_NAMED_ELEMENT(AdminManager)
     QML_SINGLETON
-public:
-    static AdminManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AdminManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 #include "home/MainShellModel.h"

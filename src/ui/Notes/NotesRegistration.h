@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
@@ -11,7 +12,6 @@
 #include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The notes page's models: each view makes its own and they go with the page.
@@ -66,17 +66,10 @@ public:
 };
 
 // The notes-app service as a QML singleton under its own name, owned by C++.
-struct AppleNotesServiceForeign
+struct AppleNotesServiceForeign : SharedSingleton<AppleNotesService>
 {
     Q_GADGET
     QML_FOREIGN(AppleNotesService)
     QML_NAMED_ELEMENT(AppleNotesService)
     QML_SINGLETON
-public:
-    static AppleNotesService *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AppleNotesService::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };

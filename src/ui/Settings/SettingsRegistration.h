@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "account/AuthManager.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/ElevenLabsVoice.h"
@@ -27,69 +28,40 @@
 #include "settings/UpdateViewModel.h"
 #include "signin/AgeGate.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The settings services as QML singletons owned by C++, and the cards' view models.
 
-struct AppUpdaterForeign
+struct AppUpdaterForeign : SharedSingleton<AppUpdater>
 {
     Q_GADGET
     QML_FOREIGN(AppUpdater)
     QML_NAMED_ELEMENT(AppUpdater)
     QML_SINGLETON
-public:
-    static AppUpdater *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AppUpdater::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct FeedbackManagerForeign
+struct FeedbackManagerForeign : SharedSingleton<FeedbackManager>
 {
     Q_GADGET
     QML_FOREIGN(FeedbackManager)
     QML_NAMED_ELEMENT(FeedbackManager)
     QML_SINGLETON
-public:
-    static FeedbackManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = FeedbackManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct VoiceAssistantForeign
+struct VoiceAssistantForeign : SharedSingleton<VoiceAssistant>
 {
     Q_GADGET
     QML_FOREIGN(VoiceAssistant)
     QML_NAMED_ELEMENT(VoiceAssistant)
     QML_SINGLETON
-public:
-    static VoiceAssistant *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = VoiceAssistant::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct ElevenLabsVoiceForeign
+struct ElevenLabsVoiceForeign : SharedSingleton<ElevenLabsVoice>
 {
     Q_GADGET
     QML_FOREIGN(ElevenLabsVoice)
     QML_NAMED_ELEMENT(ElevenLabsVoice)
     QML_SINGLETON
-public:
-    static ElevenLabsVoice *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = ElevenLabsVoice::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 // The views' models over the app's services.

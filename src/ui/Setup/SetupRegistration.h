@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReduceMotion.h"
+#include "SharedSingleton.h"
 #include "Web/WebImageData.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
@@ -23,7 +24,6 @@
 #include "shield/FocusModeManager.h"
 #include "signin/AgeGate.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The set-up card's model as the views make it: the shared services and age gate, with logos
@@ -55,34 +55,20 @@ private:
     }
 };
 
-struct WorkspaceLineupForeign
+struct WorkspaceLineupForeign : SharedSingleton<WorkspaceLineup>
 {
     Q_GADGET
     QML_FOREIGN(WorkspaceLineup)
     QML_NAMED_ELEMENT(WorkspaceLineup)
     QML_SINGLETON
-public:
-    static WorkspaceLineup *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = WorkspaceLineup::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct CanvasAPIManagerForeign
+struct CanvasAPIManagerForeign : SharedSingleton<CanvasAPIManager>
 {
     Q_GADGET
     QML_FOREIGN(CanvasAPIManager)
     QML_NAMED_ELEMENT(CanvasAPIManager)
     QML_SINGLETON
-public:
-    static CanvasAPIManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = CanvasAPIManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "platform/Workspace.h"
 #include "shield/AddBlockedAppModel.h"
 #include "shield/AppBlockingManager.h"
@@ -7,7 +8,6 @@
 #include "shield/SessionVideosModel.h"
 #include "shield/VideoCheckManager.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The view models of the Shield's cards, made by the views that show them, and the video check.
@@ -41,17 +41,10 @@ public:
     }
 };
 
-struct VideoCheckManagerForeign
+struct VideoCheckManagerForeign : SharedSingleton<VideoCheckManager>
 {
     Q_GADGET
     QML_FOREIGN(VideoCheckManager)
     QML_NAMED_ELEMENT(VideoCheckManager)
     QML_SINGLETON
-public:
-    static VideoCheckManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = VideoCheckManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };

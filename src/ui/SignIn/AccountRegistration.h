@@ -1,44 +1,30 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "account/AuthManager.h"
 #include "account/PasswordPolicy.h"
 #include "account/TurnstileGate.h"
 #include "account/TurnstileOverlayModel.h"
 
-#include <QJSEngine>
 #include <QJSValue>
 #include <QPointer>
 #include <QQmlEngine>
 
 // The account service as a QML singleton, owned by C++. Views follow its published state.
-struct AuthManagerForeign
+struct AuthManagerForeign : SharedSingleton<AuthManager>
 {
     Q_GADGET
     QML_FOREIGN(AuthManager)
     QML_NAMED_ELEMENT(AuthManager)
     QML_SINGLETON
-public:
-    static AuthManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AuthManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct TurnstileGateForeign
+struct TurnstileGateForeign : SharedSingleton<TurnstileGate>
 {
     Q_GADGET
     QML_FOREIGN(TurnstileGate)
     QML_NAMED_ELEMENT(TurnstileGate)
     QML_SINGLETON
-public:
-    static TurnstileGate *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = TurnstileGate::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 class TurnstileOverlayViewModel : public TurnstileOverlayModel
