@@ -26,7 +26,7 @@ class TurnstileOverlayModel : public QObject
     Q_PROPERTY(int bottomMargin READ bottomMargin CONSTANT)
 
 public:
-    explicit TurnstileOverlayModel(TurnstileGate *gate = nullptr, QObject *parent = nullptr);
+    explicit TurnstileOverlayModel(TurnstileGate *gate, QObject *parent = nullptr);
 
     bool isEnabled() const { return m_gate && m_gate->isEnabled(); }
     bool isShown() const { return isEnabled() && m_gate->needsInteraction(); }

@@ -1,10 +1,8 @@
 #include "AIDigestPanelModel.h"
 
 #include "AIDateText.h"
-#include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
-#include "session/MeboAppStateManager.h"
 
 // --- Blocks
 
@@ -94,17 +92,12 @@ void AIDigestBlockModel::setText(const QString &markdown)
 
 // --- Panel
 
-AIDigestPanelModel::AIDigestPanelModel(QObject *parent, AITaskFormatter *formatter, AIDigestStore *store, Clock *clock)
-    : QObject(parent),
-      m_formatter(formatter ? formatter : AITaskFormatter::shared()),
-      m_store(store ? store : AIDigestStore::shared()),
-      m_clock(clock ? clock : Clock::system()),
-      m_blocks(this)
+AIDigestPanelModel::AIDigestPanelModel(AITaskFormatter *formatter, AIDigestStore *store, Clock *clock, QObject *parent)
+    : QObject(parent), m_formatter(formatter), m_store(store), m_clock(clock), m_blocks(this)
 {
-    m_sources.openReminders = [] { return AppleCalendarBridge::shared()->openReminders(); };
-    m_sources.assignments = [] { return CanvasAPIManager::shared()->assignments(); };
-    m_sources.upcomingEvents = [] { return AppleCalendarBridge::shared()->upcomingEvents(); };
-    m_sources.selectTab = [](const QString &tab) { MeboAppStateManager::shared()->setSelectedTab(tab); };
+    m_sources.openReminders = [] { return QList<AppleReminder>(); };
+    m_sources.assignments = [] { return QList<CanvasAssignment>(); };
+    m_sources.upcomingEvents = [] { return QList<AppleCalendarEvent>(); };
 
     connect(m_formatter.data(), &AITaskFormatter::providerChanged, this, &AIDigestPanelModel::textsChanged);
     connect(m_store.data(), &AIDigestStore::remindersChanged, this, [this] {

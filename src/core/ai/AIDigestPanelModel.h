@@ -70,9 +70,8 @@ public:
         std::function<void(const QString &tab)> selectTab;
     };
 
-    // Null arguments take the shared instances and the system clock.
-    explicit AIDigestPanelModel(QObject *parent = nullptr, AITaskFormatter *formatter = nullptr,
-                                AIDigestStore *store = nullptr, Clock *clock = nullptr);
+    // Reads nothing until its sources are set.
+    AIDigestPanelModel(AITaskFormatter *formatter, AIDigestStore *store, Clock *clock, QObject *parent = nullptr);
     void setSources(Sources sources) { m_sources = std::move(sources); }
 
     Kind kind() const { return m_kind; }

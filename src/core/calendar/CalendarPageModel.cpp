@@ -72,8 +72,6 @@ CalendarPageModel::CalendarPageModel(Services services, QObject *parent)
       m_appleWeek(new WeekGraphModel({52, 7, 17, 46, 22}, false, this)),
       m_canvasWeek(new WeekGraphModel({52, 7, 17, 46, 40}, true, this))
 {
-    if (!m_s.clock)
-        m_s.clock = Clock::system();
     if (!m_s.aiEnabled)
         m_s.aiEnabled = [] { return false; };
     if (!m_s.meetsAIMinimum)

@@ -10,8 +10,6 @@
 AssignmentDetailModel::AssignmentDetailModel(CanvasAssignment assignment, Services services, QObject *parent)
     : QObject(parent), m_a(std::move(assignment)), m_s(std::move(services))
 {
-    if (!m_s.clock)
-        m_s.clock = Clock::system();
     if (!m_s.reduceMotion)
         m_s.reduceMotion = [] { return false; };
 }

@@ -8,8 +8,6 @@
 AssignmentsCardModel::AssignmentsCardModel(Services services, QObject *parent)
     : QAbstractListModel(parent), m_s(std::move(services))
 {
-    if (!m_s.clock)
-        m_s.clock = Clock::system();
     if (!m_s.reduceMotion)
         m_s.reduceMotion = [] { return false; };
     CanvasAPIManager *c = m_s.canvas;

@@ -5,7 +5,7 @@
 #include "foundation/Rounding.h"
 
 HabitDetailModel::HabitDetailModel(HabitStore *store, QObject *parent)
-    : QAbstractListModel(parent), m_store(store ? store : HabitStore::shared())
+    : QAbstractListModel(parent), m_store(store)
 {
     connect(m_store, &HabitStore::habitsChanged, this, &HabitDetailModel::refresh);
     connect(m_store, &HabitStore::featuresChanged, this, &HabitDetailModel::refresh);

@@ -42,7 +42,7 @@ public:
     static Fill fill(bool future, bool done, bool scheduled);
     static double fillOpacity(Fill fill);
 
-    explicit HabitDetailModel(HabitStore *store = nullptr, QObject *parent = nullptr);
+    explicit HabitDetailModel(HabitStore *store, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -77,7 +77,7 @@ void HabitFeatureListModel::setChecked(int row, bool on)
 // ---- HabitSetupModel ----
 
 HabitSetupModel::HabitSetupModel(HabitStore *store, QObject *parent)
-    : QObject(parent), m_store(store ? store : HabitStore::shared()), m_rows(new HabitFeatureListModel(this)),
+    : QObject(parent), m_store(store), m_rows(new HabitFeatureListModel(this)),
       m_start(startOptions().first())
 {
     // Whatever the store holds, the card opens with every feature on.
@@ -109,7 +109,7 @@ void HabitSetupModel::finish()
 // ---- HabitFeaturesCardModel ----
 
 HabitFeaturesCardModel::HabitFeaturesCardModel(HabitStore *store, QObject *parent)
-    : QObject(parent), m_store(store ? store : HabitStore::shared()), m_rows(new HabitFeatureListModel(this))
+    : QObject(parent), m_store(store), m_rows(new HabitFeatureListModel(this))
 {
     m_rows->setFeatures(m_store->features());
     connect(m_store, &HabitStore::featuresChanged, this, [this] { m_rows->setFeatures(m_store->features()); });

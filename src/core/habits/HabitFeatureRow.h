@@ -59,7 +59,7 @@ class HabitSetupModel : public QObject
     Q_PROPERTY(QString start READ start WRITE setStart NOTIFY startChanged)
     Q_PROPERTY(QStringList startOptions READ startOptions CONSTANT)
 public:
-    explicit HabitSetupModel(HabitStore *store = nullptr, QObject *parent = nullptr);
+    explicit HabitSetupModel(HabitStore *store, QObject *parent = nullptr);
 
     HabitFeatureListModel *rows() const { return m_rows; }
     QString start() const { return m_start; }
@@ -84,7 +84,7 @@ class HabitFeaturesCardModel : public QObject
     Q_OBJECT
     Q_PROPERTY(HabitFeatureListModel *rows READ rows CONSTANT)
 public:
-    explicit HabitFeaturesCardModel(HabitStore *store = nullptr, QObject *parent = nullptr);
+    explicit HabitFeaturesCardModel(HabitStore *store, QObject *parent = nullptr);
     HabitFeatureListModel *rows() const { return m_rows; }
 
 private:

@@ -20,7 +20,7 @@ const QSet<int> kMondayToFriday{1, 2, 3, 4, 5};
 } // namespace
 
 HabitForm::HabitForm(const Habit &habit, const HabitFeatures &features, Clock *clock, QObject *parent)
-    : QObject(parent), m_habit(habit), m_features(features), m_clock(clock ? clock : Clock::system())
+    : QObject(parent), m_habit(habit), m_features(features), m_clock(clock)
 {
     m_isNew = habit.name.isEmpty();
 

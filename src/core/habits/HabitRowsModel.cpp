@@ -3,7 +3,7 @@
 #include "HabitStore.h"
 
 HabitRowsModel::HabitRowsModel(HabitStore *store, QObject *parent)
-    : QAbstractListModel(parent), m_store(store ? store : HabitStore::shared())
+    : QAbstractListModel(parent), m_store(store)
 {
 }
 

@@ -11,10 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
-HabitTrackerModel::HabitTrackerModel(QObject *parent) : HabitTrackerModel(nullptr, nullptr, parent) {}
-
 HabitTrackerModel::HabitTrackerModel(HabitStore *store, Notifier *notifier, QObject *parent)
-    : QObject(parent), m_store(store ? store : HabitStore::shared()), m_notifier(notifier),
+    : QObject(parent), m_store(store), m_notifier(notifier),
       m_today(new HabitTodayModel(m_store, this)), m_week(new HabitWeekModel(m_store, this)),
       m_detail(new HabitDetailModel(m_store, this))
 {
@@ -173,7 +171,9 @@ void HabitTrackerModel::save(const Habit &habit)
 
 void HabitTrackerModel::askPermission()
 {
-    Notifier *n = m_notifier ? m_notifier : Notifier::shared();
+    Notifier *n = m_notifier;
+    if (!n)
+        return;
     if (n->authorizationStatus() != Notifier::Authorization::NotDetermined)
         return;
     // The answer changes nothing here: the reminders stand as the save left them.

@@ -41,8 +41,6 @@ class HabitTrackerModel : public QObject
     Q_PROPERTY(HabitDetailModel *detail READ detail CONSTANT)
 
 public:
-    // `store` and `notifier` default to the process-wide instances.
-    explicit HabitTrackerModel(QObject *parent = nullptr);
     HabitTrackerModel(HabitStore *store, Notifier *notifier, QObject *parent = nullptr);
     ~HabitTrackerModel() override;
 

@@ -83,12 +83,6 @@ QList<Habit> DailySummaryModel::scheduledOn(const QList<Habit> &habits, const QD
     return out;
 }
 
-DailySummaryModel::DailySummaryModel(QObject *parent)
-    : DailySummaryModel(MeboAppStateManager::shared(), HabitStore::shared(), CanvasAPIManager::shared(),
-                        Clock::system(), parent)
-{
-}
-
 DailySummaryModel::DailySummaryModel(MeboAppStateManager *state, HabitStore *habits, CanvasAPIManager *canvas,
                                      Clock *clock, QObject *parent)
     : QObject(parent), m_state(state), m_habits(habits), m_canvas(canvas), m_clock(clock),

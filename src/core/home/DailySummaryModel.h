@@ -62,7 +62,6 @@ public:
     // The habits that count on a day: scheduled then, and made no later than the next day's start.
     static QList<Habit> scheduledOn(const QList<Habit> &habits, const QDateTime &dayStart);
 
-    explicit DailySummaryModel(QObject *parent = nullptr);
     DailySummaryModel(MeboAppStateManager *state, HabitStore *habits, CanvasAPIManager *canvas, Clock *clock,
                       QObject *parent = nullptr);
     ~DailySummaryModel() override;

@@ -113,11 +113,6 @@ QString DashboardModel::momentumExplanationFor(bool hasScore)
                     : QStringLiteral("Start a focus session, tick a milestone or check off a habit to see today's momentum.");
 }
 
-DashboardModel::DashboardModel(QObject *parent)
-    : DashboardModel(MeboAppStateManager::shared(), HabitStore::shared(), AuthManager::shared(), Clock::system(), parent)
-{
-}
-
 DashboardModel::DashboardModel(MeboAppStateManager *state, HabitStore *habits, AuthManager *auth, Clock *clock,
                                QObject *parent)
     : QObject(parent), m_state(state), m_habits(habits), m_auth(auth), m_clock(clock),

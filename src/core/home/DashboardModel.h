@@ -86,7 +86,6 @@ public:
     static QString habitsSummaryFor(int habits, int topStreak);
     static QString momentumExplanationFor(bool hasScore);
 
-    explicit DashboardModel(QObject *parent = nullptr);
     DashboardModel(MeboAppStateManager *state, HabitStore *habits, AuthManager *auth, Clock *clock,
                    QObject *parent = nullptr);
     ~DashboardModel() override;

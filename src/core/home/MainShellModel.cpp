@@ -81,12 +81,6 @@ QString MainShellModel::pageTitle(const QString &page)
     return titles.value(page);
 }
 
-MainShellModel::MainShellModel(QObject *parent)
-    : MainShellModel(MeboAppStateManager::shared(), AdminManager::shared(), Preferences::standard(),
-                     MotionPreference::shared(), WebScheduler::system(), parent)
-{
-}
-
 MainShellModel::MainShellModel(MeboAppStateManager *state, AdminManager *admin, Preferences *prefs,
                                MotionPreference *motion, WebScheduler *scheduler, QObject *parent)
     : QObject(parent), m_state(state), m_admin(admin), m_prefs(prefs), m_motion(motion), m_scheduler(scheduler)

@@ -45,8 +45,6 @@ public:
     // The title a page has in the sidebar (placeholders show it).
     Q_INVOKABLE static QString pageTitle(const QString &page);
 
-    // Defaults: the shared services, the standard preferences and the event loop.
-    explicit MainShellModel(QObject *parent = nullptr);
     MainShellModel(MeboAppStateManager *state, AdminManager *admin, Preferences *prefs, MotionPreference *motion,
                    WebScheduler *scheduler, QObject *parent = nullptr);
 

@@ -48,11 +48,6 @@ QVariantMap ProfileCardModel::musicProps(const NowPlayingService &np)
     };
 }
 
-ProfileCardModel::ProfileCardModel(QObject *parent)
-    : ProfileCardModel(MeboAppStateManager::shared(), NowPlayingService::shared(), parent)
-{
-}
-
 ProfileCardModel::ProfileCardModel(MeboAppStateManager *state, NowPlayingService *nowPlaying, QObject *parent)
     : QObject(parent), m_state(state), m_nowPlaying(nowPlaying)
 {

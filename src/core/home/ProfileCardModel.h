@@ -27,7 +27,6 @@ public:
     static QString safeCoverAddress(const QString &address);
     static QVariantMap musicProps(const NowPlayingService &nowPlaying);
 
-    explicit ProfileCardModel(QObject *parent = nullptr);
     ProfileCardModel(MeboAppStateManager *state, NowPlayingService *nowPlaying, QObject *parent = nullptr);
 
     QString avatarUrl() const { return m_avatarUrl; }

@@ -2,11 +2,6 @@
 
 #include "session/MeboAppStateManager.h"
 
-SessionIntroModel::SessionIntroModel(QObject *parent)
-    : SessionIntroModel(MeboAppStateManager::shared(), WebScheduler::system(), parent)
-{
-}
-
 SessionIntroModel::SessionIntroModel(MeboAppStateManager *state, WebScheduler *scheduler, QObject *parent)
     : QObject(parent), m_state(state), m_scheduler(scheduler)
 {

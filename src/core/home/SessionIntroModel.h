@@ -15,7 +15,6 @@ class SessionIntroModel : public QObject
 public:
     static constexpr double kWatchdogSeconds = 6.0;
 
-    explicit SessionIntroModel(QObject *parent = nullptr);
     SessionIntroModel(MeboAppStateManager *state, WebScheduler *scheduler, QObject *parent = nullptr);
     ~SessionIntroModel() override;
 

@@ -108,11 +108,6 @@ QString SidebarModel::liveText(qint64 secondsRemaining)
                              static_cast<long long>(secondsRemaining % 60));
 }
 
-SidebarModel::SidebarModel(QObject *parent)
-    : SidebarModel(MeboAppStateManager::shared(), AdminManager::shared(), parent)
-{
-}
-
 SidebarModel::SidebarModel(MeboAppStateManager *state, AdminManager *admin, QObject *parent)
     : QAbstractListModel(parent), m_state(state), m_admin(admin)
 {

@@ -51,7 +51,6 @@ public:
     // "%d:%02d" of whole minutes (not wrapped at 60) and the seconds left over.
     static QString liveText(qint64 secondsRemaining);
 
-    explicit SidebarModel(QObject *parent = nullptr);
     SidebarModel(MeboAppStateManager *state, AdminManager *admin, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -90,11 +90,6 @@ std::optional<QSizeF> SidebarRailModel::parseSize(const QString &message)
     return QSizeF(numbers[0], numbers[1]);
 }
 
-SidebarRailModel::SidebarRailModel(QObject *parent)
-    : SidebarRailModel(MeboAppStateManager::shared(), parent)
-{
-}
-
 SidebarRailModel::SidebarRailModel(MeboAppStateManager *state, QObject *parent)
     : QObject(parent), m_state(state)
 {

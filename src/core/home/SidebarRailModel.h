@@ -43,7 +43,6 @@ public:
     // The size a "size:" message reports: exactly two finite numbers above zero.
     static std::optional<QSizeF> parseSize(const QString &message);
 
-    explicit SidebarRailModel(QObject *parent = nullptr);
     explicit SidebarRailModel(MeboAppStateManager *state, QObject *parent = nullptr);
 
     bool isAdmin() const { return m_isAdmin; }

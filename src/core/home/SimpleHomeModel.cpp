@@ -97,12 +97,6 @@ std::optional<int> SimpleHomeModel::nextAssignmentIndex(const QList<CanvasAssign
     return std::nullopt;
 }
 
-SimpleHomeModel::SimpleHomeModel(QObject *parent)
-    : SimpleHomeModel(MeboAppStateManager::shared(), HabitStore::shared(), CanvasAPIManager::shared(),
-                      MotionPreference::shared(), Clock::system(), parent)
-{
-}
-
 SimpleHomeModel::SimpleHomeModel(MeboAppStateManager *state, HabitStore *habits, CanvasAPIManager *canvas,
                                  MotionPreference *motion, Clock *clock, QObject *parent)
     : QObject(parent), m_state(state), m_habits(habits), m_canvas(canvas), m_motion(motion), m_clock(clock),

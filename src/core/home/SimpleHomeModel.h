@@ -68,7 +68,6 @@ public:
     // due in the distant future.
     static std::optional<int> nextAssignmentIndex(const QList<CanvasAssignment> &assignments, const QDateTime &now);
 
-    explicit SimpleHomeModel(QObject *parent = nullptr);
     SimpleHomeModel(MeboAppStateManager *state, HabitStore *habits, CanvasAPIManager *canvas, MotionPreference *motion,
                     Clock *clock, QObject *parent = nullptr);
 

@@ -3,10 +3,8 @@
 #include "ai/AIDateText.h"
 #include "foundation/Clock.h"
 
-AppleNotesListModel::AppleNotesListModel(QObject *parent) : AppleNotesListModel(nullptr, nullptr, parent) {}
-
 AppleNotesListModel::AppleNotesListModel(AppleNotesService *service, Clock *clock, QObject *parent)
-    : QAbstractListModel(parent), m_service(service ? service : AppleNotesService::shared()), m_clock(clock ? clock : Clock::system())
+    : QAbstractListModel(parent), m_service(service), m_clock(clock)
 {
     connect(m_service, &AppleNotesService::notesChanged, this, &AppleNotesListModel::reload);
     m_notes = m_service->notes();

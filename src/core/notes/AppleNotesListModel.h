@@ -17,7 +17,6 @@ class AppleNotesListModel : public QAbstractListModel
 public:
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, PreviewRole, EditedRole };
 
-    explicit AppleNotesListModel(QObject *parent = nullptr);
     AppleNotesListModel(AppleNotesService *service, Clock *clock, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

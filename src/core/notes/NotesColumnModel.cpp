@@ -4,10 +4,8 @@
 #include "foundation/Clock.h"
 #include "session/MeboAppStateManager.h"
 
-NotesColumnModel::NotesColumnModel(QObject *parent) : NotesColumnModel(MeboAppStateManager::shared(), nullptr, parent) {}
-
 NotesColumnModel::NotesColumnModel(MeboAppStateManager *state, Clock *clock, QObject *parent)
-    : QAbstractListModel(parent), m_state(state), m_clock(clock ? clock : Clock::system())
+    : QAbstractListModel(parent), m_state(state), m_clock(clock)
 {
     if (m_state) {
         connect(m_state, &MeboAppStateManager::notesChanged, this, &NotesColumnModel::reload);

@@ -3,8 +3,6 @@
 #include "ai/AIDateText.h"
 #include "calendar/AppleCalendarBridge.h"
 
-ReminderEditorModel::ReminderEditorModel(QObject *parent) : ReminderEditorModel(AppleCalendarBridge::shared(), parent) {}
-
 ReminderEditorModel::ReminderEditorModel(AppleCalendarBridge *bridge, QObject *parent) : QObject(parent), m_bridge(bridge) {}
 
 void ReminderEditorModel::setDraft(const ReminderDraft &d)

@@ -8,11 +8,8 @@
 
 #include <algorithm>
 
-RemindersColumnModel::RemindersColumnModel(QObject *parent)
-    : RemindersColumnModel(AppleCalendarBridge::shared(), nullptr, parent) {}
-
 RemindersColumnModel::RemindersColumnModel(AppleCalendarBridge *bridge, Clock *clock, QObject *parent)
-    : QAbstractListModel(parent), m_bridge(bridge), m_clock(clock ? clock : Clock::system())
+    : QAbstractListModel(parent), m_bridge(bridge), m_clock(clock)
 {
     // A child, so tests find it; it lives and stops with the column.
     m_regroupTimer.setParent(this);

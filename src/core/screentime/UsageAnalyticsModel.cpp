@@ -14,10 +14,8 @@ const QString kYesterday = QStringLiteral("Yesterday");
 const QString kWeek = QStringLiteral("Last 7 Days");
 } // namespace
 
-UsageAnalyticsModel::UsageAnalyticsModel(QObject *parent) : UsageAnalyticsModel(nullptr, parent) {}
-
 UsageAnalyticsModel::UsageAnalyticsModel(ScreenUsageTracker *tracker, QObject *parent)
-    : QObject(parent), m_tracker(tracker ? tracker : ScreenUsageTracker::shared()),
+    : QObject(parent), m_tracker(tracker),
       m_categories(new UsageRowsModel({"category", "label", "color", "durationText"}, this)),
       m_chart(new UsageRowsModel({"label", "social", "rest"}, this)),
       m_apps(new UsageRowsModel({"bundleID", "name", "categoryLabel", "isSocial", "durationText", "icon"}, this)),
@@ -38,7 +36,7 @@ UsageAnalyticsModel::UsageAnalyticsModel(ScreenUsageTracker *tracker, QObject *p
 
 ScreenUsageTracker *UsageAnalyticsModel::tracker() const
 {
-    return m_tracker ? m_tracker.data() : ScreenUsageTracker::shared();
+    return m_tracker;
 }
 
 QStringList UsageAnalyticsModel::ranges() const

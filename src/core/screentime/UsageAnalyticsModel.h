@@ -38,7 +38,6 @@ class UsageAnalyticsModel : public QObject
     Q_PROPERTY(UsageRowsModel *apps READ apps CONSTANT)
     Q_PROPERTY(UsageRowsModel *sites READ sites CONSTANT)
 public:
-    explicit UsageAnalyticsModel(QObject *parent = nullptr);
     explicit UsageAnalyticsModel(ScreenUsageTracker *tracker, QObject *parent = nullptr);
 
     QString range() const { return m_range; }

@@ -3,8 +3,6 @@
 #include "ai/AITaskFormatter.h"
 #include "signin/AgeGate.h"
 
-AIKeyCardModel::AIKeyCardModel(QObject *parent) : AIKeyCardModel(nullptr, nullptr, parent) {}
-
 AIKeyCardModel::AIKeyCardModel(AITaskFormatter *formatter, AgeGate *ageGate, QObject *parent)
     : QObject(parent), m_formatter(formatter), m_ageGate(ageGate)
 {
@@ -15,12 +13,12 @@ AIKeyCardModel::AIKeyCardModel(AITaskFormatter *formatter, AgeGate *ageGate, QOb
 
 AITaskFormatter *AIKeyCardModel::formatter() const
 {
-    return m_formatter ? m_formatter.data() : AITaskFormatter::shared();
+    return m_formatter;
 }
 
 AgeGate *AIKeyCardModel::ageGate() const
 {
-    return m_ageGate ? m_ageGate.data() : AgeGate::shared();
+    return m_ageGate;
 }
 
 QString AIKeyCardModel::subtitle() const

@@ -28,7 +28,6 @@ class AIKeyCardModel : public QObject
     Q_PROPERTY(bool canSaveBirth READ canSaveBirth NOTIFY inputChanged)
 public:
 
-    explicit AIKeyCardModel(QObject *parent = nullptr);
     AIKeyCardModel(AITaskFormatter *formatter, AgeGate *ageGate, QObject *parent = nullptr);
 
     QString subtitle() const;

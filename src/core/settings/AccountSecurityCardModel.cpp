@@ -4,11 +4,6 @@
 #include "foundation/Graphemes.h"
 #include "session/MeboAppStateManager.h"
 
-AccountSecurityCardModel::AccountSecurityCardModel(QObject *parent)
-    : AccountSecurityCardModel(AuthManager::shared(), MeboAppStateManager::shared(), parent)
-{
-}
-
 AccountSecurityCardModel::AccountSecurityCardModel(AuthManager *auth, MeboAppStateManager *state, QObject *parent)
     : QObject(parent), m_auth(auth), m_state(state)
 {

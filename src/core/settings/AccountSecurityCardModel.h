@@ -45,8 +45,6 @@ public:
 
     static constexpr int kNameLimit = 40;
 
-    // The shared account service and application state.
-    explicit AccountSecurityCardModel(QObject *parent = nullptr);
     AccountSecurityCardModel(AuthManager *auth, MeboAppStateManager *state, QObject *parent = nullptr);
 
     // Trimmed of white space and line breaks at both ends, then cut to its first 40 characters.

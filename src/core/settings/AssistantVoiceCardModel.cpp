@@ -7,8 +7,6 @@ QString AssistantVoiceCardModel::differentAccountText()
     return QStringLiteral("Key saved, but these voices belong to a different ElevenLabs account, so Sarvel's own voice will speak.");
 }
 
-AssistantVoiceCardModel::AssistantVoiceCardModel(QObject *parent) : AssistantVoiceCardModel(nullptr, parent) {}
-
 AssistantVoiceCardModel::AssistantVoiceCardModel(ElevenLabsVoice *voice, QObject *parent)
     : QObject(parent), m_voice(voice)
 {
@@ -18,7 +16,7 @@ AssistantVoiceCardModel::AssistantVoiceCardModel(ElevenLabsVoice *voice, QObject
 
 ElevenLabsVoice *AssistantVoiceCardModel::voice() const
 {
-    return m_voice ? m_voice.data() : ElevenLabsVoice::shared();
+    return m_voice;
 }
 
 QString AssistantVoiceCardModel::keyRow() const

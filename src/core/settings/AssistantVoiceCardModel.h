@@ -21,7 +21,6 @@ class AssistantVoiceCardModel : public QObject
 public:
     static QString differentAccountText();
 
-    explicit AssistantVoiceCardModel(QObject *parent = nullptr);
     explicit AssistantVoiceCardModel(ElevenLabsVoice *voice, QObject *parent = nullptr);
 
     QString keyRow() const;

@@ -29,16 +29,15 @@ QString FeedbackSheetModel::starLabel(int n)
     return n == 1 ? QStringLiteral("1 star") : QStringLiteral("%1 stars").arg(n);
 }
 
-FeedbackSheetModel::FeedbackSheetModel(QObject *parent) : FeedbackSheetModel(nullptr, {}, parent) {}
-
-FeedbackSheetModel::FeedbackSheetModel(FeedbackManager *manager, Submitter submit, QObject *parent)
-    : QObject(parent), m_manager(manager), m_submit(std::move(submit))
+FeedbackSheetModel::FeedbackSheetModel(Services services, QObject *parent)
+    : QObject(parent), m_manager(services.manager), m_prefs(services.prefs), m_submit(std::move(services.submit)),
+      m_auth(services.auth)
 {
 }
 
 FeedbackManager *FeedbackSheetModel::manager() const
 {
-    return m_manager ? m_manager.data() : FeedbackManager::shared();
+    return m_manager;
 }
 
 void FeedbackSheetModel::setFromSettings(bool value)
@@ -102,9 +101,9 @@ void FeedbackSheetModel::send()
     // The send runs to its end even when the sheet closes meanwhile: a success is still recorded.
     QPointer<FeedbackSheetModel> self(this);
     const QString doneKey = FeedbackManager::doneKey() + AccountScope::suffix();
-    auto finished = [self, doneKey](bool ok) {
-        if (ok)
-            Preferences::standard()->setValue(doneKey, true);
+    auto finished = [self, prefs = m_prefs, doneKey](bool ok) {
+        if (ok && prefs)
+            prefs->setValue(doneKey, true);
         if (!self)
             return;
         self->m_sending = false;
@@ -119,8 +118,8 @@ void FeedbackSheetModel::send()
         m_submit(m_rating, text, finished);
     else if (defaultSubmitter())
         defaultSubmitter()(m_rating, text, finished);
-    else
-        AuthManager::shared()->submitFeedback(m_rating, text, finished);
+    else if (m_auth)
+        m_auth->submitFeedback(m_rating, text, finished);
 }
 
 void FeedbackSheetModel::close()

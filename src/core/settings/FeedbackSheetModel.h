@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 
+class AuthManager;
 class FeedbackManager;
+class Preferences;
 
 // The feedback form, prompted by the schedule or opened from settings: an optional star rating
 // and a message, sent to the account backend. One model per presentation.
@@ -36,9 +38,14 @@ public:
     // Where models made without a submitter send; the account service when none is set.
     static void setDefaultSubmitter(Submitter submit);
 
-    // Sends through the shared account service unless a submitter is given.
-    explicit FeedbackSheetModel(QObject *parent = nullptr);
-    FeedbackSheetModel(FeedbackManager *manager, Submitter submit, QObject *parent = nullptr);
+    struct Services
+    {
+        FeedbackManager *manager = nullptr;
+        Preferences *prefs = nullptr; // where a sent note is remembered
+        Submitter submit;
+        AuthManager *auth = nullptr; // sends when no submitter is given
+    };
+    explicit FeedbackSheetModel(Services services, QObject *parent = nullptr);
 
     bool fromSettings() const { return m_fromSettings; }
     void setFromSettings(bool value);
@@ -77,7 +84,9 @@ private:
     FeedbackManager *manager() const;
 
     QPointer<FeedbackManager> m_manager;
+    Preferences *m_prefs;
     Submitter m_submit;
+    QPointer<AuthManager> m_auth;
     bool m_fromSettings = false;
     std::optional<int> m_rating;
     QString m_message;

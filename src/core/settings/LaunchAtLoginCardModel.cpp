@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QStandardPaths>
 
-LaunchAtLoginCardModel::LaunchAtLoginCardModel(QObject *parent) : LaunchAtLoginCardModel(LaunchAtLogin::shared(), parent) {}
-
 LaunchAtLoginCardModel::LaunchAtLoginCardModel(LaunchAtLogin *login, QObject *parent) : QObject(parent), m_login(login)
 {
     if (login)

@@ -16,8 +16,6 @@ class LaunchAtLoginCardModel : public QObject
     // The folder of the desktop's startup entries, where the entry can also be removed.
     Q_PROPERTY(QUrl startupFolder READ startupFolder CONSTANT)
 public:
-    // The shared login item.
-    explicit LaunchAtLoginCardModel(QObject *parent = nullptr);
     explicit LaunchAtLoginCardModel(LaunchAtLogin *login, QObject *parent = nullptr);
 
     bool isOn() const;

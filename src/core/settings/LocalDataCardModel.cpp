@@ -14,17 +14,16 @@ QString LocalDataCardModel::exportFileName(const QDate &today)
     return QStringLiteral("Sarvel data ") + QString(date).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".json");
 }
 
-LocalDataCardModel::LocalDataCardModel(QObject *parent) : LocalDataCardModel(nullptr, {}, parent) {}
-
-LocalDataCardModel::LocalDataCardModel(AuthManager *auth, ServerPart serverPart, QObject *parent)
-    : QObject(parent), m_auth(auth), m_serverPart(std::move(serverPart))
+LocalDataCardModel::LocalDataCardModel(AuthManager *auth, ScreenUsageTracker *tracker, ServerPart serverPart, QObject *parent)
+    : QObject(parent), m_auth(auth), m_tracker(tracker), m_serverPart(std::move(serverPart))
 {
-    connect(this->auth(), &AuthManager::phaseChanged, this, &LocalDataCardModel::changed);
+    if (auth)
+        connect(auth, &AuthManager::phaseChanged, this, &LocalDataCardModel::changed);
 }
 
 AuthManager *LocalDataCardModel::auth() const
 {
-    return m_auth ? m_auth.data() : AuthManager::shared();
+    return m_auth;
 }
 
 QString LocalDataCardModel::clearLine() const
@@ -46,7 +45,8 @@ bool LocalDataCardModel::canDownload() const
 
 void LocalDataCardModel::clearHistory()
 {
-    ScreenUsageTracker::shared()->clearHistory();
+    if (m_tracker)
+        m_tracker->clearHistory();
     m_cleared = true;
     emit changed();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AuthManager;
+class ScreenUsageTracker;
 
 // The "Data on this Mac" card: clearing recorded screen time, and downloading a copy of what
 // Sarvel keeps about the account as one JSON file.
@@ -28,8 +29,7 @@ public:
     // Fetches the backend's part of the export; the account service's by default.
     using ServerPart = std::function<void(std::function<void(std::optional<QJsonObject>)>)>;
 
-    explicit LocalDataCardModel(QObject *parent = nullptr);
-    LocalDataCardModel(AuthManager *auth, ServerPart serverPart, QObject *parent = nullptr);
+    LocalDataCardModel(AuthManager *auth, ScreenUsageTracker *tracker, ServerPart serverPart, QObject *parent = nullptr);
 
     bool cleared() const { return m_cleared; }
     QString clearLine() const;
@@ -53,6 +53,7 @@ private:
     AuthManager *auth() const;
 
     QPointer<AuthManager> m_auth;
+    QPointer<ScreenUsageTracker> m_tracker;
     ServerPart m_serverPart;
     bool m_cleared = false;
     std::optional<QString> m_exportNote;

@@ -2,8 +2,6 @@
 
 #include "screentime/UsageCategories.h"
 
-OtherMediaCardModel::OtherMediaCardModel(QObject *parent) : OtherMediaCardModel(NowPlayingService::shared(), parent) {}
-
 OtherMediaCardModel::OtherMediaCardModel(NowPlayingService *nowPlaying, QObject *parent)
     : QAbstractListModel(parent), m_nowPlaying(nowPlaying)
 {

@@ -17,8 +17,6 @@ public:
 
     enum Role { NameRole = Qt::UserRole + 1, StatusRole };
 
-    // The shared now-playing service.
-    explicit OtherMediaCardModel(QObject *parent = nullptr);
     explicit OtherMediaCardModel(NowPlayingService *nowPlaying, QObject *parent = nullptr);
 
     // "Spotify", "Music", "Safari", ...; any other browser by its own name from `entries`.

@@ -62,24 +62,26 @@ PermissionsCardModel::Status PermissionsCardModel::fromAutomationCode(int code)
     }
 }
 
-QSet<QString> PermissionsCardModel::runningIDs()
+QSet<QString> PermissionsCardModel::runningIDs(Workspace *workspace)
 {
     QSet<QString> running;
-    for (const RunningApp &a : Workspace::shared()->runningApplications())
+    if (!workspace)
+        return running;
+    for (const RunningApp &a : workspace->runningApplications())
         running.insert(a.bundleID);
     return running;
 }
 
-PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform(const QSet<QString> &running)
+PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform(const Platform &platform, const QSet<QString> &running)
 {
     Snapshot s;
-    EventStore *store = EventStore::shared();
+    EventStore *store = platform.events;
     s.calendars = fromCalendarAuthorization(int(store->authorizationStatus(EventStore::EntityType::Event)));
     s.reminders = fromCalendarAuthorization(int(store->authorizationStatus(EventStore::EntityType::Reminder)));
-    s.notifications = Notifier::shared()->isAvailable() ? Status::allowed : Status::denied;
+    s.notifications = platform.notifier->isAvailable() ? Status::allowed : Status::denied;
 
     QSet<QString> installed;
-    for (const InstalledAppEntry &e : Workspace::shared()->installedApplications())
+    for (const InstalledAppEntry &e : platform.workspace->installedApplications())
         installed.insert(e.bundleID);
     for (const Target &t : targets()) {
         const auto hit = [&](const QSet<QString> &set) {
@@ -88,13 +90,14 @@ PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform(const QSet<QS
         if (!hit(installed))
             continue;
         s.installed.append(t);
-        s.codes.insert(t.bundleID, ScriptRunner::shared()->automationPermission(t.isBrowser, hit(running)));
+        s.codes.insert(t.bundleID, platform.scripts->automationPermission(t.isBrowser, hit(running)));
     }
     return s;
 }
 
-PermissionsCardModel::PermissionsCardModel(QObject *parent, Probe probe, Worker *worker)
-    : QAbstractListModel(parent), m_probe(probe ? std::move(probe) : Probe(&PermissionsCardModel::probePlatform)),
+PermissionsCardModel::PermissionsCardModel(Platform platform, Probe probe, Worker *worker, QObject *parent)
+    : QAbstractListModel(parent), m_workspace(platform.workspace),
+      m_probe(probe ? std::move(probe) : Probe([platform](const QSet<QString> &running) { return probePlatform(platform, running); })),
       m_worker(worker ? worker : &Worker::background())
 {
 }
@@ -153,7 +156,7 @@ void PermissionsCardModel::refresh()
     Probe probe = m_probe;
     const int generation = ++m_generation;
     // The workspace is not for two threads at once: only the probes go to the worker.
-    const QSet<QString> running = runningIDs();
+    const QSet<QString> running = runningIDs(m_workspace);
     m_worker->run(this, [probe, running] { return probe(running); }, [this, generation](const Snapshot &snapshot) {
         if (m_generation == generation)
             apply(snapshot);

@@ -9,7 +9,11 @@
 // The Permissions card: what the desktop lets Sarvel do, read without ever asking. Three fixed
 // rows (calendars, reminders, notifications), then one row per installed application that
 // Sarvel drives.
+class EventStore;
+class Notifier;
+class ScriptRunner;
 class Worker;
+class Workspace;
 
 class PermissionsCardModel : public QAbstractListModel
 {
@@ -51,14 +55,23 @@ public:
     // Runs on a worker with the ids of the running applications, gathered on the GUI thread
     // (the running applications are read where the Shield reads them, never from a worker).
     using Probe = std::function<Snapshot(const QSet<QString> &running)>;
+    // The platform services a check reads.
+    struct Platform
+    {
+        Workspace *workspace = nullptr;
+        EventStore *events = nullptr;
+        Notifier *notifier = nullptr;
+        ScriptRunner *scripts = nullptr;
+    };
     // Reads the platform services: the calendar store, the notifier, the installed applications
     // and the script runner's never-prompting check.
-    static Snapshot probePlatform(const QSet<QString> &running);
+    static Snapshot probePlatform(const Platform &platform, const QSet<QString> &running);
     // The ids of the running applications; on the GUI thread.
-    static QSet<QString> runningIDs();
+    static QSet<QString> runningIDs(Workspace *workspace);
 
-    // Checks run on `worker` (the process's shared threads when none).
-    explicit PermissionsCardModel(QObject *parent = nullptr, Probe probe = {}, Worker *worker = nullptr);
+    // Checks run on `worker` (the process's shared threads when none); `probe`, when given,
+    // stands in for reading the platform.
+    explicit PermissionsCardModel(Platform platform, Probe probe = {}, Worker *worker = nullptr, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -75,6 +88,7 @@ signals:
     void appRowsChanged();
 
 private:
+    Workspace *m_workspace;
     Probe m_probe;
     Worker *m_worker;
     int m_generation = 0; // a check started before a newer one is dropped

@@ -27,11 +27,14 @@ QString trimMarkers(const QString &piece)
 
 } // namespace
 
-UpdateViewModel::UpdateViewModel(QObject *parent) : QObject(parent) {}
+UpdateViewModel::UpdateViewModel(AppUpdater *updater, QObject *parent) : QObject(parent)
+{
+    setUpdater(updater);
+}
 
 AppUpdater *UpdateViewModel::updater() const
 {
-    return m_updater ? m_updater.data() : AppUpdater::shared();
+    return m_updater;
 }
 
 void UpdateViewModel::setUpdater(AppUpdater *updater)

@@ -25,7 +25,7 @@ class UpdateViewModel : public QObject
     Q_PROPERTY(QStringList points READ points NOTIFY changed)
     Q_PROPERTY(QString moveNote READ moveNote NOTIFY changed)
 public:
-    explicit UpdateViewModel(QObject *parent = nullptr);
+    explicit UpdateViewModel(AppUpdater *updater, QObject *parent = nullptr);
 
     AppUpdater *updater() const;
     void setUpdater(AppUpdater *updater);

@@ -29,11 +29,6 @@ QString FocusCountdownModel::endsAtTextFor(bool isTimerActive, qint64 remaining,
     return remaining != 0 ? QStringLiteral("Paused") : QStringLiteral("Done");
 }
 
-FocusCountdownModel::FocusCountdownModel(QObject *parent)
-    : FocusCountdownModel(MeboAppStateManager::shared(), Clock::system(), parent)
-{
-}
-
 FocusCountdownModel::FocusCountdownModel(MeboAppStateManager *state, Clock *clock, QObject *parent)
     : QObject(parent), m_state(state), m_clock(clock)
 {

@@ -29,7 +29,6 @@ public:
     static QString goalLineFor(const QString &goal);
     static QString endsAtTextFor(bool isTimerActive, qint64 remaining, const QDateTime &now, const QLocale &locale);
 
-    explicit FocusCountdownModel(QObject *parent = nullptr);
     FocusCountdownModel(MeboAppStateManager *state, Clock *clock, QObject *parent = nullptr);
 
     QString elapsedText() const;

@@ -43,8 +43,6 @@ double FocusDialModel::diameterFitting(double width)
     return width >= 300 + 68 ? 300 : 230;
 }
 
-FocusDialModel::FocusDialModel(QObject *parent) : FocusDialModel(MeboAppStateManager::shared(), parent) {}
-
 FocusDialModel::FocusDialModel(MeboAppStateManager *state, QObject *parent)
     : QObject(parent), m_state(state), m_accent(SquircleTokens::accentColor(QStringLiteral("focus")))
 {

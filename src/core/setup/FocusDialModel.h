@@ -34,7 +34,6 @@ public:
     // The fitting choice of the timer card: the 300 dial when it fits the width, else the 230 one.
     Q_INVOKABLE static double diameterFitting(double width);
 
-    explicit FocusDialModel(QObject *parent = nullptr);
     FocusDialModel(MeboAppStateManager *state, QObject *parent = nullptr);
 
     double ringDiameter() const { return m_diameter; }

@@ -4,20 +4,11 @@
 #include "design/MotionPreference.h"
 #include "session/MeboAppStateManager.h"
 
-FocusOwnGoalModel::FocusOwnGoalModel(QObject *parent)
-    : FocusOwnGoalModel(MeboAppStateManager::shared(), {}, parent)
-{
-}
-
 FocusOwnGoalModel::FocusOwnGoalModel(MeboAppStateManager *state, std::function<bool()> reduceMotion, QObject *parent)
     : QObject(parent), m_state(state), m_reduceMotion(std::move(reduceMotion))
 {
-    if (!m_reduceMotion) {
-        m_reduceMotion = [] {
-            MotionPreference *m = MotionPreference::shared();
-            return m && m->reduceMotion();
-        };
-    }
+    if (!m_reduceMotion)
+        m_reduceMotion = [] { return false; };
     connect(state, &MeboAppStateManager::isTimerActiveChanged, this, &FocusOwnGoalModel::isVisibleChanged);
 }
 

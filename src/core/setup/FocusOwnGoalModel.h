@@ -20,7 +20,6 @@ class FocusOwnGoalModel : public QObject
     Q_PROPERTY(QString sliderAccessibleValue READ sliderAccessibleValue NOTIFY focusMinutesChanged)
 
 public:
-    explicit FocusOwnGoalModel(QObject *parent = nullptr);
     FocusOwnGoalModel(MeboAppStateManager *state, std::function<bool()> reduceMotion, QObject *parent = nullptr);
 
     QString goal() const { return m_goal; }

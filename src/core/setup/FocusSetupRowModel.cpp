@@ -18,11 +18,6 @@ QString FocusSetupRowModel::buttonTitleFor(const QStringList &missing)
     return missing.size() == 1 ? QStringLiteral("Finish Setup") : QStringLiteral("Set Up Focus");
 }
 
-FocusSetupRowModel::FocusSetupRowModel(QObject *parent)
-    : FocusSetupRowModel(FocusModeManager::shared(), MeboAppStateManager::shared(), parent)
-{
-}
-
 FocusSetupRowModel::FocusSetupRowModel(FocusModeManager *focus, MeboAppStateManager *state, QObject *parent)
     : QObject(parent), m_focus(focus), m_state(state)
 {

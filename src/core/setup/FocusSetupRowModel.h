@@ -22,7 +22,6 @@ public:
     static QString explanation(const QStringList &missing, bool compact);
     static QString buttonTitleFor(const QStringList &missing);
 
-    explicit FocusSetupRowModel(QObject *parent = nullptr);
     FocusSetupRowModel(FocusModeManager *focus, MeboAppStateManager *state, QObject *parent = nullptr);
 
     bool compact() const { return m_compact; }

@@ -34,8 +34,6 @@ double FocusTimerModel::scrollHeight(double fullHeight, double topInset, double 
     return qMax(fullHeight, topInset + 8 + cardsHeight + 60) + 480;
 }
 
-FocusTimerModel::FocusTimerModel(QObject *parent) : FocusTimerModel(MeboAppStateManager::shared(), parent) {}
-
 FocusTimerModel::FocusTimerModel(MeboAppStateManager *state, QObject *parent) : QObject(parent), m_state(state)
 {
     connect(state, &MeboAppStateManager::timerSecondsRemainingChanged, this, [this] {

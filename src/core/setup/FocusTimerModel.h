@@ -31,7 +31,6 @@ public:
     // The set-up face's scroll length.
     Q_INVOKABLE static double scrollHeight(double fullHeight, double topInset, double cardsHeight);
 
-    explicit FocusTimerModel(QObject *parent = nullptr);
     FocusTimerModel(MeboAppStateManager *state, QObject *parent = nullptr);
 
     QString formattedTime() const;

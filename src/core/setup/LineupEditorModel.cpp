@@ -5,11 +5,6 @@
 #include "shield/AppBlockingManager.h"
 #include "shield/AppTilesModel.h"
 
-LineupEditorModel::LineupEditorModel(QObject *parent)
-    : LineupEditorModel(WorkspaceLineup::shared(), AppBlockingManager::shared(), {}, parent)
-{
-}
-
 LineupEditorModel::LineupEditorModel(WorkspaceLineup *lineup, AppBlockingManager *blocker, Scanner scanner, QObject *parent)
     : QAbstractListModel(parent), m_lineup(lineup), m_blocker(blocker), m_scanner(std::move(scanner))
 {

@@ -41,7 +41,6 @@ public:
     // Hands the installed apps to `done` on the main thread, unless `context` is gone by then.
     using Scanner = std::function<void(QObject *context, std::function<void(const QList<InstalledApp> &)> done)>;
 
-    explicit LineupEditorModel(QObject *parent = nullptr);
     LineupEditorModel(WorkspaceLineup *lineup, AppBlockingManager *blocker, Scanner scanner, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -15,8 +15,6 @@ QString MilestonesModel::subtitleFor(bool isCreating, const QList<MeboMilestone>
     return QStringLiteral("%1 of %2 done").arg(done).arg(steps.size());
 }
 
-MilestonesModel::MilestonesModel(QObject *parent) : MilestonesModel(MeboAppStateManager::shared(), parent) {}
-
 MilestonesModel::MilestonesModel(MeboAppStateManager *state, QObject *parent) : QAbstractListModel(parent), m_state(state)
 {
     m_rows = state->milestoneList();

@@ -25,7 +25,6 @@ public:
 
     static QString subtitleFor(bool isCreating, const QList<MeboMilestone> &steps);
 
-    explicit MilestonesModel(QObject *parent = nullptr);
     MilestonesModel(MeboAppStateManager *state, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;

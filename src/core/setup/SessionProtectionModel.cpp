@@ -15,11 +15,6 @@ QString SessionProtectionModel::shieldTextFor(bool isShieldActive, const QString
     return QStringLiteral("Shield on \u00B7 closed ") + quitAppNames.join(QStringLiteral(", "));
 }
 
-SessionProtectionModel::SessionProtectionModel(QObject *parent)
-    : SessionProtectionModel(MeboAppStateManager::shared(), AppBlockingManager::shared(), FocusModeManager::shared(), parent)
-{
-}
-
 SessionProtectionModel::SessionProtectionModel(MeboAppStateManager *state, AppBlockingManager *blocker,
                                                FocusModeManager *focus, QObject *parent)
     : QObject(parent), m_state(state), m_blocker(blocker), m_focus(focus)

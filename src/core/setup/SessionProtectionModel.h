@@ -22,7 +22,6 @@ public:
     // `tabsClosed`: a browser is connected here, so the Shield closes social media tabs too.
     static QString shieldTextFor(bool isShieldActive, const QStringList &quitAppNames, bool tabsClosed);
 
-    explicit SessionProtectionModel(QObject *parent = nullptr);
     SessionProtectionModel(MeboAppStateManager *state, AppBlockingManager *blocker, FocusModeManager *focus,
                            QObject *parent = nullptr);
 

@@ -5,11 +5,6 @@
 
 #include <QtGlobal>
 
-SessionSetupModalModel::SessionSetupModalModel(QObject *parent)
-    : SessionSetupModalModel(MeboAppStateManager::shared(), parent)
-{
-}
-
 SessionSetupModalModel::SessionSetupModalModel(MeboAppStateManager *state, QObject *parent)
     : QObject(parent), m_state(state)
 {

@@ -24,7 +24,6 @@ class SessionSetupModalModel : public QObject
     Q_PROPERTY(int closeMs READ closeMs CONSTANT)
 
 public:
-    explicit SessionSetupModalModel(QObject *parent = nullptr);
     SessionSetupModalModel(MeboAppStateManager *state, QObject *parent = nullptr);
 
     QString title() const { return QStringLiteral("Start a focus session"); }

@@ -12,17 +12,6 @@
 
 namespace {
 
-SessionSetupModel::Services sharedServices()
-{
-    SessionSetupModel::Services s;
-    s.state = MeboAppStateManager::shared();
-    s.canvas = CanvasAPIManager::shared();
-    s.lineup = WorkspaceLineup::shared();
-    s.blocker = AppBlockingManager::shared();
-    s.rephraser = RephraseClient::shared();
-    return s;
-}
-
 // The locale's long date with the weekday left out and the month abbreviated.
 QString abbreviatedDatePattern(const QLocale &locale)
 {
@@ -34,21 +23,13 @@ QString abbreviatedDatePattern(const QLocale &locale)
 
 } // namespace
 
-SessionSetupModel::SessionSetupModel(QObject *parent) : SessionSetupModel(sharedServices(), parent) {}
-
 SessionSetupModel::SessionSetupModel(const Services &services, QObject *parent)
     : QObject(parent), m_s(services)
 {
-    if (!m_s.reduceMotion) {
-        m_s.reduceMotion = [] {
-            MotionPreference *m = MotionPreference::shared();
-            return m && m->reduceMotion();
-        };
-    }
+    if (!m_s.reduceMotion)
+        m_s.reduceMotion = [] { return false; };
     if (!m_s.meetsAIMinimum)
         m_s.meetsAIMinimum = [] { return std::optional<bool>(); };
-    if (!m_s.rephraser)
-        m_s.rephraser = RephraseClient::shared();
     m_tiles = new LineupTilesModel(m_s.lineup, this);
     m_tiles->setSelectedName(m_workspaceApp);
 

@@ -81,8 +81,6 @@ public:
     static inline const QString manualLabel = QStringLiteral("My Own Goal");
     static inline const QString videoLinkPrefix = QStringLiteral("https://youtu.be/");
 
-    // The shared services, the desktop's Reduce Motion, no age gate (no birth date stored).
-    explicit SessionSetupModel(QObject *parent = nullptr);
     SessionSetupModel(const Services &services, QObject *parent = nullptr);
     ~SessionSetupModel() override;
 

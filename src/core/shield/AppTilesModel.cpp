@@ -7,7 +7,7 @@
 #include <cmath>
 
 AppTilesModel::AppTilesModel(AppBlockingManager *blocker, QObject *parent)
-    : QAbstractListModel(parent), m_blocker(blocker ? blocker : AppBlockingManager::shared())
+    : QAbstractListModel(parent), m_blocker(blocker)
 {
 }
 

@@ -5,8 +5,6 @@
 
 #include <QSet>
 
-BlockedAppsModel::BlockedAppsModel(QObject *parent) : BlockedAppsModel(nullptr, nullptr, parent) {}
-
 BlockedAppsModel::BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, QObject *parent)
     : AppTilesModel(blocker, parent), m_workspace(workspace), m_sheet(new AddBlockedAppModel(blocker, this))
 {

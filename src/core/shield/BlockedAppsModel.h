@@ -22,8 +22,6 @@ class BlockedAppsModel : public AppTilesModel
     Q_PROPERTY(QString addTileCaption READ addTileCaption CONSTANT)
     Q_PROPERTY(QString addTileAccessibleName READ addTileAccessibleName CONSTANT)
 public:
-    // `blocker` and `workspace` default to the process-wide instances.
-    explicit BlockedAppsModel(QObject *parent = nullptr);
     BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, QObject *parent = nullptr);
 
     bool isLoading() const { return m_isLoading; }

@@ -8,10 +8,8 @@ const QString kShortForm = QStringLiteral("youtu.be/\u2026");
 const QString kShortHost = QStringLiteral("youtu.be");
 } // namespace
 
-SessionVideosModel::SessionVideosModel(QObject *parent) : SessionVideosModel(nullptr, parent) {}
-
 SessionVideosModel::SessionVideosModel(AppBlockingManager *blocker, QObject *parent)
-    : QAbstractListModel(parent), m_blocker(blocker ? blocker : AppBlockingManager::shared())
+    : QAbstractListModel(parent), m_blocker(blocker)
 {
     m_ids = m_blocker->allowedVideoIDs();
     connect(m_blocker, &AppBlockingManager::allowedVideoIDsChanged, this, &SessionVideosModel::follow);

@@ -23,7 +23,6 @@ class SessionVideosModel : public QAbstractListModel
 public:
     enum Role { VideoIDRole = Qt::UserRole + 1, LinkLabelRole, LinkURLRole, RemoveAccessibleNameRole };
 
-    explicit SessionVideosModel(QObject *parent = nullptr);
     explicit SessionVideosModel(AppBlockingManager *blocker, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -7,10 +7,8 @@
 
 #include <QLocale>
 
-BirthPickerModel::BirthPickerModel(QObject *parent) : BirthPickerModel(nullptr, parent) {}
-
 BirthPickerModel::BirthPickerModel(Clock *clock, QObject *parent)
-    : QObject(parent), m_years(years((clock ? clock : Clock::system())->now().date().year()))
+    : QObject(parent), m_years(years(clock->now().date().year()))
 {
 }
 

@@ -17,7 +17,6 @@ class BirthPickerModel : public QObject
     Q_PROPERTY(QString yearAccessibleLabel READ yearAccessibleLabel CONSTANT)
 
 public:
-    explicit BirthPickerModel(QObject *parent = nullptr);
     explicit BirthPickerModel(Clock *clock, QObject *parent = nullptr);
 
     static QStringList monthNames();

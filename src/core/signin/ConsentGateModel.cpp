@@ -5,11 +5,6 @@
 #include "signin/AgeGate.h"
 #include "signin/SignInText.h"
 
-ConsentGateModel::ConsentGateModel(QObject *parent)
-    : ConsentGateModel(AuthManager::shared(), AgeGate::shared(), nullptr, parent)
-{
-}
-
 ConsentGateModel::ConsentGateModel(AuthManager *auth, AgeGate *ageGate, Clock *clock, QObject *parent)
     : QObject(parent), m_auth(auth), m_ageGate(ageGate), m_clock(clock ? clock : ageGate->clock())
 {

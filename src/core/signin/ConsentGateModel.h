@@ -34,7 +34,6 @@ public:
     static inline const QString refusedText = QStringLiteral("Sorry, you can't use Sarvel yet.");
     static inline const QString deletedText = QStringLiteral("This account has been deleted.");
 
-    explicit ConsentGateModel(QObject *parent = nullptr);
     ConsentGateModel(AuthManager *auth, AgeGate *ageGate, Clock *clock, QObject *parent = nullptr);
 
     int month() const { return m_month.value_or(0); }

@@ -5,17 +5,8 @@
 #include "design/MotionPreference.h"
 #include "foundation/Clock.h"
 
-IntroHostModel::IntroHostModel(QObject *parent)
-    : IntroHostModel(Services{AuthManager::shared(), nullptr, IntroCover::shared(),
-                              [] { return MotionPreference::shared() && MotionPreference::shared()->reduceMotion(); }},
-                     parent)
-{
-}
-
 IntroHostModel::IntroHostModel(Services services, QObject *parent) : QObject(parent), m_services(std::move(services))
 {
-    if (!m_services.clock)
-        m_services.clock = Clock::system();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &IntroHostModel::tick);
     if (m_services.auth) {

@@ -34,7 +34,6 @@ public:
         std::function<bool()> reduceMotion;
     };
 
-    explicit IntroHostModel(QObject *parent = nullptr);
     explicit IntroHostModel(Services services, QObject *parent = nullptr);
     ~IntroHostModel() override;
 

@@ -42,13 +42,8 @@ bool matchesEmailPattern(const QString &s)
 
 } // namespace
 
-LoginViewModel::LoginViewModel(QObject *parent)
-    : LoginViewModel(AuthManager::shared(), AgeGate::shared(), nullptr, parent)
-{
-}
-
 LoginViewModel::LoginViewModel(AuthManager *auth, AgeGate *ageGate, Clock *clock, QObject *parent)
-    : QObject(parent), m_auth(auth), m_ageGate(ageGate), m_clock(clock ? clock : Clock::system()),
+    : QObject(parent), m_auth(auth), m_ageGate(ageGate), m_clock(clock),
       m_isSignUpBlocked(AgeGate::isSignUpBlocked())
 {
     connect(auth, &AuthManager::phaseChanged, this, [this] {

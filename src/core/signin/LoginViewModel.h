@@ -79,7 +79,6 @@ public:
 
     static inline const QString invalidEmailText = QStringLiteral("Enter a valid email address.");
 
-    explicit LoginViewModel(QObject *parent = nullptr);
     LoginViewModel(AuthManager *auth, AgeGate *ageGate, Clock *clock, QObject *parent = nullptr);
 
     QString card() const;

@@ -4,8 +4,6 @@
 
 #include <cctype>
 
-TwoFactorCardModel::TwoFactorCardModel(QObject *parent) : TwoFactorCardModel(AuthManager::shared(), parent) {}
-
 TwoFactorCardModel::TwoFactorCardModel(AuthManager *auth, QObject *parent) : QObject(parent), m_auth(auth)
 {
     connect(auth, &AuthManager::totpFactorIDChanged, this, &TwoFactorCardModel::stateChanged);

@@ -25,7 +25,6 @@ class TwoFactorCardModel : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
-    explicit TwoFactorCardModel(QObject *parent = nullptr);
     explicit TwoFactorCardModel(AuthManager *auth, QObject *parent = nullptr);
 
     // The SVG document inside an enrolment's QR text (a data URL, or the bare document), or

@@ -1,50 +1,51 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "ai/AIDigestPanelModel.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
+#include "calendar/AppleCalendarBridge.h"
+#include "coursework/CanvasAPIManager.h"
+#include "foundation/Clock.h"
+#include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The AI client, the digest store and the age gate as QML singletons owned by C++, and the
 // digest panel's view model as a creatable type.
-struct AITaskFormatterForeign
+struct AITaskFormatterForeign : SharedSingleton<AITaskFormatter>
 {
     Q_GADGET
     QML_FOREIGN(AITaskFormatter)
     QML_NAMED_ELEMENT(AITaskFormatter)
     QML_SINGLETON
-public:
-    static AITaskFormatter *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AITaskFormatter::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct AgeGateForeign
+struct AgeGateForeign : SharedSingleton<AgeGate>
 {
     Q_GADGET
     QML_FOREIGN(AgeGate)
     QML_NAMED_ELEMENT(AgeGate)
     QML_SINGLETON
-public:
-    static AgeGate *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AgeGate::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct AIDigestPanelModelForeign
+// The digest panel as the view makes it: the app's AI client and store, reading the app's calendar and coursework.
+class AIDigestPanelViewModel : public AIDigestPanelModel
 {
-    Q_GADGET
-    QML_FOREIGN(AIDigestPanelModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(AIDigestPanelModel)
+public:
+    explicit AIDigestPanelViewModel(QObject *parent = nullptr)
+        : AIDigestPanelModel(AITaskFormatter::shared(), AIDigestStore::shared(), Clock::system(), parent)
+    {
+        Sources s;
+        s.openReminders = [] { return AppleCalendarBridge::shared()->openReminders(); };
+        s.assignments = [] { return CanvasAPIManager::shared()->assignments(); };
+        s.upcomingEvents = [] { return AppleCalendarBridge::shared()->upcomingEvents(); };
+        s.selectTab = [](const QString &tab) { MeboAppStateManager::shared()->setSelectedTab(tab); };
+        setSources(s);
+    }
 };
 
 struct AIDigestBlockModelForeign

@@ -1,30 +1,24 @@
 #pragma once
 
+#include "ReduceMotion.h"
+#include "SharedSingleton.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "calendar/CalendarPageModel.h"
 #include "coursework/CanvasAPIManager.h"
-#include "design/MotionPreference.h"
+#include "foundation/Clock.h"
 #include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The calendar and reminders bridge as a QML singleton under its own name, owned by C++.
-struct AppleCalendarBridgeForeign
+struct AppleCalendarBridgeForeign : SharedSingleton<AppleCalendarBridge>
 {
     Q_GADGET
     QML_FOREIGN(AppleCalendarBridge)
     QML_NAMED_ELEMENT(AppleCalendarBridge)
     QML_SINGLETON
-public:
-    static AppleCalendarBridge *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AppleCalendarBridge::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 // The records the bridge publishes, readable from QML by their field names.
@@ -73,6 +67,7 @@ private:
     {
         Services s;
         s.bridge = AppleCalendarBridge::shared();
+        s.clock = Clock::system();
         s.canvas = CanvasAPIManager::shared();
         s.aiEnabled = [] { return AITaskFormatter::shared()->isEnabled(); };
         s.meetsAIMinimum = [] { return AgeGate::shared()->meetsAIMinimum(); };
@@ -80,10 +75,7 @@ private:
         s.startFocus = [](const QString &goal, int minutes, bool playIntro) {
             MeboAppStateManager::shared()->startFocus(goal, minutes, playIntro);
         };
-        s.reduceMotion = [] {
-            MotionPreference *m = MotionPreference::shared();
-            return m && m->reduceMotion();
-        };
+        s.reduceMotion = &appReducesMotion;
         return s;
     }
 };

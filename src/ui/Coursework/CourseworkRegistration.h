@@ -1,13 +1,14 @@
 #pragma once
 
+#include "ReduceMotion.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/AssignmentsCardModel.h"
 #include "coursework/CalendarConnectionsModel.h"
-#include "notes/AppleNotesService.h"
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/GoogleClassroom.h"
 #include "coursework/LinkSheetModel.h"
-#include "design/MotionPreference.h"
+#include "foundation/Clock.h"
+#include "notes/AppleNotesService.h"
 #include "session/MeboAppStateManager.h"
 #include "shield/AppBlockingManager.h"
 
@@ -26,14 +27,12 @@ private:
     {
         Services s;
         s.canvas = CanvasAPIManager::shared();
+        s.clock = Clock::system();
         s.startFocus = [](const QString &goal, int minutes, bool playIntro) {
             MeboAppStateManager::shared()->startFocus(goal, minutes, playIntro);
         };
         s.allowVideos = [](const QString &links) { AppBlockingManager::shared()->allowVideos(links); };
-        s.reduceMotion = [] {
-            MotionPreference *m = MotionPreference::shared();
-            return m && m->reduceMotion();
-        };
+        s.reduceMotion = &appReducesMotion;
         return s;
     }
 };

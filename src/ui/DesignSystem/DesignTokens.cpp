@@ -113,8 +113,3 @@ MotionPreference *MotionPreferenceForeign::create(QQmlEngine *, QJSEngine *)
     DesktopAnimationSetting::ensureWatching(MotionPreference::shared());
     return owned(MotionPreference::shared());
 }
-
-IntroCover *IntroCoverForeign::create(QQmlEngine *, QJSEngine *)
-{
-    return owned(IntroCover::shared());
-}

@@ -5,6 +5,7 @@
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
 #include "design/SquircleTokens.h"
+#include "SharedSingleton.h"
 
 #include <QColor>
 #include <QJSEngine>
@@ -160,12 +161,10 @@ public:
     static MotionPreference *create(QQmlEngine *, QJSEngine *);
 };
 
-struct IntroCoverForeign
+struct IntroCoverForeign : SharedSingleton<IntroCover>
 {
     Q_GADGET
     QML_FOREIGN(IntroCover)
     QML_NAMED_ELEMENT(IntroCover)
     QML_SINGLETON
-public:
-    static IntroCover *create(QQmlEngine *, QJSEngine *);
 };

@@ -1,24 +1,17 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "habits/HabitStore.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The habit store as a QML singleton under its own name, owned by C++.
-struct HabitStoreForeign
+struct HabitStoreForeign : SharedSingleton<HabitStore>
 {
     Q_GADGET
     QML_FOREIGN(HabitStore)
     QML_NAMED_ELEMENT(HabitStore)
     QML_SINGLETON
-public:
-    static HabitStore *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = HabitStore::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 #include "habits/HabitDetailModel.h"
@@ -27,27 +20,40 @@ public:
 #include "habits/HabitTodayModel.h"
 #include "habits/HabitTrackerModel.h"
 #include "habits/HabitWeekModel.h"
+#include "platform/Notifier.h"
 
 // The habit page's view models: the page and the two feature cards make their own.
-struct HabitTrackerModelForeign
+class HabitTrackerViewModel : public HabitTrackerModel
 {
-    Q_GADGET
-    QML_FOREIGN(HabitTrackerModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(HabitTrackerModel)
+public:
+    explicit HabitTrackerViewModel(QObject *parent = nullptr)
+        : HabitTrackerModel(HabitStore::shared(), Notifier::shared(), parent)
+    {
+    }
 };
 
-struct HabitSetupModelForeign
+class HabitSetupViewModel : public HabitSetupModel
 {
-    Q_GADGET
-    QML_FOREIGN(HabitSetupModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(HabitSetupModel)
+public:
+    explicit HabitSetupViewModel(QObject *parent = nullptr)
+        : HabitSetupModel(HabitStore::shared(), parent)
+    {
+    }
 };
 
-struct HabitFeaturesCardModelForeign
+class HabitFeaturesCardViewModel : public HabitFeaturesCardModel
 {
-    Q_GADGET
-    QML_FOREIGN(HabitFeaturesCardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(HabitFeaturesCardModel)
+public:
+    explicit HabitFeaturesCardViewModel(QObject *parent = nullptr)
+        : HabitFeaturesCardModel(HabitStore::shared(), parent)
+    {
+    }
 };
 
 struct HabitFeatureListModelForeign

@@ -1,8 +1,18 @@
 #pragma once
 
+#include "SharedSingleton.h"
+#include "account/AuthManager.h"
+#include "coursework/CanvasAPIManager.h"
+#include "design/MotionPreference.h"
+#include "foundation/Clock.h"
+#include "foundation/Preferences.h"
+#include "foundation/WebScheduler.h"
+#include "habits/HabitStore.h"
 #include "home/AuthGateModel.h"
-#include "signin/AgeGate.h"
+#include "screentime/NowPlayingService.h"
+#include "session/MeboAppStateManager.h"
 #include "settings/AdminManager.h"
+#include "signin/AgeGate.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -29,19 +39,12 @@ public:
     }
 };
 
-struct AdminManagerForeign
+struct AdminManagerForeign : SharedSingleton<AdminManager>
 {
     Q_GADGET
     QML_FOREIGN(AdminManager)
     QML_NAMED_ELEMENT(AdminManager)
     QML_SINGLETON
-public:
-    static AdminManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AdminManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 #include "home/MainShellModel.h"
@@ -50,41 +53,62 @@ public:
 #include "home/SidebarRailModel.h"
 
 // View models each view makes for itself over the shared services.
-struct MainShellModelForeign
+class MainShellViewModel : public MainShellModel
 {
-    Q_GADGET
-    QML_FOREIGN(MainShellModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(MainShellModel)
+public:
+    explicit MainShellViewModel(QObject *parent = nullptr)
+        : MainShellModel(MeboAppStateManager::shared(), AdminManager::shared(), Preferences::standard(),
+                         MotionPreference::shared(), WebScheduler::system(), parent)
+    {
+    }
 };
 
-struct SidebarModelForeign
+class SidebarViewModel : public SidebarModel
 {
-    Q_GADGET
-    QML_FOREIGN(SidebarModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(SidebarModel)
+public:
+    explicit SidebarViewModel(QObject *parent = nullptr)
+        : SidebarModel(MeboAppStateManager::shared(), AdminManager::shared(), parent)
+    {
+    }
 };
 
-struct SidebarRailModelForeign
+class SidebarRailViewModel : public SidebarRailModel
 {
-    Q_GADGET
-    QML_FOREIGN(SidebarRailModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(SidebarRailModel)
+public:
+    explicit SidebarRailViewModel(QObject *parent = nullptr)
+        : SidebarRailModel(MeboAppStateManager::shared(), parent)
+    {
+    }
 };
 
-struct ProfileCardModelForeign
+class ProfileCardViewModel : public ProfileCardModel
 {
-    Q_GADGET
-    QML_FOREIGN(ProfileCardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(ProfileCardModel)
+public:
+    explicit ProfileCardViewModel(QObject *parent = nullptr)
+        : ProfileCardModel(MeboAppStateManager::shared(), NowPlayingService::shared(), parent)
+    {
+    }
 };
 
 #include "home/SessionIntroModel.h"
 
-struct SessionIntroModelForeign
+class SessionIntroViewModel : public SessionIntroModel
 {
-    Q_GADGET
-    QML_FOREIGN(SessionIntroModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(SessionIntroModel)
+public:
+    explicit SessionIntroViewModel(QObject *parent = nullptr)
+        : SessionIntroModel(MeboAppStateManager::shared(), WebScheduler::system(), parent)
+    {
+    }
 };
 
 #include "home/DailySummaryModel.h"
@@ -92,25 +116,39 @@ struct SessionIntroModelForeign
 #include "home/ReceiptIntroModel.h"
 #include "home/SimpleHomeModel.h"
 
-struct DashboardModelForeign
+class DashboardViewModel : public DashboardModel
 {
-    Q_GADGET
-    QML_FOREIGN(DashboardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(DashboardModel)
+public:
+    explicit DashboardViewModel(QObject *parent = nullptr)
+        : DashboardModel(MeboAppStateManager::shared(), HabitStore::shared(), AuthManager::shared(), Clock::system(), parent)
+    {
+    }
 };
 
-struct SimpleHomeModelForeign
+class SimpleHomeViewModel : public SimpleHomeModel
 {
-    Q_GADGET
-    QML_FOREIGN(SimpleHomeModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(SimpleHomeModel)
+public:
+    explicit SimpleHomeViewModel(QObject *parent = nullptr)
+        : SimpleHomeModel(MeboAppStateManager::shared(), HabitStore::shared(), CanvasAPIManager::shared(),
+                          MotionPreference::shared(), Clock::system(), parent)
+    {
+    }
 };
 
-struct DailySummaryModelForeign
+class DailySummaryViewModel : public DailySummaryModel
 {
-    Q_GADGET
-    QML_FOREIGN(DailySummaryModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(DailySummaryModel)
+public:
+    explicit DailySummaryViewModel(QObject *parent = nullptr)
+        : DailySummaryModel(MeboAppStateManager::shared(), HabitStore::shared(), CanvasAPIManager::shared(),
+                            Clock::system(), parent)
+    {
+    }
 };
 
 struct ReceiptIntroModelForeign

@@ -1,22 +1,29 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "ai/AITaskFormatter.h"
+#include "calendar/AppleCalendarBridge.h"
+#include "foundation/Clock.h"
 #include "notes/AppleNotesListModel.h"
 #include "notes/AppleNotesService.h"
 #include "notes/NotesColumnModel.h"
 #include "notes/ReminderEditorModel.h"
 #include "notes/RemindersColumnModel.h"
+#include "session/MeboAppStateManager.h"
 #include "signin/AgeGate.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The notes page's models: each view makes its own and they go with the page.
-struct NotesColumnModelForeign
+class NotesColumnViewModel : public NotesColumnModel
 {
-    Q_GADGET
-    QML_FOREIGN(NotesColumnModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(NotesColumnModel)
+public:
+    explicit NotesColumnViewModel(QObject *parent = nullptr)
+        : NotesColumnModel(MeboAppStateManager::shared(), Clock::system(), parent)
+    {
+    }
 };
 
 // The reminders column's model as the view makes it: the shared bridge, with the digest panel
@@ -26,7 +33,8 @@ class RemindersColumnViewModel : public RemindersColumnModel
     Q_OBJECT
     QML_NAMED_ELEMENT(RemindersColumnModel)
 public:
-    explicit RemindersColumnViewModel(QObject *parent = nullptr) : RemindersColumnModel(parent)
+    explicit RemindersColumnViewModel(QObject *parent = nullptr)
+        : RemindersColumnModel(AppleCalendarBridge::shared(), Clock::system(), parent)
     {
         setAIConditions([] { return AITaskFormatter::shared()->isEnabled(); },
                         [] { return AgeGate::shared()->meetsAIMinimum(); });
@@ -35,32 +43,33 @@ public:
     }
 };
 
-struct ReminderEditorModelForeign
+class ReminderEditorViewModel : public ReminderEditorModel
 {
-    Q_GADGET
-    QML_FOREIGN(ReminderEditorModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(ReminderEditorModel)
+public:
+    explicit ReminderEditorViewModel(QObject *parent = nullptr)
+        : ReminderEditorModel(AppleCalendarBridge::shared(), parent)
+    {
+    }
 };
 
-struct AppleNotesListModelForeign
+class AppleNotesListViewModel : public AppleNotesListModel
 {
-    Q_GADGET
-    QML_FOREIGN(AppleNotesListModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(AppleNotesListModel)
+public:
+    explicit AppleNotesListViewModel(QObject *parent = nullptr)
+        : AppleNotesListModel(AppleNotesService::shared(), Clock::system(), parent)
+    {
+    }
 };
 
 // The notes-app service as a QML singleton under its own name, owned by C++.
-struct AppleNotesServiceForeign
+struct AppleNotesServiceForeign : SharedSingleton<AppleNotesService>
 {
     Q_GADGET
     QML_FOREIGN(AppleNotesService)
     QML_NAMED_ELEMENT(AppleNotesService)
     QML_SINGLETON
-public:
-    static AppleNotesService *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AppleNotesService::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "screentime/ScreenUsageTracker.h"
 #include "screentime/UsageAnalyticsModel.h"
 #include "screentime/UsageRowsModel.h"
 
 #include <QQmlEngine>
 
 // The screen-time page's model: the page makes its own and it goes with the page.
-struct UsageAnalyticsModelForeign
+class UsageAnalyticsViewModel : public UsageAnalyticsModel
 {
-    Q_GADGET
-    QML_FOREIGN(UsageAnalyticsModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(UsageAnalyticsModel)
+public:
+    explicit UsageAnalyticsViewModel(QObject *parent = nullptr)
+        : UsageAnalyticsModel(ScreenUsageTracker::shared(), parent)
+    {
+    }
 };
 
 struct UsageRowsModelForeign

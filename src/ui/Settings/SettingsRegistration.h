@@ -1,7 +1,19 @@
 #pragma once
 
+#include "SharedSingleton.h"
+#include "account/AuthManager.h"
+#include "ai/AITaskFormatter.h"
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
+#include "foundation/Preferences.h"
+#include "platform/EventStore.h"
+#include "platform/Notifier.h"
+#include "platform/ScriptRunner.h"
+#include "platform/Workspace.h"
+#include "screentime/LaunchAtLogin.h"
+#include "screentime/NowPlayingService.h"
+#include "screentime/ScreenUsageTracker.h"
+#include "session/MeboAppStateManager.h"
 #include "settings/AIKeyCardModel.h"
 #include "settings/AccountSecurityCardModel.h"
 #include "settings/AppUpdater.h"
@@ -11,122 +23,123 @@
 #include "settings/LaunchAtLoginCardModel.h"
 #include "settings/LocalDataCardModel.h"
 #include "settings/OtherMediaCardModel.h"
-#include "settings/PickerRows.h"
 #include "settings/PermissionsCardModel.h"
+#include "settings/PickerRows.h"
 #include "settings/UpdateViewModel.h"
+#include "signin/AgeGate.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The settings services as QML singletons owned by C++, and the cards' view models.
 
-struct AppUpdaterForeign
+struct AppUpdaterForeign : SharedSingleton<AppUpdater>
 {
     Q_GADGET
     QML_FOREIGN(AppUpdater)
     QML_NAMED_ELEMENT(AppUpdater)
     QML_SINGLETON
-public:
-    static AppUpdater *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AppUpdater::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct FeedbackManagerForeign
+struct FeedbackManagerForeign : SharedSingleton<FeedbackManager>
 {
     Q_GADGET
     QML_FOREIGN(FeedbackManager)
     QML_NAMED_ELEMENT(FeedbackManager)
     QML_SINGLETON
-public:
-    static FeedbackManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = FeedbackManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct VoiceAssistantForeign
+struct VoiceAssistantForeign : SharedSingleton<VoiceAssistant>
 {
     Q_GADGET
     QML_FOREIGN(VoiceAssistant)
     QML_NAMED_ELEMENT(VoiceAssistant)
     QML_SINGLETON
-public:
-    static VoiceAssistant *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = VoiceAssistant::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct ElevenLabsVoiceForeign
+struct ElevenLabsVoiceForeign : SharedSingleton<ElevenLabsVoice>
 {
     Q_GADGET
     QML_FOREIGN(ElevenLabsVoice)
     QML_NAMED_ELEMENT(ElevenLabsVoice)
     QML_SINGLETON
+};
+
+// The views' models over the app's services.
+class UpdateViewViewModel : public UpdateViewModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UpdateViewModel)
 public:
-    static ElevenLabsVoice *create(QQmlEngine *, QJSEngine *)
+    explicit UpdateViewViewModel(QObject *parent = nullptr)
+        : UpdateViewModel(AppUpdater::shared(), parent)
     {
-        auto *s = ElevenLabsVoice::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
     }
 };
 
-struct UpdateViewModelForeign
+class FeedbackSheetViewModel : public FeedbackSheetModel
 {
-    Q_GADGET
-    QML_FOREIGN(UpdateViewModel)
-    QML_NAMED_ELEMENT(UpdateViewModel)
-};
-
-struct FeedbackSheetModelForeign
-{
-    Q_GADGET
-    QML_FOREIGN(FeedbackSheetModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(FeedbackSheetModel)
+public:
+    explicit FeedbackSheetViewModel(QObject *parent = nullptr)
+        : FeedbackSheetModel(FeedbackSheetModel::Services{FeedbackManager::shared(), Preferences::standard(), {}, AuthManager::shared()}, parent)
+    {
+    }
 };
 
-struct AIKeyCardModelForeign
+class AIKeyCardViewModel : public AIKeyCardModel
 {
-    Q_GADGET
-    QML_FOREIGN(AIKeyCardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(AIKeyCardModel)
+public:
+    explicit AIKeyCardViewModel(QObject *parent = nullptr)
+        : AIKeyCardModel(AITaskFormatter::shared(), AgeGate::shared(), parent)
+    {
+    }
 };
 
-struct AssistantVoiceCardModelForeign
+class AssistantVoiceCardViewModel : public AssistantVoiceCardModel
 {
-    Q_GADGET
-    QML_FOREIGN(AssistantVoiceCardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(AssistantVoiceCardModel)
+public:
+    explicit AssistantVoiceCardViewModel(QObject *parent = nullptr)
+        : AssistantVoiceCardModel(ElevenLabsVoice::shared(), parent)
+    {
+    }
 };
 
-struct LocalDataCardModelForeign
+class LocalDataCardViewModel : public LocalDataCardModel
 {
-    Q_GADGET
-    QML_FOREIGN(LocalDataCardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(LocalDataCardModel)
+public:
+    explicit LocalDataCardViewModel(QObject *parent = nullptr)
+        : LocalDataCardModel(AuthManager::shared(), ScreenUsageTracker::shared(), {}, parent)
+    {
+    }
 };
 
-struct PermissionsCardModelForeign
+class PermissionsCardViewModel : public PermissionsCardModel
 {
-    Q_GADGET
-    QML_FOREIGN(PermissionsCardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(PermissionsCardModel)
+public:
+    explicit PermissionsCardViewModel(QObject *parent = nullptr)
+        : PermissionsCardModel({Workspace::shared(), EventStore::shared(), Notifier::shared(), ScriptRunner::shared()}, {}, nullptr, parent)
+    {
+    }
 };
 
-struct AccountSecurityCardModelForeign
+class AccountSecurityCardViewModel : public AccountSecurityCardModel
 {
-    Q_GADGET
-    QML_FOREIGN(AccountSecurityCardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(AccountSecurityCardModel)
+public:
+    explicit AccountSecurityCardViewModel(QObject *parent = nullptr)
+        : AccountSecurityCardModel(AuthManager::shared(), MeboAppStateManager::shared(), parent)
+    {
+    }
 };
 
 struct PickerRowsForeign
@@ -136,16 +149,24 @@ struct PickerRowsForeign
     QML_NAMED_ELEMENT(PickerRows)
 };
 
-struct LaunchAtLoginCardModelForeign
+class LaunchAtLoginCardViewModel : public LaunchAtLoginCardModel
 {
-    Q_GADGET
-    QML_FOREIGN(LaunchAtLoginCardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(LaunchAtLoginCardModel)
+public:
+    explicit LaunchAtLoginCardViewModel(QObject *parent = nullptr)
+        : LaunchAtLoginCardModel(LaunchAtLogin::shared(), parent)
+    {
+    }
 };
 
-struct OtherMediaCardModelForeign
+class OtherMediaCardViewModel : public OtherMediaCardModel
 {
-    Q_GADGET
-    QML_FOREIGN(OtherMediaCardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(OtherMediaCardModel)
+public:
+    explicit OtherMediaCardViewModel(QObject *parent = nullptr)
+        : OtherMediaCardModel(NowPlayingService::shared(), parent)
+    {
+    }
 };

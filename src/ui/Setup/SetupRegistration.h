@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ReduceMotion.h"
+#include "SharedSingleton.h"
 #include "Web/WebImageData.h"
 #include "coursework/CanvasAPIManager.h"
+#include "foundation/Clock.h"
+#include "session/MeboAppStateManager.h"
 #include "setup/AssignmentPickerModel.h"
 #include "setup/FocusCountdownModel.h"
 #include "setup/FocusDialModel.h"
@@ -11,15 +15,15 @@
 #include "setup/FocusTimerModel.h"
 #include "setup/LineupEditorModel.h"
 #include "setup/MilestonesModel.h"
+#include "setup/RephraseClient.h"
 #include "setup/SessionProtectionModel.h"
 #include "setup/SessionSetupModalModel.h"
 #include "setup/SessionSetupModel.h"
 #include "setup/WorkspaceLineup.h"
-#include "session/MeboAppStateManager.h"
 #include "shield/AppBlockingManager.h"
+#include "shield/FocusModeManager.h"
 #include "signin/AgeGate.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The set-up card's model as the views make it: the shared services and age gate, with logos
@@ -42,53 +46,131 @@ private:
         s.canvas = CanvasAPIManager::shared();
         s.lineup = WorkspaceLineup::shared();
         s.blocker = AppBlockingManager::shared();
+        s.rephraser = RephraseClient::shared();
         s.meetsAIMinimum = [] { return AgeGate::shared()->meetsAIMinimum(); };
         s.brandLogo = [](const QString &name) { return BrandLogo::dataURL(name); };
         s.symbolLogo = [](const QString &name) { return SymbolLogo::dataURL(name); };
+        s.reduceMotion = &appReducesMotion;
         return s;
     }
 };
 
-struct WorkspaceLineupForeign
+struct WorkspaceLineupForeign : SharedSingleton<WorkspaceLineup>
 {
     Q_GADGET
     QML_FOREIGN(WorkspaceLineup)
     QML_NAMED_ELEMENT(WorkspaceLineup)
     QML_SINGLETON
-public:
-    static WorkspaceLineup *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = WorkspaceLineup::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct CanvasAPIManagerForeign
+struct CanvasAPIManagerForeign : SharedSingleton<CanvasAPIManager>
 {
     Q_GADGET
     QML_FOREIGN(CanvasAPIManager)
     QML_NAMED_ELEMENT(CanvasAPIManager)
     QML_SINGLETON
-public:
-    static CanvasAPIManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = CanvasAPIManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 
 // The view models of the set-up and focus views, made by the views that show them.
 struct AssignmentPickerModelForeign { Q_GADGET QML_FOREIGN(AssignmentPickerModel) QML_NAMED_ELEMENT(AssignmentPickerModel) };
-struct LineupEditorModelForeign { Q_GADGET QML_FOREIGN(LineupEditorModel) QML_NAMED_ELEMENT(LineupEditorModel) };
 struct FocusSplitDriverForeign { Q_GADGET QML_FOREIGN(FocusSplitDriver) QML_NAMED_ELEMENT(FocusSplitDriver) };
-struct FocusDialModelForeign { Q_GADGET QML_FOREIGN(FocusDialModel) QML_NAMED_ELEMENT(FocusDialModel) };
-struct FocusTimerModelForeign { Q_GADGET QML_FOREIGN(FocusTimerModel) QML_NAMED_ELEMENT(FocusTimerModel) };
-struct FocusOwnGoalModelForeign { Q_GADGET QML_FOREIGN(FocusOwnGoalModel) QML_NAMED_ELEMENT(FocusOwnGoalModel) };
-struct FocusCountdownModelForeign { Q_GADGET QML_FOREIGN(FocusCountdownModel) QML_NAMED_ELEMENT(FocusCountdownModel) };
-struct SessionProtectionModelForeign { Q_GADGET QML_FOREIGN(SessionProtectionModel) QML_NAMED_ELEMENT(SessionProtectionModel) };
-struct FocusSetupRowModelForeign { Q_GADGET QML_FOREIGN(FocusSetupRowModel) QML_NAMED_ELEMENT(FocusSetupRowModel) };
-struct SessionSetupModalModelForeign { Q_GADGET QML_FOREIGN(SessionSetupModalModel) QML_NAMED_ELEMENT(SessionSetupModalModel) };
-struct MilestonesModelForeign { Q_GADGET QML_FOREIGN(MilestonesModel) QML_NAMED_ELEMENT(MilestonesModel) };
+
+class LineupEditorViewModel : public LineupEditorModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(LineupEditorModel)
+public:
+    explicit LineupEditorViewModel(QObject *parent = nullptr)
+        : LineupEditorModel(WorkspaceLineup::shared(), AppBlockingManager::shared(), {}, parent)
+    {
+    }
+};
+
+class FocusDialViewModel : public FocusDialModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(FocusDialModel)
+public:
+    explicit FocusDialViewModel(QObject *parent = nullptr)
+        : FocusDialModel(MeboAppStateManager::shared(), parent)
+    {
+    }
+};
+
+class FocusTimerViewModel : public FocusTimerModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(FocusTimerModel)
+public:
+    explicit FocusTimerViewModel(QObject *parent = nullptr)
+        : FocusTimerModel(MeboAppStateManager::shared(), parent)
+    {
+    }
+};
+
+class FocusOwnGoalViewModel : public FocusOwnGoalModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(FocusOwnGoalModel)
+public:
+    explicit FocusOwnGoalViewModel(QObject *parent = nullptr)
+        : FocusOwnGoalModel(MeboAppStateManager::shared(), &appReducesMotion, parent)
+    {
+    }
+};
+
+class FocusCountdownViewModel : public FocusCountdownModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(FocusCountdownModel)
+public:
+    explicit FocusCountdownViewModel(QObject *parent = nullptr)
+        : FocusCountdownModel(MeboAppStateManager::shared(), Clock::system(), parent)
+    {
+    }
+};
+
+class SessionProtectionViewModel : public SessionProtectionModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SessionProtectionModel)
+public:
+    explicit SessionProtectionViewModel(QObject *parent = nullptr)
+        : SessionProtectionModel(MeboAppStateManager::shared(), AppBlockingManager::shared(), FocusModeManager::shared(), parent)
+    {
+    }
+};
+
+class FocusSetupRowViewModel : public FocusSetupRowModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(FocusSetupRowModel)
+public:
+    explicit FocusSetupRowViewModel(QObject *parent = nullptr)
+        : FocusSetupRowModel(FocusModeManager::shared(), MeboAppStateManager::shared(), parent)
+    {
+    }
+};
+
+class SessionSetupModalViewModel : public SessionSetupModalModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SessionSetupModalModel)
+public:
+    explicit SessionSetupModalViewModel(QObject *parent = nullptr)
+        : SessionSetupModalModel(MeboAppStateManager::shared(), parent)
+    {
+    }
+};
+
+class MilestonesViewModel : public MilestonesModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MilestonesModel)
+public:
+    explicit MilestonesViewModel(QObject *parent = nullptr)
+        : MilestonesModel(MeboAppStateManager::shared(), parent)
+    {
+    }
+};

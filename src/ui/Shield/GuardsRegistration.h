@@ -1,25 +1,18 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "guards/CommitmentGate.h"
 #include "guards/SessionGuards.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The session guards' view models for QML.
-struct SessionGuardsForeign
+struct SessionGuardsForeign : SharedSingleton<SessionGuards>
 {
     Q_GADGET
     QML_FOREIGN(SessionGuards)
     QML_NAMED_ELEMENT(SessionGuards)
     QML_SINGLETON
-public:
-    static SessionGuards *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = SessionGuards::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
 struct CommitmentGateForeign

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "SharedSingleton.h"
+#include "platform/Workspace.h"
 #include "shield/AddBlockedAppModel.h"
+#include "shield/AppBlockingManager.h"
 #include "shield/BlockedAppsModel.h"
 #include "shield/SessionVideosModel.h"
 #include "shield/VideoCheckManager.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 // The view models of the Shield's cards, made by the views that show them, and the video check.
-struct BlockedAppsModelForeign
+class BlockedAppsViewModel : public BlockedAppsModel
 {
-    Q_GADGET
-    QML_FOREIGN(BlockedAppsModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(BlockedAppsModel)
+public:
+    explicit BlockedAppsViewModel(QObject *parent = nullptr)
+        : BlockedAppsModel(AppBlockingManager::shared(), Workspace::shared(), parent)
+    {
+    }
 };
 
 struct AddBlockedAppModelForeign
@@ -24,24 +30,21 @@ struct AddBlockedAppModelForeign
     QML_UNCREATABLE("The sheet's model belongs to BlockedAppsModel.")
 };
 
-struct SessionVideosModelForeign
+class SessionVideosViewModel : public SessionVideosModel
 {
-    Q_GADGET
-    QML_FOREIGN(SessionVideosModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(SessionVideosModel)
+public:
+    explicit SessionVideosViewModel(QObject *parent = nullptr)
+        : SessionVideosModel(AppBlockingManager::shared(), parent)
+    {
+    }
 };
 
-struct VideoCheckManagerForeign
+struct VideoCheckManagerForeign : SharedSingleton<VideoCheckManager>
 {
     Q_GADGET
     QML_FOREIGN(VideoCheckManager)
     QML_NAMED_ELEMENT(VideoCheckManager)
     QML_SINGLETON
-public:
-    static VideoCheckManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = VideoCheckManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };

@@ -1,51 +1,41 @@
 #pragma once
 
+#include "SharedSingleton.h"
 #include "account/AuthManager.h"
 #include "account/PasswordPolicy.h"
 #include "account/TurnstileGate.h"
 #include "account/TurnstileOverlayModel.h"
 
-#include <QJSEngine>
 #include <QJSValue>
 #include <QPointer>
 #include <QQmlEngine>
 
 // The account service as a QML singleton, owned by C++. Views follow its published state.
-struct AuthManagerForeign
+struct AuthManagerForeign : SharedSingleton<AuthManager>
 {
     Q_GADGET
     QML_FOREIGN(AuthManager)
     QML_NAMED_ELEMENT(AuthManager)
     QML_SINGLETON
-public:
-    static AuthManager *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = AuthManager::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct TurnstileGateForeign
+struct TurnstileGateForeign : SharedSingleton<TurnstileGate>
 {
     Q_GADGET
     QML_FOREIGN(TurnstileGate)
     QML_NAMED_ELEMENT(TurnstileGate)
     QML_SINGLETON
-public:
-    static TurnstileGate *create(QQmlEngine *, QJSEngine *)
-    {
-        auto *s = TurnstileGate::shared();
-        QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
-        return s;
-    }
 };
 
-struct TurnstileOverlayModelForeign
+class TurnstileOverlayViewModel : public TurnstileOverlayModel
 {
-    Q_GADGET
-    QML_FOREIGN(TurnstileOverlayModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(TurnstileOverlayModel)
+public:
+    explicit TurnstileOverlayViewModel(QObject *parent = nullptr)
+        : TurnstileOverlayModel(TurnstileGate::shared(), parent)
+    {
+    }
 };
 
 struct AuthPhaseForeign

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "ReduceMotion.h"
+#include "account/AuthManager.h"
+#include "design/IntroCover.h"
+#include "foundation/Clock.h"
+#include "signin/AgeGate.h"
 #include "signin/BirthPickerModel.h"
 #include "signin/ConsentGateModel.h"
 #include "signin/IntroHostModel.h"
@@ -14,25 +19,37 @@
 
 // The sign-in, consent, legal and intro view models as the views make them: each on the shared
 // services.
-struct LoginViewModelForeign
+class LoginViewViewModel : public LoginViewModel
 {
-    Q_GADGET
-    QML_FOREIGN(LoginViewModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(LoginViewModel)
+public:
+    explicit LoginViewViewModel(QObject *parent = nullptr)
+        : LoginViewModel(AuthManager::shared(), AgeGate::shared(), Clock::system(), parent)
+    {
+    }
 };
 
-struct ConsentGateModelForeign
+class ConsentGateViewModel : public ConsentGateModel
 {
-    Q_GADGET
-    QML_FOREIGN(ConsentGateModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(ConsentGateModel)
+public:
+    explicit ConsentGateViewModel(QObject *parent = nullptr)
+        : ConsentGateModel(AuthManager::shared(), AgeGate::shared(), nullptr, parent)
+    {
+    }
 };
 
-struct BirthPickerModelForeign
+class BirthPickerViewModel : public BirthPickerModel
 {
-    Q_GADGET
-    QML_FOREIGN(BirthPickerModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(BirthPickerModel)
+public:
+    explicit BirthPickerViewModel(QObject *parent = nullptr)
+        : BirthPickerModel(Clock::system(), parent)
+    {
+    }
 };
 
 struct LegalReaderModelForeign
@@ -49,18 +66,26 @@ struct LegalCardModelForeign
     QML_NAMED_ELEMENT(LegalCardModel)
 };
 
-struct TwoFactorCardModelForeign
+class TwoFactorCardViewModel : public TwoFactorCardModel
 {
-    Q_GADGET
-    QML_FOREIGN(TwoFactorCardModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(TwoFactorCardModel)
+public:
+    explicit TwoFactorCardViewModel(QObject *parent = nullptr)
+        : TwoFactorCardModel(AuthManager::shared(), parent)
+    {
+    }
 };
 
-struct IntroHostModelForeign
+class IntroHostViewModel : public IntroHostModel
 {
-    Q_GADGET
-    QML_FOREIGN(IntroHostModel)
+    Q_OBJECT
     QML_NAMED_ELEMENT(IntroHostModel)
+public:
+    explicit IntroHostViewModel(QObject *parent = nullptr)
+        : IntroHostModel(Services{AuthManager::shared(), Clock::system(), IntroCover::shared(), &appReducesMotion}, parent)
+    {
+    }
 };
 
 // Agreement texts and inline Markdown for views.

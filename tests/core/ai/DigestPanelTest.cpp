@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         AIFixture::SetUp();
-        panel = std::make_unique<AIDigestPanelModel>(nullptr, ai.get(), &store, &clock);
+        panel = std::make_unique<AIDigestPanelModel>(ai.get(), &store, &clock);
         AIDigestPanelModel::Sources sources;
         sources.openReminders = [this] { return reminders; };
         sources.assignments = [this] { return assignments; };

@@ -33,11 +33,14 @@ protected:
     // A fresh sheet whose sends answer `ok`.
     std::unique_ptr<FeedbackSheetModel> sheet(bool fromSettings)
     {
-        auto m = std::make_unique<FeedbackSheetModel>(manager.get(),
-            [this](std::optional<int> rating, const QString &message, std::function<void(bool)> done) {
-                sent.append({rating, message});
-                pending.append(std::move(done));
-            });
+        FeedbackSheetModel::Services s;
+        s.manager = manager.get();
+        s.prefs = prefs();
+        s.submit = [this](std::optional<int> rating, const QString &message, std::function<void(bool)> done) {
+            sent.append({rating, message});
+            pending.append(std::move(done));
+        };
+        auto m = std::make_unique<FeedbackSheetModel>(s);
         m->setFromSettings(fromSettings);
         return m;
     }

@@ -1,3 +1,6 @@
+#include "FakeEventStore.h"
+#include "FakeNotifier.h"
+#include "FakeScriptRunner.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 
@@ -46,12 +49,13 @@ TEST(PermissionsCard, RunningAppsAreReadOnTheGuiThreadAndOnlyTheProbesOnAWorker)
     workspace.installed = {{"spotify", "Spotify", "/usr/share/applications/spotify.desktop", {}},
                            {"google-chrome", "Google Chrome", "/usr/share/applications/google-chrome.desktop", {}}};
     workspace.apps = {FakeWorkspace::app(10, "spotify", "Spotify")};
-    Workspace::setShared(&workspace);
-    PermissionsCardModel model;
+    FakeEventStore events;
+    FakeNotifier notifier;
+    FakeScriptRunner scripts;
+    PermissionsCardModel model({&workspace, &events, &notifier, &scripts});
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.refresh();
     ASSERT_TRUE(reset.wait(5000));
-    Workspace::setShared(nullptr);
 
     EXPECT_EQ(workspace.runningThreads, QList<QThread *>{QThread::currentThread()});
     ASSERT_EQ(workspace.installedThreads.size(), 1);
@@ -69,7 +73,7 @@ TEST(PermissionsCard, AnOlderCheckLandingAfterANewerOneIsDropped)
     QSemaphore firstStarted, firstMayFinish;
     std::atomic<int> calls{0};
     ThreadWorker worker(2); // the newer check runs while the older one waits
-    PermissionsCardModel model(nullptr, [&](const QSet<QString> &) {
+    PermissionsCardModel model({}, [&](const QSet<QString> &) {
         PermissionsCardModel::Snapshot s;
         if (calls.fetch_add(1) == 0) {
             firstStarted.release();

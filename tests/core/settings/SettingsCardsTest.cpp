@@ -280,7 +280,7 @@ TEST_F(SettingsCardsTest, ExportNameUsesTheNumericDateWithoutSlashes)
 
 TEST_F(SettingsCardsTest, ExportIsWrittenWholeOrNotAtAll)
 {
-    LocalDataCardModel card(nullptr, [](auto done) { done(std::nullopt); });
+    LocalDataCardModel card(nullptr, nullptr, [](auto done) { done(std::nullopt); });
     // The model keeps whatever it gathered; here nothing was gathered, so an empty write.
     const QString blocked = QDir(root()).filePath(QStringLiteral("no-such-folder/out.json"));
     card.saveTo(blocked);
@@ -312,7 +312,7 @@ TEST(PermissionsCard, CodesAndStatusesMapAsTheDesktopAnswers)
 
 TEST(PermissionsCard, RowsStartCheckingAndFollowTheSnapshot)
 {
-    PermissionsCardModel model(nullptr, [](const QSet<QString> &) { return PermissionsCardModel::Snapshot{}; });
+    PermissionsCardModel model({}, [](const QSet<QString> &) { return PermissionsCardModel::Snapshot{}; });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_FALSE(model.hasAppRows()) << "no heading over no application rows";

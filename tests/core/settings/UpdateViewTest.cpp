@@ -69,7 +69,7 @@ TEST(UpdateView, NotesBecomeShortPoints)
 
 TEST_F(UpdaterTest, BannerSheetAndCardFollowTheUpdater)
 {
-    UpdateViewModel view;
+    UpdateViewModel view(nullptr);
     view.setUpdater(updater.get());
     EXPECT_FALSE(view.bannerVisible());
     EXPECT_FALSE(view.offersUpdateNow());

@@ -97,7 +97,8 @@ TEST_F(TwoFactorCardTest, BirthPickerEntries)
 // (and per Page key, which counts as one), and stops at its ends.
 TEST(BirthPickerPagingTest, WheelMovesAPageOfYears)
 {
-    const BirthPickerModel picker;
+    ManualClock clock;
+    const BirthPickerModel picker(&clock);
     const double view = 312, row = 28, content = 102 * row; // 11 rows show
     EXPECT_EQ(BirthPickerModel::rowsPerPage(view, row), 11);
     const struct
