@@ -15,6 +15,8 @@
 #include "coursework/GoogleClassroom.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
+#include "session/LaunchOrigin.h"
+#include "shield/DistractionRules.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -27,9 +29,9 @@ void AppServices::buildPlatform(QObject *owner)
     static LibsecretStore libsecret;
     secrets = &libsecret;
     SecretStore::setShared(secrets);
-    events = new VdirEventStore(qApp);
+    events = new VdirEventStore(prefs, &Worker::background(), qApp);
     EventStore::setShared(events);
-    workspace = new LinuxWorkspace(QString(), QStringList(), qApp);
+    workspace = new LinuxWorkspace({DistractionRules::neverBlockableBundleIDs() + QStringList{DistractionRules::ownBundleID()}, &DistractionRules::categoryFromDesktopCategories}, QString(), QStringList(), qApp);
     Workspace::setShared(workspace);
     static LinuxScriptRunner linuxScripts;
     scripts = &linuxScripts;
@@ -43,14 +45,14 @@ void AppServices::buildPlatform(QObject *owner)
         linuxWebAuth.setExtraSchemes({GoogleClassroom::callbackScheme()});
     webAuth = &linuxWebAuth;
     WebAuthSession::setShared(webAuth);
-    auto *linuxNotifier = new LinuxNotifier(Clock::system(), owner);
+    auto *linuxNotifier = new LinuxNotifier([c = clock] { return c->now(); }, owner);
     linuxNotifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
     notifier = linuxNotifier;
     Notifier::setShared(notifier);
     static LinuxInputState linuxInput;
     input = &linuxInput;
     InputState::setShared(input);
-    static LinuxLoginItem linuxLoginItem(QCoreApplication::applicationFilePath());
+    static LinuxLoginItem linuxLoginItem(QCoreApplication::applicationFilePath(), LaunchOrigin::loginItemVariable());
     loginItem = &linuxLoginItem;
     LoginItem::setShared(loginItem);
     mediaPlayers = new MprisMediaPlayers(qApp);
