@@ -15,6 +15,9 @@
 #include "coursework/GoogleClassroom.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
+#include "foundation/Worker.h"
+#include "session/LaunchOrigin.h"
+#include "shield/DistractionRules.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -28,10 +31,15 @@ void AppServices::buildPlatform(QObject *owner)
         secrets = own(new LibsecretStore());
     SecretStore::setShared(secrets);
     if (!events)
-        events = own(new VdirEventStore(owner));
+        events = own(new VdirEventStore(prefs, &Worker::background(), owner));
     EventStore::setShared(events);
-    if (!workspace)
-        workspace = own(new LinuxWorkspace(QString(), QStringList(), owner));
+    if (!workspace) {
+        // The desktop layer keeps its hands off what the Shield never closes.
+        const DesktopEntries::Rules rules{
+            DistractionRules::neverBlockableBundleIDs() + QStringList{DistractionRules::ownBundleID()},
+            &DistractionRules::categoryFromDesktopCategories};
+        workspace = own(new LinuxWorkspace(rules, QString(), QStringList(), owner));
+    }
     Workspace::setShared(workspace);
     if (!scripts)
         scripts = own(new LinuxScriptRunner());
@@ -48,7 +56,7 @@ void AppServices::buildPlatform(QObject *owner)
     }
     WebAuthSession::setShared(webAuth);
     if (!notifier) {
-        auto *linuxNotifier = own(new LinuxNotifier(clock, owner));
+        auto *linuxNotifier = own(new LinuxNotifier([c = clock] { return c->now(); }, owner));
         linuxNotifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
         notifier = linuxNotifier;
     }
@@ -57,7 +65,7 @@ void AppServices::buildPlatform(QObject *owner)
         input = own(new LinuxInputState());
     InputState::setShared(input);
     if (!loginItem)
-        loginItem = own(new LinuxLoginItem(QCoreApplication::applicationFilePath()));
+        loginItem = own(new LinuxLoginItem(QCoreApplication::applicationFilePath(), LaunchOrigin::loginItemVariable()));
     LoginItem::setShared(loginItem);
     if (!mediaPlayers)
         mediaPlayers = own(new MprisMediaPlayers(owner));

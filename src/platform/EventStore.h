@@ -128,8 +128,9 @@ public:
     explicit EventStore(QObject *parent = nullptr) : QObject(parent) {}
     ~EventStore() override = default;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where nothing stands in for the calendar store: access requests answer "The
+    // calendar store isn't available on this computer.", reads give no calendars, events or
+    // reminders, and every write fails with that sentence.
     virtual bool isAvailable() const { return false; }
 
     virtual Authorization authorizationStatus(EntityType) const { return Authorization::NotDetermined; }

@@ -9,8 +9,8 @@ class InputState
 public:
     virtual ~InputState() = default;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where the display server cannot be asked: the idle time reads as unknown (none) and
+    // watching for input is refused.
     virtual bool isAvailable() const { return false; }
 
     // Seconds since the last keyboard, pointer or other input event of the session; none when

@@ -10,8 +10,8 @@ public:
 
     virtual ~LoginItem() = default;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where nothing starts programs at login: the status reads not found and registering or
+    // removing fails with "starting at login is not available here".
     virtual bool isAvailable() const { return false; }
 
     // What the system holds now.

@@ -25,8 +25,8 @@ class MediaPlayers
 public:
     virtual ~MediaPlayers() = default;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where no media players can be reached: none are listed or watched, reads give
+    // nothing and every command fails.
     virtual bool isAvailable() const { return false; }
 
     // Calls `changed` on the main thread whenever a player appears or goes, or starts, pauses,

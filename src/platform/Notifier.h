@@ -43,8 +43,8 @@ public:
             done(true);
     }
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where no notification service answers: what is posted or falls due is dropped, and
+    // nothing waits.
     virtual bool isAvailable() const { return false; }
 
     // Shows a notification at once.

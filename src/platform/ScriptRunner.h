@@ -27,8 +27,8 @@ public:
 
     virtual ~ScriptRunner() = default;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where no application takes scripts: every script fails as a refused one
+    // (`NotPermitted`), so callers show their refusal.
     virtual bool isAvailable() const { return false; }
 
     // Runs one script and waits for its reply; blocking, so call it off the main thread.

@@ -8,8 +8,8 @@ class SessionEvents
 public:
     virtual ~SessionEvents() = default;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where the login session cannot be watched: the watches are refused (false), so no
+    // power-off, lock or sleep is ever reported, and no power-off is held back.
     virtual bool isAvailable() const { return false; }
 
     // Calls `handler` on the main thread each time the system is about to power off or

@@ -11,8 +11,8 @@ class ShortcutsTool
 public:
     virtual ~ShortcutsTool() = default;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where no shortcuts library is present: handing over a shortcut file or opening a
+    // shortcuts address answers false.
     virtual bool isAvailable() const { return false; }
 
     // Hands a shortcut file to the shortcuts library, which offers to add it. `tool` is the

@@ -6,8 +6,7 @@ class SpeechRecognizer
 public:
     virtual ~SpeechRecognizer() = default;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where no on-device recogniser is installed: nothing is recognised.
     virtual bool isAvailable() const { return false; }
 
     // The instance the process uses; until one is installed, an unavailable one.

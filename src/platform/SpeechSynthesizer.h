@@ -6,8 +6,7 @@ class SpeechSynthesizer
 public:
     virtual ~SpeechSynthesizer() = default;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where no system voice is installed: nothing is spoken.
     virtual bool isAvailable() const { return false; }
 
     // The instance the process uses; until one is installed, an unavailable one.

@@ -26,8 +26,8 @@ public:
     WebAuthSession(const WebAuthSession &) = delete;
     WebAuthSession &operator=(const WebAuthSession &) = delete;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where no browser can be opened: `start` completes with no callback (not cancelled)
+    // on the next turn of the event loop.
     virtual bool isAvailable() const { return false; }
 
     // Opens `url` in the browser. A step already waiting ends as cancelled. `completion` runs

@@ -45,8 +45,8 @@ public:
 
     virtual ~Workspace() = default;
 
-    // False where the desktop offers nothing to stand in for this service; callers then take
-    // their documented failure path.
+    // False where running applications cannot be read: none are listed, quitting sends nothing,
+    // no launch or activation is observed and no installed application is found.
     virtual bool isAvailable() const { return false; }
 
     // Applications of this user that are running now, in a stable order.

@@ -1,6 +1,7 @@
 // The open-at-login card over the real autostart entry in a temporary config folder.
 #include "LinuxLoginItem.h"
 #include "screentime/LaunchAtLogin.h"
+#include "session/LaunchOrigin.h"
 #include "settings/LaunchAtLoginCardModel.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@ TEST(LaunchAtLoginCard, WritesAndRemovesTheAutostartEntryInTheUsersConfigFolder)
     program.close();
     program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    LinuxLoginItem item(exe, config.path());
+    LinuxLoginItem item(exe, LaunchOrigin::loginItemVariable(), config.path());
     LaunchAtLogin login(&item);
     LaunchAtLoginCardModel card(&login);
     EXPECT_FALSE(card.isOn());

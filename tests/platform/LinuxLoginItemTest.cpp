@@ -1,4 +1,5 @@
 #include "LinuxLoginItem.h"
+#include "session/LaunchOrigin.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+const QString kMark = LaunchOrigin::loginItemVariable();
 
 void writeFile(const QString &path, const QByteArray &text)
 {
@@ -21,13 +24,13 @@ void writeFile(const QString &path, const QByteArray &text)
 
 TEST(LinuxLoginItem, EntryMarksTheLoginStartBeforeTheQuotedProgram)
 {
-    const QString plain = LinuxLoginItem::entryText(QStringLiteral("/opt/sarvel/bin/sarvel"));
+    const QString plain = LinuxLoginItem::entryText(QStringLiteral("/opt/sarvel/bin/sarvel"), kMark);
     EXPECT_TRUE(plain.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(plain.contains("\nExec=env SARVEL_LAUNCHED_AS_LOGIN_ITEM=1 \"/opt/sarvel/bin/sarvel\"\n")) << plain.toStdString();
     EXPECT_TRUE(plain.contains("\nType=Application\n"));
 
     // A path with spaces and the entry format's reserved characters stays one argument.
-    const QString odd = LinuxLoginItem::entryText(QStringLiteral("/home/a b/$x\"y/100%/sarvel"));
+    const QString odd = LinuxLoginItem::entryText(QStringLiteral("/home/a b/$x\"y/100%/sarvel"), kMark);
     EXPECT_TRUE(odd.contains(R"(Exec=env SARVEL_LAUNCHED_AS_LOGIN_ITEM=1 "/home/a b/\\$x\\"y/100%%/sarvel")")) << odd.toStdString();
 }
 
@@ -36,7 +39,7 @@ TEST(LinuxLoginItem, AutostartEntryLifecycle)
 {
     QTemporaryDir config;
     const QString exe = QCoreApplication::applicationFilePath();
-    LinuxLoginItem item(exe, config.path());
+    LinuxLoginItem item(exe, kMark, config.path());
     EXPECT_EQ(item.entryPath(), config.filePath("autostart/sarvel.desktop"));
     EXPECT_EQ(item.status(), LoginItem::Status::NotRegistered);
 
@@ -45,7 +48,7 @@ TEST(LinuxLoginItem, AutostartEntryLifecycle)
     EXPECT_EQ(item.status(), LoginItem::Status::Enabled);
     QFile entry(item.entryPath());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(entry.readAll()), LinuxLoginItem::entryText(exe));
+    EXPECT_EQ(QString::fromUtf8(entry.readAll()), LinuxLoginItem::entryText(exe, kMark));
     entry.close();
 
     // Registering again rewrites the same entry and stays enabled.
@@ -70,7 +73,7 @@ TEST(LinuxLoginItem, AutostartEntryLifecycle)
 TEST(LinuxLoginItem, MissingProgramIsNotFoundAndCannotRegister)
 {
     QTemporaryDir config;
-    LinuxLoginItem item(config.filePath("no-such-program"), config.path());
+    LinuxLoginItem item(config.filePath("no-such-program"), kMark, config.path());
     EXPECT_EQ(item.status(), LoginItem::Status::NotFound);
     QString error;
     EXPECT_FALSE(item.registerItem(&error));
@@ -83,7 +86,7 @@ TEST(LinuxLoginItem, UnwritableConfigFolderFailsWithAReason)
     QTemporaryDir config;
     // A file where the autostart folder should be.
     writeFile(config.filePath("autostart"), "not a folder");
-    LinuxLoginItem item(QCoreApplication::applicationFilePath(), config.path());
+    LinuxLoginItem item(QCoreApplication::applicationFilePath(), kMark, config.path());
     QString error;
     EXPECT_FALSE(item.registerItem(&error));
     EXPECT_FALSE(error.isEmpty());

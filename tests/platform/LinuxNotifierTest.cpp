@@ -1,4 +1,5 @@
 #include "LinuxNotifier.h"
+#include "foundation/Clock.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -53,7 +54,7 @@ class LinuxNotifierTest : public ::testing::Test
 {
 protected:
     ManualClock clock{at(2, 8)};
-    RecordingNotifier notifier{&clock};
+    RecordingNotifier notifier{[this] { return clock.now(); }};
 };
 
 TEST_F(LinuxNotifierTest, HoldsRequestsUntilTheirTime)
@@ -200,7 +201,7 @@ TEST(LinuxNotifierBus, PostsFreedesktopNotifications)
         ASSERT_TRUE(serviceSide.registerService("org.freedesktop.Notifications"));
 
         ManualClock clock(at(2, 8));
-        LinuxNotifier notifier(QDBusConnection::connectToBus(address, "notifier"), &clock);
+        LinuxNotifier notifier(QDBusConnection::connectToBus(address, "notifier"), [&clock] { return clock.now(); });
         EXPECT_TRUE(notifier.isAvailable());
         notifier.schedule({"habit-x", "Read <20> pages", "Keep your 3-day streak going.", true, at(2, 9)});
         clock.set(at(2, 9));
@@ -229,7 +230,8 @@ TEST(LinuxNotifierBus, PostsFreedesktopNotifications)
 TEST(LinuxNotifierBus, UnavailableWithoutABus)
 {
     ManualClock clock;
-    LinuxNotifier notifier(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "nowhere"), &clock);
+    LinuxNotifier notifier(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "nowhere"),
+                           [&clock] { return clock.now(); });
     EXPECT_FALSE(notifier.isAvailable());
     notifier.post("T", "B"); // nothing to send to; must not fail
     notifier.schedule({"a", "A", "", true, clock.now().addSecs(60)});

@@ -2,6 +2,7 @@
 
 #include "DesktopEntries.h"
 #include "LinuxWorkspace.h"
+#include "ShieldDesktopRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ protected:
 
 TEST_F(LinuxWorkspaceQuit, TerminateThenKillARealChildThatIgnoresTerminate)
 {
-    LinuxWorkspace ws(QString(), folders);
+    LinuxWorkspace ws(shieldDesktopRules(), QString(), folders);
     ws.waitForIndex();
     Stubborn child;
     ASSERT_TRUE(child.start());
@@ -71,7 +72,7 @@ TEST_F(LinuxWorkspaceQuit, TerminateThenKillARealChildThatIgnoresTerminate)
 
 TEST_F(LinuxWorkspaceQuit, AnotherProcessUnderTheSameIdIsNeverSignalled)
 {
-    LinuxWorkspace ws(QString(), folders);
+    LinuxWorkspace ws(shieldDesktopRules(), QString(), folders);
     ws.waitForIndex();
     Stubborn child;
     ASSERT_TRUE(child.start());
@@ -131,7 +132,7 @@ TEST_F(DesktopFolders, EntriesAndPrecedence)
     writeFile(system() + "/.hidden.desktop", "[Desktop Entry]\nType=Application\nName=Dot\n");
     writeFile(system() + "/[Group] junk.desktop", "not an entry");
 
-    LinuxWorkspace ws(QString(), {user(), QDir(root()).filePath("missing/applications"), system()});
+    LinuxWorkspace ws(shieldDesktopRules(), QString(), {user(), QDir(root()).filePath("missing/applications"), system()});
     QStringList ids;
     QHash<QString, InstalledAppEntry> byId;
     for (const InstalledAppEntry &e : ws.installedApplications()) {
@@ -179,7 +180,7 @@ TEST_F(DesktopFolders, ProcessesAreMatchedToEntries)
     // A scope alone never makes a match.
     process(300, 1, "bash", "app-gnome-org.example.Tool-300.scope", "/usr/bin/bash");
 
-    LinuxWorkspace ws(proc, {system()});
+    LinuxWorkspace ws(shieldDesktopRules(), proc, {system()});
     ws.waitForIndex();
     QHash<qint64, RunningApp> apps;
     for (const RunningApp &a : ws.runningApplications())

@@ -4,6 +4,7 @@
 
 #include "LinuxInputState.h"
 #include "LinuxWorkspace.h"
+#include "ShieldDesktopRules.h"
 #include "shield/AppBlockingManager.h"
 
 #include <QDir>
@@ -96,7 +97,7 @@ protected:
     }
     void makeWorkspace()
     {
-        workspace = std::make_unique<LinuxWorkspace>(QString(), folders);
+        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), QString(), folders);
         QSet<qint64> pids;
         for (QProcess *p : processes)
             pids.insert(p->processId());

@@ -3,6 +3,7 @@
 
 #include "DesktopEntries.h"
 #include "LinuxWorkspace.h"
+#include "ShieldDesktopRules.h"
 #include "shield/AppBlockingManager.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ protected:
     // Starts a session with these user lists and answers what was signalled and closed.
     void enforce(const QStringList &userBlocked, std::optional<QList<X11Windows::Window>> windows)
     {
-        workspace = std::make_unique<LinuxWorkspace>(proc, QStringList{apps});
+        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), proc, QStringList{apps});
         workspace->testWindows = windows;
         workspace->sendSignal = [this](qint64 pid, int sig) {
             signals_.append({pid, sig});

@@ -2,6 +2,7 @@
 
 #include "LinuxShortcutsTool.h"
 #include "LinuxWorkspace.h"
+#include "ShieldDesktopRules.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/FocusModeManager.h"
 
@@ -56,7 +57,7 @@ TEST_F(ShieldOnThisDesktop, BlockedRunningAppIsClosedAndCounted)
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     writeFile(dir.filePath("applications/com.valvesoftware.Steam.desktop"),
               "[Desktop Entry]\nType=Application\nName=Steam\nExec=" + program.toUtf8() + " -x\n");
-    LinuxWorkspace ws(QString(), {dir.filePath("applications")});
+    LinuxWorkspace ws(shieldDesktopRules(), QString(), {dir.filePath("applications")});
     ws.waitForIndex();
 
     QProcess game;

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "VdirEventStore.h"
+#include "platform/Worker.h"
 
 #include <QDir>
 #include <QMap>
@@ -104,7 +105,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        store = std::make_unique<VdirEventStore>();
+        store = std::make_unique<VdirEventStore>(prefs(), &Worker::background());
         store->setAuthorization(EventStore::EntityType::Event, EventStore::Authorization::FullAccess);
         store->setAuthorization(EventStore::EntityType::Reminder, EventStore::Authorization::FullAccess);
     }
@@ -245,7 +246,7 @@ TEST_F(VdirEventStoreTest, EventsAreReadOnAWorkerAndTheFirstReadingNeverOnThisTh
     const QDateTime from(QDate(2026, 1, 5), QTime(0, 0), Qt::UTC);
 
     // A store made when access is already given reads the folder on a worker first.
-    auto fresh = std::make_unique<VdirEventStore>();
+    auto fresh = std::make_unique<VdirEventStore>(prefs(), &Worker::background());
     EXPECT_FALSE(fresh->isReady());
     QSignalSpy ready(fresh.get(), &EventStore::changed);
     ASSERT_TRUE(ready.wait(10000));
@@ -487,7 +488,7 @@ TEST_F(VdirEventStoreTest, NewEventGoesToAPersonalCalendarWhenThereIsNone)
 
 TEST_F(VdirEventStoreTest, ConsentIsAskedOnceAndRemembered)
 {
-    VdirEventStore fresh;
+    VdirEventStore fresh(prefs(), &Worker::background());
     fresh.setAuthorization(EventStore::EntityType::Event, EventStore::Authorization::NotDetermined);
     int asked = 0;
     fresh.setConsentPrompt([&](EventStore::EntityType, std::function<void(bool)> answer) {

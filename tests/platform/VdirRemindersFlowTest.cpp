@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "VdirEventStore.h"
+#include "platform/Worker.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
 #include "notes/ReminderEditorModel.h"
@@ -60,7 +61,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        store = std::make_unique<VdirEventStore>();
+        store = std::make_unique<VdirEventStore>(prefs(), &Worker::background());
         store->setAuthorization(EventStore::EntityType::Event, EventStore::Authorization::FullAccess);
         store->setAuthorization(EventStore::EntityType::Reminder, EventStore::Authorization::FullAccess);
         prefs()->setValue(AppleCalendarBridge::appleCalendarLinkedKey, true);
@@ -296,7 +297,7 @@ TEST_F(VdirRemindersFlowTest, TheFirstReminderOnAFreshFolderMakesItsList)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     prefs()->setValue(VdirEventStore::folderKey, QDir(blocked).filePath("calendars"));
-    auto freshStore = std::make_unique<VdirEventStore>();
+    auto freshStore = std::make_unique<VdirEventStore>(prefs(), &Worker::background());
     freshStore->setAuthorization(EventStore::EntityType::Reminder, EventStore::Authorization::FullAccess);
     AppleCalendarBridge freshBridge(freshStore.get());
     RemindersColumnModel freshColumn(&freshBridge, Clock::system());

@@ -2,6 +2,7 @@
 // readers that turn a reply into a bounded result.
 #include "AITaskFormatter.h"
 #include "AIDateText.h"
+#include "foundation/TrimBlanks.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -11,16 +12,6 @@ namespace {
 QString joined(const QStringList &lines)
 {
     return lines.join(QLatin1Char('\n'));
-}
-
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QStringList nonEmptyLines(const QString &text)

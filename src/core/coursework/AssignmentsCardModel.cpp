@@ -4,6 +4,7 @@
 
 #include "ai/AIDateText.h"
 #include "foundation/Clock.h"
+#include "web/VideoLinks.h"
 
 AssignmentsCardModel::AssignmentsCardModel(Services services, QObject *parent)
     : QAbstractListModel(parent), m_s(std::move(services))
@@ -164,14 +165,6 @@ QString AssignmentsCardModel::detailLine(const CanvasAssignment &a, const QDateT
     return parts.join(QStringLiteral(" • "));
 }
 
-QString AssignmentsCardModel::videoLinks(const QStringList &videoIDs)
-{
-    QStringList links;
-    for (const QString &id : videoIDs)
-        links << shortLinkBase + id;
-    return links.join(QLatin1Char(' '));
-}
-
 std::optional<CanvasAssignment> AssignmentsCardModel::find(const QString &id) const
 {
     for (const CanvasAssignment &a : m_rows) {
@@ -235,7 +228,7 @@ void AssignmentsCardModel::start(const QString &id)
     if (!a)
         return;
     if (m_s.allowVideos)
-        m_s.allowVideos(videoLinks(a->videoIDs));
+        m_s.allowVideos(VideoLinks::videoLinks(a->videoIDs));
     if (m_s.startFocus)
         m_s.startFocus(a->title, m_minutes, !m_s.reduceMotion());
     m_selected.clear();

@@ -49,7 +49,6 @@ public:
         "Link Canvas or Google Classroom to see your upcoming assignments here. Pick one, set a time limit, and start focusing.");
     static inline const QString loadingText = QStringLiteral("Loading assignments…");
     static inline const QString emptyText = QStringLiteral("No upcoming assignments.");
-    static inline const QString shortLinkBase = QStringLiteral("https://youtu.be/");
 
     struct Services
     {
@@ -89,8 +88,6 @@ public:
 
     // "Course • Due Tue, Mar 4, 3:00 PM", "Was due …" before now, "No due date" without one.
     static QString detailLine(const CanvasAssignment &a, const QDateTime &now);
-    // The videos' short links joined by one blank.
-    static QString videoLinks(const QStringList &videoIDs);
 
     // The card came on screen: loads once when linked and nothing has loaded yet.
     Q_INVOKABLE void appear();

@@ -3,8 +3,8 @@
 #include "CanvasAddress.h"
 #include "HtmlText.h"
 #include "foundation/Worker.h"
+#include "platform/IcalCodec.h"
 
-#include "calendar/IcalLock.h"
 #include "network/HttpClient.h"
 #include "shield/AppBlockingManager.h"
 
@@ -243,7 +243,7 @@ QList<CanvasAssignment> parseCalendarFeed(const QByteArray &bytes)
 {
     QList<CanvasAssignment> out;
     const QByteArray text = closedEventsOnly(bytes);
-    IcalLock::Guard lock;
+    const IcalCodec::Lock lock;
     icalcomponent *root = icalparser_parse_string(text.constData());
     if (!root)
         return out;

@@ -26,34 +26,6 @@ ReadResult read(const QString &path)
     return r;
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
-{
-    if (path.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("no data folder");
-        return false;
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
-}
-
 namespace {
 // A bound on the numbered copies: past it the last one is replaced.
 constexpr int kMaxUnreadableCopies = 100;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-// Whole-file reads and atomic writes for the stores' JSON files.
+// Whole-file reads for the stores' JSON files (AtomicFile writes them), and the copies set aside.
 namespace JsonFile {
 
 enum class ReadStatus { Ok, Missing, Unreadable };
@@ -17,10 +17,6 @@ struct ReadResult
 };
 
 ReadResult read(const QString &path);
-
-// Writes the bytes whole: either the new content is on disk or the old one is untouched.
-// Creates the parent folder. False (with the reason in `error`) when it fails.
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // A file that no longer decodes is moved aside as "<name>.unreadable" before its store starts
 // empty, so the next save never overwrites what the user had. A later damaged file of the same

@@ -2,6 +2,7 @@
 
 #include "JsonFile.h"
 #include "ReferenceDate.h"
+#include "platform/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -284,6 +285,6 @@ void Preferences::write()
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         o.insert(it.key(), encode(it.value()));
     QString error;
-    if (!JsonFile::writeAtomically(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented), &error))
+    if (!AtomicFile::write(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented), &error))
         qWarning("Preferences: could not save the preferences: %s", qPrintable(error));
 }

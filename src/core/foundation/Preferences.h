@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SettingsStore.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -8,7 +10,7 @@
 
 // The typed preference store: one JSON file written whole and atomically. Unlike an INI file
 // it tells a stored Boolean from stored text, and keeps dates and raw bytes as such.
-class Preferences : public QObject
+class Preferences : public QObject, public SettingsStore
 {
     Q_OBJECT
 public:
@@ -25,14 +27,14 @@ public:
 
     bool contains(const QString &key) const { return m_values.contains(key); }
     QVariant value(const QString &key, const QVariant &fallback = {}) const;
-    void setValue(const QString &key, const QVariant &value);
-    void remove(const QString &key);
+    void setValue(const QString &key, const QVariant &value) override;
+    void remove(const QString &key) override;
     QStringList keys() const { return m_values.keys(); }
 
     bool boolValue(const QString &key, bool fallback = false) const;
-    QString stringValue(const QString &key, const QString &fallback = {}) const;
+    QString stringValue(const QString &key, const QString &fallback = {}) const override;
     double doubleValue(const QString &key, double fallback = 0) const;
-    qint64 intValue(const QString &key, qint64 fallback = 0) const;
+    qint64 intValue(const QString &key, qint64 fallback = 0) const override;
     QByteArray dataValue(const QString &key) const;
     QDateTime dateValue(const QString &key) const;
     QStringList stringListValue(const QString &key) const;

@@ -1,5 +1,15 @@
 #include "TrimBlanks.h"
 
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085: case 0x2028: case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString trimSpacesAndTabs(const QString &s)
 {
     qsizetype b = 0;

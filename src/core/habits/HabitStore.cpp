@@ -5,6 +5,7 @@
 #include "account/AccountScope.h"
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
+#include "platform/AtomicFile.h"
 #include "screentime/ScreenTimeDays.h"
 
 #include <QJsonArray>
@@ -204,7 +205,7 @@ void HabitStore::save()
     if (path.isEmpty())
         return;
     QString error;
-    if (!JsonFile::writeAtomically(path, StoredFile{m_features, m_habits}.encode(), &error))
+    if (!AtomicFile::write(path, StoredFile{m_features, m_habits}.encode(), &error))
         qWarning("HabitStore: couldn't save habits: %s", qPrintable(error));
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
+#include "platform/AtomicFile.h"
 #include "platform/InputState.h"
 #include "platform/ScriptRunner.h"
 #include "platform/SessionEvents.h"
@@ -375,7 +376,7 @@ void ScreenUsageTracker::save()
     for (auto it = m_days.begin(); it != m_days.end(); ++it)
         root.insert(it.key(), it->toJson());
     QString error;
-    if (!JsonFile::writeAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
+    if (!AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
         qWarning("ScreenUsageTracker: couldn't save usage: %s", qPrintable(error));
         return;
     }

@@ -3,6 +3,7 @@
 #include "account/AccountScope.h"
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
+#include "platform/AtomicFile.h"
 
 #include <QFile>
 
@@ -21,7 +22,7 @@ bool SessionFiles::save(const QJsonValue &value, const QString &kind) const
     const QByteArray bytes = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                              : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     QString error;
-    if (!JsonFile::writeAtomically(path, bytes, &error)) {
+    if (!AtomicFile::write(path, bytes, &error)) {
         qWarning("MeboAppStateManager: couldn't save %s: %s", qPrintable(kind), qPrintable(error));
         return false;
     }

@@ -1,14 +1,9 @@
 #include "UpdateViewModel.h"
 
 #include "foundation/Graphemes.h"
+#include "foundation/TrimBlanks.h"
 
 namespace {
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
 
 QString trimMarkers(const QString &piece)
 {

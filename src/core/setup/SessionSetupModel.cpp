@@ -7,6 +7,7 @@
 #include "session/MeboAppStateManager.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/AppTilesModel.h"
+#include "web/VideoLinks.h"
 
 #include <QRegularExpression>
 
@@ -72,14 +73,6 @@ QString SessionSetupModel::subtitle(const CanvasAssignment &a, const QLocale &lo
                 + locale.toString(local.time(), QLocale::ShortFormat);
     }
     return parts.join(QStringLiteral(" \u00B7 "));
-}
-
-QString SessionSetupModel::videoLinks(const QStringList &ids)
-{
-    QStringList links;
-    for (const QString &id : ids)
-        links << videoLinkPrefix + id;
-    return links.join(QLatin1Char(' '));
 }
 
 std::optional<QString> SessionSetupModel::keptChoice(const QString &current, const QStringList &names)
@@ -354,7 +347,7 @@ void SessionSetupModel::start()
     if (!goal)
         return;
     if (m_goalSource == GoalSource::Canvas && m_selectedAssignment && !m_selectedAssignment->videoIDs.isEmpty())
-        m_s.blocker->allowVideos(videoLinks(m_selectedAssignment->videoIDs));
+        m_s.blocker->allowVideos(VideoLinks::videoLinks(m_selectedAssignment->videoIDs));
     m_s.state->startSession(*goal, m_minutes, m_workspaceApp, !m_s.reduceMotion());
     emit started();
 }

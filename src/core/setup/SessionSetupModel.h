@@ -24,6 +24,7 @@ class SessionSetupModel : public QObject
     Q_OBJECT
     Q_PROPERTY(QString goalSource READ goalSource WRITE setGoalSource NOTIFY goalSourceChanged)
     Q_PROPERTY(QStringList goalSources READ goalSources CONSTANT)
+    Q_PROPERTY(bool goalFromAssignment READ goalFromAssignment NOTIFY goalSourceChanged)
     Q_PROPERTY(QString manualGoal READ manualGoal WRITE setManualGoal NOTIFY manualGoalChanged)
     Q_PROPERTY(QString selectedAssignmentID READ selectedAssignmentID NOTIFY selectedAssignmentChanged)
     Q_PROPERTY(int selectedDurationMinutes READ selectedDurationMinutes NOTIFY selectedDurationMinutesChanged)
@@ -79,7 +80,6 @@ public:
 
     static inline const QString canvasLabel = QStringLiteral("Canvas Assignment");
     static inline const QString manualLabel = QStringLiteral("My Own Goal");
-    static inline const QString videoLinkPrefix = QStringLiteral("https://youtu.be/");
 
     SessionSetupModel(const Services &services, QObject *parent = nullptr);
     ~SessionSetupModel() override;
@@ -89,13 +89,12 @@ public:
     // The second line of an assignment: course name and due date joined by " · ".
     static QString subtitle(const CanvasAssignment &assignment, const QLocale &locale = QLocale(),
                             const QTimeZone &zone = QTimeZone::systemTimeZone());
-    // The short links of the video ids, one blank between each two.
-    static QString videoLinks(const QStringList &ids);
     // The keep-valid rule: the name to choose for lineup names `names`, or none to keep `current`.
     static std::optional<QString> keptChoice(const QString &current, const QStringList &names);
 
     GoalSource source() const { return m_goalSource; }
     QString goalSource() const { return rawValue(m_goalSource); }
+    bool goalFromAssignment() const { return m_goalSource == GoalSource::Canvas; }
     void setGoalSource(const QString &text);
     QStringList goalSources() const { return {canvasLabel, manualLabel}; }
     QString manualGoal() const { return m_manualGoal; }

@@ -1,5 +1,7 @@
 #include "LegalMarkdown.h"
 
+#include "foundation/TrimBlanks.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -156,16 +158,6 @@ Block Block::rule()
 }
 
 namespace {
-
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A: case 0x000B: case 0x000C: case 0x000D: case 0x0085: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isHorizontalSpace(QChar c)
 {

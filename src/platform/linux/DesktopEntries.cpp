@@ -1,6 +1,5 @@
 #include "DesktopEntries.h"
 
-#include "shield/DistractionRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -373,13 +372,13 @@ QList<Entry> scan(const QStringList &folders)
     return out;
 }
 
-QList<InstalledAppEntry> installed(const QList<Entry> &entries)
+QList<InstalledAppEntry> installed(const QList<Entry> &entries, const Rules &rules)
 {
     QList<InstalledAppEntry> out;
     for (const Entry &e : entries) {
         if (e.hidden || !e.isApplication)
             continue;
-        out.append({e.id, e.name, e.path, DistractionRules::categoryFromDesktopCategories(e.categories)});
+        out.append({e.id, e.name, e.path, rules.categoryOf(e.categories)});
     }
     return out;
 }

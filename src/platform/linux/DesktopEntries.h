@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Reading the XDG application folders: desktop entries by desktop file id.
 namespace DesktopEntries {
 
@@ -28,6 +30,18 @@ struct Entry
     bool isApplication = false;
 };
 
+// What the application decides about entries, handed in by it: the ids never quit (its own
+// among them; browsers, file managers and terminals are never quit by their categories anyway)
+// and the category type an entry's Categories stand for (empty when none; no category when
+// unset). Both are called from worker threads.
+struct Rules
+{
+    QStringList neverQuitIds;
+    std::function<QString(const QStringList &categories)> category;
+
+    QString categoryOf(const QStringList &categories) const { return category ? category(categories) : QString(); }
+};
+
 // The folders in precedence order: the user's own first, then the system's, then Flatpak's.
 QStringList applicationFolders();
 
@@ -38,8 +52,8 @@ Entry parse(const QString &path, const QString &id);
 // mask a system entry. Blocking.
 QList<Entry> scan(const QStringList &folders);
 
-// The visible applications among them.
-QList<InstalledAppEntry> installed(const QList<Entry> &entries);
+// The visible applications among them, with their categories by `rules`.
+QList<InstalledAppEntry> installed(const QList<Entry> &entries, const Rules &rules);
 
 // What an Exec line runs, with launchers and interpreters unwrapped.
 struct Launch

@@ -2,16 +2,14 @@
 
 #include "DesktopEntryExec.h"
 
-#include "session/LaunchOrigin.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
-LinuxLoginItem::LinuxLoginItem(QString executable, QString configHome)
-    : m_executable(std::move(executable)), m_configHome(std::move(configHome))
+LinuxLoginItem::LinuxLoginItem(QString executable, QString launchMark, QString configHome)
+    : m_executable(std::move(executable)), m_launchMark(std::move(launchMark)), m_configHome(std::move(configHome))
 {
 }
 
@@ -23,7 +21,7 @@ QString LinuxLoginItem::entryPath() const
     return QDir(home).filePath(QStringLiteral("autostart/sarvel.desktop"));
 }
 
-QString LinuxLoginItem::entryText(const QString &executable)
+QString LinuxLoginItem::entryText(const QString &executable, const QString &launchMark)
 {
     return QStringLiteral(
                "[Desktop Entry]\n"
@@ -34,7 +32,7 @@ QString LinuxLoginItem::entryText(const QString &executable)
                "Terminal=false\n"
                "NoDisplay=true\n"
                "X-GNOME-Autostart-enabled=true\n")
-        .arg(LaunchOrigin::loginItemVariable(), quotedExecArgument(executable));
+        .arg(launchMark, quotedExecArgument(executable));
 }
 
 bool LinuxLoginItem::hasExecutable() const
@@ -78,7 +76,7 @@ bool LinuxLoginItem::registerItem(QString *error)
             *error = file.errorString();
         return false;
     }
-    file.write(entryText(m_executable).toUtf8());
+    file.write(entryText(m_executable, m_launchMark).toUtf8());
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

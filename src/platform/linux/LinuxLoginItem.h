@@ -7,9 +7,9 @@
 class LinuxLoginItem : public LoginItem
 {
 public:
-    // `executable`: the program the entry starts; `configHome`: empty for $XDG_CONFIG_HOME
-    // (or ~/.config).
-    explicit LinuxLoginItem(QString executable, QString configHome = QString());
+    // `executable`: the program the entry starts; `launchMark`: the environment variable the
+    // entry sets to 1 for it; `configHome`: empty for $XDG_CONFIG_HOME (or ~/.config).
+    LinuxLoginItem(QString executable, QString launchMark, QString configHome = QString());
 
     bool isAvailable() const override { return true; }
     Status status() const override;
@@ -17,11 +17,12 @@ public:
     bool unregisterItem(QString *error) override;
 
     QString entryPath() const;
-    static QString entryText(const QString &executable);
+    static QString entryText(const QString &executable, const QString &launchMark);
 
 private:
     bool hasExecutable() const;
 
     QString m_executable;
+    QString m_launchMark;
     QString m_configHome;
 };

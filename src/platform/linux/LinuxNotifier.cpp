@@ -11,14 +11,14 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 }
 
-LinuxNotifier::LinuxNotifier(Clock *clock, QObject *parent) : QObject(parent), m_clock(clock)
+LinuxNotifier::LinuxNotifier(Now now, QObject *parent) : QObject(parent), m_now(std::move(now))
 {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
 }
 
-LinuxNotifier::LinuxNotifier(const QDBusConnection &bus, Clock *clock, QObject *parent)
-    : LinuxNotifier(clock, parent)
+LinuxNotifier::LinuxNotifier(const QDBusConnection &bus, Now now, QObject *parent)
+    : LinuxNotifier(std::move(now), parent)
 {
     m_bus = bus;
 }
@@ -128,7 +128,7 @@ void LinuxNotifier::replacePending(const QString &prefix, const QList<Request> &
 
 void LinuxNotifier::tick()
 {
-    const QDateTime now = m_clock->now();
+    const QDateTime now = m_now();
     QList<Request> due;
     for (const Request &r : pending()) {
         if (r.fireAt <= now)
@@ -166,6 +166,6 @@ void LinuxNotifier::rearm()
         if (!earliest.isValid() || r.fireAt < earliest)
             earliest = r.fireAt;
     }
-    const qint64 wait = std::clamp<qint64>(m_clock->now().msecsTo(earliest), 0, kLongestWaitMs);
+    const qint64 wait = std::clamp<qint64>(m_now().msecsTo(earliest), 0, kLongestWaitMs);
     m_timer.start(int(wait));
 }

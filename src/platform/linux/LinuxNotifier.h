@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/Clock.h"
 #include "platform/Notifier.h"
 
 #include <QDBusConnection>
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
@@ -17,9 +17,12 @@
 class LinuxNotifier : public QObject, public Notifier
 {
 public:
-    explicit LinuxNotifier(Clock *clock = Clock::system(), QObject *parent = nullptr);
+    // The wall-clock time now; the application hands in its clock, tests a manual one.
+    using Now = std::function<QDateTime()>;
+
+    explicit LinuxNotifier(Now now, QObject *parent = nullptr);
     // Talks to the notification service on the given bus instead of the session bus.
-    LinuxNotifier(const QDBusConnection &bus, Clock *clock, QObject *parent = nullptr);
+    LinuxNotifier(const QDBusConnection &bus, Now now, QObject *parent = nullptr);
     ~LinuxNotifier() override;
 
     bool isAvailable() const override;
@@ -51,7 +54,7 @@ private:
     void deliver(const Request &request);
     void rearm();
 
-    Clock *m_clock;
+    Now m_now;
     mutable std::optional<QDBusConnection> m_bus;
     QHash<QString, Request> m_pending;
     quint64 m_order = 0;

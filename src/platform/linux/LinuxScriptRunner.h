@@ -3,7 +3,7 @@
 #include "platform/ScriptRunner.h"
 
 // No browser, music player or notes application on this desktop takes scripts: every script is
-// answered as a refused one, so callers take their documented refusal path.
+// answered as a refused one (`NotPermitted`), so callers take the path of a refused script.
 class LinuxScriptRunner : public ScriptRunner
 {
 public:

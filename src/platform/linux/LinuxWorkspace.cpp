@@ -1,6 +1,5 @@
 #include "LinuxWorkspace.h"
 
-#include "shield/DistractionRules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +74,7 @@ QString flatpakIdFrom(const QByteArray &info)
     return {};
 }
 
-bool neverQuitEntry(const DesktopEntries::Entry &e)
+bool neverQuitEntry(const DesktopEntries::Entry &e, const DesktopEntries::Rules &rules)
 {
     static const QStringList kinds = {QStringLiteral("WebBrowser"), QStringLiteral("FileManager"),
                                       QStringLiteral("TerminalEmulator")};
@@ -83,7 +82,7 @@ bool neverQuitEntry(const DesktopEntries::Entry &e)
         if (e.categories.contains(k))
             return true;
     }
-    return e.id == DistractionRules::ownBundleID() || DistractionRules::neverBlockableBundleIDs().contains(e.id);
+    return rules.neverQuitIds.contains(e.id);
 }
 
 // The one id a group of entries running the same thing stands for: the only one, else the only
@@ -123,8 +122,8 @@ bool sharedProgramFolder(const QString &folder)
 
 } // namespace
 
-LinuxWorkspace::LinuxWorkspace(QString procRoot, QStringList folders, QObject *parent)
-    : QObject(parent), m_proc(procRoot.isEmpty() ? QStringLiteral("/proc") : procRoot), m_folders(std::move(folders)),
+LinuxWorkspace::LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot, QStringList folders, QObject *parent)
+    : QObject(parent), m_rules(std::move(rules)), m_proc(procRoot.isEmpty() ? QStringLiteral("/proc") : procRoot), m_folders(std::move(folders)),
       m_uid(::getuid()), m_ownExe(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
 {
     m_poll.setInterval(1000);
@@ -146,7 +145,7 @@ QStringList LinuxWorkspace::applicationFolders() const
 
 QList<InstalledAppEntry> LinuxWorkspace::installedApplications() const
 {
-    return DesktopEntries::installed(DesktopEntries::scan(applicationFolders()));
+    return DesktopEntries::installed(DesktopEntries::scan(applicationFolders()), m_rules);
 }
 
 // MARK: desktop entry index
@@ -180,7 +179,7 @@ void LinuxWorkspace::refreshIndexLater() const
             if (e.hidden && !e.isApplication)
                 continue;
             idx->entries.insert(e.id, e);
-            if (neverQuitEntry(e)) {
+            if (neverQuitEntry(e, m_rules)) {
                 if (!e.program.isEmpty())
                     idx->neverQuitPrograms.insert(e.program);
                 if (!e.flatpakId.isEmpty())
@@ -336,7 +335,7 @@ std::optional<RunningApp> LinuxWorkspace::application(qint64 pid)
         if (it != idx->entries.constEnd()) {
             if (!it->name.isEmpty())
                 app.localizedName = it->name;
-            app.category = DistractionRules::categoryFromDesktopCategories(it->categories);
+            app.category = m_rules.categoryOf(it->categories);
         }
     }
     if (app.bundleID.isEmpty()) {
@@ -382,7 +381,7 @@ std::optional<RunningApp> LinuxWorkspace::webAppFor(const X11Windows::Window &w)
         app.windowClass = web.windowClass;
         const DesktopEntries::Entry entry = idx->entries.value(web.id);
         app.localizedName = entry.name.isEmpty() ? web.id : entry.name;
-        app.category = DistractionRules::categoryFromDesktopCategories(entry.categories);
+        app.category = m_rules.categoryOf(entry.categories);
         app.policy = RunningApp::Policy::Regular;
         return app;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DesktopEntries.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/Workspace.h"
 
 #include <QHash>
@@ -32,8 +32,10 @@ class LinuxWorkspace : public QObject, public Workspace
 {
     Q_OBJECT
 public:
+    // `rules`: the ids never quit and the category of an entry, as the application decides them.
     // `procRoot` and `folders` are for tests; empty means the real ones.
-    explicit LinuxWorkspace(QString procRoot = QString(), QStringList folders = QStringList(), QObject *parent = nullptr);
+    explicit LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot = QString(), QStringList folders = QStringList(),
+                            QObject *parent = nullptr);
     ~LinuxWorkspace() override;
 
     bool isAvailable() const override { return true; }
@@ -127,6 +129,7 @@ private:
     std::optional<RunningApp> applicationFor(const X11Windows::Window &w);
     void notify(Event event, const std::optional<RunningApp> &app);
 
+    const DesktopEntries::Rules m_rules;
     QString m_proc;
     QStringList m_folders;
     uint m_uid;

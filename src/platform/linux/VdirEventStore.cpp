@@ -1,9 +1,9 @@
 #include "VdirEventStore.h"
 
-#include "IcalCodec.h"
-#include "foundation/JsonFile.h"
-#include "foundation/Preferences.h"
-#include "foundation/Worker.h"
+#include "platform/AtomicFile.h"
+#include "platform/IcalCodec.h"
+#include "platform/SettingsStore.h"
+#include "platform/Worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,8 +78,8 @@ QString accessKey(EventStore::EntityType type)
 
 } // namespace
 
-VdirEventStore::VdirEventStore(QObject *parent, Worker *worker)
-    : EventStore(parent), m_worker(worker ? worker : &Worker::background())
+VdirEventStore::VdirEventStore(SettingsStore *settings, Worker *worker, QObject *parent)
+    : EventStore(parent), m_settings(settings), m_worker(worker)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
@@ -104,7 +104,7 @@ QString VdirEventStore::defaultFolder()
 
 QString VdirEventStore::folder() const
 {
-    const QString set = Preferences::standard()->stringValue(folderKey);
+    const QString set = m_settings->stringValue(folderKey);
     return set.isEmpty() ? defaultFolder() : QDir::cleanPath(set);
 }
 
@@ -112,7 +112,7 @@ QString VdirEventStore::folder() const
 
 EventStore::Authorization VdirEventStore::authorizationStatus(EntityType type) const
 {
-    const qint64 v = Preferences::standard()->intValue(accessKey(type), 0);
+    const qint64 v = m_settings->intValue(accessKey(type), 0);
     if (v < 0 || v > 4)
         return Authorization::NotDetermined;
     return Authorization(v);
@@ -120,13 +120,13 @@ EventStore::Authorization VdirEventStore::authorizationStatus(EntityType type) c
 
 void VdirEventStore::setAuthorization(EntityType type, Authorization value)
 {
-    Preferences::standard()->setValue(accessKey(type), int(value));
+    m_settings->setValue(accessKey(type), int(value));
 }
 
 void VdirEventStore::forgetRefusal(EntityType type)
 {
     if (authorizationStatus(type) == Authorization::Denied)
-        Preferences::standard()->remove(accessKey(type));
+        m_settings->remove(accessKey(type));
 }
 
 void VdirEventStore::requestFullAccess(EntityType type, AccessCompletion completion)
@@ -370,7 +370,7 @@ QList<EventStore::Calendar> VdirEventStore::calendars(EntityType type) const
 
 std::optional<EventStore::Calendar> VdirEventStore::defaultCalendarForNewReminders() const
 {
-    const QString id = Preferences::standard()->stringValue(defaultReminderListKey);
+    const QString id = m_settings->stringValue(defaultReminderListKey);
     if (id.isEmpty())
         return std::nullopt;
     const auto c = collection(id);
@@ -382,7 +382,7 @@ std::optional<EventStore::Calendar> VdirEventStore::defaultCalendarForNewReminde
 std::optional<EventStore::Calendar> VdirEventStore::defaultCalendarForNewEvents() const
 {
     const auto all = collections();
-    const QString id = Preferences::standard()->stringValue(defaultCalendarKey);
+    const QString id = m_settings->stringValue(defaultCalendarKey);
     for (const auto &c : all)
         if (!id.isEmpty() && c.calendar.id == id && c.isCalendar())
             return c.calendar;
@@ -476,7 +476,7 @@ std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event
         const QString path = QDir(folder()).filePath(personalCollectionId);
         QString why;
         if (!QDir().mkpath(path)
-            || !JsonFile::writeAtomically(QDir(path).filePath(QStringLiteral("displayname")), "Personal\n", &why))
+            || !AtomicFile::write(QDir(path).filePath(QStringLiteral("displayname")), "Personal\n", &why))
             return error(QStringLiteral("the calendar folder couldn't be made."));
         madeCollection(personalCollectionId, QStringLiteral("Personal"));
         changedOnDisk(path);
@@ -489,7 +489,7 @@ std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event
     const QString stem = newFileStem();
     const QByteArray text = IcalCodec::writeEvent(event, stem, QDateTime::currentDateTimeUtc());
     QString why;
-    if (!JsonFile::writeAtomically(QDir(target->path).filePath(stem + QStringLiteral(".ics")), text, &why))
+    if (!AtomicFile::write(QDir(target->path).filePath(stem + QStringLiteral(".ics")), text, &why))
         return error(QStringLiteral("the event couldn't be written (%1).").arg(why));
     wroteItem(target->calendar.id, stem + QStringLiteral(".ics"), true);
     changedOnDisk(target->path);
@@ -579,7 +579,7 @@ std::optional<EventStore::Error> VdirEventStore::saveReminder(Reminder &reminder
     const QByteArray text = IcalCodec::writeReminder(existing, reminder, uid.isEmpty() ? newFileStem() : uid, now, &why);
     if (text.isEmpty())
         return error(QStringLiteral("the reminder couldn't be written: %1").arg(why));
-    if (!JsonFile::writeAtomically(QDir(target->path).filePath(fileName), text, &why))
+    if (!AtomicFile::write(QDir(target->path).filePath(fileName), text, &why))
         return error(QStringLiteral("the reminder couldn't be written (%1).").arg(why));
     if (moving && !QFile::remove(current->path))
         qWarning("VdirEventStore: couldn't remove the moved reminder's old file %s", qPrintable(current->path));
@@ -621,7 +621,7 @@ EventStore::ListResult VdirEventStore::createReminderList(const QString &title, 
     QString why;
     if (!QDir().mkpath(path))
         return {std::nullopt, error(QStringLiteral("the list's folder couldn't be made."))};
-    if (!JsonFile::writeAtomically(QDir(path).filePath(QStringLiteral("displayname")), title.toUtf8() + '\n', &why)) {
+    if (!AtomicFile::write(QDir(path).filePath(QStringLiteral("displayname")), title.toUtf8() + '\n', &why)) {
         QDir(path).removeRecursively();
         return {std::nullopt, error(QStringLiteral("the list couldn't be written (%1).").arg(why))};
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IcalCodec.h"
 #include "platform/EventStore.h"
+#include "platform/IcalCodec.h"
 
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class SettingsStore;
 class Worker;
 
 // Calendars and reminder lists as vdir folders: one folder per collection with a "displayname"
@@ -21,7 +22,7 @@ class VdirEventStore final : public EventStore
 {
     Q_OBJECT
 public:
-    // Preference keys.
+    // Keys of its choices in `settings`.
     static inline const QString folderKey = QStringLiteral("eventStore.folder");
     static inline const QString eventsAccessKey = QStringLiteral("eventStore.eventsAccess");
     static inline const QString remindersAccessKey = QStringLiteral("eventStore.remindersAccess");
@@ -32,8 +33,9 @@ public:
     // Made on first use when there is no calendar at all to add an event to.
     static inline const QString personalCollectionId = QStringLiteral("personal");
 
-    // Folder readings run on `worker` (the process's shared threads when none).
-    explicit VdirEventStore(QObject *parent = nullptr, Worker *worker = nullptr);
+    // The folder, the access given and the default collections are kept in `settings`; folder
+    // readings run on `worker`.
+    VdirEventStore(SettingsStore *settings, Worker *worker, QObject *parent = nullptr);
     ~VdirEventStore() override;
 
     // The folder of collections: the "eventStore.folder" setting, else "calendars" in the user's
@@ -105,6 +107,7 @@ private:
     void fetch(std::function<bool(const Reminder &)> keep, RemindersCompletion completion);
 
     ConsentPrompt m_prompt;
+    SettingsStore *m_settings;
     Worker *m_worker;
     mutable std::unique_ptr<QFileSystemWatcher> m_watcher;
     QTimer m_settle;

@@ -64,13 +64,13 @@ Item {
                 Item {
                     id: fields
                     width: parent.width
-                    height: card.goalSource === "Canvas Assignment" ? assignmentField.height : manualField.height
+                    height: card.goalFromAssignment ? assignmentField.height : manualField.height
                     AssignmentField {
                         id: assignmentField
                         width: parent.width
                         model: card
                         accent: view.accent
-                        opacity: card.goalSource === "Canvas Assignment" ? 1 : 0
+                        opacity: card.goalFromAssignment ? 1 : 0
                         visible: opacity > 0
                         Behavior on opacity { enabled: !Motion.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
                     }
@@ -78,7 +78,7 @@ Item {
                         id: manualField
                         width: parent.width
                         spacing: 6
-                        opacity: card.goalSource === "Canvas Assignment" ? 0 : 1
+                        opacity: card.goalFromAssignment ? 0 : 1
                         visible: opacity > 0
                         Behavior on opacity { enabled: !Motion.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
                         Item {

@@ -1,6 +1,6 @@
 #include "TurnstilePageBridge.h"
 
-#include <QFile>
+#include "web/WebChannelBootstrap.h"
 
 void TurnstileChannelObject::postMessage(const QVariant &body)
 {
@@ -25,39 +25,9 @@ TurnstileGate *TurnstilePageBridge::gate() const
 
 QString TurnstilePageBridge::bridgeScript()
 {
-    static const QString script = [] {
-        QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        QString text;
-        if (client.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(client.readAll());
-        else
-            qWarning("TurnstilePageBridge: the web channel client is missing; the check cannot answer");
-        text += QStringLiteral(R"JS(
-;(function () {
-  var handlers = (window.webkit = window.webkit || {}).messageHandlers = window.webkit.messageHandlers || {};
-  if (handlers.turnstile) return;
-  var queue = [], target = null, connecting = false, delay = 5;
-  handlers.turnstile = {
-    postMessage: function (body) { if (target) target.postMessage(body); else queue.push(body); }
-  };
-  function connect() {
-    if (connecting) return;
-    if (typeof QWebChannel === 'undefined' || typeof qt === 'undefined' || !qt.webChannelTransport) {
-      setTimeout(connect, delay);
-      delay = Math.min(250, delay * 2);
-      return;
-    }
-    connecting = true;
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-      target = channel.objects.turnstile;
-      while (queue.length) target.postMessage(queue.shift());
-    });
-  }
-  connect();
-})();
-)JS");
-        return text;
-    }();
+    static const QString script = WebChannelBootstrap::script(
+        QStringLiteral("turnstile"), QStringLiteral("turnstile"), TurnstileGate::kReadyTimeoutMs,
+        "TurnstilePageBridge: the web channel client is missing; the check cannot answer");
     return script;
 }
 

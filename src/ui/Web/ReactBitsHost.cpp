@@ -2,6 +2,7 @@
 
 #include "AssetGateScope.h"
 #include "web/ReactBitsPage.h"
+#include "web/WebChannelBootstrap.h"
 #include "web/WebNavigationPolicy.h"
 
 #include <QEvent>
@@ -51,50 +52,9 @@ QUrl ReactBitsHost::pageUrl(const QString &rawPage)
 
 QString ReactBitsHost::bridgeScript()
 {
-    static const QString script = [] {
-        QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        QString text;
-        if (client.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(client.readAll());
-        else
-            qWarning("ReactBitsWebView: the web channel client is missing; pages cannot post messages");
-        text += QStringLiteral(R"JS(
-;(function () {
-  var handlers = (window.webkit = window.webkit || {}).messageHandlers = window.webkit.messageHandlers || {};
-  if (handlers.sarvel) return;
-  var queue = [], bridge = null, connecting = false, delay = 5, started = Date.now();
-  handlers.sarvel = {
-    postMessage: function (body) { if (bridge) bridge.postMessage(body); else if (queue) queue.push(body); }
-  };
-  function connect() {
-    if (connecting || bridge || !queue) return;
-    if (Date.now() - started > 10000) {
-      // The host has given up on this page too: stop queuing and stop looking.
-      queue = null;
-      return;
-    }
-    if (typeof QWebChannel === 'undefined' || typeof qt === 'undefined' || !qt.webChannelTransport) {
-      // The transport appears a little after the document starts; keep looking, less often.
-      setTimeout(connect, delay);
-      delay = Math.min(250, delay * 2);
-      return;
-    }
-    connecting = true;
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-      if (bridge) return;
-      bridge = channel.objects.sarvel;
-      bridge.connected();
-      while (queue && queue.length) bridge.postMessage(queue.shift());
-      queue = null;
-    });
-    // An unanswered start is asked again.
-    setTimeout(function () { connecting = false; connect(); }, 1000);
-  }
-  connect();
-})();
-)JS");
-        return text;
-    }();
+    static const QString script = WebChannelBootstrap::script(
+        QStringLiteral("sarvel"), QStringLiteral("sarvel"), int(channelStartTimeout * 1000),
+        "ReactBitsWebView: the web channel client is missing; pages cannot post messages");
     return script;
 }
 

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "foundation/JsonFile.h"
+#include "platform/AtomicFile.h"
 #include "foundation/Preferences.h"
 #include "foundation/ReferenceDate.h"
 
@@ -126,7 +127,7 @@ TEST(JsonFileTest, AtomicWriteAndSetAside)
     QTemporaryDir dir;
     const QString path = dir.filePath("nested/folder/file.json");
     QString error;
-    ASSERT_TRUE(JsonFile::writeAtomically(path, "{\"a\":1}", &error)) << error.toStdString();
+    ASSERT_TRUE(AtomicFile::write(path, "{\"a\":1}", &error)) << error.toStdString();
     EXPECT_EQ(JsonFile::read(path).bytes, QByteArray("{\"a\":1}"));
     EXPECT_EQ(JsonFile::read(dir.filePath("missing.json")).status, JsonFile::ReadStatus::Missing);
 
@@ -135,7 +136,7 @@ TEST(JsonFileTest, AtomicWriteAndSetAside)
     EXPECT_EQ(JsonFile::read(path).status, JsonFile::ReadStatus::Missing);
     EXPECT_EQ(JsonFile::read(aside).bytes, QByteArray("{\"a\":1}"));
     EXPECT_TRUE(JsonFile::setAsideUnreadable(path).isEmpty());
-    EXPECT_FALSE(JsonFile::writeAtomically(QString(), "x"));
+    EXPECT_FALSE(AtomicFile::write(QString(), "x"));
 }
 
 TEST_F(PreferencesTest, EveryUnreadableCopyIsKeptAndTheEraseRemovesThemAll)
@@ -143,7 +144,7 @@ TEST_F(PreferencesTest, EveryUnreadableCopyIsKeptAndTheEraseRemovesThemAll)
     const QDir dir(root());
     const QString path = dir.filePath("stats-x.json");
     for (const QByteArray &bytes : {QByteArray("first"), QByteArray("second"), QByteArray("third")}) {
-        ASSERT_TRUE(JsonFile::writeAtomically(path, bytes));
+        ASSERT_TRUE(AtomicFile::write(path, bytes));
         JsonFile::setAsideUnreadable(path);
     }
     const QStringList copies = JsonFile::unreadableCopies(path);
@@ -151,7 +152,7 @@ TEST_F(PreferencesTest, EveryUnreadableCopyIsKeptAndTheEraseRemovesThemAll)
     EXPECT_EQ(JsonFile::read(copies[0]).bytes, "first");
     EXPECT_EQ(JsonFile::read(copies[2]).bytes, "third");
 
-    ASSERT_TRUE(JsonFile::writeAtomically(path, "now"));
+    ASSERT_TRUE(AtomicFile::write(path, "now"));
     JsonFile::removeWithUnreadableCopies(path);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(JsonFile::unreadableCopies(path).isEmpty());
@@ -200,14 +201,14 @@ TEST_F(PreferencesTest, AFileWithADateNoCalendarHoldsIsSetAside)
     for (const QByteArray &bytes : {QByteArray(R"({"a":true,"when":{"$date":1e16}})"),
                                     QByteArray(R"({"a":true,"list":[{"$date":-9e15}]})")}) {
         SCOPED_TRACE(bytes.constData());
-        ASSERT_TRUE(JsonFile::writeAtomically(path, bytes));
+        ASSERT_TRUE(AtomicFile::write(path, bytes));
         Preferences reread(path);
         EXPECT_FALSE(reread.contains("a"));
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_EQ(JsonFile::read(JsonFile::unreadableCopies(path).last()).bytes, bytes);
     }
     // The largest date that is still a date stays one.
-    ASSERT_TRUE(JsonFile::writeAtomically(path, R"({"when":{"$date":252423993599}})"));
+    ASSERT_TRUE(AtomicFile::write(path, R"({"when":{"$date":252423993599}})"));
     Preferences reread(path);
     EXPECT_EQ(reread.dateValue("when").toUTC(), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
 }

@@ -12,3 +12,13 @@ TEST(TrimBlanks, TrimsSpacesAndTabsOnlyAtTheEnds)
                           Case{QStringLiteral("\u00A0x\u00A0"), QStringLiteral("\u00A0x\u00A0")}})
         EXPECT_EQ(trimSpacesAndTabs(c.typed), c.kept) << qPrintable(c.typed);
 }
+
+// Every reader that splits text into lines (prompts, release notes, legal texts) ends a line at
+// the same characters: the Unicode line breaks, and nothing else that looks blank.
+TEST(TrimBlanks, LineBreaksAreTheUnicodeOnes)
+{
+    for (const char16_t c : {u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'})
+        EXPECT_TRUE(isLineBreak(QChar(c))) << int(c);
+    for (const char16_t c : {u' ', u'\t', u'\u00A0', u'\u0009', u'\u001C', u'\u200B', u'x', u'\u0084', u'\u202F'})
+        EXPECT_FALSE(isLineBreak(QChar(c))) << int(c);
+}

@@ -1,6 +1,7 @@
 #include "SetupFixture.h"
 
 #include "shield/AppTilesModel.h"
+#include "web/VideoLinks.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ TEST_F(SetupTest, AssignmentVideosAreLetThroughAsShortLinks)
     Canvas *c = linkedCanvas();
     c->setAssignments({assignment("1", "Watch lecture", "Bio", std::nullopt, {"aaaaaaaaaa1", "bbbbbbbbbb2"}),
                        assignment("2", "No videos")});
-    const QString links = Card::videoLinks({"aaaaaaaaaa1", "bbbbbbbbbb2"});
+    const QString links = VideoLinks::videoLinks({"aaaaaaaaaa1", "bbbbbbbbbb2"});
     EXPECT_EQ(links, "https://youtu.be/aaaaaaaaaa1 https://youtu.be/bbbbbbbbbb2");
     EXPECT_EQ(AppBlockingManager::youTubeVideoIDs(links), (QStringList{"aaaaaaaaaa1", "bbbbbbbbbb2"}));
 
@@ -154,6 +155,22 @@ TEST_F(SetupTest, DefaultSourceIsChosenOnceAndLoadsAnUnsyncedSource)
     EXPECT_EQ(c->refreshes, 2);
     card->setGoalSource("anything else");
     EXPECT_EQ(card->goalSource(), Card::manualLabel);
+}
+
+// The view shows the assignment field or the own-goal field by this flag, never by the text.
+TEST_F(SetupTest, GoalFromAssignmentFollowsTheSource)
+{
+    linkedCanvas();
+    auto card = makeCard();
+    card->appeared();
+    EXPECT_TRUE(card->goalFromAssignment());
+    QSignalSpy changed(card.get(), &Card::goalSourceChanged);
+    card->setGoalSource(Card::manualLabel);
+    EXPECT_FALSE(card->goalFromAssignment());
+    EXPECT_EQ(changed.count(), 1);
+    card->setGoalSource(Card::canvasLabel);
+    EXPECT_TRUE(card->goalFromAssignment());
+    EXPECT_EQ(changed.count(), 2);
 }
 
 TEST_F(SetupTest, AssignmentFieldTexts)

@@ -22,6 +22,18 @@ TEST(DistractionRules, TablesHoldTheirDocumentedSizes)
     EXPECT_EQ(neverBlockableBundleIDs().mid(0, 8).first(), QStringLiteral("com.apple.finder"));
 }
 
+// The browsers and file managers, macOS and Linux ids alike, are one list: never blockable, and
+// protected for that.
+TEST(DistractionRules, EveryNeverBlockableAppIsProtected)
+{
+    for (const QString &id : neverBlockableBundleIDs()) {
+        EXPECT_TRUE(protectedBundleIDs().contains(id)) << qPrintable(id);
+        EXPECT_TRUE(isProtected(id)) << qPrintable(id);
+    }
+    for (const char *id : {"org.gnome.Nautilus", "org.kde.dolphin", "firefox-esr", "com.microsoft.Edge"})
+        EXPECT_TRUE(neverBlockableBundleIDs().contains(QString::fromUtf8(id))) << id;
+}
+
 TEST(DistractionRules, BuiltInDistractionTable)
 {
     struct Case

@@ -5,11 +5,26 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 // Reading and writing the iCalendar text of one vdir item with libical. Thread-safe: every call
 // holds one lock, since libical keeps process-wide state (errors, time zones).
 namespace IcalCodec {
+
+// The lock every libical caller of the process works under (the coursework feed reader too).
+// Taking it also makes libical's errors non-fatal: text from outside must never be able to abort
+// the process.
+class Lock
+{
+public:
+    Lock();
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+
+private:
+    QMutexLocker<QMutex> m_locker;
+};
 
 struct Kinds
 {

@@ -1,8 +1,5 @@
 #include "IcalCodec.h"
 
-#include "calendar/IcalLock.h"
-
-#include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QTimeZone>
@@ -11,10 +8,10 @@
 
 namespace {
 
-// One lock for every libical caller of the process (the coursework feed reader too).
 QMutex &icalLock()
 {
-    return IcalLock::mutex();
+    static QMutex m;
+    return m;
 }
 
 // libical aborts the process on a parse error unless told otherwise; text written by other
@@ -377,10 +374,14 @@ QList<EventStore::Event> eventsIn(icalcomponent *root, const QDateTime &start, c
 
 namespace IcalCodec {
 
+Lock::Lock() : m_locker(&icalLock())
+{
+    prepare();
+}
+
 Kinds kinds(const QByteArray &text)
 {
-    QMutexLocker locker(&icalLock());
-    prepare();
+    const Lock lock;
     Owned root{parse(text)};
     const auto vevents = components(root.c, ICAL_VEVENT_COMPONENT);
     Kinds k;
@@ -406,8 +407,7 @@ Kinds kinds(const QByteArray &text)
 
 QString uid(const QByteArray &text)
 {
-    QMutexLocker locker(&icalLock());
-    prepare();
+    const Lock lock;
     Owned root{parse(text)};
     for (auto kind : {ICAL_VTODO_COMPONENT, ICAL_VEVENT_COMPONENT}) {
         const auto found = components(root.c, kind);
@@ -419,16 +419,14 @@ QString uid(const QByteArray &text)
 
 QList<EventStore::Event> events(const QByteArray &text, const QDateTime &start, const QDateTime &end)
 {
-    QMutexLocker locker(&icalLock());
-    prepare();
+    const Lock lock;
     Owned root{parse(text)};
     return eventsIn(root.c, start, end);
 }
 
 std::optional<EventStore::Reminder> reminder(const QByteArray &text)
 {
-    QMutexLocker locker(&icalLock());
-    prepare();
+    const Lock lock;
     Owned root{parse(text)};
     const auto todos = components(root.c, ICAL_VTODO_COMPONENT);
     if (todos.isEmpty())
@@ -524,8 +522,7 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
         if (!at.isValid())
             return fail(QStringLiteral("its alert time isn't a time on the calendar."));
 
-    QMutexLocker locker(&icalLock());
-    prepare();
+    const Lock lock;
     Owned root{parse(existing)};
     icalcomponent *cal = nullptr;
     if (root.c && icalcomponent_isa(root.c) == ICAL_VCALENDAR_COMPONENT)
@@ -644,8 +641,7 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
 
 QByteArray writeEvent(const EventStore::NewEvent &event, const QString &uid, const QDateTime &now)
 {
-    QMutexLocker locker(&icalLock());
-    prepare();
+    const Lock lock;
     Owned cal{icalcomponent_new_vcalendar()};
     icalcomponent_add_property(cal.c, icalproperty_new_version("2.0"));
     icalcomponent_add_property(cal.c, icalproperty_new_prodid("-//Sarvel//Sarvel//EN"));

@@ -1,0 +1,57 @@
+#include "WebChannelBootstrap.h"
+
+#include <QFile>
+
+namespace WebChannelBootstrap {
+
+QString shim(const QString &handler, const QString &object, int giveUpMs)
+{
+    return QStringLiteral(R"JS(
+;(function () {
+  var handlers = (window.webkit = window.webkit || {}).messageHandlers = window.webkit.messageHandlers || {};
+  if (handlers.%1) return;
+  var queue = [], bridge = null, connecting = false, delay = 5, started = Date.now();
+  handlers.%1 = {
+    postMessage: function (body) { if (bridge) bridge.postMessage(body); else if (queue) queue.push(body); }
+  };
+  function connect() {
+    if (connecting || bridge || !queue) return;
+    if (Date.now() - started > %3) {
+      // The host has given up on this page too: stop queuing and stop looking.
+      queue = null;
+      return;
+    }
+    if (typeof QWebChannel === 'undefined' || typeof qt === 'undefined' || !qt.webChannelTransport) {
+      // The transport appears a little after the document starts; keep looking, less often.
+      setTimeout(connect, delay);
+      delay = Math.min(250, delay * 2);
+      return;
+    }
+    connecting = true;
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      if (bridge) return;
+      bridge = channel.objects.%2;
+      if (typeof bridge.connected === 'function') bridge.connected();
+      while (queue && queue.length) bridge.postMessage(queue.shift());
+      queue = null;
+    });
+    // An unanswered start is asked again.
+    setTimeout(function () { connecting = false; connect(); }, 1000);
+  }
+  connect();
+})();
+)JS").arg(handler, object, QString::number(giveUpMs));
+}
+
+QString script(const QString &handler, const QString &object, int giveUpMs, const char *missingClientWarning)
+{
+    QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QString text;
+    if (client.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(client.readAll());
+    else
+        qWarning("%s", missingClientWarning);
+    return text + shim(handler, object, giveUpMs);
+}
+
+} // namespace WebChannelBootstrap

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file writes for the stores' files (JSON, iCalendar items, small text files).
+namespace AtomicFile {
+
+// Writes the bytes whole: either the new content is on disk or the old one is untouched.
+// Creates the parent folder. False (with the reason in `error`) when it fails.
+bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+} // namespace AtomicFile

@@ -1,0 +1,85 @@
+// The one start script both web hosts give their pages, run in a JavaScript engine with a
+// stand-in for the web channel.
+#include "web/WebChannelBootstrap.h"
+
+#include <QJSEngine>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page's global scope: timers are recorded and run by hand, the clock is set by the test,
+// and `QWebChannel` answers when the test says so.
+const char *kPage = R"JS(
+var window = this;
+var timers = [];
+function setTimeout(f, ms) { timers.push(f); }
+function runTimers() { var t = timers; timers = []; t.forEach(function (f) { f(); }); }
+var now = 0;
+Date.now = function () { return now; };
+var received = [], connectedCalls = 0, channels = [];
+function QWebChannel(transport, ready) { channels.push(ready); }
+function answer(object) { channels.forEach(function (ready) { ready({ objects: { target: object } }); }); }
+)JS";
+
+struct Page
+{
+    QJSEngine engine;
+
+    explicit Page(int giveUpMs)
+    {
+        run(QString::fromUtf8(kPage));
+        run(WebChannelBootstrap::shim(QStringLiteral("handler"), QStringLiteral("target"), giveUpMs));
+    }
+    QJSValue run(const QString &code)
+    {
+        const QJSValue v = engine.evaluate(code);
+        EXPECT_FALSE(v.isError()) << v.toString().toStdString();
+        return v;
+    }
+    QString posted() { return run(QStringLiteral("received.join(',')")).toString(); }
+};
+
+} // namespace
+
+// What a page posts before the channel is up reaches the host, in order, once it is; an object
+// with a `connected` method is told first, one without (the human check's) still gets the posts.
+TEST(WebChannelBootstrap, QueuesUntilTheChannelIsUpThenHandsOverInOrder)
+{
+    for (const bool announces : {true, false}) {
+        Page page(10000);
+        page.run("window.webkit.messageHandlers.handler.postMessage('a');"
+                 "window.webkit.messageHandlers.handler.postMessage('b');");
+        // The transport comes a little after the document starts.
+        page.run("var qt = { webChannelTransport: {} }; runTimers();");
+        page.run(announces ? "answer({ postMessage: function (b) { received.push(b); },"
+                             "         connected: function () { received.push('connected'); } })"
+                           : "answer({ postMessage: function (b) { received.push(b); } })");
+        EXPECT_EQ(page.posted(), announces ? "connected,a,b" : "a,b");
+        page.run("window.webkit.messageHandlers.handler.postMessage('c')");
+        EXPECT_EQ(page.posted(), announces ? "connected,a,b,c" : "a,b,c");
+    }
+}
+
+// A page whose transport never comes stops looking once its host has given up on it, and drops
+// what it would have queued.
+TEST(WebChannelBootstrap, StopsLookingWhenTheHostHasGivenUp)
+{
+    Page page(20000);
+    page.run("now = 19000; runTimers();");
+    EXPECT_EQ(page.run("timers.length").toInt(), 1);
+    page.run("now = 20001; runTimers();");
+    EXPECT_EQ(page.run("timers.length").toInt(), 0);
+    page.run("window.webkit.messageHandlers.handler.postMessage('late');"
+             "var qt = { webChannelTransport: {} }; runTimers();");
+    EXPECT_EQ(page.run("channels.length").toInt(), 0);
+}
+
+// A second copy of the script on the same page (a reload of the start scripts) keeps the first
+// handler.
+TEST(WebChannelBootstrap, RunsOncePerPage)
+{
+    Page page(10000);
+    page.run("var first = window.webkit.messageHandlers.handler;");
+    page.run(WebChannelBootstrap::shim(QStringLiteral("handler"), QStringLiteral("target"), 10000));
+    EXPECT_TRUE(page.run("window.webkit.messageHandlers.handler === first").toBool());
+}
