@@ -68,7 +68,7 @@ TEST_F(ShieldOnThisDesktop, BlockedRunningAppIsClosedAndCounted)
     AppBlockingManager shield(&ws, nullptr);
     QList<int> blocks;
     QList<std::function<void()>> later;
-    shield.onBlock = [&](int n) { blocks.append(n); };
+    QObject::connect(&shield, &AppBlockingManager::distractionsBlocked, &shield, [&](int n) { blocks.append(n); });
     shield.runLater = [&](int ms, std::function<void()> work) {
         EXPECT_EQ(ms, 2000);
         later.append(std::move(work));

@@ -94,7 +94,7 @@ protected:
         blocker->setBlocked(true, "org.example.Editor", "Vim", false);
         blocker->setBlocked(true, "org.gone.Notes", "Old Notes", false);
         blocker->setBlocked(false, "org.example.Chess", "Chess", true);
-        checker = std::make_unique<VideoCheckManager>(blocker.get());
+        checker = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocker.get()});
         VideoCheckManager::setShared(checker.get());
     }
     void load(const QByteArray &body, QSize size = QSize(1100, 720)) { ScreenshotTest::load(body, size, QColor(0x15, 0x16, 0x1a)); }

@@ -29,7 +29,7 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
     AppBlockingManager blocker(&workspace, &scripts);
-    VideoCheckManager manager(&blocker);
+    VideoCheckManager manager({&blocker});
     VideoCheckManager::setShared(&manager);
     QmlEngineHost engines([] {
         auto *e = new QQmlEngine();

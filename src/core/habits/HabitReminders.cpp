@@ -97,9 +97,9 @@ void reschedule(HabitStore *store)
     Notifier::shared()->replacePending(kPrefix, requests(*store));
 }
 
-void installPresenter()
+void installPresenter(Notifier *notifier)
 {
-    Notifier::shared()->setForegroundPresentation(Notifier::Banner | Notifier::Sound);
+    notifier->setForegroundPresentation(Notifier::Banner | Notifier::Sound);
 }
 
 } // namespace HabitReminders

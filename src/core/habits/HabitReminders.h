@@ -30,6 +30,6 @@ QList<Notifier::Request> requests(const HabitStore &store);
 void reschedule(HabitStore *store);
 
 // Lets a reminder show as a banner with sound while the application is in front.
-void installPresenter();
+void installPresenter(Notifier *notifier);
 
 } // namespace HabitReminders

@@ -12,7 +12,6 @@
 #include "shield/AppBlockingManager.h"
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
-#include "shield/VideoCheckManager.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -96,15 +95,6 @@ MeboAppStateManager::MeboAppStateManager(Clock *clock, QObject *parent)
     connect(&m_steps, &FocusSteps::noteChanged, this, &MeboAppStateManager::milestonesNoteChanged);
     connect(&m_notes, &ProjectNotes::notesChanged, this, &MeboAppStateManager::notesChanged);
     connect(&m_notes, &ProjectNotes::selectedIdChanged, this, &MeboAppStateManager::selectedNoteIdChanged);
-
-    QPointer<MeboAppStateManager> self(this);
-    AppBlockingManager::shared()->onBlock = [self](int count) {
-        if (self)
-            self->recordDistractions(count);
-    };
-    AppBlockingManager::shared()->onYouTubeBlocked = [](const QString &url) {
-        VideoCheckManager::shared()->present(url);
-    };
 
     connect(HabitStore::shared(), &HabitStore::habitsChanged, this, [this] {
         m_momentum.forgetHabits();

@@ -554,8 +554,7 @@ void AppBlockingManager::quitIfBlocked(const RunningApp &app)
         m_quitAppNames.append(name);
         emit quitAppNamesChanged();
     }
-    if (onBlock)
-        onBlock(1);
+    emit distractionsBlocked(1);
 }
 
 bool AppBlockingManager::isDistraction(const RunningApp &app)
@@ -751,9 +750,9 @@ void AppBlockingManager::applySweepResults(const QList<QPair<Browser, SweepResul
             m_closedTabCount += sweep.closed;
             emit closedTabCountChanged();
         }
-        if (sweep.closed > 0 && onBlock)
-            onBlock(sweep.closed);
-        if (!sweep.youTubeURLs.isEmpty() && onYouTubeBlocked)
-            onYouTubeBlocked(sweep.youTubeURLs.first());
+        if (sweep.closed > 0)
+            emit distractionsBlocked(sweep.closed);
+        if (!sweep.youTubeURLs.isEmpty())
+            emit youTubeBlocked(sweep.youTubeURLs.first());
     }
 }

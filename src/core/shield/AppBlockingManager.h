@@ -132,10 +132,6 @@ public:
     static bool matchesAny(const QString &host, const QStringList &domains);
     static bool isBlockedAddress(const QString &url, const QStringList &allowedVideos);
 
-    // Called on the main thread with the number of distractions just blocked.
-    std::function<void(int)> onBlock;
-    // Called on the main thread with the address of a video tab just closed.
-    std::function<void(const QString &)> onYouTubeBlocked;
     // Runs `work` on the main thread after `ms`; tests replace it to step time.
     std::function<void(int ms, std::function<void()> work)> runLater;
 
@@ -148,6 +144,10 @@ signals:
     void allowedVideoIDsChanged();
     void userBlockedAppsChanged();
     void userAllowedAppsChanged();
+    // The number of distractions just blocked.
+    void distractionsBlocked(int count);
+    // The address of a video tab just closed.
+    void youTubeBlocked(const QString &url);
 
 private:
     Workspace *workspace() const;

@@ -1,7 +1,5 @@
 #include "CheckInWindowManager.h"
 
-#include "session/MeboAppStateManager.h"
-
 #include <QPointer>
 
 #include <algorithm>
@@ -133,6 +131,6 @@ void CheckInWindowManager::submit(int progress)
     c.progress = clamped;
     m_history.append(c);
     emit historyChanged();
-    MeboAppStateManager::shared()->applyCheckIn(clamped);
+    emit submitted(clamped);
     dismiss(true);
 }

@@ -79,6 +79,8 @@ signals:
     void presented();
     // A presentation began: the panels get fresh content starting at lastProgress.
     void promptShown();
+    // An answer was recorded (0 to 100); the session adapts its time to it before the prompt closes.
+    void submitted(int progress);
 
 private:
     void setIsOpen(bool open);

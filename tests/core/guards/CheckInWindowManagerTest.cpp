@@ -17,6 +17,7 @@ protected:
         checkIns->setClock([this] { return clock.now(); });
         state = std::make_unique<MeboAppStateManager>(&clock);
         MeboAppStateManager::setShared(state.get());
+        QObject::connect(checkIns.get(), &CheckInWindowManager::submitted, state.get(), &MeboAppStateManager::applyCheckIn);
     }
     void TearDown() override
     {

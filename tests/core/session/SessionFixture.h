@@ -97,7 +97,7 @@ protected:
         FocusModeManager::setShared(focus.get());
         checkIns = std::make_unique<CheckInWindowManager>();
         CheckInWindowManager::setShared(checkIns.get());
-        video = std::make_unique<VideoCheckManager>();
+        video = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{shield.get()});
         VideoCheckManager::setShared(video.get());
         habits = std::make_unique<HabitFixtureStore>();
         HabitStore::setShared(habits.get());
@@ -110,6 +110,12 @@ protected:
         ChimePlayer::setShared(&chime);
         state = std::make_unique<MeboAppStateManager>(&clock);
         MeboAppStateManager::setShared(state.get());
+        // What the application connects between the Shield and the session.
+        QObject::connect(shield.get(), &AppBlockingManager::distractionsBlocked, state.get(),
+                         &MeboAppStateManager::recordDistractions);
+        QObject::connect(shield.get(), &AppBlockingManager::youTubeBlocked, video.get(), &VideoCheckManager::present);
+        QObject::connect(checkIns.get(), &CheckInWindowManager::submitted, state.get(), &MeboAppStateManager::applyCheckIn);
+        video->goal = [this] { return state->focusGoal(); };
     }
 
     void TearDown() override

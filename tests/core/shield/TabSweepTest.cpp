@@ -199,8 +199,10 @@ protected:
     {
         SarvelTest::SetUp();
         manager = std::make_unique<AppBlockingManager>(&workspace, &scripts);
-        manager->onBlock = [this](int n) { blocks.append(n); };
-        manager->onYouTubeBlocked = [this](const QString &u) { videos.append(u); };
+        QObject::connect(manager.get(), &AppBlockingManager::distractionsBlocked, manager.get(),
+                         [this](int n) { blocks.append(n); });
+        QObject::connect(manager.get(), &AppBlockingManager::youTubeBlocked, manager.get(),
+                         [this](const QString &u) { videos.append(u); });
     }
     void TearDown() override
     {
