@@ -3,6 +3,11 @@
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "habits/HabitReminders.h"
+#include "habits/HabitStore.h"
+#include "notes/AppleNotesService.h"
+#include "screentime/LaunchAtLogin.h"
+#include "screentime/NowPlayingService.h"
+#include "screentime/ScreenUsageTracker.h"
 #include "session/MeboAppStateManager.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/CheckInWindowManager.h"
@@ -31,16 +36,49 @@ VideoEducationCheck::AIJudge aiJudge(AITaskFormatter *ai)
 }
 } // namespace
 
-void AppServices::buildShield(QObject *owner)
+// These services stay unparented, as they always were: their destructors still talk to this
+// computer's services (the workspace, the media players), which `owner` deletes first.
+void AppServices::buildShield(QObject *)
 {
     HabitReminders::installPresenter(notifier);
-    calendar = AppleCalendarBridge::shared();
-    blocking = AppBlockingManager::shared();
-    focusMode = FocusModeManager::shared();
-    checkIns = new CheckInWindowManager(owner);
+
+    calendar = new AppleCalendarBridge(events, clock, prefs);
+    AppleCalendarBridge::setShared(calendar);
+
+    ScreenUsageTracker::Environment usage;
+    usage.clock = clock;
+    usage.workspace = workspace;
+    usage.input = input;
+    usage.session = sessionEvents;
+    usage.scripts = scripts;
+    usage.preferences = prefs;
+    screenUsage = new ScreenUsageTracker(usage);
+    ScreenUsageTracker::setShared(screenUsage); // also the screen-time days habits read
+    screenTimeDays = screenUsage;
+
+    habits = new HabitStore({clock, notifier, screenTimeDays});
+    HabitStore::setShared(habits);
+
+    blocking = new AppBlockingManager(workspace, scripts, prefs);
+    AppBlockingManager::setShared(blocking);
+    focusMode = new FocusModeManager(clock, shortcuts, prefs);
+    FocusModeManager::setShared(focusMode);
+    checkIns = new CheckInWindowManager(clock);
     CheckInWindowManager::setShared(checkIns);
-    videoChecks = new VideoCheckManager({blocking, aiJudge(ai)}, owner);
+    videoChecks = new VideoCheckManager({blocking, aiJudge(ai)});
     VideoCheckManager::setShared(videoChecks);
+
+    NowPlayingService::Environment media;
+    media.clock = clock;
+    media.players = mediaPlayers;
+    media.preferences = prefs;
+    nowPlaying = new NowPlayingService(media);
+    NowPlayingService::setShared(nowPlaying);
+    launchAtLogin = new LaunchAtLogin(loginItem);
+    LaunchAtLogin::setShared(launchAtLogin);
+
+    notes = new AppleNotesService(scripts, prefs, nullptr);
+    AppleNotesService::setShared(notes);
 }
 
 void AppServices::wireShield()
@@ -56,4 +94,8 @@ void AppServices::wireShield()
     // A check-in answer adapts the session's time before the prompt closes.
     QObject::connect(checkIns, &CheckInWindowManager::submitted, state, &MeboAppStateManager::applyCheckIn);
     videoChecks->goal = [s = state] { return s->focusGoal(); };
+    // Songs heard while the session timer runs count as focus listening.
+    nowPlaying->setTimerActive(state->isTimerActive());
+    QObject::connect(state, &MeboAppStateManager::isTimerActiveChanged, nowPlaying,
+                     [s = state, n = nowPlaying] { n->setTimerActive(s->isTimerActive()); });
 }

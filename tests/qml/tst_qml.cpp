@@ -1,4 +1,5 @@
 #include "AnimationClock.h"
+#include "ShieldServicesForTests.h"
 #include "TestEnvironment.h"
 
 #include "habits/HabitStore.h"
@@ -36,7 +37,11 @@ class Setup : public QObject
 {
     Q_OBJECT
 public:
-    Setup() { TestEnvironment::isolateProcess(); }
+    Setup()
+    {
+        TestEnvironment::isolateProcess();
+        m_shield = std::make_unique<ShieldServicesForTests>(Preferences::standard());
+    }
 
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -51,6 +56,7 @@ public slots:
 private:
     AnimationClock m_clock;
     TestSupport m_support;
+    std::unique_ptr<ShieldServicesForTests> m_shield; // what the views reach through shared()
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(sarvel_qml, Setup)

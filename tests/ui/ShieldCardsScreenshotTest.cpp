@@ -88,7 +88,7 @@ protected:
             workspace.installed.append({e.id, e.name, path, e.category});
         }
         Workspace::setShared(&workspace);
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts);
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
         blocker->runLater = [](int, std::function<void()>) {};
         AppBlockingManager::setShared(blocker.get());
         blocker->setBlocked(true, "org.example.Editor", "Vim", false);

@@ -92,9 +92,9 @@ QList<Notifier::Request> requests(const HabitStore &store)
 
 void reschedule(HabitStore *store)
 {
-    if (!store)
+    if (!store || !store->notifier())
         return;
-    Notifier::shared()->replacePending(kPrefix, requests(*store));
+    store->notifier()->replacePending(kPrefix, requests(*store));
 }
 
 void installPresenter(Notifier *notifier)

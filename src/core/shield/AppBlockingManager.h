@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class Preferences;
+
 // The Shield: closes blocked applications and distracting tabs while a session enforces it.
 class AppBlockingManager : public QObject
 {
@@ -75,9 +77,8 @@ public:
         std::optional<BlockerError> error;
     };
 
-    // `workspace` and `scripts` default to the process-wide instances, looked up when used.
-    explicit AppBlockingManager(Workspace *workspace = nullptr, ScriptRunner *scripts = nullptr,
-                                QObject *parent = nullptr);
+    // The lists are kept in `prefs`, under the signed-in account's keys.
+    AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs, QObject *parent = nullptr);
     ~AppBlockingManager() override;
 
     static AppBlockingManager *shared();
@@ -150,8 +151,6 @@ signals:
     void youTubeBlocked(const QString &url);
 
 private:
-    Workspace *workspace() const;
-    ScriptRunner *scripts() const;
     // Answers the list it read, so the tab sweep of the same tick need not read it again.
     QList<RunningApp> sweepRunningApps();
     void quitIfBlocked(const RunningApp &app);
@@ -163,6 +162,7 @@ private:
 
     Workspace *m_workspace;
     ScriptRunner *m_scripts;
+    Preferences *m_prefs;
 
     bool m_isEnforcing = false;
     QStringList m_quitAppNames;

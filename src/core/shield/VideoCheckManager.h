@@ -54,7 +54,7 @@ public:
     {
         AppBlockingManager *blocker = nullptr;
         // The student's AI, asked before the keyword rules.
-        VideoEducationCheck::AIJudge ai;
+        VideoEducationCheck::AIJudge ai = {};
     };
 
     explicit VideoCheckManager(const Services &services, QObject *parent = nullptr);

@@ -7,6 +7,7 @@
 #include "ai/AITaskFormatter.h"
 #include "coursework/CanvasAPIManager.h"
 #include "habits/HabitStore.h"
+#include "platform/Notifier.h"
 #include "session/AppQuit.h"
 #include "session/FocusSound.h"
 #include "session/MeboAppStateManager.h"
@@ -67,6 +68,7 @@ public:
 class HabitFixtureStore : public HabitStore
 {
 public:
+    HabitFixtureStore() : HabitStore({Clock::system(), Notifier::shared()}) {}
     void setHabits(const QList<Habit> &h)
     {
         m_habits = h;
@@ -77,6 +79,7 @@ public:
 class FocusModeForTests : public FocusModeManager
 {
 public:
+    FocusModeForTests() : FocusModeManager(Clock::system(), ShortcutsTool::shared(), Preferences::standard()) {}
     using FocusModeManager::setFocusActive;
     void setSetupStateForTest(SetupState s) { setSetupState(s); }
 };
@@ -91,11 +94,11 @@ protected:
         AppQuit::resetForTesting();
         terminateRequests = 0;
         AppQuit::setTerminateHandler([this] { ++terminateRequests; });
-        shield = std::make_unique<AppBlockingManager>();
+        shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs());
         AppBlockingManager::setShared(shield.get());
         focus = std::make_unique<FocusModeForTests>();
         FocusModeManager::setShared(focus.get());
-        checkIns = std::make_unique<CheckInWindowManager>();
+        checkIns = std::make_unique<CheckInWindowManager>(&clock);
         CheckInWindowManager::setShared(checkIns.get());
         video = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{shield.get()});
         VideoCheckManager::setShared(video.get());

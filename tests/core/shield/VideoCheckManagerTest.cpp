@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts);
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
         manager = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocker.get()});
         VideoCheckManager::Host host;
         host.isPanelVisible = [this] { return visible; };
