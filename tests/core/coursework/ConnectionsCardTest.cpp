@@ -4,6 +4,7 @@
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CalendarConnectionsModel.h"
 #include "notes/AppleNotesService.h"
+#include "platform/ScriptRunner.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
