@@ -30,7 +30,7 @@ void AppServices::buildSession(QObject *owner)
     motion = own(new MotionPreference(prefs, owner));
     MotionPreference::setShared(motion);
     state = own(new MeboAppStateManager({clock, prefs, serviceOr(blocking), serviceOr(focusMode), serviceOr(checkIns),
-                                     serviceOr(videoChecks), serviceOr(habits), serviceOr(calendar), serviceOr(auth),
+                                     serviceOr(habits), serviceOr(calendar), serviceOr(auth),
                                      serviceOr(ai), serviceOr(coursework), chime},
                                     owner));
     MeboAppStateManager::setShared(state);

@@ -3,16 +3,82 @@
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "habits/HabitReminders.h"
+#include "habits/HabitStore.h"
+#include "notes/AppleNotesService.h"
+#include "screentime/LaunchAtLogin.h"
+#include "screentime/NowPlayingService.h"
+#include "screentime/ScreenUsageTracker.h"
+#include "session/MeboAppStateManager.h"
 #include "shield/AppBlockingManager.h"
+#include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
-#include "shield/VideoEducationCheck.h"
+#include "shield/VideoCheckManager.h"
 
+namespace {
+// The video check asks the student's AI; a failed ask falls back to the keyword rules, and so
+// does a process without an AI client.
+VideoEducationCheck::AIJudge aiJudge(AITaskFormatter *ai)
+{
+    if (!ai)
+        return {};
+    return {
+        [ai] { return ai->canJudgeVideos(); },
+        [ai](const QString &title, const QString &channel, const QString &goal,
+             std::function<void(const std::optional<VideoEducationCheck::AIAnswer> &)> done) {
+            ai->judgeVideo(title, channel, goal, [done](const AITaskFormatter::VerdictResult &r) {
+                if (const auto *v = std::get_if<AITaskFormatter::VideoVerdict>(&r))
+                    done(VideoEducationCheck::AIAnswer{v->isEducational, v->reason});
+                else
+                    done(std::nullopt);
+            });
+        },
+    };
+}
+} // namespace
+
+// These services stay unparented, as they always were: their destructors still talk to this
+// computer's services (the workspace, the media players), which `owner` deletes first.
 void AppServices::buildShield(QObject *)
 {
-    HabitReminders::installPresenter();
-    calendar = AppleCalendarBridge::shared();
-    blocking = AppBlockingManager::shared();
-    focusMode = FocusModeManager::shared();
+    HabitReminders::installPresenter(notifier);
+
+    calendar = new AppleCalendarBridge(events, clock, prefs);
+    AppleCalendarBridge::setShared(calendar);
+
+    ScreenUsageTracker::Environment usage;
+    usage.clock = clock;
+    usage.workspace = workspace;
+    usage.input = input;
+    usage.session = sessionEvents;
+    usage.scripts = scripts;
+    usage.preferences = prefs;
+    screenUsage = new ScreenUsageTracker(usage);
+    ScreenUsageTracker::setShared(screenUsage); // also the screen-time days habits read
+    screenTimeDays = screenUsage;
+
+    habits = new HabitStore({clock, notifier, screenTimeDays});
+    HabitStore::setShared(habits);
+
+    blocking = new AppBlockingManager(workspace, scripts, prefs);
+    AppBlockingManager::setShared(blocking);
+    focusMode = new FocusModeManager(clock, shortcuts, prefs);
+    FocusModeManager::setShared(focusMode);
+    checkIns = new CheckInWindowManager(clock);
+    CheckInWindowManager::setShared(checkIns);
+    videoChecks = new VideoCheckManager({blocking, aiJudge(ai)});
+    VideoCheckManager::setShared(videoChecks);
+
+    NowPlayingService::Environment media;
+    media.clock = clock;
+    media.players = mediaPlayers;
+    media.preferences = prefs;
+    nowPlaying = new NowPlayingService(media);
+    NowPlayingService::setShared(nowPlaying);
+    launchAtLogin = new LaunchAtLogin(loginItem);
+    LaunchAtLogin::setShared(launchAtLogin);
+
+    notes = new AppleNotesService(scripts, prefs, nullptr);
+    AppleNotesService::setShared(notes);
 }
 
 void AppServices::wireShield()
@@ -20,17 +86,16 @@ void AppServices::wireShield()
     // The Shield's lists load at launch, before any sign-in moves them to an account.
     blocking->activateAccount();
     focusMode->repairAfterCrash();
-    // The video check asks the student's AI; a failed ask falls back to the keyword rules.
-    VideoEducationCheck::setAIJudge({
-        [] { return AITaskFormatter::shared()->canJudgeVideos(); },
-        [](const QString &title, const QString &channel, const QString &goal,
-           std::function<void(const std::optional<VideoEducationCheck::AIAnswer> &)> done) {
-            AITaskFormatter::shared()->judgeVideo(title, channel, goal, [done](const AITaskFormatter::VerdictResult &r) {
-                if (const auto *v = std::get_if<AITaskFormatter::VideoVerdict>(&r))
-                    done(VideoEducationCheck::AIAnswer{v->isEducational, v->reason});
-                else
-                    done(std::nullopt);
-            });
-        },
-    });
+
+    // What the Shield blocks counts against the session at once, and a closed video tab offers
+    // the video check.
+    QObject::connect(blocking, &AppBlockingManager::distractionsBlocked, state, &MeboAppStateManager::recordDistractions);
+    QObject::connect(blocking, &AppBlockingManager::youTubeBlocked, videoChecks, &VideoCheckManager::present);
+    // A check-in answer adapts the session's time before the prompt closes.
+    QObject::connect(checkIns, &CheckInWindowManager::submitted, state, &MeboAppStateManager::applyCheckIn);
+    videoChecks->goal = [s = state] { return s->focusGoal(); };
+    // Songs heard while the session timer runs count as focus listening.
+    nowPlaying->setTimerActive(state->isTimerActive());
+    QObject::connect(state, &MeboAppStateManager::isTimerActiveChanged, nowPlaying,
+                     [s = state, n = nowPlaying] { n->setTimerActive(s->isTimerActive()); });
 }

@@ -53,6 +53,7 @@ int main(int argc, char **argv)
     env.input = real ? static_cast<InputState *>(&realInput) : &fakeInput;
     env.session = &session;
     env.scripts = &scripts;
+    env.preferences = Preferences::standard();
     ScreenUsageTracker tracker(env);
     ScreenUsageTracker::Environment steppedEnv = env;
     steppedEnv.clock = &stepped;

@@ -130,7 +130,7 @@ TEST_F(X11Workspace, OnlyTheBlockedGameIsClosedAndOnlyWhatIgnoresTheRequestIsKil
 
     FakeScriptRunner scripts;
     QList<std::function<void()>> later;
-    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts);
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs());
     manager->runLater = [&](int ms, std::function<void()> work) {
         EXPECT_EQ(ms, 2000);
         later.append(std::move(work));
@@ -294,7 +294,7 @@ TEST_F(X11Workspace, AWebAppIsClosedOnlyInItsBrowserNeverInAnotherProgramWithIts
 
     FakeScriptRunner scripts;
     QList<std::function<void()>> later;
-    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts);
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs());
     manager->runLater = [&](int, std::function<void()> work) { later.append(std::move(work)); };
     manager->activateAccount();
     manager->setBlocked(true, "browser-videoapp", "YouTube", false);

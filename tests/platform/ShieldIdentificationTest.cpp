@@ -95,7 +95,7 @@ protected:
             return true;
         };
         workspace->waitForIndex();
-        manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts);
+        manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs());
         manager->runLater = [this](int, std::function<void()> work) { later.append(std::move(work)); };
         manager->activateAccount();
         for (const QString &id : userBlocked)

@@ -66,10 +66,11 @@ TEST_F(ShieldOnThisDesktop, BlockedRunningAppIsClosedAndCounted)
     // Whatever else this user runs stays out of reach of the test.
     ws.onlyPids = {game.processId(), QCoreApplication::applicationPid()};
 
-    AppBlockingManager shield(&ws, nullptr);
+    ScriptRunner noScripts;
+    AppBlockingManager shield(&ws, &noScripts, prefs());
     QList<int> blocks;
     QList<std::function<void()>> later;
-    shield.onBlock = [&](int n) { blocks.append(n); };
+    QObject::connect(&shield, &AppBlockingManager::distractionsBlocked, &shield, [&](int n) { blocks.append(n); });
     shield.runLater = [&](int ms, std::function<void()> work) {
         EXPECT_EQ(ms, 2000);
         later.append(std::move(work));
@@ -111,7 +112,7 @@ TEST_F(ShieldOnThisDesktop, DoNotDisturbThroughTheHelper)
 
     LinuxShortcutsTool tool;
     ManualClock clock;
-    FocusModeManager focus(&clock, &tool);
+    FocusModeManager focus(&clock, &tool, prefs());
     focus.pollIntervalMs = 100;
     bool done = false;
     focus.setUp([&] { done = true; });

@@ -102,7 +102,7 @@ TEST_F(VdirRemindersFlowTest, AnExternalEditReachesOpenReminders)
     write("one.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
                      "BEGIN:VTODO\r\nUID:one\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Lab report\r\n"
                      "END:VTODO\r\nEND:VCALENDAR\r\n");
-    bridge = std::make_unique<AppleCalendarBridge>(store.get());
+    bridge = std::make_unique<AppleCalendarBridge>(store.get(), Clock::system(), prefs());
     ASSERT_TRUE(QTest::qWaitFor([&] { return openTitles() == QStringList{"Lab report"}; }, 5000));
 
     // Another program renames it and adds a second one.
@@ -118,7 +118,7 @@ TEST_F(VdirRemindersFlowTest, AnExternalEditReachesOpenReminders)
 
 TEST_F(VdirRemindersFlowTest, OurEditsAreValidICalendarThatReadsBack)
 {
-    bridge = std::make_unique<AppleCalendarBridge>(store.get());
+    bridge = std::make_unique<AppleCalendarBridge>(store.get(), Clock::system(), prefs());
     ASSERT_EQ(bridge->defaultReminderListID(), QStringLiteral("school"));
     ReminderDraft d = bridge->newReminderDraft("school", "Revise for the exam");
     d.hasDate = true;
@@ -160,7 +160,7 @@ TEST_F(VdirRemindersFlowTest, OurEditsAreValidICalendarThatReadsBack)
 
 TEST_F(VdirRemindersFlowTest, WhatWeWriteIsInTheListsAtOnceWithoutReadingTheFolderHere)
 {
-    bridge = std::make_unique<AppleCalendarBridge>(store.get()); // the first reading, here
+    bridge = std::make_unique<AppleCalendarBridge>(store.get(), Clock::system(), prefs()); // the first reading, here
     auto onThisThread = std::make_shared<std::atomic<int>>(0);
     VdirEventStore::setScanHookForTesting([onThisThread] {
         if (QThread::currentThread() == qApp->thread())
@@ -199,7 +199,7 @@ TEST_F(VdirRemindersFlowTest, AWallTimeTheClockChangeSkipsIsSavedAtTheNextOne)
     BerlinTime berlin;
     const QDate changeover(2026, 3, 29);
     ASSERT_FALSE(QDateTime(changeover, QTime(2, 30)).isValid()); // Qt gives it no moment
-    bridge = std::make_unique<AppleCalendarBridge>(store.get());
+    bridge = std::make_unique<AppleCalendarBridge>(store.get(), Clock::system(), prefs());
 
     struct Case
     {
@@ -273,7 +273,7 @@ TEST_F(VdirRemindersFlowTest, ADueDateThatNamesNoDayIsAnErrorNotADroppedDate)
 TEST_F(VdirRemindersFlowTest, TheFirstReminderOnAFreshFolderMakesItsList)
 {
     ASSERT_TRUE(QDir(listPath()).removeRecursively());
-    bridge = std::make_unique<AppleCalendarBridge>(store.get());
+    bridge = std::make_unique<AppleCalendarBridge>(store.get(), Clock::system(), prefs());
     ASSERT_TRUE(bridge->reminderLists().isEmpty());
     RemindersColumnModel column(bridge.get(), Clock::system());
 
@@ -299,7 +299,7 @@ TEST_F(VdirRemindersFlowTest, TheFirstReminderOnAFreshFolderMakesItsList)
     prefs()->setValue(VdirEventStore::folderKey, QDir(blocked).filePath("calendars"));
     auto freshStore = std::make_unique<VdirEventStore>(prefs(), &Worker::background());
     freshStore->setAuthorization(EventStore::EntityType::Reminder, EventStore::Authorization::FullAccess);
-    AppleCalendarBridge freshBridge(freshStore.get());
+    AppleCalendarBridge freshBridge(freshStore.get(), Clock::system(), prefs());
     RemindersColumnModel freshColumn(&freshBridge, Clock::system());
     EXPECT_FALSE(freshColumn.quickAdd("Buy milk")); // the field keeps it
     EXPECT_EQ(freshBridge.reminderError(), AppleCalendarBridge::noListText);

@@ -1,6 +1,7 @@
 #include "AnimationClock.h"
 #include "PlanningServices.h"
 #include "SharedAppState.h"
+#include "ShieldServicesForTests.h"
 #include "TestEnvironment.h"
 
 #include "habits/HabitStore.h"
@@ -42,6 +43,7 @@ public:
     Setup()
     {
         TestEnvironment::isolateProcess();
+        m_shield = std::make_unique<ShieldServicesForTests>(Preferences::standard());
         m_planning = std::make_unique<PlanningServices>();
     }
 
@@ -62,6 +64,7 @@ public slots:
 private:
     AnimationClock m_clock;
     TestSupport m_support;
+    std::unique_ptr<ShieldServicesForTests> m_shield; // what the views reach through shared()
     std::unique_ptr<PlanningServices> m_planning;
     std::unique_ptr<SharedSession> m_session;
 };

@@ -22,7 +22,6 @@ inline MeboAppStateManager::Services stateServices(Clock *clock)
     s.shield = AppBlockingManager::shared();
     s.focusMode = FocusModeManager::shared();
     s.checkIns = CheckInWindowManager::shared();
-    s.videoChecks = VideoCheckManager::shared();
     s.habits = HabitStore::shared();
     s.calendar = AppleCalendarBridge::shared();
     s.ai = AITaskFormatter::shared();

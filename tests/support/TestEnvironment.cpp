@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "PlanningServices.h"
+#include "ShieldServicesForTests.h"
 
 #include "account/AccountScope.h"
 #include "foundation/DataFolder.h"
@@ -8,6 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+
+namespace {
+// The Shield group's services of the running test, as the application would hold them.
+std::unique_ptr<ShieldServicesForTests> g_shield;
+} // namespace
 
 namespace TestEnvironment {
 
@@ -45,12 +51,14 @@ void SarvelTest::SetUp()
     m_prefs = std::make_unique<Preferences>(QDir(m_dir->path()).filePath(QStringLiteral("config/SarvelMeboApp/preferences.json")));
     Preferences::setStandard(m_prefs.get());
     AccountScope::setUserID(std::nullopt);
+    g_shield = std::make_unique<ShieldServicesForTests>(m_prefs.get());
     g_planning = std::make_unique<PlanningServices>();
 }
 
 void SarvelTest::TearDown()
 {
     g_planning.reset();
+    g_shield.reset();
     Preferences::setStandard(nullptr);
     AccountScope::setUserID(std::nullopt);
     m_prefs.reset();

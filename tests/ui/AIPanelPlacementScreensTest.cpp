@@ -95,7 +95,7 @@ protected:
         };
         store.eventList = {event("Soccer practice", 0, 15, 90), event("Study group", 1, 9, 60),
                            event("Orthodontist", 1, 11, 45), event("Band", 2, 13, 120)};
-        bridge = std::make_unique<AppleCalendarBridge>(&store, &clock);
+        bridge = std::make_unique<AppleCalendarBridge>(&store, &clock, prefs());
         AppleCalendarBridge::setShared(bridge.get());
     }
 

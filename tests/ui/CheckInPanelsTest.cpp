@@ -30,7 +30,7 @@ protected:
     {
         SarvelTest::SetUp();
         AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
-        checkIns = std::make_unique<CheckInWindowManager>();
+        checkIns = std::make_unique<CheckInWindowManager>(&clock);
         CheckInWindowManager::setShared(checkIns.get());
         state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
         MeboAppStateManager::setShared(state.get());

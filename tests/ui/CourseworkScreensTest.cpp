@@ -58,7 +58,7 @@ protected:
         store.eventList = {event("Soccer practice", 0, 15, 30, 90), event("Study group", 1, 9, 0, 60),
                            event("Orthodontist", 1, 9, 30, 45), event("Band", 2, 13, 0, 120),
                            event("Tutoring", 4, 10, 0, 60)};
-        bridge = std::make_unique<AppleCalendarBridge>(&store, Clock::system());
+        bridge = std::make_unique<AppleCalendarBridge>(&store, Clock::system(), prefs());
         AppleCalendarBridge::setShared(bridge.get());
     }
     void TearDown() override

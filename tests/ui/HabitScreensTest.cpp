@@ -22,7 +22,7 @@ protected:
         // The page is shown under its own tab, whose accent the switches and pickers take.
         state = std::make_unique<SharedAppState>(&clock);
         state->setSelectedTab(QStringLiteral("analytics"));
-        store = std::make_unique<HabitStore>(&clock);
+        store = std::make_unique<HabitStore>(HabitStore::Services{&clock, &notifier});
         HabitStore::setShared(store.get());
         store->activate(QStringLiteral("screens"));
     }

@@ -11,6 +11,7 @@
 #include "account/AuthManager.h"
 #include "design/IntroCover.h"
 #include "habits/HabitStore.h"
+#include "platform/Notifier.h"
 #include "home/AuthGateModel.h"
 #include "home/MainShellModel.h"
 #include "session/MeboAppStateManager.h"
@@ -156,7 +157,7 @@ TEST_F(HomeScreens, OpenMetricCard)
 TEST_F(HomeScreens, RunningSessionAndTodaysHabitsAtTheSmallestWindow)
 {
     signInWithConsent();
-    HabitStore habits;
+    HabitStore habits{{Clock::system(), Notifier::shared()}};
     HabitStore::setShared(&habits);
     // The scene goes before the store it reads, whichever way the test ends.
     const auto unshare = qScopeGuard([this] {

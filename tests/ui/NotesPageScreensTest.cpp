@@ -39,7 +39,7 @@ protected:
             for (const auto &l : store.reminderLists)
                 if (l.id == r.calendarId)
                     r.calendar = l;
-        bridge = std::make_unique<AppleCalendarBridge>(&store, &clock);
+        bridge = std::make_unique<AppleCalendarBridge>(&store, &clock, prefs());
         AppleCalendarBridge::setShared(bridge.get());
     }
     void TearDown() override

@@ -56,7 +56,7 @@ protected:
         NowPlayingService::Environment env;
         env.clock = &clock;
         env.players = &players;
-        env.isTimerActive = [] { return false; };
+        env.preferences = prefs();
         env.sleep = [](int) {};
         nowPlaying = std::make_unique<NowPlayingService>(env);
         NowPlayingService::setShared(nowPlaying.get());

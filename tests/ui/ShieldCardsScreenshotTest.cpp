@@ -88,13 +88,13 @@ protected:
             workspace.installed.append({e.id, e.name, path, e.category});
         }
         Workspace::setShared(&workspace);
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts);
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
         blocker->runLater = [](int, std::function<void()>) {};
         AppBlockingManager::setShared(blocker.get());
         blocker->setBlocked(true, "org.example.Editor", "Vim", false);
         blocker->setBlocked(true, "org.gone.Notes", "Old Notes", false);
         blocker->setBlocked(false, "org.example.Chess", "Chess", true);
-        checker = std::make_unique<VideoCheckManager>(blocker.get());
+        checker = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocker.get()});
         VideoCheckManager::setShared(checker.get());
     }
     void load(const QByteArray &body, QSize size = QSize(1100, 720)) { ScreenshotTest::load(body, size, QColor(0x15, 0x16, 0x1a)); }

@@ -33,6 +33,7 @@ protected:
         env.input = &input;
         env.session = &session;
         env.scripts = &scripts;
+        env.preferences = prefs();
         tracker = std::make_unique<ScreenUsageTracker>(env);
         ScreenUsageTracker::setShared(tracker.get());
     }

@@ -28,8 +28,8 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
     AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
-    AppBlockingManager blocker(&workspace, &scripts);
-    VideoCheckManager manager(&blocker);
+    AppBlockingManager blocker(&workspace, &scripts, prefs());
+    VideoCheckManager manager({&blocker});
     VideoCheckManager::setShared(&manager);
     QmlEngineHost engines([] {
         auto *e = new QQmlEngine();

@@ -74,8 +74,8 @@ void removeById(QList<AppleReminder> &list, const QString &id)
 }
 } // namespace
 
-AppleCalendarBridge::AppleCalendarBridge(EventStore *store, Clock *clock, QObject *parent)
-    : QObject(parent), m_store(store ? store : EventStore::shared()), m_clock(clock ? clock : Clock::system())
+AppleCalendarBridge::AppleCalendarBridge(EventStore *store, Clock *clock, Preferences *prefs, QObject *parent)
+    : QObject(parent), m_store(store), m_clock(clock), m_prefs(prefs)
 {
     // A store still making its first reading of the disk announces a change when it is done;
     // the first load waits for it rather than reading on this thread.
@@ -87,8 +87,7 @@ AppleCalendarBridge::AppleCalendarBridge(EventStore *store, Clock *clock, QObjec
 
 AppleCalendarBridge *AppleCalendarBridge::shared()
 {
-    if (!g_instance)
-        g_instance = new AppleCalendarBridge();
+    Q_ASSERT_X(g_instance, "AppleCalendarBridge::shared", "the application sets its instance before a view asks");
     return g_instance;
 }
 
@@ -116,7 +115,7 @@ void AppleCalendarBridge::connectAppleCalendar()
         self->m_store->requestFullAccess(EventStore::EntityType::Reminder, [self, linked](bool, std::optional<EventStore::Error>) {
             if (!self)
                 return;
-            Preferences::standard()->setValue(appleCalendarLinkedKey, linked);
+            self->m_prefs->setValue(appleCalendarLinkedKey, linked);
             self->refreshAppleCalendarStatus();
         });
     });
@@ -124,7 +123,7 @@ void AppleCalendarBridge::connectAppleCalendar()
 
 void AppleCalendarBridge::disconnectAppleCalendar()
 {
-    Preferences::standard()->setValue(appleCalendarLinkedKey, false);
+    m_prefs->setValue(appleCalendarLinkedKey, false);
     refreshAppleCalendarStatus();
 }
 
@@ -134,8 +133,8 @@ void AppleCalendarBridge::refreshAppleCalendarStatus()
     const A auth = m_store->authorizationStatus(EventStore::EntityType::Event);
     AppleCalendarStatus status = AppleCalendarStatus::Disconnected;
     if (auth == A::FullAccess)
-        status = Preferences::standard()->boolValue(appleCalendarLinkedKey) ? AppleCalendarStatus::Connected
-                                                                            : AppleCalendarStatus::Disconnected;
+        status = m_prefs->boolValue(appleCalendarLinkedKey) ? AppleCalendarStatus::Connected
+                                                            : AppleCalendarStatus::Disconnected;
     else if (auth == A::Restricted || auth == A::Denied || auth == A::WriteOnly)
         status = AppleCalendarStatus::Denied;
     setAppleCalendarStatus(status);

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class Preferences;
+
 // The application's bridge to the desktop's calendars and reminders: whether the calendar is
 // linked, this week's events, the reminder lists, open and recently completed reminders, and the
 // reminder and event writes. Main thread only; the reminder fetches answer from a worker.
@@ -47,8 +49,7 @@ public:
     static constexpr int noCalendarErrorCode = 16;
 
     // Reads the status once and follows every change of the store from then on.
-    explicit AppleCalendarBridge(EventStore *store = EventStore::shared(), Clock *clock = Clock::system(),
-                                 QObject *parent = nullptr);
+    AppleCalendarBridge(EventStore *store, Clock *clock, Preferences *prefs, QObject *parent = nullptr);
 
     static AppleCalendarBridge *shared();
     static void setShared(AppleCalendarBridge *instance);
@@ -138,6 +139,7 @@ private:
 
     EventStore *m_store;
     Clock *m_clock;
+    Preferences *m_prefs;
     AppleCalendarStatus m_appleCalendarStatus = AppleCalendarStatus::Disconnected;
     QList<AppleCalendarEvent> m_upcomingEvents;
     QList<AppleReminder> m_openReminders;

@@ -92,14 +92,14 @@ QList<Notifier::Request> requests(const HabitStore &store)
 
 void reschedule(HabitStore *store)
 {
-    if (!store)
+    if (!store || !store->notifier())
         return;
-    Notifier::shared()->replacePending(kPrefix, requests(*store));
+    store->notifier()->replacePending(kPrefix, requests(*store));
 }
 
-void installPresenter()
+void installPresenter(Notifier *notifier)
 {
-    Notifier::shared()->setForegroundPresentation(Notifier::Banner | Notifier::Sound);
+    notifier->setForegroundPresentation(Notifier::Banner | Notifier::Sound);
 }
 
 } // namespace HabitReminders

@@ -25,11 +25,11 @@ QString body(int streak);
 // The complete set a rebuild would hand to the notifier now.
 QList<Notifier::Request> requests(const HabitStore &store);
 
-// Replaces every pending "habit-" request with the set built from the store, in one step, so
-// the latest rebuild always wins.
+// Replaces every pending "habit-" request of the store's notifier with the set built from the
+// store, in one step, so the latest rebuild always wins.
 void reschedule(HabitStore *store);
 
 // Lets a reminder show as a banner with sound while the application is in front.
-void installPresenter();
+void installPresenter(Notifier *notifier);
 
 } // namespace HabitReminders

@@ -85,14 +85,14 @@ std::optional<HabitStore::StoredFile> HabitStore::StoredFile::decode(const QByte
 
 // ---- HabitStore ----
 
-HabitStore::HabitStore(QObject *parent) : HabitStore(Clock::system(), parent) {}
-
-HabitStore::HabitStore(Clock *clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+HabitStore::HabitStore(const Services &services, QObject *parent)
+    : QObject(parent), m_clock(services.clock), m_notifier(services.notifier), m_screenTime(services.screenTime)
+{
+}
 
 HabitStore *HabitStore::shared()
 {
-    if (!g_shared)
-        g_shared = new HabitStore();
+    Q_ASSERT_X(g_shared, "HabitStore::shared", "the application sets its instance before a view asks");
     return g_shared;
 }
 
@@ -349,8 +349,9 @@ std::optional<double> HabitStore::socialMinutes(const QDateTime &day) const
 {
     const qint64 back = localDay(day).daysTo(localDay(m_clock->now()));
     const int daysBack = int(std::clamp<qint64>(back, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    const ScreenTimeDays *source = m_screenTime ? m_screenTime : ScreenTimeDays::shared();
-    const ScreenTimeDays::Day usage = source->usage(daysBack);
+    if (!m_screenTime)
+        return std::nullopt;
+    const ScreenTimeDays::Day usage = m_screenTime->usage(daysBack);
     double measured = 0.0;
     for (double s : usage.hourly)
         measured += s;

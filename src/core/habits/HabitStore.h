@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class Notifier;
 class ScreenTimeDays;
 
 // The one owner of the signed-in account's habits and habit-feature switches. Every change
@@ -43,14 +44,23 @@ public:
     static constexpr double kSecondsPerMinute = 60.0;
     static inline const QString kSocialCategory = QStringLiteral("social");
 
-    explicit HabitStore(QObject *parent = nullptr);
-    explicit HabitStore(Clock *clock, QObject *parent = nullptr);
+    struct Services
+    {
+        Clock *clock = nullptr;
+        // Where the habit reminders are scheduled; none: no reminders.
+        Notifier *notifier = nullptr;
+        // Where social-media minutes come from; none: nothing measured.
+        ScreenTimeDays *screenTime = nullptr;
+    };
+
+    explicit HabitStore(const Services &services, QObject *parent = nullptr);
 
     static HabitStore *shared();
     static void setShared(HabitStore *instance);
 
     Clock *clock() const { return m_clock; }
-    // Where social-media minutes come from; the process-wide screen-time days when unset.
+    Notifier *notifier() const { return m_notifier; }
+    // Where social-media minutes come from; tests point it at their own days.
     void setScreenTime(ScreenTimeDays *source) { m_screenTime = source; }
 
     std::optional<QString> userID() const { return m_userID; }
@@ -114,7 +124,8 @@ private:
     void save();
 
     Clock *m_clock;
-    ScreenTimeDays *m_screenTime = nullptr;
+    Notifier *m_notifier;
+    ScreenTimeDays *m_screenTime;
     std::optional<QString> m_userID;
     HabitFeatures m_features;
 };

@@ -35,8 +35,7 @@ AppleNotesService::~AppleNotesService()
 
 AppleNotesService *AppleNotesService::shared()
 {
-    if (!g_shared)
-        g_shared = new AppleNotesService();
+    Q_ASSERT_X(g_shared, "AppleNotesService::shared", "the application sets its instance before a view asks");
     return g_shared;
 }
 
@@ -45,8 +44,8 @@ void AppleNotesService::setShared(AppleNotesService *instance)
     g_shared = instance;
 }
 
-ScriptRunner *AppleNotesService::scripts() const { return m_scripts ? m_scripts : ScriptRunner::shared(); }
-Preferences *AppleNotesService::preferences() const { return m_prefs ? m_prefs : Preferences::standard(); }
+ScriptRunner *AppleNotesService::scripts() const { return m_scripts; }
+Preferences *AppleNotesService::preferences() const { return m_prefs; }
 
 void AppleNotesService::setConnected(bool connected)
 {

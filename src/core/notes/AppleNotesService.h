@@ -37,8 +37,7 @@ public:
     static inline const QString kConnectedKey = QStringLiteral("appleNotes.connected");
 
     // Reads and showing a note run one after another on `worker` (a lane of its own when none).
-    explicit AppleNotesService(ScriptRunner *scripts = nullptr, Preferences *prefs = nullptr, Worker *worker = nullptr,
-                               QObject *parent = nullptr);
+    AppleNotesService(ScriptRunner *scripts, Preferences *prefs, Worker *worker, QObject *parent = nullptr);
     ~AppleNotesService() override;
 
     static AppleNotesService *shared();

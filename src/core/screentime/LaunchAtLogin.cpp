@@ -5,25 +5,19 @@ LaunchAtLogin *g_shared = nullptr;
 }
 
 LaunchAtLogin::LaunchAtLogin(LoginItem *item, QObject *parent)
-    : QObject(parent), m_item(item), m_status(Status(int(this->item()->status())))
+    : QObject(parent), m_item(item), m_status(Status(int(item->status())))
 {
 }
 
 LaunchAtLogin *LaunchAtLogin::shared()
 {
-    if (!g_shared)
-        g_shared = new LaunchAtLogin();
+    Q_ASSERT_X(g_shared, "LaunchAtLogin::shared", "the application sets its instance before a view asks");
     return g_shared;
 }
 
 void LaunchAtLogin::setShared(LaunchAtLogin *instance)
 {
     g_shared = instance;
-}
-
-LoginItem *LaunchAtLogin::item() const
-{
-    return m_item ? m_item : LoginItem::shared();
 }
 
 void LaunchAtLogin::setStatus(Status status)
@@ -38,7 +32,7 @@ void LaunchAtLogin::set(bool on)
 {
     // Asked again even when the status already matches: the desktop may hold something else.
     QString error;
-    const bool ok = on ? item()->registerItem(&error) : item()->unregisterItem(&error);
+    const bool ok = on ? m_item->registerItem(&error) : m_item->unregisterItem(&error);
     if (!ok)
         qWarning("LaunchAtLogin: couldn't turn %s: %s", on ? "on" : "off", qPrintable(error));
     refresh();
@@ -46,5 +40,5 @@ void LaunchAtLogin::set(bool on)
 
 void LaunchAtLogin::refresh()
 {
-    setStatus(Status(int(item()->status())));
+    setStatus(Status(int(m_item->status())));
 }

@@ -6,7 +6,6 @@
 #include "foundation/Worker.h"
 #include "platform/MediaPlayers.h"
 #include "screentime/UsageCategories.h"
-#include "session/MeboAppStateManager.h"
 #include "shield/DesktopIdAliases.h"
 
 #include <QCoreApplication>
@@ -65,8 +64,6 @@ struct NowPlayingService::LedgerBox
     bool closing = false;
 };
 
-NowPlayingService::NowPlayingService(QObject *parent) : NowPlayingService(Environment{}, parent) {}
-
 NowPlayingService::NowPlayingService(const Environment &env, QObject *parent)
     : QObject(parent), m_env(env), m_box(std::make_shared<LedgerBox>()),
       // One lane: every call to a player runs after the one before, in the order asked.
@@ -99,8 +96,7 @@ NowPlayingService::~NowPlayingService()
 
 NowPlayingService *NowPlayingService::shared()
 {
-    if (!g_shared)
-        g_shared = new NowPlayingService();
+    Q_ASSERT_X(g_shared, "NowPlayingService::shared", "the application sets its instance before a view asks");
     return g_shared;
 }
 
@@ -109,16 +105,9 @@ void NowPlayingService::setShared(NowPlayingService *instance)
     g_shared = instance;
 }
 
-Clock *NowPlayingService::clock() const { return m_env.clock ? m_env.clock : Clock::system(); }
-MediaPlayers *NowPlayingService::media() const { return m_env.players ? m_env.players : MediaPlayers::shared(); }
-Preferences *NowPlayingService::preferences() const { return m_env.preferences ? m_env.preferences : Preferences::standard(); }
-
-bool NowPlayingService::timerActive() const
-{
-    if (m_env.isTimerActive)
-        return m_env.isTimerActive();
-    return MeboAppStateManager::shared()->isTimerActive();
-}
+Clock *NowPlayingService::clock() const { return m_env.clock; }
+MediaPlayers *NowPlayingService::media() const { return m_env.players; }
+Preferences *NowPlayingService::preferences() const { return m_env.preferences; }
 
 const QList<Player> &NowPlayingService::allPlayers()
 {
@@ -399,7 +388,7 @@ void NowPlayingService::update(const std::optional<Track> &chosen)
     if (m_track && m_track->isPlaying && !isBrowser(m_track->player) && elapsed > 0) {
         const double credit = std::min(elapsed, NowPlayingText::kMaxCredit);
         m_listen[m_track->key()] += credit;
-        if (timerActive())
+        if (m_timerActive)
             m_focusListen[m_track->key()] += credit;
     }
     setTrack(chosen);

@@ -26,8 +26,6 @@ ScreenUsageTracker *g_shared = nullptr;
 constexpr qint64 kMsPerHour = 3600 * 1000;
 } // namespace
 
-ScreenUsageTracker::ScreenUsageTracker(QObject *parent) : ScreenUsageTracker(Environment{}, parent) {}
-
 ScreenUsageTracker::ScreenUsageTracker(const Environment &env, QObject *parent)
     : QObject(parent), m_env(env),
       m_zone(env.zone                ? *env.zone
@@ -60,8 +58,7 @@ ScreenUsageTracker::~ScreenUsageTracker()
 
 ScreenUsageTracker *ScreenUsageTracker::shared()
 {
-    if (!g_shared)
-        setShared(new ScreenUsageTracker());
+    Q_ASSERT_X(g_shared, "ScreenUsageTracker::shared", "the application sets its instance before a view asks");
     return g_shared;
 }
 
@@ -71,12 +68,12 @@ void ScreenUsageTracker::setShared(ScreenUsageTracker *instance)
     ScreenTimeDays::setShared(instance);
 }
 
-Clock *ScreenUsageTracker::clock() const { return m_env.clock ? m_env.clock : Clock::system(); }
-Workspace *ScreenUsageTracker::workspace() const { return m_env.workspace ? m_env.workspace : Workspace::shared(); }
-InputState *ScreenUsageTracker::input() const { return m_env.input ? m_env.input : InputState::shared(); }
-SessionEvents *ScreenUsageTracker::session() const { return m_env.session ? m_env.session : SessionEvents::shared(); }
-ScriptRunner *ScreenUsageTracker::scripts() const { return m_env.scripts ? m_env.scripts : ScriptRunner::shared(); }
-Preferences *ScreenUsageTracker::preferences() const { return m_env.preferences ? m_env.preferences : Preferences::standard(); }
+Clock *ScreenUsageTracker::clock() const { return m_env.clock; }
+Workspace *ScreenUsageTracker::workspace() const { return m_env.workspace; }
+InputState *ScreenUsageTracker::input() const { return m_env.input; }
+SessionEvents *ScreenUsageTracker::session() const { return m_env.session; }
+ScriptRunner *ScreenUsageTracker::scripts() const { return m_env.scripts; }
+Preferences *ScreenUsageTracker::preferences() const { return m_env.preferences; }
 
 QDateTime ScreenUsageTracker::nowUtc() const
 {

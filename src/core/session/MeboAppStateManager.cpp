@@ -12,7 +12,6 @@
 #include "shield/AppBlockingManager.h"
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
-#include "shield/VideoCheckManager.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -96,16 +95,6 @@ MeboAppStateManager::MeboAppStateManager(const Services &services, QObject *pare
     connect(&m_steps, &FocusSteps::noteChanged, this, &MeboAppStateManager::milestonesNoteChanged);
     connect(&m_notes, &ProjectNotes::notesChanged, this, &MeboAppStateManager::notesChanged);
     connect(&m_notes, &ProjectNotes::selectedIdChanged, this, &MeboAppStateManager::selectedNoteIdChanged);
-
-    QPointer<MeboAppStateManager> self(this);
-    m_services.shield->onBlock = [self](int count) {
-        if (self)
-            self->recordDistractions(count);
-    };
-    m_services.shield->onYouTubeBlocked = [videoChecks = QPointer<VideoCheckManager>(m_services.videoChecks)](const QString &url) {
-        if (videoChecks)
-            videoChecks->present(url);
-    };
 
     connect(m_services.habits, &HabitStore::habitsChanged, this, [this] {
         m_momentum.forgetHabits();

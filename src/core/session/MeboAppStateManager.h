@@ -25,7 +25,6 @@ class CheckInWindowManager;
 class FocusModeManager;
 class HabitStore;
 class Preferences;
-class VideoCheckManager;
 
 // The one observable application state: the page shown, the focus session with its clock,
 // check-ins, pauses and commitment requests, the focus steps, the user's own notes, the
@@ -100,7 +99,6 @@ public:
         AppBlockingManager *shield = nullptr;
         FocusModeManager *focusMode = nullptr;
         CheckInWindowManager *checkIns = nullptr;
-        VideoCheckManager *videoChecks = nullptr;
         HabitStore *habits = nullptr;
         AppleCalendarBridge *calendar = nullptr;
         // None names a new account from nothing.

@@ -143,8 +143,8 @@ QString AppBlockingManager::BlockerError::description() const
         + QStringLiteral("): ") + message;
 }
 
-AppBlockingManager::AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_scripts(scripts)
+AppBlockingManager::AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_scripts(scripts), m_prefs(prefs)
 {
     runLater = [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, this, std::move(work)); };
 }
@@ -157,24 +157,13 @@ AppBlockingManager::~AppBlockingManager()
 
 AppBlockingManager *AppBlockingManager::shared()
 {
-    if (!g_shared)
-        g_shared = new AppBlockingManager();
+    Q_ASSERT_X(g_shared, "AppBlockingManager::shared", "the application sets its instance before a view asks");
     return g_shared;
 }
 
 void AppBlockingManager::setShared(AppBlockingManager *instance)
 {
     g_shared = instance;
-}
-
-Workspace *AppBlockingManager::workspace() const
-{
-    return m_workspace ? m_workspace : Workspace::shared();
-}
-
-ScriptRunner *AppBlockingManager::scripts() const
-{
-    return m_scripts ? m_scripts : ScriptRunner::shared();
 }
 
 QStringList AppBlockingManager::deniedBrowserList() const
@@ -217,11 +206,10 @@ void AppBlockingManager::setLastError(const std::optional<BlockerError> &error)
 
 void AppBlockingManager::activateAccount()
 {
-    Preferences *prefs = Preferences::standard();
     const QString suffix = AccountScope::suffix();
 
     QHash<QString, QString> blocked;
-    const QVariant storedBlocked = prefs->value(kBlockedKey + suffix);
+    const QVariant storedBlocked = m_prefs->value(kBlockedKey + suffix);
     if (storedBlocked.typeId() == QMetaType::QVariantMap) {
         const QVariantMap m = storedBlocked.toMap();
         bool allStrings = true;
@@ -239,7 +227,7 @@ void AppBlockingManager::activateAccount()
     emit userBlockedAppsChanged();
 
     QSet<QString> allowed;
-    const QVariant storedAllowed = prefs->value(kAllowedKey + suffix);
+    const QVariant storedAllowed = m_prefs->value(kAllowedKey + suffix);
     if (storedAllowed.typeId() == QMetaType::QVariantList || storedAllowed.typeId() == QMetaType::QStringList) {
         const QVariantList l = storedAllowed.toList();
         bool allStrings = true;
@@ -261,10 +249,9 @@ void AppBlockingManager::activateAccount()
 
 void AppBlockingManager::saveLists()
 {
-    Preferences *prefs = Preferences::standard();
     const QString suffix = AccountScope::suffix();
-    prefs->setValue(kBlockedKey + suffix, userBlockedAppsMap());
-    prefs->setValue(kAllowedKey + suffix, userAllowedAppList());
+    m_prefs->setValue(kBlockedKey + suffix, userBlockedAppsMap());
+    m_prefs->setValue(kAllowedKey + suffix, userAllowedAppList());
 }
 
 void AppBlockingManager::setBlocked(bool blocked, const QString &bundleID, const QString &name, bool builtIn)
@@ -472,8 +459,8 @@ void AppBlockingManager::start()
         if (self && self->m_isEnforcing && app)
             self->quitIfBlocked(*app);
     };
-    m_launchObserver = workspace()->addObserver(Workspace::Event::Launched, handler);
-    m_activateObserver = workspace()->addObserver(Workspace::Event::Activated, handler);
+    m_launchObserver = m_workspace->addObserver(Workspace::Event::Launched, handler);
+    m_activateObserver = m_workspace->addObserver(Workspace::Event::Activated, handler);
 
     m_tabTimer = new QTimer(this);
     m_tabTimer->setInterval(int(tabSweepInterval * 1000));
@@ -489,9 +476,9 @@ void AppBlockingManager::stop()
         return;
     m_isEnforcing = false;
     if (m_launchObserver)
-        workspace()->removeObserver(m_launchObserver);
+        m_workspace->removeObserver(m_launchObserver);
     if (m_activateObserver)
-        workspace()->removeObserver(m_activateObserver);
+        m_workspace->removeObserver(m_activateObserver);
     m_launchObserver = 0;
     m_activateObserver = 0;
     if (m_tabTimer) {
@@ -512,7 +499,7 @@ QList<RunningApp> AppBlockingManager::sweepRunningApps()
 {
     if (!m_isEnforcing)
         return {};
-    Workspace *ws = workspace();
+    Workspace *ws = m_workspace;
     const QList<RunningApp> apps = ws->runningApplications();
     QSet<QPair<qint64, QString>> alive;
     for (const RunningApp &app : apps) {
@@ -527,7 +514,7 @@ QList<RunningApp> AppBlockingManager::sweepRunningApps()
 
 void AppBlockingManager::quitIfBlocked(const RunningApp &app)
 {
-    Workspace *ws = workspace();
+    Workspace *ws = m_workspace;
     if (ws->isTerminated(app))
         return;
     if (m_quitting.contains({app.pid, app.windowClass}))
@@ -542,7 +529,7 @@ void AppBlockingManager::quitIfBlocked(const RunningApp &app)
         runLater(forceQuitDelayMs, [self, app] {
             if (!self)
                 return;
-            Workspace *w = self->workspace();
+            Workspace *w = self->m_workspace;
             if (!w->isTerminated(app))
                 w->forceTerminate(app);
         });
@@ -554,8 +541,7 @@ void AppBlockingManager::quitIfBlocked(const RunningApp &app)
         m_quitAppNames.append(name);
         emit quitAppNamesChanged();
     }
-    if (onBlock)
-        onBlock(1);
+    emit distractionsBlocked(1);
 }
 
 bool AppBlockingManager::isDistraction(const RunningApp &app)
@@ -714,7 +700,7 @@ void AppBlockingManager::sweepBrowserTabs(const QList<RunningApp> *apps)
     if (!m_isEnforcing || m_sweepInFlight)
         return;
     QSet<QString> running;
-    for (const RunningApp &app : apps ? *apps : workspace()->runningApplications())
+    for (const RunningApp &app : apps ? *apps : m_workspace->runningApplications())
         running.insert(app.bundleID);
     QList<Browser> targets;
     for (const Browser &b : browsers()) {
@@ -725,7 +711,7 @@ void AppBlockingManager::sweepBrowserTabs(const QList<RunningApp> *apps)
         return;
     m_sweepInFlight = true;
     const QStringList allowed = m_allowedVideoIDs;
-    ScriptRunner *runner = scripts();
+    ScriptRunner *runner = m_scripts;
     m_scriptQueue.run(this, [runner, targets, allowed] {
         QList<QPair<Browser, SweepResult>> results;
         for (const Browser &b : targets)
@@ -751,9 +737,9 @@ void AppBlockingManager::applySweepResults(const QList<QPair<Browser, SweepResul
             m_closedTabCount += sweep.closed;
             emit closedTabCountChanged();
         }
-        if (sweep.closed > 0 && onBlock)
-            onBlock(sweep.closed);
-        if (!sweep.youTubeURLs.isEmpty() && onYouTubeBlocked)
-            onYouTubeBlocked(sweep.youTubeURLs.first());
+        if (sweep.closed > 0)
+            emit distractionsBlocked(sweep.closed);
+        if (!sweep.youTubeURLs.isEmpty())
+            emit youTubeBlocked(sweep.youTubeURLs.first());
     }
 }

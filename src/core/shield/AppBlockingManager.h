@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class Preferences;
+
 // The Shield: closes blocked applications and distracting tabs while a session enforces it.
 class AppBlockingManager : public QObject
 {
@@ -75,9 +77,8 @@ public:
         std::optional<BlockerError> error;
     };
 
-    // `workspace` and `scripts` default to the process-wide instances, looked up when used.
-    explicit AppBlockingManager(Workspace *workspace = nullptr, ScriptRunner *scripts = nullptr,
-                                QObject *parent = nullptr);
+    // The lists are kept in `prefs`, under the signed-in account's keys.
+    AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs, QObject *parent = nullptr);
     ~AppBlockingManager() override;
 
     static AppBlockingManager *shared();
@@ -132,10 +133,6 @@ public:
     static bool matchesAny(const QString &host, const QStringList &domains);
     static bool isBlockedAddress(const QString &url, const QStringList &allowedVideos);
 
-    // Called on the main thread with the number of distractions just blocked.
-    std::function<void(int)> onBlock;
-    // Called on the main thread with the address of a video tab just closed.
-    std::function<void(const QString &)> onYouTubeBlocked;
     // Runs `work` on the main thread after `ms`; tests replace it to step time.
     std::function<void(int ms, std::function<void()> work)> runLater;
 
@@ -148,10 +145,12 @@ signals:
     void allowedVideoIDsChanged();
     void userBlockedAppsChanged();
     void userAllowedAppsChanged();
+    // The number of distractions just blocked.
+    void distractionsBlocked(int count);
+    // The address of a video tab just closed.
+    void youTubeBlocked(const QString &url);
 
 private:
-    Workspace *workspace() const;
-    ScriptRunner *scripts() const;
     // Answers the list it read, so the tab sweep of the same tick need not read it again.
     QList<RunningApp> sweepRunningApps();
     void quitIfBlocked(const RunningApp &app);
@@ -163,6 +162,7 @@ private:
 
     Workspace *m_workspace;
     ScriptRunner *m_scripts;
+    Preferences *m_prefs;
 
     bool m_isEnforcing = false;
     QStringList m_quitAppNames;

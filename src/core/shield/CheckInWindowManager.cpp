@@ -1,6 +1,6 @@
 #include "CheckInWindowManager.h"
 
-#include "session/MeboAppStateManager.h"
+#include "foundation/Clock.h"
 
 #include <QPointer>
 
@@ -10,7 +10,7 @@ namespace {
 CheckInWindowManager *g_shared = nullptr;
 }
 
-CheckInWindowManager::CheckInWindowManager(QObject *parent) : QObject(parent)
+CheckInWindowManager::CheckInWindowManager(Clock *clock, QObject *parent) : QObject(parent), m_clock(clock)
 {
     m_closeTimer.setSingleShot(true);
     m_closeTimer.setInterval(closeDelayMs);
@@ -19,8 +19,7 @@ CheckInWindowManager::CheckInWindowManager(QObject *parent) : QObject(parent)
 
 CheckInWindowManager *CheckInWindowManager::shared()
 {
-    if (!g_shared)
-        g_shared = new CheckInWindowManager();
+    Q_ASSERT_X(g_shared, "CheckInWindowManager::shared", "the application sets its instance before a view asks");
     return g_shared;
 }
 
@@ -129,10 +128,10 @@ void CheckInWindowManager::submit(int progress)
 {
     const int clamped = std::clamp(progress, 0, 100);
     CheckIn c;
-    c.date = m_now ? m_now() : QDateTime::currentDateTime();
+    c.date = m_clock->now();
     c.progress = clamped;
     m_history.append(c);
     emit historyChanged();
-    MeboAppStateManager::shared()->applyCheckIn(clamped);
+    emit submitted(clamped);
     dismiss(true);
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class Clock;
+
 // The floating check-in panels of a running session: when they show, the open/closed flag their
 // content animates by, and the answers given since the session last started running.
 class CheckInWindowManager : public QObject
@@ -34,7 +36,8 @@ public:
 
     static constexpr int closeDelayMs = 450;
 
-    explicit CheckInWindowManager(QObject *parent = nullptr);
+    // `clock` dates the answers.
+    explicit CheckInWindowManager(Clock *clock, QObject *parent = nullptr);
 
     static CheckInWindowManager *shared();
     static void setShared(CheckInWindowManager *instance);
@@ -67,8 +70,6 @@ public:
     void orderOutAfterClose();
     bool isClosePending() const { return m_closeTimer.isActive(); }
 
-    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
-
 signals:
     void isSessionActiveChanged();
     void historyChanged();
@@ -79,6 +80,8 @@ signals:
     void presented();
     // A presentation began: the panels get fresh content starting at lastProgress.
     void promptShown();
+    // An answer was recorded (0 to 100); the session adapts its time to it before the prompt closes.
+    void submitted(int progress);
 
 private:
     void setIsOpen(bool open);
@@ -91,5 +94,5 @@ private:
     QList<CheckIn> m_history;
     QTimer m_closeTimer;
     std::function<bool()> m_screenAvailable;
-    std::function<QDateTime()> m_now;
+    Clock *m_clock;
 };

@@ -56,8 +56,8 @@ QString FocusModeManager::FocusModeError::description() const
     return {};
 }
 
-FocusModeManager::FocusModeManager(Clock *clock, ShortcutsTool *tool, QObject *parent)
-    : QObject(parent), m_clock(clock), m_tool(tool)
+FocusModeManager::FocusModeManager(Clock *clock, ShortcutsTool *tool, Preferences *prefs, QObject *parent)
+    : QObject(parent), m_clock(clock), m_tool(tool), m_prefs(prefs)
 {
     m_pollTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, &FocusModeManager::pollTick);
@@ -65,8 +65,7 @@ FocusModeManager::FocusModeManager(Clock *clock, ShortcutsTool *tool, QObject *p
 
 FocusModeManager *FocusModeManager::shared()
 {
-    if (!g_shared)
-        g_shared = new FocusModeManager();
+    Q_ASSERT_X(g_shared, "FocusModeManager::shared", "the application sets its instance before a view asks");
     return g_shared;
 }
 
@@ -75,12 +74,12 @@ void FocusModeManager::setShared(FocusModeManager *instance)
     g_shared = instance;
 }
 
-QString FocusModeManager::cliPath()
+QString FocusModeManager::cliPath() const
 {
     const QString env = qEnvironmentVariable("SARVEL_SHORTCUTS_TOOL");
     if (!env.isEmpty())
         return env;
-    const QString stored = Preferences::standard()->stringValue(QStringLiteral("shortcuts.toolPath"));
+    const QString stored = m_prefs->stringValue(QStringLiteral("shortcuts.toolPath"));
     if (!stored.isEmpty())
         return stored;
     return QCoreApplication::applicationDirPath() + QStringLiteral("/sarvel-shortcuts");
@@ -130,11 +129,6 @@ QByteArray FocusModeManager::shortcutData(bool enablesFocus)
     return BinaryPropertyList::encode(shortcutDictionary(enablesFocus));
 }
 
-ShortcutsTool *FocusModeManager::tool() const
-{
-    return m_tool ? m_tool : ShortcutsTool::shared();
-}
-
 namespace {
 // Kept on disk so that the next launch knows Do Not Disturb is still ours to switch off.
 const QString kSwitchedOnKey = QStringLiteral("focusMode.switchedOn");
@@ -145,13 +139,13 @@ void FocusModeManager::setFocusActive(bool on)
     if (on == m_isFocusActive)
         return;
     m_isFocusActive = on;
-    Preferences::standard()->setValue(kSwitchedOnKey, on);
+    m_prefs->setValue(kSwitchedOnKey, on);
     emit isFocusActiveChanged();
 }
 
 void FocusModeManager::repairAfterCrash()
 {
-    if (m_isFocusActive || Preferences::standard()->value(kSwitchedOnKey).toBool() != true)
+    if (m_isFocusActive || m_prefs->value(kSwitchedOnKey).toBool() != true)
         return;
     m_isFocusActive = true;
     emit isFocusActiveChanged();
@@ -203,7 +197,7 @@ void FocusModeManager::runShortcut(const QString &name, ErrorCallback done)
                 done(FocusModeError::shortcutMissing(name));
                 return;
             }
-            ProcessRunner::run(cliPath(), {QStringLiteral("run"), name}, self->runTimeoutMs, self,
+            ProcessRunner::run(self->cliPath(), {QStringLiteral("run"), name}, self->runTimeoutMs, self,
                                [name, done](const ProcessOutcome &o) {
                                    if (!o.launched)
                                        done(FocusModeError::launchFailed(o.launchError));
@@ -225,7 +219,7 @@ void FocusModeManager::runShortcut(const QString &name, ErrorCallback done)
     }
     // Counted as done at once: nothing reports whether the shortcut ran. Where nothing at all
     // takes the address, though, nothing was switched and saying so is the only honest answer.
-    if (!tool()->openUrl(url)) {
+    if (!m_tool->openUrl(url)) {
         done(FocusModeError::launchFailed(QStringLiteral("the sarvel-shortcuts helper isn't installed")));
         return;
     }
@@ -383,7 +377,7 @@ void FocusModeManager::setUpStep(int index, std::function<void()> done)
                 return;
             }
             self->setSetupState(WaitingForAdd, name);
-            self->tool()->openShortcutFile(cliPath(), path);
+            self->m_tool->openShortcutFile(self->cliPath(), path);
             self->waitUntilInstalled(name, [self, index, name, done](bool installed) {
                 if (!self)
                     return;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class Preferences;
+
 // Do Not Disturb, switched by the two generated shortcuts through the shortcuts tool.
 class FocusModeManager : public QObject
 {
@@ -50,14 +52,14 @@ public:
     static const QString onShortcutName;  // "Sarvel Focus On"
     static const QString offShortcutName; // "Sarvel Focus Off"
 
-    explicit FocusModeManager(Clock *clock = Clock::system(), ShortcutsTool *tool = nullptr, QObject *parent = nullptr);
+    FocusModeManager(Clock *clock, ShortcutsTool *tool, Preferences *prefs, QObject *parent = nullptr);
 
     static FocusModeManager *shared();
     static void setShared(FocusModeManager *instance);
 
     // The shortcuts command-line tool: SARVEL_SHORTCUTS_TOOL, else the preference
     // "shortcuts.toolPath", else the helper installed beside the application.
-    static QString cliPath();
+    QString cliPath() const;
     // Where the generated shortcut files go; empty when there is no data folder.
     static QString shortcutsFolder();
     // The unsigned shortcut file's bytes.
@@ -113,7 +115,6 @@ private:
     using NamesCallback = std::function<void(const QSet<QString> &)>;
     using ErrorCallback = std::function<void(const std::optional<FocusModeError> &)>;
 
-    ShortcutsTool *tool() const;
     void setLastError(const std::optional<FocusModeError> &error);
     void installedShortcutNames(NamesCallback done);
     void runShortcut(const QString &name, ErrorCallback done);
@@ -128,6 +129,7 @@ private:
 
     Clock *m_clock;
     ShortcutsTool *m_tool;
+    Preferences *m_prefs;
     bool m_isFocusActive = false;
     std::optional<FocusModeError> m_lastError;
     SetupState m_setupState = Checking;

@@ -1,7 +1,6 @@
 #include "VideoCheckManager.h"
 
 #include "AppBlockingManager.h"
-#include "session/MeboAppStateManager.h"
 
 #include <QTimer>
 
@@ -10,31 +9,25 @@ VideoCheckManager *g_shared = nullptr;
 constexpr int kOpenDelayMs = 1200;
 } // namespace
 
-VideoCheckManager::VideoCheckManager(QObject *parent) : VideoCheckManager(nullptr, parent) {}
-
-VideoCheckManager::VideoCheckManager(AppBlockingManager *blocker, QObject *parent)
-    : QObject(parent), m_blocker(blocker)
+VideoCheckManager::VideoCheckManager(const Services &services, QObject *parent)
+    : QObject(parent), m_blocker(services.blocker)
 {
-    goal = [] { return MeboAppStateManager::shared()->focusGoal(); };
     runLater = [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, this, std::move(work)); };
-    judge = VideoEducationCheck::check;
+    judge = [ai = services.ai](const QString &link, const QString &goal, QObject *context,
+                               std::function<void(const VideoEducationCheck::Verdict &)> done) {
+        VideoEducationCheck::check(link, goal, ai, context, std::move(done));
+    };
 }
 
 VideoCheckManager *VideoCheckManager::shared()
 {
-    if (!g_shared)
-        g_shared = new VideoCheckManager();
+    Q_ASSERT_X(g_shared, "VideoCheckManager::shared", "the application sets its instance before a view asks");
     return g_shared;
 }
 
 void VideoCheckManager::setShared(VideoCheckManager *instance)
 {
     g_shared = instance;
-}
-
-AppBlockingManager *VideoCheckManager::blocker() const
-{
-    return m_blocker ? m_blocker : AppBlockingManager::shared();
 }
 
 void VideoCheckManager::setLink(const QString &link)
@@ -163,11 +156,11 @@ void VideoCheckManager::finish(const QString &trimmed, const VideoEducationCheck
         setPhase(Phase::Refused, verdict);
         return;
     }
-    blocker()->allowVideos(trimmed);
+    m_blocker->allowVideos(trimmed);
     const QStringList ids = AppBlockingManager::youTubeVideoIDs(trimmed);
     // With the allowed list full the video would be closed again at once: say so instead of
     // opening it, and keep the panel up.
-    if (!ids.isEmpty() && !blocker()->allowedVideoIDs().contains(ids.first())) {
+    if (!ids.isEmpty() && !m_blocker->allowedVideoIDs().contains(ids.first())) {
         m_listFull = true;
         setPhase(Phase::Refused, verdict);
         return;

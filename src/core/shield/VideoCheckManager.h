@@ -50,8 +50,14 @@ public:
         std::function<void(const QUrl &)> openUrl;
     };
 
-    explicit VideoCheckManager(QObject *parent = nullptr);
-    VideoCheckManager(AppBlockingManager *blocker, QObject *parent = nullptr);
+    struct Services
+    {
+        AppBlockingManager *blocker = nullptr;
+        // The student's AI, asked before the keyword rules.
+        VideoEducationCheck::AIJudge ai = {};
+    };
+
+    explicit VideoCheckManager(const Services &services, QObject *parent = nullptr);
 
     static VideoCheckManager *shared();
     static void setShared(VideoCheckManager *instance);
@@ -88,7 +94,8 @@ public:
     Q_INVOKABLE void check();
     Q_INVOKABLE void dismiss();
 
-    // The session goal the judgement weighs the video against; reads the session by default.
+    // The session goal the judgement weighs the video against; the application reads it from
+    // the session, tests replace it.
     std::function<QString()> goal;
     // Runs `work` on the main thread after `ms`; tests replace it to step time.
     std::function<void(int ms, std::function<void()> work)> runLater;
@@ -105,8 +112,6 @@ signals:
 private:
     void setPhase(Phase phase, const std::optional<VideoEducationCheck::Verdict> &verdict = std::nullopt);
     void finish(const QString &trimmed, const VideoEducationCheck::Verdict &verdict);
-    AppBlockingManager *blocker() const;
-
     AppBlockingManager *m_blocker = nullptr;
     Host m_host;
     QString m_link;

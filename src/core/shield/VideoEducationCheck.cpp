@@ -16,8 +16,6 @@ int lookUpTimeoutMs = 6000;
 
 namespace {
 
-AIJudge g_judge;
-
 const QStringList &funWords()
 {
     static const QStringList words = {
@@ -89,11 +87,6 @@ void lookUp(const QString &id, QObject *context, std::function<void(const LookUp
 
 } // namespace
 
-void setAIJudge(const AIJudge &judge)
-{
-    g_judge = judge;
-}
-
 QUrl lookUpUrl(const QString &id)
 {
     const QUrl base = Endpoints::base(QStringLiteral("video-lookup"), QStringLiteral("https://www.youtube.com"));
@@ -130,7 +123,8 @@ Verdict rules(const QString &title, const QString &channel)
     return {false, title, QStringLiteral("Couldn't tell it's for school. If it is, add it in Focus › Videos for this session.")};
 }
 
-void check(const QString &link, const QString &goal, QObject *context, std::function<void(const Verdict &)> done)
+void check(const QString &link, const QString &goal, const AIJudge &ai, QObject *context,
+           std::function<void(const Verdict &)> done)
 {
     const QStringList ids = AppBlockingManager::youTubeVideoIDs(link);
     if (ids.isEmpty()) {
@@ -142,17 +136,17 @@ void check(const QString &link, const QString &goal, QObject *context, std::func
         return;
     }
     QPointer<QObject> guard(context);
-    lookUp(ids.first(), context, [guard, goal, done](const LookUp &found) {
+    lookUp(ids.first(), context, [guard, goal, ai, done](const LookUp &found) {
         if (!guard)
             return;
         const QString title = found ? found->first : QString();
         const QString channel = found ? found->second : QString();
-        const bool ai = g_judge.canJudgeVideos && g_judge.judgeVideo && g_judge.canJudgeVideos();
-        if (!ai || title.isEmpty()) {
+        const bool asksAI = ai.canJudgeVideos && ai.judgeVideo && ai.canJudgeVideos();
+        if (!asksAI || title.isEmpty()) {
             done(rules(title, channel));
             return;
         }
-        g_judge.judgeVideo(title, channel, goal, [guard, title, channel, done](const std::optional<AIAnswer> &answer) {
+        ai.judgeVideo(title, channel, goal, [guard, title, channel, done](const std::optional<AIAnswer> &answer) {
             if (!guard)
                 return;
             if (!answer) {

@@ -27,15 +27,14 @@ struct AIAnswer
     QString reason;
 };
 
-// The AI client plugs in here: whether it can judge videos now, and the judgement itself (an
-// empty optional reports a failed request).
+// The AI client: whether it can judge videos now, and the judgement itself (an empty optional
+// reports a failed request). An empty judge leaves the choice to the keyword rules.
 struct AIJudge
 {
     std::function<bool()> canJudgeVideos;
     std::function<void(const QString &title, const QString &channel, const QString &goal,
                        std::function<void(const std::optional<AIAnswer> &)>)> judgeVideo;
 };
-void setAIJudge(const AIJudge &judge);
 
 // The look-up's time-out; tests shorten it.
 extern int lookUpTimeoutMs;
@@ -45,7 +44,8 @@ QUrl lookUpUrl(const QString &id);
 
 // Asynchronous; `done` runs on the main thread unless `context` went away first. Never fails:
 // every failure ends in a refusing verdict with its reason.
-void check(const QString &link, const QString &goal, QObject *context, std::function<void(const Verdict &)> done);
+void check(const QString &link, const QString &goal, const AIJudge &ai, QObject *context,
+           std::function<void(const Verdict &)> done);
 
 // The keyword rules; pure.
 Verdict rules(const QString &title, const QString &channel);

@@ -43,7 +43,7 @@ protected:
 
     AppleCalendarBridge &make()
     {
-        bridge = std::make_unique<AppleCalendarBridge>(&store, &clock);
+        bridge = std::make_unique<AppleCalendarBridge>(&store, &clock, prefs());
         settle();
         return *bridge;
     }

@@ -19,7 +19,7 @@ protected:
     {
         ServiceFixture::SetUp();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        bridge = std::make_unique<AppleCalendarBridge>(&store, &clock);
+        bridge = std::make_unique<AppleCalendarBridge>(&store, &clock, prefs());
     }
     void TearDown() override
     {

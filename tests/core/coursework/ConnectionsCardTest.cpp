@@ -4,6 +4,7 @@
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CalendarConnectionsModel.h"
 #include "notes/AppleNotesService.h"
+#include "platform/ScriptRunner.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -19,8 +20,9 @@ protected:
     void SetUp() override
     {
         ServiceFixture::SetUp();
-        bridge = std::make_unique<AppleCalendarBridge>(&store, &clock);
-        model = std::make_unique<CalendarConnectionsModel>(bridge.get(), service.get(), &notes);
+        bridge = std::make_unique<AppleCalendarBridge>(&store, &clock, prefs());
+        notes = std::make_unique<AppleNotesService>(ScriptRunner::shared(), prefs(), nullptr);
+        model = std::make_unique<CalendarConnectionsModel>(bridge.get(), service.get(), notes.get());
         tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void TearDown() override
@@ -28,6 +30,7 @@ protected:
         tester.reset();
         model.reset();
         bridge.reset();
+        notes.reset();
         ServiceFixture::TearDown();
     }
 
@@ -57,7 +60,7 @@ protected:
     }
 
     FakeEventStore store;
-    AppleNotesService notes;
+    std::unique_ptr<AppleNotesService> notes;
     std::unique_ptr<AppleCalendarBridge> bridge;
     std::unique_ptr<CalendarConnectionsModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;

@@ -13,11 +13,11 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        checkIns = std::make_unique<CheckInWindowManager>();
+        checkIns = std::make_unique<CheckInWindowManager>(&clock);
         CheckInWindowManager::setShared(checkIns.get());
-        checkIns->setClock([this] { return clock.now(); });
         state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
         MeboAppStateManager::setShared(state.get());
+        QObject::connect(checkIns.get(), &CheckInWindowManager::submitted, state.get(), &MeboAppStateManager::applyCheckIn);
     }
     void TearDown() override
     {

@@ -65,7 +65,7 @@ TEST_F(HabitFeatureCardsTest, ContinueWithOrWithoutExamples)
         {"Start with examples", true, 5},
     };
     for (const auto &c : cases) {
-        HabitStore fresh(&clock);
+        HabitStore fresh({&clock, &notifier});
         fresh.activate(QStringLiteral("fresh-%1").arg(c.habits + (c.allOff ? 10 : 0)));
         HabitSetupModel setup(&fresh);
         setup.setStart(QString::fromUtf8(c.start));

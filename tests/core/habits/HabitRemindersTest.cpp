@@ -200,6 +200,6 @@ TEST_F(HabitRemindersTest, ClockChangeDays)
 TEST_F(HabitRemindersTest, PresenterShowsBannerWithSound)
 {
     EXPECT_EQ(notifier.foregroundPresentation(), 0);
-    HabitReminders::installPresenter();
+    HabitReminders::installPresenter(&notifier);
     EXPECT_EQ(notifier.foregroundPresentation(), 18);
 }

@@ -78,7 +78,7 @@ TEST_F(HabitStoreTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty)
     for (const Case &c : {Case{"{not json", "habits-carol.json.unreadable"},
                           Case{R"({"habits":[]})", "habits-carol.json.unreadable.2"}}) {
         const QByteArray &damaged = c.damaged;
-        HabitStore fresh(&clock);
+        HabitStore fresh({&clock, &notifier});
         writeDataFile("habits-carol.json", damaged);
         fresh.activate("carol");
         EXPECT_TRUE(fresh.habits().isEmpty());
@@ -171,7 +171,7 @@ TEST_F(HabitStoreTest, ToggleRules)
         {"social habit, auto-tracking off", Habit::AutoTrack::socialUnder(30), false, yesterday, true},
     };
     for (const Case &c : cases) {
-        HabitStore s(&clock);
+        HabitStore s({&clock, &notifier});
         s.setScreenTime(&screen);
         HabitFeatures f;
         f.autoTracking = c.autoTracking;
@@ -288,7 +288,7 @@ TEST_F(HabitStoreTest, SocialLimitRule)
     EXPECT_TRUE(store.isDone(ticked, yesterday));
 
     // The default screen-time source measures nothing yet.
-    HabitStore plain(&clock);
+    HabitStore plain({&clock, &notifier});
     EXPECT_FALSE(plain.socialMinutes(yesterday));
 }
 

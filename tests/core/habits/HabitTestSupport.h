@@ -68,7 +68,6 @@ protected:
     {
         SarvelTest::SetUp();
         Notifier::setShared(&notifier);
-        store.setScreenTime(&screen);
     }
     void TearDown() override
     {
@@ -100,5 +99,5 @@ protected:
     ManualClock clock{at(2026, 1, 7, 9, 0)}; // a Wednesday
     FakeNotifier notifier;
     FakeScreenTime screen;
-    HabitStore store{&clock};
+    HabitStore store{{&clock, &notifier, &screen}};
 };

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(HabitTrackerModelTest, TheBodyFollowsTheStore)
 {
-    HabitStore fresh(&clock);
+    HabitStore fresh({&clock, &notifier});
     HabitTrackerModel page(&fresh, &notifier);
     fresh.activate(QStringLiteral("new"));
     Habit read = habit("Read");

@@ -3,6 +3,7 @@
 #include "../session/SessionFixture.h"
 
 #include "foundation/WebScheduler.h"
+#include "platform/MediaPlayers.h"
 #include "screentime/NowPlayingService.h"
 #include "settings/AdminManager.h"
 
@@ -30,6 +31,7 @@ public:
 class ScriptedNowPlaying : public NowPlayingService
 {
 public:
+    explicit ScriptedNowPlaying(const Environment &env) : NowPlayingService(env) {}
     using NowPlayingService::setAccess;
     using NowPlayingService::setRunningPlayers;
     using NowPlayingService::setTrack;
@@ -47,17 +49,23 @@ protected:
     {
         SessionTest::SetUp();
         AdminManager::setShared(&admin);
-        NowPlayingService::setShared(&nowPlaying);
+        NowPlayingService::Environment env;
+        env.clock = Clock::system();
+        env.players = MediaPlayers::shared();
+        env.preferences = prefs();
+        nowPlaying = std::make_unique<ScriptedNowPlaying>(env);
+        NowPlayingService::setShared(nowPlaying.get());
     }
     void TearDown() override
     {
         NowPlayingService::setShared(nullptr);
+        nowPlaying.reset();
         AdminManager::setShared(nullptr);
         SessionTest::TearDown();
     }
 
     ScriptedAdmin admin;
-    ScriptedNowPlaying nowPlaying;
+    std::unique_ptr<ScriptedNowPlaying> nowPlaying;
     ManualWebScheduler scheduler;
 };
 
@@ -65,7 +73,7 @@ protected:
 class ClockedHabitStore : public HabitStore
 {
 public:
-    explicit ClockedHabitStore(Clock *clock) : HabitStore(clock) {}
+    explicit ClockedHabitStore(Clock *clock) : HabitStore({clock, Notifier::shared()}) {}
     void setHabitsForTest(const QList<Habit> &h)
     {
         m_habits = h;

@@ -15,7 +15,7 @@ protected:
 
 TEST_F(ProfileCardTest, NameStatusAndColoursOfTheSelectedTab)
 {
-    ProfileCardModel card(state.get(), &nowPlaying);
+    ProfileCardModel card(state.get(), nowPlaying.get());
     state->setDisplayName(QString());
     state->setSelectedTab("dashboard");
     QVariantMap p = card.props();
@@ -40,22 +40,22 @@ TEST_F(ProfileCardTest, MusicKeysFollowTrackThenConsentThenDenialThenIdle)
 {
     using P = NowPlayingService::Player;
     using A = NowPlayingService::Access;
-    ProfileCardModel card(state.get(), &nowPlaying);
-    auto music = [&] { return ProfileCardModel::musicProps(nowPlaying); };
+    ProfileCardModel card(state.get(), nowPlaying.get());
+    auto music = [&] { return ProfileCardModel::musicProps(*nowPlaying); };
 
     EXPECT_EQ(music(), (QVariantMap{{"musicState", "idle"}, {"musicIdleText", "Open Spotify or a music player"}}));
-    nowPlaying.setRunningPlayers({P::Music});
+    nowPlaying->setRunningPlayers({P::Music});
     EXPECT_EQ(music()["musicIdleText"].toString(), "Nothing playing");
-    nowPlaying.setAccess({{P::Spotify, A::Denied}});
+    nowPlaying->setAccess({{P::Spotify, A::Denied}});
     EXPECT_EQ(music(), (QVariantMap{{"musicState", "denied"}}));
     // A player still waiting for consent wins over a refused one.
-    nowPlaying.setAccess({{P::Spotify, A::Denied}, {P::Music, A::NeedsConsent}});
+    nowPlaying->setAccess({{P::Spotify, A::Denied}, {P::Music, A::NeedsConsent}});
     EXPECT_EQ(music(), (QVariantMap{{"musicState", "consent"}}));
     // A track wins over every permission state.
-    nowPlaying.setTrack(track(false));
+    nowPlaying->setTrack(track(false));
     EXPECT_EQ(music(), (QVariantMap{{"musicState", "track"}, {"musicTitle", "Clair de Lune"}, {"musicCover", ""}, {"musicPlaying", "0"}}));
     EXPECT_EQ(card.playActionName(), "Play");
-    nowPlaying.setTrack(track(true, QStringLiteral("https://covers.example/1.jpg")));
+    nowPlaying->setTrack(track(true, QStringLiteral("https://covers.example/1.jpg")));
     EXPECT_EQ(music()["musicPlaying"].toString(), "1");
     EXPECT_EQ(music()["musicCover"].toString(), "https://covers.example/1.jpg");
     EXPECT_EQ(card.playActionName(), "Pause");
@@ -82,7 +82,7 @@ TEST(ProfileCard, OnlySafeCoverAddressesReachThePage)
 
 TEST_F(ProfileCardTest, MessagesOpenSettingsEvenMidSessionAndDriveThePlayer)
 {
-    ProfileCardModel card(state.get(), &nowPlaying);
+    ProfileCardModel card(state.get(), nowPlaying.get());
     startRunning();
     state->setIsCountdownPresented(true);
     card.handle("openSettings");
@@ -93,8 +93,8 @@ TEST_F(ProfileCardTest, MessagesOpenSettingsEvenMidSessionAndDriveThePlayer)
     card.handle("openAutomation");
     card.handle("OPENSETTINGS");
     card.handle("");
-    EXPECT_EQ(nowPlaying.sent, QStringList{"playpause"});
-    EXPECT_EQ(nowPlaying.connects, 1);
+    EXPECT_EQ(nowPlaying->sent, QStringList{"playpause"});
+    EXPECT_EQ(nowPlaying->connects, 1);
 }
 
 TEST(ProfileCard, TheHandleIsTheLoginName)

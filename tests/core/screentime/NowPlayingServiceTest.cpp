@@ -34,7 +34,7 @@ protected:
         NowPlayingService::Environment env;
         env.clock = &clock;
         env.players = &players;
-        env.isTimerActive = [this] { return focusTimer; };
+        env.preferences = prefs();
         env.sleep = [this](int) {
             if (onFadeStep)
                 onFadeStep();
@@ -62,7 +62,6 @@ protected:
 
     ManualClock clock;
     FakeMediaPlayers players;
-    bool focusTimer = false;
     std::function<void()> onFadeStep;
     std::unique_ptr<NowPlayingService> service;
 };
@@ -425,13 +424,13 @@ TEST_F(NowPlayingTest, ListeningIsCreditedPerSongWithACap)
     pollNow(20);
     EXPECT_DOUBLE_EQ(service->listenSeconds().value(key), 10.0);
     EXPECT_TRUE(service->focusListenSeconds().isEmpty());
-    focusTimer = true;
+    service->setTimerActive(true);
     pollNow(2);
     EXPECT_DOUBLE_EQ(service->focusListenSeconds().value(key), 2.0);
 
     // Paused: the song is credited up to the poll that finds it paused, then nothing more.
     // More than 30 s after the last save: written under the account.
-    focusTimer = false;
+    service->setTimerActive(false);
     players.players["org.mpris.MediaPlayer2.spotify"].status = "Paused";
     pollNow(2);
     pollNow(3);

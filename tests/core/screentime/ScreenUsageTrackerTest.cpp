@@ -432,6 +432,7 @@ TEST_F(TrackerTest, AChangeOfTheLocalZoneWhileRunningIsFollowed)
     env.input = &input;
     env.session = &session;
     env.scripts = &scripts;
+    env.preferences = prefs();
     env.worker = &scriptWorker;
     env.systemZoneId = [&] { return systemZone; };
     tracker = std::make_unique<ScreenUsageTracker>(env);

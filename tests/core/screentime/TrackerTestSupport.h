@@ -42,6 +42,7 @@ protected:
         env.input = &input;
         env.session = &session;
         env.scripts = &scripts;
+        env.preferences = prefs();
         env.worker = &scriptWorker;
         env.zone = zone;
         tracker = std::make_unique<ScreenUsageTracker>(env);

@@ -265,11 +265,10 @@ TEST_F(LifecycleTest, ShieldSwitchFollowsTheSession)
 TEST_F(LifecycleTest, BlockedDistractionsReachTheStateThroughTheShield)
 {
     startRunning();
-    ASSERT_TRUE(shield->onBlock);
-    shield->onBlock(2);
+    emit shield->distractionsBlocked(2);
     EXPECT_EQ(state->sessionDistractions(), 2);
     EXPECT_EQ(state->distractionAttemptsThisWeek(), 2);
     QSignalSpy videos(video.get(), &VideoCheckManager::presented);
-    shield->onYouTubeBlocked("https://video.example/watch?v=x");
+    emit shield->youTubeBlocked("https://video.example/watch?v=x");
     EXPECT_EQ(videos.count(), 1);
 }

@@ -9,6 +9,7 @@
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
 #include "habits/HabitStore.h"
+#include "platform/Notifier.h"
 #include "session/AppQuit.h"
 #include "session/FocusSound.h"
 #include "session/MeboAppStateManager.h"
@@ -71,6 +72,7 @@ public:
 class HabitFixtureStore : public HabitStore
 {
 public:
+    HabitFixtureStore() : HabitStore({Clock::system(), Notifier::shared()}) {}
     void setHabits(const QList<Habit> &h)
     {
         m_habits = h;
@@ -81,6 +83,7 @@ public:
 class FocusModeForTests : public FocusModeManager
 {
 public:
+    FocusModeForTests() : FocusModeManager(Clock::system(), ShortcutsTool::shared(), Preferences::standard()) {}
     using FocusModeManager::setFocusActive;
     void setSetupStateForTest(SetupState s) { setSetupState(s); }
 };
@@ -95,13 +98,13 @@ protected:
         AppQuit::resetForTesting();
         terminateRequests = 0;
         AppQuit::setTerminateHandler([this] { ++terminateRequests; });
-        shield = std::make_unique<AppBlockingManager>();
+        shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs());
         AppBlockingManager::setShared(shield.get());
         focus = std::make_unique<FocusModeForTests>();
         FocusModeManager::setShared(focus.get());
-        checkIns = std::make_unique<CheckInWindowManager>();
+        checkIns = std::make_unique<CheckInWindowManager>(&clock);
         CheckInWindowManager::setShared(checkIns.get());
-        video = std::make_unique<VideoCheckManager>();
+        video = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{shield.get()});
         VideoCheckManager::setShared(video.get());
         habits = std::make_unique<HabitFixtureStore>();
         HabitStore::setShared(habits.get());
@@ -113,6 +116,12 @@ protected:
         AuthManager::setShared(auth.get());
         state = std::make_unique<MeboAppStateManager>(services());
         MeboAppStateManager::setShared(state.get());
+        // What the application connects between the Shield and the session.
+        QObject::connect(shield.get(), &AppBlockingManager::distractionsBlocked, state.get(),
+                         &MeboAppStateManager::recordDistractions);
+        QObject::connect(shield.get(), &AppBlockingManager::youTubeBlocked, video.get(), &VideoCheckManager::present);
+        QObject::connect(checkIns.get(), &CheckInWindowManager::submitted, state.get(), &MeboAppStateManager::applyCheckIn);
+        video->goal = [this] { return state->focusGoal(); };
     }
 
     void TearDown() override
@@ -134,7 +143,7 @@ protected:
     // What the state reads: this test's clock, preferences and neighbours.
     MeboAppStateManager::Services services()
     {
-        return {&clock, prefs(), shield.get(), focus.get(), checkIns.get(), video.get(), habits.get(),
+        return {&clock, prefs(), shield.get(), focus.get(), checkIns.get(), habits.get(),
                 AppleCalendarBridge::shared(), auth.get(), ai.get(), canvas.get(), &chime};
     }
 

@@ -18,7 +18,7 @@ TEST_F(SessionTest, TheShieldListsComeBackWithTheAccount)
 
     // A relaunch: fresh services, the same account.
     state.reset();
-    shield = std::make_unique<AppBlockingManager>();
+    shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs());
     AppBlockingManager::setShared(shield.get());
     state = std::make_unique<MeboAppStateManager>(services());
     MeboAppStateManager::setShared(state.get());

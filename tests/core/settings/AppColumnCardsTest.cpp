@@ -118,7 +118,7 @@ protected:
         NowPlayingService::Environment env;
         env.clock = &clock;
         env.players = &players;
-        env.isTimerActive = [] { return false; };
+        env.preferences = prefs();
         env.sleep = [](int) {};
         service = std::make_unique<NowPlayingService>(env);
         service->start();

@@ -16,8 +16,8 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts);
-        manager->onBlock = [this](int n) { blocks.append(n); };
+        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
+        QObject::connect(manager.get(), &AppBlockingManager::distractionsBlocked, manager.get(), [this](int n) { blocks.append(n); });
         manager->runLater = [this](int ms, std::function<void()> work) {
             delays.append(ms);
             later.append(std::move(work));

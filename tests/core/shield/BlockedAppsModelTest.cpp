@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts);
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
         blocker->runLater = [](int, std::function<void()>) {};
         blocker->activateAccount();
     }

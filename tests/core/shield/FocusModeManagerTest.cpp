@@ -53,7 +53,7 @@ protected:
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         prefs()->setValue("shortcuts.toolPath", toolPath);
-        manager = std::make_unique<FocusModeManager>(&clock, &tool);
+        manager = std::make_unique<FocusModeManager>(&clock, &tool, prefs());
         manager->pollIntervalMs = 3600 * 1000; // the test steps the wait itself
         tool.addOnOpen = [this](const QString &name) { install(name); };
     }

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts);
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
         card = std::make_unique<SessionVideosModel>(blocker.get());
         tester = std::make_unique<QAbstractItemModelTester>(card.get(),
                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);

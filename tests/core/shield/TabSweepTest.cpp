@@ -198,9 +198,11 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts);
-        manager->onBlock = [this](int n) { blocks.append(n); };
-        manager->onYouTubeBlocked = [this](const QString &u) { videos.append(u); };
+        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
+        QObject::connect(manager.get(), &AppBlockingManager::distractionsBlocked, manager.get(),
+                         [this](int n) { blocks.append(n); });
+        QObject::connect(manager.get(), &AppBlockingManager::youTubeBlocked, manager.get(),
+                         [this](const QString &u) { videos.append(u); });
     }
     void TearDown() override
     {
@@ -280,7 +282,8 @@ TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)
 
 TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)
 {
-    AppBlockingManager here(&workspace, nullptr); // the process-wide runner: no browser scripting here
+    ScriptRunner refusing; // this desktop's runner: no browser scripting here
+    AppBlockingManager here(&workspace, &refusing, prefs());
     workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome")};
     here.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !here.sweepInFlight(); }, 5000));

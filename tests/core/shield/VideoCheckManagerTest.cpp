@@ -1,10 +1,12 @@
 #include "FakeScriptRunner.h"
 #include "FakeWorkspace.h"
+#include "HttpTestServer.h"
 #include "TestEnvironment.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/VideoCheckManager.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -20,8 +22,8 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts);
-        manager = std::make_unique<VideoCheckManager>(blocker.get());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
+        manager = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocker.get()});
         VideoCheckManager::Host host;
         host.isPanelVisible = [this] { return visible; };
         host.screenFrames = [this] { return screens; };
@@ -212,4 +214,33 @@ TEST_F(VideoCheckTest, WithTheAllowedListFullItSaysSoAndOpensNothing)
     answer({true, std::nullopt, QStringLiteral("Looks like schoolwork.")});
     EXPECT_EQ(manager->resultHeadline(), "Allowed. Opening it now.");
     EXPECT_EQ(later.size(), 1);
+}
+
+// Left to its own judgement, the panel looks the video up and asks the AI it was built with,
+// weighing the video against the session's goal; the keyword rules alone would refuse this one.
+TEST_F(VideoCheckTest, TheAIItWasBuiltWithJudgesAgainstTheGoal)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    qputenv("SARVEL_VIDEO_LOOKUP_URL", server.baseUrl().toString().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("SARVEL_VIDEO_LOOKUP_URL"); });
+    server.on("GET", "/oembed", {200, R"({"title":"Minecraft redstone computer","author_name":"Someone"})"});
+    QString askedGoal;
+    const VideoEducationCheck::AIJudge ai{
+        [] { return true; },
+        [&](const QString &, const QString &, const QString &goal, auto done) {
+            askedGoal = goal;
+            done(VideoEducationCheck::AIAnswer{true, QStringLiteral("Logic gates, built by hand.")});
+        }};
+    VideoCheckManager judged({blocker.get(), ai});
+    judged.goal = [] { return QStringLiteral("Logic gates"); };
+    judged.setLink(kLink);
+
+    QSignalSpy phase(&judged, &VideoCheckManager::phaseChanged);
+    judged.check();
+    EXPECT_EQ(judged.phaseName(), "checking");
+    ASSERT_TRUE(phase.wait(5000));
+    EXPECT_EQ(judged.phaseName(), "allowed");
+    EXPECT_EQ(askedGoal, QStringLiteral("Logic gates"));
+    EXPECT_TRUE(blocker->allowedVideoIDs().contains(QStringLiteral("AAAAAAAAAAA")));
 }

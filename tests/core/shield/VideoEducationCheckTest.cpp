@@ -21,11 +21,9 @@ protected:
         SarvelTest::SetUp();
         ASSERT_TRUE(server.start());
         qputenv("SARVEL_VIDEO_LOOKUP_URL", server.baseUrl().toString().toUtf8());
-        setAIJudge({});
     }
     void TearDown() override
     {
-        setAIJudge({});
         lookUpTimeoutMs = 6000;
         qunsetenv("SARVEL_VIDEO_LOOKUP_URL");
         SarvelTest::TearDown();
@@ -34,7 +32,7 @@ protected:
     {
         std::optional<Verdict> got;
         QObject context;
-        check(link, goal, &context, [&](const Verdict &v) { got = v; });
+        check(link, goal, judge, &context, [&](const Verdict &v) { got = v; });
         (void)QTest::qWaitFor([&] { return got.has_value(); }, 10000);
         return got;
     }
@@ -44,6 +42,7 @@ protected:
     }
 
     HttpTestServer server;
+    AIJudge judge; // none: the keyword rules decide
 };
 } // namespace
 
@@ -81,7 +80,7 @@ TEST_F(VideoCheck, RefusalsWithoutAnyRequest)
     for (const char *link : {"https://www.youtube.com/@channel", "https://www.youtube.com/playlist?list=PL123456789012",
                              "not a link at all"})
         EXPECT_EQ(run(link)->reason, QStringLiteral("That isn't a YouTube video link.")) << link;
-    setAIJudge({[] { return true; }, nullptr});
+    judge = AIJudge{[] { return true; }, nullptr};
     for (const char *link : {"https://www.youtube.com/shorts/abcdefghijk", "https://www.youtube.com/SHORTS/abcdefghijk",
                              "https://youtu.be/abcdefghijk and https://youtube.com/shorts/ABCDEFGHIJK"})
         EXPECT_EQ(*run(link), (Verdict{false, std::nullopt, "Shorts aren't allowed during a focus session."})) << link;
@@ -128,11 +127,11 @@ TEST_F(VideoCheck, AIJudgementWinsAndFallsBackToRules)
     answer(R"({"title":"Minecraft redstone computer","author_name":"Someone"})");
     QString askedGoal;
     std::optional<AIAnswer> reply = AIAnswer{true, ""};
-    setAIJudge({[] { return true; },
-                [&](const QString &, const QString &, const QString &goal, auto done) {
-                    askedGoal = goal;
-                    done(reply);
-                }});
+    judge = AIJudge{[] { return true; },
+                    [&](const QString &, const QString &, const QString &goal, auto done) {
+                        askedGoal = goal;
+                        done(reply);
+                    }};
     EXPECT_EQ(*run("https://youtu.be/dQw4w9WgXcQ", "Logic gates"),
               (Verdict{true, QString("Minecraft redstone computer"), "Looks like schoolwork."}));
     EXPECT_EQ(askedGoal, QStringLiteral("Logic gates"));
