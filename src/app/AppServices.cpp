@@ -7,6 +7,7 @@ void AppServices::build(QObject *owner)
     buildPlanning(owner);
     buildShield(owner);
     buildSession(owner);
+    buildAccountLate(owner);
     wireAccount();
     wirePlanning();
     wireShield();

@@ -120,6 +120,7 @@ private:
     void buildPlanning(QObject *owner);
     void buildShield(QObject *owner);
     void buildSession(QObject *owner);
+    void buildAccountLate(QObject *owner);
     void wireAccount();
     void wirePlanning();
     void wireShield();

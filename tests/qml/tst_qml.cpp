@@ -1,4 +1,5 @@
 #include "AnimationClock.h"
+#include "StandInAccountServices.h"
 #include "TestEnvironment.h"
 
 #include "habits/HabitStore.h"
@@ -42,6 +43,9 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        // The views reach the account group's services through their singletons.
+        if (!m_accountServices)
+            m_accountServices = std::make_unique<StandInAccountServices>(Preferences::standard());
         static const bool registered =
             qmlRegisterSingletonInstance("SarvelTest", 1, 0, "AnimationClock", &m_clock) >= 0
             && qmlRegisterSingletonInstance("SarvelTest", 1, 0, "TestSupport", &m_support) >= 0;
@@ -51,6 +55,7 @@ public slots:
 private:
     AnimationClock m_clock;
     TestSupport m_support;
+    std::unique_ptr<StandInAccountServices> m_accountServices;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(sarvel_qml, Setup)

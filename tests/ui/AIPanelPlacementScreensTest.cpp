@@ -53,7 +53,7 @@ protected:
         ai = std::make_unique<NamedProviderAI>();
         ai->name(AITaskFormatter::Provider::Claude);
         AITaskFormatter::setShared(ai.get());
-        gate = std::make_unique<AgeGate>(nullptr, &clock);
+        gate = std::make_unique<AgeGate>(&clock, prefs(), nullptr);
         gate->save(4, 1990);
         AgeGate::setShared(gate.get());
         AIDigestStore::setShared(&digests);

@@ -67,7 +67,7 @@ protected:
     }
 
     FakeAuthManager auth;
-    AgeGate ageGate;
+    AgeGate ageGate{Clock::system(), prefs(), &auth};
     std::unique_ptr<AuthGateModel> gate;
 };
 

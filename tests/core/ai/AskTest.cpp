@@ -1,4 +1,5 @@
 #include "AIFixture.h"
+#include "foundation/Preferences.h"
 
 class AskTest : public AIFixture
 {
@@ -27,7 +28,7 @@ TEST_F(AskTest, GatesAnswerInOrderBeforeAnyTraffic)
         if (c.key)
             storeKey(*c.key);
         ai->setIsEnabled(c.enabled);
-        AgeGate age(nullptr, &clock);
+        AgeGate age(&clock, Preferences::standard(), nullptr);
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
         AgeGate::setShared(&age);

@@ -1,6 +1,7 @@
 #include "AIFixture.h"
 
 #include "ai/AIDigestPanelModel.h"
+#include "foundation/Preferences.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -165,7 +166,7 @@ TEST_F(DigestPanelTest, OpenSettingsForExactlyTheErrorsSettingsCanMend)
     panel->openSettings();
     EXPECT_EQ(selectedTab, "customize");
 
-    AgeGate young(nullptr, &clock);
+    AgeGate young(&clock, Preferences::standard(), nullptr);
     young.save(5, 2010);
     AgeGate::setShared(&young);
     runAndWait();

@@ -2,6 +2,7 @@
 
 #include "session/MeboAppStateManager.h"
 #include "shield/CheckInWindowManager.h"
+#include "signin/AgeGate.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -12,6 +13,8 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
+        // A session's steps ask the AI, which asks the age gate first.
+        AgeGate::setShared(&ageGate);
         checkIns = std::make_unique<CheckInWindowManager>();
         CheckInWindowManager::setShared(checkIns.get());
         checkIns->setClock([this] { return clock.now(); });
@@ -24,12 +27,14 @@ protected:
         state.reset();
         CheckInWindowManager::setShared(nullptr);
         checkIns.reset();
+        AgeGate::setShared(nullptr);
         SarvelTest::TearDown();
     }
     // The next turn of the event loop, where the prompt opens.
     void nextTurn() { QCoreApplication::processEvents(); }
 
     ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0))};
+    AgeGate ageGate{&clock, prefs(), nullptr};
     std::unique_ptr<CheckInWindowManager> checkIns;
     std::unique_ptr<MeboAppStateManager> state;
 };

@@ -2,6 +2,7 @@
 
 #include "guards/SessionGuards.h"
 #include "session/MeboAppStateManager.h"
+#include "signin/AgeGate.h"
 
 #include <QSignalSpy>
 
@@ -11,6 +12,8 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
+        // A session's steps ask the AI, which asks the age gate first.
+        AgeGate::setShared(&ageGate);
         state = std::make_unique<MeboAppStateManager>(&clock);
         guards = std::make_unique<SessionGuards>(state.get());
     }
@@ -18,6 +21,7 @@ protected:
     {
         guards.reset();
         state.reset();
+        AgeGate::setShared(nullptr);
         SarvelTest::TearDown();
     }
     void run(int seconds)
@@ -29,6 +33,7 @@ protected:
     }
 
     ManualClock clock;
+    AgeGate ageGate{&clock, prefs(), nullptr};
     std::unique_ptr<MeboAppStateManager> state;
     std::unique_ptr<SessionGuards> guards;
 };

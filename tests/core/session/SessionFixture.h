@@ -14,6 +14,7 @@
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
 #include "shield/VideoCheckManager.h"
+#include "signin/AgeGate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,10 +59,14 @@ public:
 class SignedInAuth : public AuthManager
 {
 public:
+    SignedInAuth() : AuthManager({Clock::system(), &m_prefs, nullptr, nullptr}) {}
     void signIn(const QString &email, std::optional<QString> name)
     {
         setSignedIn({QStringLiteral("u"), email, std::move(name)});
     }
+
+private:
+    Preferences m_prefs{QString()};
 };
 
 class HabitFixtureStore : public HabitStore
@@ -103,6 +108,8 @@ protected:
         HabitStore::setShared(habits.get());
         canvas = std::make_unique<CanvasAPIManager>();
         CanvasAPIManager::setShared(canvas.get());
+        ageGate = std::make_unique<AgeGate>(&clock, prefs(), nullptr);
+        AgeGate::setShared(ageGate.get());
         ai = std::make_unique<ScriptedAI>();
         AITaskFormatter::setShared(ai.get());
         auth = std::make_unique<SignedInAuth>();
@@ -119,6 +126,8 @@ protected:
         ChimePlayer::setShared(nullptr);
         AuthManager::setShared(nullptr);
         AITaskFormatter::setShared(nullptr);
+        AgeGate::setShared(nullptr);
+        ageGate.reset();
         CanvasAPIManager::setShared(nullptr);
         HabitStore::setShared(nullptr);
         VideoCheckManager::setShared(nullptr);
@@ -171,6 +180,7 @@ protected:
     std::unique_ptr<VideoCheckManager> video;
     std::unique_ptr<HabitFixtureStore> habits;
     std::unique_ptr<CanvasAPIManager> canvas;
+    std::unique_ptr<AgeGate> ageGate;
     std::unique_ptr<ScriptedAI> ai;
     std::unique_ptr<SignedInAuth> auth;
     std::unique_ptr<MeboAppStateManager> state;

@@ -57,7 +57,7 @@ TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
 {
     ManualClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     ProviderFormatter formatter;
-    AgeGate gate(nullptr, &clock);
+    AgeGate gate(&clock, prefs(), nullptr);
     AIKeyCardModel card(&formatter, &gate);
     struct Case
     {
@@ -96,7 +96,7 @@ TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
 TEST_F(SettingsCardsTest, AICardKeepsTheTypedKeyWithTheErrorAndClearsItOnSave)
 {
     AITaskFormatter formatter;
-    AgeGate gate;
+    AgeGate gate(Clock::system(), prefs(), nullptr);
     AIKeyCardModel card(&formatter, &gate);
     EXPECT_FALSE(card.canSaveKey());
     card.setApiKeyInput(QStringLiteral("   "));

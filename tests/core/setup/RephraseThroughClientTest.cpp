@@ -2,6 +2,7 @@
 // provider: the gates, the answer, the client's sentences, and cancels that leave no trace.
 #include "../ai/AILoopback.h"
 #include "SetupFixture.h"
+#include "foundation/Preferences.h"
 
 #include <QJsonArray>
 
@@ -73,7 +74,7 @@ TEST_F(RephraseThroughClient, GatesStopTheRequestInOrderAndOfferSettings)
         if (c.key)
             storeKey(*c.key);
         formatter->setIsEnabled(c.enabled);
-        AgeGate age(nullptr, &clock);
+        AgeGate age(&clock, Preferences::standard(), nullptr);
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
         AgeGate::setShared(&age);
