@@ -1,7 +1,6 @@
 #include "AccountActivationBindings.h"
 
 #include "AppServices.h"
-#include "ServiceOrShared.h"
 
 #include "account/AccountScope.h"
 #include "ai/AIDigestStore.h"
@@ -41,35 +40,35 @@ bool AccountActivationBindings::bind(AccountActivation &table, const AppServices
     } a{table, allBound};
     const AppServices *s = &services;
     table.scopeReader = [] { return AccountScope::userID(); };
-    table.sourceLinked = [s] { return serviceOr(s->coursework)->linkMethod().has_value(); };
+    table.sourceLinked = [s] { return s->coursework->linkMethod().has_value(); };
 
     // Step 1, whether the account is the one in scope, is read through `scopeReader` above.
     a.bind(QStringLiteral("noteAccount"), [](const QString &) {});
     a.bind(QStringLiteral("accountScope"), [](const QString &id) { AccountScope::setUserID(id); });
-    a.bind(QStringLiteral("ageGate"), [s](const QString &) { serviceOr(s->ageGate)->activateAccount(); });
-    a.bind(QStringLiteral("habitStore"), [s](const QString &id) { serviceOr(s->habits)->activate(id); });
-    a.bind(QStringLiteral("appState"), [s](const QString &id) { serviceOr(s->state)->activateAccount(id); });
-    a.bind(QStringLiteral("screenUsage"), [s](const QString &) { serviceOr(s->screenUsage)->activateAccount(); });
-    a.bind(QStringLiteral("nowPlaying"), [s](const QString &) { serviceOr(s->nowPlaying)->activateAccount(); });
-    a.bind(QStringLiteral("assignmentsSource"), [s](const QString &) { serviceOr(s->coursework)->activateAccount(); });
-    a.bind(QStringLiteral("appBlocking"), [s](const QString &) { serviceOr(s->blocking)->activateAccount(); });
-    a.bind(QStringLiteral("adminManager"), [s](const QString &) { serviceOr(s->admin)->activateAccount(); });
-    a.bind(QStringLiteral("workspaceLineup"), [s](const QString &) { serviceOr(s->lineup)->activateAccount(); });
-    a.bind(QStringLiteral("aiClient"), [s](const QString &) { serviceOr(s->ai)->activateAccount(); });
-    a.bind(QStringLiteral("elevenLabsVoice"), [s](const QString &) { serviceOr(s->voice)->activateAccount(); });
-    a.bind(QStringLiteral("notesApp"), [s](const QString &) { serviceOr(s->notes)->activateAccount(); });
+    a.bind(QStringLiteral("ageGate"), [s](const QString &) { s->ageGate->activateAccount(); });
+    a.bind(QStringLiteral("habitStore"), [s](const QString &id) { s->habits->activate(id); });
+    a.bind(QStringLiteral("appState"), [s](const QString &id) { s->state->activateAccount(id); });
+    a.bind(QStringLiteral("screenUsage"), [s](const QString &) { s->screenUsage->activateAccount(); });
+    a.bind(QStringLiteral("nowPlaying"), [s](const QString &) { s->nowPlaying->activateAccount(); });
+    a.bind(QStringLiteral("assignmentsSource"), [s](const QString &) { s->coursework->activateAccount(); });
+    a.bind(QStringLiteral("appBlocking"), [s](const QString &) { s->blocking->activateAccount(); });
+    a.bind(QStringLiteral("adminManager"), [s](const QString &) { s->admin->activateAccount(); });
+    a.bind(QStringLiteral("workspaceLineup"), [s](const QString &) { s->lineup->activateAccount(); });
+    a.bind(QStringLiteral("aiClient"), [s](const QString &) { s->ai->activateAccount(); });
+    a.bind(QStringLiteral("elevenLabsVoice"), [s](const QString &) { s->voice->activateAccount(); });
+    a.bind(QStringLiteral("notesApp"), [s](const QString &) { s->notes->activateAccount(); });
     a.bind(QStringLiteral("assistantReset"), [s](const QString &) {
-        serviceOr(s->assistant)->reset();
+        s->assistant->reset();
         // The saved conversations are read back here once the history store can load them.
     });
     // No hold-to-talk key is watched on this computer yet: the step has nothing to start.
     a.bind(QStringLiteral("assistantHotkey"), [](const QString &) {});
-    a.bind(QStringLiteral("digestReset"), [s](const QString &) { serviceOr(s->digests)->reset(); });
+    a.bind(QStringLiteral("digestReset"), [s](const QString &) { s->digests->reset(); });
     // Not awaited and not kept: a slow or failed load never holds the window on the loader.
     a.bind(QStringLiteral("assignmentsRefresh"), [s](const QString &) {
-        QTimer::singleShot(0, serviceOr(s->coursework), [s] { serviceOr(s->coursework)->refresh(); });
+        QTimer::singleShot(0, s->coursework, [s] { s->coursework->refresh(); });
     });
     // "markActivated" is the gate's own step.
-    a.bind(QStringLiteral("feedbackManager"), [s](const QString &) { serviceOr(s->feedback)->activateAccount(); });
+    a.bind(QStringLiteral("feedbackManager"), [s](const QString &) { s->feedback->activateAccount(); });
     return allBound;
 }

@@ -1,7 +1,6 @@
 #include "AccountTeardownBindings.h"
 
 #include "AppServices.h"
-#include "ServiceOrShared.h"
 
 #include "account/AccountScope.h"
 #include "account/AccountTeardown.h"
@@ -27,23 +26,23 @@ bool AccountTeardownBindings::bind(AccountTeardown &table, const AppServices &se
             allBound = false;
         }
     };
-    t(QStringLiteral("session state"), [s](const QString &) { serviceOr(s->state)->deactivateAccount(); });
-    t(QStringLiteral("habits"), [s](const QString &) { serviceOr(s->habits)->deactivate(); });
-    t(QStringLiteral("screen time"), [s](const QString &) { serviceOr(s->screenUsage)->deactivate(); });
-    t(QStringLiteral("listening counters"), [s](const QString &) { serviceOr(s->nowPlaying)->deactivate(); });
+    t(QStringLiteral("session state"), [s](const QString &) { s->state->deactivateAccount(); });
+    t(QStringLiteral("habits"), [s](const QString &) { s->habits->deactivate(); });
+    t(QStringLiteral("screen time"), [s](const QString &) { s->screenUsage->deactivate(); });
+    t(QStringLiteral("listening counters"), [s](const QString &) { s->nowPlaying->deactivate(); });
     t(QStringLiteral("voice assistant"), [s](const QString &) {
-        serviceOr(s->assistant)->reset();
-        serviceOr(s->assistant)->stopHotkey();
+        s->assistant->reset();
+        s->assistant->stopHotkey();
     });
-    t(QStringLiteral("assistant history"), [s](const QString &) { serviceOr(s->assistantHistory)->setConversations({}); });
-    t(QStringLiteral("assignments source"), [s](const QString &) { serviceOr(s->coursework)->unlink(); });
-    t(QStringLiteral("AI key"), [s](const QString &) { serviceOr(s->ai)->removeAPIKey(); });
+    t(QStringLiteral("assistant history"), [s](const QString &) { s->assistantHistory->setConversations({}); });
+    t(QStringLiteral("assignments source"), [s](const QString &) { s->coursework->unlink(); });
+    t(QStringLiteral("AI key"), [s](const QString &) { s->ai->removeAPIKey(); });
     t(QStringLiteral("ElevenLabs key"), [s](const QString &) {
         KeychainStore::removeAsync(ElevenLabsVoice::kService, QStringLiteral("apiKey") + AccountScope::suffix(),
-                                   serviceOr(s->voice));
-        serviceOr(s->voice)->setHasKey(false);
+                                   s->voice);
+        s->voice->setHasKey(false);
     });
-    t(QStringLiteral("pending notifications"), [s](const QString &) { serviceOr(s->notifier)->removeAllPending(); });
+    t(QStringLiteral("pending notifications"), [s](const QString &) { s->notifier->removeAllPending(); });
     t(QStringLiteral("local data"), [](const QString &userID) { AccountScope::eraseLocalData(userID); });
     return allBound;
 }

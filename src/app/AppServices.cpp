@@ -10,6 +10,7 @@ void AppServices::build(QObject *owner)
     buildPlanning(owner);
     buildShield(owner);
     buildSession(owner);
+    buildAccountLate(owner);
     wireAccount();
     wirePlanning();
     wireShield();

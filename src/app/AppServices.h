@@ -141,6 +141,7 @@ private:
     void buildPlanning(QObject *owner);
     void buildShield(QObject *owner);
     void buildSession(QObject *owner);
+    void buildAccountLate(QObject *owner);
     void wireAccount();
     void wirePlanning();
     void wireShield();

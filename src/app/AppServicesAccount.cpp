@@ -1,20 +1,51 @@
 #include "AppServices.h"
 
 #include "account/AuthManager.h"
+#include "account/TurnstileGate.h"
+#include "foundation/WebScheduler.h"
+#include "session/MeboAppStateManager.h"
+#include "settings/AdminManager.h"
 #include "settings/AppUpdater.h"
+#include "settings/FeedbackManager.h"
+#include "signin/AgeGate.h"
 
 #include <QDesktopServices>
 
-void AppServices::buildAccount(QObject *)
+void AppServices::buildAccount(QObject *owner)
 {
-    auth = AuthManager::shared();
-    updater = AppUpdater::shared();
+    turnstile = own(new TurnstileGate(owner));
+    TurnstileGate::setShared(turnstile);
+
+    auth = own(new AuthManager({clock, prefs, turnstile, webAuth}, owner));
+    AuthManager::setShared(auth);
+    // The stored session is read off the GUI thread; the window shows the loader meanwhile.
+    auth->start();
+
+    ageGate = own(new AgeGate(clock, prefs, auth, owner));
+    AgeGate::setShared(ageGate);
+
+    admin = own(new AdminManager([a = auth](bool checkOnly, std::function<void(int, QJsonObject)> done) {
+        a->adminOverview(checkOnly, std::move(done));
+    }, owner));
+    AdminManager::setShared(admin);
+
+    updater = own(new AppUpdater(clock, WebScheduler::system(), prefs, owner));
+    AppUpdater::setShared(updater);
     // An update that cannot install in place sends the student to the website.
     updater->setSiteOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });
 }
 
+void AppServices::buildAccountLate(QObject *owner)
+{
+    // The feedback prompt never shows during a running focus session.
+    feedback = own(new FeedbackManager(clock, prefs, [s = state] { return s->isTimerActive(); }, owner));
+    FeedbackManager::setShared(feedback);
+}
+
 void AppServices::wireAccount()
 {
-    // A signed-out phase lets the updater install a downloaded update on the sign-in screen.
+    // The updater installs a downloaded update only on the sign-in screen; a signed-out phase
+    // lets it try.
+    updater->setSignInScreenProbe([a = auth] { return a->phase().is(AuthPhase::SignedOut); });
     QObject::connect(auth, &AuthManager::signedOutPhaseSet, updater, [u = updater] { u->installIfOnSignInScreen(); });
 }

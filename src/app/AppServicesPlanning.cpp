@@ -18,14 +18,14 @@
 // request until the account's activation (or a view) asks it to.
 void AppServices::buildPlanning(QObject *owner)
 {
-    ai = new AITaskFormatter({prefs, clock, WebScheduler::system(), ageGate}, owner);
+    ai = own(new AITaskFormatter({prefs, clock, WebScheduler::system(), ageGate}, owner));
     AITaskFormatter::setShared(ai);
-    digests = new AIDigestStore(owner);
+    digests = own(new AIDigestStore(owner));
     AIDigestStore::setShared(digests);
-    rephrase = new RephraseClient(ai, owner);
+    rephrase = own(new RephraseClient(ai, owner));
     RephraseClient::setShared(rephrase);
 
-    lineup = new WorkspaceLineup(prefs, owner);
+    lineup = own(new WorkspaceLineup(prefs, owner));
     lineup->setScanner([](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
         InstalledAppsScanner::scanAsync(false, context, std::move(done));
     });
@@ -33,14 +33,14 @@ void AppServices::buildPlanning(QObject *owner)
 
     // The readers live as long as the process, like the web sign-in session they use.
     static const std::unique_ptr<CourseworkReaders> readers = CourseworkReaders::network(webAuth);
-    coursework = new CanvasAPIManager({readers.get(), clock, prefs}, owner);
+    coursework = own(new CanvasAPIManager({readers.get(), clock, prefs}, owner));
     CanvasAPIManager::setShared(coursework);
 
-    assistantHistory = new AssistantHistoryStore(owner);
+    assistantHistory = own(new AssistantHistoryStore(owner));
     AssistantHistoryStore::setShared(assistantHistory);
-    voice = new ElevenLabsVoice(prefs, WebScheduler::system(), owner);
+    voice = own(new ElevenLabsVoice(prefs, WebScheduler::system(), owner));
     ElevenLabsVoice::setShared(voice);
-    assistant = new VoiceAssistant(prefs, owner);
+    assistant = own(new VoiceAssistant(prefs, owner));
     VoiceAssistant::setShared(assistant);
 }
 

@@ -19,7 +19,6 @@
 #include "shield/VideoCheckManager.h"
 #include "signin/AgeGate.h"
 #include "AudioChimePlayer.h"
-#include "ServiceOrShared.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/FocusModeManager.h"
@@ -29,13 +28,13 @@ void AppServices::buildSession(QObject *owner)
     // The desktop's reduce-motion reading, which the tray and the check-in glow read from launch.
     motion = own(new MotionPreference(prefs, owner));
     MotionPreference::setShared(motion);
-    state = own(new MeboAppStateManager({clock, prefs, serviceOr(blocking), serviceOr(focusMode), serviceOr(checkIns),
-                                     serviceOr(habits), serviceOr(calendar), serviceOr(auth),
-                                     serviceOr(ai), serviceOr(coursework), chime},
+    state = own(new MeboAppStateManager({clock, prefs, blocking, focusMode, checkIns,
+                                     habits, calendar, auth,
+                                     ai, coursework, chime},
                                     owner));
     MeboAppStateManager::setShared(state);
     quit = own(new QuitController(
-        {state, serviceOr(focusMode), sessionEvents, serviceOr(screenUsage), serviceOr(nowPlaying)}, owner));
+        {state, focusMode, sessionEvents, screenUsage, nowPlaying}, owner));
     commands = own(new AppCommands(state, quit, owner));
     AppCommands::setShared(commands);
     guards = own(new SessionGuards(state, owner));
@@ -43,10 +42,10 @@ void AppServices::buildSession(QObject *owner)
 
     // The root gate follows the account from launch, window or not: a start at login activates
     // the restored account while the window stays closed.
-    gate = own(new AuthGateModel(serviceOr(auth), serviceOr(ageGate), owner));
+    gate = own(new AuthGateModel(auth, ageGate, owner));
     AccountActivationBindings::bind(gate->activation(), *this);
     // At once, before the gate goes on: the updater's start comes first, as it always has.
-    QObject::connect(gate, &AuthGateModel::updaterStartRequested, serviceOr(updater), &AppUpdater::start,
+    QObject::connect(gate, &AuthGateModel::updaterStartRequested, updater, &AppUpdater::start,
                      Qt::DirectConnection);
     AuthGateModel::setShared(gate);
 }
@@ -54,5 +53,5 @@ void AppServices::buildSession(QObject *owner)
 void AppServices::wireSession()
 {
     // A deleted account's data on this computer goes in the teardown's order.
-    AccountTeardownBindings::bind(serviceOr(auth)->teardown(), *this);
+    AccountTeardownBindings::bind(auth->teardown(), *this);
 }

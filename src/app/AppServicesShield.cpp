@@ -42,7 +42,7 @@ void AppServices::buildShield(QObject *)
 {
     HabitReminders::installPresenter(notifier);
 
-    calendar = new AppleCalendarBridge(events, clock, prefs);
+    calendar = own(new AppleCalendarBridge(events, clock, prefs));
     AppleCalendarBridge::setShared(calendar);
 
     ScreenUsageTracker::Environment usage;
@@ -52,32 +52,32 @@ void AppServices::buildShield(QObject *)
     usage.session = sessionEvents;
     usage.scripts = scripts;
     usage.preferences = prefs;
-    screenUsage = new ScreenUsageTracker(usage);
+    screenUsage = own(new ScreenUsageTracker(usage));
     ScreenUsageTracker::setShared(screenUsage); // also the screen-time days habits read
     screenTimeDays = screenUsage;
 
-    habits = new HabitStore({clock, notifier, screenTimeDays});
+    habits = own(new HabitStore({clock, notifier, screenTimeDays}));
     HabitStore::setShared(habits);
 
-    blocking = new AppBlockingManager(workspace, scripts, prefs);
+    blocking = own(new AppBlockingManager(workspace, scripts, prefs));
     AppBlockingManager::setShared(blocking);
-    focusMode = new FocusModeManager(clock, shortcuts, prefs);
+    focusMode = own(new FocusModeManager(clock, shortcuts, prefs));
     FocusModeManager::setShared(focusMode);
-    checkIns = new CheckInWindowManager(clock);
+    checkIns = own(new CheckInWindowManager(clock));
     CheckInWindowManager::setShared(checkIns);
-    videoChecks = new VideoCheckManager({blocking, aiJudge(ai)});
+    videoChecks = own(new VideoCheckManager({blocking, aiJudge(ai)}));
     VideoCheckManager::setShared(videoChecks);
 
     NowPlayingService::Environment media;
     media.clock = clock;
     media.players = mediaPlayers;
     media.preferences = prefs;
-    nowPlaying = new NowPlayingService(media);
+    nowPlaying = own(new NowPlayingService(media));
     NowPlayingService::setShared(nowPlaying);
-    launchAtLogin = new LaunchAtLogin(loginItem);
+    launchAtLogin = own(new LaunchAtLogin(loginItem));
     LaunchAtLogin::setShared(launchAtLogin);
 
-    notes = new AppleNotesService(scripts, prefs, nullptr);
+    notes = own(new AppleNotesService(scripts, prefs, nullptr));
     AppleNotesService::setShared(notes);
 }
 

@@ -1,7 +1,6 @@
 #include "MeboAppDelegate.h"
 
 #include "AppServices.h"
-#include "ServiceOrShared.h"
 
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
@@ -37,8 +36,8 @@ void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
         JsonFile::removeStaleTemporaries(config);
     });
 
-    serviceOr(m_services.screenUsage)->start();
-    serviceOr(m_services.nowPlaying)->start();
+    m_services.screenUsage->start();
+    m_services.nowPlaying->start();
 
     // A start at login keeps the window hidden until the user opens it from the tray.
     if (!launchedAsLoginItem) {

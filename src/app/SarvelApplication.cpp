@@ -20,7 +20,6 @@
 #include "MeboAppDelegate.h"
 #include "QmlEngineHost.h"
 #include "habits/HabitReminders.h"
-#include "ServiceOrShared.h"
 #include "SingleInstance.h"
 #include "TimerCensus.h"
 #include "TrayController.h"
@@ -327,9 +326,9 @@ bool SarvelApplication::start(bool showWindow)
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
         return engine;
     });
-    m_videoCheck = new VideoCheckWindow(m_views, serviceOr(m_services.videoChecks));
-    m_turnstileCheck = new TurnstileCheckWindow(m_views, serviceOr(m_services.turnstile));
-    m_checkInPanels = new CheckInPanels(m_views, serviceOr(m_services.checkIns), m_services.motion);
+    m_videoCheck = new VideoCheckWindow(m_views, m_services.videoChecks);
+    m_turnstileCheck = new TurnstileCheckWindow(m_views, m_services.turnstile);
+    m_checkInPanels = new CheckInPanels(m_views, m_services.checkIns, m_services.motion);
     createTray();
     // A start at login builds no window until the user opens it from the tray.
     if (showWindow && !buildMainWindow())

@@ -2,6 +2,7 @@
 
 #include "account/AuthManager.h"
 #include "foundation/Clock.h"
+#include "foundation/Preferences.h"
 
 #include <QStringList>
 #include <functional>
@@ -11,7 +12,7 @@
 class FakeAuthManager : public AuthManager
 {
 public:
-    FakeAuthManager() : AuthManager(&m_clock, nullptr) {}
+    FakeAuthManager() : AuthManager({&m_clock, &m_prefs, nullptr, nullptr}) {}
 
     using AuthManager::changePassword;
     using AuthManager::sendPasswordChangeCode;
@@ -189,4 +190,5 @@ private:
     }
 
     ManualClock m_clock;
+    Preferences m_prefs{QString()};
 };

@@ -2,6 +2,7 @@
 #include "PlanningServices.h"
 #include "SharedAppState.h"
 #include "ShieldServicesForTests.h"
+#include "StandInAccountServices.h"
 #include "TestEnvironment.h"
 
 #include "habits/HabitStore.h"
@@ -43,6 +44,8 @@ public:
     Setup()
     {
         TestEnvironment::isolateProcess();
+        // The views reach the account group's services through their singletons.
+        m_accountServices = std::make_unique<StandInAccountServices>(Preferences::standard());
         m_shield = std::make_unique<ShieldServicesForTests>(Preferences::standard());
         m_planning = std::make_unique<PlanningServices>();
     }
@@ -64,6 +67,7 @@ public slots:
 private:
     AnimationClock m_clock;
     TestSupport m_support;
+    std::unique_ptr<StandInAccountServices> m_accountServices;
     std::unique_ptr<ShieldServicesForTests> m_shield; // what the views reach through shared()
     std::unique_ptr<PlanningServices> m_planning;
     std::unique_ptr<SharedSession> m_session;

@@ -46,7 +46,7 @@ public:
     PlanningServices(const PlanningServices &) = delete;
     PlanningServices &operator=(const PlanningServices &) = delete;
 
-    AgeGate gate{nullptr, Clock::system()};
+    AgeGate gate{Clock::system(), Preferences::standard(), nullptr};
     AITaskFormatter ai{standInAIServices(&gate)};
     AIDigestStore digests;
     RephraseClient rephrase{&ai};

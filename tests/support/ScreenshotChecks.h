@@ -8,6 +8,7 @@
 #include "AppFont.h"
 #include "AppIconProvider.h"
 #include "ScreenCheck.h"
+#include "StandInAccountServices.h"
 #include "TestEnvironment.h"
 
 #include <QColor>
@@ -96,6 +97,7 @@ protected:
             GTEST_SKIP() << "draws on a real X server: runs in its Xvfb test, with " << m_runVariable << "=1";
         SarvelTest::SetUp();
         AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        m_accountServices = std::make_unique<StandInAccountServices>(prefs());
     }
     // Subclasses call `closeScene()` before they take down what the scene shows, and this last.
     void TearDown() override
@@ -103,6 +105,7 @@ protected:
         if (!running())
             return;
         closeScene();
+        m_accountServices.reset();
         SarvelTest::TearDown();
     }
     void closeScene()
@@ -239,6 +242,7 @@ protected:
 
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<StandInAccountServices> m_accountServices;
     // How long a picture waits for entrance animations and fades by default.
     int shotSettleMs = 800;
 

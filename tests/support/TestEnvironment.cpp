@@ -43,12 +43,25 @@ namespace {
 std::unique_ptr<PlanningServices> g_planning;
 } // namespace
 
-void SarvelTest::SetUp()
+SarvelTest::SarvelTest()
+{
+    makeFolders();
+}
+
+void SarvelTest::makeFolders()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    ASSERT_TRUE(m_dir->isValid());
     TestEnvironment::useRoot(m_dir->path());
     m_prefs = std::make_unique<Preferences>(QDir(m_dir->path()).filePath(QStringLiteral("config/SarvelMeboApp/preferences.json")));
+    Preferences::setStandard(m_prefs.get());
+}
+
+void SarvelTest::SetUp()
+{
+    // A test that starts over (TearDown, then SetUp) gets fresh folders.
+    if (!m_dir)
+        makeFolders();
+    ASSERT_TRUE(m_dir->isValid());
     Preferences::setStandard(m_prefs.get());
     AccountScope::setUserID(std::nullopt);
     g_shield = std::make_unique<ShieldServicesForTests>(m_prefs.get());

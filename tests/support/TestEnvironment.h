@@ -18,6 +18,9 @@ void useRoot(const QString &root);
 class SarvelTest : public ::testing::Test
 {
 protected:
+    // The folders and the preference store exist from construction on, so a fixture's members
+    // can be handed the store.
+    SarvelTest();
     void SetUp() override;
     void TearDown() override;
 
@@ -29,6 +32,8 @@ protected:
     QByteArray readDataFile(const QString &name) const;
 
 private:
+    void makeFolders();
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Preferences> m_prefs;
 };

@@ -65,7 +65,7 @@ protected:
     }
     int ink(const QImage &shot, const char *objectName) { return inkedPixels(shot, rectOf(objectName), QColor(0x15, 0x16, 0x1a)); }
 
-    AgeGate aiGate{nullptr, Clock::system()};
+    AgeGate aiGate{Clock::system(), Preferences::standard(), nullptr};
     HeldAI ai{&aiGate};
     AIDigestStore store;
     AIDigestPanelModel *model = nullptr;

@@ -51,7 +51,7 @@ protected:
             return;
         state = std::make_unique<SharedAppState>(&clock, QStringLiteral("acct-1"));
         CanvasAPIManager::setShared(&canvas);
-        gate = std::make_unique<AgeGate>(nullptr, &clock);
+        gate = std::make_unique<AgeGate>(&clock, Preferences::standard(), nullptr);
         gate->save(4, 1990);
         AgeGate::setShared(gate.get());
         ai = std::make_unique<NamedProviderAI>(gate.get());

@@ -15,8 +15,11 @@
 #include "assistant/VoiceAssistant.h"
 #include "platform/Notifier.h"
 #include "signin/AgeGate.h"
+#include "screentime/NowPlayingService.h"
+#include "screentime/ScreenUsageTracker.h"
 
 #include <QDir>
+
 #include <QFile>
 
 TEST(AccountTeardownBindings, EveryStepOfTheTableIsBound)
@@ -43,7 +46,7 @@ TEST_F(AccountTeardownBindingsTest, DeletionTeardownForgetsTheAccountsItems)
     signedInSession();
     FakeNotifier notifier;
     Notifier::setShared(&notifier);
-    AgeGate aiGate(nullptr, Clock::system());
+    AgeGate aiGate(Clock::system(), Preferences::standard(), nullptr);
     AITaskFormatter formatter(standInAIServices(&aiGate));
     AITaskFormatter::setShared(&formatter);
     ElevenLabsVoice voice(prefs(), WebScheduler::system());
@@ -69,7 +72,15 @@ TEST_F(AccountTeardownBindingsTest, DeletionTeardownForgetsTheAccountsItems)
 
     // Every step but those of the services with their own fixtures, through the deletion itself:
     // what it reports done is done in the keyring too.
-    const AppServices services;
+    AppServices services;
+    services.screenUsage = ScreenUsageTracker::shared();
+    services.nowPlaying = NowPlayingService::shared();
+    services.assistant = &assistant;
+    services.assistantHistory = &history;
+    services.coursework = &canvas;
+    services.ai = &formatter;
+    services.voice = &voice;
+    services.notifier = &notifier;
     AccountTeardownBindings::bind(auth->teardown(), services);
     auth->teardown().bind("session state", {});
     auth->teardown().bind("habits", {});

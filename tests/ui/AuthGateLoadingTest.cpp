@@ -69,7 +69,7 @@ protected:
     bool waitFor(const char *name) { return settleUntil([&] { return named(name) != nullptr; }, 20000); }
 
     FakeAuthManager auth;
-    AgeGate ageGate;
+    AgeGate ageGate{Clock::system(), prefs(), &auth};
     std::unique_ptr<AuthGateModel> gate;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;

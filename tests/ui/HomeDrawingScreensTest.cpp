@@ -60,7 +60,7 @@ QColor meanColor(const QImage &shot, const QRect &area)
 class SignedInAuth : public AuthManager
 {
 public:
-    SignedInAuth() : AuthManager(Clock::system(), nullptr) {}
+    explicit SignedInAuth(Preferences *prefs) : AuthManager({Clock::system(), prefs, nullptr, nullptr}) {}
     using AuthManager::setPhase;
 };
 
@@ -121,8 +121,8 @@ protected:
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     }
 
-    SignedInAuth auth;
-    AgeGate ageGate;
+    SignedInAuth auth{prefs()};
+    AgeGate ageGate{Clock::system(), prefs(), &auth};
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
 };

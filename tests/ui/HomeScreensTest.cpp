@@ -75,7 +75,7 @@ protected:
     }
 
     FakeAuthManager auth;
-    AgeGate ageGate;
+    AgeGate ageGate{Clock::system(), prefs(), &auth};
     std::unique_ptr<AuthGateModel> gate;
     std::unique_ptr<SharedSession> session;
 };

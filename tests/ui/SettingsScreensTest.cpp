@@ -1,6 +1,7 @@
 // The settings page, the update banner, What's New and the feedback form drawn on a real X
 // server with the web engine. Run by the "settings_screens_xvfb" test; skipped in the plain
 // offscreen run. The pictures are kept where SARVEL_SETTINGS_SHOT_DIR points.
+#include "FakeAuthManager.h"
 #include "HttpTestServer.h"
 #include "ScreenshotChecks.h"
 
@@ -20,6 +21,16 @@ class SettingsScreens : public ScreenshotTest
 protected:
     SettingsScreens() : ScreenshotTest("SARVEL_SETTINGS_SHOTS", "SARVEL_SETTINGS_SHOT_DIR") { shotSettleMs = 1500; }
 
+    // The account cards follow an account service with no saved session, as on a fresh start.
+    void SetUp() override
+    {
+        ScreenshotTest::SetUp();
+        if (!running())
+            return;
+        auth.setPhase(AuthPhase::signedOut());
+        AuthManager::setShared(&auth);
+    }
+
     void TearDown() override
     {
         if (!running())
@@ -27,6 +38,7 @@ protected:
         closeScene();
         FeedbackSheetModel::setDefaultSubmitter({});
         qunsetenv("SARVEL_UPDATE_SITE_URL");
+        AuthManager::setShared(nullptr);
         ScreenshotTest::TearDown();
     }
     void load(const QByteArray &body, int width = 1400, int height = 900) { ScreenshotTest::load(body, {width, height}); }
@@ -60,6 +72,7 @@ protected:
     void scrollTo(const char *name) { scrollPageTo("settingsPage", name); }
 
     HttpTestServer server;
+    FakeAuthManager auth;
 };
 
 namespace {

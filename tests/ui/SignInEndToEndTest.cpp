@@ -11,10 +11,12 @@
 #include "FakeSecretStore.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
+#include "StandInAccountServices.h"
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
+#include "account/TurnstileGate.h"
 #include "account/KeychainStore.h"
 #include "design/IntroCover.h"
 #include "home/AuthGateModel.h"
@@ -74,9 +76,11 @@ protected:
 
         // The process wiring, as the application makes it: the account service, the age gate and
         // the gate with the real activation table.
-        auth = std::make_unique<AuthManager>();
+        standIns = std::make_unique<StandInAccountServices>(prefs());
+        TurnstileGate::setShared(&turnstile);
+        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), &turnstile, nullptr});
         AuthManager::setShared(auth.get());
-        ageGate = std::make_unique<AgeGate>();
+        ageGate = std::make_unique<AgeGate>(Clock::system(), prefs(), auth.get());
         AgeGate::setShared(ageGate.get());
         {
             auto services = stateServices(Clock::system());
@@ -102,6 +106,7 @@ protected:
         session.reset();
         AuthManager::setShared(nullptr);
         auth.reset();
+        standIns.reset();
         AccountScope::setUserID(std::nullopt);
         KeychainStore::waitForIdle(5000);
         SecretStore::setShared(nullptr);
@@ -200,6 +205,8 @@ protected:
     QStringList overlays;
     FakeSecretStore secrets;
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
+    std::unique_ptr<StandInAccountServices> standIns;
+    TurnstileGate turnstile;
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<AgeGate> ageGate;
     std::unique_ptr<AuthGateModel> gate;

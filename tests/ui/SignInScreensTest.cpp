@@ -73,7 +73,7 @@ protected:
 
     ManualClock clock{QDateTime(QDate(2026, 6, 15), QTime(12, 0))};
     FakeAuthManager auth;
-    AgeGate gate{nullptr, &clock, &auth};
+    AgeGate gate{&clock, prefs(), &auth};
 };
 
 TEST_F(SignInScreens, SignInCard)

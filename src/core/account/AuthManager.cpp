@@ -91,10 +91,13 @@ QString AuthPhase::name() const
 // ---------------------------------------------------------------------------------------------
 // Construction and state
 
-AuthManager::AuthManager(QObject *parent) : AuthManager(nullptr, nullptr, parent) {}
-
-AuthManager::AuthManager(Clock *clock, TurnstileGate *gate, QObject *parent)
-    : QObject(parent), m_clock(clock ? clock : Clock::system()), m_transport(&m_vault, gate), m_records(&m_vault, &m_transport)
+AuthManager::AuthManager(const Services &services, QObject *parent)
+    : QObject(parent),
+      m_clock(services.clock),
+      m_prefs(services.prefs),
+      m_webAuth(services.webAuth),
+      m_transport(&m_vault, services.turnstile),
+      m_records(&m_vault, &m_transport)
 {
     m_reverifyTimer.setSingleShot(true);
     m_reverifyTimer.setInterval(kReverifyIntervalMs);
@@ -109,10 +112,7 @@ AuthManager::~AuthManager()
 
 AuthManager *AuthManager::shared()
 {
-    if (!g_shared) {
-        g_shared = new AuthManager();
-        g_shared->start();
-    }
+    Q_ASSERT_X(g_shared, "AuthManager::shared", "the application sets the account service before any view asks");
     return g_shared;
 }
 
@@ -459,7 +459,7 @@ void AuthManager::adoptTokens(const QJsonObject &reply, bool freshSignIn, Finish
 
 std::optional<QDateTime> AuthManager::lockedUntil() const
 {
-    const QVariant v = Preferences::standard()->value(kLockedUntilKey);
+    const QVariant v = m_prefs->value(kLockedUntilKey);
     if (v.typeId() != QMetaType::QDateTime || !v.toDateTime().isValid())
         return std::nullopt;
     return v.toDateTime();
@@ -478,7 +478,7 @@ int AuthManager::lockoutSecondsLeft() const
 
 void AuthManager::registerFailure()
 {
-    Preferences *prefs = Preferences::standard();
+    Preferences *prefs = m_prefs;
     prefs->setValue(kFailuresKey, prefs->intValue(kFailuresKey) + 1);
     const qint64 failures = prefs->intValue(kFailuresKey);
     if (failures < 5)
@@ -511,8 +511,8 @@ void AuthManager::run(bool throttled, Work work, Done after)
         *finished = true;
         if (!err) {
             if (throttled) {
-                Preferences::standard()->setValue(kFailuresKey, 0);
-                Preferences::standard()->remove(kLockedUntilKey);
+                self->m_prefs->setValue(kFailuresKey, 0);
+                self->m_prefs->remove(kLockedUntilKey);
             }
         } else {
             switch (err->kind) {
@@ -756,8 +756,12 @@ void AuthManager::signInWithGoogle()
     const QString verifier = randomURLSafe(32);
     const QUrl url = googleAuthorizeURL(verifier);
     setErrorMessage(std::nullopt);
+    if (!m_webAuth) {
+        setErrorMessage(kGoogleUnfinished);
+        return;
+    }
     QPointer<AuthManager> self(this);
-    WebAuthSession::shared()->start(url, QStringLiteral("sarvel"), [self, verifier](std::optional<QUrl> callback, bool cancelled) {
+    m_webAuth->start(url, QStringLiteral("sarvel"), [self, verifier](std::optional<QUrl> callback, bool cancelled) {
         if (self)
             self->completeGoogle(callback, cancelled, verifier);
     });

@@ -20,7 +20,9 @@
 #include <memory>
 #include <optional>
 
+class Preferences;
 class TurnstileGate;
+class WebAuthSession;
 
 // A signed-in account as the backend reports it.
 struct AuthUser
@@ -158,9 +160,17 @@ public:
 
     static inline const QString &kSessionService = SessionVault::kService;
 
-    // `clock` and `gate` default to the system clock and the shared human check.
-    explicit AuthManager(QObject *parent = nullptr);
-    AuthManager(Clock *clock, TurnstileGate *gate, QObject *parent = nullptr);
+    // What the service uses: the clock of the lock-out, the preferences that keep it, the human
+    // check of sign-up, password and code requests, and the browser step of the Google sign-in.
+    struct Services
+    {
+        Clock *clock = nullptr;
+        Preferences *prefs = nullptr;
+        TurnstileGate *turnstile = nullptr;
+        WebAuthSession *webAuth = nullptr;
+    };
+
+    explicit AuthManager(const Services &services, QObject *parent = nullptr);
     ~AuthManager() override;
 
     static AuthManager *shared();
@@ -168,7 +178,7 @@ public:
 
     // Reads the stored session off the GUI thread (the phase stays `restoring` meanwhile), takes
     // the cached phase as soon as the keyring answers, then checks the session with the backend.
-    // The process calls it once when the service is first needed.
+    // The process calls it once at launch.
     void start();
 
     // --- published state
@@ -334,6 +344,8 @@ private:
     void tearDownDeletedAccount(const QString &userID, BoolDone done);
 
     Clock *m_clock = nullptr;
+    Preferences *m_prefs = nullptr;
+    WebAuthSession *m_webAuth = nullptr;
     SessionVault m_vault;
     AuthTransport m_transport;
     AccountRecords m_records;

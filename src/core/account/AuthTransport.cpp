@@ -52,9 +52,13 @@ void AuthTransport::requestData(const QString &path, const std::optional<QJsonOb
         send(path, body, bearer, method, std::move(done));
         return;
     }
-    TurnstileGate *gate = m_gate ? m_gate.data() : TurnstileGate::shared();
+    if (!m_gate) {
+        // No human check to pass: the request would be refused anyway.
+        done(AuthError::message(TurnstileGate::errorDescription()), {});
+        return;
+    }
     QPointer<AuthTransport> self(this);
-    gate->token([self, path, bearer, method, body, done](TurnstileGate::Result result) {
+    m_gate->token([self, path, bearer, method, body, done](TurnstileGate::Result result) {
         if (!self)
             return;
         if (result.failed) {

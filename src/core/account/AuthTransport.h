@@ -45,7 +45,7 @@ public:
 
     static constexpr int kRequestTimeoutMs = 20 * 1000;
 
-    // `gate` none: the shared human check.
+    // `gate` is the human check sign-up, password and code requests pass first.
     AuthTransport(SessionVault *vault, TurnstileGate *gate, QObject *parent = nullptr);
 
     void requestData(const QString &path, const std::optional<QJsonObject> &body,

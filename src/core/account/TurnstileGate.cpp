@@ -27,8 +27,7 @@ TurnstileGate::~TurnstileGate()
 
 TurnstileGate *TurnstileGate::shared()
 {
-    if (!g_shared)
-        g_shared = new TurnstileGate();
+    Q_ASSERT_X(g_shared, "TurnstileGate::shared", "the application sets the human check before any view asks");
     return g_shared;
 }
 

@@ -1,7 +1,5 @@
 #include "AdminManager.h"
 
-#include "account/AuthManager.h"
-
 #include <QPointer>
 
 namespace {
@@ -18,7 +16,7 @@ QString AdminManager::loadFailedText()
     return QStringLiteral("Couldn't load the overview. Try again.");
 }
 
-AdminManager::AdminManager(QObject *parent, Ask ask) : QObject(parent), m_ask(std::move(ask)) {}
+AdminManager::AdminManager(Ask ask, QObject *parent) : QObject(parent), m_ask(std::move(ask)) {}
 
 AdminManager::~AdminManager()
 {
@@ -28,8 +26,7 @@ AdminManager::~AdminManager()
 
 AdminManager *AdminManager::shared()
 {
-    if (!g_shared)
-        g_shared = new AdminManager();
+    Q_ASSERT_X(g_shared, "AdminManager::shared", "the application sets the admin service before any view asks");
     return g_shared;
 }
 
@@ -43,7 +40,7 @@ void AdminManager::ask(bool checkOnly, std::function<void(int, QJsonObject)> don
     if (m_ask)
         m_ask(checkOnly, std::move(done));
     else
-        AuthManager::shared()->adminOverview(checkOnly, std::move(done));
+        done(0, {});
 }
 
 void AdminManager::activateAccount()

@@ -23,8 +23,8 @@ public:
     static QString notAdminText();
     static QString loadFailedText();
 
-    // Asks through the shared account service unless `ask` is given.
-    explicit AdminManager(QObject *parent = nullptr, Ask ask = {});
+    // `ask` reaches the backend's admin-overview function (the account service's).
+    explicit AdminManager(Ask ask, QObject *parent = nullptr);
     ~AdminManager() override;
 
     static AdminManager *shared();

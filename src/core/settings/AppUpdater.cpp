@@ -1,6 +1,5 @@
 #include "AppUpdater.h"
 
-#include "account/AuthManager.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
@@ -108,10 +107,11 @@ QString cleanAbsolute(const QString &path)
 
 } // namespace
 
-AppUpdater::AppUpdater(QObject *parent, Clock *clock, WebScheduler *scheduler)
+AppUpdater::AppUpdater(Clock *clock, WebScheduler *scheduler, Preferences *prefs, QObject *parent)
     : QObject(parent),
-      m_clock(clock ? clock : Clock::system()),
-      m_scheduler(scheduler ? scheduler : WebScheduler::system()),
+      m_clock(clock),
+      m_scheduler(scheduler),
+      m_prefs(prefs),
       m_currentVersion(buildVersion()),
       m_currentBuild(buildNumber()),
       m_spawner(&AppUpdater::spawnDetached),
@@ -127,8 +127,7 @@ AppUpdater::~AppUpdater()
 
 AppUpdater *AppUpdater::shared()
 {
-    if (!g_shared)
-        g_shared = new AppUpdater();
+    Q_ASSERT_X(g_shared, "AppUpdater::shared", "the application sets the updater before any view asks");
     return g_shared;
 }
 
@@ -185,14 +184,14 @@ QUrl AppUpdater::site()
     return {};
 }
 
-QString AppUpdater::publicKey()
+QString AppUpdater::publicKey() const
 {
     // A preference is a file the student's programs can write: it must not replace the key the
     // build was signed for.
     const QString builtIn = g_builtInKeyForTesting.value_or(QStringLiteral(SARVEL_UPDATE_PUBLIC_KEY));
     if (!builtIn.isEmpty())
         return builtIn;
-    return Preferences::standard()->stringValue(QStringLiteral("updates.publicKey"));
+    return m_prefs->stringValue(QStringLiteral("updates.publicKey"));
 }
 
 void AppUpdater::setBuiltInPublicKeyForTesting(const std::optional<QString> &key)
@@ -200,9 +199,9 @@ void AppUpdater::setBuiltInPublicKeyForTesting(const std::optional<QString> &key
     g_builtInKeyForTesting = key;
 }
 
-QString AppUpdater::installRoot()
+QString AppUpdater::installRoot() const
 {
-    QString root = Preferences::standard()->stringValue(QStringLiteral("updates.installRoot"));
+    QString root = m_prefs->stringValue(QStringLiteral("updates.installRoot"));
     if (root.isEmpty())
         root = QDir::homePath() + QStringLiteral("/.local/opt");
     else if (root == QLatin1String("~") || root.startsWith(QLatin1String("~/")))
@@ -418,8 +417,7 @@ void AppUpdater::installIfOnSignInScreen()
         return;
     if (!isInPlace())
         return;
-    const bool onSignIn = m_onSignInScreen ? m_onSignInScreen()
-                                           : AuthManager::shared()->phase().is(AuthPhase::SignedOut);
+    const bool onSignIn = m_onSignInScreen && m_onSignInScreen();
     if (!onSignIn)
         return;
     install();

@@ -11,6 +11,7 @@
 #include <optional>
 
 class Clock;
+class Preferences;
 class QFile;
 class QCryptographicHash;
 class QNetworkReply;
@@ -87,8 +88,8 @@ public:
     // wait for it. Returns 0, or the error number of the failed start.
     using Spawner = std::function<int(const QString &program, const QStringList &arguments)>;
 
-    // `clock` and `scheduler` default to the system ones; tests pass stepped ones.
-    explicit AppUpdater(QObject *parent = nullptr, Clock *clock = nullptr, WebScheduler *scheduler = nullptr);
+    // `prefs` holds the signing key of a build without one and the install root.
+    AppUpdater(Clock *clock, WebScheduler *scheduler, Preferences *prefs, QObject *parent = nullptr);
     ~AppUpdater() override;
 
     static AppUpdater *shared();
@@ -102,12 +103,12 @@ public:
     // The signing key: base64 of a 32-byte Ed25519 public key. The key built into the
     // application wins; the preference "updates.publicKey" counts only when the build has none.
     // An empty or bad key makes every signature check fail.
-    static QString publicKey();
+    QString publicKey() const;
     // For tests: stands in for the build's key (none: the build's own again).
     static void setBuiltInPublicKeyForTesting(const std::optional<QString> &key);
     // The folder an in-place copy sits in (preference "updates.installRoot", default
     // "~/.local/opt"), as a clean absolute path.
-    static QString installRoot();
+    QString installRoot() const;
     // The build's version and build number.
     static QString buildVersion();
     static qint64 buildNumber();
@@ -123,7 +124,7 @@ public:
     void setSpawner(Spawner spawner) { m_spawner = std::move(spawner); }
     // The process the installer waits for; this process by default.
     void setProcessId(qint64 pid) { m_pid = pid; }
-    // Whether the sign-in screen shows; the account service's phase by default.
+    // Whether the sign-in screen shows (the account service's phase); none: never.
     void setSignInScreenProbe(std::function<bool()> probe) { m_onSignInScreen = std::move(probe); }
 
     // --- published state
@@ -193,6 +194,7 @@ private:
 
     Clock *m_clock = nullptr;
     WebScheduler *m_scheduler = nullptr;
+    Preferences *m_prefs = nullptr;
     Status m_status;
     bool m_isBannerDismissed = false;
     bool m_isWhatsNewPresented = false;

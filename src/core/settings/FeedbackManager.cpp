@@ -3,7 +3,6 @@
 #include "account/AccountScope.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
-#include "session/MeboAppStateManager.h"
 
 namespace {
 FeedbackManager *g_shared = nullptr;
@@ -29,8 +28,8 @@ QString FeedbackManager::doneKey()
     return QStringLiteral("feedback.done");
 }
 
-FeedbackManager::FeedbackManager(QObject *parent, Clock *clock)
-    : QObject(parent), m_clock(clock ? clock : Clock::system())
+FeedbackManager::FeedbackManager(Clock *clock, Preferences *prefs, std::function<bool()> isTimerActive, QObject *parent)
+    : QObject(parent), m_clock(clock), m_prefs(prefs), m_isTimerActive(std::move(isTimerActive))
 {
 }
 
@@ -42,8 +41,7 @@ FeedbackManager::~FeedbackManager()
 
 FeedbackManager *FeedbackManager::shared()
 {
-    if (!g_shared)
-        g_shared = new FeedbackManager();
+    Q_ASSERT_X(g_shared, "FeedbackManager::shared", "the application sets the feedback service before any view asks");
     return g_shared;
 }
 
@@ -64,7 +62,7 @@ void FeedbackManager::activateAccount()
 {
     // A prompt shown for the previous account goes; this account's schedule decides anew.
     setIsPresented(false);
-    Preferences *prefs = Preferences::standard();
+    Preferences *prefs = m_prefs;
     const QDateTime now = m_clock->now();
     if (!prefs->contains(scoped(firstSeenKey())))
         prefs->setValue(scoped(firstSeenKey()), now);
@@ -73,7 +71,7 @@ void FeedbackManager::activateAccount()
 
 void FeedbackManager::checkIfDue(const QDateTime &now)
 {
-    Preferences *prefs = Preferences::standard();
+    Preferences *prefs = m_prefs;
     if (prefs->value(scoped(doneKey())).typeId() == QMetaType::Bool && prefs->boolValue(scoped(doneKey())))
         return;
     const QDateTime firstSeen = prefs->dateValue(scoped(firstSeenKey()));
@@ -84,7 +82,7 @@ void FeedbackManager::checkIfDue(const QDateTime &now)
     const QDateTime nextAsk = prefs->dateValue(scoped(nextAskKey()));
     if (nextAsk.isValid() && nextAsk > now)
         return;
-    const bool timerActive = m_isTimerActive ? m_isTimerActive() : MeboAppStateManager::shared()->isTimerActive();
+    const bool timerActive = m_isTimerActive && m_isTimerActive();
     if (timerActive)
         return;
     setIsPresented(true);
@@ -92,7 +90,7 @@ void FeedbackManager::checkIfDue(const QDateTime &now)
 
 void FeedbackManager::later()
 {
-    Preferences::standard()->setValue(scoped(nextAskKey()), m_clock->now().addSecs(kSnoozeSeconds));
+    m_prefs->setValue(scoped(nextAskKey()), m_clock->now().addSecs(kSnoozeSeconds));
     setIsPresented(false);
 }
 
@@ -104,5 +102,5 @@ void FeedbackManager::stopAsking()
 
 void FeedbackManager::markDone()
 {
-    Preferences::standard()->setValue(scoped(doneKey()), true);
+    m_prefs->setValue(scoped(doneKey()), true);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class Clock;
+class Preferences;
 
 // When to ask the signed-in student for feedback: a week after the account was first used on
 // this computer, never during a running focus session, not before a snooze date, and never
@@ -23,15 +24,12 @@ public:
     static QString nextAskKey();
     static QString doneKey();
 
-    // `clock` defaults to the system clock. `isTimerActive` tells whether a focus session's
-    // timer runs; the application state's by default.
-    explicit FeedbackManager(QObject *parent = nullptr, Clock *clock = nullptr);
+    // `isTimerActive` tells whether a focus session's timer runs (the application state's).
+    FeedbackManager(Clock *clock, Preferences *prefs, std::function<bool()> isTimerActive, QObject *parent = nullptr);
     ~FeedbackManager() override;
 
     static FeedbackManager *shared();
     static void setShared(FeedbackManager *instance);
-
-    void setTimerProbe(std::function<bool()> probe) { m_isTimerActive = std::move(probe); }
 
     bool isPresented() const { return m_isPresented; }
     void setIsPresented(bool value);
@@ -44,13 +42,14 @@ public:
     // Never asks this account again and hides the prompt.
     Q_INVOKABLE void stopAsking();
     // What a successful send records (from either way of opening the form).
-    static void markDone();
+    void markDone();
 
 signals:
     void isPresentedChanged();
 
 private:
     Clock *m_clock = nullptr;
+    Preferences *m_prefs = nullptr;
     std::function<bool()> m_isTimerActive;
     bool m_isPresented = false;
 };

@@ -161,7 +161,7 @@ QString UpdateViewModel::moveNote() const
     if (updater()->isInPlace())
         return {};
     return QStringLiteral("Sarvel isn't in %1, so Install opens the website to download it.")
-        .arg(AppUpdater::shownPath(AppUpdater::installRoot()));
+        .arg(AppUpdater::shownPath(updater()->installRoot()));
 }
 
 void UpdateViewModel::later()

@@ -16,26 +16,25 @@ QString scoped(const char *base)
 }
 } // namespace
 
-AgeGate::AgeGate(QObject *parent, Clock *clock, AuthManager *auth)
-    : QObject(parent), m_clock(clock ? clock : Clock::system()), m_auth(auth), m_ownsNoAuth(auth == nullptr)
+AgeGate::AgeGate(Clock *clock, Preferences *prefs, AuthManager *auth, QObject *parent)
+    : QObject(parent), m_clock(clock), m_prefs(prefs), m_auth(auth)
 {
 }
 
-AuthManager *AgeGate::account() const
+AgeGate::~AgeGate()
 {
-    if (m_ownsNoAuth)
-        return AuthManager::shared();
-    return m_auth.data();
+    if (g_shared == this)
+        g_shared = nullptr;
 }
 
-bool AgeGate::isSignUpBlocked()
+bool AgeGate::isSignUpBlocked() const
 {
-    return Preferences::standard()->boolValue(signUpBlockedKey, false);
+    return m_prefs->boolValue(signUpBlockedKey, false);
 }
 
 void AgeGate::blockSignUp()
 {
-    Preferences::standard()->setValue(signUpBlockedKey, true);
+    m_prefs->setValue(signUpBlockedKey, true);
 }
 
 std::optional<int> AgeGate::age(std::optional<int> month, std::optional<int> year, const QDate &today)
@@ -47,8 +46,7 @@ std::optional<int> AgeGate::age(std::optional<int> month, std::optional<int> yea
 
 AgeGate *AgeGate::shared()
 {
-    if (!g_shared)
-        g_shared = new AgeGate();
+    Q_ASSERT_X(g_shared, "AgeGate::shared", "the application sets the age gate before any view asks");
     return g_shared;
 }
 
@@ -88,7 +86,7 @@ void AgeGate::activateAccount()
         recordAgreement();
         pendingAgreement = false;
     }
-    Preferences *prefs = Preferences::standard();
+    Preferences *prefs = m_prefs;
     const QVariant agreed = prefs->value(scoped("legal.agreedAt"));
     if (agreed.typeId() == QMetaType::QDateTime && agreed.toDateTime().isValid())
         setAgreedAt(agreed.toDateTime());
@@ -111,7 +109,7 @@ void AgeGate::save(int month, int year)
 {
     if (!AccountScope::userID())
         return;
-    Preferences *prefs = Preferences::standard();
+    Preferences *prefs = m_prefs;
     prefs->setValue(scoped("age.birthMonth"), qint64(month));
     prefs->setValue(scoped("age.birthYear"), qint64(year));
     setBirth(Birth{month, year});
@@ -122,7 +120,7 @@ void AgeGate::recordAgreement()
     if (!AccountScope::userID())
         return;
     const QDateTime now = m_clock->now();
-    Preferences::standard()->setValue(scoped("legal.agreedAt"), now);
+    m_prefs->setValue(scoped("legal.agreedAt"), now);
     setAgreedAt(now);
 }
 
@@ -134,7 +132,7 @@ void AgeGate::syncWithAccount(std::function<void()> done)
             done();
     };
     const std::optional<QString> account = AccountScope::userID();
-    AuthManager *auth = this->account();
+    AuthManager *auth = m_auth.data();
     if (!account || !auth) {
         if (done)
             done();
@@ -154,7 +152,7 @@ void AgeGate::syncWithAccount(std::function<void()> done)
         if (profile->month && profile->year)
             self->save(*profile->month, *profile->year);
         if (profile->agreedAt) {
-            Preferences::standard()->setValue(scoped("legal.agreedAt"), *profile->agreedAt);
+            self->m_prefs->setValue(scoped("legal.agreedAt"), *profile->agreedAt);
             self->setAgreedAt(*profile->agreedAt);
         }
         std::optional<Birth> sendBirth;

@@ -10,6 +10,7 @@
 
 class AuthManager;
 class Clock;
+class Preferences;
 
 // The account's birth month and year and the moment it agreed to the terms, kept per account
 // in the preferences: whether AI features may be used (18 or older) and whether consent is
@@ -33,14 +34,15 @@ public:
         bool operator==(const Birth &) const = default;
     };
 
-    // `auth` is the account service whose profile row the merge reads and writes; none means
-    // the shared one, asked for only when a merge runs.
-    explicit AgeGate(QObject *parent = nullptr, Clock *clock = nullptr, AuthManager *auth = nullptr);
+    // `auth` is the account service whose profile row the merge reads and writes; with none
+    // there is nothing to merge with.
+    AgeGate(Clock *clock, Preferences *prefs, AuthManager *auth, QObject *parent = nullptr);
+    ~AgeGate() override;
 
     // Set once an under-13 birth date was refused; holds for every account on this computer.
     static inline const QString signUpBlockedKey = QStringLiteral("signup.ageBlocked");
-    static bool isSignUpBlocked();
-    static void blockSignUp();
+    bool isSignUpBlocked() const;
+    void blockSignUp();
 
     static AgeGate *shared();
     static void setShared(AgeGate *gate);
@@ -87,11 +89,9 @@ private:
     void setAgreedAt(std::optional<QDateTime> d);
     void setIsSyncing(bool on);
 
-    AuthManager *account() const;
-
     Clock *m_clock;
+    Preferences *m_prefs;
     QPointer<AuthManager> m_auth;
-    bool m_ownsNoAuth = false;
     std::optional<Birth> m_birth;
     std::optional<QDateTime> m_agreedAt;
     bool m_isSyncing = false;

@@ -115,7 +115,7 @@ void ConsentGateModel::confirm()
         return;
     const int a = *age();
     if (a < 13) {
-        AgeGate::blockSignUp();
+        m_ageGate->blockSignUp();
         // The deletion is only claimed once the backend confirmed it.
         setRefusedMessage(refusedText);
         QPointer<ConsentGateModel> self(this);

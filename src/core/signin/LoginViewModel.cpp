@@ -44,7 +44,7 @@ bool matchesEmailPattern(const QString &s)
 
 LoginViewModel::LoginViewModel(AuthManager *auth, AgeGate *ageGate, Clock *clock, QObject *parent)
     : QObject(parent), m_auth(auth), m_ageGate(ageGate), m_clock(clock),
-      m_isSignUpBlocked(AgeGate::isSignUpBlocked())
+      m_isSignUpBlocked(ageGate && ageGate->isSignUpBlocked())
 {
     connect(auth, &AuthManager::phaseChanged, this, [this] {
         // Every reset step, and every new reset, starts with neutral slots.
@@ -367,7 +367,8 @@ void LoginViewModel::pickMode(const QString &value)
 
 void LoginViewModel::blockSignUp()
 {
-    AgeGate::blockSignUp();
+    if (m_ageGate)
+        m_ageGate->blockSignUp();
     if (!m_isSignUpBlocked) {
         m_isSignUpBlocked = true;
         emit signUpBlockedChanged();

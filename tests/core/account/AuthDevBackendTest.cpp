@@ -209,8 +209,6 @@ TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
 TEST_F(AuthDevBackendTest, GoogleThroughTheLocalPage)
 {
     startBackend({"--code-interval", "0"});
-    FakeWebAuthSession browser;
-    WebAuthSession::setShared(&browser);
     auth->signInWithGoogle();
     ASSERT_EQ(browser.opened.size(), 1);
     const QUrl authorize = browser.opened.first();
@@ -242,7 +240,6 @@ TEST_F(AuthDevBackendTest, GoogleThroughTheLocalPage)
     ASSERT_TRUE(w2.wait());
     EXPECT_EQ(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
     refused->deleteLater();
-    WebAuthSession::setShared(nullptr);
 }
 
 TEST_F(AuthDevBackendTest, RowSecurityAndCallsForOtherSubsystems)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeSecretStore.h"
+#include "FakeWebAuthSession.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
 
@@ -9,6 +10,8 @@
 #include "account/TurnstileGate.h"
 #include "foundation/Clock.h"
 #include "foundation/LogRedaction.h"
+#include "foundation/Preferences.h"
+#include "foundation/WebScheduler.h"
 #include "network/Endpoints.h"
 #include "settings/AppUpdater.h"
 
@@ -70,6 +73,7 @@ public:
 class CountingUpdater : public AppUpdater
 {
 public:
+    explicit CountingUpdater(Preferences *prefs) : AppUpdater(Clock::system(), WebScheduler::system(), prefs) {}
     void installIfOnSignInScreen() override { ++asked; }
     int asked = 0;
 };
@@ -159,7 +163,7 @@ protected:
 
     AuthManager *make()
     {
-        auth = std::make_unique<AuthManager>(&clock, &gate);
+        auth = std::make_unique<AuthManager>(AuthManager::Services{&clock, prefs(), &gate, &browser});
         QObject::connect(auth.get(), &AuthManager::signedOutPhaseSet, &updater, [this] { updater.installIfOnSignInScreen(); });
         return auth.get();
     }
@@ -261,8 +265,9 @@ protected:
     }
 
     FakeSecretStore secrets;
-    CountingUpdater updater;
+    CountingUpdater updater{prefs()};
     ScriptedGate gate;
+    FakeWebAuthSession browser;
     ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 0), QTimeZone::utc())};
     HttpTestServer server;
     std::unique_ptr<AuthManager> auth;

@@ -489,8 +489,6 @@ TEST_F(AuthFlowsTest, GoogleAuthorizeAddressAndChallenge)
 
 TEST_F(AuthFlowsTest, GoogleCallbackEndsInTheCodeStep)
 {
-    FakeWebAuthSession browser;
-    WebAuthSession::setShared(&browser);
     server.on("POST", "/auth/v1/token", {200, json({{"access_token", "proving"}, {"user", QJsonObject{{"email", "Ada@Gmail.com"}}}})});
     server.on("POST", "/auth/v1/logout", {204, ""});
     server.on("POST", "/auth/v1/otp", {200, "{}"});
@@ -521,7 +519,6 @@ TEST_F(AuthFlowsTest, GoogleCallbackEndsInTheCodeStep)
     ASSERT_TRUE(error.wait(5000));
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Google sign-in didn't finish. Try again."));
     EXPECT_EQ(prefs()->intValue("auth.throttle.failures"), 0);
-    WebAuthSession::setShared(nullptr);
 }
 
 TEST(EmailTypoHint, Table)

@@ -8,6 +8,7 @@
 #include "ai/AITaskFormatter.h"
 #include "foundation/WebScheduler.h"
 #include "signin/AgeGate.h"
+#include "foundation/Preferences.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ protected:
     {
         SecretStore::setShared(&secrets);
         AccountScope::setUserID(QStringLiteral("acct-1"));
-        gate = std::make_unique<AgeGate>(nullptr, clock);
+        gate = std::make_unique<AgeGate>(clock, Preferences::standard(), nullptr);
         AgeGate::setShared(gate.get());
         gate->save(4, 1990);
         ASSERT_TRUE(server.start());

@@ -1,4 +1,5 @@
 #include "AIFixture.h"
+#include "foundation/Preferences.h"
 
 class AskTest : public AIFixture
 {
@@ -26,7 +27,7 @@ TEST_F(AskTest, GatesAnswerInOrderBeforeAnyTraffic)
         secrets.items.clear();
         if (c.key)
             storeKey(*c.key);
-        AgeGate age(nullptr, &clock);
+        AgeGate age(&clock, Preferences::standard(), nullptr);
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
         AITaskFormatter asking({prefs(), &clock, &scheduler, &age});

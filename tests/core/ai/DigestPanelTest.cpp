@@ -1,6 +1,7 @@
 #include "AIFixture.h"
 
 #include "ai/AIDigestPanelModel.h"
+#include "foundation/Preferences.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,4 +1,5 @@
 #include "AIFixture.h"
+#include "foundation/Preferences.h"
 
 #include <QSignalSpy>
 
@@ -200,7 +201,7 @@ TEST_F(KeyTest, VideosAreJudgedOnlyWithTheSwitchAKeyAndAKnownAdult)
     ai->setIsEnabled(false);
     EXPECT_FALSE(ai->canJudgeVideos());
     ai->setIsEnabled(true);
-    AgeGate unknown(nullptr, &clock);
+    AgeGate unknown(&clock, Preferences::standard(), nullptr);
     AITaskFormatter asking({prefs(), &clock, &scheduler, &unknown});
     bool loaded = false;
     asking.loadStoredProvider([&] { loaded = true; });

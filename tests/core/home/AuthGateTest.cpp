@@ -86,7 +86,7 @@ protected:
     void settle() { QCoreApplication::processEvents(); }
 
     FakeAuthManager auth;
-    AgeGate ageGate;
+    AgeGate ageGate{Clock::system(), prefs(), &auth};
     std::unique_ptr<AuthGateModel> gate;
     QStringList steps;
     bool linked = false;

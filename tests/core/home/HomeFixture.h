@@ -24,6 +24,7 @@ inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os 
 class ScriptedAdmin : public AdminManager
 {
 public:
+    ScriptedAdmin() : AdminManager({}) {}
     using AdminManager::setIsAdmin;
 };
 

@@ -63,10 +63,14 @@ public:
 class SignedInAuth : public AuthManager
 {
 public:
+    SignedInAuth() : AuthManager({Clock::system(), &m_prefs, nullptr, nullptr}) {}
     void signIn(const QString &email, std::optional<QString> name)
     {
         setSignedIn({QStringLiteral("u"), email, std::move(name)});
     }
+
+private:
+    Preferences m_prefs{QString()};
 };
 
 class HabitFixtureStore : public HabitStore
@@ -181,7 +185,7 @@ protected:
     }
 
     ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0))};
-    AgeGate aiGate{nullptr, &clock};
+    AgeGate aiGate{&clock, Preferences::standard(), nullptr};
     RecordingChime chime;
     int terminateRequests = 0;
     std::unique_ptr<AppBlockingManager> shield;

@@ -25,7 +25,7 @@ const QJsonObject kNew{{QStringLiteral("users"), 2}};
 TEST(AdminManager, ActivationClearsAndAsksTheCheckOnly)
 {
     Backend backend;
-    AdminManager admin(nullptr, backend.ask());
+    AdminManager admin(backend.ask());
     admin.refresh(false);
     backend.answer(200, kOld);
     ASSERT_EQ(admin.overview(), kOld);
@@ -64,7 +64,7 @@ TEST(AdminManager, RefreshOutcomesBySilenceAndStatus)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.silent ? "silent " : "shown ") << c.status);
         Backend backend;
-        AdminManager admin(nullptr, backend.ask());
+        AdminManager admin(backend.ask());
         admin.activateAccount();
         backend.answer(200);
         admin.refresh(false);
@@ -98,7 +98,7 @@ TEST(AdminManager, RefreshOutcomesBySilenceAndStatus)
 TEST(AdminManager, ARefreshWhileOneRunsIsDropped)
 {
     Backend backend;
-    AdminManager admin(nullptr, backend.ask());
+    AdminManager admin(backend.ask());
     admin.refresh(false);
     admin.refresh(false);
     admin.refresh(true);
@@ -114,7 +114,7 @@ TEST(AdminManager, ARefreshWhileOneRunsIsDropped)
 TEST(AdminManager, RepliesForThePreviousAccountAreDropped)
 {
     Backend backend;
-    AdminManager admin(nullptr, backend.ask());
+    AdminManager admin(backend.ask());
     admin.activateAccount(); // account A's check, answered late
     admin.refresh(true);     // account A's overview, answered late
     admin.activateAccount(); // account B

@@ -21,8 +21,7 @@ protected:
         SarvelTest::SetUp();
         AccountScope::setUserID(QStringLiteral("user-1"));
         clock.set(kStart);
-        manager = std::make_unique<FeedbackManager>(nullptr, &clock);
-        manager->setTimerProbe([this] { return timerActive; });
+        manager = std::make_unique<FeedbackManager>(&clock, prefs(), [this] { return timerActive; });
     }
     void TearDown() override
     {

@@ -58,7 +58,7 @@ protected:
 TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
 {
     ManualClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    AgeGate gate(nullptr, &clock);
+    AgeGate gate(&clock, Preferences::standard(), nullptr);
     ProviderFormatter formatter(&gate);
     AIKeyCardModel card(&formatter, &gate);
     struct Case
@@ -97,7 +97,7 @@ TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
 
 TEST_F(SettingsCardsTest, AICardKeepsTheTypedKeyWithTheErrorAndClearsItOnSave)
 {
-    AgeGate gate;
+    AgeGate gate(Clock::system(), Preferences::standard(), nullptr);
     AITaskFormatter formatter(standInAIServices(&gate));
     AIKeyCardModel card(&formatter, &gate);
     EXPECT_FALSE(card.canSaveKey());

@@ -191,7 +191,7 @@ TEST_F(UpdaterTest, TheBuiltInKeyWinsOverThePreference)
     serveManifest(QStringLiteral("2.1"), 41, kSha);
     checkAndWait(true);
     EXPECT_EQ(updater->statusKind(), Kind::UpToDate);
-    EXPECT_EQ(AppUpdater::publicKey(), builtIn.publicKey());
+    EXPECT_EQ(updater->publicKey(), builtIn.publicKey());
     // Signed with the build's key: offered, whatever the preference says.
     serveManifest(QStringLiteral("2.1"), 41, kSha, {{QStringLiteral("signature"), builtIn.sign(QStringLiteral("2.1"), 41, kSha)}});
     checkAndWait(true);
@@ -199,7 +199,7 @@ TEST_F(UpdaterTest, TheBuiltInKeyWinsOverThePreference)
 
     // A build without a key takes the preference.
     AppUpdater::setBuiltInPublicKeyForTesting(QString());
-    EXPECT_EQ(AppUpdater::publicKey(), key.publicKey());
+    EXPECT_EQ(updater->publicKey(), key.publicKey());
     AppUpdater::setBuiltInPublicKeyForTesting(std::nullopt);
 }
 

@@ -177,7 +177,7 @@ TEST_F(UpdateInstallTest, AnUpdateFoundInstallsByItselfOnlyOnTheSignInScreen)
         EXPECT_EQ(spawned.size(), 1);
         // Start over with a fresh updater.
         spawned.clear();
-        updater = std::make_unique<AppUpdater>(nullptr, &clock, &scheduler);
+        updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs());
         updater->setCurrentBuildForTesting(40);
         updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
         updater->setSpawner([this](const QString &p, const QStringList &a) { spawned.append(QStringList{p} + a); return 0; });
@@ -215,7 +215,7 @@ TEST_F(UpdateInstallTest, ADownloadPastItsCapStops)
             EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kInstalling));
             EXPECT_EQ(spawned.size(), 1);
             // Back to a fresh updater for the next case.
-            updater = std::make_unique<AppUpdater>(nullptr, &clock, &scheduler);
+            updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs());
             updater->setCurrentBuildForTesting(40);
             updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
             updater->setSpawner([this](const QString &p, const QStringList &a) { spawned.append(QStringList{p} + a); return 0; });

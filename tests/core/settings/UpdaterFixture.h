@@ -76,7 +76,7 @@ protected:
         m_oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QDir(root()).filePath(QStringLiteral("tmp")).toUtf8());
 
-        updater = std::make_unique<AppUpdater>(nullptr, &clock, &scheduler);
+        updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs());
         updater->setCurrentBuildForTesting(40);
         updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
         updater->setSiteOpener([this](const QUrl &url) { opened.append(url); });

@@ -2,6 +2,7 @@
 // provider: the gates, the answer, the client's sentences, and cancels that leave no trace.
 #include "../ai/AILoopback.h"
 #include "SetupFixture.h"
+#include "foundation/Preferences.h"
 
 #include <QJsonArray>
 
@@ -72,7 +73,7 @@ TEST_F(RephraseThroughClient, GatesStopTheRequestInOrderAndOfferSettings)
         secrets.items.clear();
         if (c.key)
             storeKey(*c.key);
-        AgeGate age(nullptr, &clock);
+        AgeGate age(&clock, Preferences::standard(), nullptr);
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
         AgeGate::setShared(&age);

@@ -47,7 +47,7 @@ protected:
 TEST_F(SignInDevBackendTest, SignUpStoresConsentAndFillsTheProfile)
 {
     ManualClock june(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
-    AgeGate gate(nullptr, &june, auth.get());
+    AgeGate gate(&june, prefs(), auth.get());
     LoginViewModel form(auth.get(), &gate, &june);
     form.pickMode("Create Account");
     form.setEmail("student@example.org");

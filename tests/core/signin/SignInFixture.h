@@ -39,5 +39,5 @@ protected:
 
     ManualClock clock{QDateTime(QDate(2026, 6, 15), QTime(12, 0))};
     FakeAuthManager auth;
-    AgeGate gate{nullptr, &clock, &auth};
+    AgeGate gate{&clock, prefs(), &auth};
 };

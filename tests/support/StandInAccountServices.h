@@ -1,0 +1,44 @@
+#pragma once
+
+#include "account/TurnstileGate.h"
+#include "foundation/Clock.h"
+#include "foundation/WebScheduler.h"
+#include "settings/AdminManager.h"
+#include "settings/AppUpdater.h"
+#include "settings/FeedbackManager.h"
+#include "signin/AgeGate.h"
+
+// The account group's services as the application sets them, for views and activation steps
+// that reach them through shared(): the human check, an age gate with no account to merge with,
+// an admin check that never answers "admin", the updater and the feedback prompt. A test that
+// hands in its own sets it after these; all are unset again when this goes.
+class StandInAccountServices
+{
+public:
+    explicit StandInAccountServices(Preferences *prefs)
+        : ageGate(Clock::system(), prefs, nullptr),
+          admin([](bool, std::function<void(int, QJsonObject)> done) { done(403, {}); }),
+          updater(Clock::system(), WebScheduler::system(), prefs),
+          feedback(Clock::system(), prefs, [] { return false; })
+    {
+        TurnstileGate::setShared(&turnstile);
+        AgeGate::setShared(&ageGate);
+        AdminManager::setShared(&admin);
+        AppUpdater::setShared(&updater);
+        FeedbackManager::setShared(&feedback);
+    }
+    ~StandInAccountServices()
+    {
+        FeedbackManager::setShared(nullptr);
+        AppUpdater::setShared(nullptr);
+        AdminManager::setShared(nullptr);
+        AgeGate::setShared(nullptr);
+        TurnstileGate::setShared(nullptr);
+    }
+
+    TurnstileGate turnstile;
+    AgeGate ageGate;
+    AdminManager admin;
+    AppUpdater updater;
+    FeedbackManager feedback;
+};
