@@ -2,6 +2,7 @@
 
 #include "PlanningServices.h"
 #include "ShieldServicesForTests.h"
+#include "StandInAccountServices.h"
 
 #include "account/AccountScope.h"
 #include "foundation/DataFolder.h"
@@ -41,6 +42,9 @@ namespace {
 // What the application shares of the AI, set-up, coursework and assistant services, for the
 // test that runs now; a test shares its own stand-in after SetUp.
 std::unique_ptr<PlanningServices> g_planning;
+// The account group's services that pages reach through their singletons; a test hands in its
+// own after SetUp.
+std::unique_ptr<StandInAccountServices> g_account;
 } // namespace
 
 SarvelTest::SarvelTest()
@@ -64,6 +68,7 @@ void SarvelTest::SetUp()
     ASSERT_TRUE(m_dir->isValid());
     Preferences::setStandard(m_prefs.get());
     AccountScope::setUserID(std::nullopt);
+    g_account = std::make_unique<StandInAccountServices>(m_prefs.get());
     g_shield = std::make_unique<ShieldServicesForTests>(m_prefs.get());
     g_planning = std::make_unique<PlanningServices>();
 }
@@ -72,6 +77,7 @@ void SarvelTest::TearDown()
 {
     g_planning.reset();
     g_shield.reset();
+    g_account.reset();
     Preferences::setStandard(nullptr);
     AccountScope::setUserID(std::nullopt);
     m_prefs.reset();

@@ -3,6 +3,7 @@
 // built after the window, so its first frame never waits for them, and each change of screen
 // replaces the one shown. The window stays hidden here, so no web page starts.
 #include "FakeAuthManager.h"
+#include "SharedAppState.h"
 #include "TestEnvironment.h"
 
 #include "ScreenshotChecks.h"
@@ -24,6 +25,10 @@ protected:
         SarvelTest::SetUp();
         AuthManager::setShared(&auth);
         AgeGate::setShared(&ageGate);
+        // The pages behind the gate read the session as the application shares it.
+        auto services = stateServices(Clock::system());
+        services.auth = &auth;
+        session = std::make_unique<SharedSession>(services);
         gate = std::make_unique<AuthGateModel>(&auth, &ageGate);
         gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { AccountScope::setUserID(id); });
         AuthGateModel::setShared(gate.get());
@@ -35,6 +40,7 @@ protected:
         engine.reset();
         AuthGateModel::setShared(nullptr);
         gate.reset();
+        session.reset();
         AgeGate::setShared(nullptr);
         AuthManager::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
@@ -70,6 +76,7 @@ protected:
 
     FakeAuthManager auth;
     AgeGate ageGate{Clock::system(), prefs(), &auth};
+    std::unique_ptr<SharedSession> session;
     std::unique_ptr<AuthGateModel> gate;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;

@@ -5,6 +5,7 @@
 #include "AppFont.h"
 #include "AppIconProvider.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
@@ -77,6 +78,10 @@ protected:
         AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
         AuthManager::setShared(&auth);
         AgeGate::setShared(&ageGate);
+        // The cards read the session as the application shares it.
+        auto services = stateServices(Clock::system());
+        services.auth = &auth;
+        session = std::make_unique<SharedSession>(services);
     }
     void TearDown() override
     {
@@ -84,6 +89,7 @@ protected:
             return;
         window.reset();
         engine.reset();
+        session.reset();
         AgeGate::setShared(nullptr);
         AuthManager::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
@@ -123,6 +129,7 @@ protected:
 
     SignedInAuth auth{prefs()};
     AgeGate ageGate{Clock::system(), prefs(), &auth};
+    std::unique_ptr<SharedSession> session;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
 };

@@ -10,6 +10,7 @@
 #include "DevBackend.h"
 #include "FakeSecretStore.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppServices.h"
 #include "SharedAppState.h"
 #include "StandInAccountServices.h"
 #include "TestEnvironment.h"
@@ -88,6 +89,7 @@ protected:
             session = std::make_unique<SharedSession>(services);
         }
         gate = std::make_unique<AuthGateModel>(auth.get(), ageGate.get());
+        gatherSharedServices(services);
         AccountActivationBindings::bind(gate->activation(), services);
         AuthGateModel::setShared(gate.get());
         gate->start();
@@ -211,8 +213,8 @@ protected:
     std::unique_ptr<AgeGate> ageGate;
     std::unique_ptr<AuthGateModel> gate;
     std::unique_ptr<SharedSession> session;
-    // Empty: the activation reaches the services this test shares.
-    const AppServices services;
+    // The activation reaches the services this test shares.
+    AppServices services;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
 };

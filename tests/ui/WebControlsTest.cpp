@@ -1,5 +1,6 @@
 #include "AssetGateScope.h"
 #include "ReactBitsHost.h"
+#include "ShieldServicesForTests.h"
 #include "StateServices.h"
 #include "web/ReactBitsPage.h"
 #include "WebControlModels.h"
@@ -55,6 +56,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
 TEST(WebControls, PickerTintFollowsTheSelectedTabUnlessATabIsGiven)
 {
     AccentTable accents;
+    // The state reads the habits and the Shield as the application gives them.
+    Preferences prefs{QString()};
+    ShieldServicesForTests shield(&prefs);
     MeboAppStateManager state(stateServices(Clock::system()));
     state.setSelectedTab("dashboard");
     JellyRadioPickerModel picker;
@@ -76,6 +80,9 @@ TEST(WebControls, PickerTintFollowsTheSelectedTabUnlessATabIsGiven)
 
 TEST(WebControls, PickerTakesChoicesAndSizeReportsFromItsPage)
 {
+    // The state reads the habits and the Shield as the application gives them.
+    Preferences prefs{QString()};
+    ShieldServicesForTests shield(&prefs);
     MeboAppStateManager state(stateServices(Clock::system()));
     JellyRadioPickerModel picker;
     picker.setState(&state);

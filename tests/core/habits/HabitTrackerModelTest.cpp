@@ -224,7 +224,7 @@ TEST_F(HabitTrackerModelTest, DeletingWaitsForTheConfirmation)
     EXPECT_EQ(HabitStore::StoredFile::decode(readDataFile("habits-student.json"))->habits.size(), 0);
 }
 
-// ---- Today card ----
+// --- Today card
 
 class HabitTodayModelTest : public HabitViewTest
 {
@@ -365,7 +365,7 @@ TEST_F(HabitTodayModelTest, AutomaticHabitsTakeNoTapAndShowTheirStatus)
     EXPECT_TRUE(store.isDone(stored(social), clock.now()));
 }
 
-// ---- Week card ----
+// --- Week card
 
 TEST(HabitWeekCells, LookFollowsTheDayFacts)
 {
@@ -481,7 +481,7 @@ TEST_F(HabitWeekModelTest, StreakLine)
     EXPECT_EQ(HabitTexts::streakText(2, true), "2-wk streak");
 }
 
-// ---- Detail panel ----
+// --- Detail panel
 
 TEST(HabitDetailCells, FirstMatchWins)
 {

@@ -163,7 +163,7 @@ TEST_F(TrackerTest, NothingIsMeasuredWithoutIdleTime)
     EXPECT_EQ(tracker->usage(0), ScreenUsageTracker::DayUsage());
 }
 
-// MARK: sites
+// --- Sites
 
 TEST_F(TrackerTest, BrowserTimeGoesToTheSiteOfItsFrontTab)
 {
@@ -285,7 +285,7 @@ TEST_F(TrackerTest, WindowTitleStandsInWhereNoBrowserTakesScripts)
     EXPECT_EQ(tracker->frontDomain(), std::nullopt);
 }
 
-// MARK: the file
+// --- The file
 
 TEST_F(TrackerTest, AccountSwitchSavesTheFirstAndLoadsTheSecond)
 {
