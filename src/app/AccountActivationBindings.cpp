@@ -23,6 +23,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
 bool AccountActivationBindings::bind(AccountActivation &table, const AppServices &services)
 {
     bool allBound = true;
@@ -33,7 +39,7 @@ bool AccountActivationBindings::bind(AccountActivation &table, const AppServices
         void bind(const QString &name, AccountActivation::Action action)
         {
             if (!table.bind(name, std::move(action))) {
-                qWarning("AccountActivationBindings: no activation step is named %s", qPrintable(name));
+                qCWarning(lcApp, "AccountActivationBindings: no activation step is named %s", qPrintable(name));
                 allBound = false;
             }
         }

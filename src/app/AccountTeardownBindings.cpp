@@ -16,13 +16,19 @@
 #include "screentime/ScreenUsageTracker.h"
 #include "session/MeboAppStateManager.h"
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
 bool AccountTeardownBindings::bind(AccountTeardown &table, const AppServices &services)
 {
     bool allBound = true;
     const AppServices *s = &services;
     auto t = [&](const QString &name, AccountTeardown::Action action) {
         if (!table.bind(name, std::move(action))) {
-            qWarning("AccountTeardownBindings: no teardown step is named %s", qPrintable(name));
+            qCWarning(lcApp, "AccountTeardownBindings: no teardown step is named %s", qPrintable(name));
             allBound = false;
         }
     };

@@ -12,6 +12,12 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
 CheckInPanels::CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, MotionPreference *motion, QObject *parent)
     : QObject(parent), m_engines(engines), m_manager(manager), m_motion(motion)
 {
@@ -53,7 +59,7 @@ bool CheckInPanels::ensureWindows()
         QQmlComponent component(m_engines->acquire(this), QUrl(QString::fromLatin1(url)));
         auto *window = qobject_cast<QQuickWindow *>(component.create());
         if (!window)
-            qWarning("CheckInPanels: a check-in panel could not be built: %s", qPrintable(component.errorString()));
+            qCWarning(lcApp, "CheckInPanels: a check-in panel could not be built: %s", qPrintable(component.errorString()));
         return window;
     };
     if (!m_aurora)

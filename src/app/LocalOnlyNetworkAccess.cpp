@@ -5,6 +5,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
 namespace {
 
 // The answer to a refused load: an error, delivered as a real reply would deliver it.
@@ -41,7 +47,7 @@ protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData) override
     {
         if (!LocalOnlyNetworkAccess::isLocal(request.url())) {
-            qWarning("LocalOnlyNetworkAccess: refused a %s load", qPrintable(request.url().scheme()));
+            qCWarning(lcApp, "LocalOnlyNetworkAccess: refused a %s load", qPrintable(request.url().scheme()));
             return new RefusedReply(op, request, this);
         }
         return QNetworkAccessManager::createRequest(op, request, outgoingData);

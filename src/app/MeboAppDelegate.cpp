@@ -15,6 +15,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
 MeboAppDelegate::MeboAppDelegate(const AppServices &services, QObject *parent)
     : QObject(parent), m_services(services)
 {
@@ -28,7 +34,7 @@ void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
             quit->powerOffRequested();
     });
     if (!watching)
-        qWarning("MeboAppDelegate: power-off cannot be watched here (no system bus or logind)");
+        qCWarning(lcApp, "MeboAppDelegate: power-off cannot be watched here (no system bus or logind)");
 
     // Saves killed half-way leave temporary files; clear them off the GUI thread.
     Worker::background().post([data = DataFolder::path(), config = QFileInfo(m_services.prefs->path()).absolutePath()] {

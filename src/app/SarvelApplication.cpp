@@ -74,6 +74,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
 Q_IMPORT_QML_PLUGIN(SarvelPlugin)
 
 QT_BEGIN_NAMESPACE
@@ -137,7 +143,7 @@ QOpenGLContext *makeGraphicsContext()
     auto *context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
     if (!context->create())
-        qWarning("SarvelApplication: no OpenGL context could be made; web components will not draw");
+        qCWarning(lcApp, "SarvelApplication: no OpenGL context could be made; web components will not draw");
     return context;
 }
 
@@ -354,7 +360,7 @@ bool SarvelApplication::buildMainWindow()
     m_window = qobject_cast<QQuickWindow *>(component.create());
     benchMark("window created");
     if (!m_window) {
-        qWarning("SarvelApplication: the main window could not be built: %s", qPrintable(component.errorString()));
+        qCWarning(lcApp, "SarvelApplication: the main window could not be built: %s", qPrintable(component.errorString()));
         m_views->release(this);
         return false;
     }
@@ -473,7 +479,7 @@ void SarvelApplication::toggleTrayPanel()
         QQmlComponent component(m_views->acquire(m_tray), QUrl(QStringLiteral("qrc:/Sarvel/TrayPanelWindow.qml")));
         m_trayPanel = qobject_cast<QQuickWindow *>(component.create());
         if (!m_trayPanel) {
-            qWarning("SarvelApplication: the tray panel could not be built: %s", qPrintable(component.errorString()));
+            qCWarning(lcApp, "SarvelApplication: the tray panel could not be built: %s", qPrintable(component.errorString()));
             m_views->release(m_tray);
             return;
         }

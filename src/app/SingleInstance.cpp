@@ -10,6 +10,12 @@
 #include <QThread>
 #include <unistd.h>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
 namespace {
 // A message is one short line ("activate", "quit", a callback address).
 constexpr qint64 kMaxMessage = 64 * 1024;
@@ -80,7 +86,7 @@ void SingleInstance::listen()
     QLocalServer::removeServer(m_socketPath);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(m_socketPath))
-        qWarning("SingleInstance: could not listen as %s: %s", qPrintable(m_socketPath), qPrintable(m_server.errorString()));
+        qCWarning(lcApp, "SingleInstance: could not listen as %s: %s", qPrintable(m_socketPath), qPrintable(m_server.errorString()));
 }
 
 bool SingleInstance::claim(const QByteArray &message)
@@ -89,7 +95,7 @@ bool SingleInstance::claim(const QByteArray &message)
     // nor listen in its place, as they could in the shared temporary folder.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) {
-        qWarning("SingleInstance: no private runtime folder; other copies are not kept out");
+        qCWarning(lcApp, "SingleInstance: no private runtime folder; other copies are not kept out");
         return true;
     }
     const QDir dir(folder);
@@ -106,7 +112,7 @@ bool SingleInstance::claim(const QByteArray &message)
             return true;
         }
         if (m_lock->error() != QLockFile::LockFailedError) {
-            qWarning("SingleInstance: could not take the claim %s; other copies are not kept out", qPrintable(m_lockPath));
+            qCWarning(lcApp, "SingleInstance: could not take the claim %s; other copies are not kept out", qPrintable(m_lockPath));
             return true;
         }
         // Another copy holds the claim. It may still be starting (not listening yet) or busy.
@@ -120,7 +126,7 @@ bool SingleInstance::claim(const QByteArray &message)
         }
         if (sent == HandOver::NoAnswer || deadline.hasExpired()) {
             // The message may carry a sign-in callback: it is not logged.
-            qWarning("SingleInstance: the running copy did not answer; this copy leaves");
+            qCWarning(lcApp, "SingleInstance: the running copy did not answer; this copy leaves");
             return false;
         }
         QThread::msleep(50);

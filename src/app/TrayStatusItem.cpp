@@ -9,6 +9,12 @@
 #include <QDBusReply>
 #include <QtEndian>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
 QDBusArgument &operator<<(QDBusArgument &arg, const TrayPixmap &p)
 {
     arg.beginStructure();
@@ -167,7 +173,7 @@ bool TrayStatusItem::publish()
     connect(watch, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         if (w->isError()) {
-            qWarning("TrayStatusItem: the tray host refused the item: %s", qPrintable(w->error().message()));
+            qCWarning(lcApp, "TrayStatusItem: the tray host refused the item: %s", qPrintable(w->error().message()));
             m_bus.unregisterObject(kItemPath);
             m_bus.unregisterService(m_serviceName);
             m_published = false;

@@ -9,6 +9,12 @@
 #include <QTimer>
 #include <QtMath>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
 TurnstileCheckWindow::TurnstileCheckWindow(QmlEngineHost *engines, TurnstileGate *gate, QObject *parent)
     : QObject(parent), m_engines(engines), m_gate(gate)
 {
@@ -37,7 +43,7 @@ void TurnstileCheckWindow::make()
     QQmlComponent component(m_engines->acquire(this), QUrl(QStringLiteral("qrc:/Sarvel/SignIn/TurnstileOverlay.qml")));
     m_card = qobject_cast<QQuickItem *>(component.create());
     if (!m_card) {
-        qWarning("TurnstileCheckWindow: the check card could not be built: %s", qPrintable(component.errorString()));
+        qCWarning(lcApp, "TurnstileCheckWindow: the check card could not be built: %s", qPrintable(component.errorString()));
         m_engines->release(this);
         return;
     }

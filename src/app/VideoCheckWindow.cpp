@@ -13,6 +13,12 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
 VideoCheckWindow::VideoCheckWindow(QmlEngineHost *engines, VideoCheckManager *manager, QObject *parent)
     : QObject(parent), m_engines(engines)
 {
@@ -66,7 +72,7 @@ void VideoCheckWindow::show(const QRect &frame)
     QQmlComponent component(m_engines->acquire(this), QUrl(QStringLiteral("qrc:/Sarvel/Shield/VideoCheckPanel.qml")));
     m_panel = qobject_cast<QQuickItem *>(component.create());
     if (!m_panel) {
-        qWarning("VideoCheckWindow: the panel could not be built: %s", qPrintable(component.errorString()));
+        qCWarning(lcApp, "VideoCheckWindow: the panel could not be built: %s", qPrintable(component.errorString()));
         return;
     }
     m_panel->setParentItem(m_window->contentItem());

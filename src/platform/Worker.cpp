@@ -5,6 +5,12 @@
 #include <QEventLoop>
 #include <QThreadPool>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcPlatform, "sarvel.platform")
+} // namespace
+
 std::shared_ptr<void> Worker::inFlightTicket()
 {
     std::shared_ptr<std::atomic<int>> count = m_inFlight;
@@ -70,7 +76,7 @@ ThreadWorker::~ThreadWorker()
     }
     // A job still waits on something (a keyring that waits on a person): the process may end
     // with it, so the pool is left to it rather than waited for.
-    qWarning("Worker: a job was still running after %d ms; not waiting for it", m_exitWaitMs);
+    qCWarning(lcPlatform, "Worker: a job was still running after %d ms; not waiting for it", m_exitWaitMs);
 }
 
 void ThreadWorker::post(std::function<void()> job)

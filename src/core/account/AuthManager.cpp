@@ -70,8 +70,7 @@ std::optional<QString> firstVerifiedTOTP(const QJsonObject &user, bool *found = 
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Records
+// --- Records
 
 QString AuthPhase::name() const
 {
@@ -88,8 +87,7 @@ QString AuthPhase::name() const
     return {};
 }
 
-// ---------------------------------------------------------------------------------------------
-// Construction and state
+// --- Construction and state
 
 AuthManager::AuthManager(const Services &services, QObject *parent)
     : QObject(parent),
@@ -212,8 +210,7 @@ std::optional<AuthManager::User> AuthManager::user() const
     return m_phase.user();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Stored session
+// --- Stored session
 
 std::optional<QString> AuthManager::assuranceLevel(const std::optional<QString> &token)
 {
@@ -236,8 +233,7 @@ std::optional<QString> AuthManager::assuranceLevel(const std::optional<QString> 
     return textValue(doc.object(), QStringLiteral("aal"));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Requests
+// --- Requests
 
 void AuthManager::requestData(const QString &path, const std::optional<QJsonObject> &body,
                               const std::optional<QString> &bearer, const QByteArray &method, ReplyDone done)
@@ -251,8 +247,7 @@ void AuthManager::authorizedRequest(const QString &path, const std::optional<QJs
     m_transport.authorizedRequest(path, body, method, std::move(done));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Restore and settle
+// --- Restore and settle
 
 void AuthManager::applyCachedPhase(const User &user, const std::optional<QString> &factorID)
 {
@@ -454,8 +449,7 @@ void AuthManager::adoptTokens(const QJsonObject &reply, bool freshSignIn, Finish
     settlePhase(freshSignIn, done);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Operation wrapper and lock-out
+// --- Operation wrapper and lock-out
 
 std::optional<QDateTime> AuthManager::lockedUntil() const
 {
@@ -537,8 +531,7 @@ void AuthManager::run(bool throttled, Work work, Done after)
     });
 }
 
-// ---------------------------------------------------------------------------------------------
-// Sign-in, sign-up and e-mailed codes
+// --- Sign-in, sign-up and e-mailed codes
 
 QString AuthManager::normalizedEmail(const QString &typed)
 {
@@ -722,8 +715,7 @@ void AuthManager::cancelEmailCode()
     setPhase(Phase::signedOut());
 }
 
-// ---------------------------------------------------------------------------------------------
-// Google
+// --- Google
 
 QString AuthManager::randomURLSafe(int bytes)
 {
@@ -799,8 +791,7 @@ void AuthManager::completeGoogle(const std::optional<QUrl> &callback, bool cance
     }, {});
 }
 
-// ---------------------------------------------------------------------------------------------
-// Authenticator
+// --- Authenticator
 
 void AuthManager::challengeAndVerify(const QString &factorID, const QString &code,
                                      std::function<void(std::optional<AuthError>, bool)> done)
@@ -938,8 +929,7 @@ void AuthManager::removeTOTPWithTokens(Done done)
     }, done);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Password reset and change
+// --- Password reset and change
 
 namespace {
 
@@ -1214,8 +1204,7 @@ void AuthManager::signOthersOutAfterChange(std::shared_ptr<PasswordSaved> saved,
                       });
 }
 
-// ---------------------------------------------------------------------------------------------
-// Sign-out and deletion
+// --- Sign-out and deletion
 
 void AuthManager::forgetSessionLocally(std::function<void(bool removed)> then)
 {
@@ -1359,8 +1348,7 @@ void AuthManager::tearDownDeletedAccount(const QString &userID, BoolDone done)
     setPhase(Phase::signedOut());
 }
 
-// ---------------------------------------------------------------------------------------------
-// Calls for other subsystems
+// --- Calls for other subsystems
 
 void AuthManager::fetchAccountConsent(std::function<void(std::optional<AccountConsent>)> done)
 {
@@ -1400,8 +1388,7 @@ void AuthManager::serverDataForExport(std::function<void(std::optional<QJsonObje
     m_records.exportData(std::move(done));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Views' entry points
+// --- Views' entry points
 
 QVariant AuthManager::emailTypoHint(const QString &email) const
 {

@@ -5,6 +5,7 @@
 #include "TurnstileGate.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
+#include "foundation/LogCategories.h"
 
 #include <QJsonDocument>
 #include <QNetworkRequest>
@@ -80,7 +81,7 @@ void AuthTransport::send(const QString &path, const std::optional<QJsonObject> &
         static bool warned = false;
         if (!warned) {
             warned = true;
-            qWarning("AuthManager: %s", qPrintable(Endpoints::backendProblem()));
+            qCWarning(lcAccount, "AuthManager: %s", qPrintable(Endpoints::backendProblem()));
         }
         QTimer::singleShot(0, this, [done] { done(AuthError::transport(), {}); });
         return;

@@ -1,6 +1,7 @@
 #include "KeychainStore.h"
 
 #include "foundation/Worker.h"
+#include "foundation/LogCategories.h"
 
 #include <QCoreApplication>
 
@@ -71,7 +72,7 @@ void setAsync(const QString &value, const QString &service, const QString &accou
     perform<bool>(context, [value, service, account] {
         const bool stored = set(value, service, account);
         if (!stored)
-            qWarning("KeychainStore: the keyring did not store an item of %s", qPrintable(service));
+            qCWarning(lcAccount, "KeychainStore: the keyring did not store an item of %s", qPrintable(service));
         return stored;
     }, std::move(done));
 }
@@ -81,7 +82,7 @@ void removeAsync(const QString &service, const QString &account, QObject *contex
     perform<bool>(context, [service, account] {
         const bool removed = remove(service, account);
         if (!removed)
-            qWarning("KeychainStore: the keyring did not remove an item of %s", qPrintable(service));
+            qCWarning(lcAccount, "KeychainStore: the keyring did not remove an item of %s", qPrintable(service));
         return removed;
     }, std::move(done));
 }

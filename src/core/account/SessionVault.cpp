@@ -2,6 +2,7 @@
 
 #include "AuthManager.h"
 #include "KeychainStore.h"
+#include "foundation/LogCategories.h"
 
 #include <QStringList>
 #include <memory>
@@ -73,7 +74,7 @@ void SessionVault::storeAccessToken(const QString &token)
     m_cache.insert(kAccessToken, token);
     KeychainStore::setAsync(token, kService, kAccessToken, this, [](bool stored) {
         if (!stored)
-            qWarning("AuthManager: the keyring did not keep the access token; the session lasts until quit");
+            qCWarning(lcAccount, "AuthManager: the keyring did not keep the access token; the session lasts until quit");
     });
 }
 
@@ -83,12 +84,12 @@ void SessionVault::storeRefreshToken(const std::optional<QString> &token)
     if (token) {
         KeychainStore::setAsync(*token, kService, kRefreshToken, this, [](bool stored) {
             if (!stored)
-                qWarning("AuthManager: the keyring did not keep the refresh token; the session lasts until quit");
+                qCWarning(lcAccount, "AuthManager: the keyring did not keep the refresh token; the session lasts until quit");
         });
     } else {
         KeychainStore::removeAsync(kService, kRefreshToken, this, [](bool removed) {
             if (!removed)
-                qWarning("AuthManager: the keyring kept an old refresh token");
+                qCWarning(lcAccount, "AuthManager: the keyring kept an old refresh token");
         });
     }
 }
@@ -98,7 +99,7 @@ void SessionVault::storeLastUser(const AuthUser &user, const std::optional<QStri
     KeychainStore::setAsync(user.id + QLatin1Char('\n') + user.email + QLatin1Char('\n') + factorID.value_or(QString()),
                             kService, kLastUser, this, [](bool stored) {
                                 if (!stored)
-                                    qWarning("AuthManager: the keyring did not keep the last user; the next launch waits for the backend");
+                                    qCWarning(lcAccount, "AuthManager: the keyring did not keep the last user; the next launch waits for the backend");
                             });
 }
 
@@ -114,7 +115,7 @@ void SessionVault::drop(std::function<void(bool removed)> then)
             if (!last)
                 return;
             if (!*allRemoved)
-                qWarning("AuthManager: the keyring kept part of the stored session");
+                qCWarning(lcAccount, "AuthManager: the keyring kept part of the stored session");
             if (then)
                 then(*allRemoved);
         });

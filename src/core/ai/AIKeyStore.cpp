@@ -2,6 +2,7 @@
 
 #include "account/AccountScope.h"
 #include "account/KeychainStore.h"
+#include "foundation/LogCategories.h"
 
 QString AIKeyStore::service()
 {
@@ -36,7 +37,7 @@ void AIKeyStore::remove(std::function<void(bool)> done) const
     KeychainStore::perform<bool>(m_owner, [service, account] { return KeychainStore::remove(service, account); },
                                  [done = std::move(done)](bool removed) {
                                      if (!removed)
-                                         qWarning("AITaskFormatter: the keyring did not remove the key");
+                                         qCWarning(lcAI, "AITaskFormatter: the keyring did not remove the key");
                                      if (done)
                                          done(removed);
                                  });
@@ -57,9 +58,9 @@ void AIKeyStore::readForAccount(bool signedIn, std::function<void(std::optional<
                 const auto legacy = KeychainStore::read(service, unscoped);
                 if (legacy.status == SecretStore::Status::Ok && !legacy.value.isEmpty()) {
                     if (!KeychainStore::set(legacy.value, service, account))
-                        qWarning("AITaskFormatter: the keyring did not take the key over to this account");
+                        qCWarning(lcAI, "AITaskFormatter: the keyring did not take the key over to this account");
                     else if (!KeychainStore::remove(service, unscoped))
-                        qWarning("AITaskFormatter: the keyring kept the key from before accounts");
+                        qCWarning(lcAI, "AITaskFormatter: the keyring kept the key from before accounts");
                 }
             }
         }

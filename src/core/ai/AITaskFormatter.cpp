@@ -9,6 +9,7 @@
 #include "account/AccountScope.h"
 #include "foundation/Preferences.h"
 #include "signin/AgeGate.h"
+#include "foundation/LogCategories.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -184,7 +185,7 @@ void AITaskFormatter::saveAPIKey(const QString &key, std::function<void(const Sa
     m_keys.store(trimmed, [this, provider, done = std::move(done)](bool stored) {
         if (!stored) {
             // Nothing changed: the earlier key, if any, is still the one in use.
-            qWarning("AITaskFormatter: the keyring did not store the key");
+            qCWarning(lcAI, "AITaskFormatter: the keyring did not store the key");
             if (done)
                 done(FormatterError::of(FormatterError::KeyringWrite));
             return;

@@ -2,6 +2,7 @@
 
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
+#include "foundation/LogCategories.h"
 
 #include <QNetworkReply>
 
@@ -29,7 +30,7 @@ QUrl AITransport::base(const QString &name)
         && (base.scheme() == QLatin1String("https")
             || (base.scheme() == QLatin1String("http") && isLoopbackHost(base.host())));
     if (!safe) {
-        qWarning("AITaskFormatter: ignoring an AI address that is neither https nor loopback");
+        qCWarning(lcAI, "AITaskFormatter: ignoring an AI address that is neither https nor loopback");
         base = QUrl(fallback);
     }
     QString path = base.path();

@@ -1,6 +1,7 @@
 #include "AppleCalendarBridge.h"
 
 #include "foundation/Preferences.h"
+#include "foundation/LogCategories.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -96,7 +97,7 @@ void AppleCalendarBridge::setShared(AppleCalendarBridge *instance)
     g_instance = instance;
 }
 
-// ---- Calendar ---------------------------------------------------------------------------------
+// --- Calendar
 
 void AppleCalendarBridge::allowCalendarAccess()
 {
@@ -199,7 +200,7 @@ std::optional<EventStore::Error> AppleCalendarBridge::addCalendarEvent(const QSt
     return std::nullopt;
 }
 
-// ---- Reminders: loading -----------------------------------------------------------------------
+// --- Reminders: loading
 
 void AppleCalendarBridge::connectReminders()
 {
@@ -286,7 +287,7 @@ void AppleCalendarBridge::loadReminders()
     }
 }
 
-// ---- Reminders: editing -----------------------------------------------------------------------
+// --- Reminders: editing
 
 bool AppleCalendarBridge::commit(EventStore::Reminder &reminder)
 {
@@ -464,7 +465,7 @@ std::optional<EventStore::Calendar> AppleCalendarBridge::makeFirstList()
         return std::nullopt;
     const auto result = m_store->createReminderList(firstListTitle, *sourceId);
     if (!result.id) {
-        qWarning("AppleCalendarBridge: couldn't make the first reminder list: %s",
+        qCWarning(lcCalendar, "AppleCalendarBridge: couldn't make the first reminder list: %s",
                  qPrintable(result.error ? result.error->description : QString()));
         return std::nullopt;
     }
@@ -515,7 +516,7 @@ ReminderDraft AppleCalendarBridge::reminderDraft(const QString &reminderID) cons
     return ReminderDraft::make(m_defaultReminderListID.value_or(QString()), QString(), *m_clock);
 }
 
-// ---- Published state --------------------------------------------------------------------------
+// --- Published state
 
 void AppleCalendarBridge::setAppleCalendarStatus(AppleCalendarStatus s)
 {

@@ -7,6 +7,7 @@
 #include "account/KeychainStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
+#include "foundation/LogCategories.h"
 
 #include <algorithm>
 
@@ -428,7 +429,7 @@ void CanvasAPIManager::unlink(std::function<void(bool removed)> done)
         if (r.refreshToken && !r.refreshToken->isEmpty())
             m_readers->revokeClassroom(*r.refreshToken);
         if (!r.allRemoved)
-            qWarning("CanvasAPIManager: the keyring kept part of the unlinked source");
+            qCWarning(lcCoursework, "CanvasAPIManager: the keyring kept part of the unlinked source");
         if (done)
             done(r.allRemoved);
     });

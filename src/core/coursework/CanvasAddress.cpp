@@ -1,6 +1,7 @@
 #include "CanvasAddress.h"
 
 #include "network/Endpoints.h"
+#include "foundation/LogCategories.h"
 
 #include <QHostAddress>
 
@@ -27,7 +28,7 @@ QUrl requestURL(const QUrl &url)
     const bool usable = override.isValid() && !override.host().isEmpty()
         && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(override.host())));
     if (!usable) {
-        qWarning("CanvasAPIManager: the Canvas address override is not https (or http to this computer); ignored");
+        qCWarning(lcCoursework, "CanvasAPIManager: the Canvas address override is not https (or http to this computer); ignored");
         return url;
     }
     QUrl out = url;
@@ -48,7 +49,7 @@ QUrl secureBase(const QString &name, const QString &fallback)
     if (url.isValid() && !url.host().isEmpty()
         && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(url.host()))))
         return url;
-    qWarning("GoogleClassroom: the address setting \"%s\" is not https (or http to this computer); ignored", qPrintable(name));
+    qCWarning(lcCoursework, "GoogleClassroom: the address setting \"%s\" is not https (or http to this computer); ignored", qPrintable(name));
     return QUrl(fallback);
 }
 

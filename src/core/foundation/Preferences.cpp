@@ -3,6 +3,7 @@
 #include "JsonFile.h"
 #include "ReferenceDate.h"
 #include "platform/AtomicFile.h"
+#include "foundation/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -147,7 +148,7 @@ void Preferences::reload()
     const QJsonDocument doc = QJsonDocument::fromJson(r.bytes, &err);
     if (r.status != JsonFile::ReadStatus::Ok || err.error != QJsonParseError::NoError || !doc.isObject()
         || !isDecodable(doc.object())) {
-        qWarning("Preferences: the preferences file could not be read; it was set aside and defaults are used");
+        qCWarning(lcFoundation, "Preferences: the preferences file could not be read; it was set aside and defaults are used");
         JsonFile::setAsideUnreadable(m_path);
         return;
     }
@@ -286,5 +287,5 @@ void Preferences::write()
         o.insert(it.key(), encode(it.value()));
     QString error;
     if (!AtomicFile::write(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented), &error))
-        qWarning("Preferences: could not save the preferences: %s", qPrintable(error));
+        qCWarning(lcFoundation, "Preferences: could not save the preferences: %s", qPrintable(error));
 }

@@ -168,7 +168,7 @@ QDateTime dateFromSeconds(double s)
 
 } // namespace
 
-// ---- Habit.Schedule ----
+// --- Habit.Schedule
 
 QJsonObject Habit::Schedule::toJson() const
 {
@@ -223,7 +223,7 @@ std::optional<Habit::Schedule> Habit::Schedule::fromJson(const QJsonValue &value
     return Schedule::weekdays(days);
 }
 
-// ---- Habit.AutoTrack ----
+// --- Habit.AutoTrack
 
 QJsonObject Habit::AutoTrack::toJson() const
 {
@@ -261,7 +261,7 @@ std::optional<Habit::AutoTrack> Habit::AutoTrack::fromJson(const QJsonValue &val
     return AutoTrack::manual();
 }
 
-// ---- Habit ----
+// --- Habit
 
 QJsonObject Habit::toJson() const
 {
@@ -394,7 +394,7 @@ std::optional<Habit> Habit::fromJson(const QJsonValue &value, const QString &pat
     return h;
 }
 
-// ---- HabitFeatures ----
+// --- HabitFeatures
 
 QJsonObject HabitFeatures::toJson() const
 {

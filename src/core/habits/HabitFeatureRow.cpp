@@ -18,7 +18,7 @@ const QList<HabitFeatureRow> &HabitFeatureRow::all()
     return rows;
 }
 
-// ---- HabitFeatureListModel ----
+// --- HabitFeatureListModel
 
 HabitFeatureListModel::HabitFeatureListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -74,7 +74,7 @@ void HabitFeatureListModel::setChecked(int row, bool on)
     emit edited(f);
 }
 
-// ---- HabitSetupModel ----
+// --- HabitSetupModel
 
 HabitSetupModel::HabitSetupModel(HabitStore *store, QObject *parent)
     : QObject(parent), m_store(store), m_rows(new HabitFeatureListModel(this)),
@@ -106,7 +106,7 @@ void HabitSetupModel::finish()
         m_store->completeOnboarding(m_rows->features(), m_start == startOptions().first());
 }
 
-// ---- HabitFeaturesCardModel ----
+// --- HabitFeaturesCardModel
 
 HabitFeaturesCardModel::HabitFeaturesCardModel(HabitStore *store, QObject *parent)
     : QObject(parent), m_store(store), m_rows(new HabitFeatureListModel(this))

@@ -7,6 +7,7 @@
 #include "foundation/JsonFile.h"
 #include "platform/AtomicFile.h"
 #include "screentime/ScreenTimeDays.h"
+#include "foundation/LogCategories.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +24,7 @@ QDate localDay(const QDateTime &t)
 }
 } // namespace
 
-// ---- StoredFile ----
+// --- StoredFile
 
 QByteArray HabitStore::StoredFile::encode() const
 {
@@ -83,7 +84,7 @@ std::optional<HabitStore::StoredFile> HabitStore::StoredFile::decode(const QByte
     return file;
 }
 
-// ---- HabitStore ----
+// --- HabitStore
 
 HabitStore::HabitStore(const Services &services, QObject *parent)
     : QObject(parent), m_clock(services.clock), m_notifier(services.notifier), m_screenTime(services.screenTime)
@@ -170,12 +171,12 @@ void HabitStore::activate(const QString &userID)
             if (!file) {
                 // Keep what the student had: the next save would overwrite it otherwise.
                 const QString aside = JsonFile::setAsideUnreadable(path);
-                qWarning("HabitStore: couldn't read habits: %s%s%s; moved aside as %s", qPrintable(error.path),
+                qCWarning(lcHabits, "HabitStore: couldn't read habits: %s%s%s; moved aside as %s", qPrintable(error.path),
                          error.path.isEmpty() ? "" : ": ", qPrintable(error.description), qPrintable(aside));
             }
         } else if (read.status == JsonFile::ReadStatus::Unreadable) {
             const QString aside = JsonFile::setAsideUnreadable(path);
-            qWarning("HabitStore: couldn't open habits; moved aside as %s", qPrintable(aside));
+            qCWarning(lcHabits, "HabitStore: couldn't open habits; moved aside as %s", qPrintable(aside));
         }
     }
 
@@ -206,7 +207,7 @@ void HabitStore::save()
         return;
     QString error;
     if (!AtomicFile::write(path, StoredFile{m_features, m_habits}.encode(), &error))
-        qWarning("HabitStore: couldn't save habits: %s", qPrintable(error));
+        qCWarning(lcHabits, "HabitStore: couldn't save habits: %s", qPrintable(error));
 }
 
 bool HabitStore::isDone(const Habit &habit, const QDateTime &day) const

@@ -147,7 +147,7 @@ void AppleNotesService::openNote(const QString &id)
     m_worker->post([runner, script] { runner->run(script); });
 }
 
-// MARK: scripts and replies
+// --- Scripts and replies
 
 QString AppleNotesService::listingScript()
 {

@@ -1,4 +1,5 @@
 #include "LaunchAtLogin.h"
+#include "foundation/LogCategories.h"
 
 namespace {
 LaunchAtLogin *g_shared = nullptr;
@@ -34,7 +35,7 @@ void LaunchAtLogin::set(bool on)
     QString error;
     const bool ok = on ? m_item->registerItem(&error) : m_item->unregisterItem(&error);
     if (!ok)
-        qWarning("LaunchAtLogin: couldn't turn %s: %s", on ? "on" : "off", qPrintable(error));
+        qCWarning(lcScreenTime, "LaunchAtLogin: couldn't turn %s: %s", on ? "on" : "off", qPrintable(error));
     refresh();
 }
 

@@ -210,7 +210,7 @@ void NowPlayingService::setRunningPlayers(const QList<Player> &players)
     emit runningPlayersChanged();
 }
 
-// MARK: start and polling
+// --- Start and polling
 
 void NowPlayingService::start()
 {
@@ -478,7 +478,7 @@ void NowPlayingService::connectBrowsers()
     poll();
 }
 
-// MARK: commands
+// --- Commands
 
 void NowPlayingService::send(const QString &command)
 {
@@ -517,7 +517,7 @@ void NowPlayingService::send(const QString &command)
     });
 }
 
-// MARK: lowering
+// --- Lowering
 
 
 QVariant NowPlayingService::DuckLedger::toValue() const
@@ -718,7 +718,7 @@ bool NowPlayingService::waitForQueue(QDeadlineTimer deadline)
     return true;
 }
 
-// MARK: listening counters
+// --- Listening counters
 
 void NowPlayingService::activateAccount()
 {

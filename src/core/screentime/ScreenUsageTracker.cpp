@@ -12,6 +12,7 @@
 #include "platform/SessionEvents.h"
 #include "platform/Workspace.h"
 #include "shield/DistractionRules.h"
+#include "foundation/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -83,7 +84,7 @@ QDateTime ScreenUsageTracker::nowUtc() const
     return c == Clock::system() ? QDateTime::currentDateTimeUtc() : c->now().toUTC();
 }
 
-// MARK: start and observers
+// --- Start and observers
 
 void ScreenUsageTracker::start()
 {
@@ -109,7 +110,7 @@ void ScreenUsageTracker::start()
     if (input()->isAvailable())
         m_timer.start();
     else
-        qWarning("ScreenUsageTracker: idle time cannot be read on this desktop; screen time is not measured");
+        qCWarning(lcScreenTime, "ScreenUsageTracker: idle time cannot be read on this desktop; screen time is not measured");
     emit started();
 }
 
@@ -161,7 +162,7 @@ void ScreenUsageTracker::adoptFrontApp(const std::optional<RunningApp> &app)
     refreshDomain();
 }
 
-// MARK: sampling
+// --- Sampling
 
 double ScreenUsageTracker::idleSeconds()
 {
@@ -336,7 +337,7 @@ void ScreenUsageTracker::followZone()
     emit daysChanged();
 }
 
-// MARK: file
+// --- File
 
 QString ScreenUsageTracker::storeURL() const
 {
@@ -374,7 +375,7 @@ void ScreenUsageTracker::save()
         root.insert(it.key(), it->toJson());
     QString error;
     if (!AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
-        qWarning("ScreenUsageTracker: couldn't save usage: %s", qPrintable(error));
+        qCWarning(lcScreenTime, "ScreenUsageTracker: couldn't save usage: %s", qPrintable(error));
         return;
     }
     m_dirty = false;
@@ -415,7 +416,7 @@ void ScreenUsageTracker::activateAccount()
     if (!decoded) {
         // Kept beside its place, so the next save cannot destroy what was there.
         const QString aside = JsonFile::setAsideUnreadable(path);
-        qWarning("ScreenUsageTracker: the usage file could not be read; set aside as %s", qPrintable(aside));
+        qCWarning(lcScreenTime, "ScreenUsageTracker: the usage file could not be read; set aside as %s", qPrintable(aside));
         return;
     }
     setDays(loaded);
@@ -451,7 +452,7 @@ void ScreenUsageTracker::clearHistory()
         QFile::remove(path);
 }
 
-// MARK: sites
+// --- Sites
 
 void ScreenUsageTracker::enableWebsiteTracking()
 {
@@ -535,7 +536,7 @@ void ScreenUsageTracker::refreshDomain()
     });
 }
 
-// MARK: categories
+// --- Categories
 
 ScreenUsageTracker::Category ScreenUsageTracker::appCategory(const QString &bundleID)
 {

@@ -69,8 +69,7 @@ bool changes(T &field, const T &value)
 }
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Construction
+// --- Construction
 
 MeboAppStateManager::MeboAppStateManager(const Services &services, QObject *parent)
     : QObject(parent), m_services(services), m_clock(services.clock)
@@ -121,8 +120,7 @@ void MeboAppStateManager::setShared(MeboAppStateManager *instance)
     g_shared = instance;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Plain properties
+// --- Plain properties
 
 void MeboAppStateManager::setIsCountdownPresented(bool on)
 {
@@ -243,8 +241,7 @@ void MeboAppStateManager::setDisplayName(const QString &name)
     emit displayNameChanged();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Observed properties
+// --- Observed properties
 
 void MeboAppStateManager::setSelectedTab(const QString &tab)
 {
@@ -343,8 +340,7 @@ void MeboAppStateManager::updateSessionIntegrations()
     });
 }
 
-// ---------------------------------------------------------------------------------------------
-// The clock
+// --- The clock
 
 void MeboAppStateManager::setupTimer()
 {
@@ -392,8 +388,7 @@ void MeboAppStateManager::tick()
         completeSession(false);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Lifecycle
+// --- Lifecycle
 
 void MeboAppStateManager::completeSession(bool endedEarly)
 {
@@ -525,8 +520,7 @@ void MeboAppStateManager::finishSessionIntro(bool presentCountdown)
         setIsCountdownPresented(false);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Commitment requests
+// --- Commitment requests
 
 void MeboAppStateManager::requestStop(CommitmentAction action)
 {
@@ -571,8 +565,7 @@ void MeboAppStateManager::performStop(CommitmentAction action)
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Adaptive time (the rule itself is in SessionRules.cpp)
+// --- Adaptive time (the rule itself is in SessionRules.cpp)
 
 void MeboAppStateManager::applyCheckIn(int progress)
 {
@@ -596,8 +589,7 @@ void MeboAppStateManager::applyCheckIn(int progress)
                                   .arg(old / 60));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Focus steps and own notes
+// --- Focus steps and own notes
 
 void MeboAppStateManager::toggleMilestone(const QString &id)
 {
@@ -621,8 +613,7 @@ void MeboAppStateManager::deleteNote(const QString &id)
     m_notes.remove(parseId(id).value_or(QUuid()));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Accounts
+// --- Accounts
 
 void MeboAppStateManager::activateAccount(const QString &userID)
 {
@@ -658,8 +649,7 @@ void MeboAppStateManager::deactivateAccount()
     setSelectedNoteId(std::nullopt);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Saved running session
+// --- Saved running session
 
 void MeboAppStateManager::saveRunningSession()
 {
@@ -717,8 +707,7 @@ void MeboAppStateManager::restoreRunningSession()
     setIsTimerActive(true);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Statistics
+// --- Statistics
 
 void MeboAppStateManager::recordDistractions(qint64 count)
 {
@@ -731,8 +720,7 @@ void MeboAppStateManager::recordDistractions(qint64 count)
     saveStats();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Momentum score
+// --- Momentum score
 
 MeboAppStateManager::Derived MeboAppStateManager::currentDerived() const
 {
@@ -771,8 +759,7 @@ QVariant MeboAppStateManager::readinessScoreForViews() const
     return s ? QVariant(*s) : QVariant();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Calendar and reminders: the bridge holds them, the state publishes them under its own names.
+// --- Calendar and reminders: the bridge holds them, the state publishes them under its own names.
 
 void MeboAppStateManager::connectCalendar()
 {

@@ -4,6 +4,7 @@
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
 #include "platform/AtomicFile.h"
+#include "foundation/LogCategories.h"
 
 #include <QFile>
 
@@ -23,7 +24,7 @@ bool SessionFiles::save(const QJsonValue &value, const QString &kind) const
                                              : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     QString error;
     if (!AtomicFile::write(path, bytes, &error)) {
-        qWarning("MeboAppStateManager: couldn't save %s: %s", qPrintable(kind), qPrintable(error));
+        qCWarning(lcSession, "MeboAppStateManager: couldn't save %s: %s", qPrintable(kind), qPrintable(error));
         return false;
     }
     return true;
@@ -51,7 +52,7 @@ void SessionFiles::setAside(const QString &kind) const
     // Kept whole beside its place, so the next save of its kind cannot destroy what was there.
     const QString aside = JsonFile::setAsideUnreadable(url(kind));
     if (!aside.isEmpty())
-        qWarning("MeboAppStateManager: %s could not be read; set aside as %s", qPrintable(kind), qPrintable(aside));
+        qCWarning(lcSession, "MeboAppStateManager: %s could not be read; set aside as %s", qPrintable(kind), qPrintable(aside));
 }
 
 void SessionFiles::remove(const QString &kind) const

@@ -202,7 +202,7 @@ void AppBlockingManager::setLastError(const std::optional<BlockerError> &error)
     emit lastErrorChanged();
 }
 
-// MARK: lists
+// --- Lists
 
 void AppBlockingManager::activateAccount()
 {
@@ -294,7 +294,7 @@ bool AppBlockingManager::canBeBlocked(const QString &bundleID)
     return !DistractionRules::neverBlockableBundleIDs().contains(bundleID);
 }
 
-// MARK: videos
+// --- Videos
 
 int AppBlockingManager::allowVideos(const QString &text)
 {
@@ -436,7 +436,7 @@ QStringList AppBlockingManager::youTubeVideoIDs(const QString &text)
     return out;
 }
 
-// MARK: enforcement
+// --- Enforcement
 
 void AppBlockingManager::start()
 {
@@ -563,7 +563,7 @@ bool AppBlockingManager::isDistraction(const RunningApp &app)
     return decision;
 }
 
-// MARK: tab sweep
+// --- Tab sweep
 
 const QList<AppBlockingManager::Browser> &AppBlockingManager::browsers()
 {

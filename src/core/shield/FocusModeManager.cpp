@@ -169,7 +169,7 @@ void FocusModeManager::setLastError(const std::optional<FocusModeError> &error)
     emit lastErrorChanged();
 }
 
-// MARK: the tool
+// --- The tool
 
 void FocusModeManager::installedShortcutNames(NamesCallback done)
 {
@@ -237,7 +237,7 @@ void FocusModeManager::run(const QString &name, std::function<void(bool)> done)
     });
 }
 
-// MARK: switching
+// --- Switching
 
 void FocusModeManager::activate(std::function<void()> done)
 {
@@ -285,7 +285,7 @@ void FocusModeManager::pumpSwitch()
     });
 }
 
-// MARK: set-up state
+// --- Set-up state
 
 void FocusModeManager::refreshSetupState()
 {
@@ -427,7 +427,7 @@ void FocusModeManager::pollTick()
     });
 }
 
-// MARK: shortcut files
+// --- Shortcut files
 
 void FocusModeManager::makeShortcutFile(const QString &name, bool enablesFocus,
                                         std::function<void(const QString &, const std::optional<FocusModeError> &)> done)

@@ -1,4 +1,5 @@
 #include "WebChannelBootstrap.h"
+#include "foundation/LogCategories.h"
 
 #include <QFile>
 
@@ -50,7 +51,7 @@ QString script(const QString &handler, const QString &object, int giveUpMs, cons
     if (client.open(QIODevice::ReadOnly))
         text = QString::fromUtf8(client.readAll());
     else
-        qWarning("%s", missingClientWarning);
+        qCWarning(lcWeb, "%s", missingClientWarning);
     return text + shim(handler, object, giveUpMs);
 }
 

@@ -6,6 +6,12 @@
 #pragma push_macro("signals")
 #undef signals
 #include <libsecret/secret.h>
+
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcPlatform, "sarvel.platform")
+} // namespace
 #pragma pop_macro("signals")
 
 namespace {
@@ -29,7 +35,7 @@ const SecretSchema *schema()
 void logError(const char *what, GError *error)
 {
     // Only the domain and message: never the secret or its attributes' values.
-    qWarning("LibsecretStore: %s failed: %s", what, error ? error->message : "unknown error");
+    qCWarning(lcPlatform, "LibsecretStore: %s failed: %s", what, error ? error->message : "unknown error");
 }
 
 } // namespace

@@ -9,6 +9,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcPlatform, "sarvel.platform")
+} // namespace
+
 LinuxWebAuthSession::LinuxWebAuthSession(QString executable, QString applicationsFolder)
     : m_executable(std::move(executable)), m_applications(std::move(applicationsFolder))
 {
@@ -58,7 +64,7 @@ bool LinuxWebAuthSession::writeDesktopEntry() const
 bool LinuxWebAuthSession::openInBrowser(const QUrl &url)
 {
     if (!writeDesktopEntry())
-        qWarning("LinuxWebAuthSession: could not write %s", qPrintable(desktopEntryPath()));
+        qCWarning(lcPlatform, "LinuxWebAuthSession: could not write %s", qPrintable(desktopEntryPath()));
     else {
         QStringList args = {QStringLiteral("default"), QStringLiteral("sarvel.desktop"), QStringLiteral("x-scheme-handler/sarvel")};
         for (const QString &scheme : m_extraSchemes)

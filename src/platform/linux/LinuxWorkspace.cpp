@@ -148,7 +148,7 @@ QList<InstalledAppEntry> LinuxWorkspace::installedApplications() const
     return DesktopEntries::installed(DesktopEntries::scan(applicationFolders()), m_rules);
 }
 
-// MARK: desktop entry index
+// --- Desktop entry index
 
 std::shared_ptr<const LinuxWorkspace::Index> LinuxWorkspace::index() const
 {
@@ -218,7 +218,7 @@ void LinuxWorkspace::refreshIndexLater() const
     });
 }
 
-// MARK: processes
+// --- Processes
 
 QList<qint64> LinuxWorkspace::userPids() const
 {
@@ -463,7 +463,7 @@ QList<RunningApp> LinuxWorkspace::runningApplications()
     return apps;
 }
 
-// MARK: quitting
+// --- Quitting
 
 int LinuxWorkspace::pidfdFor(const RunningApp &app)
 {
@@ -566,7 +566,7 @@ void LinuxWorkspace::forceTerminate(const RunningApp &app)
         pidfdSignal(fd, SIGKILL);
 }
 
-// MARK: events
+// --- Events
 
 int LinuxWorkspace::addObserver(Event event, Observer observer)
 {

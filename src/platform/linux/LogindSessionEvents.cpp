@@ -7,6 +7,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcPlatform, "sarvel.platform")
+} // namespace
+
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
@@ -42,7 +48,7 @@ bool LogindSessionEvents::connectSignals()
         m_connected = m_bus.connect(kService, kPath, kInterface, QStringLiteral("PrepareForShutdown"),
                                     this, SLOT(onPrepareForShutdown(bool)));
         if (!m_connected)
-            qWarning("LogindSessionEvents: couldn't watch PrepareForShutdown: %s",
+            qCWarning(lcPlatform, "LogindSessionEvents: couldn't watch PrepareForShutdown: %s",
                      qPrintable(m_bus.lastError().message()));
     }
     return m_connected;
@@ -85,7 +91,7 @@ void LogindSessionEvents::takeInhibitor()
         m_asking = false;
         const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *watcher;
         if (reply.isError()) {
-            qWarning("LogindSessionEvents: couldn't hold back power-off: %s", qPrintable(reply.error().message()));
+            qCWarning(lcPlatform, "LogindSessionEvents: couldn't hold back power-off: %s", qPrintable(reply.error().message()));
             return;
         }
         // No longer wanted while the answer was on its way: dropping the descriptor lets go.
@@ -131,7 +137,7 @@ void LogindSessionEvents::onPrepareForSleep(bool starting)
         takeInhibitor();
 }
 
-// MARK: session changes
+// --- Session changes
 
 namespace {
 const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
@@ -169,7 +175,7 @@ bool LogindSessionEvents::watchSessionChanges(std::function<void(SessionChange)>
         watcher->deleteLater();
         const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
-            qWarning("LogindSessionEvents: the login session cannot be watched: %s", qPrintable(reply.error().message()));
+            qCWarning(lcPlatform, "LogindSessionEvents: the login session cannot be watched: %s", qPrintable(reply.error().message()));
             return;
         }
         watchSession(reply.value().path());

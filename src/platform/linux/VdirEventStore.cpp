@@ -13,6 +13,12 @@
 #include <QSet>
 #include <QUuid>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcPlatform, "sarvel.platform")
+} // namespace
+
 namespace {
 
 constexpr int kMaxWatchedPaths = 2000;
@@ -108,7 +114,7 @@ QString VdirEventStore::folder() const
     return set.isEmpty() ? defaultFolder() : QDir::cleanPath(set);
 }
 
-// ---- Access -----------------------------------------------------------------------------------
+// --- Access
 
 EventStore::Authorization VdirEventStore::authorizationStatus(EntityType type) const
 {
@@ -155,7 +161,7 @@ void VdirEventStore::requestFullAccess(EntityType type, AccessCompletion complet
         answer(true);
 }
 
-// ---- Collections ------------------------------------------------------------------------------
+// --- Collections
 
 VdirEventStore::Snapshot VdirEventStore::scan(const QString &root, const Snapshot &previous,
                                                const QSet<QString> &dirty, bool everything)
@@ -421,7 +427,7 @@ std::optional<VdirEventStore::Located> VdirEventStore::locate(const QString &ide
     return Located{*c, fileName, path};
 }
 
-// ---- Events -----------------------------------------------------------------------------------
+// --- Events
 
 namespace {
 // The events of a reading, with only the item files that can touch the window parsed.
@@ -496,7 +502,7 @@ std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event
     return std::nullopt;
 }
 
-// ---- Reminders --------------------------------------------------------------------------------
+// --- Reminders
 
 void VdirEventStore::fetch(std::function<bool(const Reminder &)> keep, RemindersCompletion completion)
 {
@@ -582,7 +588,7 @@ std::optional<EventStore::Error> VdirEventStore::saveReminder(Reminder &reminder
     if (!AtomicFile::write(QDir(target->path).filePath(fileName), text, &why))
         return error(QStringLiteral("the reminder couldn't be written (%1).").arg(why));
     if (moving && !QFile::remove(current->path))
-        qWarning("VdirEventStore: couldn't remove the moved reminder's old file %s", qPrintable(current->path));
+        qCWarning(lcPlatform, "VdirEventStore: couldn't remove the moved reminder's old file %s", qPrintable(current->path));
 
     reminder.identifier = target->calendar.id + QLatin1Char('/') + fileName;
     reminder.calendarId = target->calendar.id;
@@ -630,7 +636,7 @@ EventStore::ListResult VdirEventStore::createReminderList(const QString &title, 
     return {id, std::nullopt};
 }
 
-// ---- Change notification ----------------------------------------------------------------------
+// --- Change notification
 
 void VdirEventStore::ensureWatching() const
 {

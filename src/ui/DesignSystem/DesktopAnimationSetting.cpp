@@ -14,6 +14,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcUi, "sarvel.ui")
+} // namespace
+
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -86,7 +92,7 @@ void DesktopAnimationSetting::start()
     }
     if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                      SLOT(onSettingChanged(QDBusMessage))))
-        qWarning() << "DesktopAnimationSetting: couldn't follow the settings portal";
+        qCWarning(lcUi) << "DesktopAnimationSetting: couldn't follow the settings portal";
     const auto keys = DesktopAppearance::keys();
     m_pendingReads = int(keys.size());
     for (const auto &[ns, key] : keys) {

@@ -9,6 +9,12 @@
 #include <QFile>
 #include <QQuickWindow>
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcUi, "sarvel.ui")
+} // namespace
+
 namespace {
 QString motionScript(bool reduce)
 {
@@ -188,7 +194,7 @@ void ReactBitsHost::channelTimedOut()
     if (m_channelConnected)
         return;
     // Without a channel the page's messages never arrive; show what it drew, as a failed load does.
-    qWarning("ReactBitsWebView: the page \"%s\" did not connect its message channel within %g s; "
+    qCWarning(lcUi, "ReactBitsWebView: the page \"%s\" did not connect its message channel within %g s; "
              "its messages are lost",
              qPrintable(m_page), channelStartTimeout);
     m_coordinator.navigationFailed();
