@@ -31,9 +31,10 @@ void AppServices::buildPlanning(QObject *owner)
     });
     WorkspaceLineup::setShared(lineup);
 
-    // The readers live as long as the process, like the web sign-in session they use.
-    static const std::unique_ptr<CourseworkReaders> readers = CourseworkReaders::network(webAuth);
-    coursework = own(new CanvasAPIManager({readers.get(), clock, prefs}, owner));
+    // The readers go after the service that reads through them, and before the web sign-in
+    // session they use.
+    CourseworkReaders *readers = own(CourseworkReaders::network(webAuth).release());
+    coursework = own(new CanvasAPIManager({readers, clock, prefs}, owner));
     CanvasAPIManager::setShared(coursework);
 
     assistantHistory = own(new AssistantHistoryStore(owner));

@@ -36,8 +36,8 @@ VideoEducationCheck::AIJudge aiJudge(AITaskFormatter *ai)
 }
 } // namespace
 
-// These services stay unparented, as they always were: their destructors still talk to this
-// computer's services (the workspace, the media players), which `owner` deletes first.
+// These services have no parent: their destructors still talk to this computer's services (the
+// workspace, the media players), so only the reverse order of building deletes them, before those.
 void AppServices::buildShield(QObject *)
 {
     HabitReminders::installPresenter(notifier);
