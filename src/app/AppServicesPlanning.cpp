@@ -26,8 +26,8 @@ void AppServices::buildPlanning(QObject *owner)
     RephraseClient::setShared(rephrase);
 
     lineup = own(new WorkspaceLineup(prefs, owner));
-    lineup->setScanner([](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
-        InstalledAppsScanner::scanAsync(false, context, std::move(done));
+    lineup->setScanner([ws = workspace](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
+        InstalledAppsScanner::scanAsync(false, context, std::move(done), ws);
     });
     WorkspaceLineup::setShared(lineup);
 

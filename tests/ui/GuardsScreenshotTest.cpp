@@ -84,7 +84,7 @@ TEST_F(GuardsScreenshot, PauseReasonChipsOnTheirCard)
     for (const QSize size : {QSize(1140 - 254, 740 - 36), QSize(1600 - 254, 1000 - 36)}) {
         SCOPED_TRACE(size.width());
         ScreenshotTest::load("Text { anchors.centerIn: parent; text: \"content\"; color: \"white\"; font.pixelSize: 40 }\n"
-                             "PauseReasonView { anchors.fill: parent }",
+                             "PauseReasonView { objectName: \"pauseView\"; anchors.fill: parent }",
                              size, QColor(0x20, 0x20, 0x20));
         QQuickItem *picker = waitForItem("pauseReasonPicker");
         ASSERT_TRUE(picker);
@@ -95,5 +95,13 @@ TEST_F(GuardsScreenshot, PauseReasonChipsOnTheirCard)
         EXPECT_LE(picker->implicitWidth(), picker->width() + 0.5) << "the chips fit their picker";
         EXPECT_TRUE(QRectF(0, 0, size.width(), size.height()).contains(chips));
         checkScreen({"Why are you pausing?", "Keep Focusing"});
+        // Only "Other" asks for a typed note.
+        QQuickItem *view = waitForItem("pauseView");
+        QQuickItem *field = waitForItem("otherReasonField");
+        ASSERT_TRUE(view && field);
+        view->setProperty("reason", QStringLiteral("Interrupted"));
+        EXPECT_FALSE(field->isVisible());
+        view->setProperty("reason", QStringLiteral("Other"));
+        EXPECT_TRUE(field->isVisible());
     }
 }

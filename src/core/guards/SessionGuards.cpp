@@ -116,6 +116,11 @@ QString SessionGuards::pauseStatusLine() const
     return PauseReasonPrompt::statusLine(m_state->timerSecondsRemaining(), m_state->focusGoal());
 }
 
+bool SessionGuards::pauseAsksForNote(const QString &reason) const
+{
+    return PauseReasonPrompt::asksForNote(reason);
+}
+
 bool SessionGuards::canConfirmPause(const QString &reason, const QString &otherText) const
 {
     return PauseReasonPrompt::canConfirm(reason, otherText, noteCheck());

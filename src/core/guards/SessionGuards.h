@@ -52,6 +52,7 @@ public:
     QString moment() const;
     QStringList pauseReasons() const;
     QString pauseStatusLine() const;
+    Q_INVOKABLE bool pauseAsksForNote(const QString &reason) const;
     Q_INVOKABLE bool canConfirmPause(const QString &reason, const QString &otherText) const;
     Q_INVOKABLE QString pauseHint(const QString &reason, const QString &otherText) const;
     Q_INVOKABLE QString pauseConfirmLabel(const QString &reason) const;

@@ -13,18 +13,23 @@ const QStringList &reasons()
     return list;
 }
 
+bool asksForNote(const QString &reason)
+{
+    return reason == kOther;
+}
+
 bool canConfirm(const QString &reason, const QString &otherText, const NoteCheck &check)
 {
     if (!reasons().contains(reason))
         return false;
-    if (reason != kOther)
+    if (!asksForNote(reason))
         return true;
     return check && !check(otherText).has_value();
 }
 
 QString hint(const QString &reason, const QString &otherText, const NoteCheck &check)
 {
-    if (reason != kOther)
+    if (!asksForNote(reason))
         return QStringLiteral("The timer keeps running until you choose.");
     if (otherText.trimmed().isEmpty())
         return QStringLiteral("Type a reason to pause. The timer keeps running until you do.");
@@ -51,7 +56,7 @@ QString statusLine(qint64 secondsRemaining, const QString &goal)
 
 std::optional<QString> note(const QString &reason, const QString &otherText)
 {
-    if (reason != kOther)
+    if (!asksForNote(reason))
         return std::nullopt;
     return otherText.trimmed();
 }

@@ -14,6 +14,8 @@ const QStringList &reasons();
 // Answers the problem with an "Other" note, or nothing when it is acceptable.
 using NoteCheck = std::function<std::optional<QString>(const QString &)>;
 
+// True for the reason that takes a typed note ("Other").
+bool asksForNote(const QString &reason);
 bool canConfirm(const QString &reason, const QString &otherText, const NoteCheck &check);
 QString hint(const QString &reason, const QString &otherText, const NoteCheck &check);
 QString confirmLabel(const QString &reason);

@@ -8,11 +8,8 @@
 LineupEditorModel::LineupEditorModel(WorkspaceLineup *lineup, AppBlockingManager *blocker, Scanner scanner, QObject *parent)
     : QAbstractListModel(parent), m_lineup(lineup), m_blocker(blocker), m_scanner(std::move(scanner))
 {
-    if (!m_scanner) {
-        m_scanner = [](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
-            InstalledAppsScanner::scanAsync(false, context, std::move(done));
-        };
-    }
+    if (!m_scanner)
+        m_scanner = lineup->scanner();
     m_chips = new LineupTilesModel(lineup, this);
     connect(lineup, &WorkspaceLineup::appsChanged, this, [this] {
         emit lineupChanged();
@@ -136,6 +133,10 @@ void LineupEditorModel::load()
     if (m_scanStarted || m_closed)
         return;
     m_scanStarted = true;
+    if (!m_scanner) {
+        applyScan({});
+        return;
+    }
     QPointer<LineupEditorModel> self(this);
     m_scanner(this, [self](const QList<InstalledApp> &apps) {
         if (self)

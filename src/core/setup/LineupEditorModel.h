@@ -41,6 +41,7 @@ public:
     // Hands the installed apps to `done` on the main thread, unless `context` is gone by then.
     using Scanner = std::function<void(QObject *context, std::function<void(const QList<InstalledApp> &)> done)>;
 
+    // Without a scanner of its own, the editor reads the apps through the lineup's.
     LineupEditorModel(WorkspaceLineup *lineup, AppBlockingManager *blocker, Scanner scanner, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;

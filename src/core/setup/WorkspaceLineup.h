@@ -70,6 +70,7 @@ public:
 
     // How each activation learns the installed apps; none (the default) keeps `defaults()`.
     void setScanner(Scanner scanner) { m_scanner = std::move(scanner); }
+    const Scanner &scanner() const { return m_scanner; }
     // The installed apps are known: a lineup that is still the default one follows them.
     void setInstalledApps(const QList<InstalledApp> &installed);
 

@@ -13,11 +13,10 @@ namespace InstalledAppsScanner {
 
 QList<InstalledApp> scan(bool onlyBlockable, Workspace *workspace)
 {
-    Workspace *ws = workspace ? workspace : Workspace::shared();
     const QString own = DistractionRules::ownBundleID();
     QHash<QString, InstalledApp> map;
     QList<QString> order;
-    for (const InstalledAppEntry &e : ws->installedApplications()) {
+    for (const InstalledAppEntry &e : workspace->installedApplications()) {
         if (e.bundleID.isEmpty() || map.contains(e.bundleID))
             continue;
         if (onlyBlockable && !AppBlockingManager::canBeBlocked(e.bundleID))
@@ -49,8 +48,7 @@ QList<InstalledApp> scan(bool onlyBlockable, Workspace *workspace)
 void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done,
                Workspace *workspace)
 {
-    Workspace *ws = workspace ? workspace : Workspace::shared();
-    Worker::background().run(context, [onlyBlockable, ws] { return scan(onlyBlockable, ws); },
+    Worker::background().run(context, [onlyBlockable, workspace] { return scan(onlyBlockable, workspace); },
                              [done](const QList<InstalledApp> &apps) { done(apps); });
 }
 

@@ -35,10 +35,10 @@ namespace InstalledAppsScanner {
 
 // Reads the installed applications, sorted by name ignoring case. Blocking: call it off the main
 // thread. `onlyBlockable` leaves out the applications the Shield can never block.
-QList<InstalledApp> scan(bool onlyBlockable, Workspace *workspace = nullptr);
+QList<InstalledApp> scan(bool onlyBlockable, Workspace *workspace);
 
 // Runs scan() on a worker and hands the list to `done` on `context`'s thread.
 void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done,
-               Workspace *workspace = nullptr);
+               Workspace *workspace);
 
 } // namespace InstalledAppsScanner

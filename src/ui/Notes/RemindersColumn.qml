@@ -234,7 +234,7 @@ Item {
                         font.weight: Font.Bold
                         font.pixelSize: 10
                         font.letterSpacing: 0.8
-                        color: entry.group === "Overdue" ? Qt.rgba(0.96, 0.52, 0.52, 1) : Qt.rgba(1, 1, 1, 0.4)
+                        color: entry.model.isOverdue ? Qt.rgba(0.96, 0.52, 0.52, 1) : Qt.rgba(1, 1, 1, 0.4)
                     }
                     ReminderRow {
                         width: content.width

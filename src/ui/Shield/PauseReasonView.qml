@@ -60,7 +60,7 @@ Item {
         }
 
         Rectangle {
-            visible: view.reason === "Other"
+            visible: SessionGuards.pauseAsksForNote(view.reason)
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, 420)
             height: field.implicitHeight + 20

@@ -35,6 +35,8 @@ TEST(PauseReasonPromptTest, ConfirmAndHintTable)
         EXPECT_EQ(confirmLabel(c.reason), c.confirm);
     }
     EXPECT_EQ(reasons().size(), 5);
+    for (const QString &r : reasons())
+        EXPECT_EQ(asksForNote(r), r == "Other") << r.toStdString();
     EXPECT_EQ(note("Other", "  call from school \n"), std::optional<QString>("call from school"));
     EXPECT_FALSE(note("Interrupted", "ignored").has_value());
 }

@@ -1,3 +1,4 @@
+#include "FakeWorkspace.h"
 #include "SetupFixture.h"
 
 #include "setup/LineupEditorModel.h"
@@ -143,7 +144,11 @@ TEST_F(EditorTest, AScanEndingAfterTheCloseIsDropped)
 
 TEST_F(EditorTest, RealScanRunsOffTheCallingThreadAndComesBack)
 {
-    // The default scanner hands over through the event loop, never inside load().
+    // The default scanner (the lineup's) hands over through the event loop, never inside load().
+    FakeWorkspace workspace;
+    lineup->setScanner([&workspace](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
+        InstalledAppsScanner::scanAsync(false, context, std::move(done), &workspace);
+    });
     LineupEditorModel editor(lineup.get(), shield.get(), {});
     QSignalSpy counted(&editor, &LineupEditorModel::countChanged);
     editor.load();
