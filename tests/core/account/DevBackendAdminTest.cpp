@@ -6,6 +6,7 @@
 #include "DevBackend.h"
 #include "HttpTestServer.h"
 
+#include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSqlDatabase>
@@ -91,6 +92,17 @@ protected:
     }
     static QString token(const QJsonObject &session) { return session["access_token"].toString(); }
     static QString userID(const QJsonObject &session) { return session["user"].toObject()["id"].toString(); }
+    // `access` with its claims changed as `edit` says, signed with the backend's own secret.
+    static QString resigned(const QString &access, const std::function<void(QJsonObject &)> &edit)
+    {
+        auto b64 = [](const QByteArray &b) { return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals); };
+        const QList<QByteArray> parts = access.toLatin1().split('.');
+        QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
+        edit(claims);
+        const QByteArray body = b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+        return QString::fromLatin1(parts[0] + '.' + body + '.'
+                                   + b64(QMessageAuthenticationCode::hash(parts[0] + '.' + body, "admin-secret", QCryptographicHash::Sha256)));
+    }
 
     // Rows written straight into the backend's database, beside what its flows wrote.
     void seed(const QStringList &statements)
@@ -132,6 +144,15 @@ TEST_F(DevBackendAdmin, ServesOnlyAnAdministratorsLiveSession)
     QString forged = token(adminSession);
     forged[forged.size() - 2] = forged[forged.size() - 2] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
 
+    // Well signed, but ran out an hour before the backend's clock: the one refusal the
+    // application mends by refreshing, so it is told apart.
+    const QString expired = resigned(token(adminSession), [](QJsonObject &c) { c["exp"] = QDateTime::fromString(kNow, Qt::ISODate).toSecsSinceEpoch() - 3600; });
+    // Well signed, naming the administrator, but carried by the student's session.
+    const QString borrowed = resigned(token(student), [&](QJsonObject &c) {
+        c["sub"] = userID(adminSession);
+        c["email"] = QStringLiteral("admin@example.org");
+    });
+
     struct Row
     {
         const char *name;
@@ -140,6 +161,8 @@ TEST_F(DevBackendAdmin, ServesOnlyAnAdministratorsLiveSession)
         int status;
     };
     const QList<Row> rows{
+        {"the admin's expired token", expired, {{"check", true}}, 401},
+        {"the admin's claims on a student's session", borrowed, {{"check", false}}, 403},
         {"a student's check", token(student), {{"check", true}}, 403},
         {"a student's overview", token(student), {{"check", false}}, 403},
         {"a student's ban", token(student), {{"action", "ban"}, {"userId", userID(adminSession)}}, 403},
@@ -153,7 +176,7 @@ TEST_F(DevBackendAdmin, ServesOnlyAnAdministratorsLiveSession)
     for (const Row &row : rows) {
         const Answer a = admin(row.access, row.body);
         EXPECT_EQ(a.status, row.status) << row.name;
-        if (row.status == 403) {
+        if (row.status != 200) {
             EXPECT_FALSE(a.object()["error"].toString().isEmpty()) << row.name << ": " << a.body.toStdString();
             EXPECT_FALSE(a.object().contains("users")) << row.name;
         }
