@@ -188,7 +188,8 @@ public:
             // Sign-ins and session refreshes per account and local day.
             "create table if not exists activity(user_id text, day text, refreshes integer default 0, sign_ins integer default 0,"
             " primary key(user_id, day))",
-            // The tables the row interface serves, and whether each shows a caller only its own rows.
+            // What the row interface declares of each table it serves (row security on or off), for
+            // the admin console's security check; its handlers keep every caller to their own rows.
             "create table if not exists row_security(table_name text primary key, rls integer)",
             "insert or ignore into row_security(table_name, rls) values('feedback', 1), ('profiles', 1)",
         };
