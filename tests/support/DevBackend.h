@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
@@ -45,6 +46,11 @@ public:
                                            "--jwt-secret", jwtSecret}
                                + extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        m_process.setProcessEnvironment(environment);
+        m_log.clear();
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return fail(m_process.errorString());
@@ -71,6 +77,30 @@ public:
     }
 
     QString dataPath() const { return m_data.path(); }
+
+    // For the next start: `name` set to `value` in the backend's environment (TZ, for one).
+    void setEnvironmentVariable(const QString &name, const QString &value) { m_environment.insert(name, value); }
+
+    // Runs the event loop until the backend's log holds `text`; false when it has not within `ms`.
+    bool waitForLog(const QByteArray &text, int ms = 10000)
+    {
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        const auto connection = QObject::connect(&m_process, &QProcess::readyReadStandardError, &loop, [&] {
+            m_log += m_process.readAllStandardError();
+            if (m_log.contains(text))
+                loop.quit();
+        });
+        m_log += m_process.readAllStandardError();
+        if (!m_log.contains(text)) {
+            limit.start(ms);
+            loop.exec();
+        }
+        QObject::disconnect(connection);
+        return m_log.contains(text);
+    }
 
     // The last code mailed to `email` (of `type`, when one is named), read from the backend's
     // outbox; empty when there is none.
@@ -130,6 +160,8 @@ private:
     QString m_program;
     QTemporaryDir m_data;
     QProcess m_process;
+    QHash<QString, QString> m_environment;
+    QByteArray m_log;
 };
 
 // The code an authenticator app shows now for `secret` (RFC 6238: SHA-1, 30 s, 6 digits).

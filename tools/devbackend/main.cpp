@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -15,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -36,6 +40,10 @@
 
 #include <cstdio>
 #include <optional>
+
+#ifndef SARVEL_UPDATE_SITE
+#define SARVEL_UPDATE_SITE ""
+#endif
 
 namespace {
 
@@ -71,11 +79,6 @@ QJsonObject bodyOf(const QHttpServerRequest &r)
 QHttpServerResponse error(Status status, const QString &code, const QString &message)
 {
     return QHttpServerResponse(QJsonObject{{"error_code", code}, {"msg", message}, {"code", int(status)}}, status);
-}
-
-QString isoNow()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
 // RFC 4648 base32, no padding (authenticator apps read it).
@@ -145,6 +148,17 @@ public:
     QString dataDir;
     QStringList admins;
     qint64 codeInterval = 60;
+    // When set (tests), the clock that dates every record started at this instant and runs on.
+    std::optional<QDateTime> clockStart;
+    QElapsedTimer sinceStart;
+    // The update site the application's updater asks; empty when none is configured.
+    QUrl updateSite;
+
+    QDateTime now() const { return clockStart ? clockStart->addMSecs(sinceStart.elapsed()) : QDateTime::currentDateTimeUtc(); }
+    qint64 nowSecs() const { return now().toSecsSinceEpoch(); }
+    QString isoNow() const { return now().toString(Qt::ISODateWithMs); }
+    // The calendar day of `t` in this computer's time zone (TZ), as yyyy-MM-dd.
+    static QString localDay(const QDateTime &t) { return t.toLocalTime().date().toString(Qt::ISODate); }
 
     bool open()
     {
@@ -167,6 +181,17 @@ public:
             "create table if not exists feedback(id integer primary key autoincrement, user_id text, rating integer,"
             " message text, app_version text, created_at text)",
             "create table if not exists form_tokens(token text primary key, challenge text, created integer, used integer default 0)",
+            // What the flows did, newest last: sign-ups, confirmations, sign-ins, two-factor
+            // activations, feedback and changes (a change names its action, table and account).
+            "create table if not exists events(id integer primary key autoincrement, at text, kind text, user_id text,"
+            " detail text, action text, table_name text, account text)",
+            // Sign-ins and session refreshes per account and local day.
+            "create table if not exists activity(user_id text, day text, refreshes integer default 0, sign_ins integer default 0,"
+            " primary key(user_id, day))",
+            // What the row interface declares of each table it serves (row security on or off), for
+            // the admin console's security check; its handlers keep every caller to their own rows.
+            "create table if not exists row_security(table_name text primary key, rls integer)",
+            "insert or ignore into row_security(table_name, rls) values('feedback', 1), ('profiles', 1)",
         };
         for (const char *s : schema) {
             QSqlQuery q;
@@ -177,7 +202,8 @@ public:
         }
         // Columns later versions added; an older database gains them, a newer one already has them.
         for (const char *s : {"alter table codes add column tries integer default 0",
-                              "alter table challenges add column tries integer default 0"}) {
+                              "alter table challenges add column tries integer default 0",
+                              "alter table users add column provider text"}) {
             QSqlQuery q;
             q.exec(QString::fromLatin1(s));
         }
@@ -202,7 +228,8 @@ public:
         QString email;
     };
 
-    std::optional<Caller> caller(const QHttpServerRequest &r) const
+    // `expired` (when given) tells a well-signed token that ran out from every other refusal.
+    std::optional<Caller> caller(const QHttpServerRequest &r, bool *expired = nullptr) const
     {
         const QByteArray auth = r.value("Authorization");
         if (!auth.startsWith("Bearer "))
@@ -214,8 +241,11 @@ public:
         if (b64url(mac) != parts[2])
             return std::nullopt;
         const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
-        if (claims.value("exp").toInteger() <= QDateTime::currentSecsSinceEpoch())
+        if (claims.value("exp").toInteger() <= nowSecs()) {
+            if (expired)
+                *expired = true;
             return std::nullopt;
+        }
         QSqlQuery q;
         q.prepare("select s.user_id, s.aal, u.email from sessions s join users u on u.id = s.user_id where s.id = ? and s.revoked = 0 and u.banned = 0");
         q.addBindValue(claims.value("session_id").toString());
@@ -249,7 +279,7 @@ public:
 
     QJsonObject issue(const QString &userID, const QString &sessionID, const QString &aal) const
     {
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 now = nowSecs();
         QSqlQuery e;
         e.prepare("select email from users where id = ?");
         e.addBindValue(userID);
@@ -267,17 +297,79 @@ public:
                 {"expires_at", now + accessSeconds}, {"refresh_token", refresh}, {"user", userObject(userID)}};
     }
 
-    QJsonObject newSession(const QString &userID, const QString &aal = QStringLiteral("aal1")) const
+    QJsonObject newSession(const QString &userID) const
     {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         QSqlQuery q;
-        q.prepare("insert into sessions(id, user_id, aal, created) values(?, ?, ?, ?)");
+        q.prepare("insert into sessions(id, user_id, aal, created) values(?, ?, 'aal1', ?)");
         q.addBindValue(id);
         q.addBindValue(userID);
-        q.addBindValue(aal);
-        q.addBindValue(QDateTime::currentSecsSinceEpoch());
+        q.addBindValue(nowSecs());
         q.exec();
-        return issue(userID, id, aal);
+        recordEvent(QStringLiteral("signin"), userID);
+        countActivity(userID, true);
+        return issue(userID, id, QStringLiteral("aal1"));
+    }
+
+    // --- what the admin overview reads: events and activity
+
+    void recordEvent(const QString &kind, const QString &userID, const QString &detail = QString()) const
+    {
+        QSqlQuery q;
+        q.prepare("insert into events(at, kind, user_id, detail) values(?, ?, ?, ?)");
+        q.addBindValue(isoNow());
+        q.addBindValue(kind);
+        q.addBindValue(userID);
+        q.addBindValue(detail.isEmpty() ? QVariant() : QVariant(detail));
+        q.exec();
+    }
+
+    // A change to an account's data; the account's address is kept, since the account may go.
+    void recordChange(const QString &userID, const QString &action, const QString &table) const
+    {
+        QSqlQuery e;
+        e.prepare("select email from users where id = ?");
+        e.addBindValue(userID);
+        const QVariant email = e.exec() && e.next() ? e.value(0) : QVariant();
+        QSqlQuery q;
+        q.prepare("insert into events(at, kind, user_id, detail, action, table_name, account) values(?, 'change', ?, ?, ?, ?, ?)");
+        q.addBindValue(isoNow());
+        q.addBindValue(userID);
+        q.addBindValue(action + QLatin1Char(' ') + table);
+        q.addBindValue(action);
+        q.addBindValue(table);
+        q.addBindValue(email);
+        q.exec();
+    }
+
+    // One sign-in (or one session refresh) of `userID` on today's local date.
+    void countActivity(const QString &userID, bool signIn) const
+    {
+        const QString day = localDay(now());
+        QSqlQuery row;
+        row.prepare("insert or ignore into activity(user_id, day, refreshes, sign_ins) values(?, ?, 0, 0)");
+        row.addBindValue(userID);
+        row.addBindValue(day);
+        row.exec();
+        QSqlQuery q;
+        q.prepare(signIn ? "update activity set sign_ins = sign_ins + 1 where user_id = ? and day = ?"
+                         : "update activity set refreshes = refreshes + 1 where user_id = ? and day = ?");
+        q.addBindValue(userID);
+        q.addBindValue(day);
+        q.exec();
+    }
+
+    bool isBanned(const QString &userID) const
+    {
+        QSqlQuery q;
+        q.prepare("select banned from users where id = ?");
+        q.addBindValue(userID);
+        return q.exec() && q.next() && q.value(0).toInt() != 0;
+    }
+
+    static QHttpServerResponse banned()
+    {
+        return error(Status::BadRequest, "user_banned", "User is banned");
     }
 
     // --- users and codes
@@ -299,14 +391,18 @@ public:
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QByteArray salt = randomBytes(16);
         QSqlQuery q;
-        q.prepare("insert into users(id, email, salt, hash, confirmed, created_at) values(?, ?, ?, ?, ?, ?)");
+        // Only the Google stand-in makes an account without a password.
+        const QString provider = password.isEmpty() ? QStringLiteral("google") : QStringLiteral("email");
+        q.prepare("insert into users(id, email, salt, hash, confirmed, created_at, provider) values(?, ?, ?, ?, ?, ?, ?)");
         q.addBindValue(id);
         q.addBindValue(email.toLower());
         q.addBindValue(salt);
         q.addBindValue(password.isEmpty() ? QByteArray() : hashPassword(password, salt));
         q.addBindValue(confirmed ? 1 : 0);
         q.addBindValue(isoNow());
+        q.addBindValue(provider);
         q.exec();
+        recordEvent(QStringLiteral("signup"), id, provider);
         QSqlQuery p;
         p.prepare("insert into profiles(id, email, plan, created_at) values(?, ?, 'free', ?)");
         p.addBindValue(id);
@@ -346,7 +442,7 @@ public:
     bool tooManyFailures(const QString &email)
     {
         QList<qint64> &times = failures[email];
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 now = nowSecs();
         times.removeIf([now](qint64 t) { return t <= now - kFailureWindow; });
         if (times.isEmpty())
             failures.remove(email);
@@ -354,7 +450,7 @@ public:
     }
     void recordFailure(const QString &email)
     {
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 now = nowSecs();
         // Many addresses tried once each must not grow the table without end.
         if (failures.size() > 10000) {
             for (auto it = failures.begin(); it != failures.end();)
@@ -366,7 +462,7 @@ public:
     // Mails a code: false when one went to the address within the last minute.
     bool mail(const QString &email, const QString &type)
     {
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 now = nowSecs();
         QSqlQuery recent;
         recent.prepare("select count(*) from codes where email = ? and created > ?");
         recent.addBindValue(email);
@@ -404,7 +500,7 @@ public:
         QSqlQuery q;
         q.prepare("select rowid, type, code from codes where email = ? and used = 0 and created > ?");
         q.addBindValue(email);
-        q.addBindValue(QDateTime::currentSecsSinceEpoch() - 600);
+        q.addBindValue(nowSecs() - 600);
         if (!q.exec())
             return false;
         QVariantList live;
@@ -519,6 +615,8 @@ public:
             }
             if (!confirmed)
                 return error(Status::BadRequest, "email_not_confirmed", "Email not confirmed");
+            if (isBanned(*id))
+                return banned();
             return QHttpServerResponse(newSession(*id));
         }
         if (grant == "refresh_token") {
@@ -535,21 +633,26 @@ public:
                 revoke.exec();
                 return error(Status::BadRequest, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
             }
+            if (isBanned(q.value(2).toString()))
+                return banned();
             QSqlQuery u;
             u.prepare("update refresh_tokens set used = 1 where token = ?");
             u.addBindValue(b.value("refresh_token").toString());
             u.exec();
+            countActivity(q.value(2).toString(), false);
             return QHttpServerResponse(issue(q.value(2).toString(), q.value(0).toString(), q.value(3).toString()));
         }
         if (grant == "pkce") {
             QSqlQuery q;
             q.prepare("select user_id, challenge, created, used from auth_codes where code = ?");
             q.addBindValue(b.value("auth_code").toString());
-            if (!q.exec() || !q.next() || q.value(3).toInt() || q.value(2).toLongLong() < QDateTime::currentSecsSinceEpoch() - 300)
+            if (!q.exec() || !q.next() || q.value(3).toInt() || q.value(2).toLongLong() < nowSecs() - 300)
                 return error(Status::BadRequest, "flow_state_not_found", "Invalid flow state");
             const QByteArray computed = b64url(QCryptographicHash::hash(b.value("code_verifier").toString().toUtf8(), QCryptographicHash::Sha256));
             if (computed != q.value(1).toString().toLatin1())
                 return error(Status::BadRequest, "bad_code_verifier", "Code challenge does not match");
+            if (isBanned(q.value(0).toString()))
+                return banned();
             QSqlQuery u;
             u.prepare("update auth_codes set used = 1 where code = ?");
             u.addBindValue(b.value("auth_code").toString());
@@ -614,11 +717,14 @@ public:
         const auto id = userByEmail(email);
         if (!id || !takeCode(email, types, b.value("token").toString()))
             return error(Status::Forbidden, "otp_expired", "Token has expired or is invalid");
+        if (isBanned(*id))
+            return banned();
         if (type == "signup") {
             QSqlQuery q;
-            q.prepare("update users set confirmed = 1 where id = ?");
+            q.prepare("update users set confirmed = 1 where id = ? and confirmed = 0");
             q.addBindValue(*id);
-            q.exec();
+            if (q.exec() && q.numRowsAffected() > 0)
+                recordEvent(QStringLiteral("confirmed"), *id);
         }
         return QHttpServerResponse(newSession(*id));
     }
@@ -661,6 +767,7 @@ public:
         q.addBindValue(hashPassword(password, salt));
         q.addBindValue(c->userID);
         q.exec();
+        recordChange(c->userID, QStringLiteral("update"), QStringLiteral("users"));
         return QHttpServerResponse(userObject(c->userID));
     }
 
@@ -691,6 +798,7 @@ public:
         q.addBindValue(secret);
         q.addBindValue(b.value("friendly_name").toString());
         q.exec();
+        recordChange(c->userID, QStringLiteral("insert"), QStringLiteral("factors"));
         const QString uri = QStringLiteral("otpauth://totp/Sarvel:%1?secret=%2&issuer=Sarvel")
                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(c->email)), secret);
         return QHttpServerResponse(QJsonObject{
@@ -740,6 +848,7 @@ public:
             d.prepare("delete from factors where id = ?");
             d.addBindValue(factorID);
             d.exec();
+            recordChange(c->userID, QStringLiteral("delete"), QStringLiteral("factors"));
             return QHttpServerResponse(QJsonObject{{"id", factorID}});
         }
         if (parts.size() == 2 && parts[1] == "challenge" && r.method() == M::Post) {
@@ -748,9 +857,9 @@ public:
             q.prepare("insert into challenges(id, factor_id, created) values(?, ?, ?)");
             q.addBindValue(id);
             q.addBindValue(factorID);
-            q.addBindValue(QDateTime::currentSecsSinceEpoch());
+            q.addBindValue(nowSecs());
             q.exec();
-            return QHttpServerResponse(QJsonObject{{"id", id}, {"type", "totp"}, {"expires_at", QDateTime::currentSecsSinceEpoch() + 300}});
+            return QHttpServerResponse(QJsonObject{{"id", id}, {"type", "totp"}, {"expires_at", nowSecs() + 300}});
         }
         if (parts.size() == 2 && parts[1] == "verify" && r.method() == M::Post) {
             const QJsonObject b = bodyOf(r);
@@ -761,9 +870,10 @@ public:
             ch.prepare("select created from challenges where id = ? and factor_id = ?");
             ch.addBindValue(b.value("challenge_id").toString());
             ch.addBindValue(factorID);
-            if (!ch.exec() || !ch.next() || ch.value(0).toLongLong() < QDateTime::currentSecsSinceEpoch() - 300)
+            if (!ch.exec() || !ch.next() || ch.value(0).toLongLong() < nowSecs() - 300)
                 return error(Status::UnprocessableEntity, "mfa_challenge_expired", "Challenge expired");
             const QByteArray key = fromBase32(secret);
+            // Authenticator apps read the wall clock, whatever the records are dated by.
             const qint64 step = QDateTime::currentSecsSinceEpoch() / 30;
             bool ok = false;
             for (qint64 s : {step - 1, step, step + 1})
@@ -790,6 +900,8 @@ public:
             v.prepare("update factors set status = 'verified' where id = ?");
             v.addBindValue(factorID);
             v.exec();
+            if (status != "verified")
+                recordEvent(QStringLiteral("mfa"), c->userID);
             QSqlQuery s;
             s.prepare("update sessions set aal = 'aal2' where id = ?");
             s.addBindValue(c->sessionID);
@@ -847,11 +959,13 @@ public:
                 q.prepare("update profiles set " + key + " = ? where id = ?");
                 QVariant value = b.value(key).toVariant();
                 if (key == "terms_agreed_at" && b.value(key).toString() == "now")
-                    value = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+                    value = isoNow();
                 q.addBindValue(value);
                 q.addBindValue(c->userID);
                 q.exec();
             }
+            if (!b.isEmpty())
+                recordChange(c->userID, QStringLiteral("update"), QStringLiteral("profiles"));
             return QHttpServerResponse(Status::NoContent);
         }
         return error(Status::MethodNotAllowed, "method", "Not allowed");
@@ -876,6 +990,7 @@ public:
             q.addBindValue(b.contains("app_version") ? QVariant(b.value("app_version").toString()) : QVariant());
             q.addBindValue(isoNow());
             q.exec();
+            recordEvent(QStringLiteral("feedback"), c->userID, rating.isDouble() ? QString::number(rating.toInt()) : QString());
             return QHttpServerResponse(Status::Created);
         }
         if (r.method() == QHttpServerRequest::Method::Get) {
@@ -901,7 +1016,9 @@ public:
             return error(Status::Unauthorized, "bad_jwt", "Invalid token");
         if (hasVerifiedFactor(c->userID) && c->aal != "aal2")
             return QHttpServerResponse(QJsonObject{{"error", "AAL2 required"}}, Status::Forbidden);
-        for (const char *sql : {"delete from feedback where user_id = ?", "delete from profiles where id = ?",
+        recordChange(c->userID, QStringLiteral("delete"), QStringLiteral("users"));
+        for (const char *sql : {"delete from feedback where user_id = ?", "delete from activity where user_id = ?",
+                                "delete from profiles where id = ?",
                                 "delete from factors where user_id = ?", "delete from sessions where user_id = ?",
                                 "delete from users where id = ?"}) {
             QSqlQuery q;
@@ -916,37 +1033,318 @@ public:
         return QHttpServerResponse(QJsonObject{{"deleted", true}});
     }
 
+    // --- the admin console's function
+
+    bool isAdmin(const QString &email) const { return admins.contains(email.toLower()); }
+
+    static QHttpServerResponse adminRefusal(Status status, const QString &text)
+    {
+        return QHttpServerResponse(QJsonObject{{"error", text}}, status);
+    }
+
+    // Every call proves anew that a live session of an administrator makes it.
     QHttpServerResponse adminOverview(const QHttpServerRequest &r)
     {
-        const auto c = caller(r);
+        bool expired = false;
+        const auto c = caller(r, &expired);
+        // A token that ran out is the one refusal the application mends itself, by refreshing.
+        if (!c && expired)
+            return adminRefusal(Status::Unauthorized, QStringLiteral("The session token has expired."));
         if (!c)
-            return error(Status::Unauthorized, "bad_jwt", "Invalid token");
-        if (!admins.contains(c->email))
-            return QHttpServerResponse(QJsonObject{{"error", "Not an admin"}}, Status::Forbidden);
+            return adminRefusal(Status::Forbidden, QStringLiteral("Sign in again to continue."));
+        if (!isAdmin(c->email))
+            return adminRefusal(Status::Forbidden, QStringLiteral("This account isn't an admin."));
         const QJsonObject b = bodyOf(r);
-        if (b.contains("action")) {
-            const QString action = b.value("action").toString();
-            if (action != "ban" && action != "unban")
-                return QHttpServerResponse(QJsonObject{{"error", "Unknown action."}}, Status::BadRequest);
-            QSqlQuery q;
-            q.prepare("update users set banned = ? where id = ?");
-            q.addBindValue(action == "ban" ? 1 : 0);
-            q.addBindValue(b.value("userId").toString());
-            q.exec();
-            if (q.numRowsAffected() < 1)
-                return QHttpServerResponse(QJsonObject{{"error", "No such account."}}, Status::NotFound);
-            return QHttpServerResponse(QJsonObject{{"ok", true}});
-        }
+        if (b.contains("action"))
+            return setBan(b.value("action").toString(), b.value("userId").toString());
         if (b.value("check").toBool())
-            return QHttpServerResponse(QJsonObject{{"admin", true}});
+            return QHttpServerResponse(QJsonObject{});
+        probeUpdateSite();
+        return QHttpServerResponse(overview());
+    }
+
+    // A ban ends the account's sessions and refuses its sign-ins and refreshes until the unban.
+    QHttpServerResponse setBan(const QString &action, const QString &userID)
+    {
+        if (action != "ban" && action != "unban")
+            return adminRefusal(Status::BadRequest, QStringLiteral("Unknown action."));
+        QSqlQuery q;
+        q.prepare("select email from users where id = ?");
+        q.addBindValue(userID);
+        if (!q.exec() || !q.next())
+            return adminRefusal(Status::NotFound, QStringLiteral("There's no such account."));
+        if (isAdmin(q.value(0).toString()))
+            return adminRefusal(Status::BadRequest, QStringLiteral("An admin account can't be banned or unbanned."));
+        QSqlQuery u;
+        u.prepare("update users set banned = ? where id = ?");
+        u.addBindValue(action == "ban" ? 1 : 0);
+        u.addBindValue(userID);
+        if (!u.exec())
+            return adminRefusal(Status::InternalServerError, QStringLiteral("Couldn't change that account. Try again."));
+        if (action == "ban") {
+            QSqlQuery s;
+            s.prepare("update sessions set revoked = 1 where user_id = ?");
+            s.addBindValue(userID);
+            s.exec();
+        }
+        recordChange(userID, action, QStringLiteral("users"));
+        return QHttpServerResponse(QJsonObject{{"ok", true}});
+    }
+
+    // The update site's manifest, as the application's updater asks for it: at most every 10 s,
+    // given 3 s to answer. Overviews report the last answer and never wait for one.
+    struct Probe
+    {
+        bool reachable = false;
+        int status = 0;
+        qint64 ms = 0;
+        QJsonObject manifest;
+    };
+    QNetworkAccessManager *network = nullptr;
+    std::optional<Probe> lastProbe;
+    bool probing = false;
+    QElapsedTimer sinceProbe;
+
+    void probeUpdateSite()
+    {
+        if (updateSite.isEmpty() || !network || probing || (sinceProbe.isValid() && sinceProbe.elapsed() < 10000))
+            return;
+        probing = true;
+        sinceProbe.start();
+        QUrl url = updateSite;
+        url.setPath(QStringLiteral("/version.json"));
+        QNetworkRequest request(url);
+        request.setTransferTimeout(3000);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        QNetworkReply *reply = network->get(request);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, started = sinceProbe] {
+            reply->deleteLater();
+            Probe p;
+            p.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            p.ms = started.elapsed();
+            p.reachable = reply->error() == QNetworkReply::NoError && p.status == 200;
+            if (p.reachable)
+                p.manifest = QJsonDocument::fromJson(reply->readAll()).object();
+            lastProbe = p;
+            probing = false;
+            fprintf(stderr, "devbackend: update site answered %d in %lld ms%s\n", p.status, p.ms,
+                    reply->error() == QNetworkReply::NoError ? "" : qPrintable(QStringLiteral(" (%1)").arg(reply->errorString())));
+            fflush(stderr);
+        });
+    }
+
+    // The account kind: the column, or for rows older than it, whether a password was ever set.
+    static constexpr const char *kProvider = "coalesce(u.provider, case when length(u.hash) > 0 then 'email' else 'google' end)";
+
+    // The whole overview, counted afresh from the tables on every call.
+    QJsonObject overview() const
+    {
+        QElapsedTimer took;
+        took.start();
+        bool ok = true;
+        // Each statement's text is fixed; values are bound.
+        auto run = [&ok](QSqlQuery &q, const QString &sql, const QVariantList &values = {}) {
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            if (!q.exec()) {
+                ok = false;
+                fprintf(stderr, "devbackend: %s\n", qPrintable(q.lastError().text()));
+                return false;
+            }
+            return true;
+        };
+        auto iso = [](const QVariant &secs) {
+            return QDateTime::fromSecsSinceEpoch(secs.toLongLong(), Qt::UTC).toString(Qt::ISODateWithMs);
+        };
+        auto count = [&run](const QString &sql, const QVariantList &values = {}) -> qint64 {
+            QSqlQuery q;
+            return run(q, sql, values) && q.next() ? q.value(0).toLongLong() : 0;
+        };
+        const QDateTime at = now();
+        const QDate today = at.toLocalTime().date();
+        auto day = [](const QDate &d) { return d.toString(Qt::ISODate); };
+        const QString provider = QString::fromLatin1(kProvider);
+        // Only the days on which an account signed in or refreshed its session count as used.
+        const QString used = QStringLiteral(" from activity a join users u on u.id = a.user_id where a.refreshes + a.sign_ins > 0");
+
         QJsonArray users;
-        QSqlQuery q("select id, email, created_at, banned from users order by created_at");
-        while (q.next())
-            users.append(QJsonObject{{"id", q.value(0).toString()}, {"email", q.value(1).toString()},
-                                     {"created_at", q.value(2).toString()}, {"banned", q.value(3).toInt() != 0}});
-        QSqlQuery fb("select count(*) from feedback");
-        const int feedbackCount = fb.next() ? fb.value(0).toInt() : 0;
-        return QHttpServerResponse(QJsonObject{{"users", users}, {"userCount", users.size()}, {"feedbackCount", feedbackCount}});
+        QSqlQuery q;
+        if (run(q, "select u.id, u.email, " + provider + ", u.confirmed, u.banned, u.created_at,"
+                   " (select max(s.created) from sessions s where s.user_id = u.id) from users u order by u.created_at, u.rowid")) {
+            while (q.next()) {
+                QJsonObject user{{"id", q.value(0).toString()}, {"email", q.value(1).toString()}, {"provider", q.value(2).toString()},
+                                 {"confirmed", q.value(3).toInt() != 0}, {"banned", q.value(4).toInt() != 0},
+                                 {"createdAt", q.value(5).toString()}};
+                if (!q.value(6).isNull())
+                    user.insert("lastSignInAt", iso(q.value(6)));
+                users.append(user);
+            }
+        }
+
+        // Per account: its days of use, sessions and second factor.
+        QHash<QString, QJsonArray> activeDates;
+        QHash<QString, qint64> refreshes;
+        if (run(q, "select a.user_id, a.day, a.refreshes" + used + " order by a.user_id, a.day")) {
+            while (q.next()) {
+                activeDates[q.value(0).toString()].append(q.value(1).toString());
+                refreshes[q.value(0).toString()] += q.value(2).toLongLong();
+            }
+        }
+        QJsonArray perUser;
+        if (run(q, "select u.id, (select count(*) from sessions s where s.user_id = u.id),"
+                   " (select count(*) from sessions s where s.user_id = u.id and s.revoked = 0),"
+                   " (select count(*) from factors f where f.user_id = u.id and f.status = 'verified') from users u order by u.created_at, u.rowid")) {
+            while (q.next()) {
+                const QString id = q.value(0).toString();
+                const QJsonArray dates = activeDates.value(id);
+                QJsonObject row{{"id", id}, {"activeDays", dates.size()}, {"refreshes", refreshes.value(id)},
+                                {"sessions", q.value(1).toLongLong()}, {"liveSessions", q.value(2).toLongLong()},
+                                {"mfa", q.value(3).toInt() > 0}, {"activeDates", dates}};
+                if (!dates.isEmpty())
+                    row.insert("lastActive", dates.last());
+                perUser.append(row);
+            }
+        }
+
+        // 180 days ending today, one row each, oldest first, days without anything kept as zeros.
+        const QDate first = today.addDays(-179);
+        struct DayCounts
+        {
+            qint64 active = 0, refreshes = 0, signups = 0, signIns = 0;
+        };
+        QHash<QString, DayCounts> days;
+        if (run(q, "select a.day, count(*), sum(a.refreshes), sum(a.sign_ins)" + used + " and a.day >= ? and a.day <= ? group by a.day",
+                {day(first), day(today)})) {
+            while (q.next()) {
+                DayCounts &d = days[q.value(0).toString()];
+                d.active = q.value(1).toLongLong();
+                d.refreshes = q.value(2).toLongLong();
+                d.signIns = q.value(3).toLongLong();
+            }
+        }
+        if (run(q, "select created_at from users")) {
+            while (q.next()) {
+                const QDateTime created = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs);
+                if (created.isValid())
+                    ++days[localDay(created)].signups;
+            }
+        }
+        QJsonArray daily;
+        for (QDate d = first; d <= today; d = d.addDays(1)) {
+            const DayCounts c = days.value(day(d));
+            daily.append(QJsonObject{{"day", day(d)}, {"activeUsers", c.active}, {"refreshes", c.refreshes},
+                                     {"signups", c.signups}, {"signIns", c.signIns}});
+        }
+
+        QHash<QString, qint64> lastUsed;
+        if (run(q, "select " + provider + ", max(s.created) from sessions s join users u on u.id = s.user_id group by 1")) {
+            while (q.next())
+                lastUsed.insert(q.value(0).toString(), q.value(1).toLongLong());
+        }
+        QJsonArray methods;
+        if (run(q, "select " + provider + ", count(*), sum(case when u.created_at > ? then 1 else 0 end) from users u group by 1 order by 1",
+                {at.addSecs(-30 * 86400).toString(Qt::ISODateWithMs)})) {
+            while (q.next()) {
+                QJsonObject m{{"provider", q.value(0).toString()}, {"accounts", q.value(1).toLongLong()}, {"newLast30", q.value(2).toLongLong()}};
+                if (lastUsed.contains(q.value(0).toString()))
+                    m.insert("lastUsed", iso(lastUsed.value(q.value(0).toString())));
+                methods.append(m);
+            }
+        }
+
+        QJsonArray events;
+        if (run(q, "select at, kind, user_id, detail from events order by at desc, id desc limit 200")) {
+            while (q.next()) {
+                QJsonObject e{{"at", q.value(0).toString()}, {"kind", q.value(1).toString()}};
+                if (!q.value(2).isNull())
+                    e.insert("userId", q.value(2).toString());
+                if (!q.value(3).isNull())
+                    e.insert("detail", q.value(3).toString());
+                events.append(e);
+            }
+        }
+        QJsonArray audit;
+        if (run(q, "select action, table_name, account, at from events where kind = 'change' order by at desc, id desc limit 200")) {
+            while (q.next()) {
+                QJsonObject a{{"action", q.value(0).toString()}, {"table", q.value(1).toString()}, {"occurredAt", q.value(3).toString()}};
+                if (!q.value(2).isNull())
+                    a.insert("account", q.value(2).toString());
+                audit.append(a);
+            }
+        }
+        QJsonArray feedback;
+        if (run(q, "select u.email, f.rating, f.message, f.app_version, f.created_at from feedback f left join users u on u.id = f.user_id"
+                   " order by f.created_at desc, f.id desc")) {
+            while (q.next()) {
+                QJsonObject f{{"email", q.value(0).toString()}, {"message", q.value(2).toString()}, {"createdAt", q.value(4).toString()},
+                              {"rating", q.value(1).isNull() ? QJsonValue() : QJsonValue(q.value(1).toLongLong())}};
+                if (!q.value(3).isNull())
+                    f.insert("appVersion", q.value(3).toString());
+                feedback.append(f);
+            }
+        }
+
+        const double bytes = double(count("pragma page_count")) * double(count("pragma page_size"));
+        const QJsonObject database{{"sizeMB", bytes / (1024.0 * 1024.0)},
+                                   {"profiles", count("select count(*) from profiles")},
+                                   {"feedback", count("select count(*) from feedback")},
+                                   {"auditEntries", count("select count(*) from events where kind = 'change'")},
+                                   // Neither is kept here.
+                                   {"focusSessions", 0},
+                                   {"waitlist", 0}};
+
+        qint64 returning = 0, oneDay = 0;
+        if (run(q, "select count(*) as n" + used + " group by a.user_id")) {
+            while (q.next())
+                (q.value(0).toLongLong() >= 2 ? returning : oneDay) += 1;
+        }
+        const QJsonObject analytics{
+            {"perUser", perUser},
+            {"daily", daily},
+            {"signInMethods", methods},
+            {"events", events},
+            {"database", database},
+            {"weeklyActive", count("select count(distinct a.user_id)" + used + " and a.day >= ? and a.day <= ?", {day(today.addDays(-6)), day(today)})},
+            {"monthlyActive", count("select count(distinct a.user_id)" + used + " and a.day >= ? and a.day <= ?", {day(today.addDays(-29)), day(today)})},
+            {"returningUsers", returning},
+            {"oneDayUsers", oneDay},
+            {"liveSessions", count("select count(*) from sessions s join users u on u.id = s.user_id where s.revoked = 0 and u.banned = 0")},
+            {"twoFactorUsers", count("select count(distinct f.user_id) from factors f join users u on u.id = f.user_id where f.status = 'verified'")},
+            {"unconfirmed", count("select count(*) from users where confirmed = 0")},
+        };
+
+        QJsonArray tables;
+        if (run(q, "select table_name, rls from row_security order by table_name")) {
+            while (q.next())
+                tables.append(QJsonObject{{"table", q.value(0).toString()}, {"rls", q.value(1).toInt() != 0}});
+        }
+        QJsonArray adminIDs;
+        for (const QString &email : admins) {
+            QSqlQuery a;
+            if (run(a, "select id from users where email = ?", {email}) && a.next())
+                adminIDs.append(a.value(0).toString());
+        }
+        const QJsonObject security{{"tables", tables}, {"exposedFunctions", QJsonArray()}, {"admins", adminIDs}};
+
+        QJsonObject reply{{"users", users},       {"feedback", feedback}, {"audit", audit},     {"generatedAt", isoNow()},
+                          {"analytics", analytics}, {"security", security}};
+        QJsonObject updateServer{{"reachable", lastProbe && lastProbe->reachable}};
+        if (lastProbe && lastProbe->status != 0) {
+            updateServer.insert("status", lastProbe->status);
+            updateServer.insert("ms", lastProbe->ms);
+        }
+        reply.insert("updateServer", updateServer);
+        if (lastProbe && lastProbe->reachable) {
+            QJsonObject live;
+            for (const char *key : {"version", "build", "notes", "maintenanceMode"})
+                if (lastProbe->manifest.contains(QLatin1String(key)))
+                    live.insert(QLatin1String(key), lastProbe->manifest.value(QLatin1String(key)));
+            reply.insert("liveVersion", live);
+        }
+        // No build number reaches this backend, so "builds" stays out of the reply.
+        reply.insert("database", QJsonObject{{"ok", ok}, {"ms", took.elapsed()}});
+        return reply;
     }
 
     // --- the stand-in for the Google step
@@ -966,7 +1364,7 @@ public:
         ins.prepare("insert into form_tokens(token, challenge, created) values(?, ?, ?)");
         ins.addBindValue(formToken);
         ins.addBindValue(challenge);
-        ins.addBindValue(QDateTime::currentSecsSinceEpoch());
+        ins.addBindValue(nowSecs());
         ins.exec();
         const QByteArray page = QStringLiteral(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sign in (local backend)</title></head>"
@@ -1013,7 +1411,7 @@ public:
         t.prepare("select challenge, created, used from form_tokens where token = ?");
         t.addBindValue(formToken);
         const bool known = !formToken.isEmpty() && t.exec() && t.next();
-        const bool fresh = known && !t.value(2).toInt() && t.value(1).toLongLong() > QDateTime::currentSecsSinceEpoch() - 600
+        const bool fresh = known && !t.value(2).toInt() && t.value(1).toLongLong() > nowSecs() - 600
             && t.value(0).toString() == challenge;
         if (known) {
             QSqlQuery u;
@@ -1039,7 +1437,7 @@ public:
         ins.addBindValue(code);
         ins.addBindValue(userID);
         ins.addBindValue(challenge);
-        ins.addBindValue(QDateTime::currentSecsSinceEpoch());
+        ins.addBindValue(nowSecs());
         ins.exec();
         // Only ever back to the application's own callback.
         QHttpServerResponse response("text/plain", "Returning to Sarvel.", Status::Found);
@@ -1100,14 +1498,47 @@ int main(int argc, char *argv[])
     QCommandLineOption breachedOption(QStringLiteral("breached-password"),
                                       QStringLiteral("A password the breached-password range interface lists, besides the common ones (repeatable)."),
                                       QStringLiteral("password"));
+    QCommandLineOption nowOption(QStringLiteral("now"),
+                                 QStringLiteral("Date records from this instant on (ISO 8601, tests); the clock runs on from it. "
+                                                "Local days follow the TZ environment variable."),
+                                 QStringLiteral("instant"));
+    QCommandLineOption updateSiteOption(QStringLiteral("update-site"),
+                                        QStringLiteral("The update site whose /version.json the admin overview reports (default: "
+                                                       "SARVEL_UPDATE_SITE_URL, else the build's update site)."),
+                                        QStringLiteral("url"));
     parser.addOptions({portOption, dataOption, keyOption, ttlOption, intervalOption, secretOption, adminOption, challengeLifetimeOption,
-                       breachedOption});
+                       breachedOption, nowOption, updateSiteOption});
     parser.process(app);
 
     DevBackend backend;
     backend.publishableKey = parser.value(keyOption);
     backend.accessSeconds = qMax<qint64>(1, parser.value(ttlOption).toLongLong());
-    backend.admins = parser.values(adminOption);
+    for (const QString &email : parser.values(adminOption))
+        backend.admins.append(email.trimmed().toLower());
+    if (parser.isSet(nowOption)) {
+        const QDateTime start = QDateTime::fromString(parser.value(nowOption), Qt::ISODateWithMs);
+        if (!start.isValid()) {
+            fprintf(stderr, "devbackend: --now takes an ISO 8601 instant\n");
+            return 1;
+        }
+        backend.clockStart = start.toUTC();
+        backend.sinceStart.start();
+    }
+    // The same address the application's updater asks: https, or http only to this computer.
+    const QByteArray siteFromEnvironment = qgetenv("SARVEL_UPDATE_SITE_URL");
+    const QUrl site(parser.isSet(updateSiteOption) ? parser.value(updateSiteOption)
+                    : !siteFromEnvironment.isEmpty() ? QString::fromUtf8(siteFromEnvironment)
+                                                      : QStringLiteral(SARVEL_UPDATE_SITE));
+    const QHostAddress siteHost(site.host());
+    if (site.isValid() && !site.host().isEmpty()
+        && (site.scheme() == QLatin1String("https")
+            || (site.scheme() == QLatin1String("http")
+                && (site.host() == QLatin1String("localhost") || (!siteHost.isNull() && siteHost.isLoopback())))))
+        backend.updateSite = site;
+    else if (!site.isEmpty())
+        fprintf(stderr, "devbackend: the update site must use https (http only to this computer); not asking it\n");
+    QNetworkAccessManager network;
+    backend.network = &network;
     backend.codeInterval = qMax<qint64>(0, parser.value(intervalOption).toLongLong());
     if (parser.isSet(secretOption))
         backend.jwtSecret = parser.value(secretOption).toUtf8();
@@ -1172,5 +1603,6 @@ int main(int argc, char *argv[])
     fflush(stdout);
     fprintf(stderr, "devbackend: listening on http://127.0.0.1:%u, data in %s\n", unsigned(port), qPrintable(backend.dataDir));
     fflush(stderr);
+    backend.probeUpdateSite();
     return app.exec();
 }
