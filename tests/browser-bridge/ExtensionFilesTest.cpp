@@ -151,7 +151,8 @@ protected:
 
     // Loads bridge.js with stand-ins for the browser's objects and runs `expression` on the JSON
     // `input` (named `input` there); answers what the expression gives, as JSON.
-    QJsonValue run(const QString &expression, const QJsonValue &input)
+    // `prelude` may change the stand-ins (`chrome`) first.
+    QJsonValue run(const QString &expression, const QJsonValue &input, const QString &prelude = QString())
     {
         const QString harness = QStringLiteral(R"JS(
 const vm = require('vm'), fs = require('fs');
@@ -166,16 +167,17 @@ const chrome = {
           remove: async () => { throw new Error('tab closed'); } },
   scripting: { executeScript: async () => { throw new Error('script run'); } },
 };
-const context = vm.createContext({ chrome, TextEncoder, console });
+new Function('chrome', process.argv[3])(chrome);
+const context = vm.createContext({ chrome, TextEncoder, console, setImmediate });
 vm.runInContext(fs.readFileSync(process.argv[1] + '/page.js', 'utf8'), context);
 vm.runInContext(fs.readFileSync(process.argv[1] + '/bridge.js', 'utf8'), context);
 context.input = JSON.parse(fs.readFileSync(0, 'utf8'));
 Promise.resolve(vm.runInContext(process.argv[2], context)).then((out) => {
   process.stdout.write(JSON.stringify({ out }));
-});
+}, (error) => { process.stderr.write(String(error)); });
 )JS");
         QProcess node;
-        node.start(m_node, {QStringLiteral("-e"), harness, kExtension, expression});
+        node.start(m_node, {QStringLiteral("-e"), harness, kExtension, expression, prelude});
         EXPECT_TRUE(node.waitForStarted(5000));
         node.write(QJsonDocument(QJsonObject {{"v", input}}).toJson(QJsonDocument::Compact));
         node.closeWriteChannel();
@@ -305,6 +307,56 @@ TEST_F(BridgeInNode, ASweepReplyPastTheCapDropsAddressesNeverTheCount)
     EXPECT_GT(sweep.youTubeURLs.size(), 200);
     EXPECT_LT(sweep.youTubeURLs.size(), 400);
     EXPECT_LE(reply.value("bytes").toInt(), 1024 * 1024);
+}
+
+TEST_F(BridgeInNode, ReconnectsOnStartAndTabEventsAtMostOnceAMinute)
+{
+    // A native port that records what the bridge does with it; time is the bridge's own Date.
+    const QString prelude = QStringLiteral(R"JS(
+const record = { connects: 0, posted: [], disconnects: 0 };
+const listeners = () => { const list = []; return { list, addListener(f) { list.push(f); } }; };
+chrome.record = record;
+chrome.runtime.onStartup = listeners(); chrome.runtime.onInstalled = listeners();
+chrome.tabs.onCreated = listeners(); chrome.tabs.onActivated = listeners(); chrome.tabs.onUpdated = listeners();
+chrome.windows.getLastFocused = async () => ({ focused: true, tabs: [{ active: true, url: 'https://front.example/' }] });
+chrome.runtime.connectNative = (name) => {
+  record.connects += 1; record.name = name;
+  const port = { onMessage: listeners(), onDisconnect: listeners(),
+                 postMessage(m) { record.posted.push(m); }, disconnect() { record.disconnects += 1; } };
+  record.port = port;
+  return port;
+};
+)JS");
+    const QString steps = QStringLiteral(R"JS((async () => {
+  const r = chrome.record, seen = [];
+  const settle = () => new Promise((done) => setImmediate(done));
+  let now = Date.now(); Date.now = () => now;
+  const tabEvent = () => chrome.tabs.onActivated.list.forEach((f) => f({}));
+  await settle();
+  seen.push(r.connects);                       // at start
+  tabEvent(); seen.push(r.connects);           // connected: nothing new
+  r.port.onDisconnect.list.forEach((f) => f());
+  now += 59000; tabEvent(); seen.push(r.connects);   // lost, but within the minute
+  now += 1001; tabEvent(); seen.push(r.connects);    // a minute on: again
+  await settle();
+  r.port.onMessage.list.forEach((f) => f({ type: 'request', id: 4, op: 'frontTab', args: {} }));
+  await settle(); await settle();
+  const disconnectsBefore = r.disconnects;
+  r.port.onMessage.list.forEach((f) => f({ type: 'request', id: 0, op: 'frontTab', args: {} }));
+  await settle();
+  return { seen, name: r.name, posted: r.posted, hungUp: r.disconnects - disconnectsBefore };
+})())JS");
+    const QJsonObject out = run(steps, QJsonValue(), prelude).toObject();
+    EXPECT_EQ(out.value("seen").toArray(), (QJsonArray {1, 1, 1, 2}));
+    EXPECT_EQ(out.value("name").toString().toStdString(), std::string(BrowserHost::kHostName));
+    const QJsonArray posted = out.value("posted").toArray();
+    // Each connection says first whether the browser has the focus; the request is answered.
+    ASSERT_EQ(posted.size(), 3) << QJsonDocument(posted).toJson().toStdString();
+    EXPECT_EQ(posted.at(0).toObject(), (QJsonObject {{"type", "focus"}, {"focused", true}}));
+    EXPECT_EQ(posted.at(1).toObject(), (QJsonObject {{"type", "focus"}, {"focused", true}}));
+    EXPECT_EQ(posted.at(2).toObject(), (QJsonObject {{"type", "reply"}, {"id", 4}, {"result", "https://front.example/"}}));
+    // A request without a positive id is no request: the bridge hangs up, and answers nothing.
+    EXPECT_EQ(out.value("hungUp").toInt(), 1);
 }
 
 } // namespace
