@@ -6,6 +6,7 @@
 #include "Framing.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
@@ -98,6 +99,17 @@ inline bool listen(QLocalServer &server, const QString &runtime)
     const QString path = socketFolder(runtime) + QStringLiteral("/browser-bridge");
     QLocalServer::removeServer(path);
     return server.listen(path);
+}
+
+// The browser's id of an extension: the first 16 bytes of the SHA-256 of its public key (DER),
+// each hex digit written as a letter from a to p.
+inline QString extensionId(const QByteArray &publicKeyDer)
+{
+    const QByteArray hex = QCryptographicHash::hash(publicKeyDer, QCryptographicHash::Sha256).left(16).toHex();
+    QString id;
+    for (char c : hex)
+        id += QChar(c <= '9' ? 'a' + (c - '0') : 'a' + 10 + (c - 'a'));
+    return id;
 }
 
 } // namespace BridgeTest

@@ -10,6 +10,8 @@
 #include "shield/DistractionRules.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QNetworkRequest>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -91,24 +93,12 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_userData = m_dir.path() + QStringLiteral("/profile");
         m_runtime = m_dir.path() + QStringLiteral("/run");
-        const QString links = m_dir.path() + QStringLiteral("/browser-host");
+        m_links = m_dir.path() + QStringLiteral("/browser-host");
         ASSERT_TRUE(QDir().mkpath(m_userData + QStringLiteral("/NativeMessagingHosts")));
-        ASSERT_TRUE(QDir().mkpath(links));
+        ASSERT_TRUE(QDir().mkpath(m_links));
         ASSERT_TRUE(BridgeTest::makePrivateFolder(m_runtime));
-        ASSERT_TRUE(QFile::link(QStringLiteral(SARVEL_BROWSER_HOST), links + QStringLiteral("/chromium")));
-        const QString hostName = QString::fromLatin1(BrowserHost::kHostName.data(), qsizetype(BrowserHost::kHostName.size()));
-        QFile hostManifest(m_userData + QStringLiteral("/NativeMessagingHosts/") + hostName + QStringLiteral(".json"));
-        ASSERT_TRUE(hostManifest.open(QIODevice::WriteOnly));
-        hostManifest.write(QJsonDocument(QJsonObject {
-                                             {"name", hostName},
-                                             {"description", "Sarvel"},
-                                             {"path", links + QStringLiteral("/chromium")},
-                                             {"type", "stdio"},
-                                             {"allowed_origins", QJsonArray {QStringLiteral("chrome-extension://%1/").arg(
-                                                                     QLatin1String(BrowserHost::kUnpackedExtensionId.data(), 32))}},
-                                         })
-                               .toJson());
-        hostManifest.close();
+        ASSERT_TRUE(QFile::link(QStringLiteral(SARVEL_BROWSER_HOST), m_links + QStringLiteral("/chromium")));
+        writeHostManifest({QString::fromLatin1(BrowserHost::kUnpackedExtensionId.data(), 32)});
 
         m_pages.setFallback([](const HttpTestServer::Request &request) {
             HttpTestServer::Reply reply;
@@ -152,45 +142,80 @@ protected:
         ASSERT_TRUE(m_hangUp.listen(QHostAddress::LocalHost, 0));
         ASSERT_TRUE(BridgeTest::listen(m_sarvel, m_runtime));
 
+        if (!loadsUnpacked())
+            return;
+        launch({QStringLiteral("--load-extension=" SARVEL_SOURCE_DIR "/resources/browser-extension")});
+        if (HasFatalFailure())
+            return;
+        // The extension connects through the host at start-up.
+        ASSERT_TRUE(waitUntil([&] { return m_sarvel.hasPendingConnections(); }, 30000)) << log();
+        m_peer = m_sarvel.nextPendingConnection();
+        EXPECT_EQ(BridgeTest::object(BridgeTest::readFrame(m_peer)),
+                  (QJsonObject {{"type", "hello"}, {"browser", "chromium"}, {"protocol", 1}}));
+    }
+
+    // Whether the test runs with the unpacked copy loaded from the sources.
+    virtual bool loadsUnpacked() const { return true; }
+
+    void writeHostManifest(const QStringList &ids)
+    {
+        QJsonArray origins;
+        for (const QString &id : ids)
+            origins.append(QStringLiteral("chrome-extension://%1/").arg(id));
+        const QString hostName = QString::fromLatin1(BrowserHost::kHostName.data(), qsizetype(BrowserHost::kHostName.size()));
+        QFile hostManifest(m_userData + QStringLiteral("/NativeMessagingHosts/") + hostName + QStringLiteral(".json"));
+        ASSERT_TRUE(hostManifest.open(QIODevice::WriteOnly));
+        hostManifest.write(QJsonDocument(QJsonObject {
+                                             {"name", hostName},
+                                             {"description", "Sarvel"},
+                                             {"path", m_links + QStringLiteral("/chromium")},
+                                             {"type", "stdio"},
+                                             {"allowed_origins", origins},
+                                         })
+                               .toJson());
+    }
+
+    // Starts the browser on the profile, with `extra` switches, and waits for its DevTools port.
+    void launch(const QStringList &extra)
+    {
+        QFile::remove(m_userData + QStringLiteral("/DevToolsActivePort"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
         env.insert(QStringLiteral("HOME"), m_dir.path());
         m_browser.setProcessEnvironment(env);
-        m_browser.setStandardOutputFile(m_dir.path() + QStringLiteral("/chromium.log"));
+        m_browser.setStandardOutputFile(m_dir.path() + QStringLiteral("/chromium.log"), QIODevice::Append);
         m_browser.setStandardErrorFile(m_dir.path() + QStringLiteral("/chromium.log"), QIODevice::Append);
-        m_browser.start(m_chromium, {
+        m_browser.start(m_chromium, QStringList {
                                         QStringLiteral("--headless=new"),
                                         QStringLiteral("--no-sandbox"),
                                         QStringLiteral("--no-first-run"),
                                         QStringLiteral("--user-data-dir=") + m_userData,
-                                        QStringLiteral("--load-extension=" SARVEL_SOURCE_DIR "/resources/browser-extension"),
                                         QStringLiteral("--remote-debugging-port=0"),
                                         QStringLiteral("--autoplay-policy=no-user-gesture-required"),
                                         QStringLiteral("--host-resolver-rules=MAP *.youtube.com 127.0.0.1:%1, MAP * 127.0.0.1:%2, EXCLUDE localhost")
                                             .arg(m_hangUp.serverPort())
                                             .arg(m_pages.baseUrl().port()),
                                         QStringLiteral("--disable-breakpad"),
-                                        QStringLiteral("about:blank"),
-                                    });
+                                    } + extra
+                                        + QStringList {QStringLiteral("about:blank")});
         ASSERT_TRUE(m_browser.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return devToolsPort() != 0; }, 30000)) << log();
+    }
 
-        // The extension connects through the host at start-up.
-        ASSERT_TRUE(waitUntil([&] { return m_sarvel.hasPendingConnections(); }, 30000)) << log();
-        m_peer = m_sarvel.nextPendingConnection();
-        EXPECT_EQ(BridgeTest::object(BridgeTest::readFrame(m_peer)),
-                  (QJsonObject {{"type", "hello"}, {"browser", "chromium"}, {"protocol", 1}}));
-        ASSERT_TRUE(waitUntil([&] { return devToolsPort() != 0; })) << log();
+    void quitBrowser()
+    {
+        if (m_browser.state() == QProcess::NotRunning)
+            return;
+        m_browser.terminate();
+        if (!m_browser.waitForFinished(10000)) {
+            m_browser.kill();
+            m_browser.waitForFinished(5000);
+        }
     }
 
     void TearDown() override
     {
-        if (m_browser.state() != QProcess::NotRunning) {
-            m_browser.terminate();
-            if (!m_browser.waitForFinished(10000)) {
-                m_browser.kill();
-                m_browser.waitForFinished(5000);
-            }
-        }
+        quitBrowser();
         // The browser's helper processes may still write their last state for a moment after it.
         if (m_dir.isValid()) {
             EXPECT_TRUE(waitUntil([&] { return QDir(m_dir.path()).removeRecursively(); }, 10000));
@@ -325,6 +350,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_userData;
     QString m_runtime;
+    QString m_links;
     HttpTestServer m_pages;
     QTcpServer m_hangUp;
     QLocalServer m_sarvel;
@@ -496,6 +522,87 @@ TEST_F(BridgeInChromium, RefusedRequestsLeaveTheTabsAsTheyWere)
     m_peer->flush();
     EXPECT_TRUE(m_peer->state() == QLocalSocket::UnconnectedState || m_peer->waitForDisconnected(10000));
     EXPECT_EQ(tabURLs(), before);
+}
+
+// --- A copy packed on this computer
+
+// Installed the way set-up installs it for Debian's Chromium: a file in the profile's
+// "External Extensions" names a .crx signed with a key made here, so its id is its own.
+class PackedExtensionInChromium : public BridgeInChromium
+{
+protected:
+    bool loadsUnpacked() const override { return false; }
+
+    QByteArray runTool(const QString &program, const QStringList &args)
+    {
+        QProcess tool;
+        tool.setStandardErrorFile(QProcess::nullDevice());
+        tool.start(program, args);
+        EXPECT_TRUE(tool.waitForFinished(60000)) << program.toStdString();
+        EXPECT_EQ(tool.exitCode(), 0) << program.toStdString();
+        return tool.readAllStandardOutput();
+    }
+};
+
+TEST_F(PackedExtensionInChromium, InstallsFromExternalExtensionsAndGoesWithTheFile)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl is not installed, so no key can be made for a packed copy";
+
+    // A copy of the sources, packed by the browser's own packer with a key made here.
+    const QString copy = m_dir.path() + QStringLiteral("/pack/browser-extension");
+    const QString sources = QStringLiteral(SARVEL_SOURCE_DIR "/resources/browser-extension");
+    QDirIterator files(sources, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = copy + file.mid(sources.size());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+        ASSERT_TRUE(QFile::copy(file, target));
+    }
+    const QString key = m_dir.path() + QStringLiteral("/pack/key.pem");
+    runTool(openssl, {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", key});
+    runTool(m_chromium, {"--headless=new", "--no-sandbox", "--user-data-dir=" + m_dir.path() + "/pack/profile",
+                         "--pack-extension=" + copy, "--pack-extension-key=" + key});
+    const QString crx = copy + QStringLiteral(".crx");
+    ASSERT_TRUE(QFileInfo::exists(crx));
+    const QString id = BridgeTest::extensionId(runTool(openssl, {"pkey", "-in", key, "-pubout", "-outform", "DER"}));
+    ASSERT_EQ(id.size(), 32);
+    ASSERT_NE(id.toStdString(), std::string(BrowserHost::kUnpackedExtensionId));
+
+    // The host answers the packed copy's id once set-up lists it.
+    writeHostManifest({QString::fromLatin1(BrowserHost::kUnpackedExtensionId.data(), 32), id});
+    QFile ids(m_links + QStringLiteral("/extension-ids"));
+    ASSERT_TRUE(ids.open(QIODevice::WriteOnly));
+    ids.write(id.toLatin1() + '\n');
+    ids.close();
+    const QString external = m_userData + QStringLiteral("/External Extensions/") + id + QStringLiteral(".json");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(external).path()));
+    QFile externalFile(external);
+    ASSERT_TRUE(externalFile.open(QIODevice::WriteOnly));
+    QFile manifestFile(sources + QStringLiteral("/manifest.json"));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QString version = QJsonDocument::fromJson(manifestFile.readAll()).object().value("version").toString();
+    externalFile.write(QJsonDocument(QJsonObject {{"external_crx", crx}, {"external_version", version}}).toJson());
+    externalFile.close();
+
+    launch({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitUntil([&] { return m_sarvel.hasPendingConnections(); }, 30000)) << log();
+    m_peer = m_sarvel.nextPendingConnection();
+    EXPECT_EQ(BridgeTest::object(BridgeTest::readFrame(m_peer)).value("browser").toString(), QStringLiteral("chromium"));
+    EXPECT_EQ(request(QStringLiteral("frontTab"), {}).value("result").toString(), QStringLiteral("about:blank"));
+    ASSERT_TRUE(QFileInfo::exists(m_userData + QStringLiteral("/Default/Extensions/") + id));
+
+    // Set-up's file removed: at the next start the browser drops the extension, which no longer connects.
+    quitBrowser();
+    delete m_peer;
+    m_peer = nullptr;
+    ASSERT_TRUE(QFile::remove(external));
+    launch({});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(m_userData + QStringLiteral("/Default/Extensions/") + id); }));
+    EXPECT_FALSE(m_sarvel.hasPendingConnections());
 }
 
 } // namespace

@@ -45,17 +45,6 @@ QStringList strings(const QJsonValue &value)
     return out;
 }
 
-// The browser's id of an extension: the first 16 bytes of the SHA-256 of its public key, each
-// hex digit written as a letter from a to p.
-QString extensionId(const QByteArray &publicKeyDer)
-{
-    const QByteArray hex = QCryptographicHash::hash(publicKeyDer, QCryptographicHash::Sha256).left(16).toHex();
-    QString id;
-    for (char c : hex)
-        id += QChar(c <= '9' ? 'a' + (c - '0') : 'a' + 10 + (c - 'a'));
-    return id;
-}
-
 // --- Manifests
 
 TEST(ExtensionManifests, ChromiumManifestAsksOnlyForWhatTheBridgeUses)
@@ -84,7 +73,7 @@ TEST(ExtensionManifests, ChromiumManifestAsksOnlyForWhatTheBridgeUses)
     // The key fixes the unpacked copy's id, the one the host answers to; it is a public key only.
     const QByteArray key = QByteArray::fromBase64(m.value("key").toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     ASSERT_FALSE(key.isEmpty());
-    EXPECT_EQ(extensionId(key).toStdString(), std::string(BrowserHost::kUnpackedExtensionId));
+    EXPECT_EQ(BridgeTest::extensionId(key).toStdString(), std::string(BrowserHost::kUnpackedExtensionId));
     EXPECT_FALSE(m.value("key").toString().contains(QLatin1String("PRIVATE")));
 }
 
