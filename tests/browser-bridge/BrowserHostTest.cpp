@@ -12,6 +12,9 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -288,6 +291,28 @@ TEST_F(BrowserHostProcess, WaitsForSarvelAndKeepsWhatTheBrowserSaidMeanwhile)
     ASSERT_NE(peer, nullptr);
     EXPECT_EQ(BridgeTest::object(readFrame(peer)).value("type").toString(), QStringLiteral("hello"));
     EXPECT_EQ(readFrame(peer), focus);
+}
+
+TEST_F(BrowserHostProcess, WaitsPastTheSocketOfASarvelThatWentAway)
+{
+    // A socket file left by a Sarvel that ended without removing it: nothing listens on it.
+    ASSERT_TRUE(BridgeTest::makePrivateFolder(BridgeTest::socketFolder(m_runtime)));
+    const QByteArray path = (BridgeTest::socketFolder(m_runtime) + QStringLiteral("/browser-bridge")).toLocal8Bit();
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(stale, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()) + 1);
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(stale);
+
+    start({chromeOrigin()});
+    EXPECT_FALSE(m_host.waitForFinished(300));
+    // Sarvel starts again: it replaces the file and listens.
+    ASSERT_TRUE(BridgeTest::listen(m_server, m_runtime));
+    QLocalSocket *peer = accept();
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(BridgeTest::object(readFrame(peer)).value("type").toString(), QStringLiteral("hello"));
 }
 
 TEST_F(BrowserHostProcess, EndsOnABadFrameWithoutPassingAnyOfIt)
