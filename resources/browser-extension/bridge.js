@@ -246,6 +246,8 @@ async function answer(request) {
       const text = await media(checkMedia(args));
       return fitted(id, op, null, text === '' ? [] : text.split('\n'));
     }
+    if ((op === 'sweep' || op === 'media') && FRONT_TAB_ONLY)
+      throw new Refusal(op + ': not served by this browser');
     throw new Refusal('unknown op');
   } catch (e) {
     const text = e instanceof Refusal ? e.message : 'browser: ' + String(e && e.message || e);

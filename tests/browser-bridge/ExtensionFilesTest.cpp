@@ -348,4 +348,27 @@ chrome.runtime.connectNative = (name) => {
     EXPECT_EQ(out.value("hungUp").toInt(), 1);
 }
 
+TEST_F(BridgeInNode, FirefoxServesTheFrontTabOnly)
+{
+    const QString prelude = QStringLiteral(R"JS(
+chrome.runtime.getURL = () => 'moz-extension://5f0c2a51-0000-4000-8000-000000000000/';
+chrome.windows.getLastFocused = async () => ({ focused: true, tabs: [{ active: false, url: 'https://a.example/' },
+                                                                      { active: true, url: 'https://b.example/' }] });
+)JS");
+    const QJsonObject sweep {{"blocked", QJsonArray {"youtube.com", "youtu.be"}}, {"allowedDomains", QJsonArray {}}, {"allowedIds", QJsonArray {}}};
+    const QJsonObject media {{"fn", "read"}, {"fragments", QJsonArray {"youtu.be/"}}};
+    const QJsonArray replies = run(QStringLiteral("Promise.all(input.v.map(answer))"),
+                                   QJsonArray {
+                                       QJsonObject {{"type", "request"}, {"id", 1}, {"op", "sweep"}, {"args", sweep}},
+                                       QJsonObject {{"type", "request"}, {"id", 2}, {"op", "media"}, {"args", media}},
+                                       QJsonObject {{"type", "request"}, {"id", 3}, {"op", "frontTab"}, {"args", QJsonObject {}}},
+                                   },
+                                   prelude)
+                                   .toArray();
+    ASSERT_EQ(replies.size(), 3);
+    EXPECT_EQ(replies.at(0).toObject(), (QJsonObject {{"type", "reply"}, {"id", 1}, {"error", "sweep: not served by this browser"}}));
+    EXPECT_EQ(replies.at(1).toObject(), (QJsonObject {{"type", "reply"}, {"id", 2}, {"error", "media: not served by this browser"}}));
+    EXPECT_EQ(replies.at(2).toObject(), (QJsonObject {{"type", "reply"}, {"id", 3}, {"result", "https://b.example/"}}));
+}
+
 } // namespace
