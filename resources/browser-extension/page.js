@@ -1,0 +1,6 @@
+// What the bridge runs inside a media tab, each function exactly as Sarvel's own texts: read
+// what plays, fade the volume to a factor over some milliseconds, pause. They run in the
+// extension's isolated world and take their values as arguments, never as script text.
+const sarvelRead = function(){var s=navigator.mediaSession,m=s&&s.metadata,e=document.querySelector('video,audio'),a=m&&m.artwork&&m.artwork.length?m.artwork[m.artwork.length-1].src:'';return JSON.stringify({t:String(m&&m.title||document.title),a:String(m&&m.artist||''),p:!!((s&&s.playbackState==='playing')||(e&&!e.paused&&!e.ended)),i:String(a)})};
+const sarvelVolume = function(f,ms){document.querySelectorAll('video,audio').forEach(function(e){if(e.__sarvelTimer){clearInterval(e.__sarvelTimer);e.__sarvelTimer=null}if(f<1&&e.__sarvelVol==null)e.__sarvelVol=e.volume;if(e.__sarvelVol==null)return;var a=e.volume,b=f<1?Math.max(0,e.__sarvelVol*f):e.__sarvelVol,t=Date.now();function done(){e.volume=b;if(f>=1)delete e.__sarvelVol}if(ms<=0){done();return}e.__sarvelTimer=setInterval(function(){var p=Math.min(1,(Date.now()-t)/ms);if(p>=1){clearInterval(e.__sarvelTimer);e.__sarvelTimer=null;done();return}e.volume=Math.min(1,Math.max(0,a+(b-a)*p*p*(3-2*p)))},40)})};
+const sarvelPause = function(){document.querySelectorAll('video,audio').forEach(function(e){if(!e.paused)e.pause()})};
