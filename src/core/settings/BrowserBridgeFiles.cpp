@@ -212,8 +212,6 @@ Outcome write(const Paths &paths, const Browser &b)
         out.error = QStringLiteral("%1's folder is missing").arg(b.name);
         return out;
     }
-    if (!installHost(paths, &out.error) || !pointLink(paths.link(b), paths.installedHost(), &out.error))
-        return out;
     QStringList ids;
     std::optional<Extension> ext;
     QByteArray key;
@@ -235,6 +233,9 @@ Outcome write(const Paths &paths, const Browser &b)
         }
         ids << CrxPacker::extensionIdFromManifestKey(ext->manifest.value(QStringLiteral("key")).toString());
     }
+    // The helper and its link only once everything the manifest names is at hand.
+    if (!installHost(paths, &out.error) || !pointLink(paths.link(b), paths.installedHost(), &out.error))
+        return out;
     if (!writeIfChanged(paths.manifestPath(b), hostManifest(paths, b, ids), {}, &out.error))
         return out;
     if (b.kind == Kind::ExternalCrx && !writeChromiumPackage(paths, b, *ext, ids.first(), key, &out.error))

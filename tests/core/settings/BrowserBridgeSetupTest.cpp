@@ -517,6 +517,8 @@ TEST_F(BrowserBridgeFilesTest, MissingPiecesFailWithoutHalfASetUp)
     EXPECT_FALSE(BF::isSetUp(paths, "google-chrome"));
     EXPECT_FALSE(BF::add(paths, "firefox-esr").ok);
     EXPECT_FALSE(BF::isSetUp(paths, "firefox-esr"));
+    EXPECT_FALSE(QFileInfo(paths.link(*BF::browser("google-chrome"))).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(paths.installedHost()));
 
     // No helper shipped and none installed.
     writeExtension(QStringLiteral("1.0.0"));
