@@ -91,6 +91,8 @@ QVariant BrowserBridgeSetup::data(const QModelIndex &index, int role) const
     case PrivateNoteRole:
         // Firefox runs nothing of Sarvel's until a signed copy exists.
         return row.setUp && kind != Kind::NeedsSigned ? privateNote() : QString();
+    case FolderRole:
+        return row.setUp && kind == Kind::Unpacked ? m_paths.unpackedFolder() : QString();
     default:
         return {};
     }
@@ -100,7 +102,7 @@ QHash<int, QByteArray> BrowserBridgeSetup::roleNames() const
 {
     return {{IdRole, "browserId"}, {NameRole, "name"},     {SetUpRole, "setUp"}, {BusyRole, "busy"},
             {ActionRole, "action"},  {NoteRole, "note"},   {FailedRole, "failed"}, {HintRole, "hint"},
-            {PrivateNoteRole, "privateNote"}};
+            {PrivateNoteRole, "privateNote"}, {FolderRole, "folder"}};
 }
 
 void BrowserBridgeSetup::toggle(int row)

@@ -30,6 +30,7 @@ public:
         FailedRole,      // the note says what went wrong
         HintRole,        // a second line, where the browser needs one
         PrivateNoteRole, // shown while set up
+        FolderRole,      // the folder to load unpacked, while set up
     };
 
     // What the student does after "Add Sarvel".

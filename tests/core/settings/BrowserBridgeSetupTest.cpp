@@ -577,6 +577,7 @@ TEST_F(BrowserBridgeSetupModelTest, RowsSayWhatComesNextForEachKindOfBrowser)
         EXPECT_EQ(text(model, c.row, R::NoteRole), c.note);
         EXPECT_EQ(text(model, c.row, R::HintRole), c.hint);
         EXPECT_EQ(text(model, c.row, R::PrivateNoteRole), c.privateNote);
+        EXPECT_EQ(text(model, c.row, R::FolderRole), c.row == 1 ? paths.unpackedFolder() : QString());
     }
     // Only the unpacked browser's folder is shown.
     EXPECT_EQ(opened, QStringList({paths.unpackedFolder()}));
