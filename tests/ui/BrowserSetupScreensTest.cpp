@@ -1,11 +1,17 @@
 // The browser set-up sheet drawn on a real X server, opened the way a student opens it: from the
 // Permissions card's "Set up browsers". Run by the "browser_setup_xvfb" test; skipped in the plain
 // offscreen run. The pictures are kept where SARVEL_BROWSER_SETUP_SHOT_DIR points.
+#include "FakeMediaPlayers.h"
+#include "PlanningServices.h"
 #include "ScreenshotChecks.h"
+
+#include "foundation/Clock.h"
+#include "screentime/NowPlayingService.h"
 
 #include "settings/BrowserBridgeFiles.h"
 #include "settings/CrxPacker.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -13,6 +19,16 @@
 #include <QPointer>
 
 namespace BF = BrowserBridgeFiles;
+
+// Records the addresses the view asks the desktop to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 class BrowserSetupScreens : public ScreenshotTest
 {
@@ -43,12 +59,15 @@ protected:
         const BF::Paths paths = BF::Paths::standard();
         for (const BF::Browser &b : BF::browsers())
             QDir().mkpath(paths.browserFolder(b));
+        // A folder to show reaches this recorder, not the desktop's file manager.
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &shown, "open");
     }
     void TearDown() override
     {
         if (!running())
             return;
         closeScene();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         for (const auto &[name, value] : saved) {
             if (value.isNull())
                 qunsetenv(name);
@@ -95,6 +114,7 @@ protected:
     static QString sizeName(QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
 
     QList<std::pair<const char *, QByteArray>> saved;
+    UrlRecorder shown;
 };
 
 TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
@@ -120,8 +140,16 @@ TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
                      "Open the browser's extensions page, turn on Developer mode, choose Load unpacked and pick this folder.",
                      "Firefox needs a signed copy of the extension.", "Allow it in private windows too, or those tabs stay open.",
                      "Remove"});
-        // Chrome's row names the folder to pick.
-        EXPECT_FALSE(rectOf("unpackedFolder").isEmpty());
+        // Chrome's row names the folder to pick, and the folder was shown in the file manager.
+        EXPECT_FALSE(rectOf("unpackedFolder_google-chrome").isEmpty());
+        EXPECT_TRUE(rectOf("unpackedFolder_chromium").isEmpty());
+        EXPECT_EQ(shown.urls, QList<QUrl>({QUrl::fromLocalFile(BF::Paths::standard().unpackedFolder())}));
+        shown.urls.clear();
+        // Rows out of sight show a scroll bar.
+        QQuickItem *rowsView = named("browserRows");
+        ASSERT_TRUE(rowsView);
+        if (rowsView->property("contentHeight").toReal() > rowsView->height())
+            EXPECT_FALSE(rectOf("browserRowsScrollBar").isEmpty()) << "rows are hidden with nothing to say so";
         const QRect added = rectOf("browserSetupContent");
         EXPECT_TRUE(QRect(0, 0, size.width(), size.height()).contains(added)) << added.y() << " " << added.height();
 
@@ -131,3 +159,39 @@ TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
         EXPECT_TRUE(settleUntil([&] { return rows.isNull(); }, 3000)) << "the closed sheet's model is kept";
     }
 }
+
+// The other way in: the other-media card's "Allow browsers", shown while a browser runs.
+TEST_F(BrowserSetupScreens, AllowBrowsersOpensTheSameSheet)
+{
+    PlanningServices planning;
+    ManualClock clock;
+    FakeMediaPlayers players;
+    NowPlayingService::Environment env;
+    env.clock = &clock;
+    env.players = &players;
+    env.preferences = prefs();
+    env.sleep = [](int) {};
+    NowPlayingService nowPlaying(env);
+    NowPlayingService::setShared(&nowPlaying);
+    players.put(FakeMediaPlayers::player(QStringLiteral("google-chrome"), QStringLiteral("Playing"), QStringLiteral("Lecture")));
+    nowPlaying.start();
+    nowPlaying.waitForWork();
+
+    load("Item { anchors.fill: parent\n OtherMediaCard { x: 40; y: 40; width: 420 }\n}", QSize(1140, 740), QColor(0x0b, 0x0b, 0x0f));
+    QQuickItem *allow = waitForItem("allowBrowsers");
+    ASSERT_TRUE(allow);
+    ASSERT_TRUE(settleUntil([&] { return allow->isVisible(); }, 5000)) << "no running browser listed";
+    QMetaObject::invokeMethod(allow, "clicked");
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            QQuickItem *content = named("browserSetupContent");
+            return content && content->isVisible() && !model()->property("loading").toBool();
+        },
+        10000));
+    shoot("browser-setup-from-other-media-1140x740");
+    checkScreen({"Set up browsers", "Google Chrome", "Add Sarvel"});
+    closeScene();
+    NowPlayingService::setShared(nullptr);
+}
+
+#include "BrowserSetupScreensTest.moc"

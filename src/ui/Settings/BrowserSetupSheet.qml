@@ -17,7 +17,7 @@ SheetPopup {
             objectName: "browserSetupContent"
             readonly property alias viewModel: setup
             // The rows scroll when the window is too short for all of them.
-            readonly property real roomForRows: Math.max(160, (popup.parent ? popup.parent.height : 740) - 80 - 56
+            readonly property real roomForRows: Math.max(160, (popup.parent ? popup.parent.height : 740) - 40 - 56
                 - (heading.height + 6 + lead.height + 18 + 16 + footer.height + 14 + doneRow.height))
             implicitWidth: 560
             implicitHeight: column.implicitHeight + 56
@@ -72,10 +72,18 @@ SheetPopup {
                     interactive: contentHeight > height
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
-                    ScrollBar.vertical: ScrollBar { policy: rows.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+                    // Shown whenever rows are out of sight, so a short window still tells there are more.
+                    ScrollBar.vertical: ScrollBar {
+                        objectName: "browserRowsScrollBar"
+                        policy: rows.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                        width: 6
+                        padding: 0
+                        background: null
+                        contentItem: Rectangle { implicitWidth: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.3) }
+                    }
                     Column {
                         id: list
-                        width: rows.width
+                        width: rows.width - (rows.interactive ? 12 : 0)
                         spacing: 10
                         Repeater {
                             model: setup
@@ -117,7 +125,7 @@ SheetPopup {
                                         wrapMode: Text.WordWrap
                                     }
                                     Text {
-                                        objectName: "unpackedFolder"
+                                        objectName: "unpackedFolder_" + row.browserId
                                         visible: row.folder.length > 0
                                         width: parent.width
                                         text: row.folder
