@@ -428,6 +428,10 @@ void repoint(const Paths &paths)
     for (const Browser &b : browsers()) {
         if (!isSetUp(paths, b.id) || !QFileInfo(paths.browserFolder(b)).isDir())
             continue;
+        // A manifest naming another data folder's link belongs to another copy's set-up (another
+        // user profile of Sarvel, a test run): it stays as it is.
+        if (readObject(paths.manifestPath(b)).value(QStringLiteral("path")).toString() != paths.link(b))
+            continue;
         const Outcome out = write(paths, b);
         if (!out.ok)
             qCWarning(lcFoundation) << "Browser files for" << b.id << "not brought up to date:" << out.error;

@@ -490,14 +490,16 @@ TEST_F(BrowserBridgeFilesTest, ManifestIsReplacedWholeNeverRewrittenInPlace)
 {
     install("chromium");
     const QString manifest = paths.manifestPath(*BF::browser("chromium"));
-    // An older manifest of ours, pointing at a helper that moved; a browser has it open.
-    const QByteArray old = R"({"name":"app.sarvel.browser_bridge","path":"/old/place","type":"stdio","allowed_origins":[]})";
+    // An older manifest of ours, from before the extension had a key; a browser has it open.
+    const QByteArray old = QStringLiteral(R"({"name":"app.sarvel.browser_bridge","path":"%1","type":"stdio","allowed_origins":[]})")
+                               .arg(paths.link(*BF::browser("chromium")))
+                               .toUtf8();
     writeFile(manifest, old);
     QFile reader(manifest);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
 
     BF::repoint(paths);
-    EXPECT_EQ(readObject(manifest).value("path").toString(), paths.dataFolder + "/browser-host/chromium");
+    EXPECT_EQ(strings(readObject(manifest).value("allowed_origins")).size(), 2);
     // The open file still reads the old manifest whole: the new one took its name.
     EXPECT_EQ(reader.readAll(), old);
     // No half-written files stay beside it.
@@ -505,6 +507,23 @@ TEST_F(BrowserBridgeFilesTest, ManifestIsReplacedWholeNeverRewrittenInPlace)
     EXPECT_EQ(left, QStringList({"app.sarvel.browser_bridge.json"}));
     const QStringList hostLeft = QDir(paths.hostFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     EXPECT_EQ(hostLeft, QStringList({"chromium", "sarvel-browser-host"}));
+}
+
+TEST_F(BrowserBridgeFilesTest, RepointLeavesAnotherDataFoldersSetUpAlone)
+{
+    install("chromium");
+    // Set up by a copy of Sarvel with another data folder (the student's own, while a test runs).
+    BF::Paths other = paths;
+    other.dataFolder = dir.filePath(QStringLiteral("elsewhere/SarvelMeboApp"));
+    ASSERT_TRUE(BF::add(other, "chromium").ok);
+    const QString manifest = paths.manifestPath(*BF::browser("chromium"));
+    const QByteArray before = readAll(manifest);
+    const QString note = other.externalFolder(*BF::browser("chromium")) + "/" + BF::packedId(other) + ".json";
+
+    BF::repoint(paths);
+    EXPECT_EQ(readAll(manifest), before);
+    EXPECT_TRUE(QFileInfo::exists(note));
+    EXPECT_FALSE(QFileInfo::exists(paths.hostFolder()));
 }
 
 TEST_F(BrowserBridgeFilesTest, MissingPiecesFailWithoutHalfASetUp)
