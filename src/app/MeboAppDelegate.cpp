@@ -10,6 +10,7 @@
 #include "screentime/NowPlayingService.h"
 #include "screentime/ScreenUsageTracker.h"
 #include "session/QuitController.h"
+#include "settings/BrowserBridgeFiles.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -41,6 +42,8 @@ void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
         JsonFile::removeStaleTemporaries(data);
         JsonFile::removeStaleTemporaries(config);
     });
+    // Browsers set up before point at this copy's helper and extension again.
+    Worker::background().post([] { BrowserBridgeFiles::repoint(BrowserBridgeFiles::Paths::standard()); });
 
     m_services.screenUsage->start();
     m_services.nowPlaying->start();

@@ -45,8 +45,12 @@ SettingsCard {
     }
     QuietAction {
         visible: media.hasBrowsers
+        objectName: "allowBrowsers"
         text: "Allow browsers"
-        onClicked: media.allowBrowsers()
+        onClicked: {
+            media.allowBrowsers()
+            browserSetup.open()
+        }
     }
     Text {
         visible: media.hasBrowsers
@@ -56,4 +60,5 @@ SettingsCard {
         color: Qt.rgba(1, 1, 1, 0.55)
         wrapMode: Text.WordWrap
     }
+    BrowserSetupSheet { id: browserSetup }
 }

@@ -82,4 +82,12 @@ SettingsCard {
         color: Qt.rgba(1, 1, 1, 0.55)
     }
     Repeater { model: permissions; PermissionRow { showsApps: true } }
+    // Where the student lets Sarvel into the browsers.
+    QuietAction {
+        objectName: "setUpBrowsers"
+        x: -10
+        text: "Set up browsers"
+        onClicked: browserSetup.open()
+    }
+    BrowserSetupSheet { id: browserSetup }
 }

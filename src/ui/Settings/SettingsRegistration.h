@@ -18,6 +18,7 @@
 #include "settings/AccountSecurityCardModel.h"
 #include "settings/AppUpdater.h"
 #include "settings/AssistantVoiceCardModel.h"
+#include "settings/BrowserBridgeSetup.h"
 #include "settings/FeedbackManager.h"
 #include "settings/FeedbackSheetModel.h"
 #include "settings/LaunchAtLoginCardModel.h"
@@ -28,7 +29,9 @@
 #include "settings/UpdateViewModel.h"
 #include "signin/AgeGate.h"
 
+#include <QDesktopServices>
 #include <QQmlEngine>
+#include <QUrl>
 
 // The settings services as QML singletons owned by C++, and the cards' view models.
 
@@ -167,6 +170,20 @@ class OtherMediaCardViewModel : public OtherMediaCardModel
 public:
     explicit OtherMediaCardViewModel(QObject *parent = nullptr)
         : OtherMediaCardModel(NowPlayingService::shared(), parent)
+    {
+    }
+};
+
+// The browser set-up sheet's rows over this user's folders; a folder to load unpacked opens in
+// the desktop's file manager.
+class BrowserBridgeSetupViewModel : public BrowserBridgeSetup
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(BrowserBridgeSetup)
+public:
+    explicit BrowserBridgeSetupViewModel(QObject *parent = nullptr)
+        : BrowserBridgeSetup(BrowserBridgeFiles::Paths::standard(), nullptr,
+                             [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }, parent)
     {
     }
 };

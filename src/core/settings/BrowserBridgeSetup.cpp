@@ -1,0 +1,143 @@
+#include "BrowserBridgeSetup.h"
+
+#include "foundation/Worker.h"
+
+BrowserBridgeSetup::BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder, QObject *parent)
+    : QAbstractListModel(parent), m_paths(std::move(paths)), m_worker(worker ? worker : &Worker::background()),
+      m_openFolder(std::move(openFolder))
+{
+    m_worker->run(
+        this,
+        [paths = m_paths] {
+            QList<Row> rows;
+            for (const BrowserBridgeFiles::Browser &b : BrowserBridgeFiles::installed(paths))
+                rows.append({b, BrowserBridgeFiles::isSetUp(paths, b.id), false, false, false});
+            return rows;
+        },
+        [this](QList<Row> rows) {
+            beginResetModel();
+            m_rows = std::move(rows);
+            m_loading = false;
+            endResetModel();
+            emit loadedChanged();
+        });
+}
+
+QString BrowserBridgeSetup::nextStep(Kind kind)
+{
+    switch (kind) {
+    case Kind::ExternalCrx:
+        return QStringLiteral("Restart Chromium to finish.");
+    case Kind::Unpacked:
+        return QStringLiteral("Open the browser's extensions page, turn on Developer mode, choose Load unpacked and pick this folder.");
+    case Kind::NeedsSigned:
+        return QStringLiteral("Firefox needs a signed copy of the extension.");
+    }
+    return {};
+}
+
+QString BrowserBridgeSetup::hint(Kind kind)
+{
+    return kind == Kind::ExternalCrx ? QStringLiteral("Chromium may ask once to turn an added extension on.") : QString();
+}
+
+QString BrowserBridgeSetup::privateNote()
+{
+    return QStringLiteral("Allow it in private windows too, or those tabs stay open.");
+}
+
+QString BrowserBridgeSetup::failure(const QString &browserName, bool adding)
+{
+    return adding ? QStringLiteral("Couldn't add Sarvel to %1. Try again.").arg(browserName)
+                  : QStringLiteral("Couldn't remove Sarvel from %1. Try again.").arg(browserName);
+}
+
+bool BrowserBridgeSetup::isSetUp(const QString &browserId)
+{
+    return BrowserBridgeFiles::isSetUp(BrowserBridgeFiles::Paths::standard(), browserId);
+}
+
+int BrowserBridgeSetup::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant BrowserBridgeSetup::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = m_rows.at(index.row());
+    const Kind kind = row.browser.kind;
+    switch (role) {
+    case IdRole:
+        return row.browser.id;
+    case Qt::DisplayRole:
+    case NameRole:
+        return row.browser.name;
+    case SetUpRole:
+        return row.setUp;
+    case BusyRole:
+        return row.busy;
+    case ActionRole:
+        return row.setUp ? QStringLiteral("Remove") : QStringLiteral("Add Sarvel");
+    case NoteRole:
+        if (row.failed)
+            return failure(row.browser.name, row.wasAdding);
+        return row.setUp ? nextStep(kind) : QString();
+    case FailedRole:
+        return row.failed;
+    case HintRole:
+        return row.setUp && !row.failed ? hint(kind) : QString();
+    case PrivateNoteRole:
+        // Firefox runs nothing of Sarvel's until a signed copy exists.
+        return row.setUp && kind != Kind::NeedsSigned ? privateNote() : QString();
+    case FolderRole:
+        return row.setUp && kind == Kind::Unpacked ? m_paths.unpackedFolder() : QString();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> BrowserBridgeSetup::roleNames() const
+{
+    return {{IdRole, "browserId"}, {NameRole, "name"},     {SetUpRole, "setUp"}, {BusyRole, "busy"},
+            {ActionRole, "action"},  {NoteRole, "note"},   {FailedRole, "failed"}, {HintRole, "hint"},
+            {PrivateNoteRole, "privateNote"}, {FolderRole, "folder"}};
+}
+
+void BrowserBridgeSetup::toggle(int row)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).busy)
+        return;
+    Row &r = m_rows[row];
+    const bool adding = !r.setUp;
+    r.busy = true;
+    r.failed = false;
+    r.wasAdding = adding;
+    changed(row);
+    const QString id = r.browser.id;
+    m_worker->run(
+        this,
+        [paths = m_paths, id, adding] {
+            const auto out = adding ? BrowserBridgeFiles::add(paths, id) : BrowserBridgeFiles::remove(paths, id);
+            return std::make_pair(out, BrowserBridgeFiles::isSetUp(paths, id));
+        },
+        [this, id, adding](std::pair<BrowserBridgeFiles::Outcome, bool> result) {
+            for (int i = 0; i < m_rows.size(); ++i) {
+                if (m_rows.at(i).browser.id != id)
+                    continue;
+                Row &r = m_rows[i];
+                r.busy = false;
+                r.setUp = result.second;
+                r.failed = !result.first.ok;
+                changed(i);
+            }
+            if (adding && result.first.ok && !result.first.openFolder.isEmpty() && m_openFolder)
+                m_openFolder(result.first.openFolder);
+        });
+}
+
+void BrowserBridgeSetup::changed(int row)
+{
+    emit dataChanged(index(row), index(row));
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "settings/BrowserBridgeFiles.h"
+
+#include <QAbstractListModel>
+#include <functional>
+
+class Worker;
+
+// The browser set-up sheet: one row per installed browser, with the button that adds Sarvel's
+// extension to it or removes it, and what the student does next. Lives only while the sheet is
+// shown; the disk is read and written on a worker.
+class BrowserBridgeSetup : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY loadedChanged)
+    Q_PROPERTY(bool hasBrowsers READ hasBrowsers NOTIFY loadedChanged)
+public:
+    using Kind = BrowserBridgeFiles::Kind;
+    // Shows a folder in the desktop's file manager.
+    using OpenFolder = std::function<void(const QString &folder)>;
+
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        SetUpRole,
+        BusyRole,
+        ActionRole,      // "Add Sarvel" or "Remove"
+        NoteRole,        // the next step, or what went wrong
+        FailedRole,      // the note says what went wrong
+        HintRole,        // a second line, where the browser needs one
+        PrivateNoteRole, // shown while set up
+        FolderRole,      // the folder to load unpacked, while set up
+    };
+
+    // What the student does after "Add Sarvel".
+    static QString nextStep(Kind kind);
+    static QString hint(Kind kind);
+    static QString privateNote();
+    static QString failure(const QString &browserName, bool adding);
+
+    // Whether Sarvel's host manifest is in the browser's folder; reads the disk.
+    static bool isSetUp(const QString &browserId);
+
+    BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder, QObject *parent = nullptr);
+
+    bool loading() const { return m_loading; }
+    bool hasBrowsers() const { return !m_rows.isEmpty(); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // "Add Sarvel" or "Remove" on a row; ignored while that row is busy.
+    Q_INVOKABLE void toggle(int row);
+
+signals:
+    void loadedChanged();
+
+private:
+    struct Row
+    {
+        BrowserBridgeFiles::Browser browser;
+        bool setUp = false;
+        bool busy = false;
+        bool failed = false;
+        bool wasAdding = false;
+    };
+    void changed(int row);
+
+    BrowserBridgeFiles::Paths m_paths;
+    Worker *m_worker;
+    OpenFolder m_openFolder;
+    bool m_loading = true;
+    QList<Row> m_rows;
+};

@@ -1,0 +1,193 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// Adding Sarvel's extension to each installed browser. The rows and their model exist only
+// while the sheet is shown; each opening reads the browsers' folders again.
+SheetPopup {
+    id: popup
+    objectName: "browserSetupSheet"
+
+    Loader {
+        objectName: "browserSetupLoader"
+        active: popup.visible
+        focus: true
+        sourceComponent: Rectangle {
+            id: sheet
+            objectName: "browserSetupContent"
+            readonly property alias viewModel: setup
+            // The rows scroll when the window is too short for all of them.
+            readonly property real roomForRows: Math.max(160, (popup.parent ? popup.parent.height : 740) - 40 - 56
+                - (heading.height + 6 + lead.height + 18 + 16 + footer.height + 14 + doneRow.height))
+            implicitWidth: 560
+            implicitHeight: column.implicitHeight + 56
+            color: Qt.rgba(0.09, 0.09, 0.11, 1)
+            radius: 14
+            focus: true
+            Keys.onEscapePressed: popup.close()
+
+            BrowserBridgeSetup { id: setup }
+
+            Column {
+                id: column
+                x: 28; y: 28
+                width: sheet.width - 56
+                Text {
+                    id: heading
+                    text: "Set up browsers"
+                    font: AppFont.appFont(22, AppFont.Bold)
+                    color: "white"
+                }
+                Item { width: 1; height: 6 }
+                Text {
+                    id: lead
+                    width: parent.width
+                    text: "Add the Sarvel extension to each browser you use. It reads tab addresses only to close blocked tabs and find media."
+                    font: AppFont.appFont(12)
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                    wrapMode: Text.WordWrap
+                }
+                Item { width: 1; height: 18 }
+                Text {
+                    visible: setup.loading
+                    text: "Looking for browsers\u2026"
+                    font: AppFont.appFont(12)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                }
+                Text {
+                    visible: !setup.loading && !setup.hasBrowsers
+                    width: parent.width
+                    text: "No browser found. Open one once, then come back."
+                    font: AppFont.appFont(12)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                    wrapMode: Text.WordWrap
+                }
+                Flickable {
+                    id: rows
+                    objectName: "browserRows"
+                    visible: setup.hasBrowsers
+                    width: parent.width
+                    height: visible ? Math.min(list.implicitHeight, sheet.roomForRows) : 0
+                    contentHeight: list.implicitHeight
+                    interactive: contentHeight > height
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    // Shown whenever rows are out of sight, so a short window still tells there are more.
+                    ScrollBar.vertical: ScrollBar {
+                        objectName: "browserRowsScrollBar"
+                        policy: rows.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                        width: 6
+                        padding: 0
+                        background: null
+                        contentItem: Rectangle { implicitWidth: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.3) }
+                    }
+                    Column {
+                        id: list
+                        width: rows.width - (rows.interactive ? 12 : 0)
+                        spacing: 10
+                        Repeater {
+                            model: setup
+                            Rectangle {
+                                id: row
+                                objectName: "browserRow_" + browserId
+                                required property int index
+                                required property string browserId
+                                required property string name
+                                required property string action
+                                required property string note
+                                required property string hint
+                                required property string privateNote
+                                required property string folder
+                                required property bool failed
+                                required property bool busy
+                                width: list.width
+                                height: texts.implicitHeight + 28
+                                radius: 12
+                                color: Qt.rgba(1, 1, 1, 0.05)
+                                border.color: Qt.rgba(1, 1, 1, 0.08)
+                                border.width: 1
+                                Column {
+                                    id: texts
+                                    x: 14; y: 14
+                                    width: row.width - 28 - button.width - 12
+                                    spacing: 3
+                                    Text {
+                                        text: row.name
+                                        font: AppFont.appFont(13, AppFont.Semibold)
+                                        color: Qt.rgba(1, 1, 1, 0.9)
+                                    }
+                                    Text {
+                                        visible: row.note.length > 0
+                                        width: parent.width
+                                        text: row.note
+                                        font: AppFont.appFont(11)
+                                        color: row.failed ? SquircleTokens.textGold : Qt.rgba(1, 1, 1, 0.7)
+                                        wrapMode: Text.WordWrap
+                                    }
+                                    Text {
+                                        objectName: "unpackedFolder_" + row.browserId
+                                        visible: row.folder.length > 0
+                                        width: parent.width
+                                        text: row.folder
+                                        textFormat: Text.PlainText
+                                        font: AppFont.appFont(11, AppFont.Medium)
+                                        color: Qt.rgba(1, 1, 1, 0.85)
+                                        wrapMode: Text.WrapAnywhere
+                                    }
+                                    Text {
+                                        visible: row.hint.length > 0
+                                        width: parent.width
+                                        text: row.hint
+                                        font: AppFont.appFont(11)
+                                        color: Qt.rgba(1, 1, 1, 0.55)
+                                        wrapMode: Text.WordWrap
+                                    }
+                                    Text {
+                                        visible: row.privateNote.length > 0
+                                        width: parent.width
+                                        text: row.privateNote
+                                        font: AppFont.appFont(11)
+                                        color: Qt.rgba(1, 1, 1, 0.55)
+                                        wrapMode: Text.WordWrap
+                                    }
+                                }
+                                SmallButton {
+                                    id: button
+                                    objectName: "browserAction_" + row.browserId
+                                    anchors.right: parent.right
+                                    anchors.rightMargin: 14
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: row.action
+                                    enabled: !row.busy
+                                    onClicked: setup.toggle(row.index)
+                                }
+                            }
+                        }
+                    }
+                }
+                Item { width: 1; height: 16 }
+                Text {
+                    id: footer
+                    width: parent.width
+                    text: "Browsers installed as a Flatpak or a Snap can't start Sarvel's helper."
+                    font: AppFont.appFont(11)
+                    color: Qt.rgba(1, 1, 1, 0.45)
+                    wrapMode: Text.WordWrap
+                }
+                Item { width: 1; height: 14 }
+                Item {
+                    id: doneRow
+                    width: parent.width
+                    height: done.implicitHeight
+                    QuietAction {
+                        id: done
+                        objectName: "browserSetupDone"
+                        anchors.right: parent.right
+                        text: "Done"
+                        onClicked: popup.close()
+                    }
+                }
+            }
+        }
+    }
+}
