@@ -238,8 +238,12 @@ Outcome write(const Paths &paths, const Browser &b)
         return out;
     if (!writeIfChanged(paths.manifestPath(b), hostManifest(paths, b, ids), {}, &out.error))
         return out;
-    if (b.kind == Kind::ExternalCrx && !writeChromiumPackage(paths, b, *ext, ids.first(), key, &out.error))
-        return out;
+    if (b.kind == Kind::ExternalCrx) {
+        // The helper answers a package signed here only when its id is listed beside the links.
+        if (!writeIfChanged(paths.extensionIdsPath(), ids.first().toLatin1() + '\n', {}, &out.error)
+            || !writeChromiumPackage(paths, b, *ext, ids.first(), key, &out.error))
+            return out;
+    }
     if (b.kind == Kind::Unpacked) {
         if (!writeUnpacked(paths, *ext, &out.error))
             return out;
@@ -276,7 +280,7 @@ const Browser *browser(const QString &id)
 
 QString hostName()
 {
-    return QStringLiteral("app.sarvel.browser_bridge");
+    return QStringLiteral("app.sarvel.browser_host");
 }
 
 // --- Paths
@@ -331,6 +335,11 @@ QString Paths::installedHost() const
 QString Paths::link(const Browser &b) const
 {
     return QDir(hostFolder()).filePath(b.id);
+}
+
+QString Paths::extensionIdsPath() const
+{
+    return QDir(hostFolder()).filePath(QStringLiteral("extension-ids"));
 }
 
 QString Paths::keyPath() const
@@ -415,6 +424,7 @@ Outcome remove(const Paths &paths, const QString &browserId)
     if (!anyLeft && out.ok) {
         // The key stays, so the extension keeps its id if it is added again.
         QFile::remove(paths.installedHost());
+        QFile::remove(paths.extensionIdsPath());
         QFile::remove(paths.crxPath());
         QDir(paths.unpackedFolder()).removeRecursively();
     }

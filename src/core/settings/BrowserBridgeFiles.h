@@ -50,6 +50,8 @@ struct Paths
     QString hostFolder() const;
     QString installedHost() const;
     QString link(const Browser &b) const;
+    // The ids of packages signed here, one per line, that the helper answers besides the shipped one.
+    QString extensionIdsPath() const;
     QString keyPath() const;
     QString crxPath() const;
     QString unpackedFolder() const;

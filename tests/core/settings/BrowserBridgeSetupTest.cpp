@@ -301,12 +301,12 @@ TEST_F(BrowserBridgeFilesTest, FoldersFollowEachBrowsersOwnPlace)
         const char *manifest;
     };
     const Case cases[] = {
-        {"chromium", "home/.config/chromium/NativeMessagingHosts/app.sarvel.browser_bridge.json"},
-        {"google-chrome", "home/.config/google-chrome/NativeMessagingHosts/app.sarvel.browser_bridge.json"},
-        {"brave-browser", "home/.config/BraveSoftware/Brave-Browser/NativeMessagingHosts/app.sarvel.browser_bridge.json"},
-        {"microsoft-edge", "home/.config/microsoft-edge/NativeMessagingHosts/app.sarvel.browser_bridge.json"},
-        {"vivaldi-stable", "home/.config/vivaldi/NativeMessagingHosts/app.sarvel.browser_bridge.json"},
-        {"firefox-esr", "home/.mozilla/native-messaging-hosts/app.sarvel.browser_bridge.json"},
+        {"chromium", "home/.config/chromium/NativeMessagingHosts/app.sarvel.browser_host.json"},
+        {"google-chrome", "home/.config/google-chrome/NativeMessagingHosts/app.sarvel.browser_host.json"},
+        {"brave-browser", "home/.config/BraveSoftware/Brave-Browser/NativeMessagingHosts/app.sarvel.browser_host.json"},
+        {"microsoft-edge", "home/.config/microsoft-edge/NativeMessagingHosts/app.sarvel.browser_host.json"},
+        {"vivaldi-stable", "home/.config/vivaldi/NativeMessagingHosts/app.sarvel.browser_host.json"},
+        {"firefox-esr", "home/.mozilla/native-messaging-hosts/app.sarvel.browser_host.json"},
     };
     ASSERT_EQ(BF::browsers().size(), qsizetype(std::size(cases)));
     for (const Case &c : cases) {
@@ -358,7 +358,7 @@ TEST_F(BrowserBridgeFilesTest, EachManifestNamesItsOwnLinkAndItsExtension)
     EXPECT_NE(packed, unpacked);
 
     const QJsonObject chromium = manifestOf("chromium");
-    EXPECT_EQ(chromium.value("name").toString(), QStringLiteral("app.sarvel.browser_bridge"));
+    EXPECT_EQ(chromium.value("name").toString(), QStringLiteral("app.sarvel.browser_host"));
     EXPECT_EQ(chromium.value("type").toString(), QStringLiteral("stdio"));
     EXPECT_FALSE(chromium.value("description").toString().isEmpty());
     EXPECT_EQ(chromium.value("path").toString(), paths.dataFolder + "/browser-host/chromium");
@@ -406,6 +406,8 @@ TEST_F(BrowserBridgeFilesTest, ChromiumGetsAPackageSignedWithAKeyKeptPrivate)
     ASSERT_TRUE(crx);
     EXPECT_TRUE(verifies(*crx));
     EXPECT_EQ(CrxPacker::extensionId(crx->publicKey), BF::packedId(paths));
+    // The helper answers the package's id: it is listed beside the links.
+    EXPECT_EQ(readAll(paths.extensionIdsPath()), BF::packedId(paths).toLatin1() + "\n");
     // The key made here stays: adding again keeps the id.
     const QString id = BF::packedId(paths);
     ASSERT_TRUE(BF::add(paths, "chromium").ok);
@@ -491,7 +493,7 @@ TEST_F(BrowserBridgeFilesTest, ManifestIsReplacedWholeNeverRewrittenInPlace)
     install("chromium");
     const QString manifest = paths.manifestPath(*BF::browser("chromium"));
     // An older manifest of ours, from before the extension had a key; a browser has it open.
-    const QByteArray old = QStringLiteral(R"({"name":"app.sarvel.browser_bridge","path":"%1","type":"stdio","allowed_origins":[]})")
+    const QByteArray old = QStringLiteral(R"({"name":"app.sarvel.browser_host","path":"%1","type":"stdio","allowed_origins":[]})")
                                .arg(paths.link(*BF::browser("chromium")))
                                .toUtf8();
     writeFile(manifest, old);
@@ -504,9 +506,9 @@ TEST_F(BrowserBridgeFilesTest, ManifestIsReplacedWholeNeverRewrittenInPlace)
     EXPECT_EQ(reader.readAll(), old);
     // No half-written files stay beside it.
     const QStringList left = QDir(paths.manifestFolder(*BF::browser("chromium"))).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(left, QStringList({"app.sarvel.browser_bridge.json"}));
+    EXPECT_EQ(left, QStringList({"app.sarvel.browser_host.json"}));
     const QStringList hostLeft = QDir(paths.hostFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
-    EXPECT_EQ(hostLeft, QStringList({"chromium", "sarvel-browser-host"}));
+    EXPECT_EQ(hostLeft, QStringList({"chromium", "extension-ids", "sarvel-browser-host"}));
 }
 
 TEST_F(BrowserBridgeFilesTest, RepointLeavesAnotherDataFoldersSetUpAlone)
