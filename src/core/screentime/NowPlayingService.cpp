@@ -111,7 +111,7 @@ Preferences *NowPlayingService::preferences() const { return m_env.preferences; 
 
 const QList<Player> &NowPlayingService::allPlayers()
 {
-    static const QList<Player> all = {Player::Spotify, Player::Music, Player::Safari, Player::Chrome, Player::Arc,
+    static const QList<Player> all = {Player::Spotify, Player::Music, Player::Safari, Player::Chrome, Player::Chromium, Player::Arc,
                                       Player::Brave, Player::Edge, Player::Comet, Player::Browser};
     return all;
 }
@@ -123,6 +123,7 @@ QString NowPlayingService::rawValue(Player p)
     case Player::Music: return QStringLiteral("com.apple.Music");
     case Player::Safari: return QStringLiteral("com.apple.Safari");
     case Player::Chrome: return QStringLiteral("com.google.Chrome");
+    case Player::Chromium: return QStringLiteral("org.chromium.Chromium");
     case Player::Arc: return QStringLiteral("company.thebrowser.Browser");
     case Player::Brave: return QStringLiteral("com.brave.Browser");
     case Player::Edge: return QStringLiteral("com.microsoft.edgemac");

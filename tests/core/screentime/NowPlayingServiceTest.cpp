@@ -122,7 +122,7 @@ TEST_F(NowPlayingTest, BrowsersAreReadOnPollsOneFourSevenAndKeptBetween)
     start(); // poll 1 reads the browser
     ASSERT_TRUE(service->track());
     EXPECT_EQ(service->track()->title, "Video");
-    EXPECT_EQ(service->runningBrowsers(), QList<Player>{Player::Browser});
+    EXPECT_EQ(service->runningBrowsers(), QList<Player>{Player::Chromium});
     players.players["org.mpris.MediaPlayer2.chromium"].status = "Paused";
     pollNow(); // 2: not read, the last reading stays
     pollNow(); // 3
