@@ -140,8 +140,9 @@ protected:
         FakeHost *host = hosts.back().get();
         EXPECT_TRUE(host->socket.waitForConnected(5000));
         if (greet) {
+            const int before = bridge->connectedProfiles(browser);
             host->hello(browser);
-            EXPECT_TRUE(until([&] { return bridge->isConnected(browser); }));
+            EXPECT_TRUE(until([&] { return bridge->connectedProfiles(browser) > before; }));
         }
         return host;
     }

@@ -80,10 +80,10 @@ public:
     void abandon(const std::shared_ptr<BridgeCall> &call);
 
     bool isListening() const { return m_listening.loadAcquire(); }
-    bool isConnected(const QString &browser) const
+    int connectedProfiles(const QString &browser) const
     {
         QMutexLocker lock(&m_connectedMutex);
-        return m_connected.value(browser) > 0;
+        return m_connected.value(browser);
     }
     bool anyConnected() const
     {
@@ -439,7 +439,12 @@ bool BrowserBridge::isListening() const
 
 bool BrowserBridge::isConnected(const QString &browser) const
 {
-    return m_server->isConnected(browser);
+    return m_server->connectedProfiles(browser) > 0;
+}
+
+int BrowserBridge::connectedProfiles(const QString &browser) const
+{
+    return m_server->connectedProfiles(browser);
 }
 
 bool BrowserBridge::anyConnected() const

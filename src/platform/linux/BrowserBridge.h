@@ -51,6 +51,8 @@ public:
 
     // Whether the extension of a browser (its desktop id) is connected now.
     bool isConnected(const QString &browser) const;
+    // How many profiles of a browser are connected now.
+    int connectedProfiles(const QString &browser) const;
     bool anyConnected() const;
     bool isSetUp(const QString &browser) const;
 
