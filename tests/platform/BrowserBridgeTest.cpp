@@ -1,5 +1,9 @@
 #include "BrowserBridge.h"
+#include "FakeWorkspace.h"
 #include "LinuxScriptRunner.h"
+#include "TestEnvironment.h"
+#include "shield/AppBlockingManager.h"
+#include "shield/DistractionRules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,11 +100,12 @@ public:
     QList<QJsonObject> received;
 };
 
-class BrowserBridgeTest : public ::testing::Test
+class BrowserBridgeTest : public SarvelTest
 {
 protected:
     void SetUp() override
     {
+        SarvelTest::SetUp();
         ASSERT_TRUE(runtime.isValid());
         make({QCoreApplication::applicationFilePath()});
     }
@@ -433,6 +438,46 @@ TEST_F(BrowserBridgeTest, TheRunnerAnswersWithTheNumbersOfAScriptedBrowser)
     // Work that is not browser work is refused as before.
     r = run(ScriptRequest::opaque("tell application id \"com.apple.Notes\"", "com.apple.Notes"));
     EXPECT_EQ(r.errorNumber, ScriptRunner::NotPermitted);
+}
+
+TEST_F(BrowserBridgeTest, TheShieldClosesTabsThroughTheExtensionAndDeniesOnlyABrowserNotSetUp)
+{
+    LinuxScriptRunner runner(bridge.get());
+    FakeWorkspace workspace;
+    workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome"), FakeWorkspace::app(2, "chromium", "Chromium"),
+                      FakeWorkspace::app(3, "brave-browser", "Brave")};
+    setUp.insert("google-chrome"); // set up, its extension not connected yet
+    FakeHost *a = connectHost("chromium");
+    FakeHost *b = connectHost("chromium"); // a second profile
+    a->onRequest = [a](const QJsonObject &r) {
+        a->reply(FakeHost::idOf(r), "2\nhttps://m.youtube.com/watch?v=AAAAAAAAAAA\nhttps://www.youtube.com/shorts/BBBBBBBBBBB");
+    };
+    b->onRequest = [b](const QJsonObject &r) { b->reply(FakeHost::idOf(r), "1\n"); };
+    AppBlockingManager shield(&workspace, &runner, prefs());
+    QList<int> blocks;
+    QStringList videos;
+    QObject::connect(&shield, &AppBlockingManager::distractionsBlocked, &shield, [&](int n) { blocks.append(n); });
+    QObject::connect(&shield, &AppBlockingManager::youTubeBlocked, &shield, [&](const QString &u) { videos.append(u); });
+    QObject::connect(&shield, &AppBlockingManager::closedTabCountChanged, &wake, &Wake::changed);
+    QObject::connect(&shield, &AppBlockingManager::deniedBrowsersChanged, &wake, &Wake::changed);
+    shield.allowVideos("https://youtu.be/dQw4w9WgXcQ");
+    shield.start();
+    ASSERT_TRUE(until([&] {
+        for (const auto &h : hosts)
+            h->requests();
+        return !shield.sweepInFlight();
+    }));
+
+    EXPECT_EQ(blocks, QList<int>{3});
+    EXPECT_EQ(videos, QStringList{"https://m.youtube.com/watch?v=AAAAAAAAAAA"});
+    // Chrome, set up but not connected, stays in rotation; Brave, not set up, is refused.
+    EXPECT_EQ(shield.deniedBrowsers(), QSet<QString>{"Brave"});
+    EXPECT_EQ(shield.lastErrorText(), "Sarvel isn't allowed to control Brave. Add the Sarvel extension to it in Settings › Permissions.");
+    // Only the operation and its values went to the extension.
+    const QJsonObject args = a->requests().value(0).value("args").toObject();
+    EXPECT_EQ(a->requests().value(0).value("op"), "sweep");
+    EXPECT_EQ(args.value("blocked").toArray().size(), DistractionRules::blockedDomains().size());
+    EXPECT_EQ(args.value("allowedIds").toArray(), QJsonArray{"dQw4w9WgXcQ"});
 }
 
 TEST(BrowserBridgeReplies, ProfilesCombine)
