@@ -1,6 +1,7 @@
 #include "AppServices.h"
 
 #include "AudioChimePlayer.h"
+#include "BrowserBridge.h"
 #include "LibsecretStore.h"
 #include "LinuxInputState.h"
 #include "LinuxLoginItem.h"
@@ -14,6 +15,7 @@
 #include "VdirEventStore.h"
 #include "coursework/GoogleClassroom.h"
 #include "foundation/Clock.h"
+#include "foundation/DataFolder.h"
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
 #include "session/LaunchOrigin.h"
@@ -41,8 +43,19 @@ void AppServices::buildPlatform(QObject *owner)
         workspace = own(new LinuxWorkspace(rules, QString(), QStringList(), owner));
     }
     Workspace::setShared(workspace);
-    if (!scripts)
-        scripts = own(new LinuxScriptRunner());
+    if (!scripts) {
+        // Browsers are reached through the Sarvel extension, whose native host connects here.
+        // Only the host installed in the data folder, or the one built beside the application,
+        // is heard.
+        BrowserBridge::Config bridgeConfig;
+        bridgeConfig.socketPath = BrowserBridge::defaultSocketPath();
+        bridgeConfig.dataFolder = DataFolder::path();
+        bridgeConfig.hostPaths = {DataFolder::file(QStringLiteral("browser-host/sarvel-browser-host")),
+                                  QCoreApplication::applicationDirPath() + QStringLiteral("/sarvel-browser-host")};
+        auto *bridge = own(new BrowserBridge(bridgeConfig));
+        bridge->start();
+        scripts = own(new LinuxScriptRunner(bridge));
+    }
     ScriptRunner::setShared(scripts);
     if (!shortcuts)
         shortcuts = own(new LinuxShortcutsTool());

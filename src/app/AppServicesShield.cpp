@@ -72,6 +72,7 @@ void AppServices::buildShield(QObject *)
     media.clock = clock;
     media.players = mediaPlayers;
     media.preferences = prefs;
+    media.scripts = scripts;
     nowPlaying = own(new NowPlayingService(media));
     NowPlayingService::setShared(nowPlaying);
     launchAtLogin = own(new LaunchAtLogin(loginItem));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <optional>
 
@@ -17,6 +19,53 @@ struct ScriptResult
     std::optional<QVariantList> listValue;
 };
 
+// One piece of work for another application: the script text, and for the browser work a
+// runner can do without a script, what is asked with its values. A runner that hands browser
+// work on sends only the operation and checked values, never text built from pages or lists.
+struct ScriptRequest
+{
+    enum class Op { Opaque, SweepTabs, FrontTabURL, MediaTabs };
+    enum class MediaFn { Read, Pause, Volume };
+
+    QString source;     // the script text
+    QString appId;      // the application it is for
+    int timeoutMs = 0;  // how long to wait for the reply; 0 for the runner's own limit
+    Op op = Op::Opaque;
+
+    // SweepTabs: close every tab on a blocked host (or below it) that is not on an allowed
+    // one, sparing the allowed videos.
+    QStringList blockedDomains;
+    QStringList allowedDomains;
+    QStringList allowedVideoIds;
+
+    // MediaTabs: the fixed function run in the tabs whose address holds a fragment.
+    MediaFn fn = MediaFn::Read;
+    double factor = 1.0;
+    int ms = 0;
+    QStringList fragments;
+
+    static ScriptRequest opaque(const QString &source, const QString &appId = {}, int timeoutMs = 0);
+    static ScriptRequest sweepTabs(const QString &source, const QString &appId, const QStringList &blocked,
+                                   const QStringList &allowedDomains, const QStringList &allowedVideoIds);
+    static ScriptRequest frontTabURL(const QString &source, const QString &appId);
+    static ScriptRequest mediaTabs(const QString &source, const QString &appId, MediaFn fn, double factor, int ms,
+                                   const QStringList &fragments);
+
+    // Bounds of what a browser extension takes.
+    static constexpr int maxHosts = 64;
+    static constexpr int maxVideoIds = 50;
+    static constexpr int maxFragments = 8;
+    static constexpr int maxFragmentLength = 64;
+    static constexpr int maxMs = 10000;
+
+    // The operation's name on the browser bridge; empty for `Opaque`.
+    QString bridgeOp() const;
+    // The operation's values as the browser bridge sends them; none when a value is out of
+    // bounds (a host that is not a host name, too many entries, a factor outside 0 to 1).
+    // Video ids that are not 11 letters, digits, "_" or "-" are left out, as the script does.
+    std::optional<QJsonObject> bridgeArgs() const;
+};
+
 // Scripts sent to other applications (browsers, music players, notes). Where no application
 // accepts them, every script fails as a refused script does.
 class ScriptRunner
@@ -24,6 +73,14 @@ class ScriptRunner
 public:
     // The error number of a script the target application refused to take.
     static constexpr int NotPermitted = -1743;
+    // Not asked yet (a permission probe only).
+    static constexpr int WouldRequireConsent = -1744;
+    static constexpr int NotRunning = -600;
+    // The application went away (or is not reachable yet) while asked.
+    static constexpr int ConnectionInvalid = -609;
+    static constexpr int TimedOut = -1712;
+    // The target took the work and reported a failure.
+    static constexpr int ScriptError = -2700;
 
     virtual ~ScriptRunner() = default;
 
@@ -34,6 +91,8 @@ public:
     // Runs one script and waits for its reply; blocking, so call it off the main thread.
     // Must be safe to call from any thread.
     virtual ScriptResult run(const QString &source);
+    // Runs one request; the base runs its source.
+    virtual ScriptResult run(const ScriptRequest &request) { return run(request.source); }
 
     // Whether scripts to an application would be taken, found without ever asking the person:
     // 0 taken, NotPermitted refused, -600 not running. Music players are reached through the
@@ -42,8 +101,14 @@ public:
     virtual int automationPermission(bool isBrowser, bool isRunning) const
     {
         if (!isRunning)
-            return -600;
+            return NotRunning;
         return isBrowser ? NotPermitted : 0;
+    }
+    // The same for one application by its id; the base answers as above.
+    virtual int automationPermission(const QString &appId, bool isBrowser, bool isRunning) const
+    {
+        Q_UNUSED(appId);
+        return automationPermission(isBrowser, isRunning);
     }
 
     // The instance the process uses; until one is installed, an unavailable one.

@@ -23,6 +23,22 @@ public:
         return fallback;
     }
 
+    // A request is answered as its script text is, and kept.
+    ScriptResult run(const ScriptRequest &request) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            requests.append(request);
+        }
+        return run(request.source);
+    }
+
+    QList<ScriptRequest> recordedRequests()
+    {
+        QMutexLocker lock(&mutex);
+        return requests;
+    }
+
     static ScriptResult reply(const QString &text)
     {
         ScriptResult r;
@@ -49,4 +65,5 @@ public:
     ScriptResult fallback = reply(QStringLiteral("0"));
     QMutex mutex;
     QStringList sources;
+    QList<ScriptRequest> requests;
 };

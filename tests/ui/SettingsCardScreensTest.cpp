@@ -62,6 +62,7 @@ protected:
         NowPlayingService::setShared(nowPlaying.get());
         players.put(FakeMediaPlayers::player(QStringLiteral("firefox"), QStringLiteral("Playing"), QStringLiteral("Lecture")));
         players.put(FakeMediaPlayers::player(QStringLiteral("google-chrome"), QStringLiteral("Paused"), QStringLiteral("Lo-fi")));
+        players.put(FakeMediaPlayers::player(QStringLiteral("chromium"), QStringLiteral("Paused"), QStringLiteral("Talk")));
         nowPlaying->start();
         nowPlaying->waitForWork();
     }
@@ -143,7 +144,8 @@ TEST_F(SettingsCardScreens, AppColumnCardsOnPagesWideInBetweenAndNarrow)
         EXPECT_GT(inkedIn(shot, "browserLines"), 40);
         EXPECT_GT(inkedIn(shot, "launchAtLoginCard"), 1500);
         checkScreen({"Assistant hotkey", "Assistant voice", "Other media", "Lower other media while Sarvel talks",
-                     "Open at login", "Open Sarvel when I log in"});
+                     "Chromium: ready", "A browser needs the Sarvel extension for this; it reads tab addresses only to "
+                     "close blocked tabs and find media.", "Open at login", "Open Sarvel when I log in"});
         closeScene();
     }
 }

@@ -5,6 +5,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
 #include "platform/MediaPlayers.h"
+#include "platform/ScriptRunner.h"
 #include "screentime/UsageCategories.h"
 #include "shield/DesktopIdAliases.h"
 
@@ -111,7 +112,7 @@ Preferences *NowPlayingService::preferences() const { return m_env.preferences; 
 
 const QList<Player> &NowPlayingService::allPlayers()
 {
-    static const QList<Player> all = {Player::Spotify, Player::Music, Player::Safari, Player::Chrome, Player::Arc,
+    static const QList<Player> all = {Player::Spotify, Player::Music, Player::Safari, Player::Chrome, Player::Chromium, Player::Arc,
                                       Player::Brave, Player::Edge, Player::Comet, Player::Browser};
     return all;
 }
@@ -123,6 +124,7 @@ QString NowPlayingService::rawValue(Player p)
     case Player::Music: return QStringLiteral("com.apple.Music");
     case Player::Safari: return QStringLiteral("com.apple.Safari");
     case Player::Chrome: return QStringLiteral("com.google.Chrome");
+    case Player::Chromium: return QStringLiteral("org.chromium.Chromium");
     case Player::Arc: return QStringLiteral("company.thebrowser.Browser");
     case Player::Brave: return QStringLiteral("com.brave.Browser");
     case Player::Edge: return QStringLiteral("com.microsoft.edgemac");
@@ -130,6 +132,29 @@ QString NowPlayingService::rawValue(Player p)
     case Player::Browser: return QStringLiteral("browser");
     }
     return {};
+}
+
+QString NowPlayingService::extensionId(Player p)
+{
+    switch (p) {
+    case Player::Chrome: return QStringLiteral("google-chrome");
+    case Player::Chromium: return QStringLiteral("chromium");
+    case Player::Brave: return QStringLiteral("brave-browser");
+    case Player::Edge: return QStringLiteral("microsoft-edge");
+    default: return {};
+    }
+}
+
+std::optional<NowPlayingText::TabReply> NowPlayingService::runInMediaTabs(ScriptRunner *scripts, Player p,
+                                                                          ScriptRequest::MediaFn fn, double factor, int ms)
+{
+    const QString id = extensionId(p);
+    if (!scripts || id.isEmpty() || scripts->automationPermission(id, true, true) != 0)
+        return std::nullopt;
+    const ScriptResult r = scripts->run(NowPlayingText::mediaTabsRequest(id, false, fn, factor, ms));
+    if (r.failed)
+        return std::nullopt;
+    return NowPlayingText::parseTabReply(r.stringValue);
 }
 
 std::optional<Player> NowPlayingService::fromRawValue(const QString &raw)
@@ -273,7 +298,8 @@ QHash<QString, Player> NowPlayingService::resolve(MediaPlayers *media, const QSt
     return out;
 }
 
-NowPlayingService::PollResult NowPlayingService::readPlayers(MediaPlayers *media, const QStringList &names, bool readBrowsers)
+NowPlayingService::PollResult NowPlayingService::readPlayers(MediaPlayers *media, ScriptRunner *scripts,
+                                                             const QStringList &names, bool readBrowsers)
 {
     PollResult r;
     for (Player p : allPlayers())
@@ -298,11 +324,20 @@ NowPlayingService::PollResult NowPlayingService::readPlayers(MediaPlayers *media
         }
         r.playerOf.insert(name, p);
         r.access.insert(p, Access::Granted);
+        // A browser that can have the Sarvel extension is ready only with it connected; its
+        // playing tabs still show through the desktop's media controls meanwhile.
+        if (scripts && !extensionId(p).isEmpty()) {
+            const int code = scripts->automationPermission(extensionId(p), true, true);
+            r.access.insert(p, code == 0 ? Access::Granted
+                               : code == ScriptRunner::NotPermitted ? Access::Denied
+                                                                    : Access::NeedsConsent);
+        }
         if (p == Player::Browser && !r.otherBrowserEntries.contains(state->desktopEntry))
             r.otherBrowserEntries.append(state->desktopEntry);
         states.append({p, *state});
     }
     // Players in their fixed order, browsers after them.
+    QSet<Player> readByExtension;
     for (Player p : allPlayers()) {
         for (const auto &[player, s] : std::as_const(states)) {
             if (player != p)
@@ -314,6 +349,16 @@ NowPlayingService::PollResult NowPlayingService::readPlayers(MediaPlayers *media
                         + (p == Player::Spotify ? QStringLiteral("\n") + oneLine(s.artUrl) : QString());
                 if (const auto t = NowPlayingText::parsePlayerReply(reply))
                     r.playerTracks.append(Track{t->title, t->artist, t->isPlaying, t->artworkURL, p});
+            } else if (readBrowsers && scripts && !extensionId(p).isEmpty() && r.access.value(p) == Access::Granted) {
+                // Its tabs, all profiles, once per browser: what their pages say plays.
+                if (readByExtension.contains(p))
+                    continue;
+                readByExtension.insert(p);
+                const auto reply = runInMediaTabs(scripts, p, ScriptRequest::MediaFn::Read);
+                for (const QString &line : reply ? reply->lines : QStringList()) {
+                    if (const auto t = NowPlayingText::parseReaderLine(line))
+                        r.browserTracks->append(Track{t->title, t->artist, true, t->artworkURL, p});
+                }
             } else if (readBrowsers) {
                 const QString line = NowPlayingText::readerLine(s.title, s.artist, s.status == QLatin1String("Playing"), s.artUrl);
                 if (const auto t = NowPlayingText::parseReaderLine(line))
@@ -334,8 +379,9 @@ void NowPlayingService::poll()
     const bool told = std::exchange(m_readBrowsersNext, false);
     const bool readBrowsers = told || m_pollCount % 3 == 1;
     MediaPlayers *players = media();
-    startWork([this, players, names, readBrowsers] {
-        const PollResult result = readPlayers(players, names, readBrowsers);
+    ScriptRunner *scripts = m_env.scripts;
+    startWork([this, players, scripts, names, readBrowsers] {
+        const PollResult result = readPlayers(players, scripts, names, readBrowsers);
         QMetaObject::invokeMethod(this, [this, result] { applyPoll(result); }, Qt::QueuedConnection);
     });
 }
@@ -510,8 +556,12 @@ void NowPlayingService::send(const QString &command)
             names.append(it.key());
     }
     MediaPlayers *players = media();
-    startWork([this, players, names, method] {
-        for (const QString &name : names)
+    ScriptRunner *scripts = m_env.scripts;
+    const Player player = *target;
+    startWork([this, players, scripts, player, names, method] {
+        // Its extension pauses every playing tab; without it, the desktop's media controls do.
+        const bool paused = isBrowser(player) && runInMediaTabs(scripts, player, ScriptRequest::MediaFn::Pause);
+        for (const QString &name : paused ? QStringList() : names)
             players->command(name, method);
         QMetaObject::invokeMethod(this, [this] { poll(); }, Qt::QueuedConnection);
     });
@@ -587,11 +637,12 @@ void NowPlayingService::duck()
     startWork([this, players, targets, sleep] {
         for (const auto &[p, name] : targets) {
             if (isBrowser(p)) {
-                // Tabs cannot be faded here; the browser is recorded all the same.
+                // On record whether or not a tab plays; its extension fades the media tabs.
                 if (!m_ledger.browsers.contains(p)) {
                     m_ledger.browsers.insert(p);
                     saveLedger(false);
                 }
+                runInMediaTabs(m_env.scripts, p, ScriptRequest::MediaFn::Volume, kLowerFactor, int(kFadeDown * 1000));
                 continue;
             }
             // Still lowered from an earlier time: its first level stays the one to put back.
@@ -654,8 +705,10 @@ void NowPlayingService::putBack(bool fade)
                 QThread::msleep(ms);
         }
     }
-    // Only now, with the volumes back: skipped players are forgotten as well; a browser's tabs
-    // had nothing sent.
+    // A browser's tabs come back through its extension; one without it had nothing lowered.
+    for (Player p : std::as_const(m_ledger.browsers))
+        runInMediaTabs(m_env.scripts, p, ScriptRequest::MediaFn::Volume, 1.0, fade ? int(kFadeUp * 1000) : 0);
+    // Only now, with the volumes back: skipped players are forgotten as well.
     m_ledger = DuckLedger();
     saveLedger(false);
 }

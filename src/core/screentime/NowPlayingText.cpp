@@ -120,6 +120,17 @@ TabReply parseTabReply(const std::optional<QString> &reply)
     return r;
 }
 
+ScriptRequest mediaTabsRequest(const QString &appId, bool safari, ScriptRequest::MediaFn fn, double factor, int ms)
+{
+    QString js;
+    switch (fn) {
+    case ScriptRequest::MediaFn::Read: js = readerJavaScript(); break;
+    case ScriptRequest::MediaFn::Pause: js = pauseJavaScript(); break;
+    case ScriptRequest::MediaFn::Volume: js = volumeJavaScript(factor, ms); break;
+    }
+    return ScriptRequest::mediaTabs(tabScript(appId, safari, js), appId, fn, factor, ms, mediaSites());
+}
+
 const QString &readerJavaScript()
 {
     static const QString js = QStringLiteral(

@@ -495,7 +495,8 @@ void ScreenUsageTracker::refreshDomain()
     if (!browser || m_blockedBrowsers.contains(browser->name))
         return;
     const QString sentTo = *m_frontBundleID;
-    const QString script = UsageCategories::frontTabScript(sentTo, browser->tabProperty);
+    const ScriptRequest request =
+        ScriptRequest::frontTabURL(UsageCategories::frontTabScript(sentTo, browser->tabProperty), sentTo);
     ScriptRunner *runner = scripts();
     Workspace *ws = workspace();
     const bool titles = ws->canReadWindowTitles();
@@ -506,8 +507,8 @@ void ScreenUsageTracker::refreshDomain()
         std::optional<QString> text;
         std::optional<int> error;
     };
-    m_scriptQueue->run(this, [runner, ws, titles, script, target] {
-        const ScriptResult r = runner->run(script);
+    m_scriptQueue->run(this, [runner, ws, titles, request, target] {
+        const ScriptResult r = runner->run(request);
         Reply reply{r.stringValue, r.failed ? r.errorNumber : std::nullopt};
         // No browser here takes the script; the title of its active window stands in.
         if (r.failed && titles) {

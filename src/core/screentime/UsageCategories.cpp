@@ -108,6 +108,8 @@ const QList<BrowserRow> &browserRows()
     static const QList<BrowserRow> rows = {
         {QStringLiteral("com.apple.Safari"), {QStringLiteral("Safari"), QStringLiteral("current tab"), {}}},
         {QStringLiteral("com.google.Chrome"), {QStringLiteral("Google Chrome"), QStringLiteral("active tab"), chromeTitles}},
+        // Debian's Chromium, which takes the Sarvel extension without a store.
+        {QStringLiteral("org.chromium.Chromium"), {QStringLiteral("Chromium"), QStringLiteral("active tab"), {QStringLiteral("Chromium")}}},
         {QStringLiteral("ai.perplexity.comet"), {QStringLiteral("Comet"), QStringLiteral("active tab"), {QStringLiteral("Comet")}}},
         {QStringLiteral("company.thebrowser.Browser"), {QStringLiteral("Arc"), QStringLiteral("active tab"), {}}},
         {QStringLiteral("com.brave.Browser"), {QStringLiteral("Brave"), QStringLiteral("active tab"), {QStringLiteral("Brave")}}},
@@ -116,7 +118,6 @@ const QList<BrowserRow> &browserRows()
         // The browsers of this desktop that the original table does not know.
         {QStringLiteral("org.mozilla.firefox"), {QStringLiteral("Firefox"), QStringLiteral("active tab"),
                                      {QStringLiteral("Mozilla Firefox Private Browsing"), QStringLiteral("Mozilla Firefox")}}},
-        {QStringLiteral("org.chromium.Chromium"), {QStringLiteral("Chromium"), QStringLiteral("active tab"), {QStringLiteral("Chromium")}}},
     };
     return rows;
 }

@@ -20,6 +20,7 @@ QString OtherMediaCardModel::displayName(Player player, const QStringList &other
     case Player::Music: return QStringLiteral("Music");
     case Player::Safari: return QStringLiteral("Safari");
     case Player::Chrome: return QStringLiteral("Chrome");
+    case Player::Chromium: return QStringLiteral("Chromium");
     case Player::Arc: return QStringLiteral("Arc");
     case Player::Brave: return QStringLiteral("Brave");
     case Player::Edge: return QStringLiteral("Edge");
@@ -36,6 +37,13 @@ QString OtherMediaCardModel::displayName(Player player, const QStringList &other
     return names.isEmpty() ? QStringLiteral("Browser") : names.join(QStringLiteral(", "));
 }
 
+QString OtherMediaCardModel::browserNote()
+{
+    return QStringLiteral("Sarvel only reads and changes the volume of tabs on those sites, and puts the volume back. "
+                          "A browser needs the Sarvel extension for this; it reads tab addresses only to close blocked "
+                          "tabs and find media.");
+}
+
 QString OtherMediaCardModel::status(Player player, const QMap<Player, Access> &access, const QSet<Player> &javaScriptOff,
                                     const QStringList &otherBrowserEntries)
 {
@@ -44,7 +52,7 @@ QString OtherMediaCardModel::status(Player player, const QMap<Player, Access> &a
         return name + QStringLiteral(": not allowed yet");
     switch (access.value(player)) {
     case Access::Denied:
-        return name + QStringLiteral(": Automation is off in your desktop's settings");
+        return name + QStringLiteral(": the Sarvel extension is off");
     case Access::NeedsConsent:
     case Access::NotRunning:
         return name + QStringLiteral(": not allowed yet");

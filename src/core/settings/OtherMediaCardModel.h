@@ -11,6 +11,7 @@ class OtherMediaCardModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(bool hasBrowsers READ hasBrowsers NOTIFY browsersChanged)
+    Q_PROPERTY(QString browserNote READ browserNote CONSTANT)
 public:
     using Player = NowPlayingService::Player;
     using Access = NowPlayingService::Access;
@@ -21,6 +22,8 @@ public:
 
     // "Spotify", "Music", "Safari", ...; any other browser by its own name from `entries`.
     static QString displayName(Player player, const QStringList &otherBrowserEntries = {});
+    // What the card says under the browser lines: what the extension does and reads.
+    static QString browserNote();
     // The player's name and where it stands.
     static QString status(Player player, const QMap<Player, Access> &access, const QSet<Player> &javaScriptOff,
                           const QStringList &otherBrowserEntries = {});

@@ -7,6 +7,7 @@
 #include "platform/Workspace.h"
 
 #include <QSet>
+#include <algorithm>
 
 const QList<PermissionsCardModel::Target> &PermissionsCardModel::targets()
 {
@@ -16,6 +17,8 @@ const QList<PermissionsCardModel::Target> &PermissionsCardModel::targets()
         {QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), browsers, {}, true},
         {QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"), browsers,
          {QStringLiteral("google-chrome"), QStringLiteral("com.google.Chrome")}, true},
+        {QStringLiteral("org.chromium.Chromium"), QStringLiteral("Chromium"), browsers,
+         {QStringLiteral("chromium"), QStringLiteral("org.chromium.Chromium")}, true},
         {QStringLiteral("company.thebrowser.Browser"), QStringLiteral("Arc"), browsers, {}, true},
         {QStringLiteral("ai.perplexity.comet"), QStringLiteral("Comet"), browsers, {}, true},
         {QStringLiteral("com.apple.Music"), QStringLiteral("Music"), players, {}, false},
@@ -90,7 +93,13 @@ PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform(const Platfor
         if (!hit(installed))
             continue;
         s.installed.append(t);
-        s.codes.insert(t.bundleID, platform.scripts->automationPermission(t.isBrowser, hit(running)));
+        // Asked by the id the application runs under here, the one its extension names.
+        const auto first = [&](const QSet<QString> &set) {
+            const auto it = std::find_if(t.desktopIDs.begin(), t.desktopIDs.end(), [&](const QString &id) { return set.contains(id); });
+            return it == t.desktopIDs.end() ? QString() : *it;
+        };
+        const QString appId = hit(running) ? first(running) : first(installed);
+        s.codes.insert(t.bundleID, platform.scripts->automationPermission(appId, t.isBrowser, hit(running)));
     }
     return s;
 }

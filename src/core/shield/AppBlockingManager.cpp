@@ -138,7 +138,7 @@ QString AppBlockingManager::BlockerError::description() const
 {
     if (kind == Kind::AutomationDenied)
         return QStringLiteral("Sarvel isn't allowed to control ") + browser
-            + QStringLiteral(". Turn it on in your desktop's settings.");
+            + QStringLiteral(". Add the Sarvel extension to it in Settings › Permissions.");
     return QStringLiteral("Couldn't check ") + browser + QStringLiteral("'s tabs (") + QString::number(code)
         + QStringLiteral("): ") + message;
 }
@@ -576,6 +576,7 @@ const QList<AppBlockingManager::Browser> &AppBlockingManager::browsers()
         {QStringLiteral("ai.perplexity.comet"), QStringLiteral("Comet")},
         // The desktop ids of the same browsers on Linux.
         {QStringLiteral("google-chrome"), QStringLiteral("Google Chrome")},
+        {QStringLiteral("chromium"), QStringLiteral("Chromium")},
         {QStringLiteral("brave-browser"), QStringLiteral("Brave")},
         {QStringLiteral("microsoft-edge"), QStringLiteral("Microsoft Edge")},
         {QStringLiteral("com.microsoft.Edge"), QStringLiteral("Microsoft Edge")},
@@ -583,7 +584,9 @@ const QList<AppBlockingManager::Browser> &AppBlockingManager::browsers()
     return list;
 }
 
-QString AppBlockingManager::script(const Browser &browser, const QStringList &allowedVideos)
+namespace {
+// The ids a sweep may spare: exactly 11 letters, digits, "_" or "-"; others are dropped.
+QStringList validVideoIds(const QStringList &allowedVideos)
 {
     static const QRegularExpression validId(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
     QStringList ids;
@@ -591,6 +594,13 @@ QString AppBlockingManager::script(const Browser &browser, const QStringList &al
         if (validId.match(id).hasMatch())
             ids.append(id);
     }
+    return ids;
+}
+} // namespace
+
+QString AppBlockingManager::script(const Browser &browser, const QStringList &allowedVideos)
+{
+    const QStringList ids = validVideoIds(allowedVideos);
     QString s;
     s += QStringLiteral("property blockedDomains : {") + quotedList(DistractionRules::blockedDomains());
     s += QStringLiteral("}\nproperty allowedDomains : {") + quotedList(DistractionRules::allowedDomains());
@@ -642,10 +652,16 @@ AppBlockingManager::SweepResult AppBlockingManager::interpret(const ScriptResult
     return out;
 }
 
+ScriptRequest AppBlockingManager::sweepRequest(const Browser &browser, const QStringList &allowedVideos)
+{
+    return ScriptRequest::sweepTabs(script(browser, allowedVideos), browser.bundleID, DistractionRules::blockedDomains(),
+                                    DistractionRules::allowedDomains(), validVideoIds(allowedVideos));
+}
+
 AppBlockingManager::SweepResult AppBlockingManager::closeBlockedTabs(ScriptRunner *runner, const Browser &browser,
                                                                      const QStringList &allowedVideos)
 {
-    return interpret(runner->run(script(browser, allowedVideos)), browser);
+    return interpret(runner->run(sweepRequest(browser, allowedVideos)), browser);
 }
 
 QString AppBlockingManager::hostOf(const QString &url)

@@ -119,7 +119,9 @@ public:
     static const QList<Browser> &browsers();
     static QString script(const Browser &browser, const QStringList &allowedVideos);
     static QStringList youTubeVideoIDs(const QString &text);
-    // Runs one browser's script (blocking) and reads its reply.
+    // What one browser's sweep sends: the script, and the operation with its checked values.
+    static ScriptRequest sweepRequest(const Browser &browser, const QStringList &allowedVideos);
+    // Runs one browser's sweep (blocking) and reads its reply.
     static SweepResult closeBlockedTabs(ScriptRunner *runner, const Browser &browser, const QStringList &allowedVideos);
     static SweepResult interpret(const ScriptResult &result, const Browser &browser);
     static Sweep parseReply(const QString &reply);

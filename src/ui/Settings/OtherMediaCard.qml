@@ -55,7 +55,7 @@ SettingsCard {
     Text {
         visible: media.hasBrowsers
         width: parent.width
-        text: "Sarvel only reads and changes the volume of tabs on those sites, and puts the volume back. Browsers share playing tabs with the desktop's media controls; nothing needs switching on."
+        text: media.browserNote
         font: AppFont.appFont(11)
         color: Qt.rgba(1, 1, 1, 0.55)
         wrapMode: Text.WordWrap

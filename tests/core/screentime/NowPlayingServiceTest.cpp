@@ -1,3 +1,4 @@
+#include "FakeScriptRunner.h"
 #include "FakeMediaPlayers.h"
 #include "TestEnvironment.h"
 #include "account/AccountScope.h"
@@ -35,6 +36,7 @@ protected:
         env.clock = &clock;
         env.players = &players;
         env.preferences = prefs();
+        env.scripts = scripts;
         env.sleep = [this](int) {
             if (onFadeStep)
                 onFadeStep();
@@ -62,6 +64,7 @@ protected:
 
     ManualClock clock;
     FakeMediaPlayers players;
+    ScriptRunner *scripts = nullptr;
     std::function<void()> onFadeStep;
     std::unique_ptr<NowPlayingService> service;
 };
@@ -122,7 +125,7 @@ TEST_F(NowPlayingTest, BrowsersAreReadOnPollsOneFourSevenAndKeptBetween)
     start(); // poll 1 reads the browser
     ASSERT_TRUE(service->track());
     EXPECT_EQ(service->track()->title, "Video");
-    EXPECT_EQ(service->runningBrowsers(), QList<Player>{Player::Browser});
+    EXPECT_EQ(service->runningBrowsers(), QList<Player>{Player::Chromium});
     players.players["org.mpris.MediaPlayer2.chromium"].status = "Paused";
     pollNow(); // 2: not read, the last reading stays
     pollNow(); // 3
@@ -467,4 +470,81 @@ TEST_F(NowPlayingTest, CountersBelongToTheAccountTheyWereLoadedFor)
     AccountScope::setUserID(QStringLiteral("C"));
     service->activateAccount();
     EXPECT_TRUE(service->listenSeconds().isEmpty());
+}
+
+namespace {
+// The browser bridge as the service sees it: Chromium's extension, connected or not.
+class ExtensionRunner : public FakeScriptRunner
+{
+public:
+    int automationPermission(const QString &appId, bool isBrowser, bool isRunning) const override
+    {
+        if (!isRunning)
+            return NotRunning;
+        if (!isBrowser)
+            return 0;
+        if (appId == "chromium" && connected)
+            return 0;
+        return appId == "chromium" && setUp ? NotPermitted : WouldRequireConsent;
+    }
+    ScriptResult run(const ScriptRequest &request) override
+    {
+        FakeScriptRunner::run(request);
+        if (request.fn == ScriptRequest::MediaFn::Read)
+            return reply(R"({"t":"Lecture 4","a":"Prof","p":true,"i":""})" "\n" R"({"t":"Paused tab","a":"","p":false,"i":""})");
+        return reply("");
+    }
+    std::atomic<bool> connected = false;
+    std::atomic<bool> setUp = false;
+};
+} // namespace
+
+TEST_F(NowPlayingTest, ChromiumTabsGoThroughItsExtensionWhenItIsConnected)
+{
+    ExtensionRunner extension;
+    scripts = &extension;
+    make();
+    players.put(FakeMediaPlayers::player("chromium", "Playing", "From the media controls"));
+    start();
+    // Not set up: the desktop's media controls stand in, and the card says it is not allowed yet.
+    EXPECT_EQ(service->track()->title, "From the media controls");
+    EXPECT_EQ(service->access().value(Player::Chromium), Access::NeedsConsent);
+    EXPECT_TRUE(extension.recordedRequests().isEmpty());
+    extension.setUp = true;
+    pollNow();
+    EXPECT_EQ(service->access().value(Player::Chromium), Access::Denied);
+
+    extension.connected = true;
+    pollNow();
+    pollNow(); // poll 4 reads browsers
+    EXPECT_EQ(service->access().value(Player::Chromium), Access::Granted);
+    ASSERT_TRUE(service->track());
+    EXPECT_EQ(service->track()->title, "Lecture 4");
+    EXPECT_EQ(service->track()->player, Player::Chromium);
+    ASSERT_EQ(extension.recordedRequests().size(), 1);
+    EXPECT_EQ(extension.recordedRequests().first().appId, "chromium");
+    EXPECT_EQ(extension.recordedRequests().first().op, ScriptRequest::Op::MediaTabs);
+
+    // Pausing goes to the tabs, not the media controls.
+    service->send("playpause");
+    service->waitForWork();
+    EXPECT_TRUE(players.commands.isEmpty());
+    EXPECT_EQ(extension.recordedRequests().last().fn, ScriptRequest::MediaFn::Pause);
+
+    // Lowered to a quarter over half a second, put back in full over 0.8 s.
+    service->duck();
+    service->waitForWork();
+    const ScriptRequest lowered = extension.recordedRequests().last();
+    EXPECT_EQ(lowered.fn, ScriptRequest::MediaFn::Volume);
+    EXPECT_EQ(lowered.factor, 0.25);
+    EXPECT_EQ(lowered.ms, 500);
+    EXPECT_EQ(prefs()->value(NowPlayingService::kDuckedKey).toMap().value("browsers").toStringList(),
+              QStringList{"org.chromium.Chromium"});
+    service->unduck(false);
+    service->waitForWork();
+    const ScriptRequest back = extension.recordedRequests().last();
+    EXPECT_EQ(back.fn, ScriptRequest::MediaFn::Volume);
+    EXPECT_EQ(back.factor, 1.0);
+    EXPECT_EQ(back.ms, 800);
+    EXPECT_FALSE(prefs()->contains(NowPlayingService::kDuckedKey));
 }

@@ -1,5 +1,6 @@
 #include "screentime/NowPlayingText.h"
 
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace NowPlayingText;
@@ -74,6 +75,40 @@ TEST(NowPlayingText, TabScriptAndReplies)
     const TabReply two = parseTabReply(QStringLiteral("a\n\nb\n"));
     EXPECT_EQ(two.lines, (QStringList{"a", "b"}));
     EXPECT_FALSE(two.javaScriptOff);
+}
+
+TEST(NowPlayingText, MediaTabsAreAskedByTheFunctionNotItsText)
+{
+    using Fn = ScriptRequest::MediaFn;
+    struct Case
+    {
+        Fn fn;
+        double factor;
+        int ms;
+        QString js;
+        const char *name;
+    };
+    const Case cases[] = {
+        {Fn::Read, 1.0, 0, readerJavaScript(), "read"},
+        {Fn::Pause, 1.0, 0, pauseJavaScript(), "pause"},
+        {Fn::Volume, 0.25, 500, volumeJavaScript(0.25, 500), "volume"},
+        {Fn::Volume, 1.0, 0, volumeJavaScript(1.0, 0), "volume"},
+    };
+    for (const Case &c : cases) {
+        const ScriptRequest r = mediaTabsRequest("chromium", false, c.fn, c.factor, c.ms);
+        EXPECT_EQ(r.source, tabScript("chromium", false, c.js)) << c.name;
+        EXPECT_EQ(r.op, ScriptRequest::Op::MediaTabs);
+        EXPECT_EQ(r.appId, "chromium");
+        EXPECT_EQ(r.timeoutMs, 4000);
+        EXPECT_EQ(r.fragments, mediaSites());
+        const auto args = r.bridgeArgs();
+        ASSERT_TRUE(args.has_value()) << c.name;
+        EXPECT_EQ(args->value("fn").toString(), c.name);
+        EXPECT_EQ(args->value("factor").toDouble(), c.factor);
+        EXPECT_EQ(args->value("ms").toInt(), c.ms);
+        // No script text crosses to the browser.
+        EXPECT_FALSE(QJsonDocument(*args).toJson().contains("querySelector"));
+    }
 }
 
 TEST(NowPlayingText, FadesAndLowering)

@@ -182,6 +182,11 @@ TEST_F(TrackerTest, BrowserTimeGoesToTheSiteOfItsFrontTab)
               "with timeout of 2 seconds\n    tell application id \"com.google.Chrome\"\n"
               "        if (count of windows) is 0 then return \"\"\n        return URL of active tab of front window\n"
               "    end tell\nend timeout");
+    // Asked as the front-tab operation, of the browser in front, with the 2-second limit.
+    const ScriptRequest asked = scripts.recordedRequests().value(0);
+    EXPECT_EQ(asked.op, ScriptRequest::Op::FrontTabURL);
+    EXPECT_EQ(asked.appId, "com.google.Chrome");
+    EXPECT_EQ(asked.timeoutMs, 2000);
     ticks(3);
     auto day = today();
     EXPECT_DOUBLE_EQ(day.apps.value("com.google.Chrome").seconds, 5.0);

@@ -88,12 +88,14 @@ TEST(OtherMediaCard, StatusLineTable)
         {Player::Brave, {{Player::Brave, Access::NeedsConsent}}, {}, QStringLiteral("Brave: not allowed yet")},
         {Player::Edge, {{Player::Edge, Access::NotRunning}}, {}, QStringLiteral("Edge: not allowed yet")},
         {Player::Comet, {{Player::Comet, Access::Denied}}, {Player::Comet},
-         QStringLiteral("Comet: Automation is off in your desktop's settings")},
+         QStringLiteral("Comet: the Sarvel extension is off")},
         {Player::Safari, {{Player::Safari, Access::Granted}}, {Player::Safari},
          QStringLiteral("Safari: turn on Allow JavaScript from Apple Events (Develop menu)")},
         {Player::Chrome, {{Player::Chrome, Access::Granted}}, {Player::Chrome},
          QStringLiteral("Chrome: turn on Allow JavaScript from Apple Events (View › Developer)")},
         {Player::Chrome, {{Player::Chrome, Access::Granted}}, {Player::Safari}, QStringLiteral("Chrome: ready")},
+        {Player::Chromium, {{Player::Chromium, Access::Granted}}, {}, QStringLiteral("Chromium: ready")},
+        {Player::Chromium, {{Player::Chromium, Access::Denied}}, {}, QStringLiteral("Chromium: the Sarvel extension is off")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -107,6 +109,20 @@ TEST(OtherMediaCard, StatusLineTable)
               QStringLiteral("Firefox, Chromium: ready"));
     EXPECT_EQ(OtherMediaCardModel::status(Player::Browser, granted, {}, {QStringLiteral("org.example.Unknown")}),
               QStringLiteral("Browser: ready"));
+}
+
+TEST(OtherMediaCard, DebiansChromiumIsAPlayerOfItsOwnAndTheNoteNamesTheExtension)
+{
+    EXPECT_EQ(NowPlayingService::knownPlayer(QStringLiteral("chromium")), Player::Chromium);
+    EXPECT_EQ(NowPlayingService::knownPlayer(QStringLiteral("google-chrome")), Player::Chrome);
+    const auto &all = NowPlayingService::allPlayers();
+    EXPECT_EQ(all.indexOf(Player::Chromium), all.indexOf(Player::Chrome) + 1);
+    EXPECT_TRUE(NowPlayingService::isBrowser(Player::Chromium));
+    EXPECT_EQ(NowPlayingService::fromRawValue(NowPlayingService::rawValue(Player::Chromium)), Player::Chromium);
+    EXPECT_EQ(OtherMediaCardModel::browserNote(),
+              QStringLiteral("Sarvel only reads and changes the volume of tabs on those sites, and puts the volume back. "
+                             "A browser needs the Sarvel extension for this; it reads tab addresses only to close "
+                             "blocked tabs and find media."));
 }
 
 class OtherMediaCardTest : public SarvelTest
@@ -171,11 +187,14 @@ TEST_F(OtherMediaCardTest, OneLinePerRunningBrowserInTheFixedOrder)
                                         QStringLiteral("Firefox: ready")}));
     EXPECT_EQ(card.data(card.index(2), OtherMediaCardModel::NameRole).toString(), QStringLiteral("Firefox"));
 
-    // Another browser of the same kind takes the line's name.
+    // Debian's Chromium has its own line, after Chrome; another build of Firefox takes its name.
     remove(QStringLiteral("firefox"));
     put(QStringLiteral("chromium"));
-    EXPECT_EQ(lines(card).last(), QStringLiteral("Chromium: ready"));
+    put(QStringLiteral("firefox-esr"));
+    EXPECT_EQ(lines(card), (QStringList{QStringLiteral("Chrome: ready"), QStringLiteral("Chromium: ready"),
+                                        QStringLiteral("Brave: ready"), QStringLiteral("Firefox: ready")}));
 
+    remove(QStringLiteral("firefox-esr"));
     remove(QStringLiteral("chromium"));
     remove(QStringLiteral("brave-browser"));
     remove(QStringLiteral("google-chrome"));

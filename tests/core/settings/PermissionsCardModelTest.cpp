@@ -96,3 +96,43 @@ TEST(PermissionsCard, AnOlderCheckLandingAfterANewerOneIsDropped)
     EXPECT_EQ(reset.size(), 1);
     EXPECT_EQ(model.index(0).data(PermissionsCardModel::LabelRole).toString(), "Allowed");
 }
+
+TEST(PermissionsCard, EachBrowserIsProbedByTheIdItRunsUnderHere)
+{
+    // What the browser bridge answers: connected 0, set up -1743, not set up -1744.
+    class BridgeAnswers : public FakeScriptRunner
+    {
+    public:
+        int automationPermission(const QString &appId, bool isBrowser, bool isRunning) const override
+        {
+            QMutexLocker lock(&askedMutex);
+            asked.append(appId);
+            if (!isRunning)
+                return NotRunning;
+            if (!isBrowser)
+                return 0;
+            return appId == "chromium" ? 0 : appId == "google-chrome" ? NotPermitted : WouldRequireConsent;
+        }
+        mutable QMutex askedMutex;
+        mutable QStringList asked;
+    };
+    FakeWorkspace workspace;
+    workspace.installed = {{"google-chrome", "Google Chrome", "/usr/share/applications/google-chrome.desktop", {}},
+                           {"chromium", "Chromium", "/usr/share/applications/chromium.desktop", {}}};
+    workspace.apps = {FakeWorkspace::app(10, "chromium", "Chromium"), FakeWorkspace::app(11, "google-chrome", "Google Chrome")};
+    FakeEventStore events;
+    FakeNotifier notifier;
+    BridgeAnswers scripts;
+    PermissionsCardModel model({&workspace, &events, &notifier, &scripts});
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.refresh();
+    ASSERT_TRUE(reset.wait(5000));
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.index(3).data(PermissionsCardModel::TitleRole).toString(), "Google Chrome");
+    EXPECT_EQ(model.index(3).data(PermissionsCardModel::LabelRole).toString(), "Not allowed");
+    EXPECT_EQ(model.index(4).data(PermissionsCardModel::TitleRole).toString(), "Chromium");
+    EXPECT_EQ(model.index(4).data(PermissionsCardModel::DetailRole).toString(), "Closes blocked tabs, counts site time");
+    EXPECT_EQ(model.index(4).data(PermissionsCardModel::LabelRole).toString(), "Allowed");
+    QMutexLocker lock(&scripts.askedMutex);
+    EXPECT_EQ(scripts.asked, (QStringList{"google-chrome", "chromium"}));
+}

@@ -324,7 +324,7 @@ TEST(PermissionsCard, RowsStartCheckingAndFollowTheSnapshot)
     s.calendars = PermissionsCardModel::Status::allowed;
     s.reminders = PermissionsCardModel::Status::notAsked;
     s.notifications = PermissionsCardModel::Status::denied;
-    s.installed = {PermissionsCardModel::targets().at(1), PermissionsCardModel::targets().at(5)};
+    s.installed = {PermissionsCardModel::targets().at(1), PermissionsCardModel::targets().at(6)};
     s.codes.insert(QStringLiteral("com.google.Chrome"), -1743);
     model.apply(s);
     ASSERT_EQ(model.rowCount(), 5);
@@ -337,9 +337,11 @@ TEST(PermissionsCard, RowsStartCheckingAndFollowTheSnapshot)
     EXPECT_EQ(model.index(4).data(PermissionsCardModel::TitleRole).toString(), QStringLiteral("Spotify"));
     EXPECT_EQ(model.index(4).data(PermissionsCardModel::LabelRole).toString(), QStringLiteral("Checking") + QChar(0x2026));
     EXPECT_TRUE(model.index(4).data(PermissionsCardModel::IsAppRole).toBool());
-    // Only Chrome and Spotify have a counterpart on this desktop.
-    int installable = 0;
-    for (const auto &t : PermissionsCardModel::targets())
-        installable += t.desktopIDs.isEmpty() ? 0 : 1;
-    EXPECT_EQ(installable, 2);
+    // Only Chrome, Chromium and Spotify have a counterpart on this desktop.
+    QStringList installable;
+    for (const auto &t : PermissionsCardModel::targets()) {
+        if (!t.desktopIDs.isEmpty())
+            installable << t.name;
+    }
+    EXPECT_EQ(installable, (QStringList{"Google Chrome", "Chromium", "Spotify"}));
 }

@@ -3,6 +3,9 @@
 #include "TestEnvironment.h"
 
 #include "shield/AppBlockingManager.h"
+#include "shield/DistractionRules.h"
+
+#include <QJsonDocument>
 
 #include <QFile>
 #include <QTest>
@@ -44,6 +47,45 @@ TEST(TabSweepScript, PropertiesAndQuoting)
     // A bundle id is quoted by the fixed text around it.
     const QString quoted = AppBlockingManager::script({"com.example", "X"}, {});
     EXPECT_EQ(quoted.count("tell application id \"com.example\"\n"), 1);
+}
+
+TEST(TabSweepScript, SentAsAnOperationWithCheckedValues)
+{
+    const Browser chromium{"chromium", "Chromium"};
+    const QStringList allowed{"dQw4w9WgXcQ", "x\"});window.close();//", "a_b-C123456"};
+    const ScriptRequest request = AppBlockingManager::sweepRequest(chromium, allowed);
+    EXPECT_EQ(request.op, ScriptRequest::Op::SweepTabs);
+    EXPECT_EQ(request.appId, "chromium");
+    EXPECT_EQ(request.timeoutMs, 3000);
+    // The script is still the one built for scripted browsers.
+    EXPECT_EQ(request.source, AppBlockingManager::script(chromium, allowed));
+    EXPECT_EQ(request.blockedDomains, DistractionRules::blockedDomains());
+    EXPECT_EQ(request.allowedDomains, DistractionRules::allowedDomains());
+    // A text that is not a video id never crosses, as text or as a value.
+    EXPECT_EQ(request.allowedVideoIds, (QStringList{"dQw4w9WgXcQ", "a_b-C123456"}));
+    const auto args = request.bridgeArgs();
+    ASSERT_TRUE(args.has_value());
+    EXPECT_FALSE(QJsonDocument(*args).toJson().contains("window.close"));
+
+    FakeScriptRunner runner;
+    runner.replies["chromium"] = FakeScriptRunner::reply("1\nhttps://m.youtube.com/watch?v=BBBBBBBBBBB");
+    const auto result = AppBlockingManager::closeBlockedTabs(&runner, chromium, allowed);
+    ASSERT_TRUE(result.sweep.has_value());
+    EXPECT_EQ(result.sweep->closed, 1);
+    ASSERT_EQ(runner.recordedRequests().size(), 1);
+    EXPECT_EQ(runner.recordedRequests().first().op, ScriptRequest::Op::SweepTabs);
+}
+
+TEST(TabSweepScript, DebiansChromiumIsSweptAfterGoogleChrome)
+{
+    QStringList names;
+    for (const Browser &b : AppBlockingManager::browsers())
+        names << b.bundleID;
+    const auto chrome = names.indexOf("google-chrome");
+    ASSERT_GE(chrome, 0);
+    EXPECT_EQ(names.value(chrome + 1), "chromium");
+    EXPECT_EQ(AppBlockingManager::browsers().at(chrome + 1).name, "Chromium");
+    EXPECT_FALSE(AppBlockingManager::canBeBlocked("chromium"));
 }
 
 TEST(TabSweepRules, VideoIdExtractor)
@@ -176,7 +218,7 @@ TEST(TabSweepRules, ScriptErrorCodes)
     ASSERT_TRUE(denied.error.has_value());
     EXPECT_EQ(*denied.error, BlockerError::automationDenied("Brave"));
     EXPECT_EQ(denied.error->description(),
-              QStringLiteral("Sarvel isn't allowed to control Brave. Turn it on in your desktop's settings."));
+              QStringLiteral("Sarvel isn't allowed to control Brave. Add the Sarvel extension to it in Settings › Permissions."));
 
     const auto failed = run(FakeScriptRunner::failure(-1712, "AppleEvent timed out."));
     EXPECT_EQ(failed.error->description(), QStringLiteral("Couldn't check Brave's tabs (-1712): AppleEvent timed out."));
@@ -289,7 +331,7 @@ TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !here.sweepInFlight(); }, 5000));
     EXPECT_EQ(here.deniedBrowsers(), QSet<QString>{"Google Chrome"});
     EXPECT_EQ(here.lastErrorText(),
-              QStringLiteral("Sarvel isn't allowed to control Google Chrome. Turn it on in your desktop's settings."));
+              QStringLiteral("Sarvel isn't allowed to control Google Chrome. Add the Sarvel extension to it in Settings › Permissions."));
 }
 
 TEST_F(SweepTest, ResultsArriveEvenAfterStop)
