@@ -19,6 +19,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
 #include "session/LaunchOrigin.h"
+#include "settings/BrowserBridgeFiles.h"
 #include "shield/DistractionRules.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,9 @@ void AppServices::buildPlatform(QObject *owner)
         bridgeConfig.dataFolder = DataFolder::path();
         bridgeConfig.hostPaths = {DataFolder::file(QStringLiteral("browser-host/sarvel-browser-host")),
                                   QCoreApplication::applicationDirPath() + QStringLiteral("/sarvel-browser-host")};
+        bridgeConfig.isSetUp = [](const QString &browser) {
+            return BrowserBridgeFiles::isSetUp(BrowserBridgeFiles::Paths::standard(), browser);
+        };
         auto *bridge = own(new BrowserBridge(bridgeConfig));
         bridge->start();
         scripts = own(new LinuxScriptRunner(bridge));

@@ -488,31 +488,4 @@ TEST(BrowserBridgeReplies, ProfilesCombine)
     EXPECT_EQ(BrowserBridge::combineMedia({"{\"t\":1}", "", "{\"t\":2}\n{\"t\":3}"}), "{\"t\":1}\n{\"t\":2}\n{\"t\":3}");
 }
 
-TEST(BrowserBridgeSetUp, OurManifestIsTheOneNamingOurLink)
-{
-    QTemporaryDir home;
-    const QString config = home.path() + "/.config";
-    const QString data = home.path() + "/.local/share/SarvelMeboApp";
-    auto write = [](const QString &folder, const QString &name, const QJsonObject &o) {
-        QDir().mkpath(folder);
-        QFile f(folder + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(o).toJson());
-    };
-    EXPECT_FALSE(BrowserBridge::hasOurManifest("chromium", data, config, home.path()));
-    // Another program's host in the same folder is not ours.
-    write(config + "/chromium/NativeMessagingHosts", "org.other.host.json", {{"path", "/usr/bin/other"}});
-    EXPECT_FALSE(BrowserBridge::hasOurManifest("chromium", data, config, home.path()));
-    write(config + "/chromium/NativeMessagingHosts", "sarvel.json", {{"path", data + "/browser-host/chromium"}});
-    EXPECT_TRUE(BrowserBridge::hasOurManifest("chromium", data, config, home.path()));
-    // Each browser has its own folder and link.
-    EXPECT_FALSE(BrowserBridge::hasOurManifest("google-chrome", data, config, home.path()));
-    write(config + "/BraveSoftware/Brave-Browser/NativeMessagingHosts", "sarvel.json",
-          {{"path", data + "/browser-host/brave-browser"}});
-    EXPECT_TRUE(BrowserBridge::hasOurManifest("brave-browser", data, config, home.path()));
-    write(home.path() + "/.mozilla/native-messaging-hosts", "sarvel.json", {{"path", data + "/browser-host/firefox-esr"}});
-    EXPECT_TRUE(BrowserBridge::hasOurManifest("firefox-esr", data, config, home.path()));
-    EXPECT_FALSE(BrowserBridge::hasOurManifest("unknown-browser", data, config, home.path()));
-}
-
 #include "BrowserBridgeTest.moc"

@@ -376,7 +376,12 @@ QList<Browser> installed(const Paths &paths)
 bool isSetUp(const Paths &paths, const QString &browserId)
 {
     const Browser *b = browser(browserId);
-    return b && readObject(paths.manifestPath(*b)).value(QStringLiteral("name")).toString() == hostName();
+    if (!b)
+        return false;
+    // Ours only when it names this data folder's link: another copy's set-up is not this one's.
+    const QJsonObject manifest = readObject(paths.manifestPath(*b));
+    return manifest.value(QStringLiteral("name")).toString() == hostName()
+        && QDir::cleanPath(manifest.value(QStringLiteral("path")).toString()) == QDir::cleanPath(paths.link(*b));
 }
 
 Outcome add(const Paths &paths, const QString &browserId)

@@ -395,16 +395,6 @@ void BridgeServer::abandon(const std::shared_ptr<BridgeCall> &call)
 
 BrowserBridge::BrowserBridge(Config config) : m_config(std::move(config))
 {
-    if (!m_config.isSetUp) {
-        const QString data = m_config.dataFolder;
-        m_config.isSetUp = [data](const QString &browser) {
-            const QString home = QDir::homePath();
-            QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-            if (configHome.isEmpty())
-                configHome = home + QStringLiteral("/.config");
-            return hasOurManifest(browser, data, configHome, home);
-        };
-    }
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("browser-bridge"));
     m_server = new BridgeServer(m_config);
@@ -544,41 +534,3 @@ QString BrowserBridge::defaultSocketPath()
     return runtime + QStringLiteral("/sarvel/browser-bridge");
 }
 
-QStringList BrowserBridge::manifestFolders(const QString &browser, const QString &configHome, const QString &home)
-{
-    static const QHash<QString, QString> chromiumFamily = {
-        {QStringLiteral("chromium"), QStringLiteral("chromium")},
-        {QStringLiteral("google-chrome"), QStringLiteral("google-chrome")},
-        {QStringLiteral("brave-browser"), QStringLiteral("BraveSoftware/Brave-Browser")},
-        {QStringLiteral("microsoft-edge"), QStringLiteral("microsoft-edge")},
-        {QStringLiteral("vivaldi-stable"), QStringLiteral("vivaldi")},
-        {QStringLiteral("vivaldi"), QStringLiteral("vivaldi")},
-    };
-    if (const auto it = chromiumFamily.constFind(browser); it != chromiumFamily.constEnd())
-        return {configHome + QLatin1Char('/') + it.value() + QStringLiteral("/NativeMessagingHosts")};
-    if (browser == QLatin1String("firefox") || browser == QLatin1String("firefox-esr"))
-        return {home + QStringLiteral("/.mozilla/native-messaging-hosts")};
-    return {};
-}
-
-bool BrowserBridge::hasOurManifest(const QString &browser, const QString &dataFolder, const QString &configHome,
-                                   const QString &home)
-{
-    if (dataFolder.isEmpty())
-        return false;
-    const QString link = QDir::cleanPath(dataFolder + QStringLiteral("/browser-host/") + browser);
-    for (const QString &folder : manifestFolders(browser, configHome, home)) {
-        const QDir dir(folder);
-        for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files)) {
-            if (info.size() > 64 * 1024)
-                continue;
-            QFile file(info.absoluteFilePath());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
-            if (QDir::cleanPath(manifest.value(QStringLiteral("path")).toString()) == link)
-                return true;
-        }
-    }
-    return false;
-}

@@ -21,8 +21,7 @@ public:
         QString socketPath;       // where to listen; its folder is made private to this user
         QStringList hostPaths;    // the host executables a peer must be running
         QString dataFolder;       // where the hosts' links live (`browser-host/<desktop id>`)
-        // Whether a browser is set up (our host manifest present); by default the browser's
-        // manifest folders are read for a manifest naming our link.
+        // Whether a browser is set up (our host manifest present); none is without it.
         std::function<bool(const QString &browser)> isSetUp;
         int maxPeers = 16;
         // Called on the bridge's thread when a browser connects or goes; for tests.
@@ -68,11 +67,6 @@ public:
 
     // `$XDG_RUNTIME_DIR/sarvel/browser-bridge`; empty when the runtime folder is unknown.
     static QString defaultSocketPath();
-    // The folders a browser (by desktop id) reads host manifests from; empty for one unknown.
-    static QStringList manifestFolders(const QString &browser, const QString &configHome, const QString &home);
-    // Whether one of those folders holds a manifest whose path is our link for the browser.
-    static bool hasOurManifest(const QString &browser, const QString &dataFolder, const QString &configHome,
-                               const QString &home);
 
 private:
     Config m_config;

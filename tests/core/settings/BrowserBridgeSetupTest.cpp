@@ -526,6 +526,12 @@ TEST_F(BrowserBridgeFilesTest, RepointLeavesAnotherDataFoldersSetUpAlone)
     EXPECT_EQ(readAll(manifest), before);
     EXPECT_TRUE(QFileInfo::exists(note));
     EXPECT_FALSE(QFileInfo::exists(paths.hostFolder()));
+    // Set up for that copy, not this one; nor does another program's host count.
+    EXPECT_TRUE(BF::isSetUp(other, "chromium"));
+    EXPECT_FALSE(BF::isSetUp(paths, "chromium"));
+    writeFile(paths.manifestFolder(*BF::browser("google-chrome")) + "/org.other.host.json",
+              R"({"name":"org.other.host","path":"/usr/bin/other","type":"stdio"})");
+    EXPECT_FALSE(BF::isSetUp(paths, "google-chrome"));
 }
 
 TEST_F(BrowserBridgeFilesTest, MissingPiecesFailWithoutHalfASetUp)
