@@ -63,7 +63,7 @@ public:
 
     // Calls `onEvent` on the main thread soon after each raw key or button press or release, so
     // a poller can sleep while nothing is held. Replaces an earlier watch. False when this
-    // desktop cannot tell; the caller then polls.
+    // desktop cannot report them; the hold key then does nothing (no poller runs without it).
     virtual bool watchKeyEvents(std::function<void()> /*onEvent*/) { return false; }
     virtual void stopWatchingKeyEvents() {}
 
