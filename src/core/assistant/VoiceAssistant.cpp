@@ -1055,13 +1055,14 @@ void VoiceAssistant::startHotkey()
         return;
     m_hotkeyStarted = true;
     QPointer<VoiceAssistant> self(this);
-    // Raw key and button events wake the poller; a desktop that can tell the keys but not wake
-    // us is polled all along, one that cannot tell them (Wayland) not at all.
-    const bool watched = m_s.input && m_s.input->watchKeyEvents([self] {
-        if (self && self->m_hotkeyStarted)
-            self->hotkeyTick();
-    });
-    m_pollsAlways = !watched && m_s.input && m_s.input->isAvailable();
+    // Raw key and button events wake the poller, so no timer runs while nothing is held. A
+    // desktop that cannot report them (Wayland) has no hold key: nothing polls there.
+    if (m_s.input) {
+        m_s.input->watchKeyEvents([self] {
+            if (self && self->m_hotkeyStarted)
+                self->hotkeyTick();
+        });
+    }
     hotkeyTick();
 }
 
@@ -1070,7 +1071,6 @@ void VoiceAssistant::stopHotkey()
     if (m_hotkeyStarted && m_s.input)
         m_s.input->stopWatchingKeyEvents();
     m_hotkeyStarted = false;
-    m_pollsAlways = false;
     if (m_hotkeyTimer && m_s.scheduler)
         m_s.scheduler->cancel(m_hotkeyTimer);
     m_hotkeyTimer = 0;
@@ -1101,12 +1101,9 @@ void VoiceAssistant::hotkeyTick()
         // A press in progress is forgotten without its release.
         m_pressedAt.reset();
         m_settled = false;
-        if (m_hotkeyStarted && m_pollsAlways) {
-            scheduleHotkeyTick();
-        } else if (m_hotkeyTimer && m_s.scheduler) {
+        if (m_hotkeyTimer && m_s.scheduler)
             m_s.scheduler->cancel(m_hotkeyTimer);
-            m_hotkeyTimer = 0;
-        }
+        m_hotkeyTimer = 0;
         return;
     }
     const std::optional<quint32> flags = m_s.input->modifierFlags();
@@ -1138,7 +1135,7 @@ void VoiceAssistant::hotkeyTick()
         }
     }
 
-    if (m_hotkeyStarted && (key.down || m_pressedAt || m_pollsAlways)) {
+    if (m_hotkeyStarted && (key.down || m_pressedAt)) {
         scheduleHotkeyTick();
     } else if (m_hotkeyTimer) {
         m_s.scheduler->cancel(m_hotkeyTimer);

@@ -282,7 +282,6 @@ private:
     // Hold key.
     bool m_hotkeyStarted = false;
     quint64 m_hotkeyTimer = 0;
-    bool m_pollsAlways = false;
     std::optional<double> m_pressedAt;
     bool m_settled = false;
 };

@@ -185,15 +185,9 @@ TEST_F(HoldKeyTest, WhereKeysCannotBeReadNothingTicks)
     input.flags = std::nullopt;
     assistant->startHotkey();
     EXPECT_FALSE(assistant->isHotkeyTimerRunning());
+    advance(1.0);
     EXPECT_EQ(scheduler.pendingCount(), 0);
-
-    // A desktop that reads keys but cannot wake the poller is polled.
-    assistant->stopHotkey();
-    input.available = true;
-    input.flags = kLeftAlt;
-    assistant->startHotkey();
-    advance(0.3);
-    EXPECT_TRUE(assistant->isConversationOn());
+    EXPECT_FALSE(assistant->isConversationOn());
 }
 
 TEST_F(HoldKeyTest, LosingActivityEndsTheConversation)
