@@ -5,6 +5,7 @@
 #include "account/AccountScope.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
+#include "assistant/AssistantHistoryStore.h"
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
 #include "coursework/CanvasAPIManager.h"
@@ -65,10 +66,9 @@ bool AccountActivationBindings::bind(AccountActivation &table, const AppServices
     a.bind(QStringLiteral("notesApp"), [s](const QString &) { s->notes->activateAccount(); });
     a.bind(QStringLiteral("assistantReset"), [s](const QString &) {
         s->assistant->reset();
-        // The saved conversations are read back here once the history store can load them.
+        s->assistantHistory->setConversations(s->assistantHistory->load());
     });
-    // No hold-to-talk key is watched on this computer yet: the step has nothing to start.
-    a.bind(QStringLiteral("assistantHotkey"), [](const QString &) {});
+    a.bind(QStringLiteral("assistantHotkey"), [s](const QString &) { s->assistant->startHotkey(); });
     a.bind(QStringLiteral("digestReset"), [s](const QString &) { s->digests->reset(); });
     // Not awaited and not kept: a slow or failed load never holds the window on the loader.
     a.bind(QStringLiteral("assignmentsRefresh"), [s](const QString &) {

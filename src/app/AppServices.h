@@ -15,6 +15,7 @@ class AppUpdater;
 class AppleCalendarBridge;
 class AppleNotesService;
 class AssistantHistoryStore;
+class AudioCapture;
 class AudioChimePlayer;
 class AuthGateModel;
 class AuthManager;
@@ -39,14 +40,19 @@ class QuitController;
 class RephraseClient;
 class ScreenTimeDays;
 class ScreenUsageTracker;
+class ServicesAssistantWorld;
 class ScriptRunner;
 class SecretStore;
 class SessionEvents;
 class SessionGuards;
+class SpeechPlayer;
+class SpeechRecognizer;
+class SpeechSynthesizer;
 class ShortcutsTool;
 class TurnstileGate;
 class VideoCheckManager;
 class VoiceAssistant;
+class VoiceEngine;
 class WebAuthSession;
 class Workspace;
 class WorkspaceLineup;
@@ -79,6 +85,12 @@ struct AppServices
     MediaPlayers *mediaPlayers = nullptr;
     SessionEvents *sessionEvents = nullptr;
     AudioChimePlayer *chime = nullptr;
+    // Speech: none means the unavailable default of each.
+    SpeechRecognizer *speechRecognizer = nullptr;
+    AudioCapture *audioCapture = nullptr;
+    SpeechSynthesizer *speechSynthesizer = nullptr;
+    SpeechPlayer *speechPlayer = nullptr;
+    VoiceEngine *voiceEngine = nullptr;
 
     // The account (AppServicesAccount.cpp)
     TurnstileGate *turnstile = nullptr;
@@ -95,6 +107,7 @@ struct AppServices
     CanvasAPIManager *coursework = nullptr;
     AssistantHistoryStore *assistantHistory = nullptr;
     ElevenLabsVoice *voice = nullptr;
+    ServicesAssistantWorld *assistantWorld = nullptr;
     VoiceAssistant *assistant = nullptr;
 
     // The Shield, calendar, habits, notes and screen time (AppServicesShield.cpp)

@@ -4,13 +4,23 @@
 #include "ai/AITaskFormatter.h"
 #include "assistant/AssistantHistoryStore.h"
 #include "assistant/ElevenLabsVoice.h"
+#include "assistant/ServicesAssistantWorld.h"
 #include "assistant/VoiceAssistant.h"
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CourseworkReaders.h"
 #include "foundation/WebScheduler.h"
+#include "platform/AudioCapture.h"
+#include "platform/SpeechPlayer.h"
+#include "platform/SpeechRecognizer.h"
+#include "platform/SpeechSynthesizer.h"
+#include "platform/VoiceEngine.h"
+#include "platform/Worker.h"
 #include "setup/RephraseClient.h"
 #include "setup/WorkspaceLineup.h"
 #include "shield/InstalledAppsScanner.h"
+#include "AudioChimePlayer.h"
+
+#include <QGuiApplication>
 
 #include <memory>
 
@@ -41,8 +51,56 @@ void AppServices::buildPlanning(QObject *owner)
     AssistantHistoryStore::setShared(assistantHistory);
     voice = own(new ElevenLabsVoice(prefs, WebScheduler::system(), owner));
     ElevenLabsVoice::setShared(voice);
-    assistant = own(new VoiceAssistant(prefs, owner));
+    // The rest of the application reaches the assistant's world in the wire step.
+    assistantWorld = own(new ServicesAssistantWorld(owner));
+    static AudioCapture noCapture;
+    static SpeechPlayer noPlayer;
+    static VoiceEngine noEngine;
+    VoiceAssistant::Services va;
+    va.prefs = prefs;
+    va.scheduler = WebScheduler::system();
+    va.clock = clock;
+    va.ai = ai;
+    va.history = assistantHistory;
+    va.world = assistantWorld;
+    va.recognizer = speechRecognizer ? speechRecognizer : SpeechRecognizer::shared();
+    va.capture = audioCapture ? audioCapture : &noCapture;
+    va.synthesizer = speechSynthesizer ? speechSynthesizer : SpeechSynthesizer::shared();
+    va.player = speechPlayer ? speechPlayer : &noPlayer;
+    va.engine = voiceEngine ? voiceEngine : &noEngine;
+    va.input = input;
+    va.elevenLabs = voice;
+    va.worker = &Worker::background();
+    assistant = own(new VoiceAssistant(va, owner));
     VoiceAssistant::setShared(assistant);
 }
 
-void AppServices::wirePlanning() {}
+void AppServices::wirePlanning()
+{
+    ServicesAssistantWorld::Services world;
+    world.clock = clock;
+    world.state = state;
+    world.calendar = calendar;
+    world.coursework = coursework;
+    world.habits = habits;
+    world.screenUsage = screenUsage;
+    world.nowPlaying = nowPlaying;
+    world.auth = auth;
+    world.motion = motion;
+    world.isApplicationActive = [] {
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+               && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    world.playStartSound = [chime = chime] {
+        if (chime)
+            chime->play(ServicesAssistantWorld::tickSound(), 0.5);
+    };
+    assistantWorld->setServices(world);
+    // Another application coming to the front ends a conversation.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, assistant, [a = assistant](Qt::ApplicationState s) {
+            if (s != Qt::ApplicationActive)
+                a->applicationResignedActive();
+        });
+    }
+}

@@ -35,6 +35,7 @@
 #include "foundation/LogRedaction.h"
 #include "platform/WebAuthSession.h"
 #include "coursework/GoogleClassroom.h"
+#include "assistant/ServicesAssistantWorld.h"
 #include "guards/SessionGuards.h"
 #include "session/AppCommands.h"
 #include "session/AppQuit.h"
@@ -267,6 +268,7 @@ void SarvelApplication::wireServices()
 {
     m_services.build(this);
     connect(m_services.guards, &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
+    connect(m_services.assistantWorld, &ServicesAssistantWorld::showAppRequested, this, &SarvelApplication::showMainWindow);
 
     m_quit = m_services.quit;
     m_quit->bringForward = [this] {

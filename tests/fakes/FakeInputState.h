@@ -21,6 +21,24 @@ public:
     }
     void stopWatchingForInput() override { watcher = nullptr; }
 
+    std::optional<quint32> modifierFlags() override { return flags; }
+    std::optional<double> secondsSinceOtherInput() override { return otherInput; }
+    bool watchKeyEvents(std::function<void()> onEvent) override
+    {
+        if (!reportsKeyEvents)
+            return false;
+        keyWatcher = std::move(onEvent);
+        return true;
+    }
+    void stopWatchingKeyEvents() override { keyWatcher = nullptr; }
+    // A modifier goes down or up: the flag word changes and a raw event is reported.
+    void setFlags(std::optional<quint32> word)
+    {
+        flags = word;
+        if (keyWatcher)
+            keyWatcher();
+    }
+
     bool isWatched() const { return bool(watcher); }
     // The user touches a key: the idle time restarts and a watch fires.
     void userInput()
@@ -39,4 +57,9 @@ public:
     bool watches = false;
     int watchCalls = 0;
     std::function<void()> watcher;
+
+    std::optional<quint32> flags = 0u;
+    std::optional<double> otherInput;
+    bool reportsKeyEvents = true;
+    std::function<void()> keyWatcher;
 };

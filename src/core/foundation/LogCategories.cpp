@@ -2,6 +2,7 @@
 
 Q_LOGGING_CATEGORY(lcAccount, "sarvel.account")
 Q_LOGGING_CATEGORY(lcAI, "sarvel.ai")
+Q_LOGGING_CATEGORY(lcAssistant, "sarvel.assistant")
 Q_LOGGING_CATEGORY(lcCalendar, "sarvel.calendar")
 Q_LOGGING_CATEGORY(lcCoursework, "sarvel.coursework")
 Q_LOGGING_CATEGORY(lcFoundation, "sarvel.foundation")
