@@ -15,6 +15,7 @@ class AppUpdater;
 class AppleCalendarBridge;
 class AppleNotesService;
 class AssistantHistoryStore;
+class AudioCapture;
 class AudioChimePlayer;
 class AuthGateModel;
 class AuthManager;
@@ -44,9 +45,13 @@ class SecretStore;
 class SessionEvents;
 class SessionGuards;
 class ShortcutsTool;
+class SpeechPlayer;
+class SpeechRecognizer;
+class SpeechSynthesizer;
 class TurnstileGate;
 class VideoCheckManager;
 class VoiceAssistant;
+class VoiceEngine;
 class WebAuthSession;
 class Workspace;
 class WorkspaceLineup;
@@ -79,6 +84,12 @@ struct AppServices
     MediaPlayers *mediaPlayers = nullptr;
     SessionEvents *sessionEvents = nullptr;
     AudioChimePlayer *chime = nullptr;
+    // The voice assistant's microphone, recogniser, system voice, speakers and neural voice.
+    AudioCapture *microphone = nullptr;
+    SpeechRecognizer *recognizer = nullptr;
+    SpeechSynthesizer *systemVoice = nullptr;
+    SpeechPlayer *speechPlayer = nullptr;
+    VoiceEngine *voiceEngine = nullptr;
 
     // The account (AppServicesAccount.cpp)
     TurnstileGate *turnstile = nullptr;

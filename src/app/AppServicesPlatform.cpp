@@ -11,11 +11,16 @@
 #include "LinuxWorkspace.h"
 #include "LogindSessionEvents.h"
 #include "MprisMediaPlayers.h"
+#include "PocketsphinxRecognizer.h"
+#include "QtAudioCapture.h"
+#include "QtSpeechPlayer.h"
+#include "QtSpeechSynthesizer.h"
 #include "VdirEventStore.h"
 #include "coursework/GoogleClassroom.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
+#include "platform/VoiceEngine.h"
 #include "session/LaunchOrigin.h"
 #include "shield/DistractionRules.h"
 
@@ -74,4 +79,19 @@ void AppServices::buildPlatform(QObject *owner)
         sessionEvents = own(new LogindSessionEvents(owner));
     SessionEvents::setShared(sessionEvents);
     chime = own(new AudioChimePlayer(owner));
+
+    // --- The voice assistant's devices: each opens or loads nothing until first used.
+    if (!microphone)
+        microphone = own(new QtAudioCapture(owner));
+    if (!recognizer)
+        recognizer = own(new PocketsphinxRecognizer(QString(), owner));
+    SpeechRecognizer::setShared(recognizer);
+    if (!systemVoice)
+        systemVoice = own(new QtSpeechSynthesizer(QStringLiteral("speechd"), owner));
+    SpeechSynthesizer::setShared(systemVoice);
+    if (!speechPlayer)
+        speechPlayer = own(new QtSpeechPlayer(owner));
+    // No runtime for the neural voice on this desktop: the engine accepts no folder.
+    if (!voiceEngine)
+        voiceEngine = own(new VoiceEngine());
 }
