@@ -8,6 +8,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 namespace {
 
 void xdotool(const QStringList &args)
@@ -16,6 +18,18 @@ void xdotool(const QStringList &args)
     p.start(QStringLiteral("xdotool"), args);
     ASSERT_TRUE(p.waitForFinished(10000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+}
+
+// The key code of a key by its name. xdotool pressing a right-hand modifier by name presses the
+// left one with it (to make the modifier state it expects); by key code it presses that key alone.
+QString keycode(const char *name)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return {};
+    const int code = XKeysymToKeycode(d, XStringToKeysym(name));
+    XCloseDisplay(d);
+    return QString::number(code);
 }
 
 class X11KeyWatchIntegration : public ::testing::Test
@@ -53,15 +67,15 @@ TEST_F(X11KeyWatchIntegration, HeldModifiersMakeTheFlagWordTheHoldKeyReads)
         {"Shift_R", F::shift | F::rightShift},
     };
     for (const Case &c : cases) {
-        xdotool({QStringLiteral("keydown"), QString::fromLatin1(c.key)});
+        xdotool({QStringLiteral("keydown"), keycode(c.key)});
         EXPECT_EQ(watch.modifierFlags(), c.flags) << c.key;
-        xdotool({QStringLiteral("keyup"), QString::fromLatin1(c.key)});
+        xdotool({QStringLiteral("keyup"), keycode(c.key)});
         EXPECT_EQ(watch.modifierFlags(), 0u) << c.key;
     }
     // Two at once: Alt with Shift.
-    xdotool({QStringLiteral("keydown"), QStringLiteral("Alt_L"), QStringLiteral("keydown"), QStringLiteral("Shift_L")});
+    xdotool({QStringLiteral("keydown"), keycode("Alt_L"), QStringLiteral("keydown"), keycode("Shift_L")});
     EXPECT_EQ(watch.modifierFlags(), F::option | F::leftOption | F::shift | F::leftShift);
-    xdotool({QStringLiteral("keyup"), QStringLiteral("Shift_L"), QStringLiteral("keyup"), QStringLiteral("Alt_L")});
+    xdotool({QStringLiteral("keyup"), keycode("Shift_L"), QStringLiteral("keyup"), keycode("Alt_L")});
 }
 
 TEST_F(X11KeyWatchIntegration, ALetterPressIsTimedAModifierPressIsNot)
