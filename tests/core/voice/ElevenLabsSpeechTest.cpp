@@ -179,6 +179,11 @@ TEST_F(ElevenLabsSpeechTest, FailuresGiveNoAudio)
     EXPECT_EQ(speak(QStringLiteral("Hi.")), std::nullopt);
     server.on("POST", path, {201, pcmFor(1), {{"Content-Type", "application/octet-stream"}}});
     EXPECT_EQ(speak(QStringLiteral("Hi.")), std::nullopt);
+    // A redirect is not followed: the key goes to the address asked for and nowhere else.
+    server.clearRequests();
+    server.on("POST", path, {307, {}, {{"Location", "/elsewhere"}}});
+    EXPECT_EQ(speak(QStringLiteral("Hi.")), std::nullopt);
+    EXPECT_EQ(server.requests().size(), 1);
     // Without a stored key nothing is sent.
     server.clearRequests();
     secrets.items.clear();
