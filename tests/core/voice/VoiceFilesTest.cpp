@@ -225,3 +225,16 @@ TEST(VoiceFilesDigest, ReadsInChunksAsOneWhole)
               QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
     EXPECT_EQ(VoiceFiles::sha256(dir.filePath(QStringLiteral("missing"))), std::nullopt);
 }
+
+TEST_F(VoiceFilesTest, ASwapCutShortIsPutBackAtTheNextAttempt)
+{
+    // The process ended after the voice was set aside and before the new one took its place.
+    writeFile(voiceRoot + QStringLiteral(".previous/old/model.bin"), "old voice");
+    writeFile(voiceRoot + QStringLiteral(".incoming/half/model.b"), "half");
+    const QByteArray junk("not an archive");
+    serve(200, junk);
+    auto files = make(digestOf(junk));
+    EXPECT_EQ(run(*files), VoiceFiles::Result::didNotCheckOut);
+    EXPECT_EQ(readFile(voiceRoot + QStringLiteral("/old/model.bin")), "old voice");
+    EXPECT_EQ(leftBeside(), QStringList());
+}
