@@ -12,8 +12,10 @@
 
 namespace {
 
-// A speech-dispatcher of this test's own, started by the first connection, speaking through
+// A speech-dispatcher of these tests' own, started by the first connection, speaking through
 // libao's null driver (no sound card needed) and gone a second after the last client leaves.
+// One for the whole suite: the speech library reads the runtime and configuration folders once
+// per process and keeps them.
 class PrivateSpeechDispatcher : public ::testing::Test
 {
 protected:
@@ -24,12 +26,31 @@ protected:
         if (!QFile::exists(QStringLiteral("/usr/bin/speech-dispatcher"))
             || !QFile::exists(QStringLiteral("/usr/lib/speech-dispatcher-modules/sd_espeak-ng")))
             GTEST_SKIP() << "speech-dispatcher with espeak-ng (speech-dispatcher-espeak-ng) is not installed";
-        ASSERT_TRUE(dir.isValid());
+        if (!dir) {
+            dir = new QTemporaryDir();
+            prepare();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        for (const auto &s : saved) {
+            if (s.set)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+        saved.clear();
+        delete dir;
+        dir = nullptr;
+    }
+    static void prepare()
+    {
+        ASSERT_TRUE(dir->isValid());
         for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "SPEECHD_ADDRESS"})
             saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-        const QString home = dir.filePath(QStringLiteral("home"));
-        const QString run = dir.filePath(QStringLiteral("run"));
-        const QString config = dir.filePath(QStringLiteral("config"));
+        const QString home = dir->filePath(QStringLiteral("home"));
+        const QString run = dir->filePath(QStringLiteral("run"));
+        const QString config = dir->filePath(QStringLiteral("config"));
         QDir().mkpath(home);
         QDir().mkpath(run);
         QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -44,15 +65,6 @@ protected:
         qputenv("XDG_RUNTIME_DIR", run.toUtf8());
         qputenv("XDG_CONFIG_HOME", config.toUtf8());
         qunsetenv("SPEECHD_ADDRESS");
-    }
-    void TearDown() override
-    {
-        for (const auto &s : saved) {
-            if (s.set)
-                qputenv(s.name, s.value);
-            else
-                qunsetenv(s.name);
-        }
     }
     static void write(const QString &path, const QByteArray &text)
     {
@@ -75,8 +87,8 @@ protected:
         QByteArray value;
         bool set;
     };
-    QList<Saved> saved;
-    QTemporaryDir dir;
+    static inline QList<Saved> saved;
+    static inline QTemporaryDir *dir = nullptr;
 };
 
 } // namespace
