@@ -53,9 +53,6 @@ void AppServices::buildPlanning(QObject *owner)
     ElevenLabsVoice::setShared(voice);
     // The rest of the application reaches the assistant's world in the wire step.
     assistantWorld = own(new ServicesAssistantWorld(owner));
-    static AudioCapture noCapture;
-    static SpeechPlayer noPlayer;
-    static VoiceEngine noEngine;
     VoiceAssistant::Services va;
     va.prefs = prefs;
     va.scheduler = WebScheduler::system();
@@ -63,13 +60,17 @@ void AppServices::buildPlanning(QObject *owner)
     va.ai = ai;
     va.history = assistantHistory;
     va.world = assistantWorld;
-    va.recognizer = speechRecognizer ? speechRecognizer : SpeechRecognizer::shared();
-    va.capture = audioCapture ? audioCapture : &noCapture;
-    va.synthesizer = speechSynthesizer ? speechSynthesizer : SpeechSynthesizer::shared();
-    va.player = speechPlayer ? speechPlayer : &noPlayer;
-    va.engine = voiceEngine ? voiceEngine : &noEngine;
+    va.recognizer = speechRecognizer;
+    va.capture = audioCapture;
+    va.synthesizer = speechSynthesizer;
+    va.player = speechPlayer;
+    va.engine = voiceEngine;
     va.input = input;
     va.elevenLabs = voice;
+    va.elevenLabsSpeech = [voice = voice](const QString &text, const QString &voiceID,
+                                          std::function<void(std::optional<SpeechAudio>)> done) {
+        voice->speech(text, voiceID, voice, [done = std::move(done)](const std::optional<SpeechAudio> &audio) { done(audio); });
+    };
     va.worker = &Worker::background();
     assistant = own(new VoiceAssistant(va, owner));
     VoiceAssistant::setShared(assistant);

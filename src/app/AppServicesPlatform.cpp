@@ -12,12 +12,17 @@
 #include "LinuxWorkspace.h"
 #include "LogindSessionEvents.h"
 #include "MprisMediaPlayers.h"
+#include "PocketsphinxRecognizer.h"
+#include "QtAudioCapture.h"
+#include "QtSpeechPlayer.h"
+#include "QtSpeechSynthesizer.h"
 #include "VdirEventStore.h"
 #include "coursework/GoogleClassroom.h"
 #include "foundation/Clock.h"
 #include "foundation/DataFolder.h"
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
+#include "platform/VoiceEngine.h"
 #include "session/LaunchOrigin.h"
 #include "settings/BrowserBridgeFiles.h"
 #include "shield/DistractionRules.h"
@@ -91,4 +96,19 @@ void AppServices::buildPlatform(QObject *owner)
         sessionEvents = own(new LogindSessionEvents(owner));
     SessionEvents::setShared(sessionEvents);
     chime = own(new AudioChimePlayer(owner));
+
+    // --- The voice assistant's devices: each opens or loads nothing until first used.
+    if (!audioCapture)
+        audioCapture = own(new QtAudioCapture(owner));
+    if (!speechRecognizer)
+        speechRecognizer = own(new PocketsphinxRecognizer(QString(), owner));
+    SpeechRecognizer::setShared(speechRecognizer);
+    if (!speechSynthesizer)
+        speechSynthesizer = own(new QtSpeechSynthesizer(QStringLiteral("speechd"), owner));
+    SpeechSynthesizer::setShared(speechSynthesizer);
+    if (!speechPlayer)
+        speechPlayer = own(new QtSpeechPlayer(owner));
+    // No runtime for the neural voice on this desktop: the engine accepts no folder.
+    if (!voiceEngine)
+        voiceEngine = own(new VoiceEngine());
 }

@@ -187,6 +187,8 @@ void ElevenLabsVoice::lookUp(const QString &key, int index, QHash<QString, QStri
     url.setPath(QStringLiteral("/v1/voices/") + cloneIDs().at(index));
     QNetworkRequest request(url);
     request.setRawHeader("xi-api-key", key.toUtf8());
+    // The key goes to the ElevenLabs host only.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     HttpClient::send("GET", request, {}, 15.0, m_scheduler, this,
                      [this, key, index, found, done](const HttpResult &r) mutable {
                          const int s = r.answered() ? r.status : 0;
@@ -208,4 +210,52 @@ void ElevenLabsVoice::removeKey()
 {
     KeychainStore::removeAsync(kService, keyAccount(), this);
     setHasKey(false);
+}
+
+// --- Speech
+
+std::optional<SpeechAudio> ElevenLabsVoice::buffer(const QByteArray &pcm16)
+{
+    const qsizetype frames = pcm16.size() / 2;
+    if (frames < 1)
+        return std::nullopt;
+    SpeechAudio out(frames);
+    const auto *bytes = reinterpret_cast<const uchar *>(pcm16.constData());
+    for (qsizetype i = 0; i < frames; ++i) {
+        const auto sample = qint16(quint16(bytes[2 * i]) | quint16(bytes[2 * i + 1]) << 8);
+        out[i] = float(sample) * (1.0f / 32768.0f);
+    }
+    return out;
+}
+
+void ElevenLabsVoice::speech(const QString &text, const QString &voiceID, QObject *context,
+                             std::function<void(const std::optional<SpeechAudio> &)> done)
+{
+    QPointer<QObject> guard(context);
+    WebScheduler *scheduler = m_scheduler;
+    KeychainStore::readAsync(kService, keyAccount(), context,
+                             [guard, scheduler, text, voiceID, done](const SecretStore::ReadResult &key) {
+        if (!guard)
+            return;
+        if (key.status != SecretStore::Status::Ok || key.value.isEmpty())
+            return done(std::nullopt);
+        QUrl url = Endpoints::base(QStringLiteral("elevenlabs"), QStringLiteral("https://api.elevenlabs.io"));
+        url.setPath(QStringLiteral("/v1/text-to-speech/") + voiceID);
+        url.setQuery(QStringLiteral("output_format=pcm_24000"));
+        QNetworkRequest request(url);
+        request.setRawHeader("xi-api-key", key.value.toUtf8());
+        request.setRawHeader("Content-Type", "application/json");
+        // The key goes to the ElevenLabs host only.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        const QJsonObject body{{QStringLiteral("text"), Graphemes::left(text, 1000)},
+                               {QStringLiteral("model_id"), QStringLiteral("eleven_flash_v2_5")}};
+        QNetworkReply *reply = HttpClient::send("POST", request, QJsonDocument(body).toJson(QJsonDocument::Compact), 20.0,
+                                                scheduler, guard, [done](const HttpResult &r) {
+            if (r.status != 200 || !r.answered())
+                return done(std::nullopt);
+            done(buffer(r.body));
+        });
+        // The one who asked is gone: the request ends with it.
+        QObject::connect(guard.data(), &QObject::destroyed, reply, &QNetworkReply::abort);
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SpeechPlayer.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -57,6 +59,17 @@ public:
     void saveKey(const QString &key, std::function<void(const SaveResult &)> done);
     // Forgets the signed-in account's key; the chosen voice stays.
     void removeKey();
+
+    // --- Speech
+
+    // The audio of `text` (its first 1000 characters) in the voice `voiceID`, 24 kHz mono float:
+    // `done` gets it, or none when no key is stored, the request failed, its status was not 200
+    // or the body is not audio. Dropped when `context` goes first, which also ends the request.
+    void speech(const QString &text, const QString &voiceID, QObject *context,
+                std::function<void(const std::optional<SpeechAudio> &)> done);
+    // Raw 16-bit little-endian mono samples as float; none for fewer than 2 bytes (an odd last
+    // byte is left out).
+    static std::optional<SpeechAudio> buffer(const QByteArray &pcm16);
 
 signals:
     void hasKeyChanged();

@@ -1,5 +1,7 @@
 #include "LinuxInputState.h"
 
+#include "X11KeyWatch.h"
+#include "X11OwnConnection.h"
 #include "XSyncIdleWatch.h"
 
 #include <QByteArray>
@@ -10,13 +12,6 @@
 #include <X11/extensions/scrnsaver.h>
 
 namespace {
-
-// Xlib's default handler ends the process on any error; a failed request here is only a
-// reading we do without.
-int ignoreXError(Display *, XErrorEvent *)
-{
-    return 0;
-}
 
 bool onWayland()
 {
@@ -30,8 +25,11 @@ LinuxInputState::LinuxInputState() = default;
 LinuxInputState::~LinuxInputState()
 {
     m_watch.reset();
-    if (m_display)
+    m_keys.reset();
+    if (m_display) {
         XCloseDisplay(m_display);
+        X11OwnConnection::release(m_display);
+    }
 }
 
 bool LinuxInputState::isAvailable() const
@@ -47,10 +45,12 @@ bool LinuxInputState::open()
     if (m_tried || !isAvailable())
         return false;
     m_tried = true;
-    XSetErrorHandler(ignoreXError);
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
         return false;
+    // A failed request here is only a reading we do without; other connections keep their
+    // own handler.
+    X11OwnConnection::adopt(m_display);
     int event = 0, error = 0;
     m_extension = XScreenSaverQueryExtension(m_display, &event, &error);
     return m_extension;
@@ -84,4 +84,46 @@ void LinuxInputState::stopWatchingForInput()
 {
     if (m_watch)
         m_watch->cancel();
+}
+
+// --- Hold-to-talk key
+
+X11KeyWatch *LinuxInputState::keys()
+{
+    if (!isAvailable())
+        return nullptr;
+    if (!m_keys) {
+        m_keys = std::make_unique<X11KeyWatch>();
+        // Queued: a reading of the flags inside the poller's own tick must not call it back.
+        QObject::connect(m_keys.get(), &X11KeyWatch::keyEvent, m_keys.get(), [this] {
+            if (m_onKeyEvent)
+                m_onKeyEvent();
+        }, Qt::QueuedConnection);
+    }
+    return m_keys->open() ? m_keys.get() : nullptr;
+}
+
+std::optional<quint32> LinuxInputState::modifierFlags()
+{
+    X11KeyWatch *watch = keys();
+    return watch ? watch->modifierFlags() : std::nullopt;
+}
+
+std::optional<double> LinuxInputState::secondsSinceOtherInput()
+{
+    X11KeyWatch *watch = keys();
+    return watch ? watch->secondsSinceOtherInput() : std::nullopt;
+}
+
+bool LinuxInputState::watchKeyEvents(std::function<void()> onEvent)
+{
+    if (!keys())
+        return false;
+    m_onKeyEvent = std::move(onEvent);
+    return true;
+}
+
+void LinuxInputState::stopWatchingKeyEvents()
+{
+    m_onKeyEvent = nullptr;
 }

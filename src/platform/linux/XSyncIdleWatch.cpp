@@ -1,7 +1,7 @@
 #include "XSyncIdleWatch.h"
 
-#include <QMutex>
-#include <QSet>
+#include "X11OwnConnection.h"
+
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
@@ -10,61 +10,6 @@
 #include <utility>
 
 namespace {
-
-// Xlib keeps one error handler and one handler of lost connections for the whole process, and
-// its default ones end the process. Errors on our own connections are dropped (the request's
-// reply tells of the failure), and their loss goes on to the connection's exit handler, which
-// returns; any other connection's go to whichever handler was there before.
-QMutex g_handlerMutex;
-QSet<Display *> g_ownDisplays;
-XErrorHandler g_previousHandler = nullptr;
-XIOErrorHandler g_previousIOHandler = nullptr;
-bool g_handlersInstalled = false;
-
-int onXError(Display *display, XErrorEvent *error)
-{
-    XErrorHandler previous = nullptr;
-    {
-        QMutexLocker lock(&g_handlerMutex);
-        if (g_ownDisplays.contains(display))
-            return 0;
-        previous = g_previousHandler;
-    }
-    return previous ? previous(display, error) : 0;
-}
-
-int onXIOError(Display *display)
-{
-    XIOErrorHandler previous = nullptr;
-    {
-        QMutexLocker lock(&g_handlerMutex);
-        if (g_ownDisplays.contains(display))
-            return 0;
-        previous = g_previousIOHandler;
-    }
-    return previous ? previous(display) : 0;
-}
-
-void adopt(Display *display)
-{
-    QMutexLocker lock(&g_handlerMutex);
-    g_ownDisplays.insert(display);
-    if (!g_handlersInstalled) {
-        g_handlersInstalled = true;
-        const XErrorHandler previous = XSetErrorHandler(onXError);
-        if (previous != onXError)
-            g_previousHandler = previous;
-        const XIOErrorHandler previousIO = XSetIOErrorHandler(onXIOError);
-        if (previousIO != onXIOError)
-            g_previousIOHandler = previousIO;
-    }
-}
-
-void release(Display *display)
-{
-    QMutexLocker lock(&g_handlerMutex);
-    g_ownDisplays.remove(display);
-}
 
 XSyncValue syncValue(qint64 v)
 {
@@ -98,7 +43,7 @@ bool XSyncIdleWatch::open()
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         return false;
-    adopt(d);
+    X11OwnConnection::adopt(d);
     // A lost server ends this watch, not the process.
     XSetIOErrorExitHandler(d, &XSyncIdleWatch::connectionLost, this);
     m_display = d;
@@ -132,7 +77,7 @@ void XSyncIdleWatch::close()
         if (m_alarm && !m_lost)
             XSyncDestroyAlarm(m_display, m_alarm);
         XCloseDisplay(m_display);
-        release(m_display);
+        X11OwnConnection::release(m_display);
     }
     m_display = nullptr;
     m_alarm = 0;
