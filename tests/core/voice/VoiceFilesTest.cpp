@@ -51,7 +51,9 @@ protected:
         QTemporaryDir src;
         for (auto it = files.begin(); it != files.end(); ++it)
             writeFile(src.filePath(it.key()), it.value());
-        const QString out = src.filePath(QStringLiteral("../voice-fixture.tar.gz"));
+        // Outside the tree being packed, and private to this test: tests run side by side.
+        QTemporaryDir outDir;
+        const QString out = outDir.filePath(QStringLiteral("voice-fixture.tar.gz"));
         QProcess tar;
         tar.start(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-czf"), out, QStringLiteral("-C"), src.path(), QStringLiteral(".")});
         EXPECT_TRUE(tar.waitForFinished(10000));
