@@ -162,17 +162,12 @@ void PasswordFlows::finishPasswordReset(const QString &newPassword, Done done)
 {
     if (!phase().is(Phase::ResetNewPassword) || !m_recoveryAccessToken)
         return later(done);
-    const auto assessment = PasswordPolicy::assess(newPassword, phase().email());
-    if (!assessment.problems.isEmpty()) {
-        setErrorMessage(assessment.problems.first());
+    if (breaksPolicy(newPassword, phase().email()))
         return later(done);
-    }
     const QString token = *m_recoveryAccessToken;
-    auto saved = std::make_shared<PasswordSaved>(PasswordSaved::No);
-    run(true, [this, newPassword, token, saved](Finish finish) {
-        unlessBreached(newPassword, finish, [=, this] { saveResetPassword(newPassword, token, saved, finish); });
-    }, [this, saved, done] {
-        noteSavedPassword(*saved);
+    saveNewPassword(newPassword, [this, newPassword, token](Saved saved, Finish finish) {
+        saveResetPassword(newPassword, token, saved, finish);
+    }, [done](PasswordSaved) {
         if (done)
             done();
     });
@@ -207,14 +202,6 @@ void PasswordFlows::signOthersOutAfterReset(const QString &token, Saved saved, F
                 });
 }
 
-void PasswordFlows::noteSavedPassword(PasswordSaved saved)
-{
-    if (saved == PasswordSaved::OthersSignedOut)
-        setNoticeMessage(kPasswordChanged);
-    else if (saved == PasswordSaved::OthersKept)
-        setNoticeMessage(kPasswordChangedOthersKept);
-}
-
 void PasswordFlows::cancelPasswordReset()
 {
     if (const auto token = m_recoveryAccessToken) {
@@ -227,6 +214,37 @@ void PasswordFlows::cancelPasswordReset()
     setErrorMessage(std::nullopt);
     setNoticeMessage(std::nullopt);
     setPhase(Phase::signedOut());
+}
+
+// --- A new password, reset or changed
+
+bool PasswordFlows::breaksPolicy(const QString &password, const QString &email)
+{
+    const auto assessment = PasswordPolicy::assess(password, email);
+    if (assessment.problems.isEmpty())
+        return false;
+    setErrorMessage(assessment.problems.first());
+    return true;
+}
+
+void PasswordFlows::saveNewPassword(const QString &newPassword, std::function<void(Saved, Finish)> save,
+                                    std::function<void(PasswordSaved)> then)
+{
+    auto saved = std::make_shared<PasswordSaved>(PasswordSaved::No);
+    run(true, [this, newPassword, save, saved](Finish finish) {
+        unlessBreached(newPassword, finish, [save, saved, finish] { save(saved, finish); });
+    }, [this, saved, then] {
+        noteSavedPassword(*saved);
+        then(*saved);
+    });
+}
+
+void PasswordFlows::noteSavedPassword(PasswordSaved saved)
+{
+    if (saved == PasswordSaved::OthersSignedOut)
+        setNoticeMessage(kPasswordChanged);
+    else if (saved == PasswordSaved::OthersKept)
+        setNoticeMessage(kPasswordChangedOthersKept);
 }
 
 // --- Change while signed in
@@ -258,18 +276,13 @@ void PasswordFlows::changePassword(const QString &newPassword, const QString &co
 {
     if (!phase().is(Phase::SignedIn))
         return later(done, false);
-    const auto assessment = PasswordPolicy::assess(newPassword, phase().user().email);
-    if (!assessment.problems.isEmpty()) {
-        setErrorMessage(assessment.problems.first());
+    if (breaksPolicy(newPassword, phase().user().email))
         return later(done, false);
-    }
-    auto saved = std::make_shared<PasswordSaved>(PasswordSaved::No);
-    run(true, [this, newPassword, code, saved](Finish finish) {
-        unlessBreached(newPassword, finish, [=, this] { saveChangedPassword(newPassword, code, saved, finish); });
-    }, [this, saved, done] {
-        noteSavedPassword(*saved);
+    saveNewPassword(newPassword, [this, newPassword, code](Saved saved, Finish finish) {
+        saveChangedPassword(newPassword, code, saved, finish);
+    }, [done](PasswordSaved saved) {
         if (done)
-            done(*saved != PasswordSaved::No);
+            done(saved != PasswordSaved::No);
     });
 }
 

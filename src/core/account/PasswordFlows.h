@@ -32,6 +32,11 @@ private:
     void signOthersOutAfterReset(const QString &token, Saved saved, Finish finish);
     void saveChangedPassword(const QString &newPassword, const QString &code, Saved saved, Finish finish);
     void signOthersOutAfterChange(Saved saved, Finish finish);
+    // Shows the policy's first objection to `password`; true when there was one.
+    bool breaksPolicy(const QString &password, const QString &email);
+    // Runs `save` once the password is known not to be breached, then shows what was saved.
+    void saveNewPassword(const QString &newPassword, std::function<void(Saved, Finish)> save,
+                         std::function<void(PasswordSaved)> then);
     void noteSavedPassword(PasswordSaved saved);
 
     AuthenticatorFlows &m_authenticator;
