@@ -690,16 +690,3 @@ void AuthManager::serverDataForExport(std::function<void(std::optional<QJsonObje
 {
     m_records.exportData(std::move(done));
 }
-
-// --- Views' entry points
-
-QVariant AuthManager::emailTypoHint(const QString &email) const
-{
-    const auto hint = emailTypoSuggestion(email);
-    return hint ? QVariant(*hint) : QVariant();
-}
-
-QVariant AuthManager::assessPassword(const QString &password, const QString &email) const
-{
-    return QVariant::fromValue(PasswordPolicy::assess(password, email));
-}

@@ -210,13 +210,13 @@ public:
     virtual void signUp(const QString &email, const QString &password, Done done);
     virtual void resendEmailCode(Done done);
     virtual void verifyEmailCode(const QString &code, BoolDone done);
-    Q_INVOKABLE virtual void cancelEmailCode();
+    virtual void cancelEmailCode();
     static std::optional<QString> emailTypoSuggestion(const QString &email);
     static bool isValidEmail(const QString &trimmed);
     static QString normalizedEmail(const QString &typed);
 
     // --- Google
-    Q_INVOKABLE virtual void signInWithGoogle();
+    virtual void signInWithGoogle();
     // The browser address of the Google step for a verifier (exposed for tests).
     QUrl googleAuthorizeURL(const QString &verifier) const;
     static QString codeChallenge(const QString &verifier);
@@ -233,7 +233,7 @@ public:
     virtual void verifyResetCode(const QString &code, BoolDone done);
     virtual void verifyResetMFA(const QString &code, BoolDone done);
     virtual void finishPasswordReset(const QString &newPassword, Done done);
-    Q_INVOKABLE virtual void cancelPasswordReset();
+    virtual void cancelPasswordReset();
     virtual void sendPasswordChangeCode(BoolDone done);
     virtual void changePassword(const QString &newPassword, const QString &code, BoolDone done);
 
@@ -270,8 +270,6 @@ public:
 
     // --- for views: the deletion card asks and follows the published state
     Q_INVOKABLE void deleteAccount() { deleteAccount(BoolDone()); }
-    Q_INVOKABLE QVariant emailTypoHint(const QString &email) const;
-    Q_INVOKABLE QVariant assessPassword(const QString &password, const QString &email) const;
 
 signals:
     void totpFactorIDChanged();
