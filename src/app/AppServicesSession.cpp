@@ -19,7 +19,6 @@
 #include "shield/VideoCheckManager.h"
 #include "signin/AgeGate.h"
 #include "AudioChimePlayer.h"
-#include "calendar/AppleCalendarBridge.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/FocusModeManager.h"
 
@@ -29,7 +28,7 @@ void AppServices::buildSession(QObject *owner)
     motion = own(new MotionPreference(prefs, owner));
     MotionPreference::setShared(motion);
     state = own(new MeboAppStateManager({clock, prefs, blocking, focusMode, checkIns,
-                                     habits, calendar, auth,
+                                     habits, auth,
                                      ai, coursework, chime},
                                     owner));
     MeboAppStateManager::setShared(state);

@@ -11,17 +11,6 @@ TestCase {
         compare(typeof MeboAppStateManager.selectedTab, "string")
     }
 
-    function test_calendar_published_by_the_state() {
-        compare(typeof MeboAppStateManager.appleCalendarStatus, "number")
-        compare(MeboAppStateManager.appleCalendarStatus, AppleCalendarBridge.appleCalendarStatus)
-        compare(MeboAppStateManager.upcomingEvents.length, AppleCalendarBridge.upcomingEvents.length)
-        compare(MeboAppStateManager.openReminders.length, AppleCalendarBridge.openReminders.length)
-        const before = MeboAppStateManager.showsCompletedReminders
-        MeboAppStateManager.showsCompletedReminders = !before
-        compare(AppleCalendarBridge.showsCompletedReminders, !before)
-        MeboAppStateManager.showsCompletedReminders = before
-    }
-
     function test_menu_commands_table() {
         const cmds = AppCommands.commands
         compare(cmds.length, 11)

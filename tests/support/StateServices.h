@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ai/AITaskFormatter.h"
-#include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Preferences.h"
 #include "habits/HabitStore.h"
@@ -12,7 +11,7 @@
 #include "shield/VideoCheckManager.h"
 
 // What a test's session state reads: its clock, the test's preferences and the Shield, habit,
-// calendar, AI and coursework services the test has shared (or their process instances); no
+// AI and coursework services the test has shared (or their process instances); no
 // account service (a new account is named from nothing) and no chime.
 inline MeboAppStateManager::Services stateServices(Clock *clock)
 {
@@ -23,7 +22,6 @@ inline MeboAppStateManager::Services stateServices(Clock *clock)
     s.focusMode = FocusModeManager::shared();
     s.checkIns = CheckInWindowManager::shared();
     s.habits = HabitStore::shared();
-    s.calendar = AppleCalendarBridge::shared();
     s.ai = AITaskFormatter::shared();
     s.coursework = CanvasAPIManager::shared();
     return s;

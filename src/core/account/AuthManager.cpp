@@ -1,16 +1,18 @@
 #include "AuthManager.h"
 
+#include "AccountRemoval.h"
 #include "AuthJson.h"
+#include "AuthTexts.h"
+#include "AuthenticatorFlows.h"
 #include "EmailAddress.h"
+#include "PasswordFlows.h"
 #include "PasswordPolicy.h"
+#include "SignInFlows.h"
 #include "TurnstileGate.h"
 #include "foundation/Preferences.h"
-#include "foundation/TrimBlanks.h"
 #include "network/Endpoints.h"
-#include "platform/WebAuthSession.h"
 
 #include <QCryptographicHash>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QUrlQuery>
@@ -23,52 +25,14 @@ AuthManager *g_shared = nullptr;
 const QString kFailuresKey = QStringLiteral("auth.throttle.failures");
 const QString kLockedUntilKey = QStringLiteral("auth.throttle.lockedUntil");
 
-const QString kIncorrect = QStringLiteral("Email or password is incorrect.");
 const QString kUnreachable = QStringLiteral("Couldn't reach the server. Check your connection.");
-const QString kInvalidEmail = QStringLiteral("Enter a valid email address.");
-const QString kTooManyWait = QStringLiteral("Too many attempts. Wait a minute and try again.");
-const QString kCodeJustSent = QStringLiteral("A code was just sent. Wait a minute before asking for another.");
-const QString kCouldNotSendCode = QStringLiteral("Couldn't send your code. Try again.");
-const QString kCodeMismatch = QStringLiteral("That code didn't match or has expired. Check your email or send a new one.");
-const QString kMFAMismatch = QStringLiteral("That code didn't match. Check your authenticator app and try again.");
 const QString kBreached = QStringLiteral("This password has appeared in a data breach. Choose a different one.");
-const QString kGoogleUnfinished = QStringLiteral("Google sign-in didn't finish. Try again.");
-const QString kPasswordChanged = QStringLiteral("Password changed. Your other computers were signed out.");
-const QString kPasswordChangedOthersKept =
-    QStringLiteral("Password changed, but your other sessions couldn't be signed out.");
-const QString kSignedOutHereOnly =
-    QStringLiteral("Signed out here only. Your other sessions couldn't be signed out.");
-// A global sign-out with no stored session had nothing to send the backend.
-const QString kSignedOutNoSession =
-    QStringLiteral("Signed out here. This computer had no saved session, so your other sessions weren't signed out.");
-const QString kDeleteFailed = QStringLiteral("Couldn't delete your account right now. Try again.");
-
-using AuthJson::encoded;
-using AuthJson::textValue;
-
-// The first verified authenticator factor's id of a user reply; none when there is none.
-// `found` tells apart "no such factor" from "a factor without a text id".
-std::optional<QString> firstVerifiedTOTP(const QJsonObject &user, bool *found = nullptr)
-{
-    if (found)
-        *found = false;
-    const QJsonArray factors = user.value(QStringLiteral("factors")).toArray();
-    for (const QJsonValue &f : factors) {
-        if (!f.isObject())
-            continue;
-        const QJsonObject o = f.toObject();
-        if (o.value(QStringLiteral("factor_type")) == QJsonValue(QStringLiteral("totp"))
-            && o.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("verified"))) {
-            if (found)
-                *found = true;
-            return textValue(o, QStringLiteral("id"));
-        }
-    }
-    return std::nullopt;
-}
-
 
 } // namespace
+
+using namespace AuthTexts;
+using AuthJson::firstVerifiedTOTP;
+using AuthJson::textValue;
 
 // --- Records
 
@@ -95,7 +59,11 @@ AuthManager::AuthManager(const Services &services, QObject *parent)
       m_prefs(services.prefs),
       m_webAuth(services.webAuth),
       m_transport(&m_vault, services.turnstile),
-      m_records(&m_vault, &m_transport)
+      m_records(&m_vault, &m_transport),
+      m_signIn(std::make_unique<SignInFlows>(*this)),
+      m_authenticator(std::make_unique<AuthenticatorFlows>(*this)),
+      m_passwords(std::make_unique<PasswordFlows>(*this, *m_authenticator)),
+      m_removal(std::make_unique<AccountRemoval>(*this))
 {
     m_reverifyTimer.setSingleShot(true);
     m_reverifyTimer.setInterval(kReverifyIntervalMs);
@@ -267,25 +235,29 @@ void AuthManager::restoreSession()
         }
         QPointer<AuthManager> self(this);
         checkStoredSession([self](RestoreOutcome outcome) {
-            if (!self)
-                return;
-            switch (outcome) {
-            case RestoreOutcome::Verified:
-                return;
-            case RestoreOutcome::Invalid:
-                self->m_vault.drop();
-                self->setPhase(Phase::signedOut());
-                return;
-            case RestoreOutcome::Unreachable:
-                if (const auto cached = self->m_launchUser)
-                    self->applyCachedPhase(cached->first, cached->second);
-                else
-                    self->setPhase(Phase::signedOut());
-                self->scheduleReverify();
-                return;
-            }
+            if (self)
+                self->settleRestore(outcome);
         });
     });
+}
+
+void AuthManager::settleRestore(RestoreOutcome outcome)
+{
+    switch (outcome) {
+    case RestoreOutcome::Verified:
+        return;
+    case RestoreOutcome::Invalid:
+        m_vault.drop();
+        setPhase(Phase::signedOut());
+        return;
+    case RestoreOutcome::Unreachable:
+        if (const auto cached = m_launchUser)
+            applyCachedPhase(cached->first, cached->second);
+        else
+            setPhase(Phase::signedOut());
+        scheduleReverify();
+        return;
+    }
 }
 
 void AuthManager::checkStoredSession(std::function<void(RestoreOutcome)> done)
@@ -295,49 +267,38 @@ void AuthManager::checkStoredSession(std::function<void(RestoreOutcome)> done)
             QTimer::singleShot(0, this, [done] { done(RestoreOutcome::Unreachable); });
             return;
         }
-        auto tryRefresh = [this, done, refresh]() {
-            if (refresh.state != SessionVault::TokenRead::Token) {
-                done(RestoreOutcome::Invalid);
-                return;
-            }
-            m_transport.refreshSession(refresh.value, [this, done](std::optional<AuthError> err, Reply reply) {
-                if (err) {
-                    done(err->kind == AuthError::Kind::Rejected ? RestoreOutcome::Invalid : RestoreOutcome::Unreachable);
-                    return;
-                }
-                if (reply.status == 400 || reply.status == 401 || reply.status == 403) {
-                    done(RestoreOutcome::Invalid);
-                    return;
-                }
-                if (reply.status != 200 || !textValue(reply.object(), QStringLiteral("access_token"))) {
-                    done(RestoreOutcome::Unreachable);
-                    return;
-                }
-                // The refresh stored the new tokens; settle with them.
-                settlePhase(false, [done](std::optional<AuthError> err) {
-                    if (!err)
-                        done(RestoreOutcome::Verified);
-                    else
-                        done(err->kind == AuthError::Kind::Rejected ? RestoreOutcome::Invalid : RestoreOutcome::Unreachable);
-                });
-            });
-        };
-
         if (access.state == SessionVault::TokenRead::None) {
             // Only a refresh token is left: the refresh is the only way to ask.
-            QTimer::singleShot(0, this, tryRefresh);
+            QTimer::singleShot(0, this, [this, refresh, done] { refreshStoredSession(refresh, done); });
             return;
         }
-        settlePhase(false, [done, tryRefresh](std::optional<AuthError> err) {
-            if (!err) {
-                done(RestoreOutcome::Verified);
-                return;
-            }
-            if (err->kind == AuthError::Kind::Rejected) {
-                tryRefresh();
-                return;
-            }
+        settlePhase(false, [this, refresh, done](std::optional<AuthError> err) {
+            if (!err)
+                return done(RestoreOutcome::Verified);
+            if (err->kind == AuthError::Kind::Rejected)
+                return refreshStoredSession(refresh, done);
             done(RestoreOutcome::Unreachable);
+        });
+    });
+}
+
+void AuthManager::refreshStoredSession(const SessionVault::Token &refresh, std::function<void(RestoreOutcome)> done)
+{
+    if (refresh.state != SessionVault::TokenRead::Token)
+        return done(RestoreOutcome::Invalid);
+    m_transport.refreshSession(refresh.value, [this, done](std::optional<AuthError> err, Reply reply) {
+        if (err)
+            return done(err->kind == AuthError::Kind::Rejected ? RestoreOutcome::Invalid : RestoreOutcome::Unreachable);
+        if (reply.status == 400 || reply.status == 401 || reply.status == 403)
+            return done(RestoreOutcome::Invalid);
+        if (reply.status != 200 || !textValue(reply.object(), QStringLiteral("access_token")))
+            return done(RestoreOutcome::Unreachable);
+        // The refresh stored the new tokens; settle with them.
+        settlePhase(false, [done](std::optional<AuthError> err) {
+            if (!err)
+                done(RestoreOutcome::Verified);
+            else
+                done(err->kind == AuthError::Kind::Rejected ? RestoreOutcome::Invalid : RestoreOutcome::Unreachable);
         });
     });
 }
@@ -531,7 +492,7 @@ void AuthManager::run(bool throttled, Work work, Done after)
     });
 }
 
-// --- Sign-in, sign-up and e-mailed codes
+// --- E-mail addresses
 
 QString AuthManager::normalizedEmail(const QString &typed)
 {
@@ -546,173 +507,6 @@ bool AuthManager::isValidEmail(const QString &trimmed)
 std::optional<QString> AuthManager::emailTypoSuggestion(const QString &email)
 {
     return EmailAddress::typoSuggestion(email);
-}
-
-void AuthManager::signIn(const QString &email, const QString &password, Done done)
-{
-    const QString address = normalizedEmail(email);
-    if (!isValidEmail(trimSpacesAndTabs(email))) {
-        setErrorMessage(kInvalidEmail);
-        if (done)
-            QTimer::singleShot(0, this, done);
-        return;
-    }
-    run(true, [this, address, password](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/token?grant_type=password"),
-                    QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}},
-                    std::nullopt, {}, [this, address, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        if (reply.status == 200)
-                            return requireEmailCode(reply.object(), address, false, finish);
-                        if (reply.status == 429)
-                            return finish(AuthError::message(kTooManyWait));
-                        finish(AuthError::message(kIncorrect));
-                    });
-    }, done);
-}
-
-void AuthManager::signUp(const QString &email, const QString &password, Done done)
-{
-    auto refuse = [this, done](const QString &text) {
-        setErrorMessage(text);
-        if (done)
-            QTimer::singleShot(0, this, done);
-    };
-    const QString address = normalizedEmail(email);
-    if (!isValidEmail(trimSpacesAndTabs(email)))
-        return refuse(kInvalidEmail);
-    if (const auto hint = emailTypoSuggestion(email))
-        return refuse(QStringLiteral("Did you mean ") + *hint + QStringLiteral("? Check the email and try again."));
-    const auto assessment = PasswordPolicy::assess(password, email);
-    if (!assessment.problems.isEmpty())
-        return refuse(assessment.problems.first());
-
-    run(true, [this, address, password](Finish finish) {
-        unlessBreached(password, finish, [this, address, password, finish] {
-            requestData(QStringLiteral("/auth/v1/signup"),
-                        QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}},
-                        std::nullopt, {}, [this, address, finish](std::optional<AuthError> err, Reply reply) {
-                            if (err)
-                                return finish(err);
-                            const QJsonObject o = reply.object();
-                            if (reply.status == 200 && o.contains(QStringLiteral("access_token")))
-                                return requireEmailCode(o, address, false, finish);
-                            if (reply.status == 200 || reply.status == 400 || reply.status == 422) {
-                                setPhase(Phase::needsEmailCode(address, true));
-                                return finish(std::nullopt);
-                            }
-                            if (reply.status == 429)
-                                return finish(AuthError::message(kTooManyWait));
-                            finish(AuthError::message(QStringLiteral("Couldn't create the account right now. Try again.")));
-                        });
-        });
-    }, done);
-}
-
-void AuthManager::requireEmailCode(const QJsonObject &provingSession, const QString &email, bool isNewAccount, Finish done)
-{
-    auto mail = [this, email, isNewAccount, done]() {
-        sendEmailCode(email, [this, email, isNewAccount, done](std::optional<AuthError> err) {
-            if (err)
-                return done(err);
-            setPhase(Phase::needsEmailCode(email, isNewAccount));
-            done(std::nullopt);
-        });
-    };
-    // The session that proved the password is never kept: only the e-mailed code's is.
-    if (const auto token = textValue(provingSession, QStringLiteral("access_token"))) {
-        requestData(QStringLiteral("/auth/v1/logout?scope=local"), QJsonObject{}, token, {},
-                    [mail](std::optional<AuthError>, Reply) { mail(); });
-        return;
-    }
-    mail();
-}
-
-void AuthManager::sendEmailCode(const QString &email, Finish done)
-{
-    requestData(QStringLiteral("/auth/v1/otp"),
-                QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}},
-                std::nullopt, {}, [done](std::optional<AuthError> err, Reply reply) {
-                    if (err)
-                        return done(err);
-                    if (reply.status == 200)
-                        return done(std::nullopt);
-                    if (reply.status == 429)
-                        return done(AuthError::message(kCodeJustSent));
-                    done(AuthError::message(kCouldNotSendCode));
-                });
-}
-
-void AuthManager::resendEmailCode(Done done)
-{
-    if (!m_phase.is(Phase::NeedsEmailCode)) {
-        if (done)
-            QTimer::singleShot(0, this, done);
-        return;
-    }
-    const QString email = m_phase.email();
-    const bool isNew = m_phase.isNewAccount();
-    run(true, [this, email, isNew](Finish finish) {
-        if (isNew) {
-            requestData(QStringLiteral("/auth/v1/resend"),
-                        QJsonObject{{QStringLiteral("type"), QStringLiteral("signup")}, {QStringLiteral("email"), email}},
-                        std::nullopt, {}, [this, finish](std::optional<AuthError> err, Reply reply) {
-                            if (err)
-                                return finish(err);
-                            if (reply.status != 200)
-                                return finish(AuthError::message(kCouldNotSendCode));
-                            setNoticeMessage(QStringLiteral("A new code is on its way."));
-                            finish(std::nullopt);
-                        });
-            return;
-        }
-        sendEmailCode(email, [this, finish](std::optional<AuthError> err) {
-            if (!err)
-                setNoticeMessage(QStringLiteral("A new code is on its way."));
-            finish(err);
-        });
-    }, done);
-}
-
-void AuthManager::verifyEmailCode(const QString &code, BoolDone done)
-{
-    if (!m_phase.is(Phase::NeedsEmailCode)) {
-        QTimer::singleShot(0, this, [done] { if (done) done(false); });
-        return;
-    }
-    const QString email = m_phase.email();
-    const bool isNew = m_phase.isNewAccount();
-    auto result = std::make_shared<bool>(false);
-    run(true, [this, email, isNew, code, result](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/verify"),
-                    QJsonObject{{QStringLiteral("type"), isNew ? QStringLiteral("signup") : QStringLiteral("email")},
-                                {QStringLiteral("email"), email},
-                                {QStringLiteral("token"), code}},
-                    std::nullopt, {}, [this, finish, result](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        const QJsonObject o = reply.object();
-                        if (reply.status == 200 && o.contains(QStringLiteral("access_token"))) {
-                            adoptTokens(o, true, [finish, result](std::optional<AuthError> err) {
-                                if (err)
-                                    return finish(AuthError::message(QStringLiteral(
-                                        "Your code worked, but Sarvel couldn't finish signing in. Send a new code and try once more.")));
-                                *result = true;
-                                finish(std::nullopt);
-                            });
-                            return;
-                        }
-                        finish(AuthError::message(kCodeMismatch));
-                    });
-    }, [done, result] { if (done) done(*result); });
-}
-
-void AuthManager::cancelEmailCode()
-{
-    setErrorMessage(std::nullopt);
-    setNoticeMessage(std::nullopt);
-    setPhase(Phase::signedOut());
 }
 
 // --- Google
@@ -743,377 +537,7 @@ QUrl AuthManager::googleAuthorizeURL(const QString &verifier) const
     return url;
 }
 
-void AuthManager::signInWithGoogle()
-{
-    const QString verifier = randomURLSafe(32);
-    const QUrl url = googleAuthorizeURL(verifier);
-    setErrorMessage(std::nullopt);
-    if (!m_webAuth) {
-        setErrorMessage(kGoogleUnfinished);
-        return;
-    }
-    QPointer<AuthManager> self(this);
-    m_webAuth->start(url, QStringLiteral("sarvel"), [self, verifier](std::optional<QUrl> callback, bool cancelled) {
-        if (self)
-            self->completeGoogle(callback, cancelled, verifier);
-    });
-}
-
-void AuthManager::completeGoogle(const std::optional<QUrl> &callback, bool cancelled, const QString &verifier)
-{
-    std::optional<QString> code;
-    if (callback) {
-        const QUrlQuery query(*callback);
-        for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
-            if (item.first == QLatin1String("code")) {
-                code = item.second;
-                break;
-            }
-        }
-    }
-    if (!code) {
-        if (!cancelled)
-            setErrorMessage(kGoogleUnfinished);
-        return;
-    }
-    run(true, [this, code = *code, verifier](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/token?grant_type=pkce"),
-                    QJsonObject{{QStringLiteral("auth_code"), code}, {QStringLiteral("code_verifier"), verifier}},
-                    std::nullopt, {}, [this, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        if (reply.status != 200)
-                            return finish(AuthError::message(kGoogleUnfinished));
-                        const QJsonObject o = reply.object();
-                        const QString email = textValue(o.value(QStringLiteral("user")).toObject(), QStringLiteral("email")).value_or(QString());
-                        requireEmailCode(o, email, false, finish);
-                    });
-    }, {});
-}
-
-// --- Authenticator
-
-void AuthManager::challengeAndVerify(const QString &factorID, const QString &code,
-                                     std::function<void(std::optional<AuthError>, bool)> done)
-{
-    m_vault.afterTokensRead([=, this] { challengeAndVerifyWithTokens(factorID, code, done); });
-}
-
-void AuthManager::challengeAndVerifyWithTokens(const QString &factorID, const QString &code,
-                                               std::function<void(std::optional<AuthError>, bool)> done)
-{
-    const auto access = m_vault.accessToken();
-    if (!access) {
-        QTimer::singleShot(0, this, [done] { done(std::nullopt, false); });
-        return;
-    }
-    answerChallenge(factorID, *access, code, [this, done](std::optional<AuthError> err, std::optional<Reply> verified) {
-        if (err)
-            return done(err, false);
-        const QJsonObject o = verified ? verified->object() : QJsonObject();
-        if (!verified || verified->status != 200 || !o.contains(QStringLiteral("access_token")))
-            return done(std::nullopt, false);
-        adoptTokens(o, true, [done](std::optional<AuthError> err) { done(err, !err); });
-    });
-}
-
-void AuthManager::answerChallenge(const QString &factorID, const QString &token, const QString &code,
-                                  std::function<void(std::optional<AuthError>, std::optional<Reply>)> done)
-{
-    const QString base = QStringLiteral("/auth/v1/factors/") + encoded(factorID);
-    requestData(base + QStringLiteral("/challenge"), QJsonObject{}, token, {},
-                [this, base, token, code, done](std::optional<AuthError> err, Reply reply) {
-                    const auto challenge = err ? std::nullopt : textValue(reply.object(), QStringLiteral("id"));
-                    if (err || reply.status != 200 || !challenge)
-                        return done(err, std::nullopt);
-                    requestData(base + QStringLiteral("/verify"),
-                                QJsonObject{{QStringLiteral("challenge_id"), *challenge}, {QStringLiteral("code"), code}},
-                                token, {}, [done](std::optional<AuthError> err, Reply verified) {
-                                    done(err, err ? std::nullopt : std::optional<Reply>(verified));
-                                });
-                });
-}
-
-void AuthManager::verifyMFA(const QString &code, BoolDone done)
-{
-    if (!m_phase.is(Phase::NeedsMFA)) {
-        QTimer::singleShot(0, this, [done] { if (done) done(false); });
-        return;
-    }
-    const QString factor = m_phase.factorID();
-    auto result = std::make_shared<bool>(false);
-    run(true, [this, factor, code, result](Finish finish) {
-        challengeAndVerify(factor, code, [finish, result](std::optional<AuthError> err, bool ok) {
-            if (err)
-                return finish(err);
-            if (!ok)
-                return finish(AuthError::message(kMFAMismatch));
-            *result = true;
-            finish(std::nullopt);
-        });
-    }, [done, result] { if (done) done(*result); });
-}
-
-void AuthManager::beginTOTPEnrollment(std::function<void(std::optional<Enrollment>)> done)
-{
-    m_vault.afterTokensRead([=, this] { beginTOTPEnrollmentWithTokens(done); });
-}
-
-void AuthManager::beginTOTPEnrollmentWithTokens(std::function<void(std::optional<Enrollment>)> done)
-{
-    const auto access = m_vault.accessToken();
-    if (!access) {
-        QTimer::singleShot(0, this, [done] { if (done) done(std::nullopt); });
-        return;
-    }
-    auto result = std::make_shared<std::optional<Enrollment>>();
-    run(false, [this, access, result](Finish finish) {
-        const QString name = QStringLiteral("Sarvel ") + QString::number(m_clock->now().toSecsSinceEpoch());
-        requestData(QStringLiteral("/auth/v1/factors"),
-                    QJsonObject{{QStringLiteral("factor_type"), QStringLiteral("totp")}, {QStringLiteral("friendly_name"), name}},
-                    access, {}, [finish, result](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        const QJsonObject o = reply.object();
-                        const auto id = textValue(o, QStringLiteral("id"));
-                        const QJsonValue totp = o.value(QStringLiteral("totp"));
-                        const auto qr = textValue(totp.toObject(), QStringLiteral("qr_code"));
-                        const auto secret = textValue(totp.toObject(), QStringLiteral("secret"));
-                        if (reply.status != 200 || !id || !totp.isObject() || !qr || !secret)
-                            return finish(AuthError::message(QStringLiteral("Couldn't start authenticator setup. Try again.")));
-                        *result = Enrollment{*id, *qr, *secret};
-                        finish(std::nullopt);
-                    });
-    }, [done, result] { if (done) done(*result); });
-}
-
-void AuthManager::confirmTOTPEnrollment(const Enrollment &enrollment, const QString &code, BoolDone done)
-{
-    auto result = std::make_shared<bool>(false);
-    run(true, [this, enrollment, code, result](Finish finish) {
-        challengeAndVerify(enrollment.factorID, code, [finish, result](std::optional<AuthError> err, bool ok) {
-            if (err)
-                return finish(err);
-            if (!ok)
-                return finish(AuthError::message(kMFAMismatch));
-            *result = true;
-            finish(std::nullopt);
-        });
-    }, [done, result] { if (done) done(*result); });
-}
-
-void AuthManager::removeTOTP(Done done)
-{
-    m_vault.afterTokensRead([=, this] { removeTOTPWithTokens(done); });
-}
-
-void AuthManager::removeTOTPWithTokens(Done done)
-{
-    const auto factor = m_totpFactorID;
-    const auto access = m_vault.accessToken();
-    if (!factor || !access) {
-        if (done)
-            QTimer::singleShot(0, this, done);
-        return;
-    }
-    run(false, [this, factor, access](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/factors/") + encoded(*factor), std::nullopt, access, "DELETE",
-                    [this, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        if (reply.status != 200)
-                            return finish(AuthError::message(QStringLiteral("Couldn't remove the authenticator app. Try again.")));
-                        setTotpFactorID(std::nullopt);
-                        finish(std::nullopt);
-                    });
-    }, done);
-}
-
-// --- Password reset and change
-
-namespace {
-
-std::optional<QString> newPasswordError(int status, const QJsonObject &reply, bool isReset)
-{
-    const auto code = textValue(reply, QStringLiteral("error_code"));
-    if (code == QStringLiteral("same_password"))
-        return isReset ? QStringLiteral("Choose a password that's different from your old one.")
-                       : QStringLiteral("Choose a password that's different from your current one.");
-    if (code == QStringLiteral("weak_password"))
-        return QStringLiteral("Choose a stronger password.");
-    if (status == 429)
-        return kTooManyWait;
-    if (!isReset && (status == 400 || status == 401 || status == 403 || status == 422))
-        return QStringLiteral("That code didn't match or has expired. Send a new one.");
-    return isReset ? QStringLiteral("Couldn't save your new password. Start again from Forgot password.")
-                   : QStringLiteral("Couldn't change your password right now. Try again.");
-}
-
-} // namespace
-
-void AuthManager::startPasswordReset(const QString &email, Done done)
-{
-    const QString address = normalizedEmail(email);
-    if (!isValidEmail(trimSpacesAndTabs(address))) {
-        setErrorMessage(QStringLiteral("Enter your email above, then choose Forgot password."));
-        if (done)
-            QTimer::singleShot(0, this, done);
-        return;
-    }
-    run(true, [this, address](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/otp"),
-                    QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("create_user"), false}},
-                    std::nullopt, {}, [this, address, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        if (reply.status == 429)
-                            return finish(AuthError::message(kCodeJustSent));
-                        setPhase(Phase::resetCode(address));
-                        finish(std::nullopt);
-                    });
-    }, [this, address, done] {
-        if (m_phase.is(Phase::ResetCode))
-            setNoticeMessage(QStringLiteral("If there's a Sarvel account for ") + address
-                             + QStringLiteral(", we've emailed it a 6-digit code."));
-        if (done)
-            done();
-    });
-}
-
-void AuthManager::verifyResetCode(const QString &code, BoolDone done)
-{
-    if (!m_phase.is(Phase::ResetCode)) {
-        QTimer::singleShot(0, this, [done] { if (done) done(false); });
-        return;
-    }
-    const QString email = m_phase.email();
-    auto result = std::make_shared<bool>(false);
-    run(true, [this, email, code, result](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/verify"),
-                    QJsonObject{{QStringLiteral("type"), QStringLiteral("email")},
-                                {QStringLiteral("email"), email},
-                                {QStringLiteral("token"), code}},
-                    std::nullopt, {}, [this, email, result, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        const QJsonObject o = reply.object();
-                        const auto access = textValue(o, QStringLiteral("access_token"));
-                        if (reply.status != 200 || !access)
-                            return finish(AuthError::message(kCodeMismatch));
-                        m_recoveryAccessToken = access;
-                        m_recoveryRefreshToken = textValue(o, QStringLiteral("refresh_token"));
-                        readResetFactors(email, *access, [result, finish](std::optional<AuthError> err) {
-                            *result = !err;
-                            finish(err);
-                        });
-                    });
-    }, [done, result] { if (done) done(*result); });
-}
-
-void AuthManager::readResetFactors(const QString &email, const QString &recoveryToken, Finish finish)
-{
-    requestData(QStringLiteral("/auth/v1/user"), std::nullopt, recoveryToken, "GET",
-                [this, email, finish](std::optional<AuthError> err, Reply reply) {
-                    if (err)
-                        return finish(err);
-                    if (reply.status != 200)
-                        return finish(AuthError::message(QStringLiteral("Couldn't check your account. Try again.")));
-                    if (const auto factor = firstVerifiedTOTP(reply.object()))
-                        setPhase(Phase::resetMFA(email, *factor));
-                    else
-                        setPhase(Phase::resetNewPassword(email));
-                    finish(std::nullopt);
-                });
-}
-
-void AuthManager::verifyResetMFA(const QString &code, BoolDone done)
-{
-    if (!m_phase.is(Phase::ResetMFA) || !m_recoveryAccessToken) {
-        QTimer::singleShot(0, this, [done] { if (done) done(false); });
-        return;
-    }
-    const QString email = m_phase.email();
-    const QString factor = m_phase.factorID();
-    const QString token = *m_recoveryAccessToken;
-    auto result = std::make_shared<bool>(false);
-    run(true, [this, email, factor, token, code, result](Finish finish) {
-        answerChallenge(factor, token, code, [this, email, finish, result](std::optional<AuthError> err, std::optional<Reply> verified) {
-            if (err)
-                return finish(err);
-            if (!verified)
-                return finish(AuthError::message(QStringLiteral("Couldn't check your authenticator code. Try again.")));
-            const QJsonObject o = verified->object();
-            const auto access = textValue(o, QStringLiteral("access_token"));
-            if (verified->status != 200 || !access)
-                return finish(AuthError::message(kMFAMismatch));
-            m_recoveryAccessToken = access;
-            if (const auto refresh = textValue(o, QStringLiteral("refresh_token")))
-                m_recoveryRefreshToken = refresh;
-            setPhase(Phase::resetNewPassword(email));
-            *result = true;
-            finish(std::nullopt);
-        });
-    }, [done, result] { if (done) done(*result); });
-}
-
-void AuthManager::finishPasswordReset(const QString &newPassword, Done done)
-{
-    if (!m_phase.is(Phase::ResetNewPassword) || !m_recoveryAccessToken) {
-        if (done)
-            QTimer::singleShot(0, this, done);
-        return;
-    }
-    const auto assessment = PasswordPolicy::assess(newPassword, m_phase.email());
-    if (!assessment.problems.isEmpty()) {
-        setErrorMessage(assessment.problems.first());
-        if (done)
-            QTimer::singleShot(0, this, done);
-        return;
-    }
-    const QString token = *m_recoveryAccessToken;
-    auto saved = std::make_shared<PasswordSaved>(PasswordSaved::No);
-    run(true, [this, newPassword, token, saved](Finish finish) {
-        unlessBreached(newPassword, finish, [this, newPassword, token, saved, finish] {
-            requestData(QStringLiteral("/auth/v1/user"), QJsonObject{{QStringLiteral("password"), newPassword}}, token, "PUT",
-                        [this, token, saved, finish](std::optional<AuthError> err, Reply reply) {
-                            if (err)
-                                return finish(err);
-                            if (reply.status != 200)
-                                return finish(AuthError::message(*newPasswordError(reply.status, reply.object(), true)));
-                            *saved = PasswordSaved::OthersKept;
-                            signOthersOutAfterReset(token, saved, finish);
-                        });
-        });
-    }, [this, saved, done] {
-        noteSavedPassword(*saved);
-        if (done)
-            done();
-    });
-}
-
-void AuthManager::signOthersOutAfterReset(const QString &token, std::shared_ptr<PasswordSaved> saved, Finish finish)
-{
-    requestData(QStringLiteral("/auth/v1/logout?scope=others"), QJsonObject{}, token, {},
-                [this, saved, finish](std::optional<AuthError> err, Reply reply) {
-                    if (!err && reply.status >= 200 && reply.status < 300)
-                        *saved = PasswordSaved::OthersSignedOut;
-                    // The recovery session becomes the session.
-                    if (m_recoveryAccessToken)
-                        m_vault.storeAccessToken(*m_recoveryAccessToken);
-                    m_vault.storeRefreshToken(m_recoveryRefreshToken);
-                    m_recoveryAccessToken.reset();
-                    m_recoveryRefreshToken.reset();
-                    settlePhase(false, finish);
-                });
-}
-
-void AuthManager::noteSavedPassword(PasswordSaved saved)
-{
-    if (saved == PasswordSaved::OthersSignedOut)
-        setNoticeMessage(kPasswordChanged);
-    else if (saved == PasswordSaved::OthersKept)
-        setNoticeMessage(kPasswordChangedOthersKept);
-}
+// --- Steps the flows share
 
 void AuthManager::unlessBreached(const QString &password, Finish finish, Done next)
 {
@@ -1124,228 +548,107 @@ void AuthManager::unlessBreached(const QString &password, Finish finish, Done ne
     });
 }
 
-void AuthManager::cancelPasswordReset()
-{
-    if (const auto token = m_recoveryAccessToken) {
-        QTimer::singleShot(0, this, [this, token] {
-            requestData(QStringLiteral("/auth/v1/logout?scope=local"), QJsonObject{}, token, {}, [](std::optional<AuthError>, Reply) {});
-        });
-    }
-    m_recoveryAccessToken.reset();
-    m_recoveryRefreshToken.reset();
-    setErrorMessage(std::nullopt);
-    setNoticeMessage(std::nullopt);
-    setPhase(Phase::signedOut());
-}
-
-void AuthManager::sendPasswordChangeCode(BoolDone done)
-{
-    auto result = std::make_shared<bool>(false);
-    run(true, [this, result](Finish finish) {
-        authorizedRequest(QStringLiteral("/auth/v1/reauthenticate"), std::nullopt, "GET",
-                          [finish, result](std::optional<AuthError> err, int status, QJsonObject) {
-                              if (err)
-                                  return finish(err);
-                              if (status == 429)
-                                  return finish(AuthError::message(kTooManyWait));
-                              if (status != 200)
-                                  return finish(AuthError::message(QStringLiteral("Couldn't send a code right now. Try again.")));
-                              *result = true;
-                              finish(std::nullopt);
-                          });
-    }, [this, done, result] {
-        if (*result && m_phase.is(Phase::SignedIn))
-            setNoticeMessage(QStringLiteral("We sent a 6-digit code to ") + m_phase.user().email + QStringLiteral("."));
-        if (done)
-            done(*result);
-    });
-}
-
-void AuthManager::changePassword(const QString &newPassword, const QString &code, BoolDone done)
-{
-    if (!m_phase.is(Phase::SignedIn)) {
-        QTimer::singleShot(0, this, [done] { if (done) done(false); });
-        return;
-    }
-    const auto assessment = PasswordPolicy::assess(newPassword, m_phase.user().email);
-    if (!assessment.problems.isEmpty()) {
-        setErrorMessage(assessment.problems.first());
-        QTimer::singleShot(0, this, [done] { if (done) done(false); });
-        return;
-    }
-    auto saved = std::make_shared<PasswordSaved>(PasswordSaved::No);
-    run(true, [this, newPassword, code, saved](Finish finish) {
-        unlessBreached(newPassword, finish, [this, newPassword, code, saved, finish] {
-            authorizedRequest(QStringLiteral("/auth/v1/user"),
-                              QJsonObject{{QStringLiteral("password"), newPassword}, {QStringLiteral("nonce"), code}}, "PUT",
-                              [this, saved, finish](std::optional<AuthError> err, int status, QJsonObject reply) {
-                                  if (err)
-                                      return finish(err);
-                                  if (status != 200)
-                                      return finish(AuthError::message(*newPasswordError(status, reply, false)));
-                                  *saved = PasswordSaved::OthersKept;
-                                  signOthersOutAfterChange(saved, finish);
-                              });
-        });
-    }, [this, saved, done] {
-        noteSavedPassword(*saved);
-        if (done)
-            done(*saved != PasswordSaved::No);
-    });
-}
-
-void AuthManager::signOthersOutAfterChange(std::shared_ptr<PasswordSaved> saved, Finish finish)
-{
-    authorizedRequest(QStringLiteral("/auth/v1/logout?scope=others"), QJsonObject{}, {},
-                      [saved, finish](std::optional<AuthError> err, int status, QJsonObject) {
-                          if (!err && status >= 200 && status < 300)
-                              *saved = PasswordSaved::OthersSignedOut;
-                          finish(std::nullopt);
-                      });
-}
-
-// --- Sign-out and deletion
-
 void AuthManager::forgetSessionLocally(std::function<void(bool removed)> then)
 {
     cancelReverify();
     m_vault.drop(std::move(then));
 }
 
+// --- Flows
+
+void AuthManager::signIn(const QString &email, const QString &password, Done done)
+{
+    m_signIn->signIn(email, password, std::move(done));
+}
+
+void AuthManager::signUp(const QString &email, const QString &password, Done done)
+{
+    m_signIn->signUp(email, password, std::move(done));
+}
+
+void AuthManager::resendEmailCode(Done done)
+{
+    m_signIn->resendEmailCode(std::move(done));
+}
+
+void AuthManager::verifyEmailCode(const QString &code, BoolDone done)
+{
+    m_signIn->verifyEmailCode(code, std::move(done));
+}
+
+void AuthManager::cancelEmailCode()
+{
+    m_signIn->cancelEmailCode();
+}
+
+void AuthManager::signInWithGoogle()
+{
+    m_signIn->signInWithGoogle();
+}
+
+void AuthManager::verifyMFA(const QString &code, BoolDone done)
+{
+    m_authenticator->verifyMFA(code, std::move(done));
+}
+
+void AuthManager::beginTOTPEnrollment(std::function<void(std::optional<Enrollment>)> done)
+{
+    m_authenticator->beginTOTPEnrollment(std::move(done));
+}
+
+void AuthManager::confirmTOTPEnrollment(const Enrollment &enrollment, const QString &code, BoolDone done)
+{
+    m_authenticator->confirmTOTPEnrollment(enrollment, code, std::move(done));
+}
+
+void AuthManager::removeTOTP(Done done)
+{
+    m_authenticator->removeTOTP(std::move(done));
+}
+
+void AuthManager::startPasswordReset(const QString &email, Done done)
+{
+    m_passwords->startPasswordReset(email, std::move(done));
+}
+
+void AuthManager::verifyResetCode(const QString &code, BoolDone done)
+{
+    m_passwords->verifyResetCode(code, std::move(done));
+}
+
+void AuthManager::verifyResetMFA(const QString &code, BoolDone done)
+{
+    m_passwords->verifyResetMFA(code, std::move(done));
+}
+
+void AuthManager::finishPasswordReset(const QString &newPassword, Done done)
+{
+    m_passwords->finishPasswordReset(newPassword, std::move(done));
+}
+
+void AuthManager::cancelPasswordReset()
+{
+    m_passwords->cancelPasswordReset();
+}
+
+void AuthManager::sendPasswordChangeCode(BoolDone done)
+{
+    m_passwords->sendPasswordChangeCode(std::move(done));
+}
+
+void AuthManager::changePassword(const QString &newPassword, const QString &code, BoolDone done)
+{
+    m_passwords->changePassword(newPassword, code, std::move(done));
+}
+
 void AuthManager::signOut(const QString &scope, Done done)
 {
-    setIsWorking(true);
-    m_vault.afterTokensRead([=, this] { signOutWithTokens(scope, done); });
-}
-
-void AuthManager::signOutWithTokens(const QString &scope, Done done)
-{
-    const bool everywhere = scope == QLatin1String("global");
-    const auto access = m_vault.accessToken();
-    if (!access) {
-        QTimer::singleShot(0, this, [this, everywhere, done] { endSignOut(everywhere, SignOutEnd::NothingToSend, done); });
-        return;
-    }
-    sendSignOut(QStringLiteral("/auth/v1/logout?scope=") + encoded(scope), *access, true, [this, everywhere, done](bool loggedOut) {
-        endSignOut(everywhere, loggedOut ? SignOutEnd::Everywhere : SignOutEnd::NotEverywhere, done);
-    });
-}
-
-void AuthManager::sendSignOut(const QString &path, const QString &access, bool mayRefresh, BoolDone loggedOut)
-{
-    requestData(path, QJsonObject{}, access, {}, [this, path, mayRefresh, loggedOut](std::optional<AuthError> err, Reply reply) {
-        if (err)
-            return loggedOut(false);
-        if (mayRefresh && (reply.status == 401 || reply.status == 403))
-            return refreshForSignOut(path, loggedOut);
-        loggedOut(reply.status >= 200 && reply.status < 300);
-    });
-}
-
-void AuthManager::refreshForSignOut(const QString &path, BoolDone loggedOut)
-{
-    const auto refresh = m_vault.refreshToken();
-    if (!refresh)
-        return loggedOut(false);
-    // The refreshed tokens only sign this session out; they are never stored.
-    requestData(QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
-                QJsonObject{{QStringLiteral("refresh_token"), *refresh}}, std::nullopt, {},
-                [this, path, loggedOut](std::optional<AuthError> err, Reply r) {
-                    const auto access = err ? std::nullopt : textValue(r.object(), QStringLiteral("access_token"));
-                    if (r.status != 200 || !access)
-                        return loggedOut(false);
-                    sendSignOut(path, *access, false, loggedOut);
-                });
-}
-
-void AuthManager::endSignOut(bool everywhere, SignOutEnd ended, Done done)
-{
-    // The student is signed out here at once; `done` waits until the keyring has let the
-    // session go, so whatever follows finds it gone.
-    forgetSessionLocally([done](bool) {
-        if (done)
-            done();
-    });
-    setPhase(Phase::signedOut());
-    setIsWorking(false);
-    if (everywhere && ended == SignOutEnd::NothingToSend)
-        setNoticeMessage(kSignedOutNoSession);
-    else if (everywhere && ended == SignOutEnd::NotEverywhere)
-        setNoticeMessage(kSignedOutHereOnly);
+    m_removal->signOut(scope, std::move(done));
 }
 
 void AuthManager::deleteAccount(BoolDone done)
 {
-    m_vault.afterTokensRead([=, this] { deleteAccountWithTokens(done); });
-}
-
-void AuthManager::deleteAccountWithTokens(BoolDone done)
-{
-    const auto access = m_vault.accessToken();
-    if (!m_phase.is(Phase::SignedIn) || !access) {
-        QTimer::singleShot(0, this, [done] { if (done) done(false); });
-        return;
-    }
-    const QString userID = m_phase.user().id;
-    auto deleted = std::make_shared<bool>(false);
-    run(false, [this, access, deleted](Finish finish) {
-        sendDeletion(*access, true, [deleted, finish](std::optional<AuthError> err) {
-            *deleted = !err;
-            finish(err);
-        });
-    }, [this, userID, deleted, done] {
-        if (*deleted)
-            return tearDownDeletedAccount(userID, done);
-        if (done)
-            done(false);
-    });
-}
-
-void AuthManager::sendDeletion(const QString &access, bool mayRefresh, Finish finish)
-{
-    requestData(QStringLiteral("/functions/v1/delete-account"), QJsonObject{}, access, {},
-                [this, mayRefresh, finish](std::optional<AuthError> err, Reply reply) {
-                    if (err)
-                        return finish(err);
-                    if (mayRefresh && reply.status == 401)
-                        return refreshForDeletion(finish);
-                    if (reply.status == 200)
-                        return finish(std::nullopt);
-                    if (reply.status == 403)
-                        return finish(AuthError::message(QStringLiteral(
-                            "Enter your authenticator code first: sign out, sign back in, then delete the account.")));
-                    finish(AuthError::message(kDeleteFailed));
-                });
-}
-
-void AuthManager::refreshForDeletion(Finish finish)
-{
-    const auto refresh = m_vault.refreshToken();
-    if (!refresh)
-        return finish(AuthError::message(kDeleteFailed));
-    m_transport.refreshSession(*refresh, [this, finish](std::optional<AuthError> err, Reply r) {
-        if (err)
-            return finish(err);
-        const QJsonObject o = r.object();
-        const auto access = textValue(o, QStringLiteral("access_token"));
-        if (r.status != 200 || o.isEmpty() || !access)
-            return finish(AuthError::rejected());
-        sendDeletion(*access, false, finish);
-    });
-}
-
-void AuthManager::tearDownDeletedAccount(const QString &userID, BoolDone done)
-{
-    // Each step hands its keyring removals to the keyring's one ordered worker, so once the
-    // session's own removals are done, every earlier step's are too.
-    m_teardown.run(userID);
-    forgetSessionLocally([this, done](bool) {
-        setNoticeMessage(QStringLiteral("Your account was deleted."));
-        if (done)
-            done(true);
-    });
-    setTotpFactorID(std::nullopt);
-    setPhase(Phase::signedOut());
+    m_removal->deleteAccount(std::move(done));
 }
 
 // --- Calls for other subsystems
@@ -1386,17 +689,4 @@ void AuthManager::adminSetBan(const QString &userID, bool banned, std::function<
 void AuthManager::serverDataForExport(std::function<void(std::optional<QJsonObject>)> done)
 {
     m_records.exportData(std::move(done));
-}
-
-// --- Views' entry points
-
-QVariant AuthManager::emailTypoHint(const QString &email) const
-{
-    const auto hint = emailTypoSuggestion(email);
-    return hint ? QVariant(*hint) : QVariant();
-}
-
-QVariant AuthManager::assessPassword(const QString &password, const QString &email) const
-{
-    return QVariant::fromValue(PasswordPolicy::assess(password, email));
 }

@@ -20,7 +20,11 @@
 #include <memory>
 #include <optional>
 
+class AccountRemoval;
+class AuthenticatorFlows;
+class PasswordFlows;
 class Preferences;
+class SignInFlows;
 class TurnstileGate;
 class WebAuthSession;
 
@@ -206,13 +210,13 @@ public:
     virtual void signUp(const QString &email, const QString &password, Done done);
     virtual void resendEmailCode(Done done);
     virtual void verifyEmailCode(const QString &code, BoolDone done);
-    Q_INVOKABLE virtual void cancelEmailCode();
+    virtual void cancelEmailCode();
     static std::optional<QString> emailTypoSuggestion(const QString &email);
     static bool isValidEmail(const QString &trimmed);
     static QString normalizedEmail(const QString &typed);
 
     // --- Google
-    Q_INVOKABLE virtual void signInWithGoogle();
+    virtual void signInWithGoogle();
     // The browser address of the Google step for a verifier (exposed for tests).
     QUrl googleAuthorizeURL(const QString &verifier) const;
     static QString codeChallenge(const QString &verifier);
@@ -229,7 +233,7 @@ public:
     virtual void verifyResetCode(const QString &code, BoolDone done);
     virtual void verifyResetMFA(const QString &code, BoolDone done);
     virtual void finishPasswordReset(const QString &newPassword, Done done);
-    Q_INVOKABLE virtual void cancelPasswordReset();
+    virtual void cancelPasswordReset();
     virtual void sendPasswordChangeCode(BoolDone done);
     virtual void changePassword(const QString &newPassword, const QString &code, BoolDone done);
 
@@ -266,8 +270,6 @@ public:
 
     // --- for views: the deletion card asks and follows the published state
     Q_INVOKABLE void deleteAccount() { deleteAccount(BoolDone()); }
-    Q_INVOKABLE QVariant emailTypoHint(const QString &email) const;
-    Q_INVOKABLE QVariant assessPassword(const QString &password, const QString &email) const;
 
 signals:
     void totpFactorIDChanged();
@@ -295,7 +297,10 @@ private:
     void launchUserRead(const std::optional<SessionVault::LastUser> &last, bool hasToken);
     void applyCachedPhase(const User &user, const std::optional<QString> &factorID);
     void restoreSession();
+    void settleRestore(RestoreOutcome outcome);
     void checkStoredSession(std::function<void(RestoreOutcome)> done);
+    // The refresh token is the last way to ask; a refused one makes the session invalid.
+    void refreshStoredSession(const SessionVault::Token &refresh, std::function<void(RestoreOutcome)> done);
     void scheduleReverify();
     void cancelReverify();
     void settlePhase(bool freshSignIn, Finish done);
@@ -306,42 +311,12 @@ private:
     void run(bool throttled, Work work, Done after);
     void registerFailure();
     std::optional<QDateTime> lockedUntil() const;
-    void requireEmailCode(const QJsonObject &provingSession, const QString &email, bool isNewAccount, Finish done);
-    void sendEmailCode(const QString &email, Finish done);
-    void challengeAndVerify(const QString &factorID, const QString &code,
-                            std::function<void(std::optional<AuthError>, bool)> done);
-    // Asks the factor for a challenge and answers it with `code`; `done` gets the verification's
-    // reply, none when no challenge was given.
-    void answerChallenge(const QString &factorID, const QString &token, const QString &code,
-                         std::function<void(std::optional<AuthError>, std::optional<Reply>)> done);
-    void readResetFactors(const QString &email, const QString &recoveryToken, Finish finish);
-    // A new password's steps: checked against breaches, saved, then the other sessions signed out.
-    enum class PasswordSaved { No, OthersSignedOut, OthersKept };
+    // A new password is checked against known breaches before it is sent.
     void unlessBreached(const QString &password, Finish finish, Done next);
-    void signOthersOutAfterReset(const QString &token, std::shared_ptr<PasswordSaved> saved, Finish finish);
-    void signOthersOutAfterChange(std::shared_ptr<PasswordSaved> saved, Finish finish);
-    void noteSavedPassword(PasswordSaved saved);
-    void completeGoogle(const std::optional<QUrl> &callback, bool cancelled, const QString &verifier);
     void forgetSessionLocally(std::function<void(bool removed)> then = {});
 
-    // The operations' bodies, run once withStoredTokens has asked the keyring.
+    // The body of verifiedUser, run once the keyring has been asked for the tokens.
     void verifiedUserWithTokens(std::function<void(std::optional<AuthError>, User, std::optional<QString>)> done);
-    void challengeAndVerifyWithTokens(const QString &factorID, const QString &code,
-                                      std::function<void(std::optional<AuthError>, bool)> done);
-    void beginTOTPEnrollmentWithTokens(std::function<void(std::optional<Enrollment>)> done);
-    void removeTOTPWithTokens(Done done);
-    void signOutWithTokens(const QString &scope, Done done);
-    void deleteAccountWithTokens(BoolDone done);
-
-    // Sign-out and deletion steps; a refused session is refreshed once, then the request is
-    // sent again.
-    enum class SignOutEnd { Everywhere, NotEverywhere, NothingToSend };
-    void sendSignOut(const QString &path, const QString &access, bool mayRefresh, BoolDone loggedOut);
-    void refreshForSignOut(const QString &path, BoolDone loggedOut);
-    void endSignOut(bool everywhere, SignOutEnd ended, Done done);
-    void sendDeletion(const QString &access, bool mayRefresh, Finish finish);
-    void refreshForDeletion(Finish finish);
-    void tearDownDeletedAccount(const QString &userID, BoolDone done);
 
     Clock *m_clock = nullptr;
     Preferences *m_prefs = nullptr;
@@ -359,13 +334,18 @@ private:
 
     QTimer m_reverifyTimer;
     bool m_reverifyRunning = false;
-    std::optional<QString> m_recoveryAccessToken;
-    std::optional<QString> m_recoveryRefreshToken;
 
     AccountTeardown m_teardown;
     bool m_started = false;
     // The cached user as the keyring gave it at launch.
     std::optional<SessionVault::LastUser> m_launchUser;
+
+    // The flows, each with its own steps over the state above.
+    friend class AuthFlow;
+    std::unique_ptr<SignInFlows> m_signIn;
+    std::unique_ptr<AuthenticatorFlows> m_authenticator;
+    std::unique_ptr<PasswordFlows> m_passwords;
+    std::unique_ptr<AccountRemoval> m_removal;
 };
 
 Q_DECLARE_METATYPE(AuthPhase)

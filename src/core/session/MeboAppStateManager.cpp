@@ -1,6 +1,5 @@
 #include "MeboAppStateManager.h"
 
-#include "calendar/AppleCalendarBridge.h"
 
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
@@ -99,7 +98,6 @@ MeboAppStateManager::MeboAppStateManager(const Services &services, QObject *pare
         m_momentum.forgetHabits();
         publishDerived();
     });
-    connectCalendar();
     m_published = currentDerived();
 }
 
@@ -757,40 +755,4 @@ QVariant MeboAppStateManager::readinessScoreForViews() const
 {
     const auto s = computedReadinessScore();
     return s ? QVariant(*s) : QVariant();
-}
-
-// --- Calendar and reminders: the bridge holds them, the state publishes them under its own names.
-
-void MeboAppStateManager::connectCalendar()
-{
-    AppleCalendarBridge *calendar = m_services.calendar;
-    connect(calendar, &AppleCalendarBridge::appleCalendarStatusChanged, this, &MeboAppStateManager::appleCalendarStatusChanged);
-    connect(calendar, &AppleCalendarBridge::upcomingEventsChanged, this, &MeboAppStateManager::upcomingEventsChanged);
-    connect(calendar, &AppleCalendarBridge::openRemindersChanged, this, &MeboAppStateManager::openRemindersChanged);
-    connect(calendar, &AppleCalendarBridge::showsCompletedRemindersChanged, this, &MeboAppStateManager::showsCompletedRemindersChanged);
-}
-
-int MeboAppStateManager::appleCalendarStatus() const
-{
-    return int(m_services.calendar->appleCalendarStatus());
-}
-
-QVariantList MeboAppStateManager::upcomingEvents() const
-{
-    return m_services.calendar->upcomingEventsVariant();
-}
-
-QVariantList MeboAppStateManager::openReminders() const
-{
-    return m_services.calendar->openRemindersVariant();
-}
-
-bool MeboAppStateManager::showsCompletedReminders() const
-{
-    return m_services.calendar->showsCompletedReminders();
-}
-
-void MeboAppStateManager::setShowsCompletedReminders(bool on)
-{
-    m_services.calendar->setShowsCompletedReminders(on);
 }

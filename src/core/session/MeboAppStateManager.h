@@ -17,7 +17,6 @@
 
 class AITaskFormatter;
 class AppBlockingManager;
-class AppleCalendarBridge;
 class AuthManager;
 class CanvasAPIManager;
 class ChimePlayer;
@@ -59,11 +58,6 @@ class MeboAppStateManager : public QObject
     Q_PROPERTY(bool isCommitmentModeOn READ isCommitmentModeOn WRITE setIsCommitmentModeOn NOTIFY isCommitmentModeOnChanged)
     Q_PROPERTY(QVariant commitmentRequest READ commitmentRequestForViews NOTIFY commitmentRequestChanged)
     Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY displayNameChanged)
-    // The calendar and open reminders, kept by the calendar bridge and published here.
-    Q_PROPERTY(int appleCalendarStatus READ appleCalendarStatus NOTIFY appleCalendarStatusChanged)
-    Q_PROPERTY(QVariantList upcomingEvents READ upcomingEvents NOTIFY upcomingEventsChanged)
-    Q_PROPERTY(QVariantList openReminders READ openReminders NOTIFY openRemindersChanged)
-    Q_PROPERTY(bool showsCompletedReminders READ showsCompletedReminders WRITE setShowsCompletedReminders NOTIFY showsCompletedRemindersChanged)
     // Read-outs for the views. Each group is announced only when its value changed.
     Q_PROPERTY(qint64 sessionDistractions READ sessionDistractions NOTIFY sessionDistractionsChanged)
     Q_PROPERTY(qint64 totalFocusSecondsToday READ totalFocusSecondsToday NOTIFY todayFiguresChanged)
@@ -91,7 +85,7 @@ public:
     static constexpr qint64 maxSessionSeconds = 10000LL * 366 * 24 * 3600;
 
     // What the state reads and drives: the Shield's services during a session, the habits for
-    // the momentum, the calendar it publishes, the account's name, the AI for the focus steps.
+    // the momentum, the account's name, the AI for the focus steps.
     struct Services
     {
         Clock *clock = nullptr;
@@ -100,7 +94,6 @@ public:
         FocusModeManager *focusMode = nullptr;
         CheckInWindowManager *checkIns = nullptr;
         HabitStore *habits = nullptr;
-        AppleCalendarBridge *calendar = nullptr;
         // None names a new account from nothing.
         AuthManager *auth = nullptr;
         // None plans the steps by time.
@@ -234,18 +227,7 @@ public:
     // The check-in marks of a session length, ascending.
     static QList<qint64> checkInMarks(qint64 totalSeconds, qint64 after, qint64 upTo);
 
-    // --- calendar and reminders (forwarded to the calendar bridge)
-    int appleCalendarStatus() const;
-    QVariantList upcomingEvents() const;
-    QVariantList openReminders() const;
-    bool showsCompletedReminders() const;
-    void setShowsCompletedReminders(bool on);
-
 signals:
-    void appleCalendarStatusChanged();
-    void upcomingEventsChanged();
-    void openRemindersChanged();
-    void showsCompletedRemindersChanged();
     void selectedTabChanged();
     void isCountdownPresentedChanged();
     void isSessionIntroPlayingChanged();
@@ -291,7 +273,6 @@ private:
     };
     Derived currentDerived() const;
     void publishDerived();
-    void connectCalendar();
     void setFocusGoal(const QString &goal);
     void setIsGoalDefined(bool on);
     void setIsSessionIntroPlaying(bool on);

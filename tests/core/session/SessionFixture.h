@@ -148,7 +148,7 @@ protected:
     MeboAppStateManager::Services services()
     {
         return {&clock, prefs(), shield.get(), focus.get(), checkIns.get(), habits.get(),
-                AppleCalendarBridge::shared(), auth.get(), ai.get(), canvas.get(), &chime};
+                auth.get(), ai.get(), canvas.get(), &chime};
     }
 
     // Moves the clock and lets the 1-second clock run once.
