@@ -4,7 +4,7 @@
 #include "account/TurnstileGate.h"
 #include "foundation/WebScheduler.h"
 #include "session/MeboAppStateManager.h"
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
 #include "signin/AgeGate.h"

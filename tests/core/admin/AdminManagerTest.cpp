@@ -1,4 +1,4 @@
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
