@@ -318,3 +318,17 @@ QList<AdminData::Bucket> AdminData::activeDayGroups() const
             {QStringLiteral("5\u20139 days"), some},
             {QStringLiteral("10+ days"), many}};
 }
+
+QList<AdminData::User> AdminData::recentSignups(qint64 limit) const
+{
+    QList<User> out = users;
+    // An account without a creation date counts as made at the earliest moment.
+    std::stable_sort(out.begin(), out.end(), [](const User &a, const User &b) {
+        if (!b.created)
+            return a.created.has_value();
+        return a.created && *a.created > *b.created;
+    });
+    if (limit >= 0 && out.size() > limit)
+        out.resize(limit);
+    return out;
+}
