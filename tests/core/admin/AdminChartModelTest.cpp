@@ -67,6 +67,7 @@ TEST(AdminChartModel, StepEndHoldsEachValueUntilTheNextPoint)
 
 TEST(AdminChartModel, DayLineWithTheWindowBeforeDashedOverItsFirstDays)
 {
+    const QLocale previousLocale;
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     const QList<QDateTime> days = daysFrom(QDate(2026, 3, 3), 30);
     QList<qint64> values, before;
@@ -96,6 +97,7 @@ TEST(AdminChartModel, DayLineWithTheWindowBeforeDashedOverItsFirstDays)
         labels.append(l.text);
     EXPECT_EQ(labels, (QStringList{"Mar 3", "Mar 8", "Mar 13", "Mar 18", "Mar 23", "Mar 28"}));
     EXPECT_DOUBLE_EQ(g.xLabels[1].x, g.points[5].x());
+    QLocale::setDefault(previousLocale);
 }
 
 TEST(AdminChartModel, LabelStridesCountCalendarDays)
