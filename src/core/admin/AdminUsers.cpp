@@ -134,6 +134,54 @@ std::optional<AdminData::User> selected(const AdminData &data, const std::option
     return std::nullopt;
 }
 
+Tone buildTone(const std::optional<QString> &build, const std::optional<qint64> &liveBuild)
+{
+    if (!build || !liveBuild)
+        return Tone::Muted;
+    // The text as reported: "057" or "57 " is not the live build 57.
+    return *build == QString::number(*liveBuild) ? Tone::Teal : Tone::Amber;
+}
+
+QString buildText(const AdminData::User &user)
+{
+    if (user.usage && user.usage->build)
+        return *user.usage->build;
+    return QStringLiteral("\u2013");
+}
+
+QString signInLabel(const QString &provider)
+{
+    if (provider == u"google")
+        return QStringLiteral("Google");
+    if (provider == u"email")
+        return QStringLiteral("Email");
+    // Words are what white space separates; the first letter of each goes up, the rest down.
+    QString out;
+    bool wordStart = true;
+    for (const QChar c : provider) {
+        out += wordStart ? c.toUpper() : c.toLower();
+        wordStart = c.isSpace();
+    }
+    return out;
+}
+
+Tone signInTone(const QString &provider)
+{
+    return provider == u"google" ? Tone::Teal : Tone::Amber;
+}
+
+QList<Marker> markers(const AdminData::User &user)
+{
+    QList<Marker> out;
+    if (user.isAdmin)
+        out.append({QStringLiteral("admin"), Tone::Amber});
+    if (!user.confirmed)
+        out.append({QStringLiteral("unconfirmed"), Tone::Muted});
+    if (user.banned)
+        out.append({QStringLiteral("banned"), Tone::Red});
+    return out;
+}
+
 QString countLine(qint64 rows)
 {
     return QString::number(rows) + QStringLiteral(" shown");

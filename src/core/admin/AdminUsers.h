@@ -23,6 +23,24 @@ std::optional<AdminData::User> selected(const AdminData &data, const std::option
 // "3 shown".
 QString countLine(qint64 rows);
 
+// --- The accounts table
+enum class Tone { Text, Muted, Teal, Amber, Red };
+// Muted without a build or a live build, teal for the live build's exact text, amber otherwise.
+Tone buildTone(const std::optional<QString> &build, const std::optional<qint64> &liveBuild);
+// The build, or an en dash without one.
+QString buildText(const AdminData::User &user);
+// "Google", "Email", else each word capitalised ("Saml Sso").
+QString signInLabel(const QString &provider);
+Tone signInTone(const QString &provider);
+struct Marker
+{
+    QString text;
+    Tone tone = Tone::Muted;
+    bool operator==(const Marker &) const = default;
+};
+// "admin", "unconfirmed", "banned", each when it holds, in that order.
+QList<Marker> markers(const AdminData::User &user);
+
 struct Figure
 {
     QString label;

@@ -101,3 +101,35 @@ TEST(AdminUsers, FiguresComeFromTheWholeSnapshot)
                                   "0/on an older build"}));
     EXPECT_EQ(AdminUsers::countLine(0), QStringLiteral("0 shown"));
 }
+
+TEST(AdminUsers, TableCells)
+{
+    using Tone = AdminUsers::Tone;
+    const struct
+    {
+        std::optional<QString> build;
+        std::optional<qint64> live;
+        Tone tone;
+    } builds[] = {
+        {QStringLiteral("57"), 57, Tone::Teal}, {QStringLiteral("057"), 57, Tone::Amber},
+        {QStringLiteral("57 "), 57, Tone::Amber}, {QStringLiteral("58"), 57, Tone::Amber},
+        {QStringLiteral("beta"), 57, Tone::Amber}, {std::nullopt, 57, Tone::Muted}, {QStringLiteral("57"), std::nullopt, Tone::Muted},
+    };
+    for (const auto &b : builds)
+        EXPECT_EQ(AdminUsers::buildTone(b.build, b.live), b.tone) << b.build.value_or("none").toStdString();
+
+    EXPECT_EQ(AdminUsers::signInLabel(QStringLiteral("google")), QStringLiteral("Google"));
+    EXPECT_EQ(AdminUsers::signInLabel(QStringLiteral("email")), QStringLiteral("Email"));
+    EXPECT_EQ(AdminUsers::signInLabel(QStringLiteral("aPPLE id")), QStringLiteral("Apple Id"));
+    EXPECT_EQ(AdminUsers::signInLabel(QStringLiteral("Google")), QStringLiteral("Google"));
+    EXPECT_EQ(AdminUsers::signInTone(QStringLiteral("Google")), Tone::Amber);
+
+    AdminFixture f;
+    const AdminData d = f.data(QJsonObject{{"users", QJsonArray{QJsonObject{{"id", "a"}, {"confirmed", false}, {"banned", true}},
+                                                                QJsonObject{{"id", "b"}}}},
+                                           {"security", QJsonObject{{"admins", QJsonArray{"a"}}}}});
+    EXPECT_EQ(AdminUsers::markers(d.users[0]), (QList<AdminUsers::Marker>{
+                                                   {"admin", Tone::Amber}, {"unconfirmed", Tone::Muted}, {"banned", Tone::Red}}));
+    EXPECT_TRUE(AdminUsers::markers(d.users[1]).isEmpty());
+    EXPECT_EQ(AdminUsers::buildText(d.users[1]), QStringLiteral("\u2013"));
+}
