@@ -237,6 +237,8 @@ public:
 
     QDateTime now() const;
     const QTimeZone &zone() const { return m_context.zone; }
+    // The update site's host, as the update alert and the Integrations page name it.
+    const QString &updateHost() const { return m_context.updateHost; }
 
 private:
     QDateTime today() const;
