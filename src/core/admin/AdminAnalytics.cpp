@@ -1,5 +1,7 @@
 #include "AdminAnalytics.h"
 
+#include <algorithm>
+
 namespace AdminAnalytics {
 
 namespace {
@@ -39,6 +41,43 @@ QList<AdminOverview::Kpi> overviewKpis(const AdminData &data, AdminRange range)
 QString chartSubtitle(AdminRange range)
 {
     return QStringLiteral("Last %1 Days").arg(AdminRanges::days(range));
+}
+
+QList<AdminOverview::Kpi> engagementKpis(const AdminData &data, AdminRange range)
+{
+    auto figure = [](const QString &label, const QString &value, const QString &note) {
+        AdminOverview::Kpi k;
+        k.label = label;
+        k.value = value;
+        k.note = note;
+        return k;
+    };
+    return {
+        figure(QStringLiteral("Average active per day"),
+               AdminFormat::oneDecimal(data.averageDailyActive(AdminRanges::days(range))), AdminRanges::windowText(range)),
+        figure(QStringLiteral("Weekly \u00F7 monthly"), AdminFormat::percent(data.weeklyActive, data.monthlyActive),
+               QStringLiteral("of this month's people used it this week")),
+        figure(QStringLiteral("Came back"), QString::number(data.returningUsers), QStringLiteral("used it on 2 or more days")),
+        figure(QStringLiteral("One day only"), QString::number(data.oneDayUsers), QStringLiteral("tried it once")),
+    };
+}
+
+bool isGreyBucket(const QString &label)
+{
+    return label == u"Never used" || label == u"Never";
+}
+
+QList<RankedRow> mostActive(const AdminData &data, double areaWidth)
+{
+    const QList<AdminData::User> people = data.mostActive(8);
+    const qint64 top = std::max<qint64>(1, people.isEmpty() || !people.first().usage ? 1 : people.first().usage->activeDays);
+    QList<RankedRow> out;
+    for (const AdminData::User &u : people) {
+        const qint64 days = u.usage ? u.usage->activeDays : 0;
+        out.append({u, days, QString::number(days) + QStringLiteral(" days"),
+                    std::max(4.0, areaWidth * double(days) / double(top))});
+    }
+    return out;
 }
 
 } // namespace AdminAnalytics

@@ -10,4 +10,20 @@ QList<AdminOverview::Kpi> overviewKpis(const AdminData &data, AdminRange range);
 // "Last 30 Days": the window phrase with every word capitalised, the charts' subtitle.
 QString chartSubtitle(AdminRange range);
 
+// --- Engagement tab
+// Average active per day, Weekly ÷ monthly, Came back, One day only.
+QList<AdminOverview::Kpi> engagementKpis(const AdminData &data, AdminRange range);
+// The bucket drawn grey in each chart: "Never used" for days used, "Never" for last seen.
+bool isGreyBucket(const QString &label);
+
+struct RankedRow
+{
+    AdminData::User user;
+    qint64 days = 0;
+    QString daysText; // "12 days"
+    double barWidth = 0;
+};
+// The eight most active people, each bar in proportion to the first's, never under 4 points.
+QList<RankedRow> mostActive(const AdminData &data, double areaWidth);
+
 } // namespace AdminAnalytics

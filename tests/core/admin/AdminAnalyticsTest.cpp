@@ -2,6 +2,7 @@
 #include "admin/AdminAnalytics.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 TEST(AdminAnalytics, FourFiguresAgainstTheWindowBefore)
@@ -25,4 +26,35 @@ TEST(AdminAnalytics, FourFiguresAgainstTheWindowBefore)
                                   QStringLiteral("App activity=700/vs 300 the period before/\u25B2 133%")}));
     EXPECT_EQ(k[2].spark, (QList<qint64>{3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(AdminAnalytics::chartSubtitle(AdminRange::Month), QStringLiteral("Last 30 Days"));
+}
+
+TEST(AdminAnalytics, EngagementFiguresAndRanking)
+{
+    AdminFixture f;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const AdminData empty = f.data(QJsonObject());
+    QStringList shown;
+    for (const AdminOverview::Kpi &k : AdminAnalytics::engagementKpis(empty, AdminRange::Quarter))
+        shown.append(k.label + u'=' + k.value + u'/' + k.note);
+    EXPECT_EQ(shown, (QStringList{"Average active per day=0.0/last 90 days",
+                                  QStringLiteral("Weekly \u00F7 monthly=0%/of this month's people used it this week"),
+                                  "Came back=0/used it on 2 or more days", "One day only=0/tried it once"}));
+    QLocale::setDefault(before);
+    EXPECT_TRUE(AdminAnalytics::mostActive(empty, 200).isEmpty());
+
+    const AdminData d = f.data(QJsonObject{
+        {"users", QJsonArray{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}}, QJsonObject{{"id", "c"}}}},
+        {"analytics", QJsonObject{{"perUser", QJsonArray{QJsonObject{{"id", "a"}, {"activeDays", 1}},
+                                                         QJsonObject{{"id", "b"}, {"activeDays", 40}},
+                                                         QJsonObject{{"id", "c"}, {"activeDays", 20}}}}}}});
+    const QList<AdminAnalytics::RankedRow> rows = AdminAnalytics::mostActive(d, 200);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].daysText, QStringLiteral("40 days"));
+    EXPECT_DOUBLE_EQ(rows[0].barWidth, 200);
+    EXPECT_DOUBLE_EQ(rows[1].barWidth, 100);
+    EXPECT_DOUBLE_EQ(rows[2].barWidth, 5);
+    EXPECT_EQ(AdminAnalytics::mostActive(d, 100)[2].barWidth, 4); // never thinner than 4
+    EXPECT_TRUE(AdminAnalytics::isGreyBucket(QStringLiteral("Never used")));
+    EXPECT_FALSE(AdminAnalytics::isGreyBucket(QStringLiteral("Today")));
 }
