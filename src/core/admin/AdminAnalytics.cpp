@@ -1,5 +1,7 @@
 #include "AdminAnalytics.h"
 
+#include "foundation/Rounding.h"
+
 #include <algorithm>
 
 namespace AdminAnalytics {
@@ -78,6 +80,37 @@ QList<RankedRow> mostActive(const AdminData &data, double areaWidth)
                     std::max(4.0, areaWidth * double(days) / double(top))});
     }
     return out;
+}
+
+QList<AdminOverview::Kpi> retentionKpis(const AdminData &data)
+{
+    const qint64 total = data.users.size();
+    auto figure = [](const QString &label, const QString &value, const QString &note) {
+        AdminOverview::Kpi k;
+        k.label = label;
+        k.value = value;
+        k.note = note;
+        return k;
+    };
+    return {
+        figure(QStringLiteral("Came back on a second day"), AdminFormat::percent(data.returningUsers, total),
+               QString::number(data.returningUsers) + QStringLiteral(" of ") + QString::number(total)
+                   + QStringLiteral(" accounts")),
+        figure(QStringLiteral("Tried it once"), AdminFormat::percent(data.oneDayUsers, total),
+               QString::number(data.oneDayUsers) + QStringLiteral(" accounts")),
+        figure(QStringLiteral("Never used it"),
+               QString::number(std::max<qint64>(0, total - data.returningUsers - data.oneDayUsers)),
+               QStringLiteral("made an account only")),
+    };
+}
+
+CohortCell cohortCell(const std::optional<double> &share, bool emptyCohort)
+{
+    if (emptyCohort)
+        return {QString(), 0};
+    if (!share)
+        return {QStringLiteral("\u2013"), 0.08};
+    return {QString::number(roundHalfAwayFromZero(*share * 100.0)) + u'%', 0.08 + 0.6 * *share};
 }
 
 } // namespace AdminAnalytics

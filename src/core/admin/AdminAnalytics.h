@@ -26,4 +26,16 @@ struct RankedRow
 // The eight most active people, each bar in proportion to the first's, never under 4 points.
 QList<RankedRow> mostActive(const AdminData &data, double areaWidth);
 
+// --- Retention tab
+// Came back on a second day, Tried it once, Never used it.
+QList<AdminOverview::Kpi> retentionKpis(const AdminData &data);
+
+struct CohortCell
+{
+    QString text;       // "", "–" or "13%"
+    double opacity = 0; // of the teal tile behind it
+};
+// One cell of the cohort table; an empty cohort draws no tile and no text.
+CohortCell cohortCell(const std::optional<double> &share, bool emptyCohort);
+
 } // namespace AdminAnalytics

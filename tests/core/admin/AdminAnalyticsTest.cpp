@@ -58,3 +58,37 @@ TEST(AdminAnalytics, EngagementFiguresAndRanking)
     EXPECT_TRUE(AdminAnalytics::isGreyBucket(QStringLiteral("Never used")));
     EXPECT_FALSE(AdminAnalytics::isGreyBucket(QStringLiteral("Today")));
 }
+
+TEST(AdminAnalytics, RetentionFiguresAndCohortCells)
+{
+    AdminFixture f;
+    QStringList shown;
+    for (const AdminOverview::Kpi &k : AdminAnalytics::retentionKpis(f.data(QJsonObject())))
+        shown.append(k.value + u'/' + k.note);
+    EXPECT_EQ(shown, (QStringList{"0%/0 of 0 accounts", "0%/0 accounts", "0/made an account only"}));
+
+    QJsonArray users;
+    for (int i = 0; i < 8; ++i)
+        users.append(QJsonObject{{"id", QString::number(i)}});
+    shown.clear();
+    for (const AdminOverview::Kpi &k : AdminAnalytics::retentionKpis(
+             f.data(QJsonObject{{"users", users}, {"analytics", QJsonObject{{"returningUsers", 1}, {"oneDayUsers", 9}}}})))
+        shown.append(k.value + u'/' + k.note);
+    EXPECT_EQ(shown, (QStringList{"13%/1 of 8 accounts", "113%/9 accounts", "0/made an account only"}));
+
+    const struct
+    {
+        std::optional<double> share;
+        bool empty;
+        const char *text;
+        double opacity;
+    } cells[] = {
+        {std::nullopt, true, "", 0}, {0.5, true, "", 0}, {std::nullopt, false, "\u2013", 0.08},
+        {0.0, false, "0%", 0.08}, {0.125, false, "13%", 0.155}, {1.0 / 3.0, false, "33%", 0.28}, {1.0, false, "100%", 0.68},
+    };
+    for (const auto &c : cells) {
+        const AdminAnalytics::CohortCell cell = AdminAnalytics::cohortCell(c.share, c.empty);
+        EXPECT_EQ(cell.text, QString::fromUtf8(c.text));
+        EXPECT_NEAR(cell.opacity, c.opacity, 1e-9);
+    }
+}
