@@ -8,6 +8,7 @@
 class AIDigestStore;
 class AITaskFormatter;
 class AdminManager;
+class AdminSnapshot;
 class AgeGate;
 class AppBlockingManager;
 class AppCommands;
@@ -97,6 +98,7 @@ struct AppServices
     AuthManager *auth = nullptr;
     AgeGate *ageGate = nullptr;
     AdminManager *admin = nullptr;
+    AdminSnapshot *adminSnapshot = nullptr;
     AppUpdater *updater = nullptr;
 
     // AI, planning, coursework and the assistant (AppServicesPlanning.cpp)

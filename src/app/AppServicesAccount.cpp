@@ -4,7 +4,8 @@
 #include "account/TurnstileGate.h"
 #include "foundation/WebScheduler.h"
 #include "session/MeboAppStateManager.h"
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
+#include "admin/AdminSnapshot.h"
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
 #include "signin/AgeGate.h"
@@ -28,6 +29,10 @@ void AppServices::buildAccount(QObject *owner)
         a->adminOverview(checkOnly, std::move(done));
     }, owner));
     AdminManager::setShared(admin);
+    // The console's figures come from one snapshot per reply; its update alert names the site.
+    const QUrl site = AppUpdater::site();
+    const QString siteHost = site.port() > 0 ? site.host() + u':' + QString::number(site.port()) : site.host();
+    adminSnapshot = own(new AdminSnapshot(admin, clock, siteHost, std::nullopt, owner));
 
     updater = own(new AppUpdater(clock, WebScheduler::system(), prefs, owner));
     AppUpdater::setShared(updater);

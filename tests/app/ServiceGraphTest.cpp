@@ -37,7 +37,7 @@
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 #include "session/QuitController.h"
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
 #include "setup/RephraseClient.h"

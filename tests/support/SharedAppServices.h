@@ -14,7 +14,7 @@
 #include "screentime/NowPlayingService.h"
 #include "screentime/ScreenUsageTracker.h"
 #include "session/MeboAppStateManager.h"
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 #include "settings/FeedbackManager.h"
 #include "setup/WorkspaceLineup.h"
 #include "shield/AppBlockingManager.h"

@@ -3,7 +3,7 @@
 #include "account/TurnstileGate.h"
 #include "foundation/Clock.h"
 #include "foundation/WebScheduler.h"
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
 #include "signin/AgeGate.h"

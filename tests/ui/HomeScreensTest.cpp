@@ -15,7 +15,7 @@
 #include "home/AuthGateModel.h"
 #include "home/MainShellModel.h"
 #include "session/MeboAppStateManager.h"
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 #include "signin/AgeGate.h"
 
 #include <QProcess>

@@ -5,7 +5,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
 #include "session/MeboAppStateManager.h"
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "design/SquircleTokens.h"
 #include "session/MeboAppStateManager.h"
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 
 #include <algorithm>
 #include <cmath>

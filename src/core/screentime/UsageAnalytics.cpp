@@ -130,26 +130,4 @@ QString blockedBrowsersNotice(QStringList names)
         + QStringLiteral(". Turn it on in your desktop's settings.");
 }
 
-QList<double> niceTicks(double maximum, int wanted)
-{
-    if (!(maximum > 0) || !std::isfinite(maximum))
-        return {0.0, 1.0};
-    const double rough = maximum / std::max(1, wanted);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = magnitude;
-    for (double m : {1.0, 2.0, 5.0, 10.0}) {
-        if (rough <= m * magnitude) {
-            step = m * magnitude;
-            break;
-        }
-    }
-    QList<double> ticks;
-    for (double v = 0; ; v += step) {
-        ticks.append(v);
-        if (v >= maximum - step * 1e-9)
-            break;
-    }
-    return ticks;
-}
-
 } // namespace UsageAnalytics

@@ -2,6 +2,7 @@
 
 #include "ScreenTimeDays.h"
 #include "UsageCategories.h"
+#include "foundation/ChartTicks.h"
 
 #include <QList>
 #include <QString>
@@ -44,7 +45,10 @@ QList<double> barWidths(const QList<double> &seconds, double total, double width
 // "Sarvel can't see tabs in A, B. ..." for the browsers that refused; empty when none did.
 QString blockedBrowsersNotice(QStringList names);
 
-// Nice steps for an axis up to `maximum`: 0, step, 2 step ... up to the first at or above it.
-QList<double> niceTicks(double maximum, int wanted = 4);
+// Nice steps for an axis up to `maximum` (shared with the admin console's charts).
+inline QList<double> niceTicks(double maximum, int wanted = 4)
+{
+    return ChartTicks::nice(maximum, wanted);
+}
 
 } // namespace UsageAnalytics

@@ -11,7 +11,7 @@
 #include "home/AuthGateModel.h"
 #include "screentime/NowPlayingService.h"
 #include "session/MeboAppStateManager.h"
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 #include "signin/AgeGate.h"
 
 #include <QJSEngine>

@@ -5,7 +5,7 @@
 #include "foundation/WebScheduler.h"
 #include "platform/MediaPlayers.h"
 #include "screentime/NowPlayingService.h"
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 
 #include <QAbstractItemModelTester>
 #include <ctime>

@@ -73,6 +73,7 @@ void AdminManager::refresh(bool silent)
         if (self->m_generation != generation) {
             // The previous account's overview is never shown to the next one.
             self->m_isFetching = false;
+            emit self->refreshFinished();
             return;
         }
         if (status == 200) {
@@ -85,6 +86,7 @@ void AdminManager::refresh(bool silent)
             self->setError(loadFailedText());
         }
         self->m_isFetching = false;
+        emit self->refreshFinished();
     });
 }
 

@@ -48,6 +48,8 @@ signals:
     void overviewChanged();
     void isLoadingChanged();
     void errorChanged();
+    // A refresh ended (whatever its answer) and another may start.
+    void refreshFinished();
 
 protected:
     void setIsAdmin(bool isAdmin);

@@ -1,4 +1,4 @@
-#include "settings/AdminManager.h"
+#include "admin/AdminManager.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -99,14 +99,22 @@ TEST(AdminManager, ARefreshWhileOneRunsIsDropped)
 {
     Backend backend;
     AdminManager admin(backend.ask());
+    QSignalSpy finished(&admin, &AdminManager::refreshFinished);
     admin.refresh(false);
     admin.refresh(false);
     admin.refresh(true);
     EXPECT_EQ(backend.asked.size(), 1);
+    EXPECT_EQ(finished.count(), 0); // the dropped calls end nothing
     backend.answer(200, kNew);
     EXPECT_EQ(admin.overview(), kNew);
+    EXPECT_EQ(finished.count(), 1);
     admin.refresh(true);
     EXPECT_EQ(backend.asked.size(), 2);
+    // A refresh answered after the account changed still ends.
+    admin.activateAccount();
+    backend.answer(200, kOld);
+    EXPECT_EQ(finished.count(), 2);
+    EXPECT_FALSE(admin.isFetching());
 }
 
 // The previous account's answers land after the next account is activated: neither its check

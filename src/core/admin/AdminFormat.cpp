@@ -1,0 +1,64 @@
+#include "AdminFormat.h"
+
+#include "ai/AIDateText.h"
+#include "foundation/Rounding.h"
+
+#include <cmath>
+
+namespace AdminFormat {
+
+QString percent(qint64 part, qint64 total)
+{
+    if (total == 0)
+        return QStringLiteral("0%");
+    const double share = double(part) / double(total) * 100.0;
+    return QString::number(roundHalfAwayFromZero(share)) + u'%';
+}
+
+QString oneDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const std::int64_t tenths = roundHalfAwayFromZero(value * 10.0);
+    const std::uint64_t magnitude = tenths < 0 ? std::uint64_t(0) - std::uint64_t(tenths) : std::uint64_t(tenths);
+    QString out = tenths < 0 ? QStringLiteral("-") : QString();
+    out += QString::number(magnitude / 10) + u'.' + QString::number(magnitude % 10);
+    return out;
+}
+
+QString wholeNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    // Written from the double itself: a size beyond 64 bits is never squeezed into an integer.
+    return QString::number(std::trunc(value), 'f', 0);
+}
+
+QString relative(const std::optional<QDateTime> &date, const QDateTime &now)
+{
+    if (!date)
+        return QStringLiteral("never");
+    return AIDateText::relative(*date, now);
+}
+
+QString deltaText(double current, double previous)
+{
+    if (previous == 0)
+        return current == 0 ? QStringLiteral("no change") : QStringLiteral("new");
+    const double change = (current - previous) / previous * 100.0;
+    if (std::fabs(change) < 0.5)
+        return QStringLiteral("no change");
+    const QString arrow = change > 0 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC");
+    return arrow + u' ' + QString::number(roundHalfAwayFromZero(std::fabs(change))) + u'%';
+}
+
+Trend deltaTrend(double current, double previous)
+{
+    if (current > previous)
+        return Trend::Up;
+    if (current < previous)
+        return Trend::Down;
+    return Trend::Flat;
+}
+
+} // namespace AdminFormat
