@@ -42,6 +42,10 @@ protected:
         Workspace::setShared(&workspace);
         lineup = std::make_unique<WorkspaceLineup>(prefs());
         WorkspaceLineup::setShared(lineup.get());
+        // Scans read the fixture's applications, as the app's lineup reads its workspace.
+        lineup->setScanner([this](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
+            InstalledAppsScanner::scanAsync(false, context, std::move(done), &workspace);
+        });
         // The lineup this computer begins with: its installed apps, as an activation's scan gives.
         lineup->setInstalledApps(InstalledAppsScanner::scan(false, &workspace));
     }
