@@ -182,8 +182,9 @@ TEST_F(UsageAnalyticsScreens, Empty)
     EXPECT_TRUE(rectOf("usageTiles").isEmpty());
     checkScreen({"Analytics", "Nothing yet today. Keep Sarvel open while you use your computer and your time shows up here.",
                  "WEBSITES", "Count social media in your browser",
-                 "Sarvel reads only the title of the browser window in front in Chrome, Chromium, Brave, Edge or Firefox, "
-                 "and keeps just the site name on this computer.",
+                 "Sarvel reads only the address of the tab in front in Chrome, Chromium, Brave, Edge or Firefox (the "
+                 "window's title where the browser has no Sarvel extension), and keeps just the site name on this "
+                 "computer. Add the extension in Settings › Permissions.",
                  "Count Websites"});
 }
 

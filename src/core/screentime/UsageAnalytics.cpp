@@ -127,7 +127,7 @@ QString blockedBrowsersNotice(QStringList names)
         return {};
     names.sort();
     return QStringLiteral("Sarvel can't see tabs in ") + names.join(QStringLiteral(", "))
-        + QStringLiteral(". Turn it on in your desktop's settings.");
+        + QStringLiteral(". Add the Sarvel extension to it in Settings › Permissions.");
 }
 
 } // namespace UsageAnalytics

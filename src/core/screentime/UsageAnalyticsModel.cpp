@@ -87,8 +87,9 @@ QString UsageAnalyticsModel::readBrowsers()
 
 QString UsageAnalyticsModel::websitesReadText() const
 {
-    return QStringLiteral("Sarvel reads only the title of the browser window in front in %1, and keeps just the site name on "
-                          "this computer.")
+    return QStringLiteral("Sarvel reads only the address of the tab in front in %1 (the window's title where the browser "
+                          "has no Sarvel extension), and keeps just the site name on this computer. Add the extension in "
+                          "Settings › Permissions.")
         .arg(readBrowsers());
 }
 

@@ -52,7 +52,7 @@ TEST(UsageAnalytics, CategoryRowsBarAndNotice)
     // A tiny share still gets 2 points; the gaps come off the width first.
     EXPECT_EQ(barWidths({999, 1}, 1000, 202), (QList<double>{199.8, 2.0}));
     EXPECT_EQ(blockedBrowsersNotice({"Safari", "Google Chrome"}),
-              "Sarvel can't see tabs in Google Chrome, Safari. Turn it on in your desktop's settings.");
+              "Sarvel can't see tabs in Google Chrome, Safari. Add the Sarvel extension to it in Settings › Permissions.");
     EXPECT_TRUE(blockedBrowsersNotice({}).isEmpty());
     EXPECT_EQ(niceTicks(30), (QList<double>{0, 10, 20, 30}));
     EXPECT_EQ(niceTicks(7), (QList<double>{0, 2, 4, 6, 8}));
@@ -183,8 +183,9 @@ TEST_F(TrackerTest, WebsiteTextsNameTheBrowsersReadHere)
     UsageAnalyticsModel page(tracker.get());
     EXPECT_EQ(page.websitesEmptyText(),
               "No websites yet. Browse in Chrome, Chromium, Brave, Edge or Firefox and they show up here.");
-    EXPECT_EQ(page.websitesReadText(), "Sarvel reads only the title of the browser window in front in Chrome, Chromium, "
-                                       "Brave, Edge or Firefox, and keeps just the site name on this computer.");
+    EXPECT_EQ(page.websitesReadText(), "Sarvel reads only the address of the tab in front in Chrome, Chromium, Brave, Edge "
+                                       "or Firefox (the window's title where the browser has no Sarvel extension), and keeps "
+                                       "just the site name on this computer. Add the extension in Settings › Permissions.");
     // Each named browser's installed entry, with a title as that browser writes it.
     const struct { const char *named, *desktopId, *title; } browsers[] = {
         {"Chrome", "google-chrome", "Instagram - Google Chrome"},
