@@ -2,6 +2,7 @@
 // which reaches a test-side Sarvel end speaking the protocol; pages are served under real site
 // names by a loopback server. Sweeps, the front tab, media tabs and refusals.
 
+#include "EventLoopWait.h"
 #include "BridgeTestKit.h"
 #include "HttpTestServer.h"
 #include "Origin.h"
@@ -36,20 +37,6 @@
 
 namespace {
 
-// Runs the event loop until `done` holds or `ms` pass; answers whether it holds.
-bool waitUntil(const std::function<bool()> &done, int ms = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // A page that tells the server when its script has run, so tests wait on the page, not a clock.
 QByteArray page(const QByteArray &name, const QByteArray &title, const QByteArray &body = {})

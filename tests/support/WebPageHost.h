@@ -4,6 +4,8 @@
 // engine under an X server (SARVEL_WEB_PAGES_TEST=1, set by their Xvfb test); skipped elsewhere.
 // Only the view tests include this (it needs Qt Quick).
 
+#include "EventLoopWait.h"
+
 #include <QByteArray>
 #include <QEventLoop>
 #include <QQmlComponent>
@@ -19,28 +21,6 @@
 inline bool webPagesRun()
 {
     return qEnvironmentVariableIntValue("SARVEL_WEB_PAGES_TEST") == 1;
-}
-
-// Runs the event loop until `done` holds or `ms` pass. The loop runs freely (the web engine's
-// events are never held back by a sleep); a 20 ms timer only marks when to look again.
-inline bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start();
-    timeout.start(ms);
-    loop.exec();
-    return done();
 }
 
 // Repeater and Loader items are found through the item tree, not the object tree.

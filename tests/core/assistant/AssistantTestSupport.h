@@ -181,7 +181,8 @@ protected:
         AssistantLocaleTest::TearDown();
     }
 
-    void makeAssistant()
+    // The assistant on the fixture's fakes; on another world where one is given.
+    void makeAssistant(AssistantWorld *otherWorld = nullptr)
     {
         assistant.reset();
         VoiceAssistant::Services s;
@@ -190,7 +191,7 @@ protected:
         s.clock = &clock;
         s.ai = ai.get();
         s.history = &history;
-        s.world = &world;
+        s.world = otherWorld ? otherWorld : &world;
         s.recognizer = &recognizer;
         s.capture = &capture;
         s.synthesizer = &synth;

@@ -42,19 +42,7 @@ protected:
         AssistantFixture::TearDown();
     }
     // The assistant on the real world.
-    void useRealWorld()
-    {
-        assistant.reset();
-        VoiceAssistant::Services s;
-        s.prefs = prefs();
-        s.scheduler = &scheduler;
-        s.clock = &clock;
-        s.ai = ai.get();
-        s.history = &history;
-        s.world = &real;
-        s.synthesizer = &synth;
-        assistant = std::make_unique<VoiceAssistant>(s);
-    }
+    void useRealWorld() { makeAssistant(&real); }
 
     FakeAuthManager auth;
     std::unique_ptr<ShieldServicesForTests> shield;

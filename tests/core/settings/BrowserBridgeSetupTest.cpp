@@ -1,3 +1,4 @@
+#include "EventLoopWait.h"
 #include "foundation/Worker.h"
 #include "settings/BrowserBridgeFiles.h"
 #include "settings/BrowserBridgeSetup.h"
@@ -667,20 +668,6 @@ TEST_F(BrowserBridgeSetupModelTest, ReadsTheDiskOffTheGuiThread)
 
 namespace {
 
-// Turns until `done` holds or `ms` passed, on a real event loop.
-bool turnUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 class HeadlessChromium
 {
@@ -701,7 +688,7 @@ public:
                                 "--remote-debugging-port=0", "about:blank"});
         m_process.start();
         return m_process.waitForStarted(10000)
-            && turnUntil([this] { return readAll(m_userData + "/DevToolsActivePort").contains('\n'); }, 30000);
+            && waitUntil([this] { return readAll(m_userData + "/DevToolsActivePort").contains('\n'); }, 30000);
     }
     void stop()
     {
@@ -759,14 +746,14 @@ TEST_F(BrowserBridgeFilesTest, ChromiumInstallsTheAddedPackageAndDropsItOnceRemo
 
     HeadlessChromium browser(chromium, userData, paths.home);
     ASSERT_TRUE(browser.start()) << browser.output().toStdString();
-    EXPECT_TRUE(turnUntil([&] { return QFileInfo(installedCopy).isDir(); }, 30000)) << browser.output().toStdString();
-    EXPECT_TRUE(turnUntil([&] { return browser.targets().contains("chrome-extension://" + id + "/bridge.js"); }, 30000))
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(installedCopy).isDir(); }, 30000)) << browser.output().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return browser.targets().contains("chrome-extension://" + id + "/bridge.js"); }, 30000))
         << "the package's service worker never ran";
     browser.stop();
 
     ASSERT_TRUE(BF::remove(paths, "chromium").ok);
     ASSERT_TRUE(browser.start()) << browser.output().toStdString();
-    EXPECT_TRUE(turnUntil([&] { return !QFileInfo::exists(installedCopy); }, 30000)) << "the removed package stayed installed";
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(installedCopy); }, 30000)) << "the removed package stayed installed";
     // The browser's copy is gone: it was uninstalled. Its worker's debugging target can stay
     // listed for a while after, so it tells nothing.
     browser.stop();
