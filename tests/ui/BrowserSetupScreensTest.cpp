@@ -127,14 +127,16 @@ TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
         openSheet(size);
         ASSERT_EQ(model()->property("hasBrowsers").toBool(), true);
         shoot("browser-setup-" + sizeName(size));
-        checkScreen({"Set up browsers", "Chromium", "Google Chrome", "Brave", "Microsoft Edge", "Vivaldi", "Firefox", "Add Sarvel", "Done"});
+        checkScreen({"Set up browsers", "Chromium", "Google Chrome", "Brave", "Microsoft Edge", "Vivaldi", "Firefox", "Add Sarvel", "Done",
+                     "Firefox needs a signed copy of the extension."});
+        // Firefox takes no unsigned copy: nothing to add there.
+        EXPECT_TRUE(rectOf("browserAction_firefox-esr").isEmpty());
         // The sheet stands inside the window.
         const QRect sheet = rectOf("browserSetupContent");
         EXPECT_TRUE(QRect(0, 0, size.width(), size.height()).contains(sheet)) << sheet.y() << " " << sheet.height();
 
         press("chromium");
         press("google-chrome");
-        press("firefox-esr");
         shoot("browser-setup-added-" + sizeName(size));
         checkScreen({"Restart Chromium to finish.", "Chromium may ask once to turn an added extension on.",
                      "Open the browser's extensions page, turn on Developer mode, choose Load unpacked and pick this folder.",

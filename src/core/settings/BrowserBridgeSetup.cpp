@@ -36,6 +36,12 @@ QString BrowserBridgeSetup::nextStep(Kind kind)
     return {};
 }
 
+bool BrowserBridgeSetup::canAdd(Kind kind)
+{
+    // Firefox installs only signed add-ons and none ships yet: its helper files would serve nothing.
+    return kind != Kind::NeedsSigned;
+}
+
 QString BrowserBridgeSetup::hint(Kind kind)
 {
     return kind == Kind::ExternalCrx ? QStringLiteral("Chromium may ask once to turn an added extension on.") : QString();
@@ -79,11 +85,14 @@ QVariant BrowserBridgeSetup::data(const QModelIndex &index, int role) const
     case BusyRole:
         return row.busy;
     case ActionRole:
-        return row.setUp ? QStringLiteral("Remove") : QStringLiteral("Add Sarvel");
+        if (row.setUp)
+            return QStringLiteral("Remove");
+        return canAdd(kind) ? QStringLiteral("Add Sarvel") : QString();
     case NoteRole:
         if (row.failed)
             return failure(row.browser.name, row.wasAdding);
-        return row.setUp ? nextStep(kind) : QString();
+        // A browser that takes no copy of ours says so before anything is offered.
+        return row.setUp || !canAdd(kind) ? nextStep(kind) : QString();
     case FailedRole:
         return row.failed;
     case HintRole:
@@ -111,6 +120,8 @@ void BrowserBridgeSetup::toggle(int row)
         return;
     Row &r = m_rows[row];
     const bool adding = !r.setUp;
+    if (adding && !canAdd(r.browser.kind))
+        return;
     r.busy = true;
     r.failed = false;
     r.wasAdding = adding;

@@ -25,7 +25,7 @@ public:
         NameRole,
         SetUpRole,
         BusyRole,
-        ActionRole,      // "Add Sarvel" or "Remove"
+        ActionRole,      // "Add Sarvel", "Remove", or none where nothing can be added
         NoteRole,        // the next step, or what went wrong
         FailedRole,      // the note says what went wrong
         HintRole,        // a second line, where the browser needs one
@@ -33,8 +33,11 @@ public:
         FolderRole,      // the folder to load unpacked, while set up
     };
 
-    // What the student does after "Add Sarvel".
+    // What the student does after "Add Sarvel" (for a browser that takes no copy, instead of it).
     static QString nextStep(Kind kind);
+    // Whether "Add Sarvel" can put a working copy in the browser. Where it cannot, the row
+    // offers only to remove files an earlier set-up left.
+    static bool canAdd(Kind kind);
     static QString hint(Kind kind);
     static QString privateNote();
     static QString failure(const QString &browserName, bool adding);

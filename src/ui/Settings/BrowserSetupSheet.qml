@@ -109,7 +109,7 @@ SheetPopup {
                                 Column {
                                     id: texts
                                     x: 14; y: 14
-                                    width: row.width - 28 - button.width - 12
+                                    width: row.width - 28 - (button.visible ? button.width + 12 : 0)
                                     spacing: 3
                                     Text {
                                         text: row.name
@@ -157,6 +157,8 @@ SheetPopup {
                                     anchors.right: parent.right
                                     anchors.rightMargin: 14
                                     anchors.verticalCenter: parent.verticalCenter
+                                    // None where the browser can take nothing of ours.
+                                    visible: row.action.length > 0
                                     text: row.action
                                     enabled: !row.busy
                                     onClicked: setup.toggle(row.index)

@@ -576,7 +576,7 @@ TEST_F(BrowserBridgeSetupModelTest, RowsSayWhatComesNextForEachKindOfBrowser)
     ASSERT_FALSE(model.loading());
     ASSERT_EQ(model.rowCount(), 3);
     using R = BrowserBridgeSetup;
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(text(model, row, R::ActionRole), QStringLiteral("Add Sarvel"));
         EXPECT_EQ(text(model, row, R::NoteRole), QString());
         EXPECT_EQ(text(model, row, R::PrivateNoteRole), QString());
@@ -594,7 +594,6 @@ TEST_F(BrowserBridgeSetupModelTest, RowsSayWhatComesNextForEachKindOfBrowser)
     const Case cases[] = {
         {0, "Restart Chromium to finish.", "Chromium may ask once to turn an added extension on.", privateNote},
         {1, "Open the browser's extensions page, turn on Developer mode, choose Load unpacked and pick this folder.", {}, privateNote},
-        {2, "Firefox needs a signed copy of the extension.", {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
@@ -612,7 +611,7 @@ TEST_F(BrowserBridgeSetupModelTest, RowsSayWhatComesNextForEachKindOfBrowser)
 
     // A sheet opened later reads where things stand from the disk.
     BrowserBridgeSetup later(paths, &worker, {});
-    EXPECT_TRUE(later.data(later.index(2), R::SetUpRole).toBool());
+    EXPECT_TRUE(later.data(later.index(1), R::SetUpRole).toBool());
     EXPECT_EQ(text(later, 0, R::NoteRole), QStringLiteral("Restart Chromium to finish."));
 
     model.toggle(0);
@@ -620,6 +619,38 @@ TEST_F(BrowserBridgeSetupModelTest, RowsSayWhatComesNextForEachKindOfBrowser)
     EXPECT_EQ(text(model, 0, R::ActionRole), QStringLiteral("Add Sarvel"));
     EXPECT_EQ(text(model, 0, R::NoteRole), QString());
     EXPECT_FALSE(BF::isSetUp(paths, "chromium"));
+}
+
+// Firefox installs only signed add-ons, and no signed copy ships: its row says so and offers
+// nothing to add; files an earlier set-up left there can still be removed.
+TEST_F(BrowserBridgeSetupModelTest, FirefoxRowOffersNothingItCannotTake)
+{
+    install("firefox-esr");
+    using R = BrowserBridgeSetup;
+    const QString needsSigned = QStringLiteral("Firefox needs a signed copy of the extension.");
+    {
+        BrowserBridgeSetup model(paths, &worker, {});
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(text(model, 0, R::NameRole), QStringLiteral("Firefox"));
+        EXPECT_EQ(text(model, 0, R::ActionRole), QString());
+        EXPECT_EQ(text(model, 0, R::NoteRole), needsSigned);
+        EXPECT_EQ(text(model, 0, R::PrivateNoteRole), QString());
+        model.toggle(0);
+        EXPECT_FALSE(model.data(model.index(0), R::BusyRole).toBool());
+        EXPECT_FALSE(model.data(model.index(0), R::SetUpRole).toBool());
+        EXPECT_FALSE(BF::isSetUp(paths, "firefox-esr")) << "helper files written for a browser that cannot use them";
+    }
+
+    // Left by an earlier set-up: removable, and still truthful about the add-on.
+    ASSERT_TRUE(BF::add(paths, "firefox-esr").ok);
+    BrowserBridgeSetup model(paths, &worker, {});
+    EXPECT_EQ(text(model, 0, R::ActionRole), QStringLiteral("Remove"));
+    EXPECT_EQ(text(model, 0, R::NoteRole), needsSigned);
+    EXPECT_EQ(text(model, 0, R::PrivateNoteRole), QString());
+    model.toggle(0);
+    EXPECT_FALSE(BF::isSetUp(paths, "firefox-esr"));
+    EXPECT_EQ(text(model, 0, R::ActionRole), QString());
+    EXPECT_EQ(text(model, 0, R::NoteRole), needsSigned);
 }
 
 TEST_F(BrowserBridgeSetupModelTest, FailureSaysSoAndStaysNotSetUp)
