@@ -92,6 +92,7 @@ protected:
              size, QColor(0x0b, 0x0b, 0x0f));
         QQuickItem *button = waitForItem("setUpBrowsers");
         ASSERT_TRUE(button);
+        grabPage();
         QMetaObject::invokeMethod(button, "clicked");
         ASSERT_TRUE(settleUntil(
             [&] {
@@ -101,6 +102,44 @@ protected:
             10000));
     }
     QObject *model() { return named("browserSetupContent")->property("viewModel").value<QObject *>(); }
+    // The window before the sheet opens, to compare the page behind the sheet with.
+    void grabPage()
+    {
+        settleFor(shotSettleMs);
+        page = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    }
+    // A sheet over the page dims all of the window behind it, as the app's other sheets do;
+    // without that, the part of a card it covers reads as cut at the sheet's edge.
+    void expectScrim(const QImage &shot)
+    {
+        const QRectF all(0, 0, window->width(), window->height());
+        bool dimmed = false;
+        QList<QQuickItem *> queue{window->contentItem()};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            queue += item->childItems();
+            if (!item->parentItem() || !ScreenCheck::inherits(item->parentItem(), "QQuickOverlay")
+                || ScreenCheck::inherits(item, "QQuickPopupItem") || !ScreenCheck::shown(item))
+                continue;
+            const QColor color = item->property("color").value<QColor>();
+            if (ScreenCheck::sceneRect(item).contains(all) && color.alphaF() * item->opacity() >= 0.3)
+                dimmed = true;
+        }
+        EXPECT_TRUE(dimmed) << "the sheet stands over the page with nothing dimming it";
+        // Beside the sheet, the page and the card's corner are drawn darker than before it opened.
+        ASSERT_EQ(page.size(), shot.size());
+        const QRect card = rectOf("permissionsCard").isEmpty() ? rectOf("otherMediaCard") : rectOf("permissionsCard");
+        QList<QPoint> points{QPoint(shot.width() - 8, shot.height() - 8)};
+        if (!card.isEmpty())
+            points.append(QPoint(card.left() + 8, card.bottom() - 8));
+        for (const QPoint &p : points) {
+            const QColor before = page.pixelColor(p);
+            const QColor after = shot.pixelColor(p);
+            EXPECT_LE(after.lightness(), before.lightness() * 3 / 4 + 1)
+                << "not dimmed behind the sheet at " << p.x() << "," << p.y() << ": " << before.name().toStdString() << " -> "
+                << after.name().toStdString();
+        }
+    }
     // Presses a row's button and waits until its work is back.
     void press(const char *browser)
     {
@@ -115,6 +154,7 @@ protected:
 
     QList<std::pair<const char *, QByteArray>> saved;
     UrlRecorder shown;
+    QImage page;
 };
 
 TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
@@ -126,7 +166,7 @@ TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
             BF::remove(BF::Paths::standard(), b.id);
         openSheet(size);
         ASSERT_EQ(model()->property("hasBrowsers").toBool(), true);
-        shoot("browser-setup-" + sizeName(size));
+        expectScrim(shoot("browser-setup-" + sizeName(size)));
         checkScreen({"Set up browsers", "Chromium", "Google Chrome", "Brave", "Microsoft Edge", "Vivaldi", "Firefox", "Add Sarvel", "Done",
                      "Firefox needs a signed copy of the extension."});
         // Firefox takes no unsigned copy: nothing to add there.
@@ -137,7 +177,7 @@ TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
 
         press("chromium");
         press("google-chrome");
-        shoot("browser-setup-added-" + sizeName(size));
+        expectScrim(shoot("browser-setup-added-" + sizeName(size)));
         checkScreen({"Restart Chromium to finish.", "Chromium may ask once to turn an added extension on.",
                      "Open the browser's extensions page, turn on Developer mode, choose Load unpacked and pick this folder.",
                      "Firefox needs a signed copy of the extension.", "Allow it in private windows too, or those tabs stay open.",
@@ -183,6 +223,7 @@ TEST_F(BrowserSetupScreens, AllowBrowsersOpensTheSameSheet)
     QQuickItem *allow = waitForItem("allowBrowsers");
     ASSERT_TRUE(allow);
     ASSERT_TRUE(settleUntil([&] { return allow->isVisible(); }, 5000)) << "no running browser listed";
+    grabPage();
     QMetaObject::invokeMethod(allow, "clicked");
     ASSERT_TRUE(settleUntil(
         [&] {
@@ -190,7 +231,7 @@ TEST_F(BrowserSetupScreens, AllowBrowsersOpensTheSameSheet)
             return content && content->isVisible() && !model()->property("loading").toBool();
         },
         10000));
-    shoot("browser-setup-from-other-media-1140x740");
+    expectScrim(shoot("browser-setup-from-other-media-1140x740"));
     checkScreen({"Set up browsers", "Google Chrome", "Add Sarvel"});
     closeScene();
     NowPlayingService::setShared(nullptr);

@@ -23,6 +23,9 @@ SheetPopup {
             implicitHeight: column.implicitHeight + 56
             color: Qt.rgba(0.09, 0.09, 0.11, 1)
             radius: 14
+            // An edge of its own, so a card it covers reads as lying under it.
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.08)
             focus: true
             Keys.onEscapePressed: popup.close()
 
