@@ -341,3 +341,37 @@ TEST_F(AssistantScreens, AnErrorLineAndTheDownloadlessVoiceRow)
         assistant->endConversation();
     }
 }
+
+// The history panel's place: a panel handed in opens over the trailing edge with the History
+// button, fresh each time, and closing itself closes the slot.
+TEST_F(AssistantScreens, HistoryPanelSlotOpensFreshAndClosesFromInside)
+{
+    load("AssistantView { objectName: 'assistantPage'; anchors.fill: parent;\n"
+         "  historyPanel: Component { Rectangle { objectName: 'panelStandIn'; property bool isOpen: true;\n"
+         "    property string search: ''; width: 320; color: '#222' } } }",
+         QSize(1140, 740));
+    auto *model = qobject_cast<AssistantPageModel *>(named("assistantPage")->property("viewModel").value<QObject *>());
+    ASSERT_TRUE(model);
+    EXPECT_FALSE(named("panelStandIn"));
+    model->toggleHistory();
+    QQuickItem *panel = waitForItem("panelStandIn", 3000);
+    ASSERT_TRUE(panel);
+    settleUntil([&] { return named("historySlot")->opacity() > 0.99; }, 3000);
+    const QImage shot = shoot(QStringLiteral("assistant-history-open"), 100);
+    const QRect rect = rectOf("panelStandIn");
+    EXPECT_EQ(rect.right(), 1140 - 12 - 1) << "inset 12 from the trailing edge";
+    EXPECT_GT(inkedPixels(shot, rect), 1000);
+    panel->setProperty("search", QStringLiteral("lab"));
+
+    // The panel closes itself.
+    panel->setProperty("isOpen", false);
+    EXPECT_FALSE(model->historyOpen());
+    settleUntil([&] { return named("panelStandIn") == nullptr; }, 3000);
+    EXPECT_FALSE(named("panelStandIn"));
+
+    model->toggleHistory();
+    panel = waitForItem("panelStandIn", 3000);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->property("search").toString(), QString()) << "fresh each time";
+    EXPECT_TRUE(panel->property("isOpen").toBool());
+}
