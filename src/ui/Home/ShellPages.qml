@@ -6,7 +6,7 @@ import Sarvel
 QtObject {
     property Component dashboard: Component { MeboDashboardView {} }
     property Component focus: Component { MeboFocusSessionView {} }
-    property Component assistant: Component { PagePlaceholder { title: "Assistant" } }
+    property Component assistant: Component { AssistantView {} }
     property Component calendar: Component { MeboCalendarTimelineView {} }
     property Component analytics: Component { HabitTrackerView {} }
     property Component usage: Component { UsageAnalyticsView {} }

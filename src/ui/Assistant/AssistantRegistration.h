@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ai/AITaskFormatter.h"
+#include "assistant/AssistantOptionsModel.h"
+#include "assistant/AssistantPageModel.h"
+#include "assistant/ElevenLabsVoice.h"
+#include "assistant/VoiceAssistant.h"
+#include "calendar/AppleCalendarBridge.h"
+#include "design/MotionPreference.h"
+#include "platform/InputState.h"
+#include "session/MeboAppStateManager.h"
+
+#include <QQmlEngine>
+
+// The assistant page's models over the app's services.
+
+struct AssistantConversationModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(AssistantConversationModel)
+    QML_ANONYMOUS
+};
+
+class AssistantPageViewModel : public AssistantPageModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AssistantPageModel)
+public:
+    explicit AssistantPageViewModel(QObject *parent = nullptr)
+        : AssistantPageModel({VoiceAssistant::shared(), AITaskFormatter::shared(), MeboAppStateManager::shared(),
+                              InputState::shared(), MotionPreference::shared()},
+                             parent)
+    {
+    }
+};
+
+class AssistantOptionsViewModel : public AssistantOptionsModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AssistantOptionsModel)
+public:
+    // This build has no engine for the on-device neural voice: the system voice speaks on this
+    // computer and no download is offered.
+    explicit AssistantOptionsViewModel(QObject *parent = nullptr)
+        : AssistantOptionsModel({VoiceAssistant::shared(), AppleCalendarBridge::shared(), ElevenLabsVoice::shared(), false, {}},
+                                parent)
+    {
+    }
+};
