@@ -20,10 +20,14 @@ icu::Locale currentLocale()
     return icu::Locale(QLocale().name().toLatin1().constData());
 }
 
+icu::TimeZone *icuZone(const QByteArray &id)
+{
+    return icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id.constData()));
+}
+
 icu::TimeZone *currentZone()
 {
-    const QByteArray id = QTimeZone::systemTimeZoneId();
-    return icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id.constData()));
+    return icuZone(QTimeZone::systemTimeZoneId());
 }
 
 QString toQString(const icu::UnicodeString &s)
@@ -47,6 +51,11 @@ namespace AIDateText {
 
 QString skeleton(const QDateTime &moment, const QString &skeletonText)
 {
+    return skeleton(moment, skeletonText, QTimeZone::systemTimeZone());
+}
+
+QString skeleton(const QDateTime &moment, const QString &skeletonText, const QTimeZone &zone)
+{
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale = currentLocale();
     std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
@@ -58,7 +67,7 @@ QString skeleton(const QDateTime &moment, const QString &skeletonText)
     icu::SimpleDateFormat format(pattern, locale, status);
     if (U_FAILURE(status))
         return QLocale().toString(moment, QLocale::LongFormat);
-    format.adoptTimeZone(currentZone());
+    format.adoptTimeZone(zone.isValid() ? icuZone(zone.id()) : currentZone());
     icu::UnicodeString out;
     format.format(udate(moment), out);
     return toQString(out);
@@ -66,10 +75,15 @@ QString skeleton(const QDateTime &moment, const QString &skeletonText)
 
 QString shortTime(const QDateTime &moment)
 {
+    return shortTime(moment, QTimeZone::systemTimeZone());
+}
+
+QString shortTime(const QDateTime &moment, const QTimeZone &zone)
+{
     std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, currentLocale()));
     if (!format)
-        return QLocale().toString(moment.time(), QLocale::ShortFormat);
-    format->adoptTimeZone(currentZone());
+        return QLocale().toString(moment.toTimeZone(zone).time(), QLocale::ShortFormat);
+    format->adoptTimeZone(zone.isValid() ? icuZone(zone.id()) : currentZone());
     icu::UnicodeString out;
     format->format(udate(moment), out);
     return toQString(out);

@@ -105,6 +105,7 @@ void AssistantHistoryStore::setConversations(const QList<SavedConversation> &con
     if (m_conversations == conversations)
         return;
     m_conversations = conversations;
+    ++m_generation;
     emit conversationsChanged();
 }
 
@@ -329,6 +330,7 @@ QString AssistantHistoryStore::dayLabel(const QDateTime &day, const QDateTime &n
         return QStringLiteral("Today");
     if (d == today.addDays(-1))
         return QStringLiteral("Yesterday");
-    const QDateTime local = day.toTimeZone(zone);
-    return AIDateText::skeleton(local, d.year() == today.year() ? QStringLiteral("EEEEMMMMd") : QStringLiteral("EEEEMMMMdy"));
+    // Written in the zone the day was counted in, which need not be the process's.
+    return AIDateText::skeleton(day, d.year() == today.year() ? QStringLiteral("EEEEMMMMd") : QStringLiteral("EEEEMMMMdy"),
+                                zone);
 }

@@ -56,6 +56,9 @@ public:
     QList<SavedConversation> conversations() const { return m_conversations; }
     // Replaces the list in memory; nothing is written (activation, account deletion).
     void setConversations(const QList<SavedConversation> &conversations);
+    // Moves on each time a list is handed in from outside, so an answer to a question asked of
+    // the list before (a deletion awaiting its yes) can tell it no longer applies.
+    quint64 generation() const { return m_generation; }
 
     // Appends to the conversation with that id, or starts it at the front; then saves.
     void record(const StoredMessage &message, const QUuid &conversation);
@@ -91,6 +94,7 @@ signals:
 
 private:
     QList<SavedConversation> m_conversations;
+    quint64 m_generation = 0;
     // A file that could not be read and is still under its own name: it is set aside before
     // any save replaces it.
     QString m_unreadablePath;

@@ -201,6 +201,26 @@ TEST_F(HistoryStoreTest, GroupingSearchAndLabels)
     // In another zone the two are on the same day.
     const auto utc = AssistantHistoryStore::grouped({early, late}, QString(), now, QTimeZone::utc());
     EXPECT_EQ(utc.size(), 1);
+
+    // A day counted in another zone than the process's is also written in that zone: 00:30 on
+    // March 5 in Auckland is still March 4 in New York.
+    const QTimeZone auckland("Pacific/Auckland");
+    const QDateTime aucklandMorning(QDate(2026, 3, 5), QTime(0, 30), auckland);
+    const auto far = AssistantHistoryStore::grouped({conv(aucklandMorning, QStringLiteral("Kia ora"))}, QString(), now, auckland);
+    ASSERT_EQ(far.size(), 1);
+    EXPECT_EQ(far[0].day, QDateTime(QDate(2026, 3, 5), QTime(0, 0), auckland));
+    EXPECT_EQ(far[0].label, QStringLiteral("Thursday, March 5"));
+}
+
+TEST_F(HistoryStoreTest, AListHandedInMovesTheGeneration)
+{
+    const quint64 before = store.generation();
+    store.record(message(QStringLiteral("own change")), QUuid::createUuid());
+    EXPECT_EQ(store.generation(), before);
+    store.setConversations(store.conversations());
+    EXPECT_EQ(store.generation(), before) << "the same list is no change";
+    store.setConversations({});
+    EXPECT_EQ(store.generation(), before + 1);
 }
 
 TEST_F(HistoryStoreTest, DeletingADayRemovesHiddenConversationsToo)

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Sarvel
+
+// The question before a deletion of the history: Delete, or Cancel. Its texts name what the
+// student and the AI wrote, so they are shown as plain text. Closing it by any means (a button,
+// Escape, a click outside) clears the question.
+Popup {
+    id: dialog
+    objectName: "historyConfirm"
+    property string title
+    property string message
+    signal confirmed()
+    signal dismissed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    // Escape reaches a popup only while it has the focus.
+    focus: true
+    dim: true
+    padding: 24
+    width: 380
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Qt.rgba(1, 1, 1, 0.1) }
+    onClosed: dialog.dismissed()
+    contentItem: Column {
+        spacing: 10
+        Text {
+            objectName: "historyConfirmTitle"
+            width: parent.width
+            text: dialog.title
+            textFormat: Text.PlainText
+            font: AppFont.appFont(15, AppFont.Semibold)
+            color: "white"
+            wrapMode: Text.Wrap
+        }
+        Text {
+            objectName: "historyConfirmMessage"
+            width: parent.width
+            text: dialog.message
+            textFormat: Text.PlainText
+            font: AppFont.appFont(12)
+            color: Qt.rgba(1, 1, 1, 0.7)
+            wrapMode: Text.Wrap
+        }
+        Item {
+            width: parent.width
+            height: deleteAction.implicitHeight
+            QuietAction {
+                objectName: "historyConfirmCancel"
+                text: "Cancel"
+                onClicked: dialog.close()
+            }
+            QuietAction {
+                id: deleteAction
+                objectName: "historyConfirmDelete"
+                anchors.right: parent.right
+                text: "Delete"
+                textColor: Qt.rgba(1, 0.42, 0.42, 1)
+                onClicked: { dialog.confirmed(); dialog.close() }
+            }
+        }
+    }
+}
