@@ -11,7 +11,7 @@ Item {
     readonly property alias viewModel: pageModel
     readonly property alias optionsModel: optionsData
     // The conversation history panel, handed in by the window; none: no panel opens.
-    property Component historyPanel: null
+    property Component historyPanel: Component { AssistantHistoryPanel {} }
 
     objectName: "assistantView"
 
@@ -343,6 +343,7 @@ Item {
                 if (historyLoader.item && !historyLoader.item.isOpen)
                     pageModel.historyOpen = false
             }
+            function onCloseRequested() { pageModel.historyOpen = false }
         }
     }
 }
