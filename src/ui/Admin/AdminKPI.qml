@@ -13,7 +13,7 @@ Rectangle {
     property color tint: "white"
     // Oldest value first; drawn when it holds two values or more.
     property var spark: []
-    // Where the sparkline goes; the chart item fills it.
+    // Where the sparkline is drawn.
     readonly property Item sparkArea: sparkHolder
     readonly property bool hasSpark: spark !== undefined && spark !== null && spark.length >= 2
 
@@ -82,5 +82,16 @@ Rectangle {
         height: 28
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16
+        AdminChart {
+            objectName: "kpiSparkline"
+            anchors.fill: parent
+            visible: card.hasSpark
+            kind: AdminChart.Sparkline
+            values: card.hasSpark ? card.spark : []
+            color: AdminTheme.teal
+            areaOpacity: 0.25
+            lineWidth: 1.5
+            Accessible.ignored: true
+        }
     }
 }

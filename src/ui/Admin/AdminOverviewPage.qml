@@ -57,11 +57,21 @@ Item {
                 subtitle: overview.chartSubtitle
                 trailing: Component { AdminLink { title: "Analytics"; onClicked: root.openPage("Analytics") } }
                 // The day chart: now in teal over an area, the window before dashed.
-                Item {
-                    id: chartArea
+                AdminChart {
                     objectName: "overviewChart"
                     width: parent.width
                     height: 200
+                    kind: AdminChart.Line
+                    values: overview.chartNow
+                    before: overview.chartBefore
+                    days: overview.chartDays
+                    dayStride: overview.dayStride
+                    color: AdminTheme.teal
+                    areaOpacity: 0.3
+                    beforeColor: Qt.rgba(1, 1, 1, 0.35)
+                    gridColor: AdminTheme.faint
+                    labelColor: AdminTheme.muted
+                    font: AppFont.appFont(10, AppFont.Regular)
                 }
             }
             AdminPanel {
