@@ -33,6 +33,7 @@ void AppServices::buildAccount(QObject *owner)
     const QUrl site = AppUpdater::site();
     const QString siteHost = site.port() > 0 ? site.host() + u':' + QString::number(site.port()) : site.host();
     adminSnapshot = own(new AdminSnapshot(admin, clock, siteHost, std::nullopt, owner));
+    AdminSnapshot::setShared(adminSnapshot);
 
     updater = own(new AppUpdater(clock, WebScheduler::system(), prefs, owner));
     AppUpdater::setShared(updater);

@@ -4,26 +4,29 @@
 #include "foundation/Clock.h"
 #include "foundation/WebScheduler.h"
 #include "admin/AdminManager.h"
+#include "admin/AdminSnapshot.h"
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
 #include "signin/AgeGate.h"
 
 // The account group's services as the application sets them, for views and activation steps
 // that reach them through shared(): the human check, an age gate with no account to merge with,
-// an admin check that never answers "admin", the updater and the feedback prompt. A test that
-// hands in its own sets it after these; all are unset again when this goes.
+// an admin check that never answers "admin" and its snapshot, the updater and the feedback
+// prompt. A test that hands in its own sets it after these; all are unset again when this goes.
 class StandInAccountServices
 {
 public:
     explicit StandInAccountServices(Preferences *prefs)
         : ageGate(Clock::system(), prefs, nullptr),
           admin([](bool, std::function<void(int, QJsonObject)> done) { done(403, {}); }),
+          adminSnapshot(&admin, Clock::system(), QStringLiteral("localhost")),
           updater(Clock::system(), WebScheduler::system(), prefs),
           feedback(Clock::system(), prefs, [] { return false; })
     {
         TurnstileGate::setShared(&turnstile);
         AgeGate::setShared(&ageGate);
         AdminManager::setShared(&admin);
+        AdminSnapshot::setShared(&adminSnapshot);
         AppUpdater::setShared(&updater);
         FeedbackManager::setShared(&feedback);
     }
@@ -31,6 +34,7 @@ public:
     {
         FeedbackManager::setShared(nullptr);
         AppUpdater::setShared(nullptr);
+        AdminSnapshot::setShared(nullptr);
         AdminManager::setShared(nullptr);
         AgeGate::setShared(nullptr);
         TurnstileGate::setShared(nullptr);
@@ -39,6 +43,7 @@ public:
     TurnstileGate turnstile;
     AgeGate ageGate;
     AdminManager admin;
+    AdminSnapshot adminSnapshot;
     AppUpdater updater;
     FeedbackManager feedback;
 };

@@ -2,6 +2,10 @@
 
 #include "AdminManager.h"
 
+namespace {
+AdminSnapshot *g_shared = nullptr;
+}
+
 AdminSnapshot::AdminSnapshot(AdminManager *admin, const Clock *clock, QString updateHost,
                              std::optional<QTimeZone> zone, QObject *parent)
     : QObject(parent), m_admin(admin), m_clock(clock), m_updateHost(std::move(updateHost)), m_zone(std::move(zone))
@@ -9,6 +13,23 @@ AdminSnapshot::AdminSnapshot(AdminManager *admin, const Clock *clock, QString up
     if (m_admin)
         connect(m_admin, &AdminManager::overviewChanged, this, &AdminSnapshot::rebuild);
     rebuild();
+}
+
+AdminSnapshot::~AdminSnapshot()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+AdminSnapshot *AdminSnapshot::shared()
+{
+    Q_ASSERT_X(g_shared, "AdminSnapshot::shared", "the application sets the admin snapshot before any view asks");
+    return g_shared;
+}
+
+void AdminSnapshot::setShared(AdminSnapshot *instance)
+{
+    g_shared = instance;
 }
 
 void AdminSnapshot::rebuild()

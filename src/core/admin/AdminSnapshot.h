@@ -17,6 +17,11 @@ public:
     // Without a `zone`, each rebuild takes the system's current one (it can change while running).
     AdminSnapshot(AdminManager *admin, const Clock *clock, QString updateHost,
                   std::optional<QTimeZone> zone = std::nullopt, QObject *parent = nullptr);
+    ~AdminSnapshot() override;
+
+    // The application's snapshot, for the console's QML-created view models.
+    static AdminSnapshot *shared();
+    static void setShared(AdminSnapshot *instance);
 
     const AdminData &data() const { return m_data; }
     // Whether a reply is held (the console shows its loader until one is).
