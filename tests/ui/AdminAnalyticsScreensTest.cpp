@@ -250,6 +250,7 @@ TEST_F(AdminAnalyticsScreens, AnEmptyReplyDrawsAxesAndTheEmptyTexts)
     seed(QJsonObject{{"users", QJsonArray()}});
     showPage({1140, 740});
     QImage shot = shoot("admin-analytics-empty-overview");
+    ASSERT_TRUE(named("peopleChart"));
     EXPECT_FALSE(named("peopleChart")->property("hasMarks").toBool());
     EXPECT_GT(inkedPixels(shot, rectOf("peopleChart"), kConsoleBackground, 1, 20), 20); // the axes
     chooseTab("Feedback");
