@@ -136,6 +136,8 @@ protected:
     void scrollBy(qreal dy)
     {
         QQuickItem *area = named("pageArea");
+        if (!area)
+            return; // the scene did not load; its test has failed already
         const qreal most = std::max<qreal>(0, area->property("contentHeight").toReal() - area->height());
         area->setProperty("contentY", std::clamp(area->property("contentY").toReal() + dy, 0.0, most));
     }
