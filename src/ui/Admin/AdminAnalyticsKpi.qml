@@ -1,0 +1,30 @@
+import QtQuick
+import Sarvel
+
+// One figure card of an Analytics tab, filled from its model's map, with its sparkline.
+AdminKPI {
+    id: kpi
+    property var figure: ({})
+    readonly property var shown: figure || ({})
+
+    label: shown.label || ""
+    value: shown.value || ""
+    note: shown.note || ""
+    deltaText: shown.deltaText || ""
+    // The change's colour follows the comparison alone: "no change" can still be green or red.
+    deltaColor: shown.trend === "up" ? AdminTheme.green : shown.trend === "down" ? AdminTheme.red : AdminTheme.muted
+    tint: "white"
+    spark: shown.spark || []
+
+    AdminChart {
+        parent: kpi.sparkArea
+        anchors.fill: parent
+        visible: kpi.hasSpark
+        Accessible.ignored: true
+        kind: AdminChart.Sparkline
+        values: kpi.spark
+        color: AdminTheme.teal
+        areaOpacity: 0.25
+        lineWidth: 1.5
+    }
+}

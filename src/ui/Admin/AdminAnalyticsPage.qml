@@ -1,0 +1,49 @@
+import QtQuick
+import Sarvel
+
+// The console's Analytics page: a strip of four tabs and the selected tab under it. Only the
+// selected tab is made, so the others compute nothing; the page opens on Overview.
+Item {
+    id: page
+    property int rangeDays: 30
+    signal openPage(string page)
+
+    implicitHeight: column.implicitHeight
+
+    AdminAnalyticsPageModel { id: pageModel }
+
+    Column {
+        id: column
+        width: page.width
+        spacing: 18
+
+        AdminTabs {
+            objectName: "analyticsTabs"
+            width: parent.width
+            options: pageModel.tabs
+            labels: pageModel.tabs
+            currentValue: pageModel.tab
+            onActivated: value => pageModel.tab = value
+        }
+
+        Loader {
+            id: tabArea
+            objectName: "analyticsTab"
+            width: parent.width
+            height: item ? item.implicitHeight : 0
+            sourceComponent: {
+                switch (pageModel.tab) {
+                case "Engagement": return engagementTab
+                case "Retention": return retentionTab
+                case "Feedback": return feedbackTab
+                default: return overviewTab
+                }
+            }
+        }
+    }
+
+    Component { id: overviewTab; AdminAnalyticsOverview { rangeDays: page.rangeDays } }
+    Component { id: engagementTab; AdminAnalyticsEngagement { rangeDays: page.rangeDays } }
+    Component { id: retentionTab; AdminAnalyticsRetention {} }
+    Component { id: feedbackTab; AdminAnalyticsFeedback {} }
+}
