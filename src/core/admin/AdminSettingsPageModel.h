@@ -76,6 +76,7 @@ public:
     static QVariantList explanations();
     QString exportResult() const;
     AdminSaveFileRequest *fileRequest() const { return m_request; }
+    AdminConsoleModel *console() const { return m_console; }
 
     // Asks where to save the accounts of the snapshot shown now, then writes them.
     Q_INVOKABLE void exportAccounts();
