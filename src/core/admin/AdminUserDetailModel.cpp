@@ -1,0 +1,80 @@
+#include "AdminUserDetailModel.h"
+
+#include <QVariantMap>
+
+AdminUserDetailModel::AdminUserDetailModel(AdminUserDetail::SetBan setBan, AdminManager *admin, QObject *parent)
+    : QObject(parent), m_flow(std::move(setBan), admin)
+{
+    connect(&m_flow, &AdminUserDetail::changed, this, &AdminUserDetailModel::changed);
+}
+
+QString AdminUserDetailModel::toneName(AdminUserDetail::Tone tone)
+{
+    switch (tone) {
+    case AdminUserDetail::Tone::White: return QStringLiteral("white");
+    case AdminUserDetail::Tone::Muted: return QStringLiteral("muted");
+    case AdminUserDetail::Tone::Teal: return QStringLiteral("teal");
+    case AdminUserDetail::Tone::Amber: return QStringLiteral("amber");
+    case AdminUserDetail::Tone::Green: return QStringLiteral("green");
+    case AdminUserDetail::Tone::Red: return QStringLiteral("red");
+    }
+    return QStringLiteral("white");
+}
+
+void AdminUserDetailModel::show(const AdminData::User &user, const std::optional<qint64> &liveBuild,
+                                const QDateTime &now, const QTimeZone &zone)
+{
+    m_user = user;
+    m_facts.clear();
+    m_status.clear();
+    m_statusTone.clear();
+    for (const AdminUserDetail::Row &row : AdminUserDetail::rows(user, liveBuild, now)) {
+        if (row.label == QLatin1String("Status")) {
+            m_status = row.value;
+            m_statusTone = toneName(row.tone);
+            continue;
+        }
+        m_facts.append(QVariantMap{{QStringLiteral("label"), row.label},
+                                   {QStringLiteral("value"), row.value},
+                                   {QStringLiteral("tone"), toneName(row.tone)}});
+    }
+    m_strip.clear();
+    m_stripActive = 0;
+    for (const auto &[day, active] : AdminUserDetail::strip(user, now, zone)) {
+        m_strip.append(active);
+        m_stripActive += active ? 1 : 0;
+    }
+    // Emits `changed` for the whole panel.
+    m_flow.show(user);
+}
+
+void AdminUserDetailModel::close()
+{
+    if (!m_user)
+        return;
+    m_user.reset();
+    m_facts.clear();
+    m_strip.clear();
+    m_stripActive = 0;
+    m_flow.close();
+}
+
+QString AdminUserDetailModel::kind() const
+{
+    return m_user ? AdminUserDetail::kind(*m_user) : QString();
+}
+
+QString AdminUserDetailModel::stripAccessibleName() const
+{
+    return QStringLiteral("Used Sarvel on ") + QString::number(m_stripActive) + QStringLiteral(" of the last 30 days");
+}
+
+QString AdminUserDetailModel::confirmTitle() const
+{
+    return QStringLiteral("Ban ") + email() + u'?';
+}
+
+QString AdminUserDetailModel::confirmMessage()
+{
+    return QStringLiteral("They're signed out everywhere and can't sign in again until you unban them. Their data stays.");
+}
