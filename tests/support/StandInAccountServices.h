@@ -16,7 +16,8 @@ class StandInAccountServices
 {
 public:
     explicit StandInAccountServices(Preferences *prefs)
-        : ageGate(Clock::system(), prefs, nullptr),
+        : turnstile(prefs),
+          ageGate(Clock::system(), prefs, nullptr),
           admin([](bool, std::function<void(int, QJsonObject)> done) { done(403, {}); }),
           updater(Clock::system(), WebScheduler::system(), prefs),
           feedback(Clock::system(), prefs, [] { return false; })
