@@ -49,6 +49,6 @@ bool AccountTeardownBindings::bind(AccountTeardown &table, const AppServices &se
         s->voice->setHasKey(false);
     });
     t(QStringLiteral("pending notifications"), [s](const QString &) { s->notifier->removeAllPending(); });
-    t(QStringLiteral("local data"), [](const QString &userID) { AccountScope::eraseLocalData(userID); });
+    t(QStringLiteral("local data"), [p = s->prefs](const QString &userID) { AccountScope::eraseLocalData(p, userID); });
     return allBound;
 }

@@ -33,7 +33,9 @@ class LaunchAtLogin;
 class LoginItem;
 class MediaPlayers;
 class MeboAppStateManager;
+class IntroCover;
 class MotionPreference;
+class WindowTitleBar;
 class Notifier;
 class NowPlayingService;
 class Preferences;
@@ -127,6 +129,8 @@ struct AppServices
 
     // The session and the windows' state (AppServicesSession.cpp)
     MotionPreference *motion = nullptr;
+    IntroCover *introCover = nullptr;
+    WindowTitleBar *titleBar = nullptr;
     MeboAppStateManager *state = nullptr;
     QuitController *quit = nullptr;
     AppCommands *commands = nullptr;

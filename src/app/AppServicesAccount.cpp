@@ -14,7 +14,7 @@
 
 void AppServices::buildAccount(QObject *owner)
 {
-    turnstile = own(new TurnstileGate(owner));
+    turnstile = own(new TurnstileGate(prefs, owner));
     TurnstileGate::setShared(turnstile);
 
     auth = own(new AuthManager({clock, prefs, turnstile, webAuth}, owner));

@@ -5,6 +5,7 @@
 #include "account/AuthManager.h"
 #include "ai/AITaskFormatter.h"
 #include "coursework/CanvasAPIManager.h"
+#include "design/IntroCover.h"
 #include "design/MotionPreference.h"
 #include "guards/SessionGuards.h"
 #include "habits/HabitStore.h"
@@ -14,6 +15,7 @@
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 #include "session/QuitController.h"
+#include "session/WindowTitleBar.h"
 #include "settings/AppUpdater.h"
 #include "shield/CheckInWindowManager.h"
 #include "shield/VideoCheckManager.h"
@@ -27,6 +29,11 @@ void AppServices::buildSession(QObject *owner)
     // The desktop's reduce-motion reading, which the tray and the check-in glow read from launch.
     motion = own(new MotionPreference(prefs, owner));
     MotionPreference::setShared(motion);
+    // Covered from launch until the intro host clears it.
+    introCover = own(new IntroCover(owner));
+    IntroCover::setShared(introCover);
+    titleBar = own(new WindowTitleBar(owner));
+    WindowTitleBar::setShared(titleBar);
     state = own(new MeboAppStateManager({clock, prefs, blocking, focusMode, checkIns,
                                      habits, auth,
                                      ai, coursework, chime},

@@ -94,7 +94,9 @@ void AppServices::wireShield()
     QObject::connect(blocking, &AppBlockingManager::youTubeBlocked, videoChecks, &VideoCheckManager::present);
     // A check-in answer adapts the session's time before the prompt closes.
     QObject::connect(checkIns, &CheckInWindowManager::submitted, state, &MeboAppStateManager::applyCheckIn);
-    videoChecks->goal = [s = state] { return s->focusGoal(); };
+    videoChecks->setGoal(state->focusGoal());
+    QObject::connect(state, &MeboAppStateManager::focusGoalChanged, videoChecks,
+                     [s = state, v = videoChecks] { v->setGoal(s->focusGoal()); });
     // Songs heard while the session timer runs count as focus listening.
     nowPlaying->setTimerActive(state->isTimerActive());
     QObject::connect(state, &MeboAppStateManager::isTimerActiveChanged, nowPlaying,

@@ -25,6 +25,7 @@
 #include "assistant/VoiceAssistant.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
+#include "design/IntroCover.h"
 #include "design/MotionPreference.h"
 #include "guards/SessionGuards.h"
 #include "habits/HabitStore.h"
@@ -37,6 +38,7 @@
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 #include "session/QuitController.h"
+#include "session/WindowTitleBar.h"
 #include "admin/AdminManager.h"
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
@@ -121,6 +123,7 @@ protected:
         add(s.rephrase), add(s.lineup), add(s.coursework), add(s.assistantHistory), add(s.voice), add(s.assistant);
         add(s.calendar), add(s.screenTimeDays), add(s.habits), add(s.blocking), add(s.focusMode), add(s.checkIns);
         add(s.videoChecks), add(s.screenUsage), add(s.nowPlaying), add(s.launchAtLogin), add(s.notes), add(s.motion);
+        add(s.introCover), add(s.titleBar);
         add(s.state), add(s.quit), add(s.commands), add(s.guards), add(s.feedback), add(s.gate);
         return all;
     }
@@ -170,4 +173,13 @@ TEST_F(ServiceGraph, EverySingletonTheViewsImportIsTheApplicationsInstance)
         EXPECT_EQ(QQmlEngine::objectOwnership(instance), QQmlEngine::CppOwnership) << "the engine would delete the service";
     }
     EXPECT_GE(services, 5);
+}
+
+TEST_F(ServiceGraph, TheVideoCheckWeighsTheGoalOfTheSessionAsItStandsNow)
+{
+    EXPECT_EQ(services.videoChecks->goal(), QString());
+    services.state->startSession(QStringLiteral("Revise calculus"), 25, QString(), false);
+    EXPECT_EQ(services.videoChecks->goal(), "Revise calculus");
+    services.state->startSession(QStringLiteral("Logic gates"), 25, QString(), false);
+    EXPECT_EQ(services.videoChecks->goal(), "Logic gates");
 }

@@ -1,4 +1,5 @@
 #include "AnimationClock.h"
+#include "DesignServicesForTests.h"
 #include "PlanningServices.h"
 #include "SharedAppState.h"
 #include "ShieldServicesForTests.h"
@@ -45,6 +46,7 @@ public:
     {
         TestEnvironment::isolateProcess();
         // The views reach the account group's services through their singletons.
+        m_design = std::make_unique<DesignServicesForTests>(Preferences::standard());
         m_accountServices = std::make_unique<StandInAccountServices>(Preferences::standard());
         m_shield = std::make_unique<ShieldServicesForTests>(Preferences::standard());
         m_planning = std::make_unique<PlanningServices>();
@@ -67,6 +69,7 @@ public slots:
 private:
     AnimationClock m_clock;
     TestSupport m_support;
+    std::unique_ptr<DesignServicesForTests> m_design;
     std::unique_ptr<StandInAccountServices> m_accountServices;
     std::unique_ptr<ShieldServicesForTests> m_shield; // what the views reach through shared()
     std::unique_ptr<PlanningServices> m_planning;

@@ -17,7 +17,8 @@ class StandInAccountServices
 {
 public:
     explicit StandInAccountServices(Preferences *prefs)
-        : ageGate(Clock::system(), prefs, nullptr),
+        : turnstile(prefs),
+          ageGate(Clock::system(), prefs, nullptr),
           admin([](bool, std::function<void(int, QJsonObject)> done) { done(403, {}); }),
           adminSnapshot(&admin, Clock::system(), QStringLiteral("localhost")),
           updater(Clock::system(), WebScheduler::system(), prefs),

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "DesignServicesForTests.h"
 #include "PlanningServices.h"
 #include "ShieldServicesForTests.h"
 #include "StandInAccountServices.h"
@@ -45,6 +46,8 @@ std::unique_ptr<PlanningServices> g_planning;
 // The account group's services that pages reach through their singletons; a test hands in its
 // own after SetUp.
 std::unique_ptr<StandInAccountServices> g_account;
+// The views' looks; a test may share its own motion preference after SetUp.
+std::unique_ptr<DesignServicesForTests> g_design;
 } // namespace
 
 SarvelTest::SarvelTest()
@@ -68,6 +71,7 @@ void SarvelTest::SetUp()
     ASSERT_TRUE(m_dir->isValid());
     Preferences::setStandard(m_prefs.get());
     AccountScope::setUserID(std::nullopt);
+    g_design = std::make_unique<DesignServicesForTests>(m_prefs.get());
     g_account = std::make_unique<StandInAccountServices>(m_prefs.get());
     g_shield = std::make_unique<ShieldServicesForTests>(m_prefs.get());
     g_planning = std::make_unique<PlanningServices>();
@@ -78,6 +82,7 @@ void SarvelTest::TearDown()
     g_planning.reset();
     g_shield.reset();
     g_account.reset();
+    g_design.reset();
     Preferences::setStandard(nullptr);
     AccountScope::setUserID(std::nullopt);
     m_prefs.reset();

@@ -206,7 +206,7 @@ TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
     settleFor(300);
     EXPECT_FALSE(named("metricCard"));
 
-    page->setProperty("expandedAnnotation", QStringLiteral("Habits"));
+    page->setProperty("expandedAnnotation", QStringLiteral("habits"));
     QQuickItem *host = named("metricCardHost");
     ASSERT_TRUE(host);
     ASSERT_TRUE(named("metricCard")) << "the card is laid out at once";

@@ -145,7 +145,7 @@ TEST_F(HomeScreens, ShellCollapsedRail)
 TEST_F(HomeScreens, OpenMetricCard)
 {
     signInWithConsent();
-    load("MeboDashboardView { objectName: 'subject'; anchors.fill: parent; expandedAnnotation: 'Focus' }", 900, 740);
+    load("MeboDashboardView { objectName: 'subject'; anchors.fill: parent; expandedAnnotation: 'focus' }", 900, 740);
     ASSERT_TRUE(waitForItem("metricCard"));
     const QImage shot = shoot("metric-card-focus", 1200);
     EXPECT_GT(inkedPixels(shot, rectOf("focusChart"), QColor(0x0b, 0x0b, 0x0f)), 200);

@@ -172,7 +172,7 @@ TEST_F(ShieldCardsScreenshot, VideoCheckPanelAfterARefusal)
         done({false, QStringLiteral("Funniest cat fails compilation 2024"),
               QStringLiteral("Looks like entertainment (\"funny\").")});
     };
-    checker->goal = [] { return QString(); };
+    checker->setGoal(QString());
     checker->present("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
     checker->check();
     ASSERT_EQ(checker->phaseName(), "refused");
@@ -194,7 +194,7 @@ TEST_F(ShieldCardsScreenshot, VideoCheckPanelWithTheAllowedListFull)
     checker->judge = [](const QString &, const QString &, QObject *, std::function<void(const VideoEducationCheck::Verdict &)> done) {
         done({true, QStringLiteral("Limits explained"), QStringLiteral("The title looks like a lesson or study video.")});
     };
-    checker->goal = [] { return QString(); };
+    checker->setGoal(QString());
     checker->present("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
     checker->check();
     ASSERT_EQ(checker->resultHeadline(), AppBlockingManager::listFullText());

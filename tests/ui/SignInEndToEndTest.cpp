@@ -208,7 +208,7 @@ protected:
     FakeSecretStore secrets;
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     std::unique_ptr<StandInAccountServices> standIns;
-    TurnstileGate turnstile;
+    TurnstileGate turnstile{prefs()};
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<AgeGate> ageGate;
     std::unique_ptr<AuthGateModel> gate;

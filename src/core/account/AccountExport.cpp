@@ -71,7 +71,7 @@ QString supportEmail()
     return QStringLiteral("support@sarvel.app");
 }
 
-std::optional<QByteArray> exportData(const QString &accountID, const QString &email,
+std::optional<QByteArray> exportData(const Preferences *prefs, const QString &accountID, const QString &email,
                                      const std::optional<QJsonObject> &server)
 {
     const QString s = scope(accountID);
@@ -96,7 +96,6 @@ std::optional<QByteArray> exportData(const QString &accountID, const QString &em
     }
 
     QJsonObject settings;
-    Preferences *prefs = Preferences::standard();
     for (const QString &key : perAccountDefaultsKeys()) {
         const QString scoped = key + s;
         if (!prefs->contains(scoped))

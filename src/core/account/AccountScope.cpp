@@ -99,11 +99,10 @@ void adoptLegacyFile(const QString &legacyName, const QString &scopedName)
     QFile::rename(legacy, scoped);
 }
 
-void adoptLegacyDefault(const QString &key)
+void adoptLegacyDefault(Preferences *prefs, const QString &key)
 {
     if (!g_userID)
         return;
-    Preferences *prefs = Preferences::standard();
     const QString scopedKey = key + suffix();
     if (prefs->contains(scopedKey) || !prefs->contains(key))
         return;
@@ -111,7 +110,7 @@ void adoptLegacyDefault(const QString &key)
     prefs->remove(key);
 }
 
-void eraseLocalData(const QString &accountID)
+void eraseLocalData(Preferences *prefs, const QString &accountID)
 {
     const QString s = scope(accountID);
     const QString folder = dataFolder();
@@ -121,7 +120,6 @@ void eraseLocalData(const QString &accountID)
             JsonFile::removeWithUnreadableCopies(dir.filePath(name + s + QStringLiteral(".json")));
         }
     }
-    Preferences *prefs = Preferences::standard();
     for (const QString &key : perAccountDefaultsKeys())
         prefs->remove(key + s);
     if (g_userID && *g_userID == accountID)

@@ -41,8 +41,8 @@ QJsonObject AuthReply::object() const
     return doc.object();
 }
 
-AuthTransport::AuthTransport(SessionVault *vault, TurnstileGate *gate, QObject *parent)
-    : QObject(parent), m_vault(vault), m_gate(gate)
+AuthTransport::AuthTransport(SessionVault *vault, TurnstileGate *gate, const Preferences *prefs, QObject *parent)
+    : QObject(parent), m_vault(vault), m_gate(gate), m_prefs(prefs)
 {
 }
 
@@ -88,7 +88,7 @@ void AuthTransport::send(const QString &path, const std::optional<QJsonObject> &
     }
     const QUrl url = QUrl::fromEncoded(origin->toString(QUrl::FullyEncoded).toUtf8() + path.toUtf8(), QUrl::TolerantMode);
     QNetworkRequest request(url);
-    request.setRawHeader("apikey", Endpoints::publishableKey().toUtf8());
+    request.setRawHeader("apikey", Endpoints::publishableKey(m_prefs).toUtf8());
     if (bearer)
         request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
     request.setRawHeader("Content-Type", "application/json");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class Preferences;
 class SessionVault;
 class TurnstileGate;
 
@@ -46,7 +47,7 @@ public:
     static constexpr int kRequestTimeoutMs = 20 * 1000;
 
     // `gate` is the human check sign-up, password and code requests pass first.
-    AuthTransport(SessionVault *vault, TurnstileGate *gate, QObject *parent = nullptr);
+    AuthTransport(SessionVault *vault, TurnstileGate *gate, const Preferences *prefs, QObject *parent = nullptr);
 
     void requestData(const QString &path, const std::optional<QJsonObject> &body,
                      const std::optional<QString> &bearer, const QByteArray &method, ReplyDone done);
@@ -65,6 +66,7 @@ private:
 
     SessionVault *m_vault;
     QPointer<TurnstileGate> m_gate;
+    const Preferences *m_prefs;
     bool m_refreshing = false;
     QList<ReplyDone> m_refreshWaiters;
 };

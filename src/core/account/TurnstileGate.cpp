@@ -9,7 +9,7 @@ namespace {
 TurnstileGate *g_shared = nullptr;
 }
 
-TurnstileGate::TurnstileGate(QObject *parent) : QObject(parent)
+TurnstileGate::TurnstileGate(const Preferences *prefs, QObject *parent) : QObject(parent), m_prefs(prefs)
 {
     m_requestTimer.setSingleShot(true);
     m_requestTimer.setInterval(kRequestTimeoutMs);
@@ -41,9 +41,9 @@ QString TurnstileGate::errorDescription()
     return QStringLiteral("Couldn't confirm you're a person. Check your internet connection and try again.");
 }
 
-std::optional<QString> TurnstileGate::siteKey()
+std::optional<QString> TurnstileGate::siteKey() const
 {
-    return Endpoints::turnstileSiteKey();
+    return Endpoints::turnstileSiteKey(m_prefs);
 }
 
 QUrl TurnstileGate::pageOrigin()

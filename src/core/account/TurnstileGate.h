@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class Preferences;
+
 // The web page the human check runs in. The view layer supplies it while the sign-in screen is
 // on show; the gate only loads it and calls into it.
 class TurnstilePage
@@ -39,7 +41,7 @@ public:
     static constexpr int kReadyTimeoutMs = 20 * 1000;
     static constexpr int kMaxTokenLength = 4096;
 
-    explicit TurnstileGate(QObject *parent = nullptr);
+    explicit TurnstileGate(const Preferences *prefs, QObject *parent = nullptr);
     ~TurnstileGate() override;
 
     static TurnstileGate *shared();
@@ -48,7 +50,7 @@ public:
     // The error's one sentence.
     static QString errorDescription();
     // Read afresh on every use; none turns the check off.
-    static std::optional<QString> siteKey();
+    std::optional<QString> siteKey() const;
     // The page's base address: the product website's root.
     static QUrl pageOrigin();
     // The check page for `key`; the key reaches the script as an escaped JSON string.
@@ -88,6 +90,8 @@ signals:
 
 private:
     enum class State { NotLoaded, Loading, Ready, Failed };
+
+    const Preferences *m_prefs;
 
     struct Pending
     {

@@ -565,8 +565,8 @@ void CanvasAPIManager::activateAccount()
         };
         (*adopt)({accessTokenItem, feedItem});
     }
-    AccountScope::adoptLegacyDefault(linkMethodKey);
-    AccountScope::adoptLegacyDefault(hostKey);
+    AccountScope::adoptLegacyDefault(m_prefs, linkMethodKey);
+    AccountScope::adoptLegacyDefault(m_prefs, hostKey);
     Preferences *prefs = m_prefs;
     setPublishedLinkMethod(linkMethodFromRawValue(prefs->stringValue(linkMethodKey + suffix)));
     const QStringList stored = prefs->stringListValue(checkedOffKey + suffix);

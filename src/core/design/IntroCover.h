@@ -12,11 +12,9 @@ class IntroCover : public QObject
 public:
     explicit IntroCover(QObject *parent = nullptr) : QObject(parent) {}
 
-    static IntroCover *shared()
-    {
-        static IntroCover *instance = new IntroCover();
-        return instance;
-    }
+    // The instance the application set; asserts when unset.
+    static IntroCover *shared();
+    static void setShared(IntroCover *instance);
 
     bool isActive() const { return m_isActive; }
     void setIsActive(bool on)

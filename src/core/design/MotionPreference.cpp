@@ -21,8 +21,7 @@ MotionPreference::MotionPreference(Preferences *prefs, QObject *parent) : QObjec
 
 MotionPreference *MotionPreference::shared()
 {
-    if (!g_shared)
-        g_shared = new MotionPreference(Preferences::standard());
+    Q_ASSERT_X(g_shared, "MotionPreference::shared", "the application sets the motion preference before a view asks");
     return g_shared;
 }
 

@@ -20,6 +20,7 @@ public:
 
     explicit MotionPreference(Preferences *prefs, QObject *parent = nullptr);
 
+    // The instance the application set; asserts when unset.
     static MotionPreference *shared();
     static void setShared(MotionPreference *instance);
 

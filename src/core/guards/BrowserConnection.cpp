@@ -4,6 +4,5 @@
 
 bool BrowserConnection::isConnected(const ScriptRunner *runner)
 {
-    const ScriptRunner *r = runner ? runner : ScriptRunner::shared();
-    return r && r->isAvailable() && r->automationPermission(true, true) == 0;
+    return runner && runner->isAvailable() && runner->automationPermission(true, true) == 0;
 }

@@ -6,7 +6,7 @@ class ScriptRunner;
 // tabs closed, and only then may a text promise it. Answered without asking the person.
 namespace BrowserConnection {
 
-// `runner` defaults to the process's script runner.
-bool isConnected(const ScriptRunner *runner = nullptr);
+// No runner: nothing can reach a browser, so none is connected.
+bool isConnected(const ScriptRunner *runner);
 
 } // namespace BrowserConnection

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "foundation/Clock.h"
-
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -84,7 +82,7 @@ struct Habit
     std::optional<int> reminderHour;
     std::optional<int> reminderMinute;
     QSet<QString> completions; // day keys
-    QDateTime createdAt = Clock::system()->now();
+    QDateTime createdAt; // stamped by whoever makes the habit, from the habit store's clock
     bool archived = false;
     std::optional<int> goalAmount;
     std::optional<QString> goalUnit;

@@ -282,6 +282,9 @@ void HabitStore::add(const Habit &habit)
 {
     QList<Habit> habits = m_habits;
     habits.append(habit);
+    // A habit handed in without its time of making was made now.
+    if (!habits.last().createdAt.isValid())
+        habits.last().createdAt = clock()->now();
     setHabits(habits);
     save();
 }

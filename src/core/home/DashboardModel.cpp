@@ -15,10 +15,10 @@
 QList<DashboardAnnotationsModel::Annotation> DashboardAnnotationsModel::rows()
 {
     return {
-        {QUuid::createUuid(), QStringLiteral("Focus"), QPointF(0.26, 0.14)},
-        {QUuid::createUuid(), QStringLiteral("Habits"), QPointF(0.74, 0.28)},
-        {QUuid::createUuid(), QStringLiteral("Sessions"), QPointF(0.22, 0.72)},
-        {QUuid::createUuid(), QStringLiteral("Momentum"), QPointF(0.78, 0.88)},
+        {QUuid::createUuid(), QStringLiteral("Focus"), QPointF(0.26, 0.14), QStringLiteral("focus")},
+        {QUuid::createUuid(), QStringLiteral("Habits"), QPointF(0.74, 0.28), QStringLiteral("habits")},
+        {QUuid::createUuid(), QStringLiteral("Sessions"), QPointF(0.22, 0.72), QStringLiteral("sessions")},
+        {QUuid::createUuid(), QStringLiteral("Momentum"), QPointF(0.78, 0.88), QStringLiteral("momentum")},
     };
 }
 
@@ -45,13 +45,23 @@ QVariant DashboardAnnotationsModel::data(const QModelIndex &index, int role) con
     case LabelRole: return a.label;
     case AnchorXRole: return a.anchor.x();
     case AnchorYRole: return a.anchor.y();
+    case KindRole: return a.kind;
+    }
+    return {};
+}
+
+QString DashboardAnnotationsModel::labelFor(const QString &kind) const
+{
+    for (const Annotation &a : m_rows) {
+        if (a.kind == kind)
+            return a.label;
     }
     return {};
 }
 
 QHash<int, QByteArray> DashboardAnnotationsModel::roleNames() const
 {
-    return {{IdRole, "annotationId"}, {LabelRole, "label"}, {AnchorXRole, "anchorX"}, {AnchorYRole, "anchorY"}};
+    return {{IdRole, "annotationId"}, {LabelRole, "label"}, {AnchorXRole, "anchorX"}, {AnchorYRole, "anchorY"}, {KindRole, "kind"}};
 }
 
 QString DashboardModel::storageTextFor(bool localOnly)

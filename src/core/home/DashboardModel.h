@@ -22,12 +22,13 @@ class DashboardAnnotationsModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role { IdRole = Qt::UserRole + 1, LabelRole, AnchorXRole, AnchorYRole };
+    enum Role { IdRole = Qt::UserRole + 1, LabelRole, AnchorXRole, AnchorYRole, KindRole };
     struct Annotation
     {
         QUuid id;
         QString label;
         QPointF anchor; // fractions of the stage, origin top-left
+        QString kind;   // which metric the box opens: "focus", "habits", "sessions", "momentum"
     };
     // The four rows, each with a new id.
     static QList<Annotation> rows();
@@ -38,6 +39,9 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+    // The shown title of the box of `kind`; empty for an unknown kind.
+    Q_INVOKABLE QString labelFor(const QString &kind) const;
 
 private:
     QList<Annotation> m_rows;

@@ -17,12 +17,12 @@ QUrl base(const QString &name, const QString &fallback)
     return QUrl(fallback);
 }
 
-QString setting(const char *env, const QString &key)
+QString setting(const char *env, const Preferences *prefs, const QString &key)
 {
     const QByteArray value = qgetenv(env);
     if (!value.isEmpty())
         return QString::fromUtf8(value);
-    return Preferences::standard()->stringValue(key);
+    return prefs ? prefs->stringValue(key) : QString();
 }
 
 namespace {
@@ -74,14 +74,14 @@ std::optional<QUrl> backend()
     return origin(base(QStringLiteral("backend"), QString()));
 }
 
-QString publishableKey()
+QString publishableKey(const Preferences *prefs)
 {
-    return setting("SARVEL_PUBLISHABLE_KEY", QStringLiteral("account.publishableKey"));
+    return setting("SARVEL_PUBLISHABLE_KEY", prefs, QStringLiteral("account.publishableKey"));
 }
 
-std::optional<QString> turnstileSiteKey()
+std::optional<QString> turnstileSiteKey(const Preferences *prefs)
 {
-    const QString key = trimSpacesAndTabs(setting("SARVEL_TURNSTILE_SITE_KEY", QStringLiteral("account.turnstileSiteKey")));
+    const QString key = trimSpacesAndTabs(setting("SARVEL_TURNSTILE_SITE_KEY", prefs, QStringLiteral("account.turnstileSiteKey")));
     if (key.isEmpty())
         return std::nullopt;
     return key;

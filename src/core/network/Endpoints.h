@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <optional>
 
+class Preferences;
+
 // Every base address the system talks to is a setting with its documented default and an
 // environment override, so tests and the local backend can point it at loopback.
 namespace Endpoints {
@@ -12,9 +14,9 @@ namespace Endpoints {
 // SARVEL_<NAME>_URL, else `fallback`. No file redirects an address.
 QUrl base(const QString &name, const QString &fallback);
 
-// A plain setting: the environment variable `env` wins, then the preference `key`; empty when
-// neither is set.
-QString setting(const char *env, const QString &key);
+// A plain setting: the environment variable `env` wins, then the preference `key` of `prefs`;
+// empty when neither is set.
+QString setting(const char *env, const Preferences *prefs, const QString &key);
 
 // The account backend's origin (SARVEL_BACKEND_URL): https, or http only to this computer; no
 // path, query or trailing slash. None when unset or unusable, so no request leaves with the
@@ -24,11 +26,11 @@ std::optional<QUrl> backend();
 QString backendProblem();
 
 // The backend's publishable key (SARVEL_PUBLISHABLE_KEY, preference "account.publishableKey").
-QString publishableKey();
+QString publishableKey(const Preferences *prefs);
 
 // The human check's site key (SARVEL_TURNSTILE_SITE_KEY, preference "account.turnstileSiteKey"),
 // trimmed of spaces and tabs; none when absent or blank, which turns the check off.
-std::optional<QString> turnstileSiteKey();
+std::optional<QString> turnstileSiteKey(const Preferences *prefs);
 
 // The host the human check's script and frames come from (SARVEL_TURNSTILE_URL), as an origin
 // such as "https://challenges.example"; empty when unset.

@@ -775,8 +775,8 @@ bool NowPlayingService::waitForQueue(QDeadlineTimer deadline)
 
 void NowPlayingService::activateAccount()
 {
-    AccountScope::adoptLegacyDefault(kListenKey);
-    AccountScope::adoptLegacyDefault(kFocusListenKey);
+    AccountScope::adoptLegacyDefault(preferences(), kListenKey);
+    AccountScope::adoptLegacyDefault(preferences(), kFocusListenKey);
     const QString suffix = AccountScope::suffix();
     m_countersSuffix = suffix;
     const auto read = [this](const QString &key) {

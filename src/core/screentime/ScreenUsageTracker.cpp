@@ -51,10 +51,9 @@ ScreenUsageTracker::~ScreenUsageTracker()
         input()->stopWatchingForInput();
     if (m_observerToken)
         workspace()->removeObserver(m_observerToken);
-    if (ScreenTimeDays::shared() == this)
-        ScreenTimeDays::setShared(nullptr);
+    // The days habits read are this tracker's while it is the shared one.
     if (g_shared == this)
-        g_shared = nullptr;
+        setShared(nullptr);
 }
 
 ScreenUsageTracker *ScreenUsageTracker::shared()

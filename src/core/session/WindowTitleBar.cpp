@@ -1,9 +1,18 @@
 #include "WindowTitleBar.h"
 
+namespace {
+WindowTitleBar *g_shared = nullptr;
+}
+
 WindowTitleBar *WindowTitleBar::shared()
 {
-    static WindowTitleBar *instance = new WindowTitleBar();
-    return instance;
+    Q_ASSERT_X(g_shared, "WindowTitleBar::shared", "the application sets the title bar before a view asks");
+    return g_shared;
+}
+
+void WindowTitleBar::setShared(WindowTitleBar *instance)
+{
+    g_shared = instance;
 }
 
 QPointF WindowTitleBar::buttonOrigin(int index, double width, double height)

@@ -15,7 +15,9 @@ class WindowTitleBar : public QObject
 public:
     using QObject::QObject;
 
+    // The instance the application set; asserts when unset.
     static WindowTitleBar *shared();
+    static void setShared(WindowTitleBar *instance);
 
     static constexpr double barHeight = 44.0;
 

@@ -14,8 +14,9 @@ QString LocalDataCardModel::exportFileName(const QDate &today)
     return QStringLiteral("Sarvel data ") + QString(date).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".json");
 }
 
-LocalDataCardModel::LocalDataCardModel(AuthManager *auth, ScreenUsageTracker *tracker, ServerPart serverPart, QObject *parent)
-    : QObject(parent), m_auth(auth), m_tracker(tracker), m_serverPart(std::move(serverPart))
+LocalDataCardModel::LocalDataCardModel(AuthManager *auth, ScreenUsageTracker *tracker, const Preferences *prefs,
+                                       ServerPart serverPart, QObject *parent)
+    : QObject(parent), m_auth(auth), m_tracker(tracker), m_prefs(prefs), m_serverPart(std::move(serverPart))
 {
     if (auth)
         connect(auth, &AuthManager::phaseChanged, this, &LocalDataCardModel::changed);
@@ -62,7 +63,7 @@ void LocalDataCardModel::downloadData()
     auto build = [self, user = *user](std::optional<QJsonObject> server) {
         if (!self)
             return;
-        const auto bytes = AccountScope::exportData(user.id, user.email, server);
+        const auto bytes = AccountScope::exportData(self->m_prefs, user.id, user.email, server);
         if (!bytes) {
             self->m_exportNote = QStringLiteral("Couldn't put your data together. Try again.");
             emit self->changed();

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AuthManager;
+class Preferences;
 class ScreenUsageTracker;
 
 // The "Data on this Mac" card: clearing recorded screen time, and downloading a copy of what
@@ -29,7 +30,8 @@ public:
     // Fetches the backend's part of the export; the account service's by default.
     using ServerPart = std::function<void(std::function<void(std::optional<QJsonObject>)>)>;
 
-    LocalDataCardModel(AuthManager *auth, ScreenUsageTracker *tracker, ServerPart serverPart, QObject *parent = nullptr);
+    LocalDataCardModel(AuthManager *auth, ScreenUsageTracker *tracker, const Preferences *prefs, ServerPart serverPart,
+                       QObject *parent = nullptr);
 
     bool cleared() const { return m_cleared; }
     QString clearLine() const;
@@ -54,6 +56,7 @@ private:
 
     QPointer<AuthManager> m_auth;
     QPointer<ScreenUsageTracker> m_tracker;
+    const Preferences *m_prefs;
     ServerPart m_serverPart;
     bool m_cleared = false;
     std::optional<QString> m_exportNote;

@@ -16,8 +16,8 @@ QString SessionProtectionModel::shieldTextFor(bool isShieldActive, const QString
 }
 
 SessionProtectionModel::SessionProtectionModel(MeboAppStateManager *state, AppBlockingManager *blocker,
-                                               FocusModeManager *focus, QObject *parent)
-    : QObject(parent), m_state(state), m_blocker(blocker), m_focus(focus)
+                                               FocusModeManager *focus, const ScriptRunner *scripts, QObject *parent)
+    : QObject(parent), m_state(state), m_blocker(blocker), m_focus(focus), m_scripts(scripts)
 {
     connect(state, &MeboAppStateManager::isTimerActiveChanged, this, &SessionProtectionModel::changed);
     connect(state, &MeboAppStateManager::isShieldActiveChanged, this, &SessionProtectionModel::changed);
@@ -33,7 +33,7 @@ bool SessionProtectionModel::showsLines() const
 
 QString SessionProtectionModel::shieldText() const
 {
-    return shieldTextFor(m_state->isShieldActive(), m_blocker->quitAppNames(), BrowserConnection::isConnected());
+    return shieldTextFor(m_state->isShieldActive(), m_blocker->quitAppNames(), BrowserConnection::isConnected(m_scripts));
 }
 
 QString SessionProtectionModel::shieldSymbol() const

@@ -6,6 +6,7 @@
 class AppBlockingManager;
 class FocusModeManager;
 class MeboAppStateManager;
+class ScriptRunner;
 
 // The countdown's protection lines: what the Shield is doing and whether Do Not Disturb is on.
 class SessionProtectionModel : public QObject
@@ -23,7 +24,7 @@ public:
     static QString shieldTextFor(bool isShieldActive, const QStringList &quitAppNames, bool tabsClosed);
 
     SessionProtectionModel(MeboAppStateManager *state, AppBlockingManager *blocker, FocusModeManager *focus,
-                           QObject *parent = nullptr);
+                           const ScriptRunner *scripts, QObject *parent = nullptr);
 
     bool showsLines() const;
     QString shieldText() const;
@@ -42,4 +43,5 @@ private:
     QPointer<MeboAppStateManager> m_state;
     QPointer<AppBlockingManager> m_blocker;
     QPointer<FocusModeManager> m_focus;
+    const ScriptRunner *m_scripts;
 };

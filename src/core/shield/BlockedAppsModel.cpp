@@ -5,8 +5,9 @@
 
 #include <QSet>
 
-BlockedAppsModel::BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, QObject *parent)
-    : AppTilesModel(blocker, parent), m_workspace(workspace), m_sheet(new AddBlockedAppModel(blocker, this))
+BlockedAppsModel::BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, const ScriptRunner *scripts,
+                                   QObject *parent)
+    : AppTilesModel(blocker, parent), m_workspace(workspace), m_scripts(scripts), m_sheet(new AddBlockedAppModel(blocker, this))
 {
     connect(this->blocker(), &AppBlockingManager::userBlockedAppsChanged, this, &BlockedAppsModel::refresh);
     connect(this->blocker(), &AppBlockingManager::userAllowedAppsChanged, this, &BlockedAppsModel::refresh);
@@ -26,7 +27,7 @@ QString BlockedAppsModel::browserNote(bool tabsClosed)
 
 QString BlockedAppsModel::browserNote() const
 {
-    return browserNote(BrowserConnection::isConnected());
+    return browserNote(BrowserConnection::isConnected(m_scripts));
 }
 
 void BlockedAppsModel::setShowingPicker(bool showing)

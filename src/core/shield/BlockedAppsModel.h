@@ -3,6 +3,7 @@
 #include "AddBlockedAppModel.h"
 #include "AppTilesModel.h"
 
+class ScriptRunner;
 class Workspace;
 
 // The blocked-apps card: one tile per app the Shield closes during a session (the add tile is the
@@ -22,7 +23,8 @@ class BlockedAppsModel : public AppTilesModel
     Q_PROPERTY(QString addTileCaption READ addTileCaption CONSTANT)
     Q_PROPERTY(QString addTileAccessibleName READ addTileAccessibleName CONSTANT)
 public:
-    BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, QObject *parent = nullptr);
+    BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, const ScriptRunner *scripts,
+                     QObject *parent = nullptr);
 
     bool isLoading() const { return m_isLoading; }
     bool showingPicker() const { return m_showingPicker; }
@@ -65,6 +67,7 @@ private:
     void refresh();
 
     Workspace *m_workspace;
+    const ScriptRunner *m_scripts;
     QList<InstalledApp> m_apps;
     bool m_isLoading = true;
     bool m_scanning = false;

@@ -146,7 +146,7 @@ void VideoCheckManager::check()
         return;
     m_listFull = false;
     setPhase(Phase::Checking);
-    judge(trimmed, goal ? goal() : QString(), this,
+    judge(trimmed, m_goal, this,
           [this, trimmed](const VideoEducationCheck::Verdict &verdict) { finish(trimmed, verdict); });
 }
 

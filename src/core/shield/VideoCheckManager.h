@@ -94,9 +94,10 @@ public:
     Q_INVOKABLE void check();
     Q_INVOKABLE void dismiss();
 
-    // The session goal the judgement weighs the video against; the application reads it from
-    // the session, tests replace it.
-    std::function<QString()> goal;
+    // The session goal the judgement weighs the video against; the application keeps it in step
+    // with the session's goal.
+    QString goal() const { return m_goal; }
+    void setGoal(const QString &goal) { m_goal = goal; }
     // Runs `work` on the main thread after `ms`; tests replace it to step time.
     std::function<void(int ms, std::function<void()> work)> runLater;
     // The judgement; tests replace it.
@@ -115,6 +116,7 @@ private:
     AppBlockingManager *m_blocker = nullptr;
     Host m_host;
     QString m_link;
+    QString m_goal;
     Phase m_phase = Phase::Asking;
     std::optional<VideoEducationCheck::Verdict> m_verdict;
     bool m_panelMade = false;

@@ -9,6 +9,7 @@ Item {
     objectName: "dashboardPage"
     readonly property alias model: dashboard
     readonly property color accent: dashboard.accent
+    // The kind of the open metric card ("focus", "habits", …); empty when none is open.
     property string expandedAnnotation: ""
     property bool greetingAppeared: false
 
@@ -21,7 +22,7 @@ Item {
     property real stageTo: 0
     property real springSeconds: spring.settleSeconds
     readonly property real stageTravel: spring.travelAt(stageFrom, stageTo, springSeconds)
-    // The card's label stays while the card leaves.
+    // The card's kind stays while the card leaves.
     property string shownCard: ""
     NumberAnimation {
         id: springRun
@@ -149,13 +150,14 @@ Item {
                         opacity: spring.stageOpacity(page.stageTravel)
                         enabled: page.expandedAnnotation === ""
                         required property string label
+                        required property string kind
                         required property real anchorX
                         required property real anchorY
                         text: label
                         accent: page.accent
                         x: stage.width * anchorX - width / 2
                         y: stage.height * anchorY - height / 2
-                        onTapped: page.expandedAnnotation = label
+                        onTapped: page.expandedAnnotation = kind
                     }
                 }
 
@@ -167,7 +169,8 @@ Item {
                     scale: spring.cardScale(page.stageTravel)
                     transformOrigin: Item.Center
                     sourceComponent: MetricCard {
-                        label: page.shownCard
+                        kind: page.shownCard
+                        label: dashboard.annotations.labelFor(page.shownCard)
                         accent: page.accent
                         model: dashboard
                         onCloseRequested: page.expandedAnnotation = ""

@@ -7,6 +7,8 @@ import Sarvel
 Item {
     id: card
     objectName: "metricCard"
+    // Which metric it shows: "focus", "habits", "sessions" or "momentum".
+    property string kind
     property string label
     property color accent: "white"
     property DashboardModel model
@@ -50,10 +52,10 @@ Item {
         Loader {
             width: parent.width
             height: parent.height - y
-            sourceComponent: card.label === "Focus" ? focusContent
-                           : card.label === "Habits" ? habitsContent
-                           : card.label === "Sessions" ? sessionsContent
-                           : card.label === "Momentum" ? momentumContent : null
+            sourceComponent: card.kind === "focus" ? focusContent
+                           : card.kind === "habits" ? habitsContent
+                           : card.kind === "sessions" ? sessionsContent
+                           : card.kind === "momentum" ? momentumContent : null
         }
     }
 

@@ -118,7 +118,7 @@ class LocalDataCardViewModel : public LocalDataCardModel
     QML_NAMED_ELEMENT(LocalDataCardModel)
 public:
     explicit LocalDataCardViewModel(QObject *parent = nullptr)
-        : LocalDataCardModel(AuthManager::shared(), ScreenUsageTracker::shared(), {}, parent)
+        : LocalDataCardModel(AuthManager::shared(), ScreenUsageTracker::shared(), Preferences::standard(), {}, parent)
     {
     }
 };

@@ -5,6 +5,7 @@
 #include "Web/WebImageData.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
+#include "platform/ScriptRunner.h"
 #include "session/MeboAppStateManager.h"
 #include "setup/AssignmentPickerModel.h"
 #include "setup/FocusCountdownModel.h"
@@ -137,7 +138,8 @@ class SessionProtectionViewModel : public SessionProtectionModel
     QML_NAMED_ELEMENT(SessionProtectionModel)
 public:
     explicit SessionProtectionViewModel(QObject *parent = nullptr)
-        : SessionProtectionModel(MeboAppStateManager::shared(), AppBlockingManager::shared(), FocusModeManager::shared(), parent)
+        : SessionProtectionModel(MeboAppStateManager::shared(), AppBlockingManager::shared(), FocusModeManager::shared(),
+                                 ScriptRunner::shared(), parent)
     {
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SharedSingleton.h"
+#include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
 #include "shield/AddBlockedAppModel.h"
 #include "shield/AppBlockingManager.h"
@@ -17,7 +18,7 @@ class BlockedAppsViewModel : public BlockedAppsModel
     QML_NAMED_ELEMENT(BlockedAppsModel)
 public:
     explicit BlockedAppsViewModel(QObject *parent = nullptr)
-        : BlockedAppsModel(AppBlockingManager::shared(), Workspace::shared(), parent)
+        : BlockedAppsModel(AppBlockingManager::shared(), Workspace::shared(), ScriptRunner::shared(), parent)
     {
     }
 };

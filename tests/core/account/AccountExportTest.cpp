@@ -14,7 +14,7 @@ class AccountExportTest : public SarvelTest
 protected:
     QJsonObject exportFor(const QString &id, const std::optional<QJsonObject> &server = std::nullopt)
     {
-        const auto bytes = AccountScope::exportData(id, "ada@example.org", server);
+        const auto bytes = AccountScope::exportData(prefs(), id, "ada@example.org", server);
         EXPECT_TRUE(bytes.has_value());
         if (!bytes)
             return {};
@@ -24,7 +24,7 @@ protected:
 
 TEST_F(AccountExportTest, AnAccountWithNothingStillGetsADocument)
 {
-    const auto bytes = AccountScope::exportData("acct-1", "ada@example.org", std::nullopt);
+    const auto bytes = AccountScope::exportData(prefs(), "acct-1", "ada@example.org", std::nullopt);
     ASSERT_TRUE(bytes);
     const QJsonObject doc = QJsonDocument::fromJson(*bytes).object();
     EXPECT_EQ(doc.keys(), (QStringList{"account", "app", "exportedAt", "notIncluded", "onSarvelServers", "onThisMac"}));

@@ -43,13 +43,13 @@ TEST_F(AccountScopeTest, AdoptionMovesOnceToTheFirstAccount)
     prefs()->setValue("canvas.host", "school.example");
 
     AccountScope::adoptLegacyFile("screen-usage.json", "screen-usage-a.json"); // no account yet
-    AccountScope::adoptLegacyDefault("canvas.host");
+    AccountScope::adoptLegacyDefault(prefs(), "canvas.host");
     EXPECT_EQ(readDataFile("screen-usage.json"), "legacy");
     EXPECT_TRUE(prefs()->contains("canvas.host"));
 
     AccountScope::setUserID("a");
     AccountScope::adoptLegacyFile("screen-usage.json", "screen-usage-a.json");
-    AccountScope::adoptLegacyDefault("canvas.host");
+    AccountScope::adoptLegacyDefault(prefs(), "canvas.host");
     EXPECT_EQ(readDataFile("screen-usage-a.json"), "legacy");
     EXPECT_FALSE(QFileInfo::exists(QDir(dataFolder()).filePath("screen-usage.json")));
     EXPECT_EQ(prefs()->stringValue("canvas.host-a"), "school.example");
@@ -57,7 +57,7 @@ TEST_F(AccountScopeTest, AdoptionMovesOnceToTheFirstAccount)
 
     AccountScope::setUserID("b");
     AccountScope::adoptLegacyFile("screen-usage.json", "screen-usage-b.json");
-    AccountScope::adoptLegacyDefault("canvas.host");
+    AccountScope::adoptLegacyDefault(prefs(), "canvas.host");
     EXPECT_FALSE(QFileInfo::exists(QDir(dataFolder()).filePath("screen-usage-b.json")));
     EXPECT_FALSE(prefs()->contains("canvas.host-b"));
 }
@@ -70,7 +70,7 @@ TEST_F(AccountScopeTest, AdoptionLeavesBothWhenTheScopedCopyExists)
     prefs()->setValue("canvas.host", "old");
     prefs()->setValue("canvas.host-a", "new");
     AccountScope::adoptLegacyFile("screen-usage.json", "screen-usage-a.json");
-    AccountScope::adoptLegacyDefault("canvas.host");
+    AccountScope::adoptLegacyDefault(prefs(), "canvas.host");
     EXPECT_EQ(readDataFile("screen-usage.json"), "legacy");
     EXPECT_EQ(readDataFile("screen-usage-a.json"), "scoped");
     EXPECT_EQ(prefs()->stringValue("canvas.host"), "old");
@@ -92,7 +92,7 @@ TEST_F(AccountScopeTest, EraseRemovesOnlyThatAccount)
     }
     prefs()->setValue("focus.adaptiveTime", true);
 
-    AccountScope::eraseLocalData("g_o_n_e"); // filters to the same suffix
+    AccountScope::eraseLocalData(prefs(), "g_o_n_e"); // filters to the same suffix
     for (const QString &name : AccountScope::perAccountFiles()) {
         EXPECT_TRUE(readDataFile(name + "-gone.json").isEmpty()) << name.toStdString();
         EXPECT_EQ(readDataFile(name + "-current.json"), "y");
@@ -106,7 +106,7 @@ TEST_F(AccountScopeTest, EraseRemovesOnlyThatAccount)
     EXPECT_TRUE(prefs()->contains("focus.adaptiveTime"));
     EXPECT_EQ(AccountScope::userID(), std::optional<QString>("current"));
 
-    AccountScope::eraseLocalData("current");
+    AccountScope::eraseLocalData(prefs(), "current");
     EXPECT_FALSE(AccountScope::userID().has_value());
     EXPECT_TRUE(QDir(dataFolder()).exists());
 }
@@ -114,6 +114,6 @@ TEST_F(AccountScopeTest, EraseRemovesOnlyThatAccount)
 TEST_F(AccountScopeTest, EraseWithNoFilesStillRemovesKeys)
 {
     prefs()->setValue("profile.displayName-x", "Sam");
-    AccountScope::eraseLocalData("x");
+    AccountScope::eraseLocalData(prefs(), "x");
     EXPECT_FALSE(prefs()->contains("profile.displayName-x"));
 }

@@ -60,6 +60,7 @@ private:
 class ScriptedGate : public TurnstileGate
 {
 public:
+    explicit ScriptedGate(const Preferences *prefs) : TurnstileGate(prefs) {}
     void token(std::function<void(Result)> done) override
     {
         ++calls;
@@ -266,7 +267,7 @@ protected:
 
     FakeSecretStore secrets;
     CountingUpdater updater{prefs()};
-    ScriptedGate gate;
+    ScriptedGate gate{prefs()};
     FakeWebAuthSession browser;
     ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 0), QTimeZone::utc())};
     HttpTestServer server;

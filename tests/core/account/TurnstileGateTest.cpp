@@ -56,16 +56,16 @@ protected:
 
     void ready() { gate.handleMessage(QVariantMap{{"ready", true}}); }
 
-    TurnstileGate gate;
+    TurnstileGate gate{prefs()};
     FakePage page;
 };
 
 TEST_F(TurnstileGateTest, SiteKeyIsTrimmedAndBlankTurnsTheCheckOff)
 {
-    EXPECT_EQ(TurnstileGate::siteKey(), std::optional<QString>("0x4AAAAkey"));
+    EXPECT_EQ(gate.siteKey(), std::optional<QString>("0x4AAAAkey"));
     for (const char *off : {"   ", "\t", ""}) {
         qputenv("SARVEL_TURNSTILE_SITE_KEY", off);
-        EXPECT_FALSE(TurnstileGate::siteKey()) << off;
+        EXPECT_FALSE(gate.siteKey()) << off;
     }
     qunsetenv("SARVEL_TURNSTILE_SITE_KEY");
     Waiter w;

@@ -63,6 +63,7 @@ TEST(HabitFile, RoundTripGivesEqualRecords)
     plain.name = QStringLiteral("Walk");
     plain.schedule = Habit::Schedule::timesPerWeek(3);
     plain.autoTrack = Habit::AutoTrack::socialUnder(30);
+    plain.createdAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0));
     HabitStore::StoredFile file;
     file.features.history = false;
     file.features.reminders = false;

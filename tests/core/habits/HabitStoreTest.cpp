@@ -94,7 +94,7 @@ TEST_F(HabitStoreTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty)
     EXPECT_EQ(readDataFile("habits-carol.json.unreadable"), "{not json");
 
     // Erasing the account removes every aside copy with the file.
-    AccountScope::eraseLocalData("carol");
+    AccountScope::eraseLocalData(prefs(), "carol");
     EXPECT_FALSE(QFileInfo::exists(HabitStore::filePath("carol") + ".unreadable"));
     EXPECT_FALSE(QFileInfo::exists(HabitStore::filePath("carol") + ".unreadable.2"));
 }
@@ -125,6 +125,21 @@ TEST_F(HabitStoreTest, EveryChangeIsWrittenWhole)
     EXPECT_EQ(notifier.replaceCount, before + 1);
     store.remove(h);
     EXPECT_TRUE(onDisk()->habits.isEmpty());
+}
+
+TEST_F(HabitStoreTest, AHabitCountsFromItsTimeOfMakingOnTheStoresClock)
+{
+    store.activate("erin");
+    Habit unstamped = habit("Read");
+    unstamped.createdAt = QDateTime();
+    const Habit stamped = habit("Walk");
+    store.add(unstamped);
+    store.add(stamped);
+    EXPECT_EQ(stored(unstamped).createdAt, clock.now()) << "made now, by the store's clock";
+    EXPECT_EQ(stored(stamped).createdAt, clock.now().addDays(-60)) << "a given time is kept";
+    const auto onDisk = HabitStore::StoredFile::decode(readDataFile("habits-erin.json"));
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->habits, store.habits());
 }
 
 TEST_F(HabitStoreTest, SaveWithoutAccountOnlyRebuildsReminders)

@@ -78,6 +78,26 @@ TEST(DashboardFigures, AnnotationsStandAtTheirFractionsOfTheStage)
     EXPECT_EQ(model.rowCount(), 4);
 }
 
+TEST(DashboardFigures, EachBoxOpensTheCardOfItsKind)
+{
+    // The card picks its figures by this key, never by the shown title.
+    DashboardAnnotationsModel model;
+    const struct
+    {
+        const char *kind;
+        const char *label;
+    } cases[] = {{"focus", "Focus"}, {"habits", "Habits"}, {"sessions", "Sessions"}, {"momentum", "Momentum"}};
+    ASSERT_EQ(model.rowCount(), int(std::size(cases)));
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const QModelIndex i = model.index(r);
+        EXPECT_EQ(i.data(DashboardAnnotationsModel::KindRole).toString(), cases[r].kind);
+        EXPECT_EQ(i.data(DashboardAnnotationsModel::LabelRole).toString(), cases[r].label);
+        EXPECT_EQ(model.labelFor(cases[r].kind), cases[r].label);
+    }
+    EXPECT_EQ(model.labelFor("Focus"), "") << "a title is not a kind";
+    EXPECT_EQ(model.roleNames().value(DashboardAnnotationsModel::KindRole), "kind");
+}
+
 TEST(DashboardFigures, TextsOfTheGreetingAndTheCards)
 {
     EXPECT_EQ(DashboardModel::nameTextFor(""), "today?");

@@ -141,7 +141,7 @@ TEST_F(AccountFilesTest, DisplayNameIsStoredUnderTheFilteredAccountKey)
     state->setDisplayName("Ada");
     // The erase and export of the account use the filtered key: deleting leaves nothing behind.
     EXPECT_EQ(prefs()->value("profile.displayName-user42x"), QVariant("Ada"));
-    AccountScope::eraseLocalData(raw);
+    AccountScope::eraseLocalData(prefs(), raw);
     EXPECT_TRUE(prefs()->keys().filter("profile.displayName").isEmpty());
 }
 

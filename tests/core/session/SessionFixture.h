@@ -125,7 +125,9 @@ protected:
                          &MeboAppStateManager::recordDistractions);
         QObject::connect(shield.get(), &AppBlockingManager::youTubeBlocked, video.get(), &VideoCheckManager::present);
         QObject::connect(checkIns.get(), &CheckInWindowManager::submitted, state.get(), &MeboAppStateManager::applyCheckIn);
-        video->goal = [this] { return state->focusGoal(); };
+        video->setGoal(state->focusGoal());
+        QObject::connect(state.get(), &MeboAppStateManager::focusGoalChanged, video.get(),
+                         [this] { video->setGoal(state->focusGoal()); });
     }
 
     void TearDown() override

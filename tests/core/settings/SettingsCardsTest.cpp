@@ -280,7 +280,7 @@ TEST_F(SettingsCardsTest, ExportNameUsesTheNumericDateWithoutSlashes)
 
 TEST_F(SettingsCardsTest, ExportIsWrittenWholeOrNotAtAll)
 {
-    LocalDataCardModel card(nullptr, nullptr, [](auto done) { done(std::nullopt); });
+    LocalDataCardModel card(nullptr, nullptr, prefs(), [](auto done) { done(std::nullopt); });
     // The model keeps whatever it gathered; here nothing was gathered, so an empty write.
     const QString blocked = QDir(root()).filePath(QStringLiteral("no-such-folder/out.json"));
     card.saveTo(blocked);

@@ -211,7 +211,7 @@ TEST_F(SetupTest, ProtectionLines)
     }
     EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {}, true), "Shield on: your blocked apps and social media tabs are closed");
     EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {}, false), "Shield on: your blocked apps are closed");
-    SessionProtectionModel lines(state.get(), shield.get(), focus.get());
+    SessionProtectionModel lines(state.get(), shield.get(), focus.get(), nullptr);
     EXPECT_FALSE(lines.showsLines());
     EXPECT_TRUE(lines.showsSetupRow()); // still checking
     EXPECT_EQ(lines.focusText(), "Do Not Disturb turns on while the timer runs");

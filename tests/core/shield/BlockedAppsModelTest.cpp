@@ -64,7 +64,7 @@ TEST_F(BlockedAppsTest, CardShowsBlockedAppsAndPlaceholdersByNameAndFollowsTheSh
     // Kept open, but not installed: named nowhere.
     blocker->setBlocked(false, "org.gone.Game", "Zork", true);
 
-    BlockedAppsModel card(blocker.get(), &workspace);
+    BlockedAppsModel card(blocker.get(), &workspace, nullptr);
     QAbstractItemModelTester tester(&card, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_TRUE(card.isLoading());
     EXPECT_FALSE(card.showsEmptyText());
@@ -108,7 +108,7 @@ TEST_F(BlockedAppsTest, EmptyScanStillShowsTheUsersBlockList)
 {
     blocker->setBlocked(true, "org.gone.b", "beta", false);
     blocker->setBlocked(true, "org.gone.a", "Alpha", false);
-    BlockedAppsModel card(blocker.get(), &workspace);
+    BlockedAppsModel card(blocker.get(), &workspace, nullptr);
     card.applyScan({});
     EXPECT_EQ(names(card), (QStringList{"Alpha", "beta"}));
     EXPECT_FALSE(card.showsEmptyText());
@@ -118,7 +118,7 @@ TEST_F(BlockedAppsTest, LoadScansOnAWorkerOnceAndOpensThePickerOnlyAfterwards)
 {
     workspace.installed = {{"steam", "Steam", "/usr/share/applications/steam.desktop", "public.app-category.games"},
                            {"org.example.alpha", "alpha", "/usr/share/applications/org.example.alpha.desktop", ""}};
-    BlockedAppsModel card(blocker.get(), &workspace);
+    BlockedAppsModel card(blocker.get(), &workspace, nullptr);
     card.openPicker();
     EXPECT_FALSE(card.showingPicker()) << "the sheet needs the loaded list";
 

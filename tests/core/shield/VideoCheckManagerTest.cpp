@@ -37,7 +37,7 @@ protected:
         };
         host.openUrl = [this](const QUrl &url) { opened.append(url); };
         manager->setHost(host);
-        manager->goal = [] { return QStringLiteral("Revise calculus"); };
+        manager->setGoal(QStringLiteral("Revise calculus"));
         manager->runLater = [this](int ms, std::function<void()> work) {
             delays.append(ms);
             later.append(std::move(work));
@@ -233,7 +233,7 @@ TEST_F(VideoCheckTest, TheAIItWasBuiltWithJudgesAgainstTheGoal)
             done(VideoEducationCheck::AIAnswer{true, QStringLiteral("Logic gates, built by hand.")});
         }};
     VideoCheckManager judged({blocker.get(), ai});
-    judged.goal = [] { return QStringLiteral("Logic gates"); };
+    judged.setGoal(QStringLiteral("Logic gates"));
     judged.setLink(kLink);
 
     QSignalSpy phase(&judged, &VideoCheckManager::phaseChanged);
