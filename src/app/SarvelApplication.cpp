@@ -23,6 +23,8 @@
 #include "SingleInstance.h"
 #include "TimerCensus.h"
 #include "TrayController.h"
+#include "TrayRester.h"
+#include "design/IntroCover.h"
 #include "AppIconProvider.h"
 #include "VideoCheckWindow.h"
 #include "TurnstileCheckWindow.h"
@@ -214,6 +216,9 @@ int SarvelApplication::run(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(SARVEL_VERSION));
     QApplication::setQuitOnLastWindowClosed(MeboAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     const bool loginItem = LaunchOrigin::takeLoginItemLaunch();
+    // A fresh image after a rest: the student saw the launch already.
+    if (TrayRester::takeRestedStart())
+        IntroCover::shared()->setRevealPlayed(true);
 
     // Only one copy runs: a second one brings the running copy forward (where a session may be
     // running behind its commitment gate) and leaves, so two copies never write the same files.
@@ -238,6 +243,7 @@ int SarvelApplication::run(int argc, char *argv[])
     });
     if (!sarvel.start(!loginItem))
         return 1;
+    TrayRester rester(sarvel.services(), sarvel.views(), &instance);
     return app.exec();
 }
 
