@@ -24,6 +24,7 @@
 #include "TimerCensus.h"
 #include "TrayController.h"
 #include "TrayRester.h"
+#include "session/RestCarry.h"
 #include "design/IntroCover.h"
 #include "AppIconProvider.h"
 #include "VideoCheckWindow.h"
@@ -217,7 +218,8 @@ int SarvelApplication::run(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(MeboAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     const bool loginItem = LaunchOrigin::takeLoginItemLaunch();
     // A fresh image after a rest: the student saw the launch already.
-    if (TrayRester::takeRestedStart())
+    const bool rested = TrayRester::takeRestedStart();
+    if (rested)
         IntroCover::shared()->setRevealPlayed(true);
 
     // Only one copy runs: a second one brings the running copy forward (where a session may be
@@ -232,7 +234,11 @@ int SarvelApplication::run(int argc, char *argv[])
     if (!instance.claim(message))
         return 0;
 
+    // A file left by a rest that never finished (or by an earlier image) is read once and gone.
+    std::optional<RestCarry> carried = RestCarry::take(TrayRester::carryPath());
     SarvelApplication sarvel;
+    if (rested && carried)
+        sarvel.m_services.restCarry = &*carried;
     QObject::connect(&instance, &SingleInstance::messageReceived, &sarvel, [&sarvel](const QByteArray &m) {
         if (m == "activate")
             sarvel.showMainWindow();
@@ -273,6 +279,9 @@ SarvelApplication::~SarvelApplication()
 void SarvelApplication::wireServices()
 {
     m_services.build(this);
+    // After a rest the update check keeps the rhythm of the image before.
+    if (m_services.restCarry && m_services.restCarry->updateChecked)
+        m_services.updater->resumeAfterCheckAt(*m_services.restCarry->updateChecked);
     connect(m_services.guards, &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
     connect(m_services.assistantWorld, &ServicesAssistantWorld::showAppRequested, this, &SarvelApplication::showMainWindow);
 

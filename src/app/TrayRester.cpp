@@ -5,7 +5,12 @@
 #include "SelfExec.h"
 #include "SingleInstance.h"
 #include "account/KeychainStore.h"
+#include "admin/AdminManager.h"
+#include "ai/AIDigestStore.h"
+#include "coursework/CanvasAPIManager.h"
 #include "foundation/Preferences.h"
+#include "session/RestCarry.h"
+#include "settings/AppUpdater.h"
 #include "screentime/NowPlayingService.h"
 #include "network/SecureNetwork.h"
 #include "session/LaunchOrigin.h"
@@ -13,7 +18,9 @@
 #include "session/QuitController.h"
 #include "session/TrayRest.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QLoggingCategory>
 
 namespace {
@@ -32,6 +39,12 @@ bool TrayRester::canRestHere()
     return QGuiApplication::platformName() == QLatin1String("xcb") && SelfExec::executableUnchanged();
 }
 
+QString TrayRester::carryPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(SingleInstance::defaultName() + QStringLiteral(".carry"));
+}
+
 TrayRester::TrayRester(const AppServices &services, QmlEngineHost *views, SingleInstance *instance, QObject *parent)
     : QObject(parent), m_services(services), m_views(views), m_instance(instance)
 {
@@ -44,13 +57,18 @@ TrayRester::TrayRester(const AppServices &services, QmlEngineHost *views, Single
         m_rest->setWindowsOpen(true);
     });
     connect(views, &QmlEngineHost::engineDestroyed, m_rest, [this] { m_rest->setWindowsOpen(false); });
+    if (views->engine()) {
+        m_rest->setViewsLoaded(true);
+        m_rest->setWindowsOpen(true);
+    }
 
     MeboAppStateManager *state = services.state;
     auto session = [this, state] {
-        m_rest->setHold(QStringLiteral("session"), state->isTimerActive() || state->isShieldActive());
+        // Running or paused, or counting down to its start.
+        m_rest->setHold(QStringLiteral("session"), state->isTimerActive() || state->isCountdownPresented());
     };
     connect(state, &MeboAppStateManager::isTimerActiveChanged, m_rest, session);
-    connect(state, &MeboAppStateManager::isShieldActiveChanged, m_rest, session);
+    connect(state, &MeboAppStateManager::isCountdownPresentedChanged, m_rest, session);
     session();
 
     NetworkActivity *network = SecureNetwork::activity();
@@ -82,6 +100,22 @@ void TrayRester::rest()
     m_services.quit->willTerminate();
     if (m_services.prefs)
         m_services.prefs->flush();
+    // What only memory holds, for the same account in the fresh image.
+    RestCarry carry;
+    carry.updateChecked = m_services.updater->lastChecked();
+    if (const std::optional<QString> id = m_services.state->accountUserID()) {
+        carry.userID = *id;
+        carry.isAdmin = m_services.admin->isAdmin();
+        if (m_services.coursework->hasSynced()) {
+            carry.assignments = m_services.coursework->fetchedAssignments();
+            carry.assignmentsSynced = m_services.coursework->lastSynced();
+        }
+        carry.remindersDigest = m_services.digests->reminders();
+        carry.weekDigest = m_services.digests->week();
+    }
+    const QString path = carryPath();
+    if (path.isEmpty() || !carry.write(path))
+        qCWarning(lcApp, "TrayRester: what memory held could not be kept; it is fetched again");
     m_instance->prepareForExec();
     const QString failed = SelfExec::restart({{restedVariable(), "1"}, {LaunchOrigin::loginItemVariable().toUtf8(), "1"}});
     // Still here: the old image goes on as it was, listening again.

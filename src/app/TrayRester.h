@@ -30,6 +30,9 @@ public:
     // this image runs (an update may have been staged since).
     static bool canRestHere();
 
+    // The private file that carries what only memory held across the rest.
+    static QString carryPath();
+
 private:
     void rest();
 
