@@ -16,6 +16,7 @@
 #include "screentime/ScreenUsageTracker.h"
 #include "session/MeboAppStateManager.h"
 #include "admin/AdminManager.h"
+#include "session/RestCarry.h"
 #include "settings/FeedbackManager.h"
 #include "setup/WorkspaceLineup.h"
 #include "shield/AppBlockingManager.h"
@@ -59,7 +60,13 @@ bool AccountActivationBindings::bind(AccountActivation &table, const AppServices
     a.bind(QStringLiteral("nowPlaying"), [s](const QString &) { s->nowPlaying->activateAccount(); });
     a.bind(QStringLiteral("assignmentsSource"), [s](const QString &) { s->coursework->activateAccount(); });
     a.bind(QStringLiteral("appBlocking"), [s](const QString &) { s->blocking->activateAccount(); });
-    a.bind(QStringLiteral("adminManager"), [s](const QString &) { s->admin->activateAccount(); });
+    // After a rest the answers the process had come back without asking again.
+    a.bind(QStringLiteral("adminManager"), [s](const QString &id) {
+        if (const auto known = s->restCarry ? s->restCarry->takeAdmin(id) : std::nullopt)
+            s->admin->activateAccountKnown(*known);
+        else
+            s->admin->activateAccount();
+    });
     a.bind(QStringLiteral("workspaceLineup"), [s](const QString &) { s->lineup->activateAccount(); });
     a.bind(QStringLiteral("aiClient"), [s](const QString &) { s->ai->activateAccount(); });
     a.bind(QStringLiteral("elevenLabsVoice"), [s](const QString &) { s->voice->activateAccount(); });
@@ -69,9 +76,24 @@ bool AccountActivationBindings::bind(AccountActivation &table, const AppServices
         s->assistantHistory->setConversations(s->assistantHistory->load());
     });
     a.bind(QStringLiteral("assistantHotkey"), [s](const QString &) { s->assistant->startHotkey(); });
-    a.bind(QStringLiteral("digestReset"), [s](const QString &) { s->digests->reset(); });
+    a.bind(QStringLiteral("digestReset"), [s](const QString &id) {
+        s->digests->reset();
+        std::optional<AIDigestStore::Digest> reminders, week;
+        if (s->restCarry && s->restCarry->takeDigests(id, &reminders, &week)) {
+            if (reminders)
+                s->digests->setReminders(*reminders);
+            if (week)
+                s->digests->setWeek(*week);
+        }
+    });
     // Not awaited and not kept: a slow or failed load never holds the window on the loader.
-    a.bind(QStringLiteral("assignmentsRefresh"), [s](const QString &) {
+    a.bind(QStringLiteral("assignmentsRefresh"), [s](const QString &id) {
+        QList<CanvasAssignment> list;
+        std::optional<QDateTime> synced;
+        if (s->restCarry && s->restCarry->takeAssignments(id, &list, &synced)) {
+            s->coursework->restoreFetched(list, synced);
+            return;
+        }
         QTimer::singleShot(0, s->coursework, [s] { s->coursework->refresh(); });
     });
     // "markActivated" is the gate's own step.

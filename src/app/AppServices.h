@@ -40,6 +40,7 @@ class Notifier;
 class NowPlayingService;
 class Preferences;
 class QuitController;
+struct RestCarry;
 class RephraseClient;
 class ScreenTimeDays;
 class ScreenUsageTracker;
@@ -137,6 +138,10 @@ struct AppServices
     SessionGuards *guards = nullptr;
     FeedbackManager *feedback = nullptr;
     AuthGateModel *gate = nullptr;
+
+    // What the process held before it started afresh from a rest, for the activation of the
+    // same account; not owned. Null after an ordinary start.
+    RestCarry *restCarry = nullptr;
 
     // Builds every group in order, each service parented to `owner`. A platform service set
     // before the build is kept (a test hands in its stand-ins) and stays the caller's.

@@ -31,6 +31,7 @@ QQmlEngine *QmlEngineHost::acquire(const QObject *user)
     if (!m_engine) {
         m_engine = m_make();
         m_engine->setNetworkAccessManagerFactory(&m_network);
+        emit engineCreated();
     }
     return m_engine;
 }

@@ -32,6 +32,7 @@ public:
     bool isHeldBy(const QObject *user) const { return m_users.contains(user); }
 
 signals:
+    void engineCreated();
     void engineDestroyed();
 
 private:

@@ -23,6 +23,9 @@
 #include "SingleInstance.h"
 #include "TimerCensus.h"
 #include "TrayController.h"
+#include "TrayRester.h"
+#include "session/RestCarry.h"
+#include "design/IntroCover.h"
 #include "AppIconProvider.h"
 #include "VideoCheckWindow.h"
 #include "TurnstileCheckWindow.h"
@@ -214,6 +217,10 @@ int SarvelApplication::run(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(SARVEL_VERSION));
     QApplication::setQuitOnLastWindowClosed(MeboAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     const bool loginItem = LaunchOrigin::takeLoginItemLaunch();
+    // A fresh image after a rest: the student saw the launch already.
+    const bool rested = TrayRester::takeRestedStart();
+    if (rested)
+        IntroCover::shared()->setRevealPlayed(true);
 
     // Only one copy runs: a second one brings the running copy forward (where a session may be
     // running behind its commitment gate) and leaves, so two copies never write the same files.
@@ -227,7 +234,11 @@ int SarvelApplication::run(int argc, char *argv[])
     if (!instance.claim(message))
         return 0;
 
+    // A file left by a rest that never finished (or by an earlier image) is read once and gone.
+    std::optional<RestCarry> carried = RestCarry::take(TrayRester::carryPath());
     SarvelApplication sarvel;
+    if (rested && carried)
+        sarvel.m_services.restCarry = &*carried;
     QObject::connect(&instance, &SingleInstance::messageReceived, &sarvel, [&sarvel](const QByteArray &m) {
         if (m == "activate")
             sarvel.showMainWindow();
@@ -238,6 +249,7 @@ int SarvelApplication::run(int argc, char *argv[])
     });
     if (!sarvel.start(!loginItem))
         return 1;
+    TrayRester rester(sarvel.services(), sarvel.views(), &instance);
     return app.exec();
 }
 
@@ -267,6 +279,9 @@ SarvelApplication::~SarvelApplication()
 void SarvelApplication::wireServices()
 {
     m_services.build(this);
+    // After a rest the update check keeps the rhythm of the image before.
+    if (m_services.restCarry && m_services.restCarry->updateChecked)
+        m_services.updater->resumeAfterCheckAt(*m_services.restCarry->updateChecked);
     connect(m_services.guards, &SessionGuards::showAppRequested, this, &SarvelApplication::showMainWindow);
     connect(m_services.assistantWorld, &ServicesAssistantWorld::showAppRequested, this, &SarvelApplication::showMainWindow);
 

@@ -1,6 +1,8 @@
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <algorithm>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -38,6 +40,31 @@ SingleInstance::~SingleInstance()
     m_server.close();
     if (m_lock && m_lock->isLocked())
         m_lock->unlock();
+    if (m_adopted) {
+        // The lock file was written by this process's earlier image: it goes only while it is
+        // still ours.
+        qint64 pid = 0;
+        if (m_lock && m_lock->getLockInfo(&pid, nullptr, nullptr) && pid == QCoreApplication::applicationPid())
+            QFile::remove(m_lockPath);
+    }
+}
+
+void SingleInstance::prepareForExec()
+{
+    m_server.close();
+}
+
+bool SingleInstance::adoptOwnClaim()
+{
+    // An exec keeps the process id, so a lock file naming this process was written by its
+    // earlier image (or by a dead copy whose id this process now has): either way it is ours.
+    // The file never goes away in between, so no other copy can take the claim meanwhile.
+    qint64 pid = 0;
+    if (!m_lock->getLockInfo(&pid, nullptr, nullptr) || pid != QCoreApplication::applicationPid())
+        return false;
+    m_adopted = true;
+    listen();
+    return true;
 }
 
 QString SingleInstance::defaultName()
@@ -104,6 +131,9 @@ bool SingleInstance::claim(const QByteArray &message)
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // Only a copy that has ended gives up the claim, however long it is busy.
     m_lock->setStaleLockTime(0);
+
+    if (adoptOwnClaim())
+        return true;
 
     const QDeadlineTimer deadline(m_handOverTimeout);
     for (;;) {

@@ -26,6 +26,14 @@ public:
     // hand-over time).
     bool claim(const QByteArray &message = "activate");
 
+    // Before this process replaces its image with a fresh one: stops listening and keeps the
+    // claim, which the new image (the same process) takes over at its own `claim`. Later copies
+    // meanwhile find nobody listening and keep trying until the new image listens.
+    void prepareForExec();
+
+    // The claim was this process's already (taken by its image before an exec).
+    bool tookOverOwnClaim() const { return m_adopted; }
+
     // How long a later copy keeps trying to reach a first copy that is still starting or busy.
     void setHandOverTimeout(int milliseconds) { m_handOverTimeout = milliseconds; }
 
@@ -36,6 +44,7 @@ private:
     enum class HandOver { Delivered, NotListening, NoAnswer };
     HandOver sendToRunning(const QByteArray &message, const QDeadlineTimer &deadline);
     void listen();
+    bool adoptOwnClaim();
     void readMessage(QLocalSocket *socket);
 
     QString m_name;
@@ -44,4 +53,5 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
     int m_handOverTimeout = 15000;
+    bool m_adopted = false;
 };

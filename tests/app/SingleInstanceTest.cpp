@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -135,4 +136,45 @@ TEST_F(SingleInstanceTest, TheClaimOfAnEndedCopyPassesToTheNext)
     QProcess *later = start({QStringLiteral("hello")});
     EXPECT_EQ(nextLine(later), "second");
     EXPECT_EQ(nextLine(next), "got hello");
+}
+
+TEST_F(SingleInstanceTest, TheClaimHoldsAcrossAnExecOfItsOwnImage)
+{
+    // The first copy replaces its image 300 ms after claiming; the new image waits a second
+    // before it claims again, so copies started meanwhile meet nobody listening.
+    QProcess *first = start({QStringLiteral("activate"), QStringLiteral("--exec-after"), QStringLiteral("300"),
+                             QStringLiteral("--slow-claim"), QStringLiteral("1000")});
+    ASSERT_EQ(nextLine(first), "first");
+    const qint64 pid = first->processId();
+
+    // Six pairs of copies started together during the exec.
+    QThread::msleep(400);
+    std::vector<QProcess *> later;
+    for (int i = 0; i < 12; ++i)
+        later.push_back(start({QStringLiteral("m%1").arg(i)}));
+
+    EXPECT_EQ(nextLine(first), QByteArray("first again ") + QByteArray::number(pid) + " took over");
+    QSet<QByteArray> handedOver;
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(nextLine(later[size_t(i)]), "second") << "copy " << i;
+        ASSERT_TRUE(later[size_t(i)]->waitForFinished(20000));
+        handedOver.insert(QByteArray("m") + QByteArray::number(i));
+    }
+    // Every message reached the new image, once.
+    QSet<QByteArray> received;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray line = nextLine(first);
+        ASSERT_TRUE(line.startsWith("got ")) << line.constData();
+        EXPECT_FALSE(received.contains(line.mid(4))) << line.constData() << " came twice";
+        received.insert(line.mid(4));
+    }
+    EXPECT_EQ(received, handedOver);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(first->processId(), pid);
+
+    // Ended, the new image leaves the claim to the next copy.
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(5000));
+    QProcess *next = start({});
+    EXPECT_EQ(nextLine(next), "first");
 }

@@ -56,6 +56,13 @@ void AdminManager::activateAccount()
     });
 }
 
+void AdminManager::activateAccountKnown(bool isAdmin)
+{
+    setOverview({});
+    ++m_generation;
+    setIsAdmin(isAdmin);
+}
+
 void AdminManager::refresh(bool silent)
 {
     if (m_isFetching)

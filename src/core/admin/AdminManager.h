@@ -39,6 +39,8 @@ public:
 
     // Forgets what the last account was shown and checks the new one in the background.
     virtual void activateAccount();
+    // The same, with the answer this process had before it started afresh: no request.
+    void activateAccountKnown(bool isAdmin);
     // Loads the full overview; a refresh asked for while one runs is dropped. A silent refresh
     // shows no loading state and keeps quiet about failures other than a refusal.
     Q_INVOKABLE void refresh(bool silent);

@@ -638,6 +638,15 @@ void CanvasAPIManager::setLinkMethod(std::optional<LinkMethod> method)
     setPublishedLinkMethod(method);
 }
 
+void CanvasAPIManager::restoreFetched(const QList<CanvasAssignment> &list, const std::optional<QDateTime> &synced)
+{
+    whenAdopted([this, list, synced] {
+        setFetched(list);
+        if (synced)
+            setLastSynced(*synced);
+    });
+}
+
 void CanvasAPIManager::setFetched(const QList<CanvasAssignment> &list)
 {
     m_fetched = list;

@@ -110,6 +110,8 @@ public:
 
     // Adopts the signed-in account's link method and check-offs; makes no request.
     virtual void activateAccount();
+    // The list this process fetched before it started afresh, in place of a refresh.
+    void restoreFetched(const QList<CanvasAssignment> &list, const std::optional<QDateTime> &synced);
 
     static QList<CanvasAssignment> upcoming(const QList<CanvasAssignment> &list, const QDateTime &now);
     static std::optional<QString> normalizedHost(const QString &address);

@@ -25,9 +25,15 @@ public:
         emit isActiveChanged();
     }
 
+    // The launch reveal has played in this process (or the process started afresh from a
+    // rest, after which the student sees an ordinary reopen): a window built again skips it.
+    bool revealPlayed() const { return m_revealPlayed; }
+    void setRevealPlayed(bool played) { m_revealPlayed = m_revealPlayed || played; }
+
 signals:
     void isActiveChanged();
 
 private:
     bool m_isActive = true;
+    bool m_revealPlayed = false;
 };

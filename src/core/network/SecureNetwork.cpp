@@ -4,7 +4,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkReply>
 #include <QNetworkRequest>
+#include <memory>
 #include <QPointer>
 
 namespace {
@@ -20,9 +22,62 @@ public:
     bool updateCookie(const QNetworkCookie &) override { return false; }
 };
 
+// Counts each reply from its making until it finishes or goes.
+class CountingAccessManager final : public QNetworkAccessManager
+{
+public:
+    CountingAccessManager(NetworkActivity *activity, QObject *parent)
+        : QNetworkAccessManager(parent), m_activity(activity)
+    {
+    }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        if (!reply || reply->isFinished())
+            return reply;
+        m_activity->started();
+        auto counted = std::make_shared<bool>(true);
+        auto end = [activity = QPointer<NetworkActivity>(m_activity), counted] {
+            if (!*counted)
+                return;
+            *counted = false;
+            if (activity)
+                activity->ended();
+        };
+        connect(reply, &QNetworkReply::finished, m_activity, end);
+        connect(reply, &QObject::destroyed, m_activity, end);
+        return reply;
+    }
+
+private:
+    NetworkActivity *m_activity;
+};
+
+QPointer<NetworkActivity> g_activity;
+
 } // namespace
 
+void NetworkActivity::started()
+{
+    if (++m_inFlight == 1)
+        emit inFlightChanged(m_inFlight);
+}
+
+void NetworkActivity::ended()
+{
+    if (m_inFlight > 0 && --m_inFlight == 0)
+        emit inFlightChanged(m_inFlight);
+}
+
 namespace SecureNetwork {
+
+NetworkActivity *activity()
+{
+    session();
+    return g_activity;
+}
 
 QNetworkAccessManager *session()
 {
@@ -32,11 +87,16 @@ QNetworkAccessManager *session()
     // routine the application's destructor runs first.
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
-        auto *m = new QNetworkAccessManager(QCoreApplication::instance());
+        auto *counter = new NetworkActivity(QCoreApplication::instance());
+        g_activity = counter;
+        auto *m = new CountingAccessManager(counter, QCoreApplication::instance());
         m->setCookieJar(new RefusingCookieJar(m));
         m->setCache(nullptr);
         manager = m;
-        qAddPostRoutine([] { delete manager.data(); });
+        qAddPostRoutine([] {
+            delete manager.data();
+            delete g_activity.data();
+        });
     }
     return manager;
 }

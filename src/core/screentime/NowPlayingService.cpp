@@ -621,8 +621,17 @@ NowPlayingService::DuckLedger NowPlayingService::DuckLedger::fromValue(const QVa
     return ledger;
 }
 
+void NowPlayingService::setLowering(bool on)
+{
+    if (on == m_lowering)
+        return;
+    m_lowering = on;
+    emit loweringChanged();
+}
+
 void NowPlayingService::duck()
 {
+    setLowering(true);
     // The running players and their access are read here; what is lowered is decided on the
     // queue, in order with every putting back.
     QList<std::pair<Player, QString>> targets;
@@ -672,6 +681,7 @@ void NowPlayingService::duck()
 
 void NowPlayingService::unduck(bool wait)
 {
+    setLowering(false);
     startWork([this, fade = !wait] { putBack(fade); });
     // At quit: at most 1.5 s, work already waiting counting against it. What is not back by
     // then stays on record and is put back at the next start.

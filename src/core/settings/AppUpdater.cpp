@@ -296,6 +296,23 @@ void AppUpdater::setServerVersion(const QString &text)
 
 // --- the check
 
+void AppUpdater::resumeAfterCheckAt(const QDateTime &when)
+{
+    if (!when.isValid())
+        return;
+    m_resumeFrom = when;
+    setLastChecked(when);
+}
+
+qint64 AppUpdater::firstCheckDelaySeconds() const
+{
+    if (!m_resumeFrom)
+        return 0;
+    // A clock set back counts as a full wait; one far ahead checks at once.
+    const qint64 since = m_resumeFrom->secsTo(m_clock->now());
+    return since < 0 ? kCheckIntervalSeconds : qMax<qint64>(0, kCheckIntervalSeconds - since);
+}
+
 void AppUpdater::start()
 {
     if (m_timer)
@@ -303,8 +320,17 @@ void AppUpdater::start()
     m_timer = new QTimer(this);
     m_timer->setInterval(kCheckIntervalSeconds * 1000);
     connect(m_timer, &QTimer::timeout, this, &AppUpdater::tick);
-    m_timer->start();
-    QMetaObject::invokeMethod(this, [this] { check(false); }, Qt::QueuedConnection);
+    const qint64 delay = firstCheckDelaySeconds();
+    if (delay == 0) {
+        m_timer->start();
+        QMetaObject::invokeMethod(this, [this] { check(false); }, Qt::QueuedConnection);
+        return;
+    }
+    // The first check keeps the rhythm of the image before; then every six hours again.
+    QTimer::singleShot(int(delay * 1000), this, [this] {
+        m_timer->start();
+        check(false);
+    });
 }
 
 void AppUpdater::check(bool userInitiated)

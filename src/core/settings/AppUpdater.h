@@ -139,6 +139,11 @@ public:
     bool isWhatsNewPresented() const { return m_isWhatsNewPresented; }
     void setIsWhatsNewPresented(bool value);
     std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
+    // Before `start`: this process started afresh after a check at `when`, so the first check
+    // waits for the rest of its six hours instead of coming at once.
+    void resumeAfterCheckAt(const QDateTime &when);
+    // Seconds until the first check `start` makes.
+    qint64 firstCheckDelaySeconds() const;
     QDateTime lastCheckedValue() const { return m_lastChecked.value_or(QDateTime()); }
     std::optional<QString> serverVersion() const { return m_serverVersion; }
     QString serverVersionText() const { return m_serverVersion.value_or(QString()); }
@@ -199,6 +204,7 @@ private:
     bool m_isBannerDismissed = false;
     bool m_isWhatsNewPresented = false;
     std::optional<QDateTime> m_lastChecked;
+    std::optional<QDateTime> m_resumeFrom;
     std::optional<QString> m_serverVersion;
     QString m_currentVersion;
     qint64 m_currentBuild = 0;

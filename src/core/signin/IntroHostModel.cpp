@@ -9,6 +9,9 @@ IntroHostModel::IntroHostModel(Services services, QObject *parent) : QObject(par
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &IntroHostModel::tick);
+    // The reveal belongs to the launch: a window built again later opens without it.
+    if (m_services.cover && m_services.cover->revealPlayed())
+        m_showsLaunchReveal = false;
     if (m_services.auth) {
         connect(m_services.auth, &AuthManager::phaseChanged, this, &IntroHostModel::refresh);
         connect(m_services.auth, &AuthManager::justSignedInChanged, this, &IntroHostModel::refresh);
@@ -75,6 +78,8 @@ void IntroHostModel::tick()
         if (now >= m_finishAt) {
             m_timer.stop();
             m_showsLaunchReveal = false;
+            if (m_services.cover)
+                m_services.cover->setRevealPlayed(true);
             emit revealFinished();
             refresh();
             return;

@@ -250,3 +250,28 @@ TEST(UpdaterBuild, BuildNumbersParseAsDecimalOrZero)
         EXPECT_EQ(AppUpdater::parseBuild(QString::fromLatin1(c.text)), c.build) << c.text;
     }
 }
+
+TEST_F(UpdaterTest, AfterARestTheFirstCheckKeepsTheSixHourRhythm)
+{
+    const QDateTime now = clock.now();
+    const struct
+    {
+        const char *what;
+        std::optional<qint64> checkedSecondsAgo;
+        qint64 delay;
+    } cases[] = {
+        {"an ordinary start checks at once", std::nullopt, 0},
+        {"checked two hours ago", 2 * 3600, 4 * 3600},
+        {"checked just now", 0, 6 * 3600},
+        {"checked seven hours ago", 7 * 3600, 0},
+        {"a check in the future (clock set back)", -3600, 6 * 3600},
+    };
+    for (const auto &c : cases) {
+        AppUpdater fresh(&clock, &scheduler, prefs());
+        if (c.checkedSecondsAgo)
+            fresh.resumeAfterCheckAt(now.addSecs(-*c.checkedSecondsAgo));
+        EXPECT_EQ(fresh.firstCheckDelaySeconds(), c.delay) << c.what;
+        if (c.checkedSecondsAgo)
+            EXPECT_EQ(fresh.lastChecked(), std::optional<QDateTime>(now.addSecs(-*c.checkedSecondsAgo))) << c.what;
+    }
+}

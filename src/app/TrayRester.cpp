@@ -1,0 +1,124 @@
+#include "TrayRester.h"
+
+#include "AppServices.h"
+#include "QmlEngineHost.h"
+#include "SelfExec.h"
+#include "SingleInstance.h"
+#include "account/KeychainStore.h"
+#include "admin/AdminManager.h"
+#include "ai/AIDigestStore.h"
+#include "coursework/CanvasAPIManager.h"
+#include "foundation/Preferences.h"
+#include "session/RestCarry.h"
+#include "settings/AppUpdater.h"
+#include "screentime/NowPlayingService.h"
+#include "network/SecureNetwork.h"
+#include "session/LaunchOrigin.h"
+#include "session/MeboAppStateManager.h"
+#include "session/QuitController.h"
+#include "session/TrayRest.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
+
+bool TrayRester::takeRestedStart()
+{
+    const bool rested = qgetenv(restedVariable()) == "1";
+    qunsetenv(restedVariable().constData());
+    return rested;
+}
+
+bool TrayRester::canRestHere()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && SelfExec::executableUnchanged();
+}
+
+QString TrayRester::carryPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(SingleInstance::defaultName() + QStringLiteral(".carry"));
+}
+
+TrayRester::TrayRester(const AppServices &services, QmlEngineHost *views, SingleInstance *instance, QObject *parent)
+    : QObject(parent), m_services(services), m_views(views), m_instance(instance)
+{
+    SelfExec::rememberExecutable();
+    m_rest = new TrayRest(TrayRest::Services{WebScheduler::system(), TrayRest::delayFromEnvironment()}, this);
+
+    // Every window of the views holds their engine; the engine goes with the last of them.
+    connect(views, &QmlEngineHost::engineCreated, m_rest, [this] {
+        m_rest->setViewsLoaded(true);
+        m_rest->setWindowsOpen(true);
+    });
+    connect(views, &QmlEngineHost::engineDestroyed, m_rest, [this] { m_rest->setWindowsOpen(false); });
+    if (views->engine()) {
+        m_rest->setViewsLoaded(true);
+        m_rest->setWindowsOpen(true);
+    }
+
+    MeboAppStateManager *state = services.state;
+    auto session = [this, state] {
+        // Running or paused, or counting down to its start.
+        m_rest->setHold(QStringLiteral("session"), state->isTimerActive() || state->isCountdownPresented());
+    };
+    connect(state, &MeboAppStateManager::isTimerActiveChanged, m_rest, session);
+    connect(state, &MeboAppStateManager::isCountdownPresentedChanged, m_rest, session);
+    session();
+
+    NetworkActivity *network = SecureNetwork::activity();
+    connect(network, &NetworkActivity::inFlightChanged, m_rest,
+            [this](int count) { m_rest->setHold(QStringLiteral("request"), count > 0); });
+
+    // Media lowered while the assistant speaks stays lowered only in this image's memory.
+    if (NowPlayingService *media = services.nowPlaying) {
+        connect(media, &NowPlayingService::loweringChanged, m_rest,
+                [this, media] { m_rest->setHold(QStringLiteral("media"), media->isLowering()); });
+    }
+
+    connect(m_rest, &TrayRest::restDue, this, &TrayRester::rest);
+}
+
+TrayRester::~TrayRester() = default;
+
+void TrayRester::rest()
+{
+    if (!canRestHere())
+        return;
+    // A keyring call still running (a token being stored) must land first.
+    if (!KeychainStore::waitForIdle(2000)) {
+        m_rest->postpone();
+        return;
+    }
+    qCInfo(lcApp, "TrayRester: resting; this process starts afresh without its windows");
+    // What a quit saves: the focus seconds, the screen-usage day, the media counters.
+    m_services.quit->willTerminate();
+    if (m_services.prefs)
+        m_services.prefs->flush();
+    // What only memory holds, for the same account in the fresh image.
+    RestCarry carry;
+    carry.updateChecked = m_services.updater->lastChecked();
+    if (const std::optional<QString> id = m_services.state->accountUserID()) {
+        carry.userID = *id;
+        carry.isAdmin = m_services.admin->isAdmin();
+        if (m_services.coursework->hasSynced()) {
+            carry.assignments = m_services.coursework->fetchedAssignments();
+            carry.assignmentsSynced = m_services.coursework->lastSynced();
+        }
+        carry.remindersDigest = m_services.digests->reminders();
+        carry.weekDigest = m_services.digests->week();
+    }
+    const QString path = carryPath();
+    if (path.isEmpty() || !carry.write(path))
+        qCWarning(lcApp, "TrayRester: what memory held could not be kept; it is fetched again");
+    m_instance->prepareForExec();
+    const QString failed = SelfExec::restart({{restedVariable(), "1"}, {LaunchOrigin::loginItemVariable().toUtf8(), "1"}});
+    // Still here: the old image goes on as it was, listening again.
+    qCWarning(lcApp, "TrayRester: could not start afresh: %s", qPrintable(failed));
+    m_instance->claim();
+}
