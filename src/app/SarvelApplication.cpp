@@ -219,8 +219,6 @@ int SarvelApplication::run(int argc, char *argv[])
     const bool loginItem = LaunchOrigin::takeLoginItemLaunch();
     // A fresh image after a rest: the student saw the launch already.
     const bool rested = TrayRester::takeRestedStart();
-    if (rested)
-        IntroCover::shared()->setRevealPlayed(true);
 
     // Only one copy runs: a second one brings the running copy forward (where a session may be
     // running behind its commitment gate) and leaves, so two copies never write the same files.
@@ -237,6 +235,7 @@ int SarvelApplication::run(int argc, char *argv[])
     // A file left by a rest that never finished (or by an earlier image) is read once and gone.
     std::optional<RestCarry> carried = RestCarry::take(TrayRester::carryPath());
     SarvelApplication sarvel;
+    sarvel.m_rested = rested;
     if (rested && carried)
         sarvel.m_services.restCarry = &*carried;
     QObject::connect(&instance, &SingleInstance::messageReceived, &sarvel, [&sarvel](const QByteArray &m) {
@@ -279,6 +278,8 @@ SarvelApplication::~SarvelApplication()
 void SarvelApplication::wireServices()
 {
     m_services.build(this);
+    if (m_rested)
+        m_services.introCover->setRevealPlayed(true);
     // After a rest the update check keeps the rhythm of the image before.
     if (m_services.restCarry && m_services.restCarry->updateChecked)
         m_services.updater->resumeAfterCheckAt(*m_services.restCarry->updateChecked);

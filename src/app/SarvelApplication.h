@@ -59,6 +59,8 @@ private:
 
     AppServices m_services;
     QmlEngineHost *m_views = nullptr;
+    // Started afresh from a rest.
+    bool m_rested = false;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickWindow> m_trayPanel;
     CheckInPanels *m_checkInPanels = nullptr;
