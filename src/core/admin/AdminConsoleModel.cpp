@@ -3,6 +3,7 @@
 #include "AdminData.h"
 #include "AdminManager.h"
 #include "AdminSnapshot.h"
+#include "ai/AIDateText.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
 
@@ -18,9 +19,13 @@ QString AdminConsoleModel::autoRefreshKey()
 
 AdminConsoleModel::AdminConsoleModel(Services services, QObject *parent) : QObject(parent), m_s(services)
 {
-    if (m_s.snapshot)
+    if (m_s.snapshot) {
         connect(m_s.snapshot, &AdminSnapshot::changed, this, &AdminConsoleModel::badgesChanged);
+        connect(m_s.snapshot, &AdminSnapshot::changed, this, &AdminConsoleModel::replyChanged);
+    }
     if (m_s.admin) {
+        connect(m_s.admin, &AdminManager::isLoadingChanged, this, &AdminConsoleModel::loadingChanged);
+        connect(m_s.admin, &AdminManager::errorChanged, this, &AdminConsoleModel::errorChanged);
         connect(m_s.admin, &AdminManager::refreshFinished, this, [this] {
             if (!m_waitingForRefresh)
                 return;
@@ -52,6 +57,49 @@ void AdminConsoleModel::setPage(AdminPage page)
         return;
     m_page = page;
     emit pageChanged();
+}
+
+QString AdminConsoleModel::pageKey() const
+{
+    return AdminPages::title(m_page);
+}
+
+void AdminConsoleModel::setPageKey(const QString &key)
+{
+    if (const auto page = AdminPages::fromTitle(key))
+        setPage(*page);
+}
+
+QString AdminConsoleModel::pageSubtitle() const
+{
+    return AdminPages::subtitle(m_page);
+}
+
+int AdminConsoleModel::rangeDays() const
+{
+    return AdminRanges::days(range());
+}
+
+void AdminConsoleModel::setRangeDays(int days)
+{
+    if (const auto r = AdminRanges::fromDays(days))
+        setRange(*r);
+}
+
+QVariantList AdminConsoleModel::rangeOptions() const
+{
+    QVariantList options;
+    for (AdminRange r : AdminRanges::all())
+        options.append(AdminRanges::days(r));
+    return options;
+}
+
+QStringList AdminConsoleModel::rangeLabels() const
+{
+    QStringList labels;
+    for (AdminRange r : AdminRanges::all())
+        labels.append(AdminRanges::label(r));
+    return labels;
 }
 
 AdminRange AdminConsoleModel::range() const
@@ -95,7 +143,10 @@ void AdminConsoleModel::setShown(bool shown)
 void AdminConsoleModel::setApplicationActive(bool active)
 {
     // The loop keeps its rhythm in the background and skips its refreshes there.
+    if (m_active == active)
+        return;
     m_active = active;
+    emit applicationActiveChanged();
 }
 
 void AdminConsoleModel::restartLoop()
@@ -149,4 +200,82 @@ std::optional<AdminConsoleModel::Badge> AdminConsoleModel::badge(AdminPage page)
         return std::nullopt;
     return Badge{count, alerts.first().level == AdminData::Alert::Level::Critical ? Badge::Tone::Critical
                                                                                  : Badge::Tone::Warning};
+}
+
+QVariantMap AdminConsoleModel::badgeMap() const
+{
+    QVariantMap map;
+    for (AdminPage page : AdminPages::all()) {
+        const auto b = badge(page);
+        if (!b)
+            continue;
+        const QString tone = b->tone == Badge::Tone::Critical  ? QStringLiteral("critical")
+                             : b->tone == Badge::Tone::Warning ? QStringLiteral("warning")
+                                                               : QStringLiteral("muted");
+        map.insert(AdminPages::title(page),
+                   QVariantMap{{QStringLiteral("text"), QString::number(b->count)}, {QStringLiteral("tone"), tone}});
+    }
+    return map;
+}
+
+QVariantList AdminConsoleModel::groupList() const
+{
+    QVariantList groups;
+    for (const AdminPages::Group &g : AdminPages::groups()) {
+        QVariantList pages;
+        for (AdminPage p : g.pages)
+            pages.append(QVariantMap{{QStringLiteral("page"), AdminPages::title(p)},
+                                     {QStringLiteral("icon"), AdminPages::icon(p)}});
+        groups.append(QVariantMap{{QStringLiteral("label"), g.label}, {QStringLiteral("pages"), pages}});
+    }
+    return groups;
+}
+
+QString AdminConsoleModel::settingsPage() const
+{
+    return AdminPages::title(AdminPage::Settings);
+}
+
+bool AdminConsoleModel::hasReply() const
+{
+    return m_s.snapshot && m_s.snapshot->hasReply();
+}
+
+bool AdminConsoleModel::isLoading() const
+{
+    return m_s.admin && m_s.admin->isLoading();
+}
+
+QString AdminConsoleModel::errorText() const
+{
+    return m_s.admin ? m_s.admin->errorText() : QString();
+}
+
+QString AdminConsoleModel::refreshLabel() const
+{
+    return isLoading() ? QStringLiteral("Loading…") : QStringLiteral("Refresh");
+}
+
+QString AdminConsoleModel::loadingText() const
+{
+    return isLoading() ? QStringLiteral("Loading the overview…") : QStringLiteral("Nothing loaded yet. Press Refresh.");
+}
+
+QString AdminConsoleModel::updatedText() const
+{
+    if (!m_s.snapshot || !m_s.snapshot->data().generatedAt)
+        return {};
+    return QStringLiteral("Updated ") + AIDateText::shortTime(*m_s.snapshot->data().generatedAt);
+}
+
+void AdminConsoleModel::refresh()
+{
+    if (m_s.admin)
+        m_s.admin->refresh(false);
+}
+
+void AdminConsoleModel::leave()
+{
+    if (m_s.leave)
+        m_s.leave();
 }

@@ -6,7 +6,9 @@ import QtQuick.Layouts
 RowLayout {
     id: row
     spacing: 16
-    onChildrenChanged: {
+    // After the children have their own Layout values.
+    Component.onCompleted: fit()
+    function fit() {
         for (let i = 0; i < children.length; ++i) {
             const c = children[i]
             c.Layout.fillHeight = true

@@ -3,7 +3,6 @@ import Sarvel
 
 // What a list or chart with nothing to show says instead.
 Text {
-    implicitWidth: 200
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     font: AppFont.appFont(12, AppFont.Regular)

@@ -46,7 +46,8 @@ Rectangle {
             textFormat: Text.PlainText
             verticalAlignment: Text.AlignVCenter
             fontSizeMode: Text.HorizontalFit
-            minimumPointSize: 26 * 0.6
+            // Down to 60 % of its size before it is cut.
+            minimumPixelSize: 16
             elide: Text.ElideRight
             font: AppFont.appFont(26, AppFont.Bold)
             color: card.tint

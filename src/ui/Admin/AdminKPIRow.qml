@@ -8,10 +8,21 @@ Item {
     property real spacing: 14
     default property alias cards: holder.data
 
+    // The cards: the visible children, leaving out a Repeater that makes them.
+    function cardList() {
+        const out = []
+        for (let i = 0; i < holder.children.length; ++i) {
+            const c = holder.children[i]
+            if (c.visible && c.delegate === undefined)
+                out.push(c)
+        }
+        return out
+    }
     readonly property real tallest: {
         let h = 0
         for (let i = 0; i < holder.children.length; ++i)
-            h = Math.max(h, holder.children[i].implicitHeight)
+            if (holder.children[i].visible)
+                h = Math.max(h, holder.children[i].implicitHeight)
         return h
     }
     implicitHeight: tallest
@@ -19,20 +30,20 @@ Item {
         let w = 0
         for (let i = 0; i < holder.children.length; ++i)
             w += holder.children[i].implicitWidth
-        return w + Math.max(0, holder.children.length - 1) * spacing
+        return w + Math.max(0, cardList().length - 1) * spacing
     }
 
     Item {
         id: holder
         anchors.fill: parent
-        readonly property int count: children.length
-        readonly property real cardWidth: count > 0 ? (width - (count - 1) * row.spacing) / count : 0
         onChildrenChanged: layout()
         onWidthChanged: layout()
         onHeightChanged: layout()
         function layout() {
-            for (let i = 0; i < children.length; ++i) {
-                const c = children[i]
+            const cards = row.cardList()
+            const cardWidth = cards.length > 0 ? (width - (cards.length - 1) * row.spacing) / cards.length : 0
+            for (let i = 0; i < cards.length; ++i) {
+                const c = cards[i]
                 c.x = i * (cardWidth + row.spacing)
                 c.y = 0
                 c.width = cardWidth

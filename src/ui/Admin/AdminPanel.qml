@@ -28,7 +28,7 @@ Rectangle {
             height: Math.max(titles.implicitHeight, trailingLoader.implicitHeight)
             Column {
                 id: titles
-                width: Math.min(implicitWidth, header.width - trailingLoader.width - 8)
+                width: Math.max(0, header.width - trailingLoader.width - 8)
                 spacing: 2
                 Text {
                     width: parent.width

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Sarvel
 
 // The signed-in window: the sidebar (expanded, or the rail) beside the content panel, which
@@ -14,13 +15,16 @@ Item {
     MainShellModel { id: shellModel }
     ShellPages { id: pages }
 
+    // The console lives only while shown in an open window: closing the window ends it, with its
+    // timers and requests.
     Loader {
         id: adminConsole
         anchors.fill: parent
-        active: opacity > 0
+        active: opacity > 0 && shell.Window.visibility !== Window.Hidden
         opacity: shellModel.isAdminMode ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         sourceComponent: pages.admin
+        onLoaded: item.open = Qt.binding(() => shellModel.isAdminMode)
     }
 
     Loader {

@@ -12,7 +12,7 @@ QtObject {
     property Component usage: Component { UsageAnalyticsView {} }
     property Component artifacts: Component { MeboProjectStudioView {} }
     property Component settings: Component { MeboSettingsView {} }
-    property Component admin: Component { PagePlaceholder { title: "Admin" } }
+    property Component admin: Component { AdminConsoleView {} }
     property Component intro: Component { SessionIntroView {} }
     property Component countdown: Component { FocusCountdownView {} }
 }

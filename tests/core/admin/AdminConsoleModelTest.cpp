@@ -135,3 +135,71 @@ TEST(AdminConsoleModel, Badges)
     EXPECT_EQ(c.console.badge(AdminPage::Overview), (Badge{1, Badge::Tone::Warning}));
     EXPECT_EQ(c.console.badge(AdminPage::Users), (Badge{1, Badge::Tone::Muted}));
 }
+
+TEST(AdminConsoleModel, TheViewsFaceReadsAndWritesThroughTheRules)
+{
+    Console c;
+    int left = 0;
+    AdminConsoleModel console{{&c.admin, &c.snapshot, &c.prefs, &c.time, [&left] { ++left; }}};
+
+    // Pages by their exact titles only.
+    console.setPageKey(QStringLiteral("System Health"));
+    EXPECT_EQ(console.page(), AdminPage::Health);
+    EXPECT_EQ(console.property("title").toString(), QStringLiteral("System Health"));
+    console.setPageKey(QStringLiteral("system health"));
+    console.setPageKey(QStringLiteral("Nowhere"));
+    EXPECT_EQ(console.page(), AdminPage::Health);
+    console.setPageKey(QStringLiteral("Admin Settings"));
+    EXPECT_EQ(console.property("subtitle").toString(), AdminPages::subtitle(AdminPage::Settings));
+
+    // A stored 45 reads as 30 and stays stored until a range is picked; only 7, 30 and 90 are written.
+    c.prefs.setValue(QStringLiteral("admin.range"), 45);
+    EXPECT_EQ(console.rangeDays(), 30);
+    console.setRangeDays(45);
+    console.setRangeDays(0);
+    EXPECT_EQ(c.prefs.intValue(QStringLiteral("admin.range")), 45);
+    console.setRangeDays(7);
+    EXPECT_EQ(c.prefs.intValue(QStringLiteral("admin.range")), 7);
+    EXPECT_EQ(console.rangeLabels(), (QStringList{"7d", "30d", "90d"}));
+    EXPECT_EQ(console.rangeOptions(), (QVariantList{7, 30, 90}));
+
+    console.leave();
+    EXPECT_EQ(left, 1);
+}
+
+TEST(AdminConsoleModel, LoadingErrorAndUpdatedTexts)
+{
+    Console c;
+    c.console.setProperty("autoRefresh", false);
+    EXPECT_FALSE(c.console.hasReply());
+    EXPECT_EQ(c.console.refreshLabel(), QStringLiteral("Refresh"));
+    EXPECT_EQ(c.console.loadingText(), QStringLiteral("Nothing loaded yet. Press Refresh."));
+
+    c.console.refresh(); // the button: shows its loader
+    EXPECT_TRUE(c.console.isLoading());
+    EXPECT_EQ(c.console.refreshLabel(), QStringLiteral("Loading…"));
+    EXPECT_EQ(c.console.loadingText(), QStringLiteral("Loading the overview…"));
+    c.waiting.takeFirst()(500, {});
+    EXPECT_FALSE(c.console.isLoading());
+    EXPECT_FALSE(c.console.hasReply());
+    EXPECT_EQ(c.console.errorText(), AdminManager::loadFailedText());
+    EXPECT_EQ(c.console.loadingText(), QStringLiteral("Nothing loaded yet. Press Refresh."));
+
+    // A reply without its time shows no "Updated" text; one with it, the time of day.
+    c.console.refresh();
+    c.answer({{"users", QJsonArray{}}});
+    EXPECT_TRUE(c.console.hasReply());
+    EXPECT_TRUE(c.console.errorText().isEmpty());
+    EXPECT_EQ(c.console.updatedText(), QString());
+    c.console.refresh();
+    c.answer({{"users", QJsonArray{}}, {"generatedAt", "2026-04-01T08:30:00Z"}});
+    EXPECT_TRUE(c.console.updatedText().startsWith(QStringLiteral("Updated ")));
+    EXPECT_GT(c.console.updatedText().size(), 8);
+
+    // The sidebar's badges by page title.
+    const QVariantMap badges = c.console.badgeMap();
+    EXPECT_EQ(badges.keys(), (QStringList{"Overview", "Users"}));
+    EXPECT_EQ(badges.value("Users").toMap().value("text").toString(), QStringLiteral("0"));
+    EXPECT_EQ(badges.value("Users").toMap().value("tone").toString(), QStringLiteral("muted"));
+    EXPECT_EQ(badges.value("Overview").toMap().value("tone").toString(), QStringLiteral("critical"));
+}

@@ -1,0 +1,282 @@
+import QtQuick
+import QtQuick.Layouts
+import Sarvel
+
+// The console's first page: six headline figures, daily activity beside integration health, what
+// needs attention beside recent activity and sign-ups, and four tiles that lead to other pages.
+// Every figure comes from the one snapshot through the page's view model; the page only opens
+// other pages.
+Item {
+    id: root
+    property int rangeDays: 30
+    signal openPage(string page)
+
+    implicitWidth: 900
+    implicitHeight: column.implicitHeight
+
+    AdminOverviewModel {
+        id: overview
+        rangeDays: root.rangeDays
+    }
+
+    function toneColor(name) {
+        return name === "green" ? AdminTheme.green : name === "red" ? AdminTheme.red : "white"
+    }
+    function trendColor(name) {
+        return name === "up" ? AdminTheme.green : name === "down" ? AdminTheme.red : AdminTheme.muted
+    }
+
+    Column {
+        id: column
+        width: root.width
+        spacing: 16
+
+        AdminKPIRow {
+            objectName: "overviewKpis"
+            width: column.width
+            Repeater {
+                model: overview.kpis
+                delegate: AdminKPI {
+                    required property var modelData
+                    label: modelData.label
+                    value: modelData.value
+                    note: modelData.note
+                    deltaText: modelData.deltaText
+                    deltaColor: root.trendColor(modelData.trend)
+                    tint: root.toneColor(modelData.tint)
+                    spark: modelData.spark
+                }
+            }
+        }
+
+        AdminBentoRow {
+            width: column.width
+            AdminPanel {
+                objectName: "overviewActivity"
+                title: "Daily active people"
+                subtitle: overview.chartSubtitle
+                trailing: Component { AdminLink { title: "Analytics"; onClicked: root.openPage("Analytics") } }
+                // The day chart: now in teal over an area, the window before dashed.
+                Item {
+                    id: chartArea
+                    objectName: "overviewChart"
+                    width: parent.width
+                    height: 200
+                }
+            }
+            AdminPanel {
+                objectName: "overviewHealth"
+                Layout.preferredWidth: 330
+                title: "Integration health"
+                subtitle: "Checked on this refresh"
+                trailing: Component { AdminLink { title: "Details"; onClicked: root.openPage("Integrations") } }
+                Repeater {
+                    model: overview.health
+                    delegate: Column {
+                        required property int index
+                        required property var modelData
+                        width: parent.width
+                        AdminDivider { visible: index > 0; width: parent.width }
+                        Item {
+                            width: parent.width
+                            height: Math.max(status.implicitHeight, detail.implicitHeight) + 18
+                            AdminStatus {
+                                id: status
+                                anchors.verticalCenter: parent.verticalCenter
+                                state: modelData.state
+                                text: modelData.title
+                            }
+                            Text {
+                                id: detail
+                                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                                width: Math.min(implicitWidth, parent.width - status.implicitWidth - 8)
+                                horizontalAlignment: Text.AlignRight
+                                text: modelData.detail
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font: AppFont.appFont(11, AppFont.Regular)
+                                color: AdminTheme.muted
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        AdminBentoRow {
+            width: column.width
+            AdminPanel {
+                objectName: "overviewAttention"
+                title: "Needs attention"
+                subtitle: overview.attentionSubtitle
+                AdminStatus {
+                    visible: overview.allClear
+                    state: "good"
+                    text: "All clear"
+                }
+                Repeater {
+                    model: overview.alerts
+                    delegate: Column {
+                        required property int index
+                        required property var modelData
+                        width: parent.width
+                        AdminDivider { visible: index > 0; width: parent.width }
+                        AdminAlertRow {
+                            width: parent.width
+                            alert: modelData
+                            onOpen: root.openPage(modelData.page)
+                        }
+                    }
+                }
+            }
+            Column {
+                Layout.preferredWidth: 400
+                spacing: 16
+                AdminPanel {
+                    objectName: "overviewRecentActivity"
+                    width: parent.width
+                    title: "Recent activity"
+                    trailing: Component { AdminLink { title: "Events & Logs"; onClicked: root.openPage("Events & Logs") } }
+                    AdminEmpty {
+                        visible: overview.events.length === 0
+                        width: parent.width
+                        text: "Nothing recorded yet."
+                    }
+                    Repeater {
+                        model: overview.events
+                        delegate: Column {
+                            required property int index
+                            required property var modelData
+                            width: parent.width
+                            AdminDivider { visible: index > 0; width: parent.width }
+                            AdminEventRow {
+                                width: parent.width
+                                event: modelData
+                                compact: true
+                            }
+                        }
+                    }
+                }
+                AdminPanel {
+                    objectName: "overviewSignups"
+                    width: parent.width
+                    title: "Recent sign-ups"
+                    trailing: Component { AdminLink { title: "Users"; onClicked: root.openPage("Users") } }
+                    Repeater {
+                        model: overview.signups
+                        delegate: Column {
+                            required property int index
+                            required property var modelData
+                            width: parent.width
+                            AdminDivider { visible: index > 0; width: parent.width }
+                            Item {
+                                width: parent.width
+                                height: Math.max(email.implicitHeight, created.implicitHeight) + 14
+                                Text {
+                                    id: email
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: Math.min(implicitWidth, parent.width - created.implicitWidth - 8)
+                                    text: modelData.email
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideMiddle
+                                    maximumLineCount: 1
+                                    font: AppFont.appFont(12, AppFont.Regular)
+                                    color: AdminTheme.text
+                                }
+                                Text {
+                                    id: created
+                                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                                    text: modelData.time
+                                    textFormat: Text.PlainText
+                                    font: AppFont.appFont(11, AppFont.Regular)
+                                    color: AdminTheme.muted
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // Route tiles in as many columns of at least 220 as fit, 14 apart.
+        Flow {
+            id: routes
+            objectName: "overviewRoutes"
+            width: column.width
+            spacing: 14
+            readonly property int columns: Math.max(1, Math.floor((width + 14) / (220 + 14)))
+            readonly property real tileWidth: (width - (columns - 1) * 14) / columns
+            property real tileHeight: 0
+            Repeater {
+                id: tiles
+                model: overview.routes
+                delegate: PlainButton {
+                    id: tile
+                    required property var modelData
+                    objectName: "route:" + modelData.page
+                    width: routes.tileWidth
+                    height: Math.max(implicitHeight, routes.tileHeight)
+                    focusRadius: 12
+                    accessibleName: modelData.page
+                    accessibleDescription: modelData.text
+                    onClicked: root.openPage(modelData.page)
+                    onImplicitHeightChanged: routes.tileHeight = Math.max(routes.tileHeight, implicitHeight)
+                    Rectangle {
+                        anchors.fill: parent
+                        implicitHeight: Math.max(tileText.implicitHeight, 22) + 28
+                        radius: 12
+                        color: AdminTheme.panel
+                        border.width: 1
+                        border.color: AdminTheme.faint
+                        Item {
+                            id: icon
+                            x: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 22; height: 22
+                            SymbolIcon {
+                                anchors.centerIn: parent
+                                width: 17; height: 17
+                                pointSize: 15
+                                name: tile.modelData.icon
+                                color: AdminTheme.amber
+                            }
+                        }
+                        Column {
+                            id: tileText
+                            x: icon.x + icon.width + 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - x - 12 - 10 - 14
+                            spacing: 3
+                            Text {
+                                width: parent.width
+                                text: tile.modelData.page
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: AppFont.appFont(13, AppFont.Semibold)
+                                color: "white"
+                            }
+                            Text {
+                                width: parent.width
+                                text: tile.modelData.text
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font: AppFont.appFont(11, AppFont.Regular)
+                                color: AdminTheme.muted
+                            }
+                        }
+                        SymbolIcon {
+                            anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+                            width: 10; height: 10
+                            pointSize: 10
+                            name: "chevron.right"
+                            color: AdminTheme.muted
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
