@@ -302,8 +302,9 @@ protected:
         SecretStore::setShared(&secrets);
         qunsetenv("SARVEL_TURNSTILE_SITE_KEY");
         startBackend({"--admin", kEmail});
-        TurnstileGate::setShared(&turnstile);
-        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), &turnstile, nullptr});
+        turnstile = std::make_unique<TurnstileGate>(prefs());
+        TurnstileGate::setShared(turnstile.get());
+        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), turnstile.get(), nullptr});
         AuthManager::setShared(auth.get());
         {
             auto services = stateServices(Clock::system());
@@ -359,7 +360,7 @@ protected:
     static inline const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     FakeSecretStore secrets;
-    TurnstileGate turnstile;
+    std::unique_ptr<TurnstileGate> turnstile;
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<SharedSession> session;
     std::unique_ptr<AdminManager> admin;

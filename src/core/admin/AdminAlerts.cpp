@@ -10,7 +10,10 @@ QList<AdminData::Alert> AdminData::alerts() const
 
     if (!updateServer.reachable) {
         out.append({QStringLiteral("update"), Level::Critical, QStringLiteral("Update server isn't answering"),
-                    m_context.updateHost + QStringLiteral("/version.json didn't respond, so nobody can update."),
+                    // A build without an update site names the manifest alone, not "/version.json".
+                    m_context.updateHost.isEmpty()
+                        ? QStringLiteral("version.json didn't respond, so nobody can update.")
+                        : m_context.updateHost + QStringLiteral("/version.json didn't respond, so nobody can update."),
                     AdminPage::Health});
     }
     if (!databaseOK) {

@@ -45,7 +45,11 @@ QList<Card> cards(const AdminData &data)
     if (data.liveBuild)
         live.append(QStringLiteral("build ") + QString::number(*data.liveBuild));
     const AdminData::Endpoint &server = data.updateServer;
-    Card update{QStringLiteral("Update server"), data.updateHost() + kDot + QStringLiteral("signed version.json and archive"),
+    // A build without an update site names no host rather than an empty one.
+    const QString served = data.updateHost().isEmpty()
+        ? QStringLiteral("Signed version.json and archive")
+        : data.updateHost() + kDot + QStringLiteral("signed version.json and archive");
+    Card update{QStringLiteral("Update server"), served,
                 server.reachable ? Status::Good : Status::Bad,
                 server.reachable ? QStringLiteral("Up") : QStringLiteral("Down"),
                 {{QStringLiteral("Response"), server.ms ? QString::number(*server.ms) + QStringLiteral(" ms") : QStringLiteral("no answer")},
