@@ -5,6 +5,7 @@
 // Only the view tests include this (it needs Qt Quick).
 
 #include "EventLoopWait.h"
+#include "TestEnvironment.h"
 
 #include <QByteArray>
 #include <QEventLoop>
@@ -36,7 +37,8 @@ inline QQuickItem *findItem(QQuickItem *item, const QString &name)
 
 // A test of web pages shown in a window that QML text makes; the window keeps the pages'
 // messages in its `messages` list.
-class WebPageHostTest : public ::testing::Test
+// Pages reach the app's services through their singletons: the test's stand-ins serve.
+class WebPageHostTest : public SarvelTest
 {
 protected:
     // `ctestName` is the Xvfb test that runs these.
@@ -45,6 +47,7 @@ protected:
     // Subclasses call this first and return when it skipped (`IsSkipped()`).
     void SetUp() override
     {
+        SarvelTest::SetUp();
         if (!webPagesRun())
             GTEST_SKIP() << "needs the web engine under an X server (the " << m_ctestName << " test)";
     }

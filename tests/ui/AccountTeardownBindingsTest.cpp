@@ -81,6 +81,7 @@ TEST_F(AccountTeardownBindingsTest, DeletionTeardownForgetsTheAccountsItems)
     services.ai = &formatter;
     services.voice = &voice;
     services.notifier = &notifier;
+    services.prefs = prefs();
     AccountTeardownBindings::bind(auth->teardown(), services);
     auth->teardown().bind("session state", {});
     auth->teardown().bind("habits", {});

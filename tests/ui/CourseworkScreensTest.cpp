@@ -58,7 +58,10 @@ protected:
         store.eventList = {event("Soccer practice", 0, 15, 30, 90), event("Study group", 1, 9, 0, 60),
                            event("Orthodontist", 1, 9, 30, 45), event("Band", 2, 13, 0, 120),
                            event("Tutoring", 4, 10, 0, 60)};
-        bridge = std::make_unique<AppleCalendarBridge>(&store, Clock::system(), prefs());
+        // The week is read at 8 in the morning of today, so an event earlier today is still to
+        // come whenever the test runs.
+        morning.set(today.addSecs(8 * 3600));
+        bridge = std::make_unique<AppleCalendarBridge>(&store, &morning, prefs());
         AppleCalendarBridge::setShared(bridge.get());
     }
     void TearDown() override
@@ -141,6 +144,7 @@ protected:
 
     ShownCanvas canvas;
     FakeEventStore store;
+    ManualClock morning;
     std::unique_ptr<AppleCalendarBridge> bridge;
     QList<CanvasAssignment> assignments;
 };

@@ -1,5 +1,6 @@
 #include "AppFont.h"
 #include "ScreenCheck.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -35,7 +36,12 @@ int inkedPixels(const QImage &shot, const QRect &area, QColor background)
 
 // The gallery shows every component; each tile must have drawn something. Under Xvfb (the
 // "gallery_screenshot" test) it runs on a real X server and keeps the picture for a look.
-TEST(GalleryScreenshot, EveryComponentDraws)
+// The views' looks come from what the application builds; the test's own stand-ins serve here.
+class GalleryScreenshot : public SarvelTest
+{
+};
+
+TEST_F(GalleryScreenshot, EveryComponentDraws)
 {
     AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
     QQuickView view;

@@ -142,6 +142,7 @@ protected:
     {
         if (motion)
             motion->setDesktopAnimationsEnabled(std::nullopt);
+        WebPageHostTest::TearDown();
     }
 
     void build()

@@ -1,7 +1,7 @@
 #include "AdminEventsModel.h"
 
 #include "AdminEvents.h"
-#include "ai/AIDateText.h"
+#include "AdminRows.h"
 
 #include <algorithm>
 
@@ -9,30 +9,14 @@
 
 AdminEventListModel::Row AdminEventListModel::rowOf(const AdminData::Event &event)
 {
-    using Kind = AdminData::Event::Kind;
+    // The same rules as every event row of the console, with the full date.
     Row row;
     row.id = event.id;
     row.kindLabel = AdminEvents::kindLabel(event.kind);
-    row.email = event.email.value_or(QStringLiteral("deleted account"));
-    const QString detail = event.detail.value_or(QString());
-    switch (event.kind) {
-    case Kind::Signup: row.tone = QStringLiteral("teal"); break;
-    case Kind::Confirmed:
-    case Kind::Mfa: row.tone = QStringLiteral("green"); break;
-    case Kind::Signin: row.tone = QStringLiteral("dim"); break;
-    case Kind::Feedback: row.tone = QStringLiteral("amber"); break;
-    case Kind::Change: row.tone = QStringLiteral("amberDim"); break;
-    }
-    if (!detail.isEmpty()) {
-        if (event.kind == Kind::Signin)
-            row.detail = QStringLiteral("build ") + detail;
-        else if (event.kind == Kind::Feedback)
-            row.detail = detail + QStringLiteral(" \u2605");
-        else
-            row.detail = detail;
-    }
-    // The abbreviated date with the short time, as the reader's locale writes them.
-    row.date = AIDateText::skeleton(event.date, QStringLiteral("yMMMdjmm"));
+    row.email = AdminRows::emailText(event);
+    row.tone = AdminRows::kindTone(event.kind);
+    row.detail = AdminRows::detailText(event).value_or(QString());
+    row.date = AdminRows::timeText(event, false, QDateTime());
     return row;
 }
 

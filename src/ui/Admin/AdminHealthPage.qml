@@ -64,8 +64,8 @@ Item {
                         required property var modelData
                         required property int index
                         first: index === 0
-                        left: modelData.email
-                        right: modelData.build
+                        leftLabel: modelData.email
+                        rightLabel: modelData.build
                         rightColor: AdminTheme.amber
                         rightFont: AppFont.appFont(11, AppFont.Regular)
                     }

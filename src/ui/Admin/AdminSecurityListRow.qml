@@ -6,8 +6,8 @@ import Sarvel
 Item {
     id: row
     property bool first: false
-    property string left
-    property string right
+    property string leftLabel
+    property string rightLabel
     property color rightColor: "white"
     property font rightFont: AppFont.appFont(12, AppFont.Semibold)
     property bool leftMono: false
@@ -22,7 +22,7 @@ Item {
         x: 0
         y: (row.first ? 0 : 1) + 7
         width: Math.min(implicitWidth, row.width - rightText.implicitWidth - 12)
-        text: row.left
+        text: row.leftLabel
         textFormat: Text.PlainText
         elide: Text.ElideMiddle
         font: row.leftMono ? Qt.font({ family: "monospace", pixelSize: 12 }) : AppFont.appFont(12, AppFont.Regular)
@@ -32,7 +32,7 @@ Item {
         id: rightText
         anchors.right: parent.right
         anchors.verticalCenter: leftText.verticalCenter
-        text: row.right
+        text: row.rightLabel
         textFormat: Text.PlainText
         font: row.rightFont
         color: row.rightColor

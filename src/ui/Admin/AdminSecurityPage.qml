@@ -98,8 +98,8 @@ Item {
                         required property var modelData
                         required property int index
                         first: index === 0
-                        left: modelData.email
-                        right: modelData.sessions
+                        leftLabel: modelData.email
+                        rightLabel: modelData.sessions
                         rightColor: modelData.tooMany ? AdminTheme.red : "white"
                     }
                 }
@@ -156,8 +156,8 @@ Item {
                     required property var modelData
                     required property int index
                     first: index === 0
-                    left: modelData.email
-                    right: modelData.reasons
+                    leftLabel: modelData.email
+                    rightLabel: modelData.reasons
                     rightColor: AdminTheme.amber
                     rightFont: AppFont.appFont(11, AppFont.Regular)
                 }

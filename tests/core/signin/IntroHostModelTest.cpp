@@ -3,12 +3,14 @@
 #include "design/IntroCover.h"
 #include "signin/IntroHostModel.h"
 
+#include <optional>
+
 class IntroHostModelTest : public SignInTest
 {
 protected:
     std::unique_ptr<IntroHostModel> make()
     {
-        return std::make_unique<IntroHostModel>(IntroHostModel::Services{&auth, &clock, &cover, [this] { return reduce; }});
+        return std::make_unique<IntroHostModel>(IntroHostModel::Services{&auth, &clock, &*cover, [this] { return reduce; }});
     }
     // Steps the clock to `ms` after `from`, ticking as the timer would.
     void stepTo(IntroHostModel &m, const QDateTime &from, int ms)
@@ -16,7 +18,8 @@ protected:
         clock.set(from.addMSecs(ms));
         m.tick();
     }
-    IntroCover cover;
+    // One per process start; a case that plays the reveal again starts a fresh one.
+    std::optional<IntroCover> cover{std::in_place};
     bool reduce = false;
 };
 
@@ -31,7 +34,7 @@ TEST_F(IntroHostModelTest, RevealTimeline)
         reduce = c.reduce;
         auto m = make();
         EXPECT_EQ(m->overlay(), "reveal");
-        EXPECT_TRUE(cover.isActive());
+        EXPECT_TRUE(cover->isActive());
         EXPECT_FALSE(m->isTimerRunning()); // nothing plays before the window is shown
         QSignalSpy finished(m.get(), &IntroHostModel::revealFinished);
         const QDateTime t0 = clock.now();
@@ -50,10 +53,28 @@ TEST_F(IntroHostModelTest, RevealTimeline)
         stepTo(*m, t0, c.finished);
         EXPECT_EQ(finished.count(), 1) << c.reduce;
         EXPECT_EQ(m->overlay(), "none");
-        EXPECT_FALSE(cover.isActive());
+        EXPECT_FALSE(cover->isActive());
         EXPECT_FALSE(m->isTimerRunning());
-        cover.setIsActive(true);
+        m.reset();
+        cover.emplace();
     }
+}
+
+TEST_F(IntroHostModelTest, TheRevealPlaysOncePerProcess)
+{
+    auto first = make();
+    first->start();
+    const QDateTime t0 = clock.now();
+    stepTo(*first, t0, 5000);
+    stepTo(*first, t0, 6000);
+    ASSERT_EQ(first->overlay(), "none");
+    // The window closed and built again: no reveal, nothing covers it.
+    first.reset();
+    auto again = make();
+    EXPECT_EQ(again->overlay(), "none");
+    EXPECT_FALSE(cover->isActive());
+    again->start();
+    EXPECT_FALSE(again->isTimerRunning());
 }
 
 TEST_F(IntroHostModelTest, RepeatedInputFinishesOnce)
@@ -89,15 +110,15 @@ TEST_F(IntroHostModelTest, ReceiptFollowsAFreshSignInAndGoesWithSignOut)
     m->finish();
     stepTo(*m, t0, 450);
     EXPECT_EQ(m->overlay(), "receipt");
-    EXPECT_TRUE(cover.isActive());
+    EXPECT_TRUE(cover->isActive());
     m->receiptFinished();
     EXPECT_FALSE(auth.justSignedIn());
     EXPECT_EQ(m->overlay(), "none");
-    EXPECT_FALSE(cover.isActive());
+    EXPECT_FALSE(cover->isActive());
 
     auth.setJustSignedIn(true);
     EXPECT_EQ(m->overlay(), "receipt");
     auth.setPhase(AuthPhase::signedOut());
     EXPECT_EQ(m->overlay(), "none");
-    EXPECT_FALSE(cover.isActive());
+    EXPECT_FALSE(cover->isActive());
 }
