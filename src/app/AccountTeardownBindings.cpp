@@ -44,8 +44,7 @@ bool AccountTeardownBindings::bind(AccountTeardown &table, const AppServices &se
     t(QStringLiteral("assignments source"), [s](const QString &) { s->coursework->unlink(); });
     t(QStringLiteral("AI key"), [s](const QString &) { s->ai->removeAPIKey(); });
     t(QStringLiteral("ElevenLabs key"), [s](const QString &) {
-        KeychainStore::removeAsync(ElevenLabsVoice::kService, QStringLiteral("apiKey") + AccountScope::suffix(),
-                                   s->voice);
+        s->keychain->removeAsync(ElevenLabsVoice::kService, QStringLiteral("apiKey") + AccountScope::suffix(), s->voice);
         s->voice->setHasKey(false);
     });
     t(QStringLiteral("pending notifications"), [s](const QString &) { s->notifier->removeAllPending(); });

@@ -1,7 +1,6 @@
 #include "AppServices.h"
 
-#include "account/KeychainStore.h"
-#include "platform/SecretStore.h"
+#include "foundation/Preferences.h"
 
 void AppServices::build(QObject *owner)
 {
@@ -19,12 +18,12 @@ void AppServices::build(QObject *owner)
 
 void AppServices::destroy()
 {
-    // The secret store goes last: a keyring call still running finishes on it first.
+    // In the reverse of their building: the keyring's worker, waiting for a call still running,
+    // goes before the secret store it calls.
     while (!m_owned.empty()) {
-        if (m_owned.size() == 1)
-            KeychainStore::waitForIdle(2000);
         const std::function<void()> deleteLast = std::move(m_owned.back());
         m_owned.pop_back();
         deleteLast();
     }
+    Preferences::setStandard(nullptr);
 }

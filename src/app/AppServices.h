@@ -47,6 +47,7 @@ class ScreenUsageTracker;
 class ServicesAssistantWorld;
 class ScriptRunner;
 class SecretStore;
+class KeychainStore;
 class SessionEvents;
 class SessionGuards;
 class SpeechPlayer;
@@ -78,6 +79,7 @@ struct AppServices
 
     // This computer (AppServicesPlatform.cpp)
     SecretStore *secrets = nullptr;
+    KeychainStore *keychain = nullptr;
     EventStore *events = nullptr;
     Workspace *workspace = nullptr;
     ScriptRunner *scripts = nullptr;

@@ -17,7 +17,7 @@ void AppServices::buildAccount(QObject *owner)
     turnstile = own(new TurnstileGate(prefs, owner));
     TurnstileGate::setShared(turnstile);
 
-    auth = own(new AuthManager({clock, prefs, turnstile, webAuth}, owner));
+    auth = own(new AuthManager({clock, prefs, turnstile, webAuth, keychain}, owner));
     AuthManager::setShared(auth);
     // The stored session is read off the GUI thread; the window shows the loader meanwhile.
     auth->start();

@@ -28,7 +28,7 @@
 // request until the account's activation (or a view) asks it to.
 void AppServices::buildPlanning(QObject *owner)
 {
-    ai = own(new AITaskFormatter({prefs, clock, WebScheduler::system(), ageGate}, owner));
+    ai = own(new AITaskFormatter({prefs, clock, WebScheduler::system(), ageGate, keychain}, owner));
     AITaskFormatter::setShared(ai);
     digests = own(new AIDigestStore(owner));
     AIDigestStore::setShared(digests);
@@ -44,12 +44,12 @@ void AppServices::buildPlanning(QObject *owner)
     // The readers go after the service that reads through them, and before the web sign-in
     // session they use.
     CourseworkReaders *readers = own(CourseworkReaders::network(webAuth).release());
-    coursework = own(new CanvasAPIManager({readers, clock, prefs}, owner));
+    coursework = own(new CanvasAPIManager({readers, clock, prefs, keychain}, owner));
     CanvasAPIManager::setShared(coursework);
 
     assistantHistory = own(new AssistantHistoryStore(owner));
     AssistantHistoryStore::setShared(assistantHistory);
-    voice = own(new ElevenLabsVoice(prefs, WebScheduler::system(), owner));
+    voice = own(new ElevenLabsVoice(prefs, WebScheduler::system(), keychain, owner));
     ElevenLabsVoice::setShared(voice);
     // The rest of the application reaches the assistant's world in the wire step.
     assistantWorld = own(new ServicesAssistantWorld(owner));

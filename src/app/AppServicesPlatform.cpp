@@ -20,6 +20,7 @@
 #include "coursework/GoogleClassroom.h"
 #include "foundation/Clock.h"
 #include "foundation/DataFolder.h"
+#include "account/KeychainStore.h"
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
 #include "platform/VoiceEngine.h"
@@ -32,12 +33,15 @@
 
 void AppServices::buildPlatform(QObject *owner)
 {
-    prefs = Preferences::standard();
     clock = Clock::system();
 
+    // The secret store is built first, so it goes last (see destroy).
     if (!secrets)
         secrets = own(new LibsecretStore());
-    SecretStore::setShared(secrets);
+    keychain = own(new KeychainStore(secrets));
+    if (!prefs)
+        prefs = own(new Preferences(Preferences::defaultPath()));
+    Preferences::setStandard(prefs);
     if (!events)
         events = own(new VdirEventStore(prefs, &Worker::background(), owner));
     EventStore::setShared(events);

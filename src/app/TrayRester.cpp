@@ -91,7 +91,7 @@ void TrayRester::rest()
     if (!canRestHere())
         return;
     // A keyring call still running (a token being stored) must land first.
-    if (!KeychainStore::waitForIdle(2000)) {
+    if (!m_services.keychain->waitForIdle(2000)) {
         m_rest->postpone();
         return;
     }

@@ -24,8 +24,13 @@ public:
     // Replaces the value whole; a failed write keeps the earlier value.
     virtual Status write(const QString &service, const QString &account, const QString &value) = 0;
     virtual Status remove(const QString &service, const QString &account) = 0;
+};
 
-    // The store the process uses; until one is installed, every call answers Unavailable.
-    static SecretStore *shared();
-    static void setShared(SecretStore *store);
+// A computer without a keyring: every call answers Unavailable.
+class UnavailableSecretStore final : public SecretStore
+{
+public:
+    ReadResult read(const QString &, const QString &) override { return {Status::Unavailable, {}}; }
+    Status write(const QString &, const QString &, const QString &) override { return Status::Unavailable; }
+    Status remove(const QString &, const QString &) override { return Status::Unavailable; }
 };

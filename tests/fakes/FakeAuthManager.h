@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StandInServices.h"
+
 #include "account/AuthManager.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
@@ -12,7 +14,7 @@
 class FakeAuthManager : public AuthManager
 {
 public:
-    FakeAuthManager() : AuthManager({&m_clock, &m_prefs, nullptr, nullptr}) {}
+    FakeAuthManager() : AuthManager({&m_clock, &m_prefs, nullptr, nullptr, standInKeychain()}) {}
 
     using AuthManager::changePassword;
     using AuthManager::sendPasswordChangeCode;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/KeychainStore.h"
 #include "ai/AITaskFormatter.h"
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CourseworkReaders.h"
@@ -22,14 +23,22 @@ public:
     void revokeClassroom(const QString &) override {}
 };
 
+// A keyring that answers nothing, as a computer without one does.
+inline KeychainStore *standInKeychain()
+{
+    static UnavailableSecretStore none;
+    static KeychainStore keychain(&none);
+    return &keychain;
+}
+
 inline CanvasAPIManager::Services standInCanvasServices()
 {
     static SilentCourseworkReaders readers;
-    return {&readers, Clock::system(), Preferences::standard()};
+    return {&readers, Clock::system(), Preferences::standard(), standInKeychain()};
 }
 
 // `gate` answers whether the student may use AI at all.
 inline AITaskFormatter::Services standInAIServices(AgeGate *gate)
 {
-    return {Preferences::standard(), Clock::system(), WebScheduler::system(), gate};
+    return {Preferences::standard(), Clock::system(), WebScheduler::system(), gate, standInKeychain()};
 }

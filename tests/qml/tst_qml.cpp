@@ -45,6 +45,8 @@ public:
     Setup()
     {
         TestEnvironment::isolateProcess();
+        m_prefs = std::make_unique<Preferences>(Preferences::defaultPath());
+        Preferences::setStandard(m_prefs.get());
         // The views reach the account group's services through their singletons.
         m_design = std::make_unique<DesignServicesForTests>(Preferences::standard());
         m_accountServices = std::make_unique<StandInAccountServices>(Preferences::standard());
@@ -69,6 +71,7 @@ public slots:
 private:
     AnimationClock m_clock;
     TestSupport m_support;
+    std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<DesignServicesForTests> m_design;
     std::unique_ptr<StandInAccountServices> m_accountServices;
     std::unique_ptr<ShieldServicesForTests> m_shield; // what the views reach through shared()

@@ -53,6 +53,6 @@ public:
     WorkspaceLineup lineup{Preferences::standard()};
     CanvasAPIManager canvas{standInCanvasServices()};
     AssistantHistoryStore history;
-    ElevenLabsVoice voice{Preferences::standard(), WebScheduler::system()};
+    ElevenLabsVoice voice{Preferences::standard(), WebScheduler::system(), standInKeychain()};
     VoiceAssistant assistant{Preferences::standard()};
 };

@@ -13,11 +13,11 @@
 // What a test's session state reads: its clock, the test's preferences and the Shield, habit,
 // AI and coursework services the test has shared (or their process instances); no
 // account service (a new account is named from nothing) and no chime.
-inline MeboAppStateManager::Services stateServices(Clock *clock)
+inline MeboAppStateManager::Services stateServices(Clock *clock, Preferences *prefs)
 {
     MeboAppStateManager::Services s;
     s.clock = clock;
-    s.prefs = Preferences::standard();
+    s.prefs = prefs;
     s.shield = AppBlockingManager::shared();
     s.focusMode = FocusModeManager::shared();
     s.checkIns = CheckInWindowManager::shared();
@@ -25,4 +25,10 @@ inline MeboAppStateManager::Services stateServices(Clock *clock)
     s.ai = AITaskFormatter::shared();
     s.coursework = CanvasAPIManager::shared();
     return s;
+}
+
+// The same over the preference store the test installed.
+inline MeboAppStateManager::Services stateServices(Clock *clock)
+{
+    return stateServices(clock, Preferences::standard());
 }

@@ -299,12 +299,11 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        SecretStore::setShared(&secrets);
         qunsetenv("SARVEL_TURNSTILE_SITE_KEY");
         startBackend({"--admin", kEmail});
         turnstile = std::make_unique<TurnstileGate>(prefs());
         TurnstileGate::setShared(turnstile.get());
-        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), turnstile.get(), nullptr});
+        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), turnstile.get(), nullptr, &keychain});
         AuthManager::setShared(auth.get());
         {
             auto services = stateServices(Clock::system());
@@ -333,8 +332,7 @@ protected:
         auth.reset();
         TurnstileGate::setShared(&m_accountServices->turnstile);
         AccountScope::setUserID(std::nullopt);
-        KeychainStore::waitForIdle(5000);
-        SecretStore::setShared(nullptr);
+        keychain.waitForIdle(5000);
         backend.stop();
         ScreenshotTest::TearDown();
     }
@@ -360,6 +358,7 @@ protected:
     static inline const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     FakeSecretStore secrets;
+    KeychainStore keychain{&secrets};
     std::unique_ptr<TurnstileGate> turnstile;
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<SharedSession> session;

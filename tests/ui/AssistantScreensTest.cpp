@@ -1,4 +1,5 @@
 #include "../core/assistant/AssistantTestSupport.h"
+#include "StandInServices.h"
 #include "FakeEventStore.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
@@ -92,14 +93,14 @@ protected:
         state = std::make_unique<SharedAppState>(&clock);
         state->setSelectedTab(QStringLiteral("assistant"));
         gate = std::make_unique<AgeGate>(&clock, prefs(), nullptr);
-        ai = std::make_unique<FakeAssistantAI>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get()});
+        ai = std::make_unique<FakeAssistantAI>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), standInKeychain()});
         ai->setProvider(true);
         AITaskFormatter::setShared(ai.get());
         events.eventAuth = EventStore::Authorization::FullAccess;
         prefs()->setValue(AppleCalendarBridge::appleCalendarLinkedKey, true);
         calendar = std::make_unique<AppleCalendarBridge>(&events, &clock, prefs());
         AppleCalendarBridge::setShared(calendar.get());
-        voices = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler);
+        voices = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler, standInKeychain());
         ElevenLabsVoice::setShared(voices.get());
         InputState::setShared(&input);
 

@@ -69,7 +69,6 @@ protected:
             GTEST_SKIP() << "needs the web engine under an X server (the signin_end_to_end_xvfb test)";
         SarvelTest::SetUp();
         AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
-        SecretStore::setShared(&secrets);
 
         QString why;
         ASSERT_TRUE(backend.start(QStringLiteral("end-to-end-secret"), {}, &why)) << why.toStdString();
@@ -79,7 +78,7 @@ protected:
         // the gate with the real activation table.
         standIns = std::make_unique<StandInAccountServices>(prefs());
         TurnstileGate::setShared(&turnstile);
-        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), &turnstile, nullptr});
+        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), &turnstile, nullptr, &keychain});
         AuthManager::setShared(auth.get());
         ageGate = std::make_unique<AgeGate>(Clock::system(), prefs(), auth.get());
         AgeGate::setShared(ageGate.get());
@@ -110,8 +109,7 @@ protected:
         auth.reset();
         standIns.reset();
         AccountScope::setUserID(std::nullopt);
-        KeychainStore::waitForIdle(5000);
-        SecretStore::setShared(nullptr);
+        keychain.waitForIdle(5000);
         backend.stop();
         SarvelTest::TearDown();
     }
@@ -206,6 +204,7 @@ protected:
 
     QStringList overlays;
     FakeSecretStore secrets;
+    KeychainStore keychain{&secrets};
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     std::unique_ptr<StandInAccountServices> standIns;
     TurnstileGate turnstile{prefs()};

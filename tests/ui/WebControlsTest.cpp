@@ -59,7 +59,7 @@ TEST(WebControls, PickerTintFollowsTheSelectedTabUnlessATabIsGiven)
     // The state reads the habits and the Shield as the application gives them.
     Preferences prefs{QString()};
     ShieldServicesForTests shield(&prefs);
-    MeboAppStateManager state(stateServices(Clock::system()));
+    MeboAppStateManager state(stateServices(Clock::system(), &prefs));
     state.setSelectedTab("dashboard");
     JellyRadioPickerModel picker;
     picker.setState(&state);
@@ -83,7 +83,7 @@ TEST(WebControls, PickerTakesChoicesAndSizeReportsFromItsPage)
     // The state reads the habits and the Shield as the application gives them.
     Preferences prefs{QString()};
     ShieldServicesForTests shield(&prefs);
-    MeboAppStateManager state(stateServices(Clock::system()));
+    MeboAppStateManager state(stateServices(Clock::system(), &prefs));
     JellyRadioPickerModel picker;
     picker.setState(&state);
     EXPECT_EQ(picker.size(), QSizeF(900, 48));

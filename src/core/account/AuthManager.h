@@ -22,6 +22,7 @@
 
 class AccountRemoval;
 class AuthenticatorFlows;
+class KeychainStore;
 class PasswordFlows;
 class Preferences;
 class SignInFlows;
@@ -172,6 +173,7 @@ public:
         Preferences *prefs = nullptr;
         TurnstileGate *turnstile = nullptr;
         WebAuthSession *webAuth = nullptr;
+        KeychainStore *keychain = nullptr;
     };
 
     explicit AuthManager(const Services &services, QObject *parent = nullptr);

@@ -3,73 +3,54 @@
 #include "foundation/Worker.h"
 #include "foundation/LogCategories.h"
 
-#include <QCoreApplication>
-
-namespace KeychainStore {
-
-std::optional<QString> get(const QString &service, const QString &account)
+KeychainStore::KeychainStore(SecretStore *store) : m_store(store), m_lane(std::make_unique<ThreadWorker>(1, 2000))
 {
-    const auto r = SecretStore::shared()->read(service, account);
+    Q_ASSERT(store);
+}
+
+KeychainStore::~KeychainStore() = default;
+
+std::optional<QString> KeychainStore::get(const QString &service, const QString &account) const
+{
+    const auto r = m_store->read(service, account);
     if (r.status != SecretStore::Status::Ok)
         return std::nullopt;
     return r.value;
 }
 
-SecretStore::ReadResult read(const QString &service, const QString &account)
+SecretStore::ReadResult KeychainStore::read(const QString &service, const QString &account) const
 {
-    return SecretStore::shared()->read(service, account);
+    return m_store->read(service, account);
 }
 
-bool set(const QString &value, const QString &service, const QString &account)
+bool KeychainStore::set(const QString &value, const QString &service, const QString &account) const
 {
-    return SecretStore::shared()->write(service, account, value) == SecretStore::Status::Ok;
+    return m_store->write(service, account, value) == SecretStore::Status::Ok;
 }
 
-bool remove(const QString &service, const QString &account)
+bool KeychainStore::remove(const QString &service, const QString &account) const
 {
-    return SecretStore::shared()->remove(service, account) != SecretStore::Status::Unavailable;
+    return m_store->remove(service, account) != SecretStore::Status::Unavailable;
 }
 
-namespace {
-
-// One lane, so calls keep their order (a write, then a read, sees the write).
-Worker &worker()
+void KeychainStore::enqueue(QObject *context, std::function<std::function<void()>()> job)
 {
-    static ThreadWorker *lane = [] {
-        auto *w = new ThreadWorker(1);
-        // A call still running as the process ends: let it finish (a write at quit is kept)
-        // before the application object goes, but never wait long on a keyring that waits on a
-        // person.
-        qAddPostRoutine([] { waitForIdle(2000); });
-        return w;
-    }();
-    return *lane;
-}
-
-} // namespace
-
-namespace detail {
-
-void enqueue(QObject *context, std::function<std::function<void()>()> job)
-{
-    worker().run(context, std::move(job), [](const std::function<void()> &then) {
+    m_lane->run(context, std::move(job), [](const std::function<void()> &then) {
         if (then)
             then();
     });
 }
 
-} // namespace detail
-
-void readAsync(const QString &service, const QString &account, QObject *context,
-               std::function<void(const SecretStore::ReadResult &)> done)
+void KeychainStore::readAsync(const QString &service, const QString &account, QObject *context,
+                              std::function<void(const SecretStore::ReadResult &)> done)
 {
-    perform<SecretStore::ReadResult>(context, [service, account] { return read(service, account); }, std::move(done));
+    perform<SecretStore::ReadResult>(context, [this, service, account] { return read(service, account); }, std::move(done));
 }
 
-void setAsync(const QString &value, const QString &service, const QString &account, QObject *context,
-              std::function<void(bool)> done)
+void KeychainStore::setAsync(const QString &value, const QString &service, const QString &account, QObject *context,
+                             std::function<void(bool)> done)
 {
-    perform<bool>(context, [value, service, account] {
+    perform<bool>(context, [this, value, service, account] {
         const bool stored = set(value, service, account);
         if (!stored)
             qCWarning(lcAccount, "KeychainStore: the keyring did not store an item of %s", qPrintable(service));
@@ -77,9 +58,10 @@ void setAsync(const QString &value, const QString &service, const QString &accou
     }, std::move(done));
 }
 
-void removeAsync(const QString &service, const QString &account, QObject *context, std::function<void(bool)> done)
+void KeychainStore::removeAsync(const QString &service, const QString &account, QObject *context,
+                                std::function<void(bool)> done)
 {
-    perform<bool>(context, [service, account] {
+    perform<bool>(context, [this, service, account] {
         const bool removed = remove(service, account);
         if (!removed)
             qCWarning(lcAccount, "KeychainStore: the keyring did not remove an item of %s", qPrintable(service));
@@ -87,7 +69,7 @@ void removeAsync(const QString &service, const QString &account, QObject *contex
     }, std::move(done));
 }
 
-void afterPending(QObject *context, std::function<void()> done)
+void KeychainStore::afterPending(QObject *context, std::function<void()> done)
 {
     perform<bool>(context, [] { return true; }, [done = std::move(done)](bool) {
         if (done)
@@ -95,9 +77,7 @@ void afterPending(QObject *context, std::function<void()> done)
     });
 }
 
-bool waitForIdle(int ms)
+bool KeychainStore::waitForIdle(int ms)
 {
-    return worker().drain(ms);
+    return m_lane->drain(ms);
 }
-
-} // namespace KeychainStore

@@ -12,7 +12,10 @@ const QString SessionVault::kAccessToken = QStringLiteral("accessToken");
 const QString SessionVault::kRefreshToken = QStringLiteral("refreshToken");
 const QString SessionVault::kLastUser = QStringLiteral("lastUser");
 
-SessionVault::SessionVault(QObject *parent) : QObject(parent) {}
+SessionVault::SessionVault(KeychainStore *keychain, QObject *parent) : QObject(parent), m_keychain(keychain)
+{
+    Q_ASSERT(keychain);
+}
 
 SessionVault::Token SessionVault::fromCache(const QString &name) const
 {
@@ -42,7 +45,7 @@ void SessionVault::readTokens(std::function<void(Token, Token)> done)
     }
     auto remaining = std::make_shared<qsizetype>(missing.size());
     for (const QString &name : std::as_const(missing)) {
-        KeychainStore::readAsync(kService, name, this, [this, name, remaining, done](const SecretStore::ReadResult &r) {
+        m_keychain->readAsync(kService, name, this, [this, name, remaining, done](const SecretStore::ReadResult &r) {
             // A token stored while the read ran is newer than what the keyring gave.
             if (!m_cache.contains(name)) {
                 if (r.status == SecretStore::Status::Ok)
@@ -64,7 +67,7 @@ void SessionVault::afterTokensRead(std::function<void()> then)
 
 void SessionVault::readLastUser(std::function<void(std::optional<LastUser>)> done)
 {
-    KeychainStore::readAsync(kService, kLastUser, this, [done](const SecretStore::ReadResult &r) {
+    m_keychain->readAsync(kService, kLastUser, this, [done](const SecretStore::ReadResult &r) {
         done(r.status == SecretStore::Status::Ok ? parseLastUser(r.value) : std::nullopt);
     });
 }
@@ -72,7 +75,7 @@ void SessionVault::readLastUser(std::function<void(std::optional<LastUser>)> don
 void SessionVault::storeAccessToken(const QString &token)
 {
     m_cache.insert(kAccessToken, token);
-    KeychainStore::setAsync(token, kService, kAccessToken, this, [](bool stored) {
+    m_keychain->setAsync(token, kService, kAccessToken, this, [](bool stored) {
         if (!stored)
             qCWarning(lcAccount, "AuthManager: the keyring did not keep the access token; the session lasts until quit");
     });
@@ -82,12 +85,12 @@ void SessionVault::storeRefreshToken(const std::optional<QString> &token)
 {
     m_cache.insert(kRefreshToken, token);
     if (token) {
-        KeychainStore::setAsync(*token, kService, kRefreshToken, this, [](bool stored) {
+        m_keychain->setAsync(*token, kService, kRefreshToken, this, [](bool stored) {
             if (!stored)
                 qCWarning(lcAccount, "AuthManager: the keyring did not keep the refresh token; the session lasts until quit");
         });
     } else {
-        KeychainStore::removeAsync(kService, kRefreshToken, this, [](bool removed) {
+        m_keychain->removeAsync(kService, kRefreshToken, this, [](bool removed) {
             if (!removed)
                 qCWarning(lcAccount, "AuthManager: the keyring kept an old refresh token");
         });
@@ -96,7 +99,7 @@ void SessionVault::storeRefreshToken(const std::optional<QString> &token)
 
 void SessionVault::storeLastUser(const AuthUser &user, const std::optional<QString> &factorID)
 {
-    KeychainStore::setAsync(user.id + QLatin1Char('\n') + user.email + QLatin1Char('\n') + factorID.value_or(QString()),
+    m_keychain->setAsync(user.id + QLatin1Char('\n') + user.email + QLatin1Char('\n') + factorID.value_or(QString()),
                             kService, kLastUser, this, [](bool stored) {
                                 if (!stored)
                                     qCWarning(lcAccount, "AuthManager: the keyring did not keep the last user; the next launch waits for the backend");
@@ -110,7 +113,7 @@ void SessionVault::drop(std::function<void(bool removed)> then)
     auto allRemoved = std::make_shared<bool>(true);
     for (const QString &item : {kAccessToken, kRefreshToken, kLastUser}) {
         const bool last = item == kLastUser;
-        KeychainStore::removeAsync(kService, item, this, [allRemoved, last, then](bool removed) {
+        m_keychain->removeAsync(kService, item, this, [allRemoved, last, then](bool removed) {
             *allRemoved = *allRemoved && removed;
             if (!last)
                 return;

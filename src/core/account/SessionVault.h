@@ -8,6 +8,7 @@
 #include <utility>
 
 struct AuthUser;
+class KeychainStore;
 
 // The stored session: the access and refresh tokens and the last user, kept in the keyring,
 // with a cache of the tokens the GUI thread reads. The keyring is only reached asynchronously,
@@ -27,7 +28,7 @@ public:
     // The last signed-in user and its authenticator factor, as the keyring keeps them.
     using LastUser = std::pair<AuthUser, std::optional<QString>>;
 
-    explicit SessionVault(QObject *parent = nullptr);
+    explicit SessionVault(KeychainStore *keychain, QObject *parent = nullptr);
 
     // The cached tokens only; none when the cache holds none or the keyring could not give one.
     std::optional<QString> accessToken() const { return cached(kAccessToken); }
@@ -60,4 +61,5 @@ private:
     std::optional<QString> cached(const QString &name) const;
 
     QHash<QString, std::optional<QString>> m_cache;
+    KeychainStore *m_keychain;
 };

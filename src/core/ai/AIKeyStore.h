@@ -9,10 +9,12 @@
 // The student's AI key in the keyring: one item per account. Every call goes to the keyring's
 // one ordered worker (a removal here and a write elsewhere keep the order they were asked in);
 // answers come back on the owner's thread and are dropped when the owner is gone.
+class KeychainStore;
+
 class AIKeyStore
 {
 public:
-    explicit AIKeyStore(QObject *owner) : m_owner(owner) {}
+    AIKeyStore(QObject *owner, KeychainStore *keychain) : m_owner(owner), m_keychain(keychain) {}
 
     static QString service();
     static QString account(); // "llm.apiKey" and the account suffix
@@ -33,5 +35,6 @@ public:
 
 private:
     QPointer<QObject> m_owner;
+    KeychainStore *m_keychain;
     quint64 m_generation = 0;
 };

@@ -25,12 +25,13 @@ AITaskFormatter::AITaskFormatter(const Services &services, QObject *parent)
     : QObject(parent),
       m_prefs(services.prefs),
       m_ageGate(services.ageGate),
+      m_keys(this, services.keychain),
       m_transport(std::make_unique<AITransport>(services.scheduler, this)),
       m_claude(std::make_unique<ClaudeProvider>(m_transport.get())),
       m_openAI(std::make_unique<OpenAIProvider>(m_transport.get())),
       m_gemini(new GeminiProvider({m_transport.get(), &m_keys, services.prefs, services.clock}, this))
 {
-    Q_ASSERT(services.prefs && services.clock && services.scheduler && services.ageGate);
+    Q_ASSERT(services.prefs && services.clock && services.scheduler && services.ageGate && services.keychain);
     std::array<AIProvider *, 3> providers{};
     providers[size_t(Provider::Claude)] = m_claude.get();
     providers[size_t(Provider::OpenAI)] = m_openAI.get();

@@ -22,6 +22,7 @@ class AgeGate;
 class ClaudeProvider;
 class Clock;
 class GeminiProvider;
+class KeychainStore;
 class OpenAIProvider;
 class Preferences;
 class WebScheduler;
@@ -119,6 +120,7 @@ public:
         Clock *clock = nullptr;
         WebScheduler *scheduler = nullptr;
         AgeGate *ageGate = nullptr;
+        KeychainStore *keychain = nullptr;
     };
 
     explicit AITaskFormatter(const Services &services, QObject *parent = nullptr);
@@ -259,7 +261,7 @@ private:
 
     Preferences *m_prefs = nullptr;
     AgeGate *m_ageGate = nullptr;
-    AIKeyStore m_keys{this};
+    AIKeyStore m_keys;
     std::unique_ptr<AITransport> m_transport;
     std::unique_ptr<ClaudeProvider> m_claude;
     std::unique_ptr<OpenAIProvider> m_openAI;

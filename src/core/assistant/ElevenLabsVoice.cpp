@@ -63,9 +63,10 @@ QStringList ElevenLabsVoice::labels(const QStringList &ids, const QHash<QString,
     return out;
 }
 
-ElevenLabsVoice::ElevenLabsVoice(Preferences *prefs, WebScheduler *scheduler, QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_scheduler(scheduler)
+ElevenLabsVoice::ElevenLabsVoice(Preferences *prefs, WebScheduler *scheduler, KeychainStore *keychain, QObject *parent)
+    : QObject(parent), m_prefs(prefs), m_keychain(keychain), m_scheduler(scheduler)
 {
+    Q_ASSERT(prefs && scheduler && keychain);
     const QVariantMap stored = m_prefs->value(kNamesKey).toMap();
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         if (it.value().typeId() == QMetaType::QString)
@@ -138,7 +139,7 @@ void ElevenLabsVoice::activateAccount()
     }
     const QString account = keyAccount();
     QPointer<ElevenLabsVoice> self(this);
-    KeychainStore::readAsync(kService, account, this, [self](const SecretStore::ReadResult &r) {
+    m_keychain->readAsync(kService, account, this, [self](const SecretStore::ReadResult &r) {
         if (self)
             self->setHasKey(r.status == SecretStore::Status::Ok);
     });
@@ -165,7 +166,7 @@ void ElevenLabsVoice::lookUp(const QString &key, int index, QHash<QString, QStri
     if (index == cloneIDs().size()) {
         const QString account = keyAccount();
         QPointer<ElevenLabsVoice> self(this);
-        KeychainStore::setAsync(key, kService, account, this, [self, found, done](bool stored) {
+        m_keychain->setAsync(key, kService, account, this, [self, found, done](bool stored) {
             if (!self)
                 return;
             // A key the keyring refused is not kept, so nothing may say it is.
@@ -208,7 +209,7 @@ void ElevenLabsVoice::lookUp(const QString &key, int index, QHash<QString, QStri
 
 void ElevenLabsVoice::removeKey()
 {
-    KeychainStore::removeAsync(kService, keyAccount(), this);
+    m_keychain->removeAsync(kService, keyAccount(), this);
     setHasKey(false);
 }
 
@@ -233,7 +234,7 @@ void ElevenLabsVoice::speech(const QString &text, const QString &voiceID, QObjec
 {
     QPointer<QObject> guard(context);
     WebScheduler *scheduler = m_scheduler;
-    KeychainStore::readAsync(kService, keyAccount(), context,
+    m_keychain->readAsync(kService, keyAccount(), context,
                              [guard, scheduler, text, voiceID, done](const SecretStore::ReadResult &key) {
         if (!guard)
             return;

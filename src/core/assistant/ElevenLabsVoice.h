@@ -11,6 +11,7 @@
 #include <variant>
 
 class Preferences;
+class KeychainStore;
 class WebScheduler;
 
 // The ElevenLabs key and the choice between Sarvel's own voice and four ElevenLabs voices.
@@ -34,8 +35,8 @@ public:
     // "Sarvel", then each voice's name cut to 24 characters or "Voice n", made unique.
     static QStringList labels(const QStringList &ids, const QHash<QString, QString> &names);
 
-    // Neither may be null; tests pass a stepped scheduler.
-    ElevenLabsVoice(Preferences *prefs, WebScheduler *scheduler, QObject *parent = nullptr);
+    // None may be null; tests pass a stepped scheduler.
+    ElevenLabsVoice(Preferences *prefs, WebScheduler *scheduler, KeychainStore *keychain, QObject *parent = nullptr);
     ~ElevenLabsVoice() override;
 
     static ElevenLabsVoice *shared();
@@ -81,6 +82,7 @@ private:
                 std::function<void(const SaveResult &)> done);
 
     Preferences *m_prefs = nullptr;
+    KeychainStore *m_keychain = nullptr;
     WebScheduler *m_scheduler = nullptr;
     bool m_hasKey = false;
     std::optional<QString> m_selectedID;

@@ -24,9 +24,9 @@ QString serviceNameOf(CourseworkErrors::Source source)
 } // namespace
 
 CanvasAPIManager::CanvasAPIManager(const Services &services, QObject *parent)
-    : QObject(parent), m_readers(services.readers), m_clock(services.clock), m_prefs(services.prefs)
+    : QObject(parent), m_readers(services.readers), m_clock(services.clock), m_keychain(services.keychain), m_prefs(services.prefs)
 {
-    Q_ASSERT(m_readers && m_clock && m_prefs);
+    Q_ASSERT(m_readers && m_clock && m_prefs && m_keychain);
 }
 
 CanvasAPIManager *CanvasAPIManager::shared()
@@ -156,7 +156,7 @@ void CanvasAPIManager::storedSource(std::function<void(std::optional<Source>, bo
     }
     const QString suffix = AccountScope::suffix();
     auto readItem = [this, suffix](const QString &item, std::function<void(std::optional<QString>, bool)> next) {
-        KeychainStore::readAsync(keychainService, item + suffix, this, [next](const SecretStore::ReadResult &r) {
+        m_keychain->readAsync(keychainService, item + suffix, this, [next](const SecretStore::ReadResult &r) {
             if (r.status == SecretStore::Status::Ok)
                 next(r.value, false);
             else
@@ -253,7 +253,7 @@ void CanvasAPIManager::finishLink(const Source &source, LinkMethod method, const
         secret = source.token;
         break;
     }
-    KeychainStore::setAsync(secret, keychainService, item + suffix, this,
+    m_keychain->setAsync(secret, keychainService, item + suffix, this,
                             [this, source, method, list, generation, suffix, done](bool stored) {
         if (generation != m_generation || suffix != AccountScope::suffix()) {
             endLoad(false);
@@ -270,16 +270,16 @@ void CanvasAPIManager::finishLink(const Source &source, LinkMethod method, const
         Preferences *prefs = m_prefs;
         switch (method) {
         case LinkMethod::AccessToken:
-            KeychainStore::removeAsync(keychainService, feedItem + suffix, this);
+            m_keychain->removeAsync(keychainService, feedItem + suffix, this);
             prefs->setValue(hostKey + suffix, source.host);
             break;
         case LinkMethod::CalendarFeed:
-            KeychainStore::removeAsync(keychainService, accessTokenItem + suffix, this);
+            m_keychain->removeAsync(keychainService, accessTokenItem + suffix, this);
             prefs->remove(hostKey + suffix);
             break;
         case LinkMethod::Classroom:
-            KeychainStore::removeAsync(keychainService, accessTokenItem + suffix, this);
-            KeychainStore::removeAsync(keychainService, feedItem + suffix, this);
+            m_keychain->removeAsync(keychainService, accessTokenItem + suffix, this);
+            m_keychain->removeAsync(keychainService, feedItem + suffix, this);
             prefs->remove(hostKey + suffix);
             break;
         }
@@ -419,11 +419,11 @@ void CanvasAPIManager::unlink(std::function<void(bool removed)> done)
         std::optional<QString> refreshToken;
         bool allRemoved = true;
     };
-    KeychainStore::perform<Removed>(this, [suffix] {
+    m_keychain->perform<Removed>(this, [keychain = m_keychain, suffix] {
         Removed r;
-        r.refreshToken = KeychainStore::get(keychainService, refreshTokenItem + suffix);
+        r.refreshToken = keychain->get(keychainService, refreshTokenItem + suffix);
         for (const QString &item : {refreshTokenItem, accessTokenItem, feedItem})
-            r.allRemoved = KeychainStore::remove(keychainService, item + suffix) && r.allRemoved;
+            r.allRemoved = keychain->remove(keychainService, item + suffix) && r.allRemoved;
         return r;
     }, [this, done = std::move(done)](const Removed &r) {
         if (r.refreshToken && !r.refreshToken->isEmpty())
@@ -545,19 +545,19 @@ void CanvasAPIManager::activateAccount()
                 return;
             }
             const QString item = items.takeFirst();
-            KeychainStore::readAsync(keychainService, item + suffix, this, [this, item, items, suffix, adopt](const SecretStore::ReadResult &scoped) {
+            m_keychain->readAsync(keychainService, item + suffix, this, [this, item, items, suffix, adopt](const SecretStore::ReadResult &scoped) {
                 if (scoped.status != SecretStore::Status::NotFound) {
                     (*adopt)(items);
                     return;
                 }
-                KeychainStore::readAsync(keychainService, item, this, [this, item, items, suffix, adopt](const SecretStore::ReadResult &bare) {
+                m_keychain->readAsync(keychainService, item, this, [this, item, items, suffix, adopt](const SecretStore::ReadResult &bare) {
                     if (bare.status != SecretStore::Status::Ok) {
                         (*adopt)(items);
                         return;
                     }
-                    KeychainStore::setAsync(bare.value, keychainService, item + suffix, this, [this, item, items, adopt](bool stored) {
+                    m_keychain->setAsync(bare.value, keychainService, item + suffix, this, [this, item, items, adopt](bool stored) {
                         if (stored)
-                            KeychainStore::removeAsync(keychainService, item, this);
+                            m_keychain->removeAsync(keychainService, item, this);
                         (*adopt)(items);
                     });
                 });

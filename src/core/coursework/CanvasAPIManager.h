@@ -15,6 +15,7 @@
 
 class Clock;
 class CourseworkReaders;
+class KeychainStore;
 class Preferences;
 
 // The one source of school assignments: links one source per account (Canvas by access token,
@@ -56,6 +57,7 @@ public:
         CourseworkReaders *readers = nullptr;
         Clock *clock = nullptr;
         Preferences *prefs = nullptr;
+        KeychainStore *keychain = nullptr;
     };
 
     explicit CanvasAPIManager(const Services &services, QObject *parent = nullptr);
@@ -175,6 +177,7 @@ private:
 
     CourseworkReaders *m_readers;
     Clock *m_clock;
+    KeychainStore *m_keychain = nullptr;
     Preferences *m_prefs;
     QList<CanvasAssignment> m_fetched;
     QSet<QString> m_checkedOffIDs;

@@ -39,8 +39,7 @@ QString Preferences::defaultPath()
 
 Preferences *Preferences::standard()
 {
-    if (!g_standard)
-        g_standard = new Preferences(defaultPath());
+    Q_ASSERT_X(g_standard, "Preferences::standard", "the application sets its preference store before a view asks");
     return g_standard;
 }
 

@@ -18,7 +18,8 @@ public:
     explicit Preferences(QString path, QObject *parent = nullptr);
     ~Preferences() override;
 
-    // The process-wide store in the user's config folder; tests install their own.
+    // The store the application made (in the user's config folder), for the views' registration;
+    // tests install their own.
     static Preferences *standard();
     static void setStandard(Preferences *prefs);
     static QString defaultPath();

@@ -4,8 +4,6 @@
 #include <cmath>
 
 namespace {
-ScreenTimeDays *g_instance = nullptr;
-
 // Seconds read from a file: finite and not negative, else the file is not ours.
 std::optional<double> seconds(const QJsonValue &v)
 {
@@ -112,15 +110,4 @@ std::optional<ScreenTimeDays::Day> ScreenTimeDays::Day::fromJson(const QJsonObje
 ScreenTimeDays::Day ScreenTimeDays::usage(int) const
 {
     return {};
-}
-
-ScreenTimeDays *ScreenTimeDays::shared()
-{
-    static ScreenTimeDays unmeasured;
-    return g_instance ? g_instance : &unmeasured;
-}
-
-void ScreenTimeDays::setShared(ScreenTimeDays *instance)
-{
-    g_instance = instance;
 }

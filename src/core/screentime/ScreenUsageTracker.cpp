@@ -65,7 +65,6 @@ ScreenUsageTracker *ScreenUsageTracker::shared()
 void ScreenUsageTracker::setShared(ScreenUsageTracker *instance)
 {
     g_shared = instance;
-    ScreenTimeDays::setShared(instance);
 }
 
 Clock *ScreenUsageTracker::clock() const { return m_env.clock; }

@@ -134,7 +134,6 @@ protected:
             LogCapture::handler(t, c, LogRedaction::redact(m));
         });
         LogCapture::rawLines().clear();
-        SecretStore::setShared(&secrets);
         AppUpdater::setShared(&updater);
         TurnstileGate::setShared(&gate);
         ASSERT_TRUE(server.start());
@@ -155,8 +154,7 @@ protected:
         LogRedaction::setDownstream(nullptr);
         TurnstileGate::setShared(nullptr);
         AppUpdater::setShared(nullptr);
-        EXPECT_TRUE(KeychainStore::waitForIdle(5000));
-        SecretStore::setShared(nullptr);
+        EXPECT_TRUE(keychain.waitForIdle(5000));
         qunsetenv("SARVEL_BACKEND_URL");
         qunsetenv("SARVEL_PUBLISHABLE_KEY");
         SarvelTest::TearDown();
@@ -164,7 +162,7 @@ protected:
 
     AuthManager *make()
     {
-        auth = std::make_unique<AuthManager>(AuthManager::Services{&clock, prefs(), &gate, &browser});
+        auth = std::make_unique<AuthManager>(AuthManager::Services{&clock, prefs(), &gate, &browser, &keychain});
         QObject::connect(auth.get(), &AuthManager::signedOutPhaseSet, &updater, [this] { updater.installIfOnSignInScreen(); });
         return auth.get();
     }
@@ -215,7 +213,7 @@ protected:
     {
         Waiter w;
         QObject context;
-        KeychainStore::afterPending(&context, [&w] { w.fire(); });
+        keychain.afterPending(&context, [&w] { w.fire(); });
         ASSERT_TRUE(w.wait()) << "the keyring's worker did not drain";
     }
 
@@ -266,6 +264,8 @@ protected:
     }
 
     FakeSecretStore secrets;
+    RoutedSecretStore keyring{&secrets};
+    KeychainStore keychain{&keyring};
     CountingUpdater updater{prefs()};
     ScriptedGate gate{prefs()};
     FakeWebAuthSession browser;

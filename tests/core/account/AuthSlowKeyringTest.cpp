@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         AuthTest::SetUp();
-        SecretStore::setShared(&slow);
+        keyring.target = &slow;
     }
     void TearDown() override
     {

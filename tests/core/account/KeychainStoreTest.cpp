@@ -17,49 +17,49 @@
 class KeychainStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SecretStore::setShared(&fake); }
-    void TearDown() override { SecretStore::setShared(nullptr); }
     FakeSecretStore fake;
+    KeychainStore keychain{&fake};
 };
 
 TEST_F(KeychainStoreTest, GetSetDelete)
 {
-    EXPECT_FALSE(KeychainStore::get("svc", "acct").has_value());
-    EXPECT_TRUE(KeychainStore::set("one", "svc", "acct"));
-    EXPECT_EQ(KeychainStore::get("svc", "acct"), std::optional<QString>("one"));
-    EXPECT_TRUE(KeychainStore::set("two", "svc", "acct"));
-    EXPECT_EQ(KeychainStore::get("svc", "acct"), std::optional<QString>("two"));
-    EXPECT_TRUE(KeychainStore::set("", "svc", "acct"));
-    EXPECT_EQ(KeychainStore::get("svc", "acct"), std::optional<QString>(""));
-    EXPECT_TRUE(KeychainStore::remove("svc", "acct"));
-    EXPECT_FALSE(KeychainStore::get("svc", "acct").has_value());
-    EXPECT_TRUE(KeychainStore::remove("svc", "acct")) << "nothing to remove is not a failure";
+    EXPECT_FALSE(keychain.get("svc", "acct").has_value());
+    EXPECT_TRUE(keychain.set("one", "svc", "acct"));
+    EXPECT_EQ(keychain.get("svc", "acct"), std::optional<QString>("one"));
+    EXPECT_TRUE(keychain.set("two", "svc", "acct"));
+    EXPECT_EQ(keychain.get("svc", "acct"), std::optional<QString>("two"));
+    EXPECT_TRUE(keychain.set("", "svc", "acct"));
+    EXPECT_EQ(keychain.get("svc", "acct"), std::optional<QString>(""));
+    EXPECT_TRUE(keychain.remove("svc", "acct"));
+    EXPECT_FALSE(keychain.get("svc", "acct").has_value());
+    EXPECT_TRUE(keychain.remove("svc", "acct")) << "nothing to remove is not a failure";
     fake.unavailable = true;
-    EXPECT_FALSE(KeychainStore::remove("svc", "acct")) << "a refused removal is told";
+    EXPECT_FALSE(keychain.remove("svc", "acct")) << "a refused removal is told";
 }
 
 TEST_F(KeychainStoreTest, FailedWriteKeepsTheEarlierSecret)
 {
-    ASSERT_TRUE(KeychainStore::set("kept", "svc", "acct"));
+    ASSERT_TRUE(keychain.set("kept", "svc", "acct"));
     fake.refuseWrites = true;
-    EXPECT_FALSE(KeychainStore::set("lost?", "svc", "acct"));
-    EXPECT_EQ(KeychainStore::get("svc", "acct"), std::optional<QString>("kept"));
+    EXPECT_FALSE(keychain.set("lost?", "svc", "acct"));
+    EXPECT_EQ(keychain.get("svc", "acct"), std::optional<QString>("kept"));
 }
 
 TEST_F(KeychainStoreTest, LockedKeyringIsToldApartFromMissing)
 {
-    EXPECT_EQ(KeychainStore::read("svc", "none").status, SecretStore::Status::NotFound);
+    EXPECT_EQ(keychain.read("svc", "none").status, SecretStore::Status::NotFound);
     fake.unavailable = true;
-    EXPECT_EQ(KeychainStore::read("svc", "none").status, SecretStore::Status::Unavailable);
-    EXPECT_FALSE(KeychainStore::get("svc", "none").has_value());
-    EXPECT_FALSE(KeychainStore::set("x", "svc", "none"));
+    EXPECT_EQ(keychain.read("svc", "none").status, SecretStore::Status::Unavailable);
+    EXPECT_FALSE(keychain.get("svc", "none").has_value());
+    EXPECT_FALSE(keychain.set("x", "svc", "none"));
 }
 
-TEST(KeychainStoreDefault, NoStoreInstalledMeansUnavailable)
+TEST(KeychainStoreDefault, AComputerWithoutAKeyringAnswersUnavailable)
 {
-    SecretStore::setShared(nullptr);
-    EXPECT_EQ(KeychainStore::read("svc", "a").status, SecretStore::Status::Unavailable);
-    EXPECT_FALSE(KeychainStore::set("x", "svc", "a"));
+    UnavailableSecretStore none;
+    KeychainStore keychain(&none);
+    EXPECT_EQ(keychain.read("svc", "a").status, SecretStore::Status::Unavailable);
+    EXPECT_FALSE(keychain.set("x", "svc", "a"));
 }
 
 namespace {
@@ -104,12 +104,12 @@ private:
 TEST(KeychainStoreAsync, ALockedKeyringLeavesTheGuiThreadFree)
 {
     PromptingStore store;
-    SecretStore::setShared(&store);
+    KeychainStore keychain(&store);
     QObject view;
     std::optional<bool> stored;
     std::optional<SecretStore::ReadResult> read;
-    KeychainStore::setAsync("token", "svc", "acct", &view, [&](bool ok) { stored = ok; });
-    KeychainStore::readAsync("svc", "acct", &view, [&](const SecretStore::ReadResult &r) { read = r; });
+    keychain.setAsync("token", "svc", "acct", &view, [&](bool ok) { stored = ok; });
+    keychain.readAsync("svc", "acct", &view, [&](const SecretStore::ReadResult &r) { read = r; });
 
     // The prompt is up: the GUI thread still runs its events.
     QTimer tick;
@@ -120,32 +120,30 @@ TEST(KeychainStoreAsync, ALockedKeyringLeavesTheGuiThreadFree)
 
     store.answer();
     QSignalSpy done(&view, &QObject::objectNameChanged);
-    KeychainStore::removeAsync("svc", "other", &view, [&](bool) { view.setObjectName("done"); });
+    keychain.removeAsync("svc", "other", &view, [&](bool) { view.setObjectName("done"); });
     ASSERT_TRUE(done.wait(10000));
     // Handed back in the order made: the read sees the write.
     EXPECT_EQ(stored, std::optional<bool>(true));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->status, SecretStore::Status::Ok);
     EXPECT_EQ(read->value, "token");
-    SecretStore::setShared(nullptr);
 }
 
 TEST(KeychainStoreAsync, AnAnswerForAViewThatIsGoneIsDropped)
 {
     FakeSecretStore store;
     store.items.insert(qMakePair(QString("svc"), QString("acct")), "token");
-    SecretStore::setShared(&store);
+    KeychainStore keychain(&store);
     bool called = false;
     {
         QObject view;
-        KeychainStore::readAsync("svc", "acct", &view, [&](const SecretStore::ReadResult &) { called = true; });
+        keychain.readAsync("svc", "acct", &view, [&](const SecretStore::ReadResult &) { called = true; });
     }
     QObject marker;
     QSignalSpy done(&marker, &QObject::objectNameChanged);
-    KeychainStore::readAsync("svc", "acct", &marker, [&](const SecretStore::ReadResult &) { marker.setObjectName("x"); });
+    keychain.readAsync("svc", "acct", &marker, [&](const SecretStore::ReadResult &) { marker.setObjectName("x"); });
     ASSERT_TRUE(done.wait(10000));
     EXPECT_FALSE(called);
-    SecretStore::setShared(nullptr);
 }
 
 // A write still running as the process ends finishes while the application object exists, so
@@ -170,9 +168,12 @@ TEST(KeychainStoreExit, AWriteRunningAtTheEndFinishesBeforeTheApplicationObjectG
             }
         };
         static SlowStore store; // outlives the application object, as the real store does
-        SecretStore::setShared(&store);
+        // The application deletes its keyring with its other services while its application
+        // object still exists.
+        static KeychainStore *keychain = new KeychainStore(&store);
+        qAddPostRoutine([] { delete keychain; });
         static QObject context;
-        KeychainStore::setAsync(QStringLiteral("v"), QStringLiteral("s"), QStringLiteral("a"), &context, [](bool) {});
+        keychain->setAsync(QStringLiteral("v"), QStringLiteral("s"), QStringLiteral("a"), &context, [](bool) {});
         return;
     }
     const QByteArray out = runSecondCopy(kChild);

@@ -29,7 +29,7 @@ protected:
         AILoopback::start(&clock);
         if (HasFatalFailure())
             return;
-        ai = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get()});
+        ai = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), &keychain});
     }
 
     void TearDown() override

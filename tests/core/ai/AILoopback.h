@@ -25,7 +25,6 @@ class AILoopback
 protected:
     void start(Clock *clock)
     {
-        SecretStore::setShared(&secrets);
         AccountScope::setUserID(QStringLiteral("acct-1"));
         gate = std::make_unique<AgeGate>(clock, Preferences::standard(), nullptr);
         AgeGate::setShared(gate.get());
@@ -39,8 +38,8 @@ protected:
     {
         AgeGate::setShared(nullptr);
         gate.reset();
-        EXPECT_TRUE(KeychainStore::waitForIdle(5000));
-        SecretStore::setShared(nullptr);
+        EXPECT_TRUE(keychain.waitForIdle(5000));
+        keyring.target = &secrets;
         AccountScope::setUserID(std::nullopt);
         for (const char *name : {"ANTHROPIC", "OPENAI", "GEMINI"})
             qunsetenv(QByteArray("SARVEL_") + name + "_URL");
@@ -85,6 +84,8 @@ protected:
     }
 
     FakeSecretStore secrets;
+    RoutedSecretStore keyring{&secrets};
+    KeychainStore keychain{&keyring};
     ManualWebScheduler scheduler;
     std::unique_ptr<AgeGate> gate;
     HttpTestServer server;

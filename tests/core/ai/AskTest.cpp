@@ -30,7 +30,7 @@ TEST_F(AskTest, GatesAnswerInOrderBeforeAnyTraffic)
         AgeGate age(&clock, Preferences::standard(), nullptr);
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
-        AITaskFormatter asking({prefs(), &clock, &scheduler, &age});
+        AITaskFormatter asking({prefs(), &clock, &scheduler, &age, &keychain});
         asking.setIsEnabled(c.enabled);
         const auto r = await([&](auto done) { return asking.remindersDigest({}, clock.now(), done); });
         ASSERT_TRUE(std::holds_alternative<FE>(r)) << c.name;

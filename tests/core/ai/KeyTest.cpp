@@ -106,11 +106,11 @@ TEST_F(KeyTest, TheSwitchIsReadOnceAndWrittenOnEverySet)
     EXPECT_FALSE(ai->hasProvider());
 
     prefs()->setValue("ai.rephraseEnabled", QStringLiteral("no"));
-    AITaskFormatter textual({prefs(), &clock, &scheduler, gate.get()});
+    AITaskFormatter textual({prefs(), &clock, &scheduler, gate.get(), &keychain});
     EXPECT_TRUE(textual.isEnabled()); // a non-Boolean reads as on
 
     prefs()->setValue("ai.rephraseEnabled", false);
-    AITaskFormatter off({prefs(), &clock, &scheduler, gate.get()});
+    AITaskFormatter off({prefs(), &clock, &scheduler, gate.get(), &keychain});
     EXPECT_FALSE(off.isEnabled());
     prefs()->setValue("ai.rephraseEnabled", true);
     EXPECT_FALSE(off.isEnabled());
@@ -181,12 +181,12 @@ TEST_F(KeyTest, ActivationCopiesOnlyIntoAMissingItemAndDeletesOnlyAfterTheCopy)
     storeKey("sk-ant-old", "llm.apiKey");
     LockedItemSecrets locked(&secrets);
     locked.lockedAccount = "llm.apiKey-acct-1";
-    SecretStore::setShared(&locked);
+    keyring.target = &locked;
     activate();
     EXPECT_FALSE(stored("llm.apiKey-acct-1"));
     EXPECT_EQ(stored("llm.apiKey"), "sk-ant-old");
 
-    SecretStore::setShared(&secrets);
+    keyring.target = &secrets;
     secrets.refuseWrites = true;
     activate();
     EXPECT_FALSE(stored("llm.apiKey-acct-1"));
@@ -202,7 +202,7 @@ TEST_F(KeyTest, VideosAreJudgedOnlyWithTheSwitchAKeyAndAKnownAdult)
     EXPECT_FALSE(ai->canJudgeVideos());
     ai->setIsEnabled(true);
     AgeGate unknown(&clock, Preferences::standard(), nullptr);
-    AITaskFormatter asking({prefs(), &clock, &scheduler, &unknown});
+    AITaskFormatter asking({prefs(), &clock, &scheduler, &unknown, &keychain});
     bool loaded = false;
     asking.loadStoredProvider([&] { loaded = true; });
     ASSERT_TRUE(waitUntil([&] { return loaded && asking.hasProvider(); }));

@@ -39,7 +39,7 @@ TEST_F(RedirectTest, ARedirectToAnotherHostNeverCarriesTheKey)
         storeKey(c.key);
         server.clearRequests();
         elsewhere.clearRequests();
-        ai = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get()});
+        ai = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), &keychain});
 
         std::optional<AITaskFormatter::TextResult> result;
         const AIRequest request = ai->remindersDigest({}, clock.now(), [&](const auto &r) { result = r; });

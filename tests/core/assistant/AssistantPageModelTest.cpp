@@ -1,4 +1,5 @@
 #include "AssistantTestSupport.h"
+#include "StandInServices.h"
 #include "FakeEventStore.h"
 
 #include "ai/AIDateText.h"
@@ -444,7 +445,7 @@ protected:
         events.eventAuth = EventStore::Authorization::FullAccess;
         prefs()->setValue(AppleCalendarBridge::appleCalendarLinkedKey, true);
         calendar = std::make_unique<AppleCalendarBridge>(&events, &clock, prefs());
-        voices = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler);
+        voices = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler, standInKeychain());
     }
     void TearDown() override
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeAudioCapture.h"
+#include "StandInServices.h"
 #include "FakeInputState.h"
 #include "FakeSpeechPlayer.h"
 #include "FakeSpeechRecognizer.h"
@@ -169,7 +170,7 @@ protected:
         clock.set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
         world.clock = &clock;
         gate = std::make_unique<AgeGate>(&clock, prefs(), nullptr);
-        ai = std::make_unique<FakeAssistantAI>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get()});
+        ai = std::make_unique<FakeAssistantAI>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), standInKeychain()});
         ai->setProvider(true);
         makeAssistant();
     }

@@ -1,4 +1,5 @@
 #include "AssistantTestSupport.h"
+#include "StandInServices.h"
 
 #include "assistant/ElevenLabsVoice.h"
 
@@ -171,7 +172,7 @@ protected:
     void SetUp() override
     {
         SpeechTest::SetUp();
-        voice = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler);
+        voice = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler, standInKeychain());
         voice->setHasKey(true);
         voice->setSelectedID(ElevenLabsVoice::cloneIDs().first());
         elevenLabs = voice.get();

@@ -141,15 +141,13 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        SecretStore::setShared(&secrets);
         clock.set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
-        service = std::make_unique<CanvasAPIManager>(CanvasAPIManager::Services{&readers, &clock, prefs()});
+        service = std::make_unique<CanvasAPIManager>(CanvasAPIManager::Services{&readers, &clock, prefs(), &keychain});
     }
     void TearDown() override
     {
         service.reset();
-        EXPECT_TRUE(KeychainStore::waitForIdle(5000));
-        SecretStore::setShared(nullptr);
+        EXPECT_TRUE(keychain.waitForIdle(5000));
         SarvelTest::TearDown();
     }
 
@@ -169,11 +167,13 @@ protected:
     void settleKeyring()
     {
         bool done = false;
-        KeychainStore::readAsync("flush", "flush", service.get(), [&](const SecretStore::ReadResult &) { done = true; });
+        keychain.readAsync("flush", "flush", service.get(), [&](const SecretStore::ReadResult &) { done = true; });
         spinUntil([&] { return done; });
     }
 
     FakeSecretStore secrets;
+    RoutedSecretStore keyring{&secrets};
+    KeychainStore keychain{&keyring};
     FakeReaders readers;
     ManualClock clock;
     std::unique_ptr<CanvasAPIManager> service;

@@ -1,4 +1,5 @@
 #include "CourseworkFixture.h"
+#include "StandInServices.h"
 
 #include "FakeWebAuthSession.h"
 #include "coursework/GoogleClassroom.h"
@@ -285,7 +286,7 @@ TEST_F(ClassroomTest, AbandonedSignInEnds)
 TEST_F(ClassroomTest, ClosingTheSheetEndsTheSignIn)
 {
     const auto readers = CourseworkReaders::network(&browser);
-    CanvasAPIManager service({readers.get(), Clock::system(), prefs()});
+    CanvasAPIManager service({readers.get(), Clock::system(), prefs(), standInKeychain()});
     auto sheet = std::make_unique<LinkSheetModel>(&service, [] { return true; });
     sheet->setMethod("googleClassroom");
     sheet->submit();

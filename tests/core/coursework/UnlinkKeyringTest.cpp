@@ -16,12 +16,12 @@ protected:
     void SetUp() override
     {
         ServiceFixture::SetUp();
-        SecretStore::setShared(&slow);
+        keyring.target = &slow;
     }
     void TearDown() override
     {
         slow.release();
-        EXPECT_TRUE(KeychainStore::waitForIdle(5000));
+        EXPECT_TRUE(keychain.waitForIdle(5000));
         ServiceFixture::TearDown();
         EXPECT_EQ(slow.onGuiThread.load(), 0) << "a keyring call ran on the GUI thread";
     }
@@ -73,11 +73,11 @@ TEST_F(UnlinkKeyring, AKeyringThatRefusesTheRemovalIsToldNotSwallowed)
         Status write(const QString &, const QString &, const QString &) override { return Status::Unavailable; }
         Status remove(const QString &, const QString &) override { return Status::Unavailable; }
     } refusing;
-    SecretStore::setShared(&refusing);
+    keyring.target = &refusing;
     std::optional<bool> removed;
     service->unlink([&](bool ok) { removed = ok; });
     ASSERT_TRUE(spinUntil([&] { return removed.has_value(); }));
     EXPECT_EQ(removed, std::optional<bool>(false));
-    EXPECT_TRUE(KeychainStore::waitForIdle(5000));
-    SecretStore::setShared(&slow);
+    EXPECT_TRUE(keychain.waitForIdle(5000));
+    keyring.target = &slow;
 }

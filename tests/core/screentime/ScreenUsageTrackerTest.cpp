@@ -417,15 +417,14 @@ TEST_F(TrackerTest, StoredDaysWithShortHourArraysTakeNewTime)
     EXPECT_DOUBLE_EQ(day.apps.value("app").seconds, 5.0);
 }
 
-TEST_F(TrackerTest, InstallsItselfAsTheScreenTimeSource)
+TEST_F(TrackerTest, ServesAsTheScreenTimeSource)
 {
     startWith(QStringLiteral("discord"));
     ticks(60);
-    ScreenUsageTracker::setShared(tracker.get());
-    EXPECT_DOUBLE_EQ(ScreenTimeDays::shared()->usage(0).categories.value("social"), 60.0);
-    tracker.reset();
-    EXPECT_NE(ScreenTimeDays::shared(), nullptr);
-    EXPECT_EQ(ScreenTimeDays::shared()->usage(0), ScreenTimeDays::Day());
+    const ScreenTimeDays *days = tracker.get();
+    EXPECT_DOUBLE_EQ(days->usage(0).categories.value("social"), 60.0);
+    // The plain source measures nothing.
+    EXPECT_EQ(ScreenTimeDays().usage(0), ScreenTimeDays::Day());
 }
 
 TEST_F(TrackerTest, AChangeOfTheLocalZoneWhileRunningIsFollowed)

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
+#include "account/KeychainStore.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
@@ -42,16 +43,15 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        SecretStore::setShared(&secrets);
         AccountScope::setUserID(QStringLiteral("user-1"));
     }
     void TearDown() override
     {
-        SecretStore::setShared(nullptr);
         qunsetenv("SARVEL_ELEVENLABS_URL");
         SarvelTest::TearDown();
     }
     FakeSecretStore secrets;
+    KeychainStore keychain{&secrets};
 };
 
 // The card's body is a function of the switch, the age check and the stored key.
@@ -98,7 +98,9 @@ TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
 TEST_F(SettingsCardsTest, AICardKeepsTheTypedKeyWithTheErrorAndClearsItOnSave)
 {
     AgeGate gate(Clock::system(), Preferences::standard(), nullptr);
-    AITaskFormatter formatter(standInAIServices(&gate));
+    AITaskFormatter::Services services = standInAIServices(&gate);
+    services.keychain = &keychain;
+    AITaskFormatter formatter(services);
     AIKeyCardModel card(&formatter, &gate);
     EXPECT_FALSE(card.canSaveKey());
     card.setApiKeyInput(QStringLiteral("   "));
@@ -199,7 +201,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     ASSERT_TRUE(server.start());
     qputenv("SARVEL_ELEVENLABS_URL", server.baseUrl().toString().toUtf8());
     const QStringList ids = ElevenLabsVoice::cloneIDs();
-    ElevenLabsVoice voice(prefs(), WebScheduler::system());
+    ElevenLabsVoice voice(prefs(), WebScheduler::system(), &keychain);
     AssistantVoiceCardModel card(&voice);
     EXPECT_EQ(card.keyRow(), QStringLiteral("none"));
     voice.select(voice.currentLabels().at(2));

@@ -20,7 +20,7 @@ protected:
         AILoopback::start(&clock);
         if (HasFatalFailure())
             return;
-        formatter = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get()});
+        formatter = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), &keychain});
         client = std::make_unique<RephraseClient>(formatter.get());
     }
     void TearDown() override
@@ -77,7 +77,7 @@ TEST_F(RephraseThroughClient, GatesStopTheRequestInOrderAndOfferSettings)
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
         AgeGate::setShared(&age);
-        AITaskFormatter caseFormatter({prefs(), &clock, &scheduler, &age});
+        AITaskFormatter caseFormatter({prefs(), &clock, &scheduler, &age, &keychain});
         caseFormatter.setIsEnabled(c.enabled);
         RephraseClient caseClient(&caseFormatter);
 

@@ -32,18 +32,16 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        SecretStore::setShared(&secrets);
         AccountScope::setUserID(QStringLiteral("user-1"));
         ASSERT_TRUE(server.start());
         qputenv("SARVEL_ELEVENLABS_URL", server.baseUrl().toString().toUtf8());
-        voice = std::make_unique<ElevenLabsVoice>(prefs(), WebScheduler::system());
+        voice = std::make_unique<ElevenLabsVoice>(prefs(), WebScheduler::system(), &keychain);
         secrets.items.insert(qMakePair(ElevenLabsVoice::kService, QStringLiteral("apiKey-user-1")), QStringLiteral("xi_key_0123456789abcdef"));
     }
     void TearDown() override
     {
         voice.reset();
-        EXPECT_TRUE(KeychainStore::waitForIdle(5000));
-        SecretStore::setShared(nullptr);
+        EXPECT_TRUE(keychain.waitForIdle(5000));
         AccountScope::setUserID(std::nullopt);
         qunsetenv("SARVEL_ELEVENLABS_URL");
         SarvelTest::TearDown();
@@ -63,6 +61,7 @@ protected:
     }
 
     FakeSecretStore secrets;
+    KeychainStore keychain{&secrets};
     HttpTestServer server;
     std::unique_ptr<ElevenLabsVoice> voice;
 };
