@@ -169,6 +169,14 @@ protected:
 
     static QString sizeName(QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
 
+    // A figure's label stands whole on its one line.
+    static ScreenCheckOptions whole()
+    {
+        ScreenCheckOptions o;
+        o.mustShowWhole = {QStringLiteral("kpiLabel")};
+        return o;
+    }
+
     QLocale previousLocale;
     ManualClock clock{QDateTime(QDate(2026, 4, 15), QTime(14, 0))};
     QJsonObject reply;
@@ -183,7 +191,8 @@ TEST_F(AdminAnalyticsScreens, OverviewTabFiguresAndCharts)
         showPage(size);
         QImage shot = shoot("admin-analytics-overview-" + sizeName(size));
         checkScreen({"Overview", "Engagement", "Retention", "Feedback", "Active people", "New sign-ups", "Sign-ins",
-                     "App activity", "Active people per day", "Sign-ups per day", "Last 30 Days"});
+                     "App activity", "Active people per day", "Sign-ups per day", "Last 30 Days"},
+                    whole());
         expectChartDraws(shot, "peopleChart", Tint::Teal);
         expectChartDraws(shot, "signupsChart", Tint::Amber);
         scrollBy(10000);
@@ -202,7 +211,8 @@ TEST_F(AdminAnalyticsScreens, EngagementTabDistributionsAndRanking)
         chooseTab("Engagement");
         QImage shot = shoot("admin-analytics-engagement-" + sizeName(size));
         checkScreen({"Average active per day", QStringLiteral("Weekly \u00F7 monthly"), "Came back", "One day only",
-                     "App activity"});
+                     "App activity"},
+                    whole());
         expectChartDraws(shot, "activityChart", Tint::Teal);
         scrollBy(rectOf("daysUsedChart").top() - 120);
         shot = shoot("admin-analytics-engagement-buckets-" + sizeName(size));
@@ -238,7 +248,7 @@ TEST_F(AdminAnalyticsScreens, FeedbackTabRatingsAndMessages)
         showPage(size);
         chooseTab("Feedback");
         QImage shot = shoot("admin-analytics-feedback-" + sizeName(size));
-        checkScreen({"Messages", "Average rating", QStringLiteral("4.7 \u2605"), "Low ratings", "Ratings"});
+        checkScreen({"Messages", "Average rating", QStringLiteral("4.7 \u2605"), "Low ratings", "Ratings"}, whole());
         expectChartDraws(shot, "ratingsChart", Tint::Amber);
         scrollBy(10000);
         shot = shoot("admin-analytics-feedback-end-" + sizeName(size));

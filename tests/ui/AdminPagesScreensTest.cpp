@@ -107,10 +107,13 @@ protected:
     // The page in a scrolling page area, as the console's shell holds it.
     void loadPage(const char *type, QSize size, int rangeDays = 30)
     {
-        ScreenshotTest::load(QByteArray("Flickable { id: area; objectName: 'pageArea'; anchors.fill: parent; clip: true\n"
-                                        "  contentWidth: width; contentHeight: page.implicitHeight + 48\n  ")
-                                 + type
-                                 + " { id: page; objectName: 'page'; x: 24; y: 24; width: area.width - 48; rangeDays: "
+        // Where the console puts a page: right of its sidebar and hairline, inset 28, at most 1240 wide.
+        const int width = std::min(size.width() - 237 - 56, 1240);
+        ScreenshotTest::load(QByteArray("Flickable { id: area; objectName: 'pageArea'; x: 237 + 28; y: 28; width: ")
+                                 + QByteArray::number(width)
+                                 + "; height: parent.height - 28; clip: true\n"
+                                   "  contentWidth: width; contentHeight: page.implicitHeight + 28\n  "
+                                 + type + " { id: page; objectName: 'page'; width: area.width; rangeDays: "
                                  + QByteArray::number(rangeDays) + " }\n}",
                              size, kConsoleBackground);
     }
@@ -119,6 +122,8 @@ protected:
     {
         ScreenCheckOptions o;
         o.extraCards = {QStringLiteral("AdminPanel"), QStringLiteral("AdminKPI")};
+        // A figure's label stands whole on its one line.
+        o.mustShowWhole = {QStringLiteral("kpiLabel")};
         return o;
     }
 

@@ -167,6 +167,9 @@ TEST_F(AdminShellScreens, OverviewAtBothSizes)
 {
     holdFixture();
     const int before = requests;
+    // A figure's label stands whole on its one line at either size.
+    ScreenCheckOptions whole;
+    whole.mustShowWhole = {QStringLiteral("kpiLabel")};
     for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
         openConsole(size);
         ASSERT_TRUE(waitForItem("overviewKpis"));
@@ -177,7 +180,8 @@ TEST_F(AdminShellScreens, OverviewAtBothSizes)
                      "Accounts", "Active today", "Active, last 30 days", "New sign-ups", "Weekly / monthly active",
                      "Update server", "Daily active people",
                      "Last 30 Days, with the 30 days before dashed for comparison", "Integration health",
-                     "Google sign-in", "Email sign-in & codes", "12 ms \u00B7 512.0 MB"});
+                     "Google sign-in", "Email sign-in & codes", "12 ms \u00B7 512.0 MB"},
+                    whole);
         for (const char *subject : {"adminSidebar", "overviewKpis", "overviewHealth"})
             EXPECT_GT(inkOf(top, subject), 200) << subject << " draws nothing at " << qPrintable(tag);
 

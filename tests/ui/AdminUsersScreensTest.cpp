@@ -103,8 +103,11 @@ protected:
     // The page in the console's scrolling page area, on the console's background.
     void showPage(const char *type, QSize size)
     {
-        load("Flickable { anchors.fill: parent; anchors.margins: 24; contentHeight: page.implicitHeight;"
-             " " + QByteArray(type) + " { id: page; objectName: \"page\"; width: parent.width } }",
+        // Where the console puts a page: right of its sidebar and hairline, inset 28, at most 1240 wide.
+        const int width = std::min(size.width() - 237 - 56, 1240);
+        load("Flickable { x: 237 + 28; y: 28; width: " + QByteArray::number(width)
+                 + "; height: parent.height - 28; contentHeight: page.implicitHeight + 28;"
+                   " " + QByteArray(type) + " { id: page; objectName: \"page\"; width: parent.width } }",
              size, QColor(13, 14, 17));
         settleFor(300);
     }

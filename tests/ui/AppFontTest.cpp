@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 // The application's own font files register and the interface font resolves to them.
@@ -28,6 +29,46 @@ TEST(AppFontTest, RegistersTheBundledFaces)
     const QFont script = fonts->scriptAccent(28);
     EXPECT_EQ(QFontInfo(script).family(), "Pinyon Script");
     EXPECT_FALSE(script.italic());
+}
+
+// Figures that must line up take digits of one width. The plain faces' digits are proportional
+// ("1" is narrow), so a column of counts or a ticking clock would jitter in them.
+TEST(AppFontTest, MonospacedDigitsHaveOneWidth)
+{
+    AppFont *fonts = AppFont::shared();
+    fonts->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+    for (const char *face : {"MontserratTabular-Regular", "MontserratTabular-Medium", "MontserratTabular-SemiBold",
+                             "MontserratTabular-Bold"})
+        EXPECT_TRUE(fonts->registeredFaces().contains(QLatin1String(face))) << face;
+
+    const struct { double size; int weight; QFont::Weight expected; } cases[] = {
+        {11, AppFont::Regular, QFont::Normal},  {12, AppFont::Medium, QFont::Medium},
+        {12, AppFont::Semibold, QFont::DemiBold}, {12.9, AppFont::Bold, QFont::Bold},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(c.weight);
+        const QFont plain = fonts->appFont(c.size, c.weight);
+        const QFont tabular = fonts->monospacedDigit(c.size, c.weight);
+        EXPECT_EQ(QFontInfo(tabular).family(), "Montserrat Tabular");
+        EXPECT_EQ(QFontInfo(tabular).weight(), c.expected);
+        EXPECT_EQ(tabular.pixelSize(), plain.pixelSize());
+        const QFontMetricsF metrics(tabular);
+        for (QChar digit : QStringLiteral("0234567890"))
+            EXPECT_EQ(metrics.horizontalAdvance(digit), metrics.horizontalAdvance(QLatin1Char('1'))) << int(digit.unicode());
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("1111")), metrics.horizontalAdvance(QStringLiteral("8888")));
+        // The letters stay the face's own.
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("Accounts")),
+                  QFontMetricsF(plain).horizontalAdvance(QStringLiteral("Accounts")));
+        EXPECT_LT(QFontMetricsF(plain).horizontalAdvance(QLatin1Char('1')),
+                  QFontMetricsF(plain).horizontalAdvance(QLatin1Char('8')));
+    }
+
+    // The display face's digits already share one width: it stays as it is.
+    const QFont display = fonts->monospacedDigit(26, AppFont::Bold);
+    EXPECT_EQ(QFontInfo(display).family(), "Doto");
+    const QFontMetricsF dm(display);
+    EXPECT_EQ(dm.horizontalAdvance(QLatin1Char('1')), dm.horizontalAdvance(QLatin1Char('8')));
 }
 
 TEST(AppFontTest, MissingFolderRegistersNothing)

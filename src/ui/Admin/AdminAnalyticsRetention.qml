@@ -71,7 +71,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         text: cohort.modelData.date
                         textFormat: Text.PlainText
-                        font: AppFont.appFont(12, AppFont.Regular)
+                        font: AppFont.monospacedDigit(12, AppFont.Regular)
                         color: AdminTheme.text
                     }
                     Text {
@@ -80,7 +80,7 @@ Column {
                         horizontalAlignment: Text.AlignRight
                         text: cohort.modelData.size
                         textFormat: Text.PlainText
-                        font: AppFont.appFont(12, AppFont.Regular)
+                        font: AppFont.monospacedDigit(12, AppFont.Regular)
                         color: AdminTheme.text
                     }
                     Repeater {

@@ -16,6 +16,8 @@ Rectangle {
     // Where the sparkline is drawn.
     readonly property Item sparkArea: sparkHolder
     readonly property bool hasSpark: spark !== undefined && spark !== null && spark.length >= 2
+    // The width that keeps the label whole on its one line.
+    readonly property real minimumWidth: Math.ceil(labelText.implicitWidth) + 32
 
     implicitWidth: 160
     implicitHeight: column.implicitHeight + 32 + (hasSpark ? 6 + 28 : 0)
@@ -32,6 +34,8 @@ Rectangle {
         width: card.width - 32
         spacing: 6
         Text {
+            id: labelText
+            objectName: "kpiLabel"
             width: parent.width
             text: card.label
             textFormat: Text.PlainText
@@ -49,7 +53,7 @@ Rectangle {
             // Down to 60 % of its size before it is cut.
             minimumPixelSize: 16
             elide: Text.ElideRight
-            font: AppFont.appFont(26, AppFont.Bold)
+            font: AppFont.monospacedDigit(26, AppFont.Bold)
             color: card.tint
         }
         Text {

@@ -33,7 +33,7 @@ Item {
         selectByMouse: true
         wrapMode: TextEdit.Wrap
         horizontalAlignment: TextEdit.AlignRight
-        font: AppFont.appFont(12, AppFont.Semibold)
+        font: AppFont.monospacedDigit(12, AppFont.Semibold)
         color: row.valueColor
         selectionColor: Qt.rgba(0.95, 0.71, 0.27, 0.45)
     }

@@ -9,7 +9,7 @@ Item {
     property string leftLabel
     property string rightLabel
     property color rightColor: "white"
-    property font rightFont: AppFont.appFont(12, AppFont.Semibold)
+    property font rightFont: AppFont.monospacedDigit(12, AppFont.Semibold)
     property bool leftMono: false
 
     width: parent ? parent.width : 0

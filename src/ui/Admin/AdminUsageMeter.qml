@@ -36,7 +36,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: meter.amount
             textFormat: Text.PlainText
-            font: AppFont.appFont(11, AppFont.Regular)
+            font: AppFont.monospacedDigit(11, AppFont.Regular)
             color: AdminTheme.muted
         }
     }

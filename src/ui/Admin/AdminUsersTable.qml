@@ -106,7 +106,7 @@ AdminPanel {
                                     text: entry.email
                                     textFormat: Text.PlainText
                                     elide: Text.ElideMiddle
-                                    font: AppFont.appFont(12, AppFont.Regular)
+                                    font: AppFont.monospacedDigit(12, AppFont.Regular)
                                     color: AdminTheme.text
                                 }
                                 Row {
@@ -137,7 +137,7 @@ AdminPanel {
                                 text: entry.signIn
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                font: AppFont.appFont(12, AppFont.Regular)
+                                font: AppFont.monospacedDigit(12, AppFont.Regular)
                                 color: AdminUsersTone.color(entry.signInTone)
                             }
                         }
@@ -146,7 +146,7 @@ AdminPanel {
                             text: entry.build
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font: AppFont.appFont(12, AppFont.Regular)
+                            font: AppFont.monospacedDigit(12, AppFont.Regular)
                             color: AdminUsersTone.color(entry.buildTone)
                         }
                         Text {
@@ -155,7 +155,7 @@ AdminPanel {
                             text: String(entry.days)
                             textFormat: Text.PlainText
                             elide: Text.ElideLeft
-                            font: AppFont.appFont(12, AppFont.Regular)
+                            font: AppFont.monospacedDigit(12, AppFont.Regular)
                             color: AdminTheme.text
                         }
                         // An empty cell keeps its column.
@@ -169,7 +169,7 @@ AdminPanel {
                                 text: entry.joined
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                font: AppFont.appFont(12, AppFont.Regular)
+                                font: AppFont.monospacedDigit(12, AppFont.Regular)
                                 color: AdminTheme.text
                             }
                         }
@@ -178,7 +178,7 @@ AdminPanel {
                             text: entry.lastSeen
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font: AppFont.appFont(12, AppFont.Regular)
+                            font: AppFont.monospacedDigit(12, AppFont.Regular)
                             color: AdminUsersTone.color(entry.lastSeenTone)
                         }
                     }

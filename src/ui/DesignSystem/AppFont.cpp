@@ -102,6 +102,23 @@ QFont AppFont::appFont(double size, int weight) const
     return toQFont(m_font.appFont(size, FontWeight::Value(qBound(0, weight, 8))));
 }
 
+QFont AppFont::monospacedDigit(double size, int weight) const
+{
+    return monospacedDigit(m_font.appFont(size, FontWeight::Value(qBound(0, weight, 8))));
+}
+
+QFont AppFont::monospacedDigit(const FontChoice &choice)
+{
+    static const QString montserrat = QStringLiteral("Montserrat-");
+    if (choice.kind == FontChoice::Kind::Face && choice.face.startsWith(montserrat)) {
+        FontChoice tabular = choice;
+        tabular.face = QStringLiteral("MontserratTabular-") + choice.face.mid(montserrat.size());
+        if (shared()->m_faces.contains(tabular.face))
+            return toQFont(tabular);
+    }
+    return toQFont(choice);
+}
+
 QFont AppFont::scriptAccent(double size) const
 {
     QFont f = toQFont(m_font.scriptAccent(size));

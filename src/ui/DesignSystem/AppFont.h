@@ -31,6 +31,10 @@ public:
 
     Q_INVOKABLE QFont appFont(double size, int weight = Regular) const;
     Q_INVOKABLE QFont scriptAccent(double size) const;
+    // The interface font with digits of one width, so figures in columns and counters line up:
+    // the Montserrat faces become their tabular twins; the display face's digits are already even.
+    Q_INVOKABLE QFont monospacedDigit(double size, int weight = Regular) const;
+    static QFont monospacedDigit(const FontChoice &choice);
 
     static QFont toQFont(const FontChoice &choice);
     // The colour emoji face the script face falls back to for characters it lacks.
