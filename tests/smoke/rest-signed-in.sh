@@ -16,6 +16,8 @@ if [ -z "${SARVEL_IN_XVFB:-}" ]; then
 fi
 home=$(mktemp -d)
 pids=()
+# A private copy of the executable: the last phase takes its execute permission away.
+cp "$app" "$home/sarvel" && app="$home/sarvel" || { echo "could not copy $app"; exit 1; }
 cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; rm -rf "$home"; }
 trap cleanup EXIT
 mkdir -m 700 "$home/runtime"
@@ -181,6 +183,17 @@ kill -0 "$pid" 2>/dev/null || fail "the rested copy died"
 # The window's gate activates the account again, which it does only for an account signed in.
 wait_for 300 log_has_at_least 'sarvel-bench: activated' 4 || fail "the reopened window is not signed in"
 
+# --- A rest whose exec fails leaves the old image running as it was; its quit still saves
+chmod a-x "$app"
+stack_before=$(stack_of)
+xdotool mousemove --window "$(shown_windows)" 26 22 click 1
+wait_for 300 log_has_at_least 'could not start afresh' 1 || fail "no rest was tried with the window closed"
+kill -0 "$pid" 2>/dev/null || fail "the process ended when its exec failed"
+[ "$(stack_of)" = "$stack_before" ] || fail "the image changed although its exec failed"
+at_failed_rest=$(listened)
+# The player keeps playing; the application credits it every two seconds.
+sleep 5
+
 kill -TERM "$pid"
 wait_for 100 eval '! kill -0 "$pid" 2>/dev/null' || fail "did not quit on SIGTERM after the rest"
 wait "$pid"; status=$?
@@ -188,4 +201,6 @@ wait "$pid"; status=$?
 # The new images kept counting on top of what the first one stored.
 final=$(listened)
 [ "$final" -ge "$after" ] || fail "the listening time went back after the rest ($after s, then $final s)"
+[ "$final" -gt "$at_failed_rest" ] \
+  || fail "the quit after a failed rest did not save the listening time ($at_failed_rest s at the rest, $final s at the end)"
 echo "ok"
