@@ -7,6 +7,7 @@
 # under the same id, title, label and icon, the account signed in again from the keyring, the
 # listening time saved just before the rest still stored, an open tray panel keeping the image,
 # a later start bringing the window forward, and the habit reminder arriving from the new image.
+# Last, a rest whose exec fails: the old image goes on, and its quit still saves.
 set -uo pipefail
 app="$1" backend_bin="$2" desktop_bin="$3"
 unset QT_QPA_PLATFORM
