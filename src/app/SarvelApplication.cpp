@@ -74,6 +74,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <utility>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -333,9 +334,7 @@ bool SarvelApplication::start(bool showWindow)
         startSharedGraphicsContext();
     wireServices();
     benchMark("services wired");
-    AppFont::shared()->registerFonts(QStringLiteral(":/fonts"));
     installSignalHandlers();
-    benchMark("fonts registered");
 
     // One engine for every window of the views, alive only while one of them is.
     m_views = new QmlEngineHost([] {
@@ -345,6 +344,13 @@ bool SarvelApplication::start(bool showWindow)
             startSharedGraphicsContext();
         else
             ensureSharedGraphicsContext();
+        // The bundled faces are read (about a megabyte) by the first view that can draw them; a
+        // copy that stays in the tray never does.
+        static bool fontsRegistered = false;
+        if (!std::exchange(fontsRegistered, true)) {
+            AppFont::shared()->registerFonts(QStringLiteral(":/fonts"));
+            benchMark("fonts registered");
+        }
         auto *engine = new QQmlEngine();
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);

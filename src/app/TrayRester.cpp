@@ -12,6 +12,7 @@
 #include "session/RestCarry.h"
 #include "settings/AppUpdater.h"
 #include "screentime/NowPlayingService.h"
+#include "screentime/ScreenUsageTracker.h"
 #include "network/SecureNetwork.h"
 #include "session/LaunchOrigin.h"
 #include "session/MeboAppStateManager.h"
@@ -96,8 +97,15 @@ void TrayRester::rest()
         return;
     }
     qCInfo(lcApp, "TrayRester: resting; this process starts afresh without its windows");
-    // What a quit saves: the focus seconds, the screen-usage day, the media counters.
-    m_services.quit->willTerminate();
+    // What a quit saves: the focus seconds, the screen-usage day, the media counters. Saved here
+    // rather than through the quit's own last step, which runs once: should the exec fail, this
+    // image goes on and its real quit saves again.
+    if (m_services.state->accountUserID())
+        m_services.state->saveStats();
+    if (m_services.screenUsage)
+        m_services.screenUsage->applicationWillTerminate();
+    if (m_services.nowPlaying)
+        m_services.nowPlaying->applicationWillTerminate();
     if (m_services.prefs)
         m_services.prefs->flush();
     // What only memory holds, for the same account in the fresh image.
@@ -118,7 +126,10 @@ void TrayRester::rest()
         qCWarning(lcApp, "TrayRester: what memory held could not be kept; it is fetched again");
     m_instance->prepareForExec();
     const QString failed = SelfExec::restart({{restedVariable(), "1"}, {LaunchOrigin::loginItemVariable().toUtf8(), "1"}});
-    // Still here: the old image goes on as it was, listening again.
+    // Still here: the old image goes on as it was, listening again; the marks meant for the new
+    // image are not passed on to programs this one starts.
     qCWarning(lcApp, "TrayRester: could not start afresh: %s", qPrintable(failed));
+    qunsetenv(restedVariable().constData());
+    qunsetenv(LaunchOrigin::loginItemVariable().toUtf8().constData());
     m_instance->claim();
 }
