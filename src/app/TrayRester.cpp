@@ -12,7 +12,6 @@
 #include "session/RestCarry.h"
 #include "settings/AppUpdater.h"
 #include "screentime/NowPlayingService.h"
-#include "screentime/ScreenUsageTracker.h"
 #include "network/SecureNetwork.h"
 #include "session/LaunchOrigin.h"
 #include "session/MeboAppStateManager.h"
@@ -97,15 +96,9 @@ void TrayRester::rest()
         return;
     }
     qCInfo(lcApp, "TrayRester: resting; this process starts afresh without its windows");
-    // What a quit saves: the focus seconds, the screen-usage day, the media counters. Saved here
-    // rather than through the quit's own last step, which runs once: should the exec fail, this
+    // What a quit saves, without the quit's own once-only last step: should the exec fail, this
     // image goes on and its real quit saves again.
-    if (m_services.state->accountUserID())
-        m_services.state->saveStats();
-    if (m_services.screenUsage)
-        m_services.screenUsage->applicationWillTerminate();
-    if (m_services.nowPlaying)
-        m_services.nowPlaying->applicationWillTerminate();
+    m_services.quit->saveHeld();
     if (m_services.prefs)
         m_services.prefs->flush();
     // What only memory holds, for the same account in the fresh image.

@@ -99,6 +99,14 @@ void QuitController::willTerminate()
     if (m_willTerminateDone)
         return;
     m_willTerminateDone = true;
+    saveHeld();
+    // After an update install or a power-off the running session is picked up at next launch.
+    if (AppQuit::reason() == AppQuit::Reason::ordinary && m_state)
+        m_state->endRunningSessionForQuit();
+}
+
+void QuitController::saveHeld()
+{
     // The clock adds focus seconds every second but writes them every 30: the last ones go to
     // the account's file now, whichever way the process ends.
     if (m_state && m_state->accountUserID())
@@ -109,9 +117,6 @@ void QuitController::willTerminate()
     // The listening counters, then the media lowered for the assistant put back (at most 1.5 s).
     if (m_services.nowPlaying)
         m_services.nowPlaying->applicationWillTerminate();
-    // After an update install or a power-off the running session is picked up at next launch.
-    if (AppQuit::reason() == AppQuit::Reason::ordinary && m_state)
-        m_state->endRunningSessionForQuit();
 }
 
 void QuitController::powerOffRequested()

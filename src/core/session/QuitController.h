@@ -46,6 +46,9 @@ public:
 
     // Last work before the process ends; runs once.
     void willTerminate();
+    // What only memory holds that a quit writes: the last focus seconds, the screen-usage day and
+    // the listening counters. Safe to run more than once (a rest runs it, then maybe a quit).
+    void saveHeld();
 
     // The system is about to power off, restart or end the session.
     void powerOffRequested();
