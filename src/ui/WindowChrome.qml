@@ -68,13 +68,13 @@ Item {
         contentItem: Text {
             text: title.text
             font: title.font
-            color: Qt.rgba(1, 1, 1, title.hovered || title.down || menu.visible || title.visualFocus ? 0.95 : 0.7)
+            color: Ink.white(title.hovered || title.down || menu.visible || title.visualFocus ? 0.95 : 0.7)
         }
         background: Rectangle {
             radius: 6
-            color: Qt.rgba(1, 1, 1, menu.visible ? 0.12 : title.hovered ? 0.07 : 0)
+            color: Ink.white(menu.visible ? 0.12 : title.hovered ? 0.07 : 0)
             border.width: title.visualFocus ? 1 : 0
-            border.color: Qt.rgba(1, 1, 1, 0.45)
+            border.color: Ink.white(0.45)
         }
         onClicked: menu.visible ? menu.close() : menu.open()
 
@@ -113,7 +113,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: item.text
                             font: AppFont.appFont(12, AppFont.Medium)
-                            color: Qt.rgba(1, 1, 1, 0.92)
+                            color: Ink.textBright
                         }
                         Text {
                             id: keys
@@ -121,12 +121,12 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: item.modelData.shortcut
                             font: AppFont.appFont(11, AppFont.Regular)
-                            color: Qt.rgba(1, 1, 1, 0.45)
+                            color: Ink.textDim
                         }
                     }
                     background: Rectangle {
                         radius: 6
-                        color: item.highlighted || item.hovered ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+                        color: item.highlighted || item.hovered ? Ink.fillHover : "transparent"
                     }
                     onTriggered: AppCommands.trigger(modelData.id)
                 }

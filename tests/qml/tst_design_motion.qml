@@ -23,12 +23,19 @@ TestCase {
         TextGenerateEffect { text: "One two three" }
     }
     Component {
+        id: boundDurationsComponent
+        QtObject {
+            property int fade: Motion.duration(250)
+            property int shortened: Motion.duration(450, 200)
+        }
+    }
+    Component {
         id: signalSpyComponent
         SignalSpy {}
     }
 
     function cleanup() {
-        Motion.reduceMotionOverride = "system"
+        MotionPreference.reduceMotionOverride = "system"
     }
 
     function test_signature_waits_for_the_intro_then_plays_once() {
@@ -61,7 +68,7 @@ TestCase {
     }
 
     function test_reduce_motion_shows_end_states_at_once() {
-        Motion.reduceMotionOverride = "on"
+        MotionPreference.reduceMotionOverride = "on"
         verify(Motion.reduceMotion)
         const s = createTemporaryObject(signatureComponent, testCase, { text: "Calm", playKey: "test-calm" })
         compare(s.progress, 1)
@@ -72,9 +79,40 @@ TestCase {
         for (let i = 0; i < reveal.children.length; ++i)
             if (reveal.children[i].text !== undefined)
                 compare(reveal.children[i].opacity, 1)
-        Motion.reduceMotionOverride = "system"
+        MotionPreference.reduceMotionOverride = "system"
         // The occasion was not recorded: with motion back it plays.
         const s2 = createTemporaryObject(signatureComponent, testCase, { text: "Calm", playKey: "test-calm" })
         compare(s2.progress, 0)
+    }
+
+    function test_durations_follow_the_apps_reduce_motion() {
+        MotionPreference.reduceMotionOverride = "off"
+        const bound = createTemporaryObject(boundDurationsComponent, testCase)
+        compare(Motion.reduceMotion, false)
+        compare(bound.fade, 250)
+        compare(bound.shortened, 450)
+        // A binding on a duration follows the switch without being made again.
+        MotionPreference.reduceMotionOverride = "on"
+        compare(Motion.reduceMotion, true)
+        compare(bound.fade, 0, "no motion: the move is instant")
+        compare(bound.shortened, 200, "a shortened duration where one is given")
+        MotionPreference.reduceMotionOverride = "off"
+        compare(bound.fade, 250)
+    }
+
+    function test_duration_when_a_view_carries_its_own_flag() {
+        // A view's own flag decides, whatever the app's switch says.
+        MotionPreference.reduceMotionOverride = "off"
+        const cases = [
+            { reduced: false, ms: 400, reducedMs: undefined, expected: 400 },
+            { reduced: true, ms: 400, reducedMs: undefined, expected: 0 },
+            { reduced: true, ms: 450, reducedMs: 200, expected: 200 },
+            { reduced: false, ms: 450, reducedMs: 200, expected: 450 },
+            { reduced: true, ms: 300, reducedMs: 0, expected: 0 },
+        ]
+        for (const c of cases)
+            compare(Motion.durationWhen(c.reduced, c.ms, c.reducedMs), c.expected, JSON.stringify(c))
+        MotionPreference.reduceMotionOverride = "on"
+        compare(Motion.durationWhen(false, 400), 400)
     }
 }

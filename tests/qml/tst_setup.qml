@@ -25,7 +25,7 @@ Item {
         when: windowShown
 
         function init() {
-            Motion.reduceMotionOverride = "on"
+            MotionPreference.reduceMotionOverride = "on"
         }
 
         function cleanup() {
@@ -34,7 +34,7 @@ Item {
             MeboAppStateManager.isCountdownPresented = false
             MeboAppStateManager.isCommitmentModeOn = true
             WorkspaceLineup.dismissEditor()
-            Motion.reduceMotionOverride = "system"
+            MotionPreference.reduceMotionOverride = "system"
         }
 
         function findNamed(item, name) {

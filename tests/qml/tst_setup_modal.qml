@@ -23,7 +23,7 @@ Item {
             MeboAppStateManager.resetTimer()
             MeboAppStateManager.isCountdownPresented = false
             MeboAppStateManager.selectedTab = "dashboard"
-            Motion.reduceMotionOverride = "system"
+            MotionPreference.reduceMotionOverride = "system"
         }
 
         function findNamed(item, name) {
@@ -54,7 +54,7 @@ Item {
         }
 
         function test_escape_right_after_opening_closes() {
-            Motion.reduceMotionOverride = "off"
+            MotionPreference.reduceMotionOverride = "off"
             MeboAppStateManager.selectedTab = "focus"
             const shell = createTemporaryObject(shellComponent, root)
             tryVerify(() => findNamed(shell, "page:focus") !== null, 5000)
@@ -72,7 +72,7 @@ Item {
         }
 
         function test_type_start_intro_countdown() {
-            Motion.reduceMotionOverride = "off"
+            MotionPreference.reduceMotionOverride = "off"
             MeboAppStateManager.selectedTab = "focus"
             const shell = createTemporaryObject(shellComponent, root)
             tryVerify(() => findNamed(shell, "page:focus") !== null, 5000)

@@ -17,7 +17,7 @@ Item {
     height: implicitHeight
 
     readonly property font proseFont: AppFont.appFont(13)
-    readonly property color proseColor: Qt.rgba(1, 1, 1, 0.78)
+    readonly property color proseColor: Ink.textProse
 
     component Prose: TextEdit {
         readOnly: true
@@ -25,7 +25,7 @@ Item {
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
         color: block.proseColor
-        selectionColor: Qt.rgba(1, 1, 1, 0.25)
+        selectionColor: Ink.selection
         font: block.proseFont
         onLinkActivated: link => block.linkActivated(link)
         HoverHandler {
@@ -103,7 +103,7 @@ Item {
                 width: 3
                 height: quoteText.implicitHeight
                 radius: 1.5
-                color: Qt.rgba(1, 1, 1, 0.3)
+                color: Ink.white(0.3)
             }
             Prose {
                 id: quoteText
@@ -141,7 +141,7 @@ Item {
         Rectangle {
             width: block.width
             height: 1
-            color: Qt.rgba(1, 1, 1, 0.15)
+            color: Ink.fillStrong
         }
     }
 }

@@ -56,7 +56,7 @@ InnerObsidianCard {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: AppFont.appFont(11)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
             }
 
@@ -158,7 +158,7 @@ InnerObsidianCard {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
             }
         }
     }

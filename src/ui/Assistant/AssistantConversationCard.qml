@@ -31,7 +31,7 @@ Item {
                     objectName: "speakerLabel"
                     text: speaker
                     font: AppFont.appFont(11, AppFont.Bold)
-                    color: isStudent ? Qt.rgba(1, 1, 1, 0.55) : card.accent
+                    color: isStudent ? Ink.textCaption : card.accent
                 }
                 TextEdit {
                     objectName: "messageText"
@@ -41,7 +41,7 @@ Item {
                     readOnly: true
                     selectByMouse: true
                     font: AppFont.appFont(13, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: Ink.textBody
                     selectionColor: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.45)
                     selectedTextColor: "white"
                     wrapMode: TextEdit.Wrap

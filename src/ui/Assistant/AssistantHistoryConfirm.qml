@@ -23,7 +23,7 @@ Popup {
     width: 380
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-    background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Qt.rgba(1, 1, 1, 0.1) }
+    background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Ink.divider }
     onClosed: dialog.dismissed()
     contentItem: Column {
         spacing: 10
@@ -42,7 +42,7 @@ Popup {
             text: dialog.message
             textFormat: Text.PlainText
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Ink.textSecondary
             wrapMode: Text.Wrap
         }
         Item {

@@ -63,7 +63,7 @@ LuxuryObsidianCard {
                             width: 12; height: 12
                             pointSize: 12
                             name: "xmark"
-                            color: Qt.rgba(1, 1, 1, 0.7)
+                            color: Ink.textSecondary
                         }
                     }
                 }
@@ -126,7 +126,7 @@ LuxuryObsidianCard {
                         width: 12; height: 12
                         pointSize: 12
                         name: "magnifyingglass"
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: Ink.textTertiary
                         Accessible.ignored: true
                     }
                     TextField {
@@ -140,7 +140,7 @@ LuxuryObsidianCard {
                         padding: 0
                         text: history.query
                         placeholderText: "Search conversations"
-                        placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                        placeholderTextColor: Ink.placeholder
                         font: AppFont.appFont(13, AppFont.Regular)
                         color: "white"
                         selectByMouse: true
@@ -160,7 +160,7 @@ LuxuryObsidianCard {
                             width: 13; height: 13
                             pointSize: 13
                             name: "xmark.circle.fill"
-                            color: Qt.rgba(1, 1, 1, 0.6)
+                            color: Ink.textTertiary
                         }
                     }
                 }
@@ -190,7 +190,7 @@ LuxuryObsidianCard {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     font: AppFont.appFont(15, AppFont.Semibold)
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: Ink.textBody
                 }
                 Text {
                     objectName: "historyEmptyText"
@@ -200,7 +200,7 @@ LuxuryObsidianCard {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     font: AppFont.appFont(11, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Ink.textTertiary
                 }
             }
         }
@@ -240,7 +240,7 @@ LuxuryObsidianCard {
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     font: AppFont.appFont(13, AppFont.Bold)
-                    color: Qt.rgba(1, 1, 1, 0.75)
+                    color: Ink.textLabel
                 }
                 PlainButton {
                     id: dayDelete
@@ -257,7 +257,7 @@ LuxuryObsidianCard {
                             width: 11; height: 11
                             pointSize: 11
                             name: "trash"
-                            color: Qt.rgba(1, 1, 1, 0.55)
+                            color: Ink.textCaption
                         }
                     }
                     SarvelToolTip { shown: dayDelete.hovered; delay: 600; text: "Delete this whole day" }

@@ -22,9 +22,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: row.isSelected ? Qt.rgba(row.accent.r, row.accent.g, row.accent.b, 0.18) : Qt.rgba(1, 1, 1, 0.04)
+        color: row.isSelected ? Qt.rgba(row.accent.r, row.accent.g, row.accent.b, 0.18) : Ink.fillTile
         border.width: row.isSelected ? 1.5 : 1
-        border.color: row.isSelected ? row.accent : Qt.rgba(1, 1, 1, row.hovering ? 0.3 : 0.08)
+        border.color: row.isSelected ? row.accent : Ink.white(row.hovering ? 0.3 : 0.08)
     }
     Item {
         id: line
@@ -54,7 +54,7 @@ Item {
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     font: AppFont.appFont(13, AppFont.Semibold)
-                    color: Qt.rgba(1, 1, 1, row.isSelected ? 1 : 0.85)
+                    color: Ink.white(row.isSelected ? 1 : 0.85)
                 }
                 Text {
                     objectName: "historyRowDetail"
@@ -64,7 +64,7 @@ Item {
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     font: AppFont.appFont(11, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Ink.textTertiary
                 }
             }
         }
@@ -83,7 +83,7 @@ Item {
                     width: 11; height: 11
                     pointSize: 11
                     name: "trash"
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
             }
         }

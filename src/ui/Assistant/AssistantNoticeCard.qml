@@ -24,7 +24,7 @@ Item {
             text: notice.text
             textFormat: Text.PlainText
             font: AppFont.appFont(13, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.75)
+            color: Ink.textLabel
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

@@ -40,7 +40,7 @@ Item {
                     width: parent.width
                     text: "It asks before adding each one. Google calendars added to your calendar work too."
                     font: AppFont.appFont(11, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Ink.textTertiary
                     wrapMode: Text.Wrap
                 }
             }
@@ -61,14 +61,14 @@ Item {
             width: parent.width
             text: "Connect your calendar in Settings to let the assistant read your week and add events."
             font: AppFont.appFont(11, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
             wrapMode: Text.Wrap
         }
 
         Rectangle {
             width: parent.width
             height: 1
-            color: Qt.rgba(1, 1, 1, 0.08)
+            color: Ink.fillRaised
         }
 
         // The voice row.
@@ -87,7 +87,7 @@ Item {
                         const ctx = getContext("2d")
                         ctx.reset()
                         ctx.lineWidth = 2
-                        ctx.strokeStyle = Qt.rgba(1, 1, 1, 0.6)
+                        ctx.strokeStyle = Ink.textTertiary
                         ctx.beginPath()
                         ctx.arc(width / 2, height / 2, width / 2 - 1.5, 0, Math.PI * 1.5)
                         ctx.stroke()
@@ -110,7 +110,7 @@ Item {
                     text: card.options.voiceText
                     textFormat: Text.PlainText
                     font: AppFont.appFont(11, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Ink.textTertiary
                     wrapMode: Text.Wrap
                 }
                 QuietAction {

@@ -38,7 +38,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Say yes or no, or click."
             font: AppFont.appFont(11, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -118,7 +118,7 @@ Item {
                     text: pageModel.statusText
                     textFormat: Text.PlainText
                     font: AppFont.appFont(15, AppFont.Semibold)
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: Ink.textBody
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.StaticText
@@ -192,7 +192,7 @@ Item {
                     anchors.bottomMargin: -24
                     text: pageModel.holdHint
                     font: AppFont.appFont(11, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
             }
 
@@ -204,7 +204,7 @@ Item {
                 text: pageModel.errorText
                 textFormat: Text.PlainText
                 font: AppFont.appFont(12, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Ink.textSecondary
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
@@ -246,7 +246,7 @@ Item {
                             visible: typed.text.length === 0
                             text: "Or type here and press Return"
                             font: typed.font
-                            color: Qt.rgba(1, 1, 1, 0.35)
+                            color: Ink.textHint
                         }
                     }
                     MouseArea {
@@ -310,14 +310,14 @@ Item {
 
         ParallelAnimation {
             id: opening
-            NumberAnimation { target: historySlot; property: "opacity"; to: 1; duration: pageModel.reduceMotion ? 200 : 400; easing.type: Easing.OutCubic }
-            NumberAnimation { target: historySlot; property: "shift"; to: 0; duration: pageModel.reduceMotion ? 0 : 400; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
+            NumberAnimation { target: historySlot; property: "opacity"; to: 1; duration: Motion.durationWhen(pageModel.reduceMotion, 400, 200); easing.type: Easing.OutCubic }
+            NumberAnimation { target: historySlot; property: "shift"; to: 0; duration: Motion.durationWhen(pageModel.reduceMotion, 400); easing.type: Easing.OutBack; easing.overshoot: 0.6 }
         }
         SequentialAnimation {
             id: closing
             ParallelAnimation {
-                NumberAnimation { target: historySlot; property: "opacity"; to: 0; duration: pageModel.reduceMotion ? 200 : 300; easing.type: Easing.InCubic }
-                NumberAnimation { target: historySlot; property: "shift"; to: pageModel.reduceMotion ? 0 : historySlot.width / 3; duration: pageModel.reduceMotion ? 0 : 300; easing.type: Easing.InCubic }
+                NumberAnimation { target: historySlot; property: "opacity"; to: 0; duration: Motion.durationWhen(pageModel.reduceMotion, 300, 200); easing.type: Easing.InCubic }
+                NumberAnimation { target: historySlot; property: "shift"; to: pageModel.reduceMotion ? 0 : historySlot.width / 3; duration: Motion.durationWhen(pageModel.reduceMotion, 300); easing.type: Easing.InCubic }
             }
             ScriptAction { script: historySlot.alive = false }
         }

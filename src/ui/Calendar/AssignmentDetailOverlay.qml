@@ -33,7 +33,7 @@ Item {
         radius: 22
         color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Ink.hairline
         clip: true
         opacity: overlay.shown ? 1 : 0
         scale: overlay.shown || overlay.reduceMotion ? 1 : 0.97
@@ -92,7 +92,7 @@ Item {
                         font.pixelSize: 10
                         font.weight: Font.Bold
                         font.letterSpacing: 1
-                        color: Qt.rgba(1, 1, 1, 0.55)
+                        color: Ink.textCaption
                     }
                     Text {
                         width: parent.width
@@ -121,7 +121,7 @@ Item {
                 Fact { label: "Videos"; value: overlay.detail.videosText; visible: value.length > 0 }
             }
 
-            Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
+            Rectangle { width: parent.width; height: 1; color: Ink.divider }
 
             Flickable {
                 width: parent.width
@@ -137,7 +137,7 @@ Item {
                     wrapMode: TextEdit.Wrap
                     text: overlay.detail.detailsText
                     font: AppFont.appFont(13, AppFont.Regular)
-                    color: overlay.detail.hasDetails ? Qt.rgba(1, 1, 1, 0.85) : Qt.rgba(1, 1, 1, 0.55)
+                    color: overlay.detail.hasDetails ? Ink.textBody : Ink.textCaption
                 }
             }
 
@@ -185,7 +185,7 @@ Item {
             width: 64
             text: parent.label
             font: AppFont.appFont(11, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
         Text {
             id: factValue

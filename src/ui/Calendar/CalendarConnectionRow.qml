@@ -25,7 +25,7 @@ Item {
         width: 20; height: 14
         y: row.stacked ? (titleText.height - height) / 2 : (row.height - height) / 2
         name: row.icon; pointSize: 14
-        color: row.isConnected ? row.accent : Qt.rgba(1, 1, 1, 0.55)
+        color: row.isConnected ? row.accent : Ink.textCaption
     }
     Column {
         id: labels
@@ -49,7 +49,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: AppFont.appFont(11, AppFont.Regular)
-            color: row.isConnected ? row.accent : Qt.rgba(1, 1, 1, 0.55)
+            color: row.isConnected ? row.accent : Ink.textCaption
         }
     }
     BorderGlowButton {

@@ -30,7 +30,7 @@ Item {
         radius: 5
         color: Qt.rgba(0.89, 0.26, 0.22, 0.92)
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.55 : 0)
+        border.color: Ink.white(area.containsMouse ? 0.55 : 0)
         clip: true
         Column {
             x: 6
@@ -64,7 +64,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: AppFont.appFont(9, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.85)
+                color: Ink.textBody
             }
         }
     }

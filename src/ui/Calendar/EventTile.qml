@@ -39,7 +39,7 @@ Item {
                 text: tile.tileData.timeRange
                 elide: Text.ElideRight
                 font: AppFont.appFont(9, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: Ink.textLabel
             }
         }
     }

@@ -82,13 +82,13 @@ Item {
                                 font.pixelSize: 10
                                 font.weight: Font.Bold
                                 font.letterSpacing: 1
-                                color: Qt.rgba(1, 1, 1, 0.5)
+                                color: Ink.textFaint
                             }
                             Text {
                                 visible: pageModel.countLine.length > 0
                                 text: pageModel.countLine
                                 font: AppFont.appFont(11, AppFont.Regular)
-                                color: Qt.rgba(1, 1, 1, 0.6)
+                                color: Ink.textTertiary
                             }
                         }
                         JellyRadioPicker {
@@ -116,8 +116,8 @@ Item {
                             x: pageModel.showsCanvasWeek && !page.reduceMotion ? -40 : 0
                             enabled: !pageModel.showsCanvasWeek
                             Accessible.ignored: pageModel.showsCanvasWeek
-                            Behavior on opacity { NumberAnimation { duration: page.reduceMotion ? 200 : 450; easing.type: page.reduceMotion ? Easing.InOutQuad : Easing.BezierSpline; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
-                            Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
+                            Behavior on opacity { NumberAnimation { duration: Motion.durationWhen(page.reduceMotion, 450, 200); easing.type: page.reduceMotion ? Easing.InOutQuad : Easing.BezierSpline; easing.bezierCurve: Motion.inOutCurve } }
+                            Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.inOutCurve } }
                             Text {
                                 id: noEvents
                                 objectName: "noEventsText"
@@ -126,7 +126,7 @@ Item {
                                 wrapMode: Text.Wrap
                                 text: pageModel.noEventsText
                                 font: AppFont.appFont(12, AppFont.Regular)
-                                color: Qt.rgba(1, 1, 1, 0.55)
+                                color: Ink.textCaption
                             }
                             WeekCalendarGraph {
                                 id: appleGraph
@@ -143,14 +143,14 @@ Item {
                             x: !pageModel.showsCanvasWeek && !page.reduceMotion ? 40 : 0
                             enabled: pageModel.showsCanvasWeek
                             Accessible.ignored: !pageModel.showsCanvasWeek
-                            Behavior on opacity { NumberAnimation { duration: page.reduceMotion ? 200 : 450; easing.type: page.reduceMotion ? Easing.InOutQuad : Easing.BezierSpline; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
-                            Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
+                            Behavior on opacity { NumberAnimation { duration: Motion.durationWhen(page.reduceMotion, 450, 200); easing.type: page.reduceMotion ? Easing.InOutQuad : Easing.BezierSpline; easing.bezierCurve: Motion.inOutCurve } }
+                            Behavior on x { NumberAnimation { duration: 450; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.inOutCurve } }
                             Text {
                                 id: canvasEmpty
                                 visible: !pageModel.hasCanvasDue
                                 text: pageModel.canvasEmptyText
                                 font: AppFont.appFont(12, AppFont.Regular)
-                                color: Qt.rgba(1, 1, 1, 0.55)
+                                color: Ink.textCaption
                             }
                             WeekCalendarGraph {
                                 id: canvasGraph
@@ -198,13 +198,13 @@ Item {
                         font.pixelSize: 10
                         font.weight: Font.Bold
                         font.letterSpacing: 1
-                        color: Qt.rgba(1, 1, 1, 0.5)
+                        color: Ink.textFaint
                     }
                     Text {
                         visible: pageModel.remindersText.length > 0
                         text: pageModel.remindersText
                         font: AppFont.appFont(12, AppFont.Regular)
-                        color: Qt.rgba(1, 1, 1, 0.55)
+                        color: Ink.textCaption
                     }
                     Grid {
                         id: tiles
@@ -243,7 +243,7 @@ Item {
                                             textFormat: Text.PlainText
                                             elide: Text.ElideRight
                                             font: AppFont.appFont(10, AppFont.Bold)
-                                            color: Qt.rgba(1, 1, 1, 0.55)
+                                            color: Ink.textCaption
                                         }
                                     }
                                     Text {
@@ -263,7 +263,7 @@ Item {
                                         text: dueText
                                         elide: Text.ElideRight
                                         font: AppFont.appFont(11, isOverdue ? AppFont.Semibold : AppFont.Regular)
-                                        color: isOverdue ? SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45) : Qt.rgba(1, 1, 1, 0.55)
+                                        color: isOverdue ? SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45) : Ink.textCaption
                                     }
                                 }
                             }

@@ -35,7 +35,7 @@ Column {
                     font.pixelSize: 9
                     font.weight: Font.Bold
                     font.letterSpacing: 0.8
-                    color: Qt.rgba(1, 1, 1, 0.5)
+                    color: Ink.textFaint
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -57,7 +57,7 @@ Column {
                 width: weekGraph.week.labelWidth
                 text: "all-day"
                 font: AppFont.appFont(9, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
             }
             Repeater {
                 model: weekGraph.week.days
@@ -93,7 +93,7 @@ Column {
                 }
             }
         }
-        Rectangle { width: weekGraph.width; height: 2; color: Qt.rgba(1, 1, 1, 0.2) }
+        Rectangle { width: weekGraph.width; height: 2; color: Ink.white(0.2) }
     }
 
     // The grid.
@@ -114,7 +114,7 @@ Column {
                             y: 2
                             text: label
                             font: AppFont.appFont(9, AppFont.Regular)
-                            color: Qt.rgba(1, 1, 1, 0.55)
+                            color: Ink.textCaption
                         }
                     }
                 }
@@ -135,10 +135,10 @@ Column {
                         required property int index
                         y: index * weekGraph.week.hourHeight
                         width: column.width; height: 1
-                        color: Qt.rgba(1, 1, 1, 0.06)
+                        color: Ink.fillControl
                     }
                 }
-                Rectangle { width: 1; height: parent.height; color: Qt.rgba(1, 1, 1, 0.08) }
+                Rectangle { width: 1; height: parent.height; color: Ink.hairline }
                 Repeater {
                     model: column.tiles
                     delegate: EventTile {

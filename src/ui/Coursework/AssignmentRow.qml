@@ -53,7 +53,7 @@ Item {
                 width: 15; height: 15
                 name: row.isSelected ? "largecircle.fill.circle" : "circle"
                 pointSize: 15
-                color: row.isSelected ? row.accent : Qt.rgba(1, 1, 1, 0.4)
+                color: row.isSelected ? row.accent : Ink.textMuted
             }
             Column {
                 id: labels
@@ -77,7 +77,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: AppFont.appFont(11, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
             }
             MouseArea {
@@ -105,7 +105,7 @@ Item {
                     font.pixelSize: 10
                     font.weight: Font.Bold
                     font.letterSpacing: 1
-                    color: Qt.rgba(1, 1, 1, 0.5)
+                    color: Ink.textFaint
                 }
                 Text {
                     id: minutes

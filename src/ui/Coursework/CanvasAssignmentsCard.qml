@@ -35,7 +35,7 @@ Item {
                 font.pixelSize: 11
                 font.weight: Font.Bold
                 font.letterSpacing: 1
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
             }
             Row {
                 visible: cardModel.isLinked
@@ -61,7 +61,7 @@ Item {
                         anchors.centerIn: parent
                         width: 12; height: 12
                         name: "arrow.clockwise"; pointSize: 12
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Ink.textSecondary
                     }
                     MouseArea {
                         id: refreshArea
@@ -76,7 +76,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Unlink"
                     font: AppFont.appFont(11, AppFont.Medium)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                     Accessible.role: Accessible.Button
                     Accessible.name: "Unlink Canvas"
                     MouseArea {
@@ -95,7 +95,7 @@ Item {
             text: "Link Canvas or Google Classroom to see your upcoming assignments here. Pick one, set a time limit, and start focusing."
             wrapMode: Text.WordWrap
             font: AppFont.appFont(13, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Ink.textSecondary
         }
         BorderGlowButton {
             objectName: "linkCanvas"
@@ -144,7 +144,7 @@ Item {
             visible: cardModel.statusText.length > 0
             text: cardModel.statusText
             font: AppFont.appFont(13, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
         Item {
             visible: cardModel.footer === "undo"
@@ -168,7 +168,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: AppFont.appFont(12, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: Ink.textLabel
             }
             QuietAction {
                 id: undoAction
@@ -187,7 +187,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: cardModel.countText
                 font: AppFont.appFont(12, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
             }
             QuietAction {
                 id: showAgain

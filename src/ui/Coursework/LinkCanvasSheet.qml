@@ -28,7 +28,7 @@ Item {
             radius: 16
             color: "#1b1b20"
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Ink.hairline
             focus: true
 
             LinkSheetModel {
@@ -152,7 +152,7 @@ Item {
         wrapMode: Text.WordWrap
         textFormat: Text.PlainText
         font: AppFont.appFont(11, AppFont.Regular)
-        color: Qt.rgba(1, 1, 1, 0.55)
+        color: Ink.textCaption
     }
 
     component LabeledField: Column {

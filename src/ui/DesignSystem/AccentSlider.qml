@@ -18,7 +18,7 @@ Basic.Slider {
         y: control.topPadding + control.availableHeight / 2 - height / 2
         width: control.availableWidth
         height: 4
-        Rectangle { anchors.fill: parent; radius: 2; color: Qt.rgba(1, 1, 1, 0.14) }
+        Rectangle { anchors.fill: parent; radius: 2; color: Ink.white(0.14) }
         Rectangle {
             width: control.visualPosition * parent.width
             height: parent.height

@@ -38,6 +38,6 @@ Item {
         radius: glass.radius + 0.5
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: Ink.edge
     }
 }

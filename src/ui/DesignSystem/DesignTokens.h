@@ -150,12 +150,12 @@ private:
     DesignRules() = default;
 };
 
-// Reduce Motion / Reduce Transparency for QML.
+// Reduce Motion / Reduce Transparency for QML; views read them through the Motion singleton.
 struct MotionPreferenceForeign
 {
     Q_GADGET
     QML_FOREIGN(MotionPreference)
-    QML_NAMED_ELEMENT(Motion)
+    QML_NAMED_ELEMENT(MotionPreference)
     QML_SINGLETON
 public:
     static MotionPreference *create(QQmlEngine *, QJSEngine *);

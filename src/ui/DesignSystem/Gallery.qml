@@ -48,7 +48,7 @@ Rectangle {
                     columns: 8; spacing: 4
                     Repeater {
                         model: SquircleTokens.colorTokenList()
-                        Rectangle { width: 40; height: 30; radius: SquircleTokens.radiusMicro; color: modelData.color; border.color: Qt.rgba(1, 1, 1, 0.1) }
+                        Rectangle { width: 40; height: 30; radius: SquircleTokens.radiusMicro; color: modelData.color; border.color: Ink.divider }
                     }
                 }
             }

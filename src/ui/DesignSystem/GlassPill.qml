@@ -18,8 +18,8 @@ Item {
         anchors.fill: parent
         radius: pill.cornerRadius
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.17) }
-            GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0.07) }
+            GradientStop { position: 0; color: Ink.white(0.17) }
+            GradientStop { position: 1; color: Ink.white(0.07) }
         }
     }
     GlassRimLight {

@@ -61,9 +61,9 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: height / 2
-                color: control.checked ? control.trackColor : Qt.rgba(1, 1, 1, 0.12)
+                color: control.checked ? control.trackColor : Ink.fillActive
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, control.checked ? 0.18 : 0.1)
+                border.color: Ink.white(control.checked ? 0.18 : 0.1)
                 Behavior on color { enabled: control.animates; ColorAnimation { duration: 300 } }
             }
             Rectangle {
@@ -74,7 +74,7 @@ Item {
                 radius: height / 2
                 color: "transparent"
                 border.width: 2
-                border.color: Qt.rgba(1, 1, 1, 0.55)
+                border.color: Ink.white(0.55)
             }
             GlassKnob {
                 id: knob

@@ -36,7 +36,7 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
             width: 12; height: 12
             name: control.symbol
-            color: control.enabled ? control.textColor : Qt.rgba(1, 1, 1, 0.35)
+            color: control.enabled ? control.textColor : Ink.textHint
         }
         Text {
             visible: control.text.length > 0
@@ -44,7 +44,7 @@ Button {
             text: control.text
             textFormat: Text.PlainText
             font: control.font
-            color: control.enabled ? control.textColor : Qt.rgba(1, 1, 1, 0.35)
+            color: control.enabled ? control.textColor : Ink.textHint
         }
     }
     background: Rectangle {
@@ -54,12 +54,12 @@ Button {
         radius: 9
         color: {
             if (!control.enabled)
-                return Qt.rgba(1, 1, 1, 0.05)
+                return Ink.fillField
             if (control.prominent)
                 return control.down ? Qt.darker(control.accent, 1.25) : control.hovered ? Qt.lighter(control.accent, 1.1) : control.accent
-            return Qt.rgba(1, 1, 1, control.down ? 0.16 : control.hovered ? 0.12 : 0.08)
+            return Ink.white(control.down ? 0.16 : control.hovered ? 0.12 : 0.08)
         }
         border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(1, 1, 1, control.enabled ? 0.12 : 0.06)
+        border.color: control.visualFocus ? Ink.white(0.7) : Ink.white(control.enabled ? 0.12 : 0.06)
     }
 }

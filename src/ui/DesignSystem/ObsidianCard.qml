@@ -18,7 +18,7 @@ Item {
         id: glass
         anchors.fill: parent
         radius: card.cornerRadius
-        tint: Qt.rgba(1, 1, 1, card.tintOpacity)
+        tint: Ink.white(card.tintOpacity)
         underlay: Rectangle {
             anchors.fill: parent
             radius: card.cornerRadius

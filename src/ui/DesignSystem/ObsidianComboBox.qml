@@ -12,9 +12,9 @@ ComboBox {
     implicitWidth: Math.max(140, labelText.implicitWidth + 10 + 28)
     background: Rectangle {
         radius: 8
-        color: Qt.rgba(1, 1, 1, combo.hovered ? 0.09 : 0.06)
+        color: Ink.white(combo.hovered ? 0.09 : 0.06)
         border.width: 1
-        border.color: combo.visualFocus ? Qt.rgba(1, 1, 1, 0.4) : Qt.rgba(1, 1, 1, 0.12)
+        border.color: combo.visualFocus ? Ink.white(0.4) : Ink.edge
     }
     contentItem: Text {
         id: labelText
@@ -23,7 +23,7 @@ ComboBox {
         text: combo.currentIndex >= 0 ? combo.displayText : combo.placeholder
         textFormat: Text.PlainText
         font: combo.font
-        color: combo.currentIndex >= 0 ? "white" : Qt.rgba(1, 1, 1, 0.55)
+        color: combo.currentIndex >= 0 ? "white" : Ink.textCaption
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
@@ -32,7 +32,7 @@ ComboBox {
         anchors.verticalCenter: parent.verticalCenter
         width: 10; height: 10
         name: "chevron.up.chevron.down"
-        color: Qt.rgba(1, 1, 1, 0.6)
+        color: Ink.textTertiary
     }
     delegate: ItemDelegate {
         id: entry
@@ -51,7 +51,7 @@ ComboBox {
         }
         background: Rectangle {
             radius: 6
-            color: entry.highlighted ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+            color: entry.highlighted ? Ink.fillHover : "transparent"
         }
     }
     popup: Popup {
@@ -71,7 +71,7 @@ ComboBox {
             radius: 10
             color: "#1c1b22"
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.12)
+            border.color: Ink.edge
         }
     }
 }

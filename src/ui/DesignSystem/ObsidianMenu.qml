@@ -11,7 +11,7 @@ Menu {
         radius: 10
         color: "#1d1e27"
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.color: Ink.divider
     }
     delegate: ObsidianMenuItem {}
 }

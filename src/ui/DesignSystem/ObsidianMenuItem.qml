@@ -21,6 +21,6 @@ MenuItem {
     }
     background: Rectangle {
         radius: 6
-        color: item.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        color: item.highlighted ? Ink.fillRaised : "transparent"
     }
 }

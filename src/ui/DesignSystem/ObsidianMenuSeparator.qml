@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Sarvel
 
 // A divider between entries of an ObsidianMenu.
 MenuSeparator {
@@ -8,7 +9,7 @@ MenuSeparator {
     contentItem: Rectangle {
         implicitWidth: 170
         implicitHeight: 1
-        color: Qt.rgba(1, 1, 1, 0.1)
+        color: Ink.fillHover
     }
     background: null
 }

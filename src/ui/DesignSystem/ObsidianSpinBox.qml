@@ -17,15 +17,15 @@ SpinBox {
     valueFromText: (t) => parseInt(t, 10)
     background: Rectangle {
         radius: 8
-        color: Qt.rgba(1, 1, 1, 0.06)
+        color: Ink.fillControl
         border.width: 1
-        border.color: box.activeFocus ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(1, 1, 1, 0.12)
+        border.color: box.activeFocus ? Ink.edgeFocus : Ink.edge
     }
     contentItem: TextInput {
         text: box.displayText
         font: box.font
         color: "white"
-        selectionColor: Qt.rgba(1, 1, 1, 0.25)
+        selectionColor: Ink.selection
         selectedTextColor: "white"
         horizontalAlignment: Qt.AlignLeft
         verticalAlignment: Qt.AlignVCenter
@@ -43,7 +43,7 @@ SpinBox {
             width: 8; height: 8
             rotation: -90
             name: "chevron.right"
-            color: Qt.rgba(1, 1, 1, box.up.pressed ? 1 : 0.6)
+            color: Ink.white(box.up.pressed ? 1 : 0.6)
         }
     }
     down.indicator: Item {
@@ -56,7 +56,7 @@ SpinBox {
             width: 8; height: 8
             rotation: 90
             name: "chevron.right"
-            color: Qt.rgba(1, 1, 1, box.down.pressed ? 1 : 0.6)
+            color: Ink.white(box.down.pressed ? 1 : 0.6)
         }
     }
 }

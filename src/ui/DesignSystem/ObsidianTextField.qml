@@ -10,7 +10,7 @@ TextField {
 
     font: AppFont.appFont(13, AppFont.Regular)
     color: "white"
-    placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+    placeholderTextColor: Ink.placeholder
     selectionColor: Qt.rgba(field.accent.r, field.accent.g, field.accent.b, 0.45)
     selectedTextColor: "white"
     leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
@@ -18,8 +18,8 @@ TextField {
         implicitWidth: 200
         implicitHeight: 34
         radius: 8
-        color: Qt.rgba(1, 1, 1, 0.06)
+        color: Ink.fillControl
         border.width: 1
-        border.color: field.activeFocus ? Qt.rgba(field.accent.r, field.accent.g, field.accent.b, 0.75) : Qt.rgba(1, 1, 1, 0.12)
+        border.color: field.activeFocus ? Qt.rgba(field.accent.r, field.accent.g, field.accent.b, 0.75) : Ink.edge
     }
 }

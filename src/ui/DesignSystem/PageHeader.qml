@@ -24,7 +24,7 @@ Column {
         width: Math.min(560, header.width)
         text: header.subtitle
         font: AppFont.appFont(13, AppFont.Regular)
-        color: Qt.rgba(1, 1, 1, 0.65)
+        color: Ink.textSoft
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
     }

@@ -53,6 +53,6 @@ Item {
         radius: button.focusRadius + 3
         color: "transparent"
         border.width: 2
-        border.color: Qt.rgba(1, 1, 1, 0.45)
+        border.color: Ink.white(0.45)
     }
 }

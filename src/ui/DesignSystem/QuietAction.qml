@@ -7,7 +7,7 @@ Item {
     property string text
     property string symbol
     // The label's colour; a destructive action tints it.
-    property color textColor: Qt.rgba(1, 1, 1, 0.6)
+    property color textColor: Ink.textTertiary
     signal clicked()
 
     implicitWidth: row.implicitWidth + 20
@@ -54,6 +54,6 @@ Item {
         radius: 8
         color: "transparent"
         border.width: 2
-        border.color: Qt.rgba(1, 1, 1, 0.45)
+        border.color: Ink.white(0.45)
     }
 }

@@ -24,13 +24,13 @@ ToolTip {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: tip.font
-        color: Qt.rgba(1, 1, 1, 0.92)
+        color: Ink.textBright
     }
     background: Rectangle {
         radius: 7
         color: Qt.rgba(0.086, 0.086, 0.106, 0.97)
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: Ink.edge
     }
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 90 } }

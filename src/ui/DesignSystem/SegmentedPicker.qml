@@ -19,9 +19,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 9
-        color: Qt.rgba(1, 1, 1, 0.06)
+        color: Ink.fillControl
         border.width: picker.activeFocus ? 2 : 1
-        border.color: picker.activeFocus ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(1, 1, 1, 0.1)
+        border.color: picker.activeFocus ? Ink.white(0.6) : Ink.divider
     }
     Row {
         id: segments
@@ -54,7 +54,7 @@ Item {
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     font: AppFont.appFont(12, segment.selected ? AppFont.Semibold : AppFont.Medium)
-                    color: segment.selected ? "white" : Qt.rgba(1, 1, 1, segmentArea.containsMouse ? 0.8 : 0.6)
+                    color: segment.selected ? "white" : Ink.white(segmentArea.containsMouse ? 0.8 : 0.6)
                 }
                 MouseArea {
                     id: segmentArea

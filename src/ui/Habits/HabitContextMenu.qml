@@ -11,7 +11,7 @@ Menu {
         radius: 10
         color: "#1d1e27"
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.color: Ink.divider
     }
     delegate: MenuItem {
         id: item
@@ -27,7 +27,7 @@ Menu {
         }
         background: Rectangle {
             radius: 6
-            color: item.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+            color: item.highlighted ? Ink.fillRaised : "transparent"
         }
     }
 }

@@ -19,7 +19,7 @@ Item {
         anchors.fill: parent
         radius: 5
         color: dayCell.facts.fillAccent ? Qt.rgba(dayCell.accent.r, dayCell.accent.g, dayCell.accent.b, dayCell.facts.fillOpacity)
-                                    : Qt.rgba(1, 1, 1, dayCell.facts.fillOpacity)
+                                    : Ink.white(dayCell.facts.fillOpacity)
         border.width: dayCell.facts.outlined ? 1 : 0
         border.color: Qt.rgba(dayCell.accent.r, dayCell.accent.g, dayCell.accent.b, 0.6)
     }
@@ -34,7 +34,7 @@ Item {
         visible: dayCell.facts.mark === "dot"
         anchors.centerIn: parent
         width: 3; height: 3; radius: 1.5
-        color: Qt.rgba(1, 1, 1, 0.15)
+        color: Ink.fillStrong
     }
     MouseArea {
         anchors.fill: parent

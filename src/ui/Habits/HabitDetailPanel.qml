@@ -30,7 +30,7 @@ Item {
             text: parent.label
             textFormat: Text.PlainText
             font: AppFont.appFont(10)
-            color: Qt.rgba(1, 1, 1, 0.5)
+            color: Ink.textFaint
         }
     }
 
@@ -71,7 +71,7 @@ Item {
                         required property real fillOpacity
                         width: 10; height: 10
                         radius: 2
-                        color: fillAccent ? panel.accent : Qt.rgba(1, 1, 1, fillOpacity)
+                        color: fillAccent ? panel.accent : Ink.white(fillOpacity)
                     }
                 }
             }
@@ -79,7 +79,7 @@ Item {
                 anchors.right: parent.right
                 text: panel.model.mapCaption
                 font: AppFont.appFont(10)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
                 Accessible.ignored: true
             }
         }

@@ -10,7 +10,7 @@ Column {
 
     Text {
         text: section.caption
-        color: Qt.rgba(1, 1, 1, 0.5)
+        color: Ink.textFaint
         Component.onCompleted: {
             const f = AppFont.appFont(10, AppFont.Bold)
             f.letterSpacing = 1

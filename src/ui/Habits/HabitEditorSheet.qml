@@ -45,13 +45,13 @@ Rectangle {
                 text: sheet.form.name
                 onTextEdited: sheet.form.name = text
                 placeholderText: "e.g. Read 20 pages"
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                placeholderTextColor: Ink.placeholder
                 font: AppFont.appFont(14)
                 color: "white"
                 leftPadding: 12; rightPadding: 12; topPadding: 9; bottomPadding: 9
                 Accessible.name: "Name"
                 onAccepted: sheet.trySave()
-                background: Rectangle { radius: 10; color: Qt.rgba(1, 1, 1, 0.06) }
+                background: Rectangle { radius: 10; color: Ink.fillControl }
                 Component.onCompleted: forceActiveFocus()
             }
         }
@@ -70,7 +70,7 @@ Rectangle {
                         objectName: "symbol-" + modelData
                         width: 34; height: 34
                         radius: 9
-                        color: selected ? sheet.accent : Qt.rgba(1, 1, 1, 0.06)
+                        color: selected ? sheet.accent : Ink.fillControl
                         Accessible.role: Accessible.RadioButton
                         Accessible.name: modelData
                         Accessible.checkable: true
@@ -80,7 +80,7 @@ Rectangle {
                             anchors.centerIn: parent
                             width: 16; height: 16
                             name: parent.modelData
-                            color: parent.selected ? "black" : Qt.rgba(1, 1, 1, 0.8)
+                            color: parent.selected ? "black" : Ink.textStrong
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -122,7 +122,7 @@ Rectangle {
                         objectName: "dayChip-" + modelData.day
                         width: 40; height: 28
                         radius: height / 2
-                        color: modelData.picked ? sheet.accent : Qt.rgba(1, 1, 1, 0.06)
+                        color: modelData.picked ? sheet.accent : Ink.fillControl
                         Accessible.role: Accessible.CheckBox
                         Accessible.name: modelData.label
                         Accessible.checkable: true
@@ -132,7 +132,7 @@ Rectangle {
                             anchors.centerIn: parent
                             text: parent.modelData.label
                             font: AppFont.appFont(11, AppFont.Semibold)
-                            color: parent.modelData.picked ? "black" : Qt.rgba(1, 1, 1, 0.75)
+                            color: parent.modelData.picked ? "black" : Ink.textLabel
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -179,13 +179,13 @@ Rectangle {
                     text: sheet.form.goalUnit
                     onTextEdited: sheet.form.goalUnit = text
                     placeholderText: "unit, e.g. pages"
-                    placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                    placeholderTextColor: Ink.placeholder
                     font: AppFont.appFont(13)
                     color: "white"
                     leftPadding: 10; rightPadding: 10; topPadding: 7; bottomPadding: 7
                     Accessible.name: "Unit"
                     onAccepted: sheet.trySave()
-                    background: Rectangle { radius: 8; color: Qt.rgba(1, 1, 1, 0.06) }
+                    background: Rectangle { radius: 8; color: Ink.fillControl }
                 }
             }
         }
@@ -250,7 +250,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Cancel"
                 font: AppFont.appFont(13, AppFont.Semibold)
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Ink.textSecondary
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: sheet.cancelled()

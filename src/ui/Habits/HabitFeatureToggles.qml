@@ -24,7 +24,7 @@ Column {
             Rectangle {
                 anchors.fill: parent
                 radius: 12
-                color: Qt.rgba(1, 1, 1, 0.04)
+                color: Ink.fillTile
             }
             SymbolIcon {
                 id: icon
@@ -52,7 +52,7 @@ Column {
                     width: parent.width
                     text: row.detail
                     font: AppFont.appFont(11)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                     wrapMode: Text.WordWrap
                 }
             }

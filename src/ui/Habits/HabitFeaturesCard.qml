@@ -31,7 +31,7 @@ Item {
                 width: parent.width
                 text: "Turn features on or off. Your habits and history are kept either way."
                 font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Ink.textFaint
                 wrapMode: Text.WordWrap
             }
         }

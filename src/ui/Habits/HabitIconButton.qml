@@ -28,14 +28,14 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: Qt.rgba(1, 1, 1, button.circleOpacity)
+        color: Ink.white(button.circleOpacity)
     }
     SymbolIcon {
         anchors.centerIn: parent
         width: button.symbolSize + 2
         height: width
         name: button.symbol
-        color: Qt.rgba(1, 1, 1, button.symbolOpacity)
+        color: Ink.white(button.symbolOpacity)
     }
     MouseArea {
         id: area

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Sarvel
 
 // A progress ring: a faint full circle and an arc from the top, clockwise, over `fraction`.
 Item {
@@ -14,7 +15,7 @@ Item {
         layer.enabled: true
         layer.samples: 4
         ShapePath {
-            strokeColor: Qt.rgba(1, 1, 1, 0.08)
+            strokeColor: Ink.hairline
             strokeWidth: ring.lineWidth
             fillColor: "transparent"
             PathAngleArc {

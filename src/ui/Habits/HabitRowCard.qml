@@ -166,7 +166,7 @@ Item {
         HabitMenuAction { text: "Edit…"; onTriggered: row.tracker.edit(row.habitId) }
         HabitMenuAction { text: "Archive"; onTriggered: row.tracker.archive(row.habitId) }
         MenuSeparator {
-            contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.1) }
+            contentItem: Rectangle { implicitHeight: 1; color: Ink.divider }
         }
         HabitMenuAction { text: "Delete…"; destructive: true; onTriggered: row.tracker.requestDelete(row.habitId) }
     }

@@ -32,7 +32,7 @@ Item {
                 width: parent.width
                 text: qsTr("Choose what you'd like to use. You can change this anytime in Settings.")
                 font: AppFont.appFont(12)
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Ink.textTertiary
                 wrapMode: Text.WordWrap
             }
         }

@@ -24,7 +24,7 @@ Row {
         signal shift(int direction)
         width: 40; height: 28
         radius: 8
-        color: activeFocus ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(1, 1, 1, 0.06)
+        color: activeFocus ? Ink.fillActive : Ink.fillControl
         activeFocusOnTab: true
         Keys.onUpPressed: field.shift(1)
         Keys.onDownPressed: field.shift(-1)
@@ -53,7 +53,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: ":"
         font: AppFont.appFont(13, AppFont.Semibold)
-        color: Qt.rgba(1, 1, 1, 0.7)
+        color: Ink.textSecondary
     }
     Field {
         objectName: "minuteField"

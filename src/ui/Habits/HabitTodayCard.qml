@@ -24,7 +24,7 @@ Item {
             Text {
                 id: todayWord
                 text: "TODAY"
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
                 Component.onCompleted: {
                     const f = AppFont.appFont(11, AppFont.Bold)
                     f.letterSpacing = 1
@@ -35,7 +35,7 @@ Item {
                 anchors.baseline: todayWord.baseline
                 text: card.today.dateLine
                 font: AppFont.appFont(12)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
             }
         }
 
@@ -71,7 +71,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "done"
                         font: AppFont.appFont(11)
-                        color: Qt.rgba(1, 1, 1, 0.5)
+                        color: Ink.textFaint
                     }
                 }
             }

@@ -31,9 +31,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 14
-        color: pill.done ? Qt.rgba(pill.accent.r, pill.accent.g, pill.accent.b, 0.12) : Qt.rgba(1, 1, 1, 0.04)
+        color: pill.done ? Qt.rgba(pill.accent.r, pill.accent.g, pill.accent.b, 0.12) : Ink.fillTile
         border.width: 1
-        border.color: pill.done ? Qt.rgba(pill.accent.r, pill.accent.g, pill.accent.b, 0.4) : Qt.rgba(1, 1, 1, 0.08)
+        border.color: pill.done ? Qt.rgba(pill.accent.r, pill.accent.g, pill.accent.b, 0.4) : Ink.hairline
     }
 
     // The main button: the whole pill but the steps.
@@ -68,7 +68,7 @@ Item {
                 visible: !pill.isAmountPill
                 anchors.fill: parent
                 radius: width / 2
-                color: pill.done ? pill.accent : Qt.rgba(1, 1, 1, 0.07)
+                color: pill.done ? pill.accent : Ink.white(0.07)
             }
             HabitRing {
                 visible: pill.isAmountPill
@@ -82,8 +82,8 @@ Item {
                 width: pill.isAmountPill ? 14 : 16
                 height: width
                 name: pill.badgeSymbol
-                color: pill.isAmountPill ? (pill.done ? pill.accent : Qt.rgba(1, 1, 1, 0.8))
-                                         : (pill.done ? "black" : Qt.rgba(1, 1, 1, 0.8))
+                color: pill.isAmountPill ? (pill.done ? pill.accent : Ink.textStrong)
+                                         : (pill.done ? "black" : Ink.textStrong)
             }
         }
 
@@ -106,7 +106,7 @@ Item {
                 text: pill.statusText
                 textFormat: Text.PlainText
                 font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Ink.textFaint
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight

@@ -94,7 +94,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Start with one small thing you want to do most days."
                         font: AppFont.appFont(13)
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: Ink.textTertiary
                     }
                 }
             }
@@ -185,7 +185,7 @@ Item {
             radius: 16
             color: SquircleTokens.obsidianCard
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Ink.hairline
         }
         contentItem: Column {
             spacing: 14
@@ -201,7 +201,7 @@ Item {
                 width: parent.width
                 text: pageModel.deleteMessageText
                 font: AppFont.appFont(12)
-                color: Qt.rgba(1, 1, 1, 0.65)
+                color: Ink.textSoft
                 wrapMode: Text.WordWrap
             }
             Row {
@@ -215,9 +215,9 @@ Item {
                     contentItem: Text {
                         text: "Cancel"
                         font: AppFont.appFont(13, AppFont.Semibold)
-                        color: Qt.rgba(1, 1, 1, 0.75)
+                        color: Ink.textLabel
                     }
-                    background: Rectangle { radius: 8; color: Qt.rgba(1, 1, 1, parent.hovered ? 0.1 : 0.05) }
+                    background: Rectangle { radius: 8; color: Ink.white(parent.hovered ? 0.1 : 0.05) }
                 }
                 Button {
                     objectName: "deleteConfirm"

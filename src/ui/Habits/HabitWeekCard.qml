@@ -32,7 +32,7 @@ Item {
                     objectName: "weekTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.week.title
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                     Component.onCompleted: {
                         const f = AppFont.appFont(11, AppFont.Bold)
                         f.letterSpacing = 1
@@ -89,7 +89,7 @@ Item {
                         required property var modelData
                         width: 24
                         spacing: 1
-                        readonly property color tone: modelData.isToday ? card.accent : Qt.rgba(1, 1, 1, 0.45)
+                        readonly property color tone: modelData.isToday ? card.accent : Ink.textDim
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: modelData.letter

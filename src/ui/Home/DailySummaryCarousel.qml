@@ -33,7 +33,7 @@ FocusScope {
         spacing: 10
         Text {
             text: "DAILY SUMMARY"
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             font.family: AppFont.appFont(11, AppFont.Bold).family
             font.weight: AppFont.appFont(11, AppFont.Bold).weight
             font.pixelSize: 11
@@ -55,7 +55,7 @@ FocusScope {
                     width: parent.width
                     height: header.implicitHeight + 16
                     radius: height / 2
-                    color: Qt.rgba(1, 1, 1, 0.06)
+                    color: Ink.fillControl
                     Item {
                         id: header
                         anchors.fill: parent
@@ -74,7 +74,7 @@ FocusScope {
                             id: titles
                             anchors.centerIn: parent
                             spacing: 2
-                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: summary.dateLine; color: Qt.rgba(1, 1, 1, 0.5); font: AppFont.appFont(10) }
+                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: summary.dateLine; color: Ink.textFaint; font: AppFont.appFont(10) }
                             Text { anchors.horizontalCenter: parent.horizontalCenter; text: summary.title; color: "white"; font: AppFont.appFont(15, AppFont.Bold) }
                         }
                         ArrowButton {
@@ -95,7 +95,7 @@ FocusScope {
                             width: cardColumn.width / (summary.isTomorrow ? 2 : 4)
                             spacing: 3
                             Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.value; color: "white"; font: AppFont.appFont(20, AppFont.Bold) }
-                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.caption; color: Qt.rgba(1, 1, 1, 0.55); font: AppFont.appFont(10) }
+                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.caption; color: Ink.textCaption; font: AppFont.appFont(10) }
                         }
                     }
                 }
@@ -107,7 +107,7 @@ FocusScope {
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                     color: !summary.isTomorrow && summary.noteIsBest ? carousel.accent
-                         : Qt.rgba(1, 1, 1, summary.isTomorrow && summary.tomorrowLineHasItems ? 0.6 : 0.55)
+                         : Ink.white(summary.isTomorrow && summary.tomorrowLineHasItems ? 0.6 : 0.55)
                     font: AppFont.appFont(11)
                 }
             }
@@ -126,7 +126,7 @@ FocusScope {
             anchors.centerIn: parent
             width: 11; height: 11
             name: arrow.symbol
-            color: Qt.rgba(1, 1, 1, arrow.enabled ? 0.75 : 0.2)
+            color: Ink.white(arrow.enabled ? 0.75 : 0.2)
         }
         TapHandler { enabled: arrow.enabled; onTapped: arrow.clicked() }
     }

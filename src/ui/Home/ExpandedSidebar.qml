@@ -41,7 +41,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
             Text { text: "Sarvel"; color: "white"; font: AppFont.appFont(16, AppFont.Bold) }
-            Text { text: "Focus for Linux"; color: Qt.rgba(1, 1, 1, 0.6); font: AppFont.appFont(11, AppFont.Medium) }
+            Text { text: "Focus for Linux"; color: Ink.textTertiary; font: AppFont.appFont(11, AppFont.Medium) }
         }
     }
 
@@ -56,8 +56,8 @@ Item {
         interactive: contentHeight > height
         highlightFollowsCurrentItem: true
         currentIndex: rows.selectedRow
-        highlightMoveDuration: Motion.reduceMotion ? 0 : 300
-        highlightResizeDuration: Motion.reduceMotion ? 0 : 300
+        highlightMoveDuration: Motion.duration(300)
+        highlightResizeDuration: Motion.duration(300)
         highlight: GlassPill { cornerRadius: 10; visible: list.currentIndex >= 0 }
         delegate: Item {
             id: entry

@@ -94,7 +94,7 @@ Item {
                         height: 24
                         isOpen: !shellModel.sidebarCollapsed
                         reduceMotion: Motion.reduceMotion
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Ink.textSecondary
                     }
                     HoverHandler { id: toggleHover }
                     TapHandler { onTapped: shellModel.toggleSidebar() }

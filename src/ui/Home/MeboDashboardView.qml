@@ -118,7 +118,7 @@ Item {
                     }
                     Text {
                         text: dashboard.storageText
-                        color: Qt.rgba(1, 1, 1, 0.85)
+                        color: Ink.textBody
                         font: AppFont.appFont(13, AppFont.Medium)
                     }
                 }

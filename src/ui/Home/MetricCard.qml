@@ -41,11 +41,11 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: 30; height: 30; radius: 15
-                color: Qt.rgba(1, 1, 1, 0.08)
+                color: Ink.fillRaised
                 Accessible.role: Accessible.Button
                 Accessible.name: "Close"
                 Accessible.onPressAction: card.closeRequested()
-                SymbolIcon { anchors.centerIn: parent; width: 12; height: 12; name: "xmark"; color: Qt.rgba(1, 1, 1, 0.7) }
+                SymbolIcon { anchors.centerIn: parent; width: 12; height: 12; name: "xmark"; color: Ink.textSecondary }
                 TapHandler { onTapped: card.closeRequested() }
             }
         }
@@ -66,7 +66,7 @@ Item {
         Text { id: big; text: parent.value; color: "white"; font: AppFont.appFont(40, AppFont.Bold) }
         Text {
             text: parent.caption
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             font: AppFont.appFont(12)
             y: big.baselineOffset - baselineOffset
         }
@@ -77,7 +77,7 @@ Item {
         property color fill: "white"
         height: 6
         radius: 3
-        color: Qt.rgba(1, 1, 1, 0.1)
+        color: Ink.fillHover
         Rectangle {
             height: parent.height
             radius: 3
@@ -97,7 +97,7 @@ Item {
                 spacing: 10
                 Text {
                     text: "FOCUS HOURS THIS WEEK"
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                     font.family: AppFont.appFont(10, AppFont.Bold).family
                     font.weight: AppFont.appFont(10, AppFont.Bold).weight
                     font.pixelSize: 10
@@ -124,13 +124,13 @@ Item {
                                 radius: 4
                                 color: modelData.fill === "accent" ? card.accent
                                      : modelData.fill === "half" ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.5)
-                                     : Qt.rgba(1, 1, 1, 0.1)
+                                     : Ink.fillHover
                             }
                             Text {
                                 id: day
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: modelData.label
-                                color: Qt.rgba(1, 1, 1, 0.55)
+                                color: Ink.textCaption
                                 font: AppFont.appFont(9, AppFont.Medium)
                             }
                         }
@@ -145,7 +145,7 @@ Item {
             spacing: 16
             Figure { value: card.model.weekRatePercent + "%"; caption: "this week" }
             Bar { width: parent.width; fill: card.accent; value: card.model.weekRatePercent }
-            Text { text: card.model.habitsSummary; color: Qt.rgba(1, 1, 1, 0.6); font: AppFont.appFont(12) }
+            Text { text: card.model.habitsSummary; color: Ink.textTertiary; font: AppFont.appFont(12) }
         }
     }
     Component {
@@ -154,7 +154,7 @@ Item {
             spacing: 16
             Figure { value: String(card.model.sessionsToday); caption: "sessions started today" }
             Bar { width: parent.width; fill: card.accent; value: card.model.sessionsProgress; total: 5 }
-            Text { text: "Goal: 5 focus sessions today"; color: Qt.rgba(1, 1, 1, 0.55); font: AppFont.appFont(11) }
+            Text { text: "Goal: 5 focus sessions today"; color: Ink.textCaption; font: AppFont.appFont(11) }
         }
     }
     Component {
@@ -167,7 +167,7 @@ Item {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: card.model.momentumExplanation
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Ink.textFaint
                 font: AppFont.appFont(11)
             }
         }

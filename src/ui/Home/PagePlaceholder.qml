@@ -8,7 +8,7 @@ Item {
         anchors.centerIn: parent
         text: parent.title
         textFormat: Text.PlainText
-        color: Qt.rgba(1, 1, 1, 0.55)
+        color: Ink.textCaption
         font: AppFont.appFont(22, AppFont.Semibold)
     }
 }

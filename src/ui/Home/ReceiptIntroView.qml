@@ -30,7 +30,7 @@ FocusScope {
                 intro[target] = to
                 return
             }
-            const easing = curve === "pan" ? { type: Easing.BezierSpline, bezierCurve: [0.77, 0, 0.175, 1, 1, 1] }
+            const easing = curve === "pan" ? { type: Easing.BezierSpline, bezierCurve: Motion.inOutCurve }
                          : curve === "linear" ? { type: Easing.Linear }
                          : curve === "easeOut" ? { type: Easing.OutQuad } : { type: Easing.InOutQuad }
             mover.createObject(intro, { property: target, to: to, duration: duration * 1000,
@@ -144,12 +144,12 @@ FocusScope {
                             loopDurationSeconds: 1.4
                             fillFadeSeconds: 0.35
                             ariaLabel: "Loading"
-                            color: timeline.isPrinting ? Qt.rgba(1, 1, 1, 0.7) : SquircleTokens.royalPlum
+                            color: timeline.isPrinting ? Ink.textSecondary : SquircleTokens.royalPlum
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: timeline.status
-                            color: Qt.rgba(1, 1, 1, 0.75)
+                            color: Ink.textLabel
                             font: AppFont.appFont(12, AppFont.Medium)
                         }
                     }

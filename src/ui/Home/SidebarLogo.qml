@@ -54,6 +54,6 @@ Item {
         radius: logo.collapsed ? 14 : 8
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.15)
+        border.color: Ink.white(0.15)
     }
 }

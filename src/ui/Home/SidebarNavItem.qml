@@ -27,7 +27,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: row.icon
             pointSize: 13
-            color: row.isSelected ? "white" : Qt.rgba(1, 1, 1, 0.65)
+            color: row.isSelected ? "white" : Ink.textSoft
         }
         Text {
             objectName: "sidebarRowTitle"
@@ -43,7 +43,7 @@ Item {
             minimumPixelSize: 10
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: row.isSelected ? "white" : Qt.rgba(1, 1, 1, 0.8)
+            color: row.isSelected ? "white" : Ink.textStrong
             font: AppFont.appFont(13, AppFont.Semibold)
         }
     }
@@ -63,7 +63,7 @@ Item {
             objectName: "sidebarLiveText"
             text: row.liveText
             textFormat: Text.PlainText
-            color: Qt.rgba(1, 1, 1, 0.65)
+            color: Ink.textSoft
             font: AppFont.appFont(11, AppFont.Medium)
         }
     }

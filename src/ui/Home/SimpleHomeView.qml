@@ -42,7 +42,7 @@ Column {
                     spacing: 6
                     Text {
                         text: homeModel.eyebrow
-                        color: Qt.rgba(1, 1, 1, 0.55)
+                        color: Ink.textCaption
                         font.family: AppFont.appFont(11, AppFont.Bold).family
                         font.weight: AppFont.appFont(11, AppFont.Bold).weight
                         font.pixelSize: 11
@@ -77,7 +77,7 @@ Column {
                 visible: homeModel.showsNextDue
                 width: parent.width
                 height: 1
-                color: Qt.rgba(1, 1, 1, 0.08)
+                color: Ink.fillRaised
             }
             Item {
                 visible: homeModel.showsNextDue
@@ -87,7 +87,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 10
                     width: parent.width - startOnThis.width - 8
-                    Text { id: nextLabel; anchors.verticalCenter: parent.verticalCenter; text: "Next due"; color: Qt.rgba(1, 1, 1, 0.55); font: AppFont.appFont(11) }
+                    Text { id: nextLabel; anchors.verticalCenter: parent.verticalCenter; text: "Next due"; color: Ink.textCaption; font: AppFont.appFont(11) }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, parent.width - nextLabel.width - dueText.width - 20)
@@ -103,7 +103,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: text.length > 0
                         text: homeModel.nextDueText
-                        color: Qt.rgba(1, 1, 1, 0.55)
+                        color: Ink.textCaption
                         font: AppFont.appFont(11)
                     }
                 }
@@ -133,7 +133,7 @@ Column {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "TODAY'S HABITS"
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
                 font.family: AppFont.appFont(11, AppFont.Bold).family
                 font.weight: AppFont.appFont(11, AppFont.Bold).weight
                 font.pixelSize: 11
@@ -180,7 +180,7 @@ Column {
                             width: 22; height: 20
                             name: chip.symbol
                             pointSize: 17
-                            color: chip.isDone ? home.habitAccent : Qt.rgba(1, 1, 1, 0.7)
+                            color: chip.isDone ? home.habitAccent : Ink.textSecondary
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
@@ -194,7 +194,7 @@ Column {
                             font.weight: AppFont.appFont(13, AppFont.Semibold).weight
                             font.pixelSize: 13
                             font.strikeout: chip.isDone
-                            color: chip.isDone ? Qt.rgba(1, 1, 1, 0.5) : Qt.rgba(1, 1, 1, 0.9)
+                            color: chip.isDone ? Ink.textFaint : Ink.textTitle
                         }
                     }
                     HoverHandler { id: chipHover }

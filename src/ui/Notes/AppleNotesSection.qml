@@ -42,7 +42,7 @@ Column {
                 SymbolIcon {
                     implicitWidth: 14; implicitHeight: 14
                     name: "arrow.clockwise"
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Ink.textSecondary
                     opacity: AppleNotesService.isLoading ? 0.4 : 1
                 }
             }
@@ -54,7 +54,7 @@ Column {
                 Text {
                     text: "Disconnect"
                     font: AppFont.appFont(11, AppFont.Medium)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
             }
             PlainButton {
@@ -65,7 +65,7 @@ Column {
                 Text {
                     text: "Connect"
                     font: AppFont.appFont(12, AppFont.Semibold)
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: Ink.textBody
                 }
             }
         }
@@ -79,7 +79,7 @@ Column {
         wrapMode: Text.Wrap
         font: AppFont.appFont(cards.statusIsError ? 11 : 12)
         color: cards.statusIsError ? SquircleTokens.textGold
-                                   : Qt.rgba(1, 1, 1, AppleNotesService.isConnected ? 0.55 : 0.6)
+                                   : Ink.white(AppleNotesService.isConnected ? 0.55 : 0.6)
     }
 
     Repeater {
@@ -119,7 +119,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 12; height: 12
                         name: "arrow.up.forward.app"
-                        color: Qt.rgba(1, 1, 1, 0.45)
+                        color: Ink.textDim
                     }
                 }
                 Text {
@@ -131,13 +131,13 @@ Column {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     font: AppFont.appFont(12)
-                    color: Qt.rgba(1, 1, 1, 0.65)
+                    color: Ink.textSoft
                 }
                 Text {
                     text: edited
                     textFormat: Text.PlainText
                     font: AppFont.appFont(11)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
             }
         }

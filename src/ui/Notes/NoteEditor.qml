@@ -36,7 +36,7 @@ Item {
             objectName: "noteTitleField"
             width: parent.width
             placeholderText: "Title"
-            placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+            placeholderTextColor: Ink.placeholder
             font: AppFont.appFont(16, AppFont.Bold)
             color: "white"
             padding: 0
@@ -55,7 +55,7 @@ Item {
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 font: AppFont.appFont(13)
-                color: Qt.rgba(1, 1, 1, 0.85)
+                color: Ink.textBody
                 padding: 0
                 background: null
                 onTextChanged: editor.save()
@@ -66,7 +66,7 @@ Item {
                 x: 5
                 text: "Write something…"
                 font: AppFont.appFont(13)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
             }
         }
 
@@ -83,12 +83,12 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 12; height: 12
                         name: "trash"
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: Ink.textTertiary
                     }
                     Text {
                         text: "Delete"
                         font: AppFont.appFont(12)
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: Ink.textTertiary
                     }
                 }
             }

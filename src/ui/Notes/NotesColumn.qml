@@ -76,7 +76,7 @@ Item {
             topPadding: 6; bottomPadding: 6
             text: "No notes yet. Use New Note to write one."
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
 
         Repeater {
@@ -117,13 +117,13 @@ Item {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         font: AppFont.appFont(12)
-                        color: Qt.rgba(1, 1, 1, 0.65)
+                        color: Ink.textSoft
                     }
                     Text {
                         text: edited
                         textFormat: Text.PlainText
                         font: AppFont.appFont(11)
-                        color: Qt.rgba(1, 1, 1, 0.55)
+                        color: Ink.textCaption
                     }
                 }
             }

@@ -16,13 +16,13 @@ Row {
         font.weight: Font.Bold
         font.pixelSize: 11
         font.letterSpacing: 1
-        color: Qt.rgba(1, 1, 1, 0.55)
+        color: Ink.textCaption
     }
     Text {
         anchors.verticalCenter: parent.verticalCenter
         visible: parent.count > 0
         text: String(parent.count)
         font: AppFont.appFont(11, AppFont.Semibold)
-        color: Qt.rgba(1, 1, 1, 0.55)
+        color: Ink.textCaption
     }
 }

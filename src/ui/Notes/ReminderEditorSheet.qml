@@ -32,17 +32,17 @@ Rectangle {
     component FieldLabel: Text {
         width: 64
         font: AppFont.appFont(12, AppFont.Semibold)
-        color: Qt.rgba(1, 1, 1, 0.6)
+        color: Ink.textTertiary
     }
     component Hint: Text {
         font: AppFont.appFont(11)
-        color: Qt.rgba(1, 1, 1, 0.55)
+        color: Ink.textCaption
     }
     component FieldBackground: Rectangle {
         radius: 10
-        color: Qt.rgba(1, 1, 1, 0.05)
+        color: Ink.fillField
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Ink.hairline
     }
 
     Column {
@@ -63,7 +63,7 @@ Rectangle {
             text: editor.title
             onTextEdited: editor.title = text
             placeholderText: "Title"
-            placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+            placeholderTextColor: Ink.placeholder
             font: AppFont.appFont(15, AppFont.Semibold)
             color: "white"
             padding: 10
@@ -85,7 +85,7 @@ Rectangle {
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     font: AppFont.appFont(13)
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: Ink.textBody
                     padding: 0
                     background: null
                 }
@@ -95,7 +95,7 @@ Rectangle {
                 x: 11; y: 6
                 text: "Notes"
                 font: AppFont.appFont(13)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
             }
         }
 
@@ -239,7 +239,7 @@ Rectangle {
                 text: editor.url
                 onTextEdited: editor.url = text
                 placeholderText: "https://"
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                placeholderTextColor: Ink.placeholder
                 font: AppFont.appFont(13)
                 color: "white"
                 padding: 8
@@ -271,9 +271,9 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 12; height: 12
                         name: "trash"
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: Ink.textTertiary
                     }
-                    Text { text: "Delete"; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.6) }
+                    Text { text: "Delete"; font: AppFont.appFont(12); color: Ink.textTertiary }
                 }
             }
             Row {
@@ -315,7 +315,7 @@ Rectangle {
             radius: 14
             color: SquircleTokens.obsidianCard
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Ink.hairline
         }
         contentItem: Column {
             spacing: 14

@@ -37,7 +37,7 @@ Item {
         SymbolIcon {
             anchors.fill: parent
             name: row.isCompleted ? "checkmark.circle.fill" : "circle"
-            color: row.isCompleted ? row.tint : Qt.rgba(1, 1, 1, 0.4)
+            color: row.isCompleted ? row.tint : Ink.textMuted
         }
     }
 
@@ -80,7 +80,7 @@ Item {
                     font.weight: Font.DemiBold
                     font.pixelSize: 13
                     font.strikeout: row.isCompleted
-                    color: row.isCompleted ? Qt.rgba(1, 1, 1, 0.45) : "white"
+                    color: row.isCompleted ? Ink.textDim : "white"
                 }
             }
             Text {
@@ -91,7 +91,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
             }
             Row {
                 spacing: 6
@@ -107,7 +107,7 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: AppFont.appFont(11)
-                    color: row.isOverdue ? row.overdueColor : Qt.rgba(1, 1, 1, 0.5)
+                    color: row.isOverdue ? row.overdueColor : Ink.textFaint
                 }
                 Repeater {
                     model: [row.repeats ? "repeat" : "", row.hasAlert ? "bell.fill" : "", row.hasLink ? "link" : ""]
@@ -117,7 +117,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 9; height: 9
                         name: modelData.length > 0 ? modelData : "circle"
-                        color: Qt.rgba(1, 1, 1, 0.45)
+                        color: Ink.textDim
                     }
                 }
             }

@@ -67,7 +67,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 9; height: 9
                         name: "chevron.up.chevron.down"
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: Ink.textTertiary
                     }
                 }
             }
@@ -86,7 +86,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Connected to your reminder lists"
                 font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Ink.textTertiary
             }
         }
 
@@ -114,7 +114,7 @@ Item {
                 text: column.newReminder
                 onTextEdited: column.newReminder = text
                 placeholderText: "Add a reminder…"
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                placeholderTextColor: Ink.placeholder
                 font: AppFont.appFont(13)
                 color: "white"
                 padding: 0
@@ -138,7 +138,7 @@ Item {
                 SymbolIcon {
                     anchors.fill: parent
                     name: "slider.horizontal.3"
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Ink.textTertiary
                 }
             }
             PlainButton {
@@ -174,7 +174,7 @@ Item {
                     width: 14; height: 14; radius: 4
                     color: AppleCalendarBridge.showsCompletedReminders ? column.accent : "transparent"
                     border.width: 1
-                    border.color: Qt.rgba(1, 1, 1, 0.35)
+                    border.color: Ink.white(0.35)
                     SymbolIcon {
                         anchors.centerIn: parent
                         visible: AppleCalendarBridge.showsCompletedReminders
@@ -187,7 +187,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Show completed (last 30 days)"
                     font: AppFont.appFont(11)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
             }
         }
@@ -208,7 +208,7 @@ Item {
             text: remindersModel.emptyText
             textFormat: Text.PlainText
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
 
         Column {
@@ -234,7 +234,7 @@ Item {
                         font.weight: Font.Bold
                         font.pixelSize: 10
                         font.letterSpacing: 0.8
-                        color: entry.model.isOverdue ? Qt.rgba(0.96, 0.52, 0.52, 1) : Qt.rgba(1, 1, 1, 0.4)
+                        color: entry.model.isOverdue ? Qt.rgba(0.96, 0.52, 0.52, 1) : Ink.textMuted
                     }
                     ReminderRow {
                         width: content.width
@@ -280,7 +280,7 @@ Item {
                           ? "Turn on Sarvel in your desktop's settings, then connect again."
                           : "Shows every reminder from your reminder lists. Tick them off, edit them or add new ones right here."
                     font: AppFont.appFont(12)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
                 BorderGlowButton {
                     accent: column.accent
@@ -334,12 +334,12 @@ Item {
             radius: 16
             color: SquircleTokens.obsidianCard
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Ink.hairline
         }
         contentItem: Column {
             spacing: 12
             Text { text: "New List"; font: AppFont.appFont(15, AppFont.Bold); color: "white" }
-            Text { text: "Adds a new reminder list."; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.6) }
+            Text { text: "Adds a new reminder list."; font: AppFont.appFont(12); color: Ink.textTertiary }
             ObsidianTextField {
                 id: listName
                 width: parent.width

@@ -36,12 +36,12 @@ Item {
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 7; height: 7; radius: 3.5
-                        color: pageModel.isPaused ? Qt.rgba(1, 1, 1, 0.4) : SquircleTokens.mintAccent
+                        color: pageModel.isPaused ? Ink.white(0.4) : SquircleTokens.mintAccent
                     }
                     Text {
                         text: pageModel.statusText
                         font: AppFont.appFont(11, AppFont.Semibold)
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Ink.textSecondary
                     }
                 }
             }
@@ -69,7 +69,7 @@ Item {
                     text: pageModel.emptyMessage
                     textFormat: Text.PlainText
                     font: AppFont.appFont(13, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Ink.textTertiary
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                 }
@@ -104,7 +104,7 @@ Item {
                                 font.weight: Font.Bold
                                 font.pixelSize: 10
                                 font.letterSpacing: 1
-                                color: Qt.rgba(1, 1, 1, 0.5)
+                                color: Ink.textFaint
                             }
                             Text {
                                 width: parent.width
@@ -121,7 +121,7 @@ Item {
                                 text: modelData.detail
                                 textFormat: Text.PlainText
                                 font: AppFont.appFont(11, AppFont.Regular)
-                                color: Qt.rgba(1, 1, 1, 0.55)
+                                color: Ink.textCaption
                             }
                         }
                     }
@@ -172,7 +172,7 @@ Item {
                                 spacing: 8
                                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 4; color: parent.color }
                                 Text { text: label; font: AppFont.appFont(12, AppFont.Semibold); color: "white" }
-                                Text { text: durationText; font: AppFont.appFont(12, AppFont.Regular); color: Qt.rgba(1, 1, 1, 0.6) }
+                                Text { text: durationText; font: AppFont.appFont(12, AppFont.Regular); color: Ink.textTertiary }
                             }
                         }
                     }
@@ -200,7 +200,7 @@ Item {
                                 required property var modelData
                                 spacing: 6
                                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 2; color: modelData.tint }
-                                Text { text: modelData.name; font: AppFont.appFont(10, AppFont.Regular); color: Qt.rgba(1, 1, 1, 0.7) }
+                                Text { text: modelData.name; font: AppFont.appFont(10, AppFont.Regular); color: Ink.textSecondary }
                             }
                         }
                     }
@@ -248,14 +248,14 @@ Item {
                                     width: parent.width - 28 - 24 - appDuration.implicitWidth
                                     spacing: 2
                                     Text { width: parent.width; text: name; textFormat: Text.PlainText; elide: Text.ElideRight; font: AppFont.appFont(13, AppFont.Semibold); color: "white" }
-                                    Text { text: categoryLabel; font: AppFont.appFont(11, AppFont.Regular); color: isSocial ? page.pink : Qt.rgba(1, 1, 1, 0.45) }
+                                    Text { text: categoryLabel; font: AppFont.appFont(11, AppFont.Regular); color: isSocial ? page.pink : Ink.textDim }
                                 }
                                 Text {
                                     id: appDuration
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: durationText
                                     font: AppFont.appFont(13, AppFont.Regular)
-                                    color: Qt.rgba(1, 1, 1, 0.75)
+                                    color: Ink.textLabel
                                 }
                             }
                         }

@@ -21,14 +21,14 @@ Item {
             required property var modelData
             width: chart.width
             y: chart.plotHeight - chart.plotHeight * modelData / chart.maximum
-            Rectangle { x: chart.axisWidth; width: chart.width - chart.axisWidth; height: 1; color: Qt.rgba(1, 1, 1, 0.08) }
+            Rectangle { x: chart.axisWidth; width: chart.width - chart.axisWidth; height: 1; color: Ink.hairline }
             Text {
                 y: -height / 2
                 width: chart.axisWidth - 6
                 horizontalAlignment: Text.AlignRight
                 text: Math.round(modelData * 10) / 10
                 font: AppFont.appFont(10, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
             }
         }
     }
@@ -66,7 +66,7 @@ Item {
                     y: chart.plotHeight + 4
                     text: label
                     font: AppFont.appFont(10, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
             }
         }

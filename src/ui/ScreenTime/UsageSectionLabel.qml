@@ -7,5 +7,5 @@ Text {
     font.weight: Font.Bold
     font.pixelSize: 10
     font.letterSpacing: 1
-    color: Qt.rgba(1, 1, 1, 0.5)
+    color: Ink.textFaint
 }

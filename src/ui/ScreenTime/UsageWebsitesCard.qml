@@ -30,7 +30,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Stop counting websites"
                 font: AppFont.appFont(11, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Ink.textFaint
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: card.model.disableWebsiteTracking() }
             }
         }
@@ -47,7 +47,7 @@ Item {
             wrapMode: Text.WordWrap
             text: card.model.websitesReadText
             font: AppFont.appFont(12, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
         }
         BorderGlowButton {
             visible: !card.model.tracksWebsites
@@ -69,7 +69,7 @@ Item {
             wrapMode: Text.WordWrap
             text: card.model.websitesEmptyText
             font: AppFont.appFont(12, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
         }
         Column {
             visible: card.model.tracksWebsites
@@ -88,7 +88,7 @@ Item {
                     Accessible.name: accessibleLabel
                     Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 7; height: 7; radius: 3.5; color: parent.color }
                     Text { id: siteName; x: 17; text: site; textFormat: Text.PlainText; font: AppFont.appFont(13, AppFont.Semibold); color: "white" }
-                    Text { anchors.right: parent.right; text: durationText; font: AppFont.appFont(13, AppFont.Regular); color: Qt.rgba(1, 1, 1, 0.75) }
+                    Text { anchors.right: parent.right; text: durationText; font: AppFont.appFont(13, AppFont.Regular); color: Ink.textLabel }
                 }
             }
         }
@@ -99,7 +99,7 @@ Item {
             text: card.model.blockedNotice
             textFormat: Text.PlainText
             font: AppFont.appFont(12, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Ink.textSecondary
         }
     }
 }

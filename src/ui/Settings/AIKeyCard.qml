@@ -41,7 +41,7 @@ SettingsCard {
         Text {
             text: "Enter your date of birth to use AI features."
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.75)
+            color: Ink.textLabel
         }
         Item {
             width: parent.width
@@ -74,7 +74,7 @@ SettingsCard {
             width: parent.width
             text: "AI features are for people 18 and older, because Claude's and Gemini's terms require it. Everything else in Sarvel works without them."
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
             wrapMode: Text.WordWrap
         }
         Item {
@@ -85,7 +85,7 @@ SettingsCard {
                 anchors.verticalCenter: parent.verticalCenter
                 text: ai.savedKeyText
                 font: AppFont.appFont(12)
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: Ink.textLabel
             }
             QuietAction {
                 id: removeRestricted
@@ -105,7 +105,7 @@ SettingsCard {
             width: parent.width
             text: ai.disclosure
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
             wrapMode: Text.WordWrap
         }
         Item {
@@ -115,12 +115,12 @@ SettingsCard {
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
-                SymbolIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "key.fill"; pointSize: 11; color: Qt.rgba(1, 1, 1, 0.5) }
+                SymbolIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "key.fill"; pointSize: 11; color: Ink.textFaint }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: ai.savedKeyText
                     font: AppFont.appFont(12)
-                    color: Qt.rgba(1, 1, 1, 0.75)
+                    color: Ink.textLabel
                 }
             }
             QuietAction { id: remove; anchors.right: parent.right; text: "Remove"; onClicked: ai.removeAPIKey() }

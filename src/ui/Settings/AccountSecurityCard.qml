@@ -76,14 +76,14 @@ SettingsCard {
             width: 11; height: 11
             name: "lock.fill"
             pointSize: 11
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
             Accessible.ignored: true
         }
         Text {
             width: parent.width - 17
             text: "Your session is kept in this computer's keyring and can't be copied to another device."
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
             wrapMode: Text.WordWrap
         }
     }
@@ -116,16 +116,16 @@ SettingsCard {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 180
                 placeholderText: "Your name"
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                placeholderTextColor: Ink.placeholder
                 text: account.nameDraft
                 font: AppFont.appFont(13)
                 color: "white"
                 leftPadding: 10; rightPadding: 10; topPadding: 7; bottomPadding: 7
                 background: Rectangle {
                     radius: 10
-                    color: Qt.rgba(1, 1, 1, 0.05)
+                    color: Ink.fillField
                     border.width: 1
-                    border.color: Qt.rgba(1, 1, 1, 0.09)
+                    border.color: Ink.fieldBorder
                 }
                 Accessible.name: "Your name"
                 onTextEdited: account.nameDraft = text
@@ -168,7 +168,7 @@ SettingsCard {
         Text {
             text: "New password"
             font: AppFont.appFont(12, AppFont.Semibold)
-            color: Qt.rgba(1, 1, 1, 0.8)
+            color: Ink.textStrong
         }
         TextField {
             id: passwordField
@@ -176,12 +176,12 @@ SettingsCard {
             echoMode: TextInput.Password
             inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
             placeholderText: "At least 8 characters"
-            placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+            placeholderTextColor: Ink.placeholder
             text: account.newPassword
             font: AppFont.appFont(13)
             color: "white"
             leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
-            background: Rectangle { radius: 10; color: Qt.rgba(1, 1, 1, 0.05) }
+            background: Rectangle { radius: 10; color: Ink.fillField }
             Accessible.name: "New password"
             onTextEdited: account.newPassword = text
         }
@@ -192,12 +192,12 @@ SettingsCard {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: AppFont.appFont(11)
-            color: account.strengthIsLabel ? SquircleTokens.mintAccent : Qt.rgba(1, 1, 1, 0.6)
+            color: account.strengthIsLabel ? SquircleTokens.mintAccent : Ink.textTertiary
         }
         Text {
             text: "Code from your email"
             font: AppFont.appFont(12, AppFont.Semibold)
-            color: Qt.rgba(1, 1, 1, 0.8)
+            color: Ink.textStrong
         }
         Loader {
             // The code field is a web page: made only while the form shows.
@@ -213,13 +213,13 @@ SettingsCard {
             spacing: 16
             TextButton {
                 text: "Send a new code"
-                color: Qt.rgba(1, 1, 1, 0.8)
+                color: Ink.textStrong
                 enabled: account.canSendNewCode
                 onClicked: account.sendNewCode()
             }
             TextButton {
                 text: "Cancel"
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Ink.textTertiary
                 onClicked: account.cancelPasswordChange()
             }
         }

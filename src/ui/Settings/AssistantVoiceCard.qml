@@ -28,12 +28,12 @@ SettingsCard {
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
-            SymbolIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "key.fill"; pointSize: 11; color: Qt.rgba(1, 1, 1, 0.5); Accessible.ignored: true }
+            SymbolIcon { anchors.verticalCenter: parent.verticalCenter; width: 12; height: 12; name: "key.fill"; pointSize: 11; color: Ink.textFaint; Accessible.ignored: true }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "ElevenLabs API key saved in your keyring"
                 font: AppFont.appFont(12)
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: Ink.textLabel
             }
         }
         QuietAction { id: removeKey; anchors.right: parent.right; text: "Remove"; onClicked: voiceCard.remove() }

@@ -25,7 +25,7 @@ SheetPopup {
             radius: 14
             // An edge of its own, so a card it covers reads as lying under it.
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Ink.hairline
             focus: true
             Keys.onEscapePressed: popup.close()
 
@@ -47,7 +47,7 @@ SheetPopup {
                     width: parent.width
                     text: "Add the Sarvel extension to each browser you use. It reads tab addresses only to close blocked tabs and find media."
                     font: AppFont.appFont(12)
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Ink.textTertiary
                     wrapMode: Text.WordWrap
                 }
                 Item { width: 1; height: 18 }
@@ -55,14 +55,14 @@ SheetPopup {
                     visible: setup.loading
                     text: "Looking for browsers\u2026"
                     font: AppFont.appFont(12)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
                 Text {
                     visible: !setup.loading && !setup.hasBrowsers
                     width: parent.width
                     text: "No browser found. Open one once, then come back."
                     font: AppFont.appFont(12)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                     wrapMode: Text.WordWrap
                 }
                 Flickable {
@@ -82,7 +82,7 @@ SheetPopup {
                         width: 6
                         padding: 0
                         background: null
-                        contentItem: Rectangle { implicitWidth: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.3) }
+                        contentItem: Rectangle { implicitWidth: 4; radius: 2; color: Ink.white(0.3) }
                     }
                     Column {
                         id: list
@@ -106,8 +106,8 @@ SheetPopup {
                                 width: list.width
                                 height: texts.implicitHeight + 28
                                 radius: 12
-                                color: Qt.rgba(1, 1, 1, 0.05)
-                                border.color: Qt.rgba(1, 1, 1, 0.08)
+                                color: Ink.fillField
+                                border.color: Ink.hairline
                                 border.width: 1
                                 Column {
                                     id: texts
@@ -117,14 +117,14 @@ SheetPopup {
                                     Text {
                                         text: row.name
                                         font: AppFont.appFont(13, AppFont.Semibold)
-                                        color: Qt.rgba(1, 1, 1, 0.9)
+                                        color: Ink.textTitle
                                     }
                                     Text {
                                         visible: row.note.length > 0
                                         width: parent.width
                                         text: row.note
                                         font: AppFont.appFont(11)
-                                        color: row.failed ? SquircleTokens.textGold : Qt.rgba(1, 1, 1, 0.7)
+                                        color: row.failed ? SquircleTokens.textGold : Ink.textSecondary
                                         wrapMode: Text.WordWrap
                                     }
                                     Text {
@@ -134,7 +134,7 @@ SheetPopup {
                                         text: row.folder
                                         textFormat: Text.PlainText
                                         font: AppFont.appFont(11, AppFont.Medium)
-                                        color: Qt.rgba(1, 1, 1, 0.85)
+                                        color: Ink.textBody
                                         wrapMode: Text.WrapAnywhere
                                     }
                                     Text {
@@ -142,7 +142,7 @@ SheetPopup {
                                         width: parent.width
                                         text: row.hint
                                         font: AppFont.appFont(11)
-                                        color: Qt.rgba(1, 1, 1, 0.55)
+                                        color: Ink.textCaption
                                         wrapMode: Text.WordWrap
                                     }
                                     Text {
@@ -150,7 +150,7 @@ SheetPopup {
                                         width: parent.width
                                         text: row.privateNote
                                         font: AppFont.appFont(11)
-                                        color: Qt.rgba(1, 1, 1, 0.55)
+                                        color: Ink.textCaption
                                         wrapMode: Text.WordWrap
                                     }
                                 }
@@ -176,7 +176,7 @@ SheetPopup {
                     width: parent.width
                     text: "Browsers installed as a Flatpak or a Snap can't start Sarvel's helper."
                     font: AppFont.appFont(11)
-                    color: Qt.rgba(1, 1, 1, 0.45)
+                    color: Ink.textDim
                     wrapMode: Text.WordWrap
                 }
                 Item { width: 1; height: 14 }

@@ -34,7 +34,7 @@ Item {
             font.pixelSize: 10
             font.weight: Font.Bold
             font.letterSpacing: 1
-            color: Qt.rgba(1, 1, 1, 0.5)
+            color: Ink.textFaint
         }
         Repeater {
             model: connections

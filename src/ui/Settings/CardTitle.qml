@@ -18,7 +18,7 @@ Column {
         width: parent.width
         text: parent.subtitle
         font: AppFont.appFont(11)
-        color: Qt.rgba(1, 1, 1, parent.subtitleOpacity)
+        color: Ink.white(parent.subtitleOpacity)
         wrapMode: Text.WordWrap
         textFormat: Text.PlainText
     }

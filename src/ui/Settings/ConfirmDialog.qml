@@ -17,11 +17,11 @@ Popup {
     padding: 24
     width: 380
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-    background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Qt.rgba(1, 1, 1, 0.1) }
+    background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Ink.divider }
     contentItem: Column {
         spacing: 10
         Text { width: parent.width; text: dialog.title; font: AppFont.appFont(15, AppFont.Semibold); color: "white"; wrapMode: Text.WordWrap }
-        Text { width: parent.width; text: dialog.message; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.7); wrapMode: Text.WordWrap }
+        Text { width: parent.width; text: dialog.message; font: AppFont.appFont(12); color: Ink.textSecondary; wrapMode: Text.WordWrap }
         Item {
             width: parent.width
             height: confirm.implicitHeight

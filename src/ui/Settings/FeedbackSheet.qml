@@ -32,7 +32,7 @@ Rectangle {
         Text {
             text: form.eyebrow
             font: AppFont.appFont(12, AppFont.Medium)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
         Item { width: 1; height: 4 }
         Text {
@@ -45,7 +45,7 @@ Rectangle {
             width: parent.width
             text: "What helps, what's annoying, what's missing. It goes straight to the person who makes Sarvel."
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
             wrapMode: Text.WordWrap
         }
 
@@ -64,7 +64,7 @@ Rectangle {
                         width: 24; height: 24
                         name: form.rating >= stars ? "star.fill" : "star"
                         pointSize: 20
-                        color: form.rating >= stars ? Qt.rgba(0.98, 0.78, 0.3, 1) : Qt.rgba(1, 1, 1, 0.35)
+                        color: form.rating >= stars ? Qt.rgba(0.98, 0.78, 0.3, 1) : Ink.textHint
                         Accessible.role: Accessible.Button
                         Accessible.name: form.starLabel(stars)
                         Accessible.selected: form.rating === stars
@@ -77,8 +77,8 @@ Rectangle {
                 width: parent.width
                 height: 120
                 radius: 12
-                color: Qt.rgba(1, 1, 1, 0.05)
-                border.color: Qt.rgba(1, 1, 1, 0.1)
+                color: Ink.fillField
+                border.color: Ink.divider
                 border.width: 1
                 ScrollView {
                     anchors.fill: parent
@@ -107,7 +107,7 @@ Rectangle {
                     x: 15; y: 10
                     text: "Type your feedback\u2026"
                     font: AppFont.appFont(13)
-                    color: Qt.rgba(1, 1, 1, 0.35)
+                    color: Ink.textHint
                 }
             }
             Item { width: 1; height: 8; visible: form.result.length > 0 }

@@ -8,7 +8,7 @@ TextField {
     echoMode: TextInput.Password
     font: AppFont.appFont(12)
     color: "white"
-    placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+    placeholderTextColor: Ink.placeholder
     leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
-    background: Rectangle { radius: 8; color: Qt.rgba(1, 1, 1, 0.04) }
+    background: Rectangle { radius: 8; color: Ink.fillTile }
 }

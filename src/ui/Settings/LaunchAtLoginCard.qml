@@ -25,7 +25,7 @@ SettingsCard {
         width: parent.width
         text: "Your desktop needs you to allow Sarvel in its startup applications to finish."
         font: AppFont.appFont(11)
-        color: Qt.rgba(1, 1, 1, 0.7)
+        color: Ink.textSecondary
         wrapMode: Text.WordWrap
     }
     QuietAction {

@@ -44,8 +44,8 @@ SettingsCard {
                 required property string modelData
                 width: parent.width
                 spacing: 8
-                Text { text: "\u2022"; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.5) }
-                Text { width: parent.width - 16; text: modelData; font: AppFont.appFont(12); color: Qt.rgba(1, 1, 1, 0.75); wrapMode: Text.WordWrap }
+                Text { text: "\u2022"; font: AppFont.appFont(12); color: Ink.textFaint }
+                Text { width: parent.width - 16; text: modelData; font: AppFont.appFont(12); color: Ink.textLabel; wrapMode: Text.WordWrap }
             }
         }
     }
@@ -57,7 +57,7 @@ SettingsCard {
             width: parent.width - clearButton.width - 8
             text: data.clearLine
             font: AppFont.appFont(11)
-            color: data.cleared ? SquircleTokens.mintAccent : Qt.rgba(1, 1, 1, 0.55)
+            color: data.cleared ? SquircleTokens.mintAccent : Ink.textCaption
             wrapMode: Text.WordWrap
         }
         QuietAction { id: clearButton; anchors.right: parent.right; text: "Clear Screen Time History\u2026"; onClicked: confirmClear.open() }
@@ -70,7 +70,7 @@ SettingsCard {
             width: parent.width - downloadButton.width - 8
             text: data.downloadLine
             font: AppFont.appFont(11)
-            color: data.hasNote ? SquircleTokens.mintAccent : Qt.rgba(1, 1, 1, 0.55)
+            color: data.hasNote ? SquircleTokens.mintAccent : Ink.textCaption
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
         }

@@ -23,7 +23,7 @@ SettingsCard {
         visible: !media.hasBrowsers
         text: "Open a browser to set it up."
         font: AppFont.appFont(11)
-        color: Qt.rgba(1, 1, 1, 0.55)
+        color: Ink.textCaption
     }
     Column {
         objectName: "browserLines"
@@ -39,7 +39,7 @@ SettingsCard {
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Ink.textSecondary
             }
         }
     }
@@ -57,7 +57,7 @@ SettingsCard {
         width: parent.width
         text: media.browserNote
         font: AppFont.appFont(11)
-        color: Qt.rgba(1, 1, 1, 0.55)
+        color: Ink.textCaption
         wrapMode: Text.WordWrap
     }
     BrowserSetupSheet { id: browserSetup }

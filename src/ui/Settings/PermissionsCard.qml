@@ -29,7 +29,7 @@ SettingsCard {
             id: dot
             anchors.verticalCenter: parent.verticalCenter
             width: 7; height: 7; radius: 3.5
-            color: row.allowed ? SquircleTokens.mintAccent : row.denied ? SquircleTokens.textGold : Qt.rgba(1, 1, 1, 0.3)
+            color: row.allowed ? SquircleTokens.mintAccent : row.denied ? SquircleTokens.textGold : Ink.white(0.3)
         }
         Column {
             id: texts
@@ -37,8 +37,8 @@ SettingsCard {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - x - status.implicitWidth - 10
             spacing: 1
-            Text { text: row.title; font: AppFont.appFont(13, AppFont.Medium); color: Qt.rgba(1, 1, 1, 0.9) }
-            Text { width: parent.width; text: row.detail; font: AppFont.appFont(11); color: Qt.rgba(1, 1, 1, 0.55); wrapMode: Text.WordWrap }
+            Text { text: row.title; font: AppFont.appFont(13, AppFont.Medium); color: Ink.textTitle }
+            Text { width: parent.width; text: row.detail; font: AppFont.appFont(11); color: Ink.textCaption; wrapMode: Text.WordWrap }
         }
         Text {
             id: status
@@ -46,7 +46,7 @@ SettingsCard {
             anchors.verticalCenter: parent.verticalCenter
             text: row.label
             font: AppFont.appFont(11, AppFont.Semibold)
-            color: row.denied ? SquircleTokens.textGold : Qt.rgba(1, 1, 1, 0.7)
+            color: row.denied ? SquircleTokens.textGold : Ink.textSecondary
         }
     }
 
@@ -65,7 +65,7 @@ SettingsCard {
             width: 16; height: 16
             name: "arrow.clockwise"
             pointSize: 12
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Ink.textSecondary
             Accessible.role: Accessible.Button
             Accessible.name: "Check permissions again"
             TapHandler { onTapped: permissions.refresh() }
@@ -79,7 +79,7 @@ SettingsCard {
         topPadding: 4
         text: "CONTROL OTHER APPS"
         font: Qt.font({ family: AppFont.appFont(10, AppFont.Bold).family, pixelSize: 10, weight: Font.Bold, letterSpacing: 1 })
-        color: Qt.rgba(1, 1, 1, 0.55)
+        color: Ink.textCaption
     }
     Repeater { model: permissions; PermissionRow { showsApps: true } }
     // Where the student lets Sarvel into the browsers.

@@ -10,7 +10,7 @@ Item {
     implicitHeight: row.implicitHeight + 18
     visible: opacity > 0
     opacity: view.bannerVisible ? 1 : 0
-    Behavior on opacity { NumberAnimation { duration: Motion.reduceMotion ? 0 : 200 } }
+    Behavior on opacity { NumberAnimation { duration: Motion.duration(200) } }
 
     UpdateViewModel { id: view; updater: AppUpdater }
 
@@ -18,7 +18,7 @@ Item {
         anchors.fill: parent
         radius: height / 2
         color: Qt.rgba(0.12, 0.12, 0.15, 0.85)
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: Ink.edge
         border.width: 1
     }
 
@@ -54,7 +54,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: "xmark"
             pointSize: 10
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
             Accessible.role: Accessible.Button
             Accessible.name: "Dismiss update notice"
             TapHandler { onTapped: view.dismissBanner() }

@@ -27,7 +27,7 @@ Item {
             width: parent.width
             text: view.versionLine
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
         }

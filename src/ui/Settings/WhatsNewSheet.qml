@@ -25,7 +25,7 @@ Rectangle {
         Text {
             text: "Update available"
             font: AppFont.appFont(12, AppFont.Medium)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
         Item { width: 1; height: 4 }
         Text {
@@ -39,7 +39,7 @@ Rectangle {
             width: parent.width
             text: view.sheetSubtitle
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             wrapMode: Text.WordWrap
         }
         Item { width: 1; height: 18 }
@@ -57,7 +57,7 @@ Rectangle {
                         topPadding: 11; bottomPadding: 11
                         text: modelData
                         font: AppFont.appFont(14)
-                        color: Qt.rgba(1, 1, 1, 0.85)
+                        color: Ink.textBody
                         wrapMode: Text.WordWrap
                         textFormat: Text.PlainText
                     }
@@ -70,7 +70,7 @@ Rectangle {
             width: parent.width
             text: view.moveNote
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             wrapMode: Text.WordWrap
         }
         Item { width: 1; height: 22 }

@@ -23,7 +23,7 @@ Item {
             width: parent.width
             text: "Start with this length. At each check-in, the time left adjusts to how far into your goal you are."
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             wrapMode: Text.WordWrap
         }
     }

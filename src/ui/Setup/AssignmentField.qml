@@ -42,7 +42,7 @@ Item {
                     width: parent.width
                     text: "Uses your Canvas access token or calendar feed, stored in your keyring."
                     font: AppFont.appFont(11)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                     wrapMode: Text.WordWrap
                 }
             }
@@ -93,7 +93,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: field.model.hasSelectedAssignment ? AppFont.appFont(13, AppFont.Semibold) : AppFont.appFont(13)
-                    color: field.model.hasSelectedAssignment ? "white" : Qt.rgba(1, 1, 1, 0.55)
+                    color: field.model.hasSelectedAssignment ? "white" : Ink.textCaption
                 }
                 Text {
                     visible: field.model.hasSelectedAssignment
@@ -102,7 +102,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: AppFont.appFont(11)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
             }
             SymbolIcon {
@@ -110,7 +110,7 @@ Item {
                 width: 10; height: 10
                 name: "chevron.up.chevron.down"
                 pointSize: 10
-                color: Qt.rgba(1, 1, 1, 0.45)
+                color: Ink.textDim
             }
         }
         TapHandler { onTapped: picker.open() }
@@ -118,7 +118,7 @@ Item {
             id: picker
             y: linked.height + 4
             padding: 0
-            background: Rectangle { color: "#15151b"; radius: 12; border.color: Qt.rgba(1, 1, 1, 0.1) }
+            background: Rectangle { color: "#15151b"; radius: 12; border.color: Ink.divider }
             contentItem: AssignmentPickerPopover {
                 selectedID: field.model.selectedAssignmentID
                 onChosen: (id) => {

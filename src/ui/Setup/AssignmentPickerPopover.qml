@@ -25,7 +25,7 @@ Column {
             width: 13; height: 13
             name: "magnifyingglass"
             pointSize: 13
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
         TextField {
             id: search
@@ -55,7 +55,7 @@ Column {
             width: 13; height: 13
             name: "arrow.clockwise"
             pointSize: 13
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             Accessible.role: Accessible.Button
             Accessible.name: "Refresh assignments"
             SarvelToolTip { shown: refreshHover.hovered; text: "Refresh from Canvas" }
@@ -97,7 +97,7 @@ Column {
             Rectangle {
                 anchors.fill: parent
                 radius: 8
-                color: Qt.rgba(1, 1, 1, isSelected ? 0.12 : isHovered ? 0.07 : 0)
+                color: Ink.white(isSelected ? 0.12 : isHovered ? 0.07 : 0)
             }
             Column {
                 id: rowText
@@ -120,7 +120,7 @@ Column {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: AppFont.appFont(11)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
             }
             SymbolIcon {
@@ -146,7 +146,7 @@ Column {
         text: picker.emptyMessage
         textFormat: Text.PlainText
         font: AppFont.appFont(12)
-        color: Qt.rgba(1, 1, 1, 0.55)
+        color: Ink.textCaption
         wrapMode: Text.WordWrap
     }
 }

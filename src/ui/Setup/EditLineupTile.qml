@@ -16,9 +16,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 16
-        color: Qt.rgba(1, 1, 1, 0.03)
+        color: Ink.fillFaint
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, hover.hovered ? 0.26 : 0.12)
+        border.color: Ink.white(hover.hovered ? 0.26 : 0.12)
         Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
     SymbolIcon {
@@ -26,7 +26,7 @@ Item {
         width: 14; height: 14
         name: "plus"
         pointSize: 14
-        color: Qt.rgba(1, 1, 1, 0.75)
+        color: Ink.textLabel
     }
     HoverHandler { id: hover }
     TapHandler { onTapped: tile.clicked() }

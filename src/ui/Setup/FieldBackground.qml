@@ -1,9 +1,10 @@
 import QtQuick
+import Sarvel
 
 // The goal section's field surface.
 Rectangle {
     radius: 12
-    color: Qt.rgba(1, 1, 1, 0.05)
+    color: Ink.fillField
     border.width: 1
-    border.color: Qt.rgba(1, 1, 1, 0.08)
+    border.color: Ink.hairline
 }

@@ -37,7 +37,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: countdown.statusLine
                 font: AppFont.appFont(13, AppFont.Medium)
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Ink.textTertiary
             }
             Text {
                 objectName: "countdownGoal"
@@ -164,7 +164,7 @@ Item {
                                     visible: index > 0
                                     width: 1; height: 34
                                     anchors.verticalCenter: parent.verticalCenter
-                                    color: Qt.rgba(1, 1, 1, 0.08)
+                                    color: Ink.fillRaised
                                 }
                                 Column {
                                     width: (380 - 2) / 3
@@ -181,7 +181,7 @@ Item {
                                         anchors.horizontalCenter: parent.horizontalCenter
                                         text: modelData.label
                                         font: AppFont.appFont(11, AppFont.Medium)
-                                        color: Qt.rgba(1, 1, 1, 0.6)
+                                        color: Ink.textTertiary
                                     }
                                 }
                             }
@@ -218,7 +218,7 @@ Item {
         width: 380
         onClosed: countdown.confirmingEnd = false
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-        background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Qt.rgba(1, 1, 1, 0.1) }
+        background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Ink.divider }
         contentItem: Column {
             spacing: 10
             Text {
@@ -233,7 +233,7 @@ Item {
                 width: parent.width
                 text: "Your focused time so far is saved, and the Shield and Do Not Disturb turn off."
                 wrapMode: Text.WordWrap
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Ink.textSecondary
                 font: AppFont.appFont(12)
             }
             Item {

@@ -96,7 +96,7 @@ Item {
             maximumLineCount: 2
             elide: Text.ElideRight
             font: AppFont.appFont(14, AppFont.Medium)
-            color: Qt.rgba(1, 1, 1, 0.65)
+            color: Ink.textSoft
         }
     }
 }

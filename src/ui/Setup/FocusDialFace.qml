@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Sarvel
 
 // The dial's still part: 60 ticks and the track, drawn once into one layer per diameter.
 Item {
@@ -18,7 +19,7 @@ Item {
             width: major ? 2 : 1
             height: major ? 10 : 6
             radius: width / 2
-            color: Qt.rgba(1, 1, 1, major ? 0.35 : 0.14)
+            color: Ink.white(major ? 0.35 : 0.14)
             x: face.width / 2 - width / 2
             y: face.height / 2 - (face.ringDiameter / 2 + 22) - height / 2
             transform: Rotation {
@@ -31,7 +32,7 @@ Item {
     Shape {
         anchors.fill: parent
         ShapePath {
-            strokeColor: Qt.rgba(1, 1, 1, 0.08)
+            strokeColor: Ink.hairline
             strokeWidth: 10
             fillColor: "transparent"
             capStyle: ShapePath.FlatCap

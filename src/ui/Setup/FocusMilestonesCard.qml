@@ -33,7 +33,7 @@ Item {
                 width: parent.width
                 text: steps.subtitle
                 font: AppFont.appFont(12)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
                 wrapMode: Text.WordWrap
             }
             Text {
@@ -42,7 +42,7 @@ Item {
                 text: steps.note
                 textFormat: Text.PlainText
                 font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
                 wrapMode: Text.WordWrap
             }
         }
@@ -82,7 +82,7 @@ Item {
                         width: 16; height: 16
                         name: isDone ? "checkmark.circle.fill" : "circle"
                         pointSize: 16
-                        color: isDone ? SquircleTokens.mintAccent : Qt.rgba(1, 1, 1, 0.4)
+                        color: isDone ? SquircleTokens.mintAccent : Ink.textMuted
                     }
                     Text {
                         id: stepText
@@ -96,7 +96,7 @@ Item {
                         font.family: AppFont.appFont(13).family
                         font.pixelSize: 13
                         font.strikeout: isDone
-                        color: Qt.rgba(1, 1, 1, isDone ? 0.45 : 1)
+                        color: Ink.white(isDone ? 0.45 : 1)
                     }
                     HoverHandler { id: rowHover }
                     TapHandler { onTapped: steps.toggle(stepID) }
@@ -114,7 +114,7 @@ Item {
                         width: 11; height: 11
                         name: "xmark"
                         pointSize: 11
-                        color: Qt.rgba(1, 1, 1, 0.35)
+                        color: Ink.textHint
                     }
                     HoverHandler { id: removeHover }
                     TapHandler { onTapped: steps.remove(stepID) }
@@ -133,7 +133,7 @@ Item {
                 width: parent.width - 24 - 26
                 padding: 0
                 placeholderText: "Add new milestone..."
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                placeholderTextColor: Ink.placeholder
                 font: AppFont.appFont(13)
                 color: "white"
                 background: null

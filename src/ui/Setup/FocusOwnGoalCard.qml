@@ -28,7 +28,7 @@ Item {
             font.pixelSize: 11
             font.weight: Font.Bold
             font.letterSpacing: 1
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
         Item {
             width: parent.width
@@ -36,9 +36,9 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 12
-                color: Qt.rgba(1, 1, 1, 0.05)
+                color: Ink.fillField
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.09)
+                border.color: Ink.fieldBorder
             }
             GoalTextField {
                 id: field
@@ -70,7 +70,7 @@ Item {
                     font.pixelSize: 10
                     font.weight: Font.Bold
                     font.letterSpacing: 1
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                 }
                 Text {
                     id: value

@@ -30,12 +30,12 @@ Column {
             width: 12; height: 12
             name: "checkmark.circle.fill"
             pointSize: 12
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Ink.textSecondary
         }
         Text {
             text: setup.text
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Ink.textSecondary
         }
     }
     Row {
@@ -52,7 +52,7 @@ Column {
             text: setup.text
             textFormat: Text.PlainText
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.75)
+            color: Ink.textLabel
         }
     }
     Text {
@@ -63,7 +63,7 @@ Column {
         text: setup.text
         textFormat: Text.PlainText
         font: AppFont.appFont(12)
-        color: Qt.rgba(1, 1, 1, 0.6)
+        color: Ink.textTertiary
         wrapMode: Text.WordWrap
     }
     BorderGlowButton {

@@ -53,7 +53,7 @@ Item {
                 text: timer.goalLine
                 textFormat: Text.PlainText
                 font: AppFont.appFont(14, AppFont.Bold)
-                color: timer.goalIsSet ? SquircleTokens.lightened(card.accent, 0.45) : Qt.rgba(1, 1, 1, 0.45)
+                color: timer.goalIsSet ? SquircleTokens.lightened(card.accent, 0.45) : Ink.textDim
             }
         }
         Row {
@@ -98,7 +98,7 @@ Item {
             text: MeboAppStateManager.lastTimeAdjustment
             textFormat: Text.PlainText
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
         }
         Item {
             width: parent.width

@@ -34,13 +34,13 @@ Flickable {
         objectName: box.objectName + "Area"
         padding: 0
         placeholderText: box.placeholderText
-        placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+        placeholderTextColor: Ink.placeholder
         text: box.text
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.Wrap
         font: AppFont.appFont(14)
         color: "white"
-        selectionColor: Qt.rgba(1, 1, 1, 0.25)
+        selectionColor: Ink.selection
         selectedTextColor: "white"
         background: null
         enabled: box.editable

@@ -26,9 +26,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 16
-        color: tile.isIn ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.14) : Qt.rgba(1, 1, 1, 0.04)
+        color: tile.isIn ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.14) : Ink.fillTile
         border.width: tile.isIn ? 1.5 : 1
-        border.color: tile.isIn ? tile.accent : Qt.rgba(1, 1, 1, hover.hovered && !tile.isDisabled ? 0.22 : 0.08)
+        border.color: tile.isIn ? tile.accent : Ink.white(hover.hovered && !tile.isDisabled ? 0.22 : 0.08)
     }
     Column {
         anchors.centerIn: parent
@@ -48,7 +48,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: AppFont.appFont(11, AppFont.Medium)
-            color: Qt.rgba(1, 1, 1, 0.85)
+            color: Ink.textBody
         }
     }
     HoverHandler { id: hover }

@@ -14,7 +14,7 @@ Item {
 
     component ShieldBadge: Row {
         spacing: 6
-        readonly property color primary: timer.isShieldActive ? SquircleTokens.lightened(page.accent, 0.45) : Qt.rgba(1, 1, 1, 0.55)
+        readonly property color primary: timer.isShieldActive ? SquircleTokens.lightened(page.accent, 0.45) : Ink.textCaption
         SymbolIcon {
             anchors.verticalCenter: parent.verticalCenter
             width: 12; height: 12
@@ -26,7 +26,7 @@ Item {
             objectName: "shieldBadge"
             text: timer.shieldBadgeText
             font: AppFont.appFont(12, AppFont.Bold)
-            color: Qt.rgba(1, 1, 1, 0.85)
+            color: Ink.textBody
         }
     }
     component Header: PageHeader {

@@ -19,7 +19,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: Qt.rgba(1, 1, 1, 0.08)
+        color: Ink.fillRaised
     }
     SymbolIcon {
         visible: !button.model.isRephrasing

@@ -4,5 +4,5 @@ import Sarvel
 // The heading of a set-up card section.
 Text {
     font: AppFont.appFont(13, AppFont.Semibold)
-    color: Qt.rgba(1, 1, 1, 0.75)
+    color: Ink.textLabel
 }

@@ -21,7 +21,7 @@ Column {
             width: 12; height: 12
             name: lines.shieldSymbol
             pointSize: 12
-            color: Qt.rgba(1, 1, 1, lines.shieldOpacity)
+            color: Ink.white(lines.shieldOpacity)
         }
         Text {
             objectName: "shieldLine"
@@ -31,7 +31,7 @@ Column {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, lines.shieldOpacity)
+            color: Ink.white(lines.shieldOpacity)
         }
     }
     Row {
@@ -43,12 +43,12 @@ Column {
             width: 12; height: 12
             name: "moon.fill"
             pointSize: 12
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
         }
         Text {
             text: lines.focusText
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
         }
     }
     FocusSetupRow {
@@ -63,7 +63,7 @@ Column {
         topPadding: 4
         text: "Choose blocked apps\u2026"
         font: AppFont.appFont(12, AppFont.Medium)
-        color: Qt.rgba(1, 1, 1, 0.7)
+        color: Ink.textSecondary
         Accessible.role: Accessible.Button
         Accessible.name: text
         Accessible.description: "Pick which apps close during focus sessions"

@@ -112,7 +112,7 @@ FocusScope {
                     radius: 22
                     color: "transparent"
                     border.width: 1
-                    border.color: Qt.rgba(1, 1, 1, 0.08)
+                    border.color: Ink.hairline
                 }
             }
 

@@ -223,7 +223,7 @@ Item {
                             anchors.baseline: minutes.baseline
                             text: "min"
                             font: AppFont.appFont(13, AppFont.Medium)
-                            color: Qt.rgba(1, 1, 1, 0.6)
+                            color: Ink.textTertiary
                             Accessible.ignored: true
                         }
                     }
@@ -252,7 +252,7 @@ Item {
                 visible: text.length > 0
                 text: card.hint
                 font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Ink.textFaint
             }
             BorderGlowButton {
                 id: startButton

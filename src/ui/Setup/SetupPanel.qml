@@ -1,4 +1,5 @@
 import QtQuick
+import Sarvel
 
 // One section of the set-up card in its panel look.
 Item {
@@ -11,9 +12,9 @@ Item {
         visible: panel.framed
         anchors.fill: parent
         radius: 16
-        color: Qt.rgba(1, 1, 1, 0.035)
+        color: Ink.white(0.035)
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.13)
+        border.color: Ink.white(0.13)
     }
     Item {
         id: holder

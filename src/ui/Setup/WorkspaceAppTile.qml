@@ -23,9 +23,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 16
-        color: tile.isSelected ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.16) : Qt.rgba(1, 1, 1, 0.04)
+        color: tile.isSelected ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.16) : Ink.fillTile
         border.width: tile.isSelected ? 2 : 1
-        border.color: tile.isSelected ? tile.accent : Qt.rgba(1, 1, 1, tile.isHovered ? 0.22 : 0.08)
+        border.color: tile.isSelected ? tile.accent : Ink.white(tile.isHovered ? 0.22 : 0.08)
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
         Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
@@ -36,7 +36,7 @@ Item {
         text: tile.tileName
         textFormat: Text.PlainText
         font: AppFont.appFont(15, AppFont.Bold)
-        color: Qt.rgba(1, 1, 1, tile.isSelected ? 1 : 0.75)
+        color: Ink.white(tile.isSelected ? 1 : 0.75)
     }
     HoverHandler { id: hover }
     TapHandler { onTapped: tile.clicked() }

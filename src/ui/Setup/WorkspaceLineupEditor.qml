@@ -33,7 +33,7 @@ FocusScope {
         radius: 22
         color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Ink.hairline
         clip: true
         GE.RadialGradient {
             // Centred on the top-leading corner, out to 520.
@@ -64,7 +64,7 @@ FocusScope {
                 width: parent.width
                 text: model.headerLine
                 font: AppFont.appFont(12)
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Ink.textTertiary
                 wrapMode: Text.WordWrap
             }
         }
@@ -93,7 +93,7 @@ FocusScope {
                             text: tileName
                             textFormat: Text.PlainText
                             font: AppFont.appFont(12, AppFont.Medium)
-                            color: Qt.rgba(1, 1, 1, 0.9)
+                            color: Ink.textTitle
                         }
                         Item {
                             visible: model.showsRemove
@@ -106,7 +106,7 @@ FocusScope {
                                 width: 9; height: 9
                                 name: "xmark"
                                 pointSize: 9
-                                color: Qt.rgba(1, 1, 1, 0.6)
+                                color: Ink.textTertiary
                             }
                             TapHandler { onTapped: model.removeChip(index) }
                         }
@@ -119,15 +119,15 @@ FocusScope {
             width: parent.width
             leftPadding: 12; rightPadding: 12; topPadding: 9; bottomPadding: 9
             placeholderText: "Search apps"
-            placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+            placeholderTextColor: Ink.placeholder
             font: AppFont.appFont(13)
             color: "white"
             Accessible.name: "Search apps"
             background: Rectangle {
                 radius: 12
-                color: Qt.rgba(1, 1, 1, 0.05)
+                color: Ink.fillField
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                border.color: Ink.edge
             }
             onTextChanged: model.search = text
         }
@@ -173,7 +173,7 @@ FocusScope {
             width: parent.width
             text: "Apps the Shield blocks can\u2019t be work apps. Unblock one in Settings first if you need it."
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             wrapMode: Text.WordWrap
         }
         Item {
@@ -186,7 +186,7 @@ FocusScope {
                 padding: 10
                 text: "Reset to Sarvel\u2019s apps"
                 font: AppFont.appFont(13, AppFont.Medium)
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Ink.textTertiary
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 TapHandler { onTapped: model.reset() }

@@ -19,13 +19,13 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 16
-        color: Qt.rgba(1, 1, 1, 0.03)
+        color: Ink.fillFaint
     }
     Shape {
         anchors.fill: parent
         ShapePath {
             strokeWidth: 1
-            strokeColor: Qt.rgba(1, 1, 1, tile.isHovered ? 0.24 : 0.10)
+            strokeColor: Ink.white(tile.isHovered ? 0.24 : 0.10)
             fillColor: "transparent"
             strokeStyle: ShapePath.DashLine
             dashPattern: [4, 3]
@@ -52,14 +52,14 @@ Item {
                 name: "plus"
                 pointSize: 16
                 width: 16; height: 16
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: Ink.textLabel
             }
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: tile.caption
             font: AppFont.appFont(11, AppFont.Medium)
-            color: Qt.rgba(1, 1, 1, 0.75)
+            color: Ink.textLabel
         }
     }
     MouseArea {

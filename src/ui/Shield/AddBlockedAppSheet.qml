@@ -51,7 +51,7 @@ Rectangle {
             text: sheet.tilesModel ? sheet.tilesModel.search : ""
             onTextEdited: if (sheet.tilesModel) sheet.tilesModel.search = text
             placeholderText: sheet.tilesModel ? sheet.tilesModel.searchPlaceholder : ""
-            placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+            placeholderTextColor: Ink.placeholder
             font: AppFont.appFont(13)
             color: "white"
             leftPadding: 12; rightPadding: 12; topPadding: 9; bottomPadding: 9
@@ -60,9 +60,9 @@ Rectangle {
             Keys.onEnterPressed: sheet.done()
             background: Rectangle {
                 radius: 12
-                color: Qt.rgba(1, 1, 1, 0.05)
+                color: Ink.fillField
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.09)
+                border.color: Ink.fieldBorder
             }
         }
 
@@ -109,7 +109,7 @@ Rectangle {
             width: parent.width
             text: sheet.tilesModel ? sheet.tilesModel.footnote : ""
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             wrapMode: Text.WordWrap
         }
     }

@@ -26,10 +26,10 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 16
-        color: tile.isBlocked ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.14) : Qt.rgba(1, 1, 1, 0.04)
+        color: tile.isBlocked ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.14) : Ink.fillTile
         border.width: tile.isBlocked ? 1.5 : 1
         border.color: tile.isBlocked ? tile.accent
-                                     : Qt.rgba(1, 1, 1, tile.isHovered ? 0.22 : 0.08)
+                                     : Ink.white(tile.isHovered ? 0.22 : 0.08)
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
     Column {
@@ -51,7 +51,7 @@ Item {
             text: tile.name
             textFormat: Text.PlainText
             font: AppFont.appFont(11, AppFont.Medium)
-            color: Qt.rgba(1, 1, 1, 0.85)
+            color: Ink.textBody
             elide: Text.ElideRight
             maximumLineCount: 1
         }

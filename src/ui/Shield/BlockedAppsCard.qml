@@ -35,7 +35,7 @@ Item {
                 width: parent.width
                 text: apps.subtitle
                 font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
                 wrapMode: Text.WordWrap
             }
         }
@@ -93,7 +93,7 @@ Item {
             width: parent.width
             text: apps.emptyText
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             wrapMode: Text.WordWrap
         }
         Text {
@@ -102,7 +102,7 @@ Item {
             text: apps.keptOpenText
             textFormat: Text.PlainText
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             wrapMode: Text.WordWrap
         }
         Text {
@@ -110,7 +110,7 @@ Item {
             width: parent.width
             text: apps.browserNote
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             wrapMode: Text.WordWrap
         }
     }

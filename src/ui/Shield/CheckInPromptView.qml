@@ -28,7 +28,7 @@ Item {
     property real openness: open ? 1 : 0
     Behavior on openness {
         NumberAnimation {
-            duration: prompt.reduceMotion ? 150 : 420
+            duration: Motion.durationWhen(prompt.reduceMotion, 420, 150)
             easing.type: prompt.reduceMotion ? Easing.OutQuad : Easing.OutBack
             easing.overshoot: 0.8
         }
@@ -92,7 +92,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Check-in"
                     font: AppFont.appFont(12, AppFont.Semibold)
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Ink.textTertiary
                 }
                 Item { width: Math.max(0, parent.width - logoBox.width - titleLabel.width - timeRow.width - 24); height: 1 }
                 Row {
@@ -108,7 +108,7 @@ Item {
                     Text {
                         text: SessionGuards.checkInTimeLeft
                         font: AppFont.appFont(12, AppFont.Medium)
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: Ink.textTertiary
                     }
                 }
             }
@@ -127,7 +127,7 @@ Item {
                     visible: text.length > 0
                     text: SessionGuards.checkInGoalLine
                     font: AppFont.appFont(12, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Ink.textCaption
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -153,7 +153,7 @@ Item {
                         y: slider.topPadding + slider.availableHeight / 2 - 2
                         width: slider.availableWidth
                         height: 4
-                        Rectangle { anchors.fill: parent; radius: 2; color: Qt.rgba(1, 1, 1, 0.18) }
+                        Rectangle { anchors.fill: parent; radius: 2; color: Ink.white(0.18) }
                         Rectangle { width: slider.visualPosition * parent.width; height: 4; radius: 2; color: prompt.accent }
                     }
                     handle: Rectangle {
@@ -209,7 +209,7 @@ Item {
                 visible: SessionGuards.showsAdaptivePreview
                 text: visible ? SessionGuards.adaptivePreview(prompt.progress) : ""
                 font: AppFont.appFont(11, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Ink.textTertiary
                 elide: Text.ElideRight
             }
         }

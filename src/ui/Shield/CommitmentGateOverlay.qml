@@ -12,7 +12,7 @@ Item {
 
     visible: opacity > 0
     opacity: gate.isShown ? 1 : 0
-    Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.Bezier; easing.bezierCurve: [0.23, 1.0, 0.32, 1.0, 1, 1] } }
+    Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.Bezier; easing.bezierCurve: Motion.standardCurve } }
 
     // Clicks on the backdrop reach nothing beneath and do not close the gate.
     Rectangle {
@@ -34,7 +34,7 @@ Item {
         height: column.implicitHeight + 56
         anchors.centerIn: parent
         scale: overlay.gate.isShown ? 1 : 0.97
-        Behavior on scale { NumberAnimation { duration: 250; easing.type: Easing.Bezier; easing.bezierCurve: [0.23, 1.0, 0.32, 1.0, 1, 1] } }
+        Behavior on scale { NumberAnimation { duration: 250; easing.type: Easing.Bezier; easing.bezierCurve: Motion.standardCurve } }
         Accessible.role: Accessible.Dialog
         Accessible.name: overlay.gate.title
 
@@ -70,7 +70,7 @@ Item {
                 Shape {
                     anchors.fill: parent
                     ShapePath {
-                        strokeColor: Qt.rgba(1, 1, 1, 0.1)
+                        strokeColor: Ink.divider
                         strokeWidth: 6
                         fillColor: "transparent"
                         PathAngleArc { centerX: 42; centerY: 42; radiusX: 39; radiusY: 39; startAngle: 0; sweepAngle: 360 }
@@ -108,7 +108,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: SessionGuards.gateGoalLine
                     font: AppFont.appFont(13, AppFont.Medium)
-                    color: Qt.rgba(1, 1, 1, 0.85)
+                    color: Ink.textBody
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -118,7 +118,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: SessionGuards.gateMessage
                     font: AppFont.appFont(12, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.65)
+                    color: Ink.textSoft
                     wrapMode: Text.WordWrap
                 }
             }

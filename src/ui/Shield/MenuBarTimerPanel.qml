@@ -35,9 +35,9 @@ Rectangle {
             radius: 7
             color: button.prominent
                 ? (button.down ? Qt.darker(panel.accent, 1.2) : button.hovered ? Qt.lighter(panel.accent, 1.08) : panel.accent)
-                : Qt.rgba(1, 1, 1, button.down ? 0.16 : button.hovered ? 0.11 : 0.07)
+                : Ink.white(button.down ? 0.16 : button.hovered ? 0.11 : 0.07)
             border.width: button.visualFocus ? 2 : 1
-            border.color: button.visualFocus ? Qt.rgba(1, 1, 1, 0.6) : button.prominent ? "transparent" : Qt.rgba(1, 1, 1, 0.16)
+            border.color: button.visualFocus ? Ink.white(0.6) : button.prominent ? "transparent" : Ink.white(0.16)
         }
     }
 
@@ -86,7 +86,7 @@ Rectangle {
             }
             Rectangle {
                 width: parent.width; height: 4; radius: 2
-                color: Qt.rgba(1, 1, 1, 0.12)
+                color: Ink.fillActive
                 Rectangle {
                     width: parent.width * SessionGuards.panelProgress
                     height: parent.height; radius: 2
@@ -96,7 +96,7 @@ Rectangle {
             Text {
                 text: SessionGuards.panelStatus
                 font: AppFont.appFont(11, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Ink.textTertiary
             }
         }
         Row {
@@ -119,7 +119,7 @@ Rectangle {
             visible: !SessionGuards.hasSession
             text: "No session running."
             font: AppFont.appFont(12, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Ink.textSecondary
         }
         PanelButton {
             visible: !SessionGuards.hasSession
@@ -129,7 +129,7 @@ Rectangle {
             onClicked: SessionGuards.panelStart()
         }
 
-        Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.3 * 0.3) }
+        Rectangle { width: parent.width; height: 1; color: Ink.white(0.3 * 0.3) }
 
         Item {
             width: parent.width
@@ -145,7 +145,7 @@ Rectangle {
                 contentItem: Text {
                     text: openButton.text
                     font: openButton.font
-                    color: Qt.rgba(1, 1, 1, openButton.activeFocus || openButton.hovered ? 1 : 0.75)
+                    color: Ink.white(openButton.activeFocus || openButton.hovered ? 1 : 0.75)
                 }
                 background: Item {}
                 onClicked: SessionGuards.panelOpen()
@@ -161,7 +161,7 @@ Rectangle {
                 contentItem: Text {
                     text: quitButton.text
                     font: quitButton.font
-                    color: Qt.rgba(1, 1, 1, quitButton.activeFocus || quitButton.hovered ? 1 : 0.75)
+                    color: Ink.white(quitButton.activeFocus || quitButton.hovered ? 1 : 0.75)
                 }
                 background: Item {}
                 onClicked: SessionGuards.panelQuit()

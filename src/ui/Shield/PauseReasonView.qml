@@ -42,7 +42,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: SessionGuards.pauseStatusLine
                 font: AppFont.appFont(13, AppFont.Regular)
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Ink.textSecondary
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -65,8 +65,8 @@ Item {
             width: Math.min(parent.width, 420)
             height: field.implicitHeight + 20
             radius: 12
-            color: Qt.rgba(1, 1, 1, 0.05)
-            border.color: Qt.rgba(1, 1, 1, 0.09)
+            color: Ink.fillField
+            border.color: Ink.fieldBorder
             border.width: 1
             TextField {
                 id: field
@@ -74,7 +74,7 @@ Item {
                 anchors.fill: parent
                 leftPadding: 12; rightPadding: 12; topPadding: 10; bottomPadding: 10
                 placeholderText: "Type why you're pausing"
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                placeholderTextColor: Ink.placeholder
                 text: view.otherText
                 onTextEdited: view.otherText = text
                 font: AppFont.appFont(14, AppFont.Regular)
@@ -90,7 +90,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: SessionGuards.pauseHint(view.reason, view.otherText)
             font: AppFont.appFont(11, AppFont.Regular)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
 
         Row {

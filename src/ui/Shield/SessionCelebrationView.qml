@@ -12,7 +12,6 @@ Item {
     property bool isUnlocked: false
     property bool bodyPulse: false
     property bool detailsShown: false
-    readonly property var standardEase: [0.23, 1, 0.32, 1, 1, 1]
 
     MomentBackdrop { anchors.fill: parent; accent: view.accent }
 
@@ -64,7 +63,7 @@ Item {
                     GradientStop { position: 1.0; color: "transparent" }
                 }
                 opacity: view.isUnlocked ? 0.45 : 0.15
-                Behavior on opacity { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
+                Behavior on opacity { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: Motion.inOutCurve } }
             }
 
             Item {
@@ -75,9 +74,9 @@ Item {
                 transform: Rotation {
                     origin.x: shackle.width; origin.y: shackle.height
                     angle: view.isUnlocked ? -22 : 0
-                    Behavior on angle { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
+                    Behavior on angle { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: Motion.inOutCurve } }
                 }
-                Behavior on y { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: [0.77, 0, 0.175, 1, 1, 1] } }
+                Behavior on y { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: Motion.inOutCurve } }
                 Shape {
                     anchors.fill: parent
                     ShapePath {
@@ -108,7 +107,7 @@ Item {
                     GradientStop { position: 0.5; color: SquircleTokens.withOpacity(SquircleTokens.royalPlum, 0.95) }
                     GradientStop { position: 1.0; color: view.accent }
                 }
-                border.color: Qt.rgba(1, 1, 1, 0.18)
+                border.color: Ink.white(0.18)
                 border.width: 1
                 SymbolIcon {
                     anchors.centerIn: parent
@@ -140,7 +139,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: SessionGuards.celebrationGoal
                 font: AppFont.appFont(14, AppFont.Medium)
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: Ink.textLabel
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -163,14 +162,14 @@ Item {
                     transform: Translate { y: chip.lift }
                     Behavior on opacity {
                         SequentialAnimation {
-                            PauseAnimation { duration: view.reduceMotion ? 0 : 60 * chip.index }
-                            NumberAnimation { duration: view.reduceMotion ? 200 : 450; easing.type: Easing.Bezier; easing.bezierCurve: view.standardEase }
+                            PauseAnimation { duration: Motion.durationWhen(view.reduceMotion, 60 * chip.index) }
+                            NumberAnimation { duration: Motion.durationWhen(view.reduceMotion, 450, 200); easing.type: Easing.Bezier; easing.bezierCurve: Motion.standardCurve }
                         }
                     }
                     Behavior on lift {
                         SequentialAnimation {
                             PauseAnimation { duration: 60 * chip.index }
-                            NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: view.standardEase }
+                            NumberAnimation { duration: 450; easing.type: Easing.Bezier; easing.bezierCurve: Motion.standardCurve }
                         }
                     }
                     InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
@@ -191,8 +190,8 @@ Item {
             opacity: view.detailsShown ? 1 : 0
             Behavior on opacity {
                 SequentialAnimation {
-                    PauseAnimation { duration: view.reduceMotion ? 0 : 200 }
-                    NumberAnimation { duration: view.reduceMotion ? 200 : 400; easing.type: Easing.Bezier; easing.bezierCurve: view.standardEase }
+                    PauseAnimation { duration: Motion.durationWhen(view.reduceMotion, 200) }
+                    NumberAnimation { duration: Motion.durationWhen(view.reduceMotion, 400, 200); easing.type: Easing.Bezier; easing.bezierCurve: Motion.standardCurve }
                 }
             }
             QuietAction {

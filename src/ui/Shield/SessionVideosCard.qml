@@ -30,13 +30,13 @@ Item {
                 f.letterSpacing = 1
                 font = f
             }
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
         Text {
             width: parent.width
             text: videos.explanation
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Ink.textSecondary
             wrapMode: Text.WordWrap
         }
         Row {
@@ -51,16 +51,16 @@ Item {
                 onTextChanged: videos.links = text
                 onAccepted: videos.add()
                 placeholderText: videos.placeholder
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                placeholderTextColor: Ink.placeholder
                 font: AppFont.appFont(13)
                 color: "white"
                 leftPadding: 12; rightPadding: 12; topPadding: 9; bottomPadding: 9
                 Accessible.name: videos.fieldAccessibleName
                 background: Rectangle {
                     radius: 12
-                    color: Qt.rgba(1, 1, 1, 0.05)
+                    color: Ink.fillField
                     border.width: 1
-                    border.color: Qt.rgba(1, 1, 1, 0.09)
+                    border.color: Ink.fieldBorder
                 }
             }
             QuietAction {
@@ -109,7 +109,7 @@ Item {
                         text: model.linkLabel
                         textFormat: Text.PlainText
                         font: AppFont.appFont(12, AppFont.Medium)
-                        color: Qt.rgba(1, 1, 1, 0.85)
+                        color: Ink.textBody
                         elide: Text.ElideRight
                         Accessible.role: Accessible.Link
                         MouseArea {
@@ -129,7 +129,7 @@ Item {
                             name: "xmark"
                             pointSize: 11
                             width: 11; height: 11
-                            color: Qt.rgba(1, 1, 1, 0.55)
+                            color: Ink.textCaption
                         }
                         MouseArea {
                             anchors.fill: parent

@@ -44,7 +44,7 @@ Item {
             radius: 22
             color: Qt.rgba(0.09, 0.09, 0.11, 1)
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Ink.hairline
         }
 
         Column {
@@ -65,7 +65,7 @@ Item {
                     width: parent.width
                     text: manager.explanation
                     font: AppFont.appFont(13)
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Ink.textSecondary
                     wrapMode: Text.WordWrap
                 }
             }
@@ -79,7 +79,7 @@ Item {
                 onAccepted: manager.check()
                 enabled: !manager.isChecking
                 placeholderText: manager.placeholder
-                placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+                placeholderTextColor: Ink.placeholder
                 font: AppFont.appFont(14)
                 color: "white"
                 leftPadding: 14; rightPadding: 14; topPadding: 11; bottomPadding: 11
@@ -87,9 +87,9 @@ Item {
                 Keys.onEscapePressed: manager.dismiss()
                 background: Rectangle {
                     radius: 12
-                    color: Qt.rgba(1, 1, 1, 0.06)
+                    color: Ink.fillControl
                     border.width: 1
-                    border.color: Qt.rgba(1, 1, 1, 0.12)
+                    border.color: Ink.edge
                 }
             }
 
@@ -121,7 +121,7 @@ Item {
                         text: manager.resultTitle
                         textFormat: Text.PlainText
                         font: AppFont.appFont(12)
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Ink.textSecondary
                         wrapMode: Text.WordWrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
@@ -131,7 +131,7 @@ Item {
                         text: manager.resultReason
                         textFormat: Text.PlainText
                         font: AppFont.appFont(12)
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: Ink.textTertiary
                         wrapMode: Text.WordWrap
                     }
                 }

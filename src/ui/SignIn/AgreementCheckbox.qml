@@ -21,9 +21,9 @@ Row {
         height: 16
         radius: 4
         y: 1
-        color: box.checked ? Qt.rgba(0.84, 0.79, 1.0, 0.9) : Qt.rgba(1, 1, 1, 0.06)
+        color: box.checked ? Qt.rgba(0.84, 0.79, 1.0, 0.9) : Ink.fillControl
         border.width: 1
-        border.color: box.checked ? "transparent" : Qt.rgba(1, 1, 1, 0.3)
+        border.color: box.checked ? "transparent" : Ink.edgeFocus
         activeFocusOnTab: true
         Accessible.role: Accessible.CheckBox
         Accessible.name: box.accessibleText
@@ -52,7 +52,7 @@ Row {
         textFormat: Text.RichText
         wrapMode: Text.WordWrap
         font: AppFont.appFont(12, AppFont.Medium)
-        color: Qt.rgba(1, 1, 1, 0.8)
+        color: Ink.textStrong
         linkColor: SignInTexts.linkTint
         onLinkActivated: (link) => box.linkActivated(link)
         HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor }

@@ -32,9 +32,9 @@ Row {
             Rectangle {
                 anchors.fill: parent
                 radius: parent.radius
-                color: Qt.rgba(1, 1, 1, menu.hovered ? 0.09 : 0.06)
+                color: Ink.white(menu.hovered ? 0.09 : 0.06)
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                border.color: Ink.edge
             }
         }
         contentItem: Text {
@@ -43,7 +43,7 @@ Row {
             text: menu.displayText
             textFormat: Text.PlainText
             font: menu.font
-            color: menu.currentIndex > 0 ? "white" : Qt.rgba(1, 1, 1, 0.55)
+            color: menu.currentIndex > 0 ? "white" : Ink.textCaption
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }
@@ -51,7 +51,7 @@ Row {
             x: menu.width - width - 10
             anchors.verticalCenter: parent.verticalCenter
             text: "\u25BE"
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
             font: AppFont.appFont(11)
         }
         // The list drops down dark too, the entry under the pointer lit in the sign-in tint.
@@ -68,7 +68,7 @@ Row {
                     text: modelData
                     textFormat: Text.PlainText
                     font: menu.font
-                    color: index === 0 ? Qt.rgba(1, 1, 1, 0.55) : "white"
+                    color: index === 0 ? Ink.textCaption : "white"
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
@@ -107,7 +107,7 @@ Row {
                 radius: 10
                 color: "#1c1b22"
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                border.color: Ink.edge
             }
         }
     }

@@ -25,7 +25,7 @@ Column {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
         }
     }
     CodeSlotsField {
@@ -55,7 +55,7 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font: AppFont.appFont(11)
-        color: Qt.rgba(1, 1, 1, 0.5)
+        color: Ink.textFaint
     }
     Row {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -48,7 +48,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font: AppFont.appFont(13)
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Ink.textSecondary
                 }
             }
             Text {

@@ -19,14 +19,14 @@ Column {
 
     TrackedCaption {
         text: field.label
-        color: Qt.rgba(1, 1, 1, 0.5)
+        color: Ink.textFaint
     }
     TextField {
         id: entry
         width: field.width
         text: field.text
         placeholderText: field.placeholder
-        placeholderTextColor: Qt.rgba(1, 1, 1, 0.35)
+        placeholderTextColor: Ink.placeholder
         echoMode: field.secure ? TextInput.Password : TextInput.Normal
         color: "white"
         font: AppFont.appFont(14)
@@ -43,9 +43,9 @@ Column {
             Rectangle {
                 anchors.fill: parent
                 radius: parent.radius
-                color: Qt.rgba(1, 1, 1, 0.05)
+                color: Ink.fillField
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.09)
+                border.color: Ink.fieldBorder
             }
         }
         onTextEdited: field.edited(text)

@@ -51,10 +51,10 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: reveal.model.tagline
             textFormat: Text.PlainText
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             opacity: reveal.model.taglineShown ? 1 : 0
             Behavior on opacity {
-                NumberAnimation { duration: reveal.model.taglineFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.23, 1.0, 0.32, 1.0, 1, 1] }
+                NumberAnimation { duration: reveal.model.taglineFadeMs; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.standardCurve }
             }
             Component.onCompleted: {
                 const f = AppFont.appFont(12, AppFont.Medium)

@@ -31,7 +31,7 @@ InnerObsidianCard {
                 text: legal.subtitle
                 textFormat: Text.PlainText
                 font: AppFont.appFont(11)
-                color: Qt.rgba(1, 1, 1, 0.55)
+                color: Ink.textCaption
             }
         }
         Column {
@@ -47,7 +47,7 @@ InnerObsidianCard {
                     Text {
                         id: dot
                         text: "•"
-                        color: Qt.rgba(1, 1, 1, 0.5)
+                        color: Ink.textFaint
                     }
                     Text {
                         width: content.width - dot.width - 8
@@ -55,7 +55,7 @@ InnerObsidianCard {
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         font: AppFont.appFont(12)
-                        color: Qt.rgba(1, 1, 1, 0.75)
+                        color: Ink.textLabel
                     }
                 }
             }
@@ -78,7 +78,7 @@ InnerObsidianCard {
                             text: modelData.title
                             textFormat: Text.PlainText
                             font: AppFont.appFont(13, AppFont.Medium)
-                            color: Qt.rgba(1, 1, 1, 0.85)
+                            color: Ink.textBody
                         }
                         SymbolIcon {
                             anchors.right: parent.right
@@ -87,7 +87,7 @@ InnerObsidianCard {
                             pointSize: 11
                             width: 11
                             height: 11
-                            color: Qt.rgba(1, 1, 1, 0.45)
+                            color: Ink.textDim
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -110,7 +110,7 @@ InnerObsidianCard {
             textFormat: Text.RichText
             wrapMode: Text.WordWrap
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
             linkColor: SignInTexts.linkTint
             onLinkActivated: (link) => Qt.openUrlExternally(link)
         }

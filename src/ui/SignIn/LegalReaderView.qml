@@ -94,14 +94,14 @@ Window {
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 font: AppFont.appFont(12)
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Ink.textTertiary
             }
             Text {
                 visible: legal.showsFailure
                 text: legal.failureText
                 textFormat: Text.PlainText
                 font: AppFont.appFont(13)
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Ink.textSecondary
             }
             Repeater {
                 model: legal

@@ -44,7 +44,7 @@ Item {
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
         font: AppFont.appFont(13)
-        color: Qt.rgba(1, 1, 1, 0.78)
+        color: Ink.textProse
         selectionColor: Qt.rgba(0.84, 0.79, 1.0, 0.35)
         text: SignInTexts.tinted(richSource)
         HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor }
@@ -62,7 +62,7 @@ Item {
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 font: block.headingStyle === "large" ? AppFont.appFont(17, AppFont.Bold) : AppFont.appFont(14, AppFont.Semibold)
-                color: Qt.rgba(1, 1, 1, block.headingStyle === "large" ? 1 : 0.92)
+                color: Ink.white(block.headingStyle === "large" ? 1 : 0.92)
                 linkColor: SignInTexts.linkTint
                 Accessible.role: Accessible.Heading
                 onLinkActivated: (link) => block.linkActivated(link)
@@ -81,7 +81,7 @@ Item {
             Text {
                 text: "\u2022"
                 font: AppFont.appFont(13)
-                color: Qt.rgba(1, 1, 1, 0.6)
+                color: Ink.textTertiary
             }
             Prose {
                 width: block.width - 4 - 18 * block.indent - 8 - 10
@@ -100,7 +100,7 @@ Item {
                 text: block.marker
                 textFormat: Text.PlainText
                 font: AppFont.appFont(13, AppFont.Semibold)
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Ink.textSecondary
             }
             Prose {
                 width: block.width - 12 - numberText.width
@@ -117,7 +117,7 @@ Item {
                 width: 3
                 height: quoteText.implicitHeight
                 radius: 2
-                color: Qt.rgba(1, 1, 1, 0.25)
+                color: Ink.white(0.25)
             }
             Prose {
                 id: quoteText
@@ -222,7 +222,7 @@ Item {
                                         textFormat: Text.RichText
                                         wrapMode: Text.Wrap
                                         font: AppFont.appFont(12)
-                                        color: Qt.rgba(1, 1, 1, 0.78)
+                                        color: Ink.textProse
                                         linkColor: SignInTexts.linkTint
                                         onLinkActivated: (link) => block.linkActivated(link)
                                     }

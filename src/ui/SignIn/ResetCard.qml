@@ -27,7 +27,7 @@ Column {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: AppFont.appFont(12)
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Ink.textTertiary
         }
     }
     CodeSlotsField {

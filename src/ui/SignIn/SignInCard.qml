@@ -70,7 +70,7 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font: AppFont.appFont(12, AppFont.Medium)
-        color: Qt.rgba(1, 1, 1, 0.8)
+        color: Ink.textStrong
     }
     Column {
         visible: card.model.isSignUp && !card.model.isSignUpBlocked
@@ -146,7 +146,7 @@ Column {
             id: orText
             text: "or"
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
         SectionDivider { width: (card.width - orText.width - 20) / 2; anchors.verticalCenter: parent.verticalCenter }
     }
@@ -155,9 +155,9 @@ Column {
         width: card.width
         height: googleRow.implicitHeight + 22
         radius: 14
-        color: Qt.rgba(1, 1, 1, 0.06)
+        color: Ink.fillControl
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: Ink.edge
         enabled: card.model.googleEnabled
         opacity: card.model.googleOpacity
         Accessible.role: Accessible.Button
@@ -196,7 +196,7 @@ Column {
             textFormat: Text.RichText
             wrapMode: Text.WordWrap
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
             linkColor: SignInTexts.linkTint
             onLinkActivated: (link) => card.linkActivated(link)
         }
@@ -207,7 +207,7 @@ Column {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
     }
 }

@@ -19,7 +19,7 @@ Column {
                 width: (bar.width - 12) / 4
                 height: 4
                 radius: 2
-                color: index < meter.assessment.segments ? meter.assessment.color : Qt.rgba(1, 1, 1, 0.1)
+                color: index < meter.assessment.segments ? meter.assessment.color : Ink.fillHover
                 Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
             }
         }
@@ -42,7 +42,7 @@ Column {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: AppFont.appFont(11)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Ink.textCaption
         }
     }
 }

@@ -9,7 +9,7 @@ Text {
     signal clicked()
     textFormat: Text.PlainText
     font: AppFont.appFont(12, weight)
-    color: Qt.rgba(1, 1, 1, restingOpacity)
+    color: Ink.white(restingOpacity)
     opacity: enabled ? 1 : 0.45
     Accessible.role: Accessible.Button
     Accessible.name: text

@@ -5,7 +5,7 @@ import Sarvel
 Text {
     property real pointSize: 10
     textFormat: Text.PlainText
-    color: Qt.rgba(1, 1, 1, 0.55)
+    color: Ink.textCaption
     Component.onCompleted: {
         const f = AppFont.appFont(pointSize, AppFont.Bold)
         f.letterSpacing = 1

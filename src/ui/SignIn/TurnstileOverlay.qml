@@ -43,7 +43,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: checkCard.caption
                 textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: Ink.textLabel
                 font: AppFont.appFont(12, AppFont.Medium)
             }
 

@@ -56,7 +56,7 @@ InnerObsidianCard {
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font: AppFont.appFont(11)
-                    color: Qt.rgba(1, 1, 1, 0.5)
+                    color: Ink.textFaint
                 }
             }
             BorderGlowButton {
@@ -103,7 +103,7 @@ InnerObsidianCard {
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font: AppFont.appFont(12)
-                    color: Qt.rgba(1, 1, 1, 0.75)
+                    color: Ink.textLabel
                 }
                 TextEdit {
                     objectName: "totpSecret"
@@ -123,7 +123,7 @@ InnerObsidianCard {
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font: AppFont.appFont(12)
-                    color: Qt.rgba(1, 1, 1, 0.75)
+                    color: Ink.textLabel
                 }
                 Loader {
                     active: twoFactor.showsEnrollment && card.codeFieldFits
