@@ -64,7 +64,7 @@ Item {
             text: row.liveText
             textFormat: Text.PlainText
             color: Ink.textSoft
-            font: AppFont.appFont(11, AppFont.Medium)
+            font: AppFont.monospacedDigit(11, AppFont.Medium)
         }
     }
     TapHandler { onTapped: row.activated() }

@@ -254,7 +254,7 @@ Item {
                                     id: appDuration
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: durationText
-                                    font: AppFont.appFont(13, AppFont.Regular)
+                                    font: AppFont.monospacedDigit(13, AppFont.Regular)
                                     color: Ink.textLabel
                                 }
                             }

@@ -88,7 +88,7 @@ Item {
                     Accessible.name: accessibleLabel
                     Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 7; height: 7; radius: 3.5; color: parent.color }
                     Text { id: siteName; x: 17; text: site; textFormat: Text.PlainText; font: AppFont.appFont(13, AppFont.Semibold); color: "white" }
-                    Text { anchors.right: parent.right; text: durationText; font: AppFont.appFont(13, AppFont.Regular); color: Ink.textLabel }
+                    Text { anchors.right: parent.right; text: durationText; font: AppFont.monospacedDigit(13, AppFont.Regular); color: Ink.textLabel }
                 }
             }
         }

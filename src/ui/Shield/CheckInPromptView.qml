@@ -107,7 +107,7 @@ Item {
                     Rectangle { width: 6; height: 6; radius: 3; color: prompt.accent; anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         text: SessionGuards.checkInTimeLeft
-                        font: AppFont.appFont(12, AppFont.Medium)
+                        font: AppFont.monospacedDigit(12, AppFont.Medium)
                         color: Ink.textTertiary
                     }
                 }
