@@ -29,3 +29,17 @@ QList<GhostFibers::Fiber> GhostFibers::fibers(int layers, double width, double h
     }
     return out;
 }
+
+double GhostFibers::fastestSpeed(double height)
+{
+    // Each wave's amplitude times its drift in radians per second.
+    return std::max(height, 0.0) * (0.02 * 0.15 + 0.05 * 0.3);
+}
+
+double GhostFibers::frameSeconds(double height)
+{
+    const double speed = fastestSpeed(height);
+    if (speed <= 0)
+        return kSlowestFrameSeconds;
+    return std::clamp(kLargestStepPoints / speed, kFrameSeconds, kSlowestFrameSeconds);
+}

@@ -16,6 +16,11 @@ struct Fiber
 };
 
 inline constexpr double kFrameSeconds = 0.05; // at most 20 frames a second
+// A frame is drawn when the fibres have moved far enough to show it: their fastest point moves
+// at most this far between two frames, and frames come no more often than needed for that, and
+// at least every `kSlowestFrameSeconds`.
+inline constexpr double kLargestStepPoints = 2;
+inline constexpr double kSlowestFrameSeconds = 0.1;
 inline constexpr double kGlowBlur = 8;
 inline constexpr double kGlowWidth = 4;
 inline constexpr double kGlowOpacity = 0.55;
@@ -24,5 +29,10 @@ inline constexpr double kLineOpacity = 0.4;
 
 // `t` in seconds since the reference date.
 QList<Fiber> fibers(int layers, double width, double height, double t);
+
+// How far a fibre's point can move up or down in a second, in points, in a view of `height`.
+double fastestSpeed(double height);
+// Seconds between two frames in a view of `height`: never less than `kFrameSeconds`.
+double frameSeconds(double height);
 
 } // namespace GhostFibers

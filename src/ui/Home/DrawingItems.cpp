@@ -128,7 +128,7 @@ void GhostFibersItem::scheduleFrame()
 {
     if (m_frameHandle || !m_running)
         return;
-    m_frameHandle = WebScheduler::system()->after(GhostFibers::kFrameSeconds, this, [this] {
+    m_frameHandle = WebScheduler::system()->after(GhostFibers::frameSeconds(height()), this, [this] {
         m_frameHandle = 0;
         m_time = ReferenceDate::toSeconds(QDateTime::currentDateTimeUtc());
         update();

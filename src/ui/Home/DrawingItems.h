@@ -7,7 +7,7 @@
 #include <QQuickPaintedItem>
 #include <QRectF>
 
-// The ghost fibres, drawn at most every 50 ms while `running`. The glow is painted and blurred
+// The ghost fibres, drawn while `running` as often as their movement shows (at most every 50 ms). The glow is painted and blurred
 // at a quarter of the size and scaled up by the scene graph; the thin lines are scene-graph
 // geometry, so a frame costs no full-size raster. Stopped, it keeps its last frame.
 class GhostFibersItem : public QQuickItem

@@ -82,41 +82,55 @@ Item {
         boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
-        Column {
-            id: column
-            width: Math.min(400, scroller.width - 64)
-            x: Math.round((scroller.width - width) / 2)
-            y: Math.round(Math.max(32, (scroller.contentHeight - implicitHeight) / 2))
-            spacing: 32
+        // The card and its title are drawn once into a layer, redrawn only when they change: a
+        // fibre frame then copies them instead of drawing every text and shape again. The layer
+        // reaches past the column, so a flourish of the title is never cut.
+        Item {
+            id: cardLayer
+            objectName: "signInCardLayer"
+            readonly property int spill: 32
+            x: Math.round((scroller.width - column.width) / 2) - spill
+            y: Math.round(Math.max(32, (scroller.contentHeight - column.implicitHeight) / 2)) - spill
+            width: column.width + 2 * spill
+            height: column.height + 2 * spill
+            layer.enabled: true
 
             Column {
-                width: column.width
-                spacing: 6
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Sarvel"
-                    font: AppFont.scriptAccent(64)
-                    color: "white"
-                }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Deep work, on your terms."
-                    font: AppFont.appFont(14, AppFont.Medium)
-                    color: Qt.rgba(1, 1, 1, 0.6)
-                }
-            }
+                id: column
+                x: cardLayer.spill
+                y: cardLayer.spill
+                width: Math.min(400, scroller.width - 64)
+                spacing: 32
 
-            LuxuryObsidianCard {
-                objectName: "phaseCard"
-                width: column.width
-                height: cardContent.implicitHeight + 48
-                cornerRadius: 24
-                Loader {
-                    id: cardContent
-                    x: 24
-                    y: 24
-                    width: column.width - 48
-                    sourceComponent: login.card === "code" ? codeCard : login.card === "reset" ? resetCard : signInCard
+                Column {
+                    width: column.width
+                    spacing: 6
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Sarvel"
+                        font: AppFont.scriptAccent(64)
+                        color: "white"
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Deep work, on your terms."
+                        font: AppFont.appFont(14, AppFont.Medium)
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                    }
+                }
+
+                LuxuryObsidianCard {
+                    objectName: "phaseCard"
+                    width: column.width
+                    height: cardContent.implicitHeight + 48
+                    cornerRadius: 24
+                    Loader {
+                        id: cardContent
+                        x: 24
+                        y: 24
+                        width: column.width - 48
+                        sourceComponent: login.card === "code" ? codeCard : login.card === "reset" ? resetCard : signInCard
+                    }
                 }
             }
         }

@@ -40,6 +40,35 @@ TEST(GhostFibers, PathsSampleEveryTenPointsUpToTheWidth)
     EXPECT_NE(GhostFibers::fibers(1, 1000, 100, 10)[0].points[0].y(), wide[0].points[0].y());
 }
 
+// Frames come as often as the fibres' movement shows: no point moves more than two points
+// between frames, at most 20 and at least 10 frames a second.
+TEST(GhostFibers, FramesComeAsOftenAsTheMovementShows)
+{
+    struct Case { double height; double seconds; };
+    const Case cases[] = {
+        {0, 0.1}, {-20, 0.1}, {300, 0.1}, {740, 0.1}, {1000, 0.1}, // slow enough for ten a second
+        {1500, 2 / (1500 * 0.018)},                                  // taller: sooner, to keep the step
+        {3000, 0.05}, {10000, 0.05},                                 // never more than twenty a second
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(GhostFibers::frameSeconds(c.height), c.seconds, 1e-9) << c.height;
+
+    // Against the curves themselves: the largest move of any point between two frames.
+    for (const double h : {300.0, 740.0, 1000.0, 1500.0, 3000.0}) {
+        const double dt = GhostFibers::frameSeconds(h);
+        double largest = 0;
+        for (double t = 8000; t < 8060; t += 0.37) {
+            const auto a = GhostFibers::fibers(5, 1600, h, t), b = GhostFibers::fibers(5, 1600, h, t + dt);
+            for (int i = 0; i < a.size(); ++i)
+                for (int k = 0; k < a[i].points.size(); ++k)
+                    largest = std::max(largest, std::abs(a[i].points[k].y() - b[i].points[k].y()));
+        }
+        // Past twenty frames a second the step grows with the height rather than the rate.
+        EXPECT_LE(largest, std::max(GhostFibers::kLargestStepPoints, GhostFibers::fastestSpeed(h) * dt) + 1e-9) << h;
+        EXPECT_GT(largest, 0.5 * std::min(GhostFibers::kLargestStepPoints, GhostFibers::fastestSpeed(h) * dt)) << h;
+    }
+}
+
 class ReceiptIntroTest : public ::testing::Test
 {
 protected:
