@@ -154,8 +154,7 @@ struct AppServices
 
 private:
     // Records `service` as built here, for destroy() to delete in the reverse order.
-    template <class T>
-    T *own(T *service)
+    template <class T> T *own(T *service)
     {
         m_owned.push_back([service] { delete service; });
         return service;

@@ -25,9 +25,10 @@ void AppServices::buildAccount(QObject *owner)
     ageGate = own(new AgeGate(clock, prefs, auth, owner));
     AgeGate::setShared(ageGate);
 
-    admin = own(new AdminManager([a = auth](bool checkOnly, std::function<void(int, QJsonObject)> done) {
-        a->adminOverview(checkOnly, std::move(done));
-    }, owner));
+    admin = own(
+        new AdminManager([a = auth](bool checkOnly,
+                                    std::function<void(int, QJsonObject)> done) { a->adminOverview(checkOnly, std::move(done)); },
+                         owner));
     AdminManager::setShared(admin);
     // The console's figures come from one snapshot per reply; its update alert names the site.
     const QUrl site = AppUpdater::site();
@@ -44,7 +45,8 @@ void AppServices::buildAccount(QObject *owner)
 void AppServices::buildAccountLate(QObject *owner)
 {
     // The feedback prompt never shows during a running focus session.
-    feedback = own(new FeedbackManager(clock, prefs, [s = state] { return s->isTimerActive(); }, owner));
+    feedback = own(new FeedbackManager(
+        clock, prefs, [s = state] { return s->isTimerActive(); }, owner));
     FeedbackManager::setShared(feedback);
 }
 

@@ -89,8 +89,8 @@ void AppServices::wirePlanning()
     world.auth = auth;
     world.motion = motion;
     world.isApplicationActive = [] {
-        return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-               && QGuiApplication::applicationState() == Qt::ApplicationActive;
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
+            QGuiApplication::applicationState() == Qt::ApplicationActive;
     };
     world.playStartSound = [chime = chime] {
         if (chime)

@@ -47,9 +47,8 @@ void AppServices::buildPlatform(QObject *owner)
     EventStore::setShared(events);
     if (!workspace) {
         // The desktop layer keeps its hands off what the Shield never closes.
-        const DesktopEntries::Rules rules{
-            DistractionRules::neverBlockableBundleIDs() + QStringList{DistractionRules::ownBundleID()},
-            &DistractionRules::categoryFromDesktopCategories};
+        const DesktopEntries::Rules rules{DistractionRules::neverBlockableBundleIDs() + QStringList{DistractionRules::ownBundleID()},
+                                          &DistractionRules::categoryFromDesktopCategories};
         workspace = own(new LinuxWorkspace(rules, QString(), QStringList(), owner));
     }
     Workspace::setShared(workspace);

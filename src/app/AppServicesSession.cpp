@@ -34,13 +34,9 @@ void AppServices::buildSession(QObject *owner)
     IntroCover::setShared(introCover);
     titleBar = own(new WindowTitleBar(owner));
     WindowTitleBar::setShared(titleBar);
-    state = own(new MeboAppStateManager({clock, prefs, blocking, focusMode, checkIns,
-                                     habits, auth,
-                                     ai, coursework, chime},
-                                    owner));
+    state = own(new MeboAppStateManager({clock, prefs, blocking, focusMode, checkIns, habits, auth, ai, coursework, chime}, owner));
     MeboAppStateManager::setShared(state);
-    quit = own(new QuitController(
-        {state, focusMode, sessionEvents, screenUsage, nowPlaying}, owner));
+    quit = own(new QuitController({state, focusMode, sessionEvents, screenUsage, nowPlaying}, owner));
     commands = own(new AppCommands(state, quit, owner));
     AppCommands::setShared(commands);
     guards = own(new SessionGuards(state, owner));
@@ -51,8 +47,7 @@ void AppServices::buildSession(QObject *owner)
     gate = own(new AuthGateModel(auth, ageGate, owner));
     AccountActivationBindings::bind(gate->activation(), *this);
     // At once, before the gate goes on: the updater's start comes first, as it always has.
-    QObject::connect(gate, &AuthGateModel::updaterStartRequested, updater, &AppUpdater::start,
-                     Qt::DirectConnection);
+    QObject::connect(gate, &AuthGateModel::updaterStartRequested, updater, &AppUpdater::start, Qt::DirectConnection);
     AuthGateModel::setShared(gate);
 }
 

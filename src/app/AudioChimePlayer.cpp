@@ -6,7 +6,8 @@
 #include <QMediaDevices>
 #include <QtEndian>
 
-AudioChimePlayer::AudioChimePlayer(QObject *parent) : QObject(parent) {}
+AudioChimePlayer::AudioChimePlayer(QObject *parent) : QObject(parent)
+{}
 
 AudioChimePlayer::~AudioChimePlayer()
 {

@@ -17,8 +17,7 @@ namespace {
 class RefusedReply final : public QNetworkReply
 {
 public:
-    RefusedReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request, QObject *parent)
-        : QNetworkReply(parent)
+    RefusedReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request, QObject *parent) : QNetworkReply(parent)
     {
         setRequest(request);
         setUrl(request.url());

@@ -22,10 +22,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
 } // namespace
 
-MeboAppDelegate::MeboAppDelegate(const AppServices &services, QObject *parent)
-    : QObject(parent), m_services(services)
-{
-}
+MeboAppDelegate::MeboAppDelegate(const AppServices &services, QObject *parent) : QObject(parent), m_services(services)
+{}
 
 void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
 {

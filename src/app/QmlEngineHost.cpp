@@ -15,10 +15,8 @@ void dropCachesAndTrim()
 }
 } // namespace
 
-QmlEngineHost::QmlEngineHost(Maker make, QObject *parent)
-    : QObject(parent), m_make(std::move(make))
-{
-}
+QmlEngineHost::QmlEngineHost(Maker make, QObject *parent) : QObject(parent), m_make(std::move(make))
+{}
 
 QmlEngineHost::~QmlEngineHost()
 {

@@ -116,23 +116,32 @@ void watchStartMarks(QQuickWindow *window, QElapsedTimer building)
         std::atomic_bool synced{false}, rendered{false}, swapped{false};
     };
     auto once = std::make_shared<Once>();
-    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [] { benchMark("scene graph ready"); },
-                     Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [once] {
-        if (!once->synced.exchange(true))
-            benchMark("first sync");
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::afterRendering, window, [once] {
-        if (!once->rendered.exchange(true))
-            benchMark("first frame drawn");
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [once, building] {
-        if (once->swapped.exchange(true))
-            return;
-        benchMark("first frame");
-        fprintf(stderr, "sarvel-bench: first-frame %lld ms\n", static_cast<long long>(building.elapsed()));
-        fflush(stderr);
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::sceneGraphInitialized, window, [] { benchMark("scene graph ready"); }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [once] {
+            if (!once->synced.exchange(true))
+                benchMark("first sync");
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterRendering, window,
+        [once] {
+            if (!once->rendered.exchange(true))
+                benchMark("first frame drawn");
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [once, building] {
+            if (once->swapped.exchange(true))
+                return;
+            benchMark("first frame");
+            fprintf(stderr, "sarvel-bench: first-frame %lld ms\n", static_cast<long long>(building.elapsed()));
+            fflush(stderr);
+        },
+        Qt::DirectConnection);
 }
 
 void dropSharedGraphicsContext()
@@ -253,7 +262,8 @@ int SarvelApplication::run(int argc, char *argv[])
     return app.exec();
 }
 
-SarvelApplication::SarvelApplication(QObject *parent) : QObject(parent) {}
+SarvelApplication::SarvelApplication(QObject *parent) : QObject(parent)
+{}
 
 SarvelApplication::~SarvelApplication()
 {
@@ -296,9 +306,9 @@ void SarvelApplication::wireServices()
     m_quit->terminate = [] { QCoreApplication::quit(); };
     // Log-out through the desktop's session manager: its request to save comes first, then its
     // request to end (a quit event from the platform, or SIGTERM).
-    connect(qApp, &QGuiApplication::commitDataRequest, m_quit, [this](QSessionManager &) {
-        m_quit->sessionEndAnnounced();
-    }, Qt::DirectConnection);
+    connect(
+        qApp, &QGuiApplication::commitDataRequest, m_quit, [this](QSessionManager &) { m_quit->sessionEndAnnounced(); },
+        Qt::DirectConnection);
     qApp->installEventFilter(this);
     AppQuit::setTerminateHandler([quit = QPointer<QuitController>(m_quit)] {
         if (quit)
@@ -470,15 +480,17 @@ void SarvelApplication::createTray()
     menu->addSeparator();
     menu->addAction(QStringLiteral("Quit Sarvel"), m_quit, &QuitController::requestQuit);
     auto *state = m_services.state;
-    m_tray = new TrayController([state] {
-        MenuBarTimer::Snapshot s;
-        s.isTimerActive = state->isTimerActive();
-        s.isGoalDefined = state->isGoalDefined();
-        s.secondsRemaining = state->timerSecondsRemaining();
-        s.totalSeconds = state->timerTotalSeconds();
-        s.goal = state->focusGoal();
-        return s;
-    }, menu, this);
+    m_tray = new TrayController(
+        [state] {
+            MenuBarTimer::Snapshot s;
+            s.isTimerActive = state->isTimerActive();
+            s.isGoalDefined = state->isGoalDefined();
+            s.secondsRemaining = state->timerSecondsRemaining();
+            s.totalSeconds = state->timerTotalSeconds();
+            s.goal = state->focusGoal();
+            return s;
+        },
+        menu, this);
     connect(m_tray, &TrayController::activated, this, &SarvelApplication::toggleTrayPanel);
     connect(state, &MeboAppStateManager::isTimerActiveChanged, m_tray, &TrayController::refresh);
     connect(state, &MeboAppStateManager::isGoalDefinedChanged, m_tray, &TrayController::refresh);
@@ -487,7 +499,8 @@ void SarvelApplication::createTray()
     DesktopAnimationSetting::ensureWatching(m_services.motion);
     if (auto *desktop = DesktopAnimationSetting::instance()) {
         m_tray->setDarkPanel(desktop->darkPanel());
-        connect(desktop, &DesktopAnimationSetting::darkPanelChanged, m_tray, [this, desktop] { m_tray->setDarkPanel(desktop->darkPanel()); });
+        connect(desktop, &DesktopAnimationSetting::darkPanelChanged, m_tray,
+                [this, desktop] { m_tray->setDarkPanel(desktop->darkPanel()); });
     }
     m_tray->show();
 }

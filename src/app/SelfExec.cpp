@@ -25,7 +25,8 @@ Identity g_started;
 
 Identity identityOf(const char *path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     if (::stat(path, &st) != 0)
         return {};
     return {st.st_dev, st.st_ino, true};

@@ -23,8 +23,7 @@ namespace {
 constexpr qint64 kMaxMessage = 64 * 1024;
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject *parent)
-    : QObject(parent), m_name(std::move(name))
+SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent), m_name(std::move(name))
 {
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
@@ -113,7 +112,8 @@ void SingleInstance::listen()
     QLocalServer::removeServer(m_socketPath);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(m_socketPath))
-        qCWarning(lcApp, "SingleInstance: could not listen as %s: %s", qPrintable(m_socketPath), qPrintable(m_server.errorString()));
+        qCWarning(lcApp, "SingleInstance: could not listen as %s: %s", qPrintable(m_socketPath),
+                  qPrintable(m_server.errorString()));
 }
 
 bool SingleInstance::claim(const QByteArray &message)

@@ -42,9 +42,8 @@ QStringList TimerCensus::report() const
     QList<std::pair<int, QString>> rows;
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
         rows.append({it.value(), it.key()});
-    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
-    });
+    std::sort(rows.begin(), rows.end(),
+              [](const auto &a, const auto &b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
     QStringList lines;
     for (const auto &[count, name] : rows)
         lines << QStringLiteral("%1 %2").arg(count).arg(name);

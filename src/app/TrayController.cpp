@@ -7,12 +7,14 @@
 #include <QSystemTrayIcon>
 
 TrayController::TrayController(SnapshotSource source, QMenu *menu, QObject *parent)
-    : QObject(parent), m_source(std::move(source)), m_menu(menu),
+    : QObject(parent),
+      m_source(std::move(source)),
+      m_menu(menu),
       // Tray panels are dark on most desktops; the light padlock reads on them until the desktop
       // says otherwise (setDarkPanel).
-      m_closed(SarvelLogo::menuBarIcon(false, true)), m_open(SarvelLogo::menuBarIcon(true, true))
-{
-}
+      m_closed(SarvelLogo::menuBarIcon(false, true)),
+      m_open(SarvelLogo::menuBarIcon(true, true))
+{}
 
 TrayController::~TrayController()
 {

@@ -75,8 +75,7 @@ public:
         connect(item, &TrayStatusItem::iconChanged, this, &StatusNotifierItemAdaptor::NewIcon);
         connect(item, &TrayStatusItem::toolTipChanged, this, &StatusNotifierItemAdaptor::NewToolTip);
         connect(item, &TrayStatusItem::titleChanged, this, &StatusNotifierItemAdaptor::NewTitle);
-        connect(item, &TrayStatusItem::labelChanged, this,
-                [this] { emit XAyatanaNewLabel(m_item->label(), labelGuide()); });
+        connect(item, &TrayStatusItem::labelChanged, this, [this] { emit XAyatanaNewLabel(m_item->label(), labelGuide()); });
     }
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
@@ -116,8 +115,7 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 } // namespace
 
-TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject *parent)
-    : QObject(parent), m_bus(std::move(bus))
+TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject *parent) : QObject(parent), m_bus(std::move(bus))
 {
     qDBusRegisterMetaType<TrayPixmap>();
     qDBusRegisterMetaType<TrayPixmapList>();
@@ -166,8 +164,8 @@ bool TrayStatusItem::publish()
         return false;
     }
     // Registered without waiting, so start-up never blocks on the tray host.
-    QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
-                                                       kWatcherService, QStringLiteral("RegisterStatusNotifierItem"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
     call << m_serviceName;
     auto *watch = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watch, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {

@@ -62,8 +62,14 @@ void VideoCheckWindow::show(const QRect &frame)
                 QTimer::singleShot(0, this, &VideoCheckWindow::destroyIfHidden);
             }
         });
-        connect(m_window, &QWindow::widthChanged, this, [this] { if (m_panel) m_panel->setWidth(m_window->width()); });
-        connect(m_window, &QWindow::heightChanged, this, [this] { if (m_panel) m_panel->setHeight(m_window->height()); });
+        connect(m_window, &QWindow::widthChanged, this, [this] {
+            if (m_panel)
+                m_panel->setWidth(m_window->width());
+        });
+        connect(m_window, &QWindow::heightChanged, this, [this] {
+            if (m_panel)
+                m_panel->setHeight(m_window->height());
+        });
     }
     m_window->setGeometry(frame);
 

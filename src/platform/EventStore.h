@@ -101,17 +101,17 @@ public:
 
     struct Reminder
     {
-        QString identifier;   // empty for a reminder not saved yet
-        QString calendarId;   // the list; saving with another list moves the reminder
-        Calendar calendar;    // filled on reads
+        QString identifier; // empty for a reminder not saved yet
+        QString calendarId; // the list; saving with another list moves the reminder
+        Calendar calendar; // filled on reads
         std::optional<QString> title;
         std::optional<QString> notes;
-        int priority = 0;     // 0 none, 1 highest ... 9 lowest
+        int priority = 0; // 0 none, 1 highest ... 9 lowest
         std::optional<DateComponents> due;
         bool isCompleted = false;
         QDateTime completionDate; // set by the store when a reminder is first saved completed
         QList<RecurrenceRule> recurrenceRules;
-        QList<QDateTime> alarms;  // absolute times; saving replaces the reminder's alarms
+        QList<QDateTime> alarms; // absolute times; saving replaces the reminder's alarms
         std::optional<QString> url;
     };
 

@@ -54,8 +54,7 @@ QList<icalcomponent *> components(icalcomponent *root, icalcomponent_kind kind)
         return out;
     if (icalcomponent_isa(root) == kind)
         return {root};
-    for (icalcomponent *c = icalcomponent_get_first_component(root, kind); c;
-         c = icalcomponent_get_next_component(root, kind))
+    for (icalcomponent *c = icalcomponent_get_first_component(root, kind); c; c = icalcomponent_get_next_component(root, kind))
         out.append(c);
     if (out.isEmpty() && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT) {
         for (icalcomponent *cal = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT); cal;
@@ -187,11 +186,16 @@ void replace(icalcomponent *c, icalproperty_kind kind, icalproperty *with)
 EventStore::Frequency frequencyOf(icalrecurrencetype_frequency f)
 {
     switch (f) {
-    case ICAL_DAILY_RECURRENCE: return EventStore::Frequency::Daily;
-    case ICAL_WEEKLY_RECURRENCE: return EventStore::Frequency::Weekly;
-    case ICAL_MONTHLY_RECURRENCE: return EventStore::Frequency::Monthly;
-    case ICAL_YEARLY_RECURRENCE: return EventStore::Frequency::Yearly;
-    default: return EventStore::Frequency::Other;
+    case ICAL_DAILY_RECURRENCE:
+        return EventStore::Frequency::Daily;
+    case ICAL_WEEKLY_RECURRENCE:
+        return EventStore::Frequency::Weekly;
+    case ICAL_MONTHLY_RECURRENCE:
+        return EventStore::Frequency::Monthly;
+    case ICAL_YEARLY_RECURRENCE:
+        return EventStore::Frequency::Yearly;
+    default:
+        return EventStore::Frequency::Other;
     }
 }
 
@@ -206,8 +210,8 @@ bool sameMoment(const QDateTime &a, const QDateTime &b, bool dateOnlyMatch)
 }
 
 // The occurrences of one master event.
-void expand(icalcomponent *master, const QList<icalcomponent *> &overrides, const QDateTime &start,
-            const QDateTime &end, QList<EventStore::Event> &out)
+void expand(icalcomponent *master, const QList<icalcomponent *> &overrides, const QDateTime &start, const QDateTime &end,
+            QList<EventStore::Event> &out)
 {
     icalproperty *startProp = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY);
     if (!startProp)
@@ -236,9 +240,7 @@ void expand(icalcomponent *master, const QList<icalcomponent *> &overrides, cons
         else
             lengthMs = qMax<qint64>(0, secs * 1000);
     }
-    auto endOf = [&](const QDateTime &s) {
-        return allDay ? s.date().addDays(lengthDays).startOfDay() : s.addMSecs(lengthMs);
-    };
+    auto endOf = [&](const QDateTime &s) { return allDay ? s.date().addDays(lengthDays).startOfDay() : s.addMSecs(lengthMs); };
 
     QList<std::pair<QDateTime, bool>> skipped; // moment, compare by day only
     for (icalproperty *p = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); p;
@@ -316,9 +318,8 @@ void expand(icalcomponent *master, const QList<icalcomponent *> &overrides, cons
 
     const auto title = optionalText(icalcomponent_get_summary(master));
     for (const QDateTime &s : starts) {
-        const bool skip = std::any_of(skipped.begin(), skipped.end(), [&](const auto &x) {
-            return x.first.isValid() && sameMoment(x.first, s, x.second);
-        });
+        const bool skip = std::any_of(skipped.begin(), skipped.end(),
+                                      [&](const auto &x) { return x.first.isValid() && sameMoment(x.first, s, x.second); });
         const QDateTime e = endOf(s);
         if (skip || !(s < end && e > start))
             continue;
@@ -388,8 +389,7 @@ Kinds kinds(const QByteArray &text)
     k.events = !vevents.isEmpty();
     k.todos = !components(root.c, ICAL_VTODO_COMPONENT).isEmpty();
     const bool repeats = std::any_of(vevents.begin(), vevents.end(), [](icalcomponent *c) {
-        return icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)
-            || icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY);
+        return icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY) || icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY);
     });
     if (!repeats) {
         k.bounded = true;
@@ -465,8 +465,8 @@ std::optional<EventStore::Reminder> reminder(const QByteArray &text)
     }
 
     icalproperty *completed = icalcomponent_get_first_property(todo, ICAL_COMPLETED_PROPERTY);
-    const bool statusDone = icalcomponent_get_first_property(todo, ICAL_STATUS_PROPERTY)
-        && icalcomponent_get_status(todo) == ICAL_STATUS_COMPLETED;
+    const bool statusDone = icalcomponent_get_first_property(todo, ICAL_STATUS_PROPERTY) &&
+        icalcomponent_get_status(todo) == ICAL_STATUS_COMPLETED;
     r.isCompleted = statusDone || completed;
     if (completed)
         r.completionDate = toQt(icalproperty_get_completed(completed), tzidOf(completed));
@@ -507,8 +507,8 @@ std::optional<EventStore::Reminder> reminder(const QByteArray &text)
     return r;
 }
 
-QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder &r, const QString &uid,
-                         const QDateTime &now, QString *error)
+QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder &r, const QString &uid, const QDateTime &now,
+                         QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -554,10 +554,8 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
 
     replace(todo, ICAL_DTSTAMP_PROPERTY, icalproperty_new_dtstamp(utcTime(now)));
     replace(todo, ICAL_LASTMODIFIED_PROPERTY, icalproperty_new_lastmodified(utcTime(now)));
-    replace(todo, ICAL_SUMMARY_PROPERTY,
-            r.title ? icalproperty_new_summary(r.title->toUtf8().constData()) : nullptr);
-    replace(todo, ICAL_DESCRIPTION_PROPERTY,
-            r.notes ? icalproperty_new_description(r.notes->toUtf8().constData()) : nullptr);
+    replace(todo, ICAL_SUMMARY_PROPERTY, r.title ? icalproperty_new_summary(r.title->toUtf8().constData()) : nullptr);
+    replace(todo, ICAL_DESCRIPTION_PROPERTY, r.notes ? icalproperty_new_description(r.notes->toUtf8().constData()) : nullptr);
     replace(todo, ICAL_PRIORITY_PROPERTY, r.priority > 0 ? icalproperty_new_priority(r.priority) : nullptr);
 
     // Due: a day alone, or a moment in UTC so every reader lands on the same time.
@@ -591,11 +589,20 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
             icalrecurrencetype rec;
             icalrecurrencetype_clear(&rec);
             switch (rule.frequency) {
-            case EventStore::Frequency::Daily: rec.freq = ICAL_DAILY_RECURRENCE; break;
-            case EventStore::Frequency::Weekly: rec.freq = ICAL_WEEKLY_RECURRENCE; break;
-            case EventStore::Frequency::Monthly: rec.freq = ICAL_MONTHLY_RECURRENCE; break;
-            case EventStore::Frequency::Yearly: rec.freq = ICAL_YEARLY_RECURRENCE; break;
-            case EventStore::Frequency::Other: continue;
+            case EventStore::Frequency::Daily:
+                rec.freq = ICAL_DAILY_RECURRENCE;
+                break;
+            case EventStore::Frequency::Weekly:
+                rec.freq = ICAL_WEEKLY_RECURRENCE;
+                break;
+            case EventStore::Frequency::Monthly:
+                rec.freq = ICAL_MONTHLY_RECURRENCE;
+                break;
+            case EventStore::Frequency::Yearly:
+                rec.freq = ICAL_YEARLY_RECURRENCE;
+                break;
+            case EventStore::Frequency::Other:
+                continue;
             }
             rec.interval = short(qMax(1, rule.interval));
             icalcomponent_add_property(todo, icalproperty_new_rrule(rec));
@@ -620,8 +627,7 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
     for (const QDateTime &at : r.alarms) {
         icalcomponent *alarm = icalcomponent_new_valarm();
         icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        icalcomponent_add_property(alarm, icalproperty_new_description(
-                                              r.title ? r.title->toUtf8().constData() : "Reminder"));
+        icalcomponent_add_property(alarm, icalproperty_new_description(r.title ? r.title->toUtf8().constData() : "Reminder"));
         icaltriggertype trigger;
         trigger.time = utcTime(at);
         trigger.duration = icaldurationtype_null_duration();

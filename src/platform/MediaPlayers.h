@@ -9,13 +9,13 @@
 // What one media player reports of itself.
 struct MediaPlayerState
 {
-    QString name;         // its bus name
+    QString name; // its bus name
     QString desktopEntry; // desktop file id of the program (without ".desktop"); empty when unknown
-    QString status;       // "Playing", "Paused" or "Stopped"
+    QString status; // "Playing", "Paused" or "Stopped"
     QString title;
-    QString artist;       // artists joined by ", "
-    QString url;          // the address of what plays
-    QString artUrl;       // the cover's address
+    QString artist; // artists joined by ", "
+    QString url; // the address of what plays
+    QString artUrl; // the cover's address
     std::optional<double> volume; // 0 to 1; none when the player has none
 };
 

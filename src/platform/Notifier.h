@@ -18,8 +18,8 @@ public:
         QString identifier;
         QString title;
         QString body;
-        bool sound = true;  // the desktop's default notification sound
-        QDateTime fireAt;   // local wall-clock time, to the minute
+        bool sound = true; // the desktop's default notification sound
+        QDateTime fireAt; // local wall-clock time, to the minute
         bool operator==(const Request &) const = default;
     };
 
@@ -50,7 +50,9 @@ public:
     // Shows a notification at once.
     virtual void post(const QString &title, const QString &body, bool sound = true)
     {
-        Q_UNUSED(title) Q_UNUSED(body) Q_UNUSED(sound)
+        Q_UNUSED(title)
+        Q_UNUSED(body)
+        Q_UNUSED(sound)
     }
 
     virtual void schedule(const Request &request) { Q_UNUSED(request) }

@@ -15,8 +15,8 @@ bool isHostName(const QString &host)
         if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
             return false;
         for (const QChar c : label) {
-            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                  || c == QLatin1Char('-')))
+            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                  (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('-')))
                 return false;
         }
     }
@@ -79,10 +79,14 @@ ScriptRequest ScriptRequest::mediaTabs(const QString &source, const QString &app
 QString ScriptRequest::bridgeOp() const
 {
     switch (op) {
-    case Op::SweepTabs: return QStringLiteral("sweep");
-    case Op::FrontTabURL: return QStringLiteral("frontTab");
-    case Op::MediaTabs: return QStringLiteral("media");
-    case Op::Opaque: break;
+    case Op::SweepTabs:
+        return QStringLiteral("sweep");
+    case Op::FrontTabURL:
+        return QStringLiteral("frontTab");
+    case Op::MediaTabs:
+        return QStringLiteral("media");
+    case Op::Opaque:
+        break;
     }
     return {};
 }
@@ -110,8 +114,7 @@ std::optional<QJsonObject> ScriptRequest::bridgeArgs() const
                            {QStringLiteral("allowedIds"), ids}};
     }
     case Op::MediaTabs: {
-        if (!std::isfinite(factor) || factor < 0.0 || factor > 1.0 || ms < 0 || ms > maxMs
-            || fragments.size() > maxFragments)
+        if (!std::isfinite(factor) || factor < 0.0 || factor > 1.0 || ms < 0 || ms > maxMs || fragments.size() > maxFragments)
             return std::nullopt;
         QJsonArray frags;
         for (const QString &f : fragments) {
@@ -121,9 +124,15 @@ std::optional<QJsonObject> ScriptRequest::bridgeArgs() const
         }
         QString name;
         switch (fn) {
-        case MediaFn::Read: name = QStringLiteral("read"); break;
-        case MediaFn::Pause: name = QStringLiteral("pause"); break;
-        case MediaFn::Volume: name = QStringLiteral("volume"); break;
+        case MediaFn::Read:
+            name = QStringLiteral("read");
+            break;
+        case MediaFn::Pause:
+            name = QStringLiteral("pause");
+            break;
+        case MediaFn::Volume:
+            name = QStringLiteral("volume");
+            break;
         }
         return QJsonObject{{QStringLiteral("fn"), name},
                            {QStringLiteral("factor"), factor},

@@ -27,9 +27,9 @@ struct ScriptRequest
     enum class Op { Opaque, SweepTabs, FrontTabURL, MediaTabs };
     enum class MediaFn { Read, Pause, Volume };
 
-    QString source;     // the script text
-    QString appId;      // the application it is for
-    int timeoutMs = 0;  // how long to wait for the reply; 0 for the runner's own limit
+    QString source; // the script text
+    QString appId; // the application it is for
+    int timeoutMs = 0; // how long to wait for the reply; 0 for the runner's own limit
     Op op = Op::Opaque;
 
     // SweepTabs: close every tab on a blocked host (or below it) that is not on an allowed

@@ -8,7 +8,7 @@ class SecretStore
 public:
     enum class Status {
         Ok,
-        NotFound,    // no such item
+        NotFound, // no such item
         Unavailable, // no keyring, or it is locked or refused the call
     };
 

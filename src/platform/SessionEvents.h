@@ -28,10 +28,14 @@ public:
 
     // Changes of the login session that stop the measuring of screen time.
     enum class SessionChange {
-        Locked, Unlocked,             // the screen lock
-        WillSleep, DidWake,           // the system's sleep
-        ScreensOff, ScreensOn,        // the screen saver / screens off
-        ResignedActive, BecameActive, // the session switched away and back
+        Locked,
+        Unlocked, // the screen lock
+        WillSleep,
+        DidWake, // the system's sleep
+        ScreensOff,
+        ScreensOn, // the screen saver / screens off
+        ResignedActive,
+        BecameActive, // the session switched away and back
     };
     // Calls `handler` on the main thread for each change. False (and `handler` is never called)
     // when nothing can be watched.

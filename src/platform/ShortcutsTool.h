@@ -17,9 +17,18 @@ public:
 
     // Hands a shortcut file to the shortcuts library, which offers to add it. `tool` is the
     // command-line tool in use. The answer only says whether the hand-over started.
-    virtual bool openShortcutFile(const QString &tool, const QString &file) { Q_UNUSED(tool); Q_UNUSED(file); return false; }
+    virtual bool openShortcutFile(const QString &tool, const QString &file)
+    {
+        Q_UNUSED(tool);
+        Q_UNUSED(file);
+        return false;
+    }
     // Opens a "shortcuts://" address; false when nothing handles it.
-    virtual bool openUrl(const QUrl &url) { Q_UNUSED(url); return false; }
+    virtual bool openUrl(const QUrl &url)
+    {
+        Q_UNUSED(url);
+        return false;
+    }
 
     // The instance the process uses; until one is installed, an unavailable one.
     static ShortcutsTool *shared();

@@ -29,8 +29,7 @@ public:
     // at the default rate, pitch and volume. `onFinished` is called once on the main thread when
     // the text has been spoken or was stopped. False when nothing will be spoken; `onFinished`
     // is then never called. Replaces an utterance still speaking (its `onFinished` still comes).
-    virtual bool speak(const QString & /*text*/, const QString & /*voiceId*/,
-                       std::function<void()> /*onFinished*/)
+    virtual bool speak(const QString & /*text*/, const QString & /*voiceId*/, std::function<void()> /*onFinished*/)
     {
         return false;
     }

@@ -23,8 +23,7 @@ public:
         std::function<void()> onChunkFailed;
         std::function<void()> onDone;
     };
-    virtual bool speak(const QString & /*text*/, const QString & /*voice*/, double /*speed*/,
-                       bool /*realTime*/, Events /*events*/)
+    virtual bool speak(const QString & /*text*/, const QString & /*voice*/, double /*speed*/, bool /*realTime*/, Events /*events*/)
     {
         return false;
     }

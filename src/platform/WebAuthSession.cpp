@@ -26,7 +26,8 @@ std::function<void()> eventLoopLimit(std::chrono::milliseconds limit, std::funct
 }
 } // namespace
 
-WebAuthSession::WebAuthSession() : m_limitTimer(eventLoopLimit) {}
+WebAuthSession::WebAuthSession() : m_limitTimer(eventLoopLimit)
+{}
 
 WebAuthSession::~WebAuthSession()
 {

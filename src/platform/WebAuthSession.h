@@ -53,7 +53,11 @@ public:
 
 protected:
     // Opens the address outside the application; false when nothing could be opened.
-    virtual bool openInBrowser(const QUrl &url) { Q_UNUSED(url) return false; }
+    virtual bool openInBrowser(const QUrl &url)
+    {
+        Q_UNUSED(url)
+        return false;
+    }
 
 private:
     // Takes the waiting step out, with its time limit stopped.

@@ -32,11 +32,14 @@ void Worker::handBack(bool direct, const std::shared_ptr<void> &ticket, const QP
     // cannot go between the look and the call.
     auto *relay = new QObject;
     relay->moveToThread(home);
-    QMetaObject::invokeMethod(relay, [relay, ticket, guard, step = std::move(step)] {
-        relay->deleteLater();
-        if (guard)
-            step();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        relay,
+        [relay, ticket, guard, step = std::move(step)] {
+            relay->deleteLater();
+            if (guard)
+                step();
+        },
+        Qt::QueuedConnection);
 }
 
 bool Worker::settle(int ms)

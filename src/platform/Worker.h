@@ -45,8 +45,7 @@ public:
 
     // Runs `work` here, then `done(result)` (or `done()` for work that gives nothing) on the
     // thread of `context`, while `context` lives.
-    template <class Work, class Done>
-    void run(QObject *context, Work work, Done done)
+    template <class Work, class Done> void run(QObject *context, Work work, Done done)
     {
         using Result = std::invoke_result_t<Work &>;
         QPointer<QObject> guard(context);

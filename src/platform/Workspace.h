@@ -14,10 +14,10 @@ struct RunningApp
     // Process start time in clock ticks since boot; together with `pid` it names one process, so a
     // reused process id is never mistaken for the application seen earlier.
     quint64 startTime = 0;
-    QString bundleID;      // the desktop file id (without ".desktop"); empty when none matched
+    QString bundleID; // the desktop file id (without ".desktop"); empty when none matched
     QString localizedName; // empty when unknown
-    QString bundlePath;    // where the application lies (its executable); empty when unknown
-    QString category;      // application category type, empty when none
+    QString bundlePath; // where the application lies (its executable); empty when unknown
+    QString category; // application category type, empty when none
     // Set for an application that lives as windows of another program's process (a browser's
     // web app): it is these windows, closed through the window manager; the process is never
     // signalled on its behalf.
@@ -31,8 +31,8 @@ struct RunningApp
 struct InstalledAppEntry
 {
     QString bundleID;
-    QString name;     // may be empty
-    QString path;     // the entry's file
+    QString name; // may be empty
+    QString path; // the entry's file
     QString category; // application category type, empty when none
 };
 
@@ -52,15 +52,28 @@ public:
     // Applications of this user that are running now, in a stable order.
     virtual QList<RunningApp> runningApplications() { return {}; }
     // Whether the process named by `app` has ended.
-    virtual bool isTerminated(const RunningApp &app) { Q_UNUSED(app); return true; }
+    virtual bool isTerminated(const RunningApp &app)
+    {
+        Q_UNUSED(app);
+        return true;
+    }
     // Asks the application to quit; false when the request could not be sent.
-    virtual bool terminate(const RunningApp &app) { Q_UNUSED(app); return false; }
+    virtual bool terminate(const RunningApp &app)
+    {
+        Q_UNUSED(app);
+        return false;
+    }
     // Ends the application at once; a process that already ended is left alone.
     virtual void forceTerminate(const RunningApp &app) { Q_UNUSED(app); }
 
     // Observers run on the main thread. Returns a token for removeObserver(), 0 when events are
     // not available.
-    virtual int addObserver(Event event, Observer observer) { Q_UNUSED(event); Q_UNUSED(observer); return 0; }
+    virtual int addObserver(Event event, Observer observer)
+    {
+        Q_UNUSED(event);
+        Q_UNUSED(observer);
+        return 0;
+    }
     virtual void removeObserver(int token) { Q_UNUSED(token); }
 
     // The application of the active window; none when no window is active or it cannot be told.

@@ -41,7 +41,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (rested)
-        std::printf("first again %lld %s\n", QCoreApplication::applicationPid(), instance.tookOverOwnClaim() ? "took over" : "claimed");
+        std::printf("first again %lld %s\n", QCoreApplication::applicationPid(),
+                    instance.tookOverOwnClaim() ? "took over" : "claimed");
     else
         std::printf("first\n");
     std::fflush(stdout);

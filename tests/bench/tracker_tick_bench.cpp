@@ -83,16 +83,16 @@ int main(int argc, char **argv)
             sample();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         const double cpu = cpuSeconds() - cpu0;
-        std::printf("tracker tick, %s, %d samples: %.2f us wall, %.2f us cpu per sample\n", what, samples,
-                    wall * 1e6 / samples, cpu * 1e6 / samples);
+        std::printf("tracker tick, %s, %d samples: %.2f us wall, %.2f us cpu per sample\n", what, samples, wall * 1e6 / samples,
+                    cpu * 1e6 / samples);
     };
     run(real ? "wall clock, X server idle reading" : "wall clock, stand-in idle reading", [&tracker] { tracker.tick(); });
     run("a second a sample, stand-in idle reading", [&] {
         stepped.advance(1000);
         steppedTracker.tick();
     });
-    const double recorded = steppedTracker.usage(0).apps.value(QStringLiteral("org.gnome.TextEditor")).seconds
-                          + steppedTracker.usage(1).apps.value(QStringLiteral("org.gnome.TextEditor")).seconds;
+    const double recorded = steppedTracker.usage(0).apps.value(QStringLiteral("org.gnome.TextEditor")).seconds +
+        steppedTracker.usage(1).apps.value(QStringLiteral("org.gnome.TextEditor")).seconds;
     std::printf("  (the stepped run recorded %.0f s of %d)\n", recorded, samples);
     return 0;
 }

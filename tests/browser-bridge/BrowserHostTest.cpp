@@ -43,8 +43,8 @@ struct FramingCase
     std::size_t cap;
     std::vector<std::string> chunks;
     std::vector<std::string> frames; // what comes out, in order
-    bool ok;                          // the stream is still good
-    bool midFrame;                    // bytes of an unfinished frame are held
+    bool ok; // the stream is still good
+    bool midFrame; // bytes of an unfinished frame are held
 };
 
 TEST(BrowserHostFraming, ReadsOnlyWholeFramesWithinTheCap)
@@ -114,7 +114,9 @@ TEST(BrowserHostOrigin, AnswersOnlyOurExtension)
         {"the unpacked copy", {"chrome-extension://" + ours + "/"}, true},
         {"the copy packed here", {"chrome-extension://" + packed + "/"}, true},
         {"Chromium passes more after the origin", {"chrome-extension://" + ours + "/", "--parent-window=0"}, true},
-        {"Firefox: manifest path, then our add-on id", {"/home/u/.mozilla/native-messaging-hosts/x.json", std::string(kGeckoId)}, true},
+        {"Firefox: manifest path, then our add-on id",
+         {"/home/u/.mozilla/native-messaging-hosts/x.json", std::string(kGeckoId)},
+         true},
         {"no arguments", {}, false},
         {"another extension", {"chrome-extension://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/"}, false},
         {"our id without the closing slash", {"chrome-extension://" + ours}, false},
@@ -137,7 +139,7 @@ TEST(BrowserHostOrigin, ReadsIdsAndTheBrowserName)
 {
     EXPECT_EQ(idsFromText("abcdefghijklmnopabcdefghijklmnop\r\nnot an id\nqbcdefghijklmnopabcdefghijklmnop\n"
                           "ponmlkjihgfedcbaponmlkjihgfedcba"),
-              (std::vector<std::string> {"abcdefghijklmnopabcdefghijklmnop", "ponmlkjihgfedcbaponmlkjihgfedcba"}));
+              (std::vector<std::string>{"abcdefghijklmnopabcdefghijklmnop", "ponmlkjihgfedcbaponmlkjihgfedcba"}));
     EXPECT_EQ(desktopIdFromProgram("/home/u/.local/share/Sarvel/browser-host/chromium"), "chromium");
     EXPECT_EQ(desktopIdFromProgram("google-chrome"), "google-chrome");
     EXPECT_EQ(desktopIdFromProgram("/x/firefox-esr"), "firefox-esr");
@@ -169,7 +171,10 @@ protected:
         }
     }
 
-    static QString chromeOrigin() { return QStringLiteral("chrome-extension://%1/").arg(QString::fromLatin1(kUnpackedExtensionId.data(), 32)); }
+    static QString chromeOrigin()
+    {
+        return QStringLiteral("chrome-extension://%1/").arg(QString::fromLatin1(kUnpackedExtensionId.data(), 32));
+    }
 
     void start(const QStringList &args, const QString &link = QStringLiteral("chromium"))
     {
@@ -202,8 +207,7 @@ TEST_F(BrowserHostProcess, SaysHelloThenRelaysWholeFramesBothWays)
     start({chromeOrigin()});
     QLocalSocket *peer = accept();
     ASSERT_NE(peer, nullptr);
-    EXPECT_EQ(BridgeTest::object(readFrame(peer)),
-              (QJsonObject {{"type", "hello"}, {"browser", "chromium"}, {"protocol", 1}}));
+    EXPECT_EQ(BridgeTest::object(readFrame(peer)), (QJsonObject{{"type", "hello"}, {"browser", "chromium"}, {"protocol", 1}}));
 
     // Sarvel -> browser, two frames in one write.
     const QByteArray request = R"({"type":"request","id":1,"op":"frontTab","args":{}})";
@@ -250,7 +254,8 @@ TEST_F(BrowserHostProcess, AnswersFirefoxAndTheIdsSetUpListed)
 {
     ASSERT_TRUE(BridgeTest::listen(m_server, m_runtime));
     ASSERT_TRUE(QFile::link(QStringLiteral(SARVEL_BROWSER_HOST), m_links + QStringLiteral("/firefox-esr")));
-    start({QStringLiteral("/home/u/.mozilla/native-messaging-hosts/app.sarvel.browser_host.json"), QString::fromLatin1(kGeckoId.data(), qsizetype(kGeckoId.size()))},
+    start({QStringLiteral("/home/u/.mozilla/native-messaging-hosts/app.sarvel.browser_host.json"),
+           QString::fromLatin1(kGeckoId.data(), qsizetype(kGeckoId.size()))},
           QStringLiteral("firefox-esr"));
     QLocalSocket *firefox = accept();
     ASSERT_NE(firefox, nullptr);
@@ -281,8 +286,9 @@ TEST_F(BrowserHostProcess, WaitsForSarvelAndKeepsWhatTheBrowserSaidMeanwhile)
 
     // A folder others can read is not Sarvel's: the host waits on until it is made private.
     ASSERT_TRUE(QDir().mkpath(BridgeTest::socketFolder(m_runtime)));
-    ASSERT_TRUE(QFile::setPermissions(BridgeTest::socketFolder(m_runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(BridgeTest::socketFolder(m_runtime),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     ASSERT_TRUE(m_server.listen(BridgeTest::socketFolder(m_runtime) + QStringLiteral("/browser-bridge")));
     EXPECT_FALSE(m_server.waitForNewConnection(300));
     ASSERT_TRUE(BridgeTest::makePrivateFolder(BridgeTest::socketFolder(m_runtime)));
@@ -300,7 +306,7 @@ TEST_F(BrowserHostProcess, WaitsPastTheSocketOfASarvelThatWentAway)
     const QByteArray path = (BridgeTest::socketFolder(m_runtime) + QStringLiteral("/browser-bridge")).toLocal8Bit();
     const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(stale, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()) + 1);
     ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
@@ -320,8 +326,8 @@ TEST_F(BrowserHostProcess, EndsOnABadFrameWithoutPassingAnyOfIt)
     struct Case
     {
         const char *name;
-        QByteArray fromBrowser;   // written to the host's input, then the input is closed
-        QByteArray fromSarvel;    // written to the socket
+        QByteArray fromBrowser; // written to the host's input, then the input is closed
+        QByteArray fromSarvel; // written to the socket
         int exitCode;
     };
     const QByteArray good = R"({"type":"focus","focused":false})";

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return m_sarvel.hasPendingConnections(); }, 30000)) << log();
         m_peer = m_sarvel.nextPendingConnection();
         EXPECT_EQ(BridgeTest::object(BridgeTest::readFrame(m_peer)),
-                  (QJsonObject {{"type", "hello"}, {"browser", "chromium"}, {"protocol", 1}}));
+                  (QJsonObject{{"type", "hello"}, {"browser", "chromium"}, {"protocol", 1}}));
     }
 
     // Whether the test runs with the unpacked copy loaded from the sources.
@@ -43,7 +43,7 @@ protected:
     QJsonObject request(const QString &op, const QJsonObject &args)
     {
         const int id = ++m_lastId;
-        m_peer->write(BridgeTest::frame(QJsonObject {{"type", "request"}, {"id", id}, {"op", op}, {"args", args}}));
+        m_peer->write(BridgeTest::frame(QJsonObject{{"type", "request"}, {"id", id}, {"op", op}, {"args", args}}));
         m_peer->flush();
         for (;;) {
             const QJsonObject message = BridgeTest::object(BridgeTest::readFrame(m_peer, 15000));
@@ -66,12 +66,12 @@ TEST_F(BridgeInChromium, SweepClosesBlockedTabsLastFirstAndKeepsAllowedOnes)
     const QString x = QStringLiteral("dQw4w9WgXcQ"); // the allowed video
     const QString y = QStringLiteral("abcdefghijk");
     const QStringList opened = {
-        "http://m.youtube.com/watch?v=" + y,      // closed: a mobile host of the video site
-        "http://x.com/home",                       // closed: a blocked social site
-        "http://music.youtube.com/watch?v=" + y,  // kept: the music subdomain
-        "http://studio.youtube.com/channel/UC1",  // kept: the studio subdomain
-        "http://notyoutube.com/watch?v=" + y,     // kept: the same letters without a dot before them
-        "http://www.youtube.com/watch?v=" + x,    // kept while X is allowed
+        "http://m.youtube.com/watch?v=" + y, // closed: a mobile host of the video site
+        "http://x.com/home", // closed: a blocked social site
+        "http://music.youtube.com/watch?v=" + y, // kept: the music subdomain
+        "http://studio.youtube.com/channel/UC1", // kept: the studio subdomain
+        "http://notyoutube.com/watch?v=" + y, // kept: the same letters without a dot before them
+        "http://www.youtube.com/watch?v=" + x, // kept while X is allowed
         "http://youtu.be/" + x,
         "http://www.youtube.com/shorts/" + x,
         "http://www.youtube.com/embed/" + x,
@@ -89,8 +89,8 @@ TEST_F(BridgeInChromium, SweepClosesBlockedTabsLastFirstAndKeepsAllowedOnes)
             for (const QJsonValue &t : now) {
                 const QString u = t.toObject().value("url").toString();
                 const QString title = t.toObject().value("title").toString();
-                if (QUrl(u).host() == QUrl(url).host() && QUrl(u).path() == QUrl(url).path() && QUrl(u).query() == QUrl(url).query()
-                    && !title.isEmpty() && !title.contains(QLatin1String("://")))
+                if (QUrl(u).host() == QUrl(url).host() && QUrl(u).path() == QUrl(url).path() &&
+                    QUrl(u).query() == QUrl(url).query() && !title.isEmpty() && !title.contains(QLatin1String("://")))
                     shown << u;
             }
         }
@@ -107,7 +107,7 @@ TEST_F(BridgeInChromium, SweepClosesBlockedTabsLastFirstAndKeepsAllowedOnes)
     const AppBlockingManager::SweepResult read = AppBlockingManager::interpret(script, AppBlockingManager::browsers().first());
     ASSERT_TRUE(read.sweep.has_value());
     EXPECT_EQ(read.sweep->closed, 2);
-    EXPECT_EQ(read.sweep->youTubeURLs, QStringList {shown.at(0)});
+    EXPECT_EQ(read.sweep->youTubeURLs, QStringList{shown.at(0)});
     QStringList kept = shown.mid(2) << QStringLiteral("about:blank");
     kept.sort();
     EXPECT_EQ(tabURLs(), kept);
@@ -207,7 +207,7 @@ TEST_F(BridgeInChromium, RefusedRequestsLeaveTheTabsAsTheyWere)
         {QStringLiteral("sweep"), tooMany},
         {QStringLiteral("media"), mediaArgs(QStringLiteral("volume"), 2.0, 0)},
         {QStringLiteral("media"), mediaArgs(QStringLiteral("volume"), 0.25, 10001)},
-        {QStringLiteral("media"), QJsonObject {{"fn", "eval"}, {"fragments", QJsonArray {"youtu.be/"}}}},
+        {QStringLiteral("media"), QJsonObject{{"fn", "eval"}, {"fragments", QJsonArray{"youtu.be/"}}}},
     };
     for (const auto &[op, args] : refused) {
         SCOPED_TRACE(QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
@@ -219,7 +219,7 @@ TEST_F(BridgeInChromium, RefusedRequestsLeaveTheTabsAsTheyWere)
     EXPECT_EQ(titleOf(QStringLiteral("http://youtu.be/volume")), QStringLiteral("volume 1"));
 
     // A request without a usable id is no request: the extension hangs up.
-    m_peer->write(BridgeTest::frame(QJsonObject {{"type", "request"}, {"id", -1}, {"op", "frontTab"}, {"args", QJsonObject {}}}));
+    m_peer->write(BridgeTest::frame(QJsonObject{{"type", "request"}, {"id", -1}, {"op", "frontTab"}, {"args", QJsonObject{}}}));
     m_peer->flush();
     EXPECT_TRUE(m_peer->state() == QLocalSocket::UnconnectedState || m_peer->waitForDisconnected(10000));
     EXPECT_EQ(tabURLs(), before);
@@ -263,8 +263,9 @@ TEST_F(PackedExtensionInChromium, InstallsFromExternalExtensionsAndGoesWithTheFi
     }
     const QString key = m_dir.path() + QStringLiteral("/pack/key.pem");
     runTool(openssl, {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", key});
-    runTool(m_chromium, {"--headless=new", "--no-sandbox", "--user-data-dir=" + m_dir.path() + "/pack/profile",
-                         "--pack-extension=" + copy, "--pack-extension-key=" + key});
+    runTool(m_chromium,
+            {"--headless=new", "--no-sandbox", "--user-data-dir=" + m_dir.path() + "/pack/profile", "--pack-extension=" + copy,
+             "--pack-extension-key=" + key});
     const QString crx = copy + QStringLiteral(".crx");
     ASSERT_TRUE(QFileInfo::exists(crx));
     const QString id = BridgeTest::extensionId(runTool(openssl, {"pkey", "-in", key, "-pubout", "-outform", "DER"}));
@@ -284,7 +285,7 @@ TEST_F(PackedExtensionInChromium, InstallsFromExternalExtensionsAndGoesWithTheFi
     QFile manifestFile(sources + QStringLiteral("/manifest.json"));
     ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
     const QString version = QJsonDocument::fromJson(manifestFile.readAll()).object().value("version").toString();
-    externalFile.write(QJsonDocument(QJsonObject {{"external_crx", crx}, {"external_version", version}}).toJson());
+    externalFile.write(QJsonDocument(QJsonObject{{"external_crx", crx}, {"external_version", version}}).toJson());
     externalFile.close();
 
     launch({});

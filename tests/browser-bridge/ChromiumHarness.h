@@ -33,8 +33,8 @@ namespace BridgeTest {
 // A page that tells the server when its script has run, so tests wait on the page, not a clock.
 inline QByteArray page(const QByteArray &name, const QByteArray &title, const QByteArray &body = {})
 {
-    return "<!doctype html><html><head><title>" + title + "</title></head><body>" + body + "<script>fetch('/ready/" + name
-        + "')</script></body></html>";
+    return "<!doctype html><html><head><title>" + title + "</title></head><body>" + body + "<script>fetch('/ready/" + name +
+        "')</script></body></html>";
 }
 
 // One second of silence, looped by the page that plays.
@@ -122,10 +122,7 @@ protected:
     }
 
     // Starts the browser with the unpacked copy loaded from the sources.
-    void launchWithExtension()
-    {
-        launch({QStringLiteral("--load-extension=" SARVEL_SOURCE_DIR "/resources/browser-extension")});
-    }
+    void launchWithExtension() { launch({QStringLiteral("--load-extension=" SARVEL_SOURCE_DIR "/resources/browser-extension")}); }
 
     // Our host manifest in a profile (the first one when none is named).
     void writeHostManifest(const QStringList &ids, const QString &userData = {})
@@ -134,9 +131,10 @@ protected:
         for (const QString &id : ids)
             origins.append(QStringLiteral("chrome-extension://%1/").arg(id));
         const QString hostName = QString::fromLatin1(BrowserHost::kHostName.data(), qsizetype(BrowserHost::kHostName.size()));
-        QFile hostManifest((userData.isEmpty() ? m_userData : userData) + QStringLiteral("/NativeMessagingHosts/") + hostName + QStringLiteral(".json"));
+        QFile hostManifest((userData.isEmpty() ? m_userData : userData) + QStringLiteral("/NativeMessagingHosts/") + hostName +
+                           QStringLiteral(".json"));
         ASSERT_TRUE(hostManifest.open(QIODevice::WriteOnly));
-        hostManifest.write(QJsonDocument(QJsonObject {
+        hostManifest.write(QJsonDocument(QJsonObject{
                                              {"name", hostName},
                                              {"description", "Sarvel"},
                                              {"path", m_links + QStringLiteral("/chromium")},
@@ -160,19 +158,20 @@ protected:
         browser.setProcessEnvironment(env);
         browser.setStandardOutputFile(m_dir.path() + QStringLiteral("/chromium.log"), QIODevice::Append);
         browser.setStandardErrorFile(m_dir.path() + QStringLiteral("/chromium.log"), QIODevice::Append);
-        browser.start(m_chromium, QStringList {
-                                        QStringLiteral("--headless=new"),
-                                        QStringLiteral("--no-sandbox"),
-                                        QStringLiteral("--no-first-run"),
-                                        QStringLiteral("--user-data-dir=") + userData,
-                                        QStringLiteral("--remote-debugging-port=0"),
-                                        QStringLiteral("--autoplay-policy=no-user-gesture-required"),
-                                        QStringLiteral("--host-resolver-rules=MAP *.youtube.com 127.0.0.1:%1, MAP * 127.0.0.1:%2, EXCLUDE localhost")
-                                            .arg(m_hangUp.serverPort())
-                                            .arg(m_pages.baseUrl().port()),
-                                        QStringLiteral("--disable-breakpad"),
-                                    } + extra
-                                        + QStringList {firstTab});
+        browser.start(m_chromium,
+                      QStringList{
+                          QStringLiteral("--headless=new"),
+                          QStringLiteral("--no-sandbox"),
+                          QStringLiteral("--no-first-run"),
+                          QStringLiteral("--user-data-dir=") + userData,
+                          QStringLiteral("--remote-debugging-port=0"),
+                          QStringLiteral("--autoplay-policy=no-user-gesture-required"),
+                          QStringLiteral("--host-resolver-rules=MAP *.youtube.com 127.0.0.1:%1, MAP * 127.0.0.1:%2, EXCLUDE localhost")
+                              .arg(m_hangUp.serverPort())
+                              .arg(m_pages.baseUrl().port()),
+                          QStringLiteral("--disable-breakpad"),
+                      } + extra +
+                          QStringList{firstTab});
         ASSERT_TRUE(browser.waitForStarted(10000));
         ASSERT_TRUE(waitUntil([&] { return devToolsPort(userData) != 0; }, 30000)) << log();
     }
@@ -298,7 +297,7 @@ protected:
 
     static QJsonObject mediaArgs(const QString &fn, double factor = 0, int ms = 0)
     {
-        QJsonObject args {{"fn", fn}, {"fragments", QJsonArray::fromStringList(NowPlayingText::mediaSites())}};
+        QJsonObject args{{"fn", fn}, {"fragments", QJsonArray::fromStringList(NowPlayingText::mediaSites())}};
         if (fn == QLatin1String("volume")) {
             args.insert("factor", factor);
             args.insert("ms", ms);

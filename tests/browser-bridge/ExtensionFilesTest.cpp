@@ -31,7 +31,7 @@ QByteArray readFile(const QString &path)
 
 QJsonObject manifest(const QString &relative)
 {
-    QJsonParseError error {};
+    QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(readFile(kExtension + QLatin1Char('/') + relative), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << relative.toStdString();
     return doc.object();
@@ -51,11 +51,12 @@ TEST(ExtensionManifests, ChromiumManifestAsksOnlyForWhatTheBridgeUses)
 {
     const QJsonObject m = manifest(QStringLiteral("manifest.json"));
     EXPECT_EQ(m.value("manifest_version").toInt(), 3);
-    EXPECT_EQ(m.value("background").toObject(), (QJsonObject {{"service_worker", "bridge.js"}}));
-    EXPECT_EQ(strings(m.value("permissions")), (QStringList {"nativeMessaging", "tabs", "scripting"}));
+    EXPECT_EQ(m.value("background").toObject(), (QJsonObject{{"service_worker", "bridge.js"}}));
+    EXPECT_EQ(strings(m.value("permissions")), (QStringList{"nativeMessaging", "tabs", "scripting"}));
     const QStringList hosts = strings(m.value("host_permissions"));
-    EXPECT_EQ(hosts, (QStringList {"*://music.youtube.com/*", "*://*.youtube.com/*", "*://youtu.be/*", "*://open.spotify.com/*",
-                                   "*://*.soundcloud.com/*"}));
+    EXPECT_EQ(hosts,
+              (QStringList{"*://music.youtube.com/*", "*://*.youtube.com/*", "*://youtu.be/*", "*://open.spotify.com/*",
+                           "*://*.soundcloud.com/*"}));
     // One pattern per media site, each naming that site's host.
     const QStringList sites = NowPlayingText::mediaSites();
     ASSERT_EQ(hosts.size(), sites.size());
@@ -81,9 +82,9 @@ TEST(ExtensionManifests, FirefoxManifestServesTheFrontTabWithTheSameBridge)
 {
     const QJsonObject m = manifest(QStringLiteral("firefox/manifest.json"));
     EXPECT_EQ(m.value("manifest_version").toInt(), 3);
-    EXPECT_EQ(m.value("background").toObject(), (QJsonObject {{"scripts", QJsonArray {"bridge.js"}}}));
+    EXPECT_EQ(m.value("background").toObject(), (QJsonObject{{"scripts", QJsonArray{"bridge.js"}}}));
     EXPECT_FALSE(QFile::exists(kExtension + QStringLiteral("/firefox/bridge.js")));
-    EXPECT_EQ(strings(m.value("permissions")), (QStringList {"nativeMessaging", "tabs"}));
+    EXPECT_EQ(strings(m.value("permissions")), (QStringList{"nativeMessaging", "tabs"}));
     EXPECT_FALSE(m.contains(QLatin1String("host_permissions")));
     const QJsonObject gecko = m.value("browser_specific_settings").toObject().value("gecko").toObject();
     EXPECT_EQ(gecko.value("id").toString().toStdString(), std::string(BrowserHost::kGeckoId));
@@ -101,9 +102,10 @@ TEST(ExtensionManifests, BridgeListensOnlyToItsNativePort)
 {
     const QString bridge = QString::fromUtf8(readFile(kExtension + QStringLiteral("/bridge.js")));
     EXPECT_TRUE(bridge.contains(QStringLiteral("connectNative(HOST)")));
-    EXPECT_TRUE(bridge.contains(QStringLiteral("const HOST = '%1';").arg(QLatin1String(BrowserHost::kHostName.data(), qsizetype(BrowserHost::kHostName.size())))));
-    for (const char *forbidden : {"onMessageExternal", "runtime.onMessage", "onConnect", "addEventListener('message'",
-                                  "eval(", "new Function", "setTimeout", "setInterval", "alarms"})
+    EXPECT_TRUE(bridge.contains(QStringLiteral("const HOST = '%1';")
+                                    .arg(QLatin1String(BrowserHost::kHostName.data(), qsizetype(BrowserHost::kHostName.size())))));
+    for (const char *forbidden : {"onMessageExternal", "runtime.onMessage", "onConnect", "addEventListener('message'", "eval(",
+                                  "new Function", "setTimeout", "setInterval", "alarms"})
         EXPECT_FALSE(bridge.contains(QLatin1String(forbidden))) << forbidden;
     EXPECT_FALSE(bridge.contains(QLatin1String("!js-off")));
 }
@@ -114,7 +116,8 @@ TEST(ExtensionPageFunctions, AreTheTextsSarvelSendsToMediaTabs)
 {
     const QString page = QString::fromUtf8(readFile(kExtension + QStringLiteral("/page.js")));
     const auto function = [&](const char *name) {
-        const QRegularExpression line(QStringLiteral("^const %1 = (.*);$").arg(QLatin1String(name)), QRegularExpression::MultilineOption);
+        const QRegularExpression line(QStringLiteral("^const %1 = (.*);$").arg(QLatin1String(name)),
+                                      QRegularExpression::MultilineOption);
         const QRegularExpressionMatch m = line.match(page);
         EXPECT_TRUE(m.hasMatch()) << name;
         return m.captured(1);
@@ -168,7 +171,7 @@ Promise.resolve(vm.runInContext(process.argv[2], context)).then((out) => {
         QProcess node;
         node.start(m_node, {QStringLiteral("-e"), harness, kExtension, expression, prelude});
         EXPECT_TRUE(node.waitForStarted(5000));
-        node.write(QJsonDocument(QJsonObject {{"v", input}}).toJson(QJsonDocument::Compact));
+        node.write(QJsonDocument(QJsonObject{{"v", input}}).toJson(QJsonDocument::Compact));
         node.closeWriteChannel();
         EXPECT_TRUE(node.waitForFinished(20000));
         const QByteArray err = node.readAllStandardError();
@@ -184,25 +187,44 @@ TEST_F(BridgeInNode, ClosesExactlyTheAddressesTheCoreCallsBlocked)
     const QString x = QStringLiteral("dQw4w9WgXcQ");
     const QString y = QStringLiteral("abcdefghijk");
     const QStringList urls = {
-        "https://m.youtube.com/watch?v=" + y, "https://x.com/home", "https://www.instagram.com/", "https://music.youtube.com/watch?v=" + y,
-        "https://studio.youtube.com/channel/UC1", "https://notyoutube.com/watch?v=" + y, "https://www.youtube.com/watch?v=" + x,
-        "https://www.youtube.com/watch?list=PL1&v=" + x, "https://youtu.be/" + x, "https://www.youtube.com/shorts/" + x,
-        "https://www.youtube.com/embed/" + x, "https://www.youtube.com/live/" + x, "about:blank", "https://www.YouTube.com/watch?v=" + x.toUpper(),
-        "https://WWW.X.COM/", "https://user:pw@www.reddit.com:8443/r/x", "https://www.youtube.com/watch?v=" + x.left(10),
-        "https://www.youtube.com/watch?v=" + y, "https://youtu.be/" + y, "youtube.com/watch?v=" + y, "https://example.org/?u=youtube.com",
-        "https://www.youtube.com/EMBED/" + x, "https://music.youtube.com.evil.example/", "https://twitch.tv.example.org/",
-        "https://sub.threads.net/@a", "https://x.com@example.org/", "file:///home/x.com/a",
+        "https://m.youtube.com/watch?v=" + y,
+        "https://x.com/home",
+        "https://www.instagram.com/",
+        "https://music.youtube.com/watch?v=" + y,
+        "https://studio.youtube.com/channel/UC1",
+        "https://notyoutube.com/watch?v=" + y,
+        "https://www.youtube.com/watch?v=" + x,
+        "https://www.youtube.com/watch?list=PL1&v=" + x,
+        "https://youtu.be/" + x,
+        "https://www.youtube.com/shorts/" + x,
+        "https://www.youtube.com/embed/" + x,
+        "https://www.youtube.com/live/" + x,
+        "about:blank",
+        "https://www.YouTube.com/watch?v=" + x.toUpper(),
+        "https://WWW.X.COM/",
+        "https://user:pw@www.reddit.com:8443/r/x",
+        "https://www.youtube.com/watch?v=" + x.left(10),
+        "https://www.youtube.com/watch?v=" + y,
+        "https://youtu.be/" + y,
+        "youtube.com/watch?v=" + y,
+        "https://example.org/?u=youtube.com",
+        "https://www.youtube.com/EMBED/" + x,
+        "https://music.youtube.com.evil.example/",
+        "https://twitch.tv.example.org/",
+        "https://sub.threads.net/@a",
+        "https://x.com@example.org/",
+        "file:///home/x.com/a",
     };
-    for (const QStringList &ids : {QStringList {x}, QStringList {}}) {
+    for (const QStringList &ids : {QStringList{x}, QStringList{}}) {
         QJsonArray cases;
         for (const QString &u : urls)
             cases.append(u);
-        const QJsonObject rules {{"blocked", QJsonArray::fromStringList(DistractionRules::blockedDomains())},
-                                 {"allowedDomains", QJsonArray::fromStringList(DistractionRules::allowedDomains())},
-                                 {"allowedIds", QJsonArray::fromStringList(ids)}};
+        const QJsonObject rules{{"blocked", QJsonArray::fromStringList(DistractionRules::blockedDomains())},
+                                {"allowedDomains", QJsonArray::fromStringList(DistractionRules::allowedDomains())},
+                                {"allowedIds", QJsonArray::fromStringList(ids)}};
         const QJsonArray got = run(QStringLiteral("(() => { const isBlocked = makeIsBlocked(input.v.rules);"
                                                   " return input.v.urls.map(isBlocked); })()"),
-                                   QJsonObject {{"rules", rules}, {"urls", cases}})
+                                   QJsonObject{{"rules", rules}, {"urls", cases}})
                                    .toArray();
         ASSERT_EQ(got.size(), urls.size());
         for (int i = 0; i < urls.size(); ++i)
@@ -227,8 +249,10 @@ TEST_F(BridgeInNode, RefusesRequestsOutOfBoundsBeforeTouchingAnyTab)
     for (int i = 0; i < 51; ++i)
         manyIds.append(QStringLiteral("abcdefghi%1").arg(i, 2, 10, QLatin1Char('0')));
     const QJsonArray nineFragments = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
-    const QJsonObject sweep {{"blocked", QJsonArray {"youtube.com", "youtu.be"}}, {"allowedDomains", QJsonArray {}}, {"allowedIds", QJsonArray {}}};
-    const QJsonObject media {{"fn", "volume"}, {"factor", 0.25}, {"ms", 500}, {"fragments", QJsonArray {"youtu.be/"}}};
+    const QJsonObject sweep{{"blocked", QJsonArray{"youtube.com", "youtu.be"}},
+                            {"allowedDomains", QJsonArray{}},
+                            {"allowedIds", QJsonArray{}}};
+    const QJsonObject media{{"fn", "volume"}, {"factor", 0.25}, {"ms", 500}, {"fragments", QJsonArray{"youtu.be/"}}};
     const auto with = [](QJsonObject o, const char *key, const QJsonValue &v) {
         o.insert(QLatin1String(key), v);
         return o;
@@ -244,15 +268,15 @@ TEST_F(BridgeInNode, RefusesRequestsOutOfBoundsBeforeTouchingAnyTab)
         QJsonValue args;
     };
     const QList<Case> cases = {
-        {"an unknown op", "closeAll", QJsonObject {}},
-        {"args not an object", "sweep", QJsonArray {}},
+        {"an unknown op", "closeAll", QJsonObject{}},
+        {"args not an object", "sweep", QJsonArray{}},
         {"65 host names", "sweep", with(sweep, "blocked", many)},
         {"65 allowed domains", "sweep", with(sweep, "allowedDomains", many)},
         {"51 ids", "sweep", with(sweep, "allowedIds", manyIds)},
-        {"an id of 10 characters", "sweep", with(sweep, "allowedIds", QJsonArray {"abcdefghij"})},
-        {"an id with a quote", "sweep", with(sweep, "allowedIds", QJsonArray {"abcdefghij\""})},
-        {"a host with a slash", "sweep", with(sweep, "blocked", QJsonArray {"youtube.com/x"})},
-        {"a host that is no text", "sweep", with(sweep, "blocked", QJsonArray {3})},
+        {"an id of 10 characters", "sweep", with(sweep, "allowedIds", QJsonArray{"abcdefghij"})},
+        {"an id with a quote", "sweep", with(sweep, "allowedIds", QJsonArray{"abcdefghij\""})},
+        {"a host with a slash", "sweep", with(sweep, "blocked", QJsonArray{"youtube.com/x"})},
+        {"a host that is no text", "sweep", with(sweep, "blocked", QJsonArray{3})},
         {"no blocked list", "sweep", without(sweep, "blocked")},
         {"an unknown function", "media", with(media, "fn", "eval")},
         {"a factor above 1", "media", with(media, "factor", 1.5)},
@@ -262,23 +286,24 @@ TEST_F(BridgeInNode, RefusesRequestsOutOfBoundsBeforeTouchingAnyTab)
         {"ms above 10000", "media", with(media, "ms", 10001)},
         {"ms not whole", "media", with(media, "ms", 1.5)},
         {"nine fragments", "media", with(media, "fragments", nineFragments)},
-        {"an empty fragment", "media", with(media, "fragments", QJsonArray {""})},
-        {"a fragment of 65 characters", "media", with(media, "fragments", QJsonArray {QString(65, QLatin1Char('a'))})},
+        {"an empty fragment", "media", with(media, "fragments", QJsonArray{""})},
+        {"a fragment of 65 characters", "media", with(media, "fragments", QJsonArray{QString(65, QLatin1Char('a'))})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject request {{"type", "request"}, {"id", 7}, {"op", c.op}, {"args", c.args}};
+        const QJsonObject request{{"type", "request"}, {"id", 7}, {"op", c.op}, {"args", c.args}};
         const QJsonObject reply = run(QStringLiteral("answer(input.v)"), request).toObject();
         EXPECT_EQ(reply.value("type").toString(), QStringLiteral("reply"));
         EXPECT_EQ(reply.value("id").toInt(), 7);
         EXPECT_FALSE(reply.contains("result"));
         // Refused by the checks, not by a browser call (every browser call here fails loudly).
-        EXPECT_FALSE(reply.value("error").toString().startsWith(QLatin1String("browser:"))) << reply.value("error").toString().toStdString();
+        EXPECT_FALSE(reply.value("error").toString().startsWith(QLatin1String("browser:")))
+            << reply.value("error").toString().toStdString();
         EXPECT_FALSE(reply.value("error").toString().isEmpty());
     }
     // Within bounds, the request reaches the browser (here, the stand-in that refuses).
     const QJsonObject fine = run(QStringLiteral("answer(input.v)"),
-                                 QJsonObject {{"type", "request"}, {"id", 8}, {"op", "media"}, {"args", with(media, "factor", 1)}})
+                                 QJsonObject{{"type", "request"}, {"id", 8}, {"op", "media"}, {"args", with(media, "factor", 1)}})
                                  .toObject();
     EXPECT_EQ(fine.value("error").toString().toStdString(), "browser: windows touched");
 }
@@ -286,9 +311,12 @@ TEST_F(BridgeInNode, RefusesRequestsOutOfBoundsBeforeTouchingAnyTab)
 TEST_F(BridgeInNode, ASweepReplyPastTheCapDropsAddressesNeverTheCount)
 {
     // 400 closed video tabs with 4 KiB addresses: 1.6 MiB of addresses.
-    const QJsonObject reply = run(QStringLiteral(
-        "(() => { const lines = []; for (let i = 0; i < 400; i++) lines.push('https://www.youtube.com/watch?v=abcdefghijk&x=' + 'y'.repeat(4096));"
-        " const r = fitted(3, 'sweep', '400', lines); return { r, bytes: frameBytes(r) }; })()"), QJsonValue()).toObject();
+    const QJsonObject reply =
+        run(QStringLiteral(
+                "(() => { const lines = []; for (let i = 0; i < 400; i++) lines.push('https://www.youtube.com/watch?v=abcdefghijk&x=' + 'y'.repeat(4096));"
+                " const r = fitted(3, 'sweep', '400', lines); return { r, bytes: frameBytes(r) }; })()"),
+            QJsonValue())
+            .toObject();
     const QString result = reply.value("r").toObject().value("result").toString();
     EXPECT_TRUE(result.startsWith(QLatin1String("400\nhttps://")));
     const AppBlockingManager::Sweep sweep = AppBlockingManager::parseReply(result);
@@ -336,14 +364,14 @@ chrome.runtime.connectNative = (name) => {
   return { seen, name: r.name, posted: r.posted, hungUp: r.disconnects - disconnectsBefore };
 })())JS");
     const QJsonObject out = run(steps, QJsonValue(), prelude).toObject();
-    EXPECT_EQ(out.value("seen").toArray(), (QJsonArray {1, 1, 1, 2}));
+    EXPECT_EQ(out.value("seen").toArray(), (QJsonArray{1, 1, 1, 2}));
     EXPECT_EQ(out.value("name").toString().toStdString(), std::string(BrowserHost::kHostName));
     const QJsonArray posted = out.value("posted").toArray();
     // Each connection says first whether the browser has the focus; the request is answered.
     ASSERT_EQ(posted.size(), 3) << QJsonDocument(posted).toJson().toStdString();
-    EXPECT_EQ(posted.at(0).toObject(), (QJsonObject {{"type", "focus"}, {"focused", true}}));
-    EXPECT_EQ(posted.at(1).toObject(), (QJsonObject {{"type", "focus"}, {"focused", true}}));
-    EXPECT_EQ(posted.at(2).toObject(), (QJsonObject {{"type", "reply"}, {"id", 4}, {"result", "https://front.example/"}}));
+    EXPECT_EQ(posted.at(0).toObject(), (QJsonObject{{"type", "focus"}, {"focused", true}}));
+    EXPECT_EQ(posted.at(1).toObject(), (QJsonObject{{"type", "focus"}, {"focused", true}}));
+    EXPECT_EQ(posted.at(2).toObject(), (QJsonObject{{"type", "reply"}, {"id", 4}, {"result", "https://front.example/"}}));
     // A request without a positive id is no request: the bridge hangs up, and answers nothing.
     EXPECT_EQ(out.value("hungUp").toInt(), 1);
 }
@@ -355,20 +383,24 @@ chrome.runtime.getURL = () => 'moz-extension://5f0c2a51-0000-4000-8000-000000000
 chrome.windows.getLastFocused = async () => ({ focused: true, tabs: [{ active: false, url: 'https://a.example/' },
                                                                       { active: true, url: 'https://b.example/' }] });
 )JS");
-    const QJsonObject sweep {{"blocked", QJsonArray {"youtube.com", "youtu.be"}}, {"allowedDomains", QJsonArray {}}, {"allowedIds", QJsonArray {}}};
-    const QJsonObject media {{"fn", "read"}, {"fragments", QJsonArray {"youtu.be/"}}};
+    const QJsonObject sweep{{"blocked", QJsonArray{"youtube.com", "youtu.be"}},
+                            {"allowedDomains", QJsonArray{}},
+                            {"allowedIds", QJsonArray{}}};
+    const QJsonObject media{{"fn", "read"}, {"fragments", QJsonArray{"youtu.be/"}}};
     const QJsonArray replies = run(QStringLiteral("Promise.all(input.v.map(answer))"),
-                                   QJsonArray {
-                                       QJsonObject {{"type", "request"}, {"id", 1}, {"op", "sweep"}, {"args", sweep}},
-                                       QJsonObject {{"type", "request"}, {"id", 2}, {"op", "media"}, {"args", media}},
-                                       QJsonObject {{"type", "request"}, {"id", 3}, {"op", "frontTab"}, {"args", QJsonObject {}}},
+                                   QJsonArray{
+                                       QJsonObject{{"type", "request"}, {"id", 1}, {"op", "sweep"}, {"args", sweep}},
+                                       QJsonObject{{"type", "request"}, {"id", 2}, {"op", "media"}, {"args", media}},
+                                       QJsonObject{{"type", "request"}, {"id", 3}, {"op", "frontTab"}, {"args", QJsonObject{}}},
                                    },
                                    prelude)
                                    .toArray();
     ASSERT_EQ(replies.size(), 3);
-    EXPECT_EQ(replies.at(0).toObject(), (QJsonObject {{"type", "reply"}, {"id", 1}, {"error", "sweep: not served by this browser"}}));
-    EXPECT_EQ(replies.at(1).toObject(), (QJsonObject {{"type", "reply"}, {"id", 2}, {"error", "media: not served by this browser"}}));
-    EXPECT_EQ(replies.at(2).toObject(), (QJsonObject {{"type", "reply"}, {"id", 3}, {"result", "https://b.example/"}}));
+    EXPECT_EQ(replies.at(0).toObject(),
+              (QJsonObject{{"type", "reply"}, {"id", 1}, {"error", "sweep: not served by this browser"}}));
+    EXPECT_EQ(replies.at(1).toObject(),
+              (QJsonObject{{"type", "reply"}, {"id", 2}, {"error", "media: not served by this browser"}}));
+    EXPECT_EQ(replies.at(2).toObject(), (QJsonObject{{"type", "reply"}, {"id", 3}, {"result", "https://b.example/"}}));
 }
 
 } // namespace

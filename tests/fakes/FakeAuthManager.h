@@ -54,11 +54,17 @@ public:
 
     void signIn(const QString &email, const QString &password, Done done) override
     {
-        record(QStringLiteral("signIn %1|%2").arg(email, password), [this, done] { move(); done(); });
+        record(QStringLiteral("signIn %1|%2").arg(email, password), [this, done] {
+            move();
+            done();
+        });
     }
     void signUp(const QString &email, const QString &password, Done done) override
     {
-        record(QStringLiteral("signUp %1|%2").arg(email, password), [this, done] { move(); done(); });
+        record(QStringLiteral("signUp %1|%2").arg(email, password), [this, done] {
+            move();
+            done();
+        });
     }
     void signInWithGoogle() override { calls << QStringLiteral("signInWithGoogle"); }
     void resendEmailCode(Done done) override { record(QStringLiteral("resendEmailCode"), done); }
@@ -78,11 +84,17 @@ public:
     }
     void startPasswordReset(const QString &email, Done done) override
     {
-        record(QStringLiteral("startPasswordReset ") + email, [this, done] { move(); done(); });
+        record(QStringLiteral("startPasswordReset ") + email, [this, done] {
+            move();
+            done();
+        });
     }
     void finishPasswordReset(const QString &newPassword, Done done) override
     {
-        record(QStringLiteral("finishPasswordReset ") + newPassword, [this, done] { move(); done(); });
+        record(QStringLiteral("finishPasswordReset ") + newPassword, [this, done] {
+            move();
+            done();
+        });
     }
     void signOut(const QString &scope, Done done) override
     {

@@ -25,10 +25,7 @@ public:
         if (done)
             done(grantsAuthorization);
     }
-    void post(const QString &title, const QString &body, bool sound = true) override
-    {
-        posted.append({title, body, sound});
-    }
+    void post(const QString &title, const QString &body, bool sound = true) override { posted.append({title, body, sound}); }
     void schedule(const Request &request) override
     {
         removeId(request.identifier);

@@ -13,8 +13,7 @@ QJsonValue reparsed(const QJsonObject &o)
     return QJsonDocument::fromJson(QJsonDocument(o).toJson(QJsonDocument::Compact)).object();
 }
 
-template <class T>
-void roundTrip(const QJsonValue &v)
+template <class T> void roundTrip(const QJsonValue &v)
 {
     const auto first = T::fromJson(v);
     if (!first)
@@ -31,9 +30,9 @@ void savedSession(const QJsonValue &v)
         return;
     const auto second = SavedSession::fromJson(reparsed(first->toJson()));
     Fuzz::require(second.has_value(), "a saved session writes a file that does not decode");
-    Fuzz::require(first->endDate == second->endDate && first->goal == second->goal
-                      && first->totalSeconds == second->totalSeconds && first->plannedSeconds == second->plannedSeconds
-                      && first->shieldOn == second->shieldOn && first->distractions == second->distractions,
+    Fuzz::require(first->endDate == second->endDate && first->goal == second->goal &&
+                      first->totalSeconds == second->totalSeconds && first->plannedSeconds == second->plannedSeconds &&
+                      first->shieldOn == second->shieldOn && first->distractions == second->distractions,
                   "a saved session changes when written and read back");
 }
 

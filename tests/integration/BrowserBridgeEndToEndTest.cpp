@@ -90,8 +90,8 @@ protected:
         for (const QJsonValue &t : tabs(userData)) {
             const QString u = t.toObject().value("url").toString();
             const QString title = t.toObject().value("title").toString();
-            if (QUrl(u).host() == QUrl(url).host() && QUrl(u).path() == QUrl(url).path() && QUrl(u).query() == QUrl(url).query()
-                && !title.isEmpty() && !title.contains(QLatin1String("://")))
+            if (QUrl(u).host() == QUrl(url).host() && QUrl(u).path() == QUrl(url).path() &&
+                QUrl(u).query() == QUrl(url).query() && !title.isEmpty() && !title.contains(QLatin1String("://")))
                 return u;
         }
         return {};
@@ -126,12 +126,12 @@ TEST_F(BridgeEndToEnd, SessionClosesBlockedTabsCountsThemAndOpensTheVideoCheck)
 {
     const QString x = QStringLiteral("dQw4w9WgXcQ"); // the session's allowed video
     const QString y = QStringLiteral("abcdefghijk");
-    openTab(QStringLiteral("http://x.com/home"));                      // closed: a blocked social site
-    openTab(QStringLiteral("http://news.example.org/go"));             // closed: it ends on x.com
-    openTab(QStringLiteral("http://www.youtube.com/watch?v=") + y);    // closed, and checked
-    openTab(QStringLiteral("http://www.youtube.com/watch?v=") + x);    // kept: allowed this session
-    openTab(QStringLiteral("http://music.youtube.com/watch?v=") + y);  // kept: the music subdomain
-    openTab(QStringLiteral("http://news.example.org/today"));          // kept
+    openTab(QStringLiteral("http://x.com/home")); // closed: a blocked social site
+    openTab(QStringLiteral("http://news.example.org/go")); // closed: it ends on x.com
+    openTab(QStringLiteral("http://www.youtube.com/watch?v=") + y); // closed, and checked
+    openTab(QStringLiteral("http://www.youtube.com/watch?v=") + x); // kept: allowed this session
+    openTab(QStringLiteral("http://music.youtube.com/watch?v=") + y); // kept: the music subdomain
+    openTab(QStringLiteral("http://news.example.org/today")); // kept
     const QString video = waitForAddress(QStringLiteral("http://www.youtube.com/watch?v=") + y);
     const QString allowed = waitForAddress(QStringLiteral("http://www.youtube.com/watch?v=") + x);
     const QString music = waitForAddress(QStringLiteral("http://music.youtube.com/watch?v=") + y);
@@ -185,8 +185,8 @@ TEST_F(BridgeEndToEnd, SweepOfTwoProfilesSumsTheirCounts)
     const AppBlockingManager::SweepResult swept = AppBlockingManager::closeBlockedTabs(m_runner.get(), chromium(), {});
     ASSERT_TRUE(swept.sweep.has_value());
     EXPECT_EQ(swept.sweep->closed, 2);
-    EXPECT_EQ(tabURLs(), QStringList {QStringLiteral("about:blank")});
-    EXPECT_TRUE(tabURLs(second).isEmpty() || tabURLs(second) == QStringList {QStringLiteral("about:blank")})
+    EXPECT_EQ(tabURLs(), QStringList{QStringLiteral("about:blank")});
+    EXPECT_TRUE(tabURLs(second).isEmpty() || tabURLs(second) == QStringList{QStringLiteral("about:blank")})
         << tabURLs(second).join(QLatin1Char(' ')).toStdString();
 }
 

@@ -69,10 +69,7 @@ public:
     {
         send(frame(QJsonObject{{"type", "hello"}, {"browser", browser}, {"protocol", protocol}}));
     }
-    void reply(qint64 id, const QString &result)
-    {
-        send(frame(QJsonObject{{"type", "reply"}, {"id", id}, {"result", result}}));
-    }
+    void reply(qint64 id, const QString &result) { send(frame(QJsonObject{{"type", "reply"}, {"id", id}, {"result", result}})); }
     // Reads what arrived; each new request goes to `onRequest`. Returns all requests so far.
     QList<QJsonObject> requests()
     {
@@ -183,7 +180,8 @@ protected:
 
 TEST_F(BrowserBridgeTest, ListensInAFolderOnlyThisUserCanEnter)
 {
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(runtime.path() + "/sarvel").constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(BrowserBridge::defaultSocketPath().isEmpty(), qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"));
@@ -253,7 +251,8 @@ TEST_F(BrowserBridgeTest, OnlyAHelloOfOurProtocolConnects)
         {"not JSON", frame(QByteArray("hello"))},
         {"a JSON array", frame(QByteArray("[1]"))},
         {"a frame of length 0", QByteArray(4, '\0')},
-        {"a frame over 1 MiB", [] {
+        {"a frame over 1 MiB",
+         [] {
              const quint32 length = (1u << 20) + 1;
              QByteArray b(4, Qt::Uninitialized);
              std::memcpy(b.data(), &length, 4);
@@ -272,7 +271,7 @@ TEST_F(BrowserBridgeTest, AMalformedMessageAfterTheHelloClosesTheConnection)
 {
     const QList<QByteArray> bad = {
         frame(QJsonObject{{"type", "focus"}, {"focused", "yes"}}),
-        frame(QJsonObject{{"type", "reply"}, {"id", 1}}),                                  // neither result nor error
+        frame(QJsonObject{{"type", "reply"}, {"id", 1}}), // neither result nor error
         frame(QJsonObject{{"type", "reply"}, {"id", 1}, {"result", "0"}, {"error", "x"}}), // both
         frame(QJsonObject{{"type", "reply"}, {"id", 1.5}, {"result", "0"}}),
         frame(QJsonObject{{"type", "reply"}, {"id", 0}, {"result", "0"}}),
@@ -336,11 +335,13 @@ TEST_F(BrowserBridgeTest, EveryProfileIsSweptAndTheFrontTabComesFromTheFocusedOn
     FakeHost *a = connectHost("chromium");
     FakeHost *b = connectHost("chromium");
     a->onRequest = [a](const QJsonObject &r) {
-        a->reply(FakeHost::idOf(r), r.value("op") == "sweep" ? "2\nhttps://youtube.com/watch?v=AAAAAAAAAAA\nhttps://youtu.be/BBBBBBBBBBB"
-                                                             : "https://a.example/");
+        a->reply(FakeHost::idOf(r),
+                 r.value("op") == "sweep" ? "2\nhttps://youtube.com/watch?v=AAAAAAAAAAA\nhttps://youtu.be/BBBBBBBBBBB"
+                                          : "https://a.example/");
     };
     b->onRequest = [b](const QJsonObject &r) {
-        b->reply(FakeHost::idOf(r), r.value("op") == "sweep" ? "1\nhttps://m.youtube.com/watch?v=CCCCCCCCCCC" : "https://b.example/");
+        b->reply(FakeHost::idOf(r),
+                 r.value("op") == "sweep" ? "1\nhttps://m.youtube.com/watch?v=CCCCCCCCCCC" : "https://b.example/");
     };
     // A had the focus and lost it; B has it now. Each host's frames are read in order, so once
     // both answered the sweep their focus is known.
@@ -472,7 +473,8 @@ TEST_F(BrowserBridgeTest, TheShieldClosesTabsThroughTheExtensionAndDeniesOnlyABr
     EXPECT_EQ(videos, QStringList{"https://m.youtube.com/watch?v=AAAAAAAAAAA"});
     // Chrome, set up but not connected, stays in rotation; Brave, not set up, is refused.
     EXPECT_EQ(shield.deniedBrowsers(), QSet<QString>{"Brave"});
-    EXPECT_EQ(shield.lastErrorText(), "Sarvel isn't allowed to control Brave. Add the Sarvel extension to it in Settings › Permissions.");
+    EXPECT_EQ(shield.lastErrorText(),
+              "Sarvel isn't allowed to control Brave. Add the Sarvel extension to it in Settings › Permissions.");
     // Only the operation and its values went to the extension.
     const QJsonObject args = a->requests().value(0).value("args").toObject();
     EXPECT_EQ(a->requests().value(0).value("op"), "sweep");
@@ -482,7 +484,8 @@ TEST_F(BrowserBridgeTest, TheShieldClosesTabsThroughTheExtensionAndDeniesOnlyABr
 
 TEST(BrowserBridgeReplies, ProfilesCombine)
 {
-    EXPECT_EQ(BrowserBridge::combineSweeps({"2\nhttps://a\nhttps://b", "0\n", "1\nhttps://c"}), "3\nhttps://a\nhttps://b\nhttps://c");
+    EXPECT_EQ(BrowserBridge::combineSweeps({"2\nhttps://a\nhttps://b", "0\n", "1\nhttps://c"}),
+              "3\nhttps://a\nhttps://b\nhttps://c");
     EXPECT_EQ(BrowserBridge::combineSweeps({"4\nhttps://a"}), "4\nhttps://a");
     EXPECT_EQ(BrowserBridge::combineSweeps({"x", "1"}), "1\n");
     EXPECT_EQ(BrowserBridge::combineMedia({"{\"t\":1}", "", "{\"t\":2}\n{\"t\":3}"}), "{\"t\":1}\n{\"t\":2}\n{\"t\":3}");

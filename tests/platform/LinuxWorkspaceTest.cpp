@@ -119,8 +119,9 @@ protected:
 
 TEST_F(DesktopFolders, EntriesAndPrecedence)
 {
-    writeFile(system() + "/steam.desktop", "[Desktop Entry]\nType=Application\nName=Steam\nName[de]=Steam DE\n"
-                                           "Exec=/usr/games/steam %U\nCategories=Network;Game;\n");
+    writeFile(system() + "/steam.desktop",
+              "[Desktop Entry]\nType=Application\nName=Steam\nName[de]=Steam DE\n"
+              "Exec=/usr/games/steam %U\nCategories=Network;Game;\n");
     writeFile(system() + "/org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\n");
     writeFile(user() + "/org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=My Editor\n");
     writeFile(system() + "/org.example.Gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\n");
@@ -156,15 +157,16 @@ TEST_F(DesktopFolders, ProcessesAreMatchedToEntries)
     writeFile(system() + "/org.example.Tool.desktop",
               "[Desktop Entry]\nType=Application\nName=Example Tool\nExec=/opt/tool/tool --x\nCategories=Game;\n");
     writeFile(system() + "/org.example.Shell.desktop",
-              "[Desktop Entry]\nType=Application\nName=Shell Game\nExec=" + QFileInfo("/bin/sh").canonicalFilePath().toUtf8()
-                  + " --x\nCategories=Game;\n");
+              "[Desktop Entry]\nType=Application\nName=Shell Game\nExec=" + QFileInfo("/bin/sh").canonicalFilePath().toUtf8() +
+                  " --x\nCategories=Game;\n");
     writeFile(system() + "/com.discordapp.Discord.desktop",
               "[Desktop Entry]\nType=Application\nName=Discord\nExec=/usr/bin/flatpak run com.discordapp.Discord\n");
     auto process = [&](int pid, int parent, const QByteArray &comm, const QByteArray &cgroup, const QString &exe,
                        const QByteArray &flatpak = {}) {
         const QString dir = proc + "/" + QString::number(pid);
-        writeFile(dir + "/stat", QByteArray::number(pid) + " (" + comm + ") S " + QByteArray::number(parent)
-                                     + " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " + QByteArray::number(1000 + pid) + " 0 0\n");
+        writeFile(dir + "/stat",
+                  QByteArray::number(pid) + " (" + comm + ") S " + QByteArray::number(parent) +
+                      " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " + QByteArray::number(1000 + pid) + " 0 0\n");
         writeFile(dir + "/cgroup", "0::/user.slice/user-1000.slice/user@1000.service/app.slice/" + cgroup + "\n");
         writeFile(dir + "/cmdline", comm + '\0');
         if (!flatpak.isEmpty())

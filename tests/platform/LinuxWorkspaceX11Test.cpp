@@ -83,8 +83,9 @@ protected:
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char *data = nullptr;
-        if (XGetWindowProperty(display, rootWindow, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1024, False,
-                               XA_WINDOW, &type, &format, &count, &after, &data) == Success && data) {
+        if (XGetWindowProperty(display, rootWindow, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1024, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data) == Success &&
+            data) {
             for (unsigned long i = 0; i < count; ++i)
                 out.append(reinterpret_cast<Window *>(data)[i]);
             XFree(data);
@@ -123,7 +124,7 @@ TEST_F(X11Workspace, OnlyTheBlockedGameIsClosedAndOnlyWhatIgnoresTheRequestIsKil
     QProcess *polite = launch(game, {"--window"});
     QProcess *stubborn = launch(game, {"--window", "--ignore-close", "--ignore-term"});
     QProcess *noPid = launch(game, {"--window", "--no-pid"});
-    QProcess *helper = launch(game, {});                      // the game's program, without a window
+    QProcess *helper = launch(game, {}); // the game's program, without a window
     QProcess *unrelated = launch(SARVEL_TEST_APP, {"--window"}); // another program with a window
     ASSERT_TRUE(waitForClients(4));
     makeWorkspace();
@@ -202,8 +203,8 @@ TEST_F(X11Workspace, ClientListAndActiveWindowDriveEventsAndPolicy)
     workspace->onlyPids.insert(child->processId());
     ASSERT_TRUE(QTest::qWaitFor([&] { return launched.contains(child->processId()); }, 5000));
     const Window w = clientList().value(0);
-    XChangeProperty(display, rootWindow, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char *>(&w), 1);
+    XChangeProperty(display, rootWindow, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&w), 1);
     XFlush(display);
     ASSERT_TRUE(QTest::qWaitFor([&] { return activated.contains(child->processId()); }, 5000));
 
@@ -232,8 +233,8 @@ TEST_F(X11Workspace, FrontApplicationTitleAndIdleTimeComeFromTheServer)
     const QByteArray title = "Inbox (3) \xe2\x80\x94 Gmail - Chromium";
     XChangeProperty(display, w, XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "UTF8_STRING", False), 8,
                     PropModeReplace, reinterpret_cast<const unsigned char *>(title.constData()), title.size());
-    XChangeProperty(display, rootWindow, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char *>(&w), 1);
+    XChangeProperty(display, rootWindow, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&w), 1);
     XSync(display, False);
 
     const auto front = workspace->frontmostApplication();
@@ -273,8 +274,8 @@ TEST_F(X11Workspace, AWebAppIsClosedOnlyInItsBrowserNeverInAnotherProgramWithIts
         f.write("[Desktop Entry]\nType=Application\n" + body);
     };
     write("org.example.Browser", "Name=Browser\nExec=" + wrapper.fileName().toUtf8() + " %U\nCategories=Network;WebBrowser;\n");
-    write("browser-videoapp", "Name=YouTube\nExec=" + wrapper.fileName().toUtf8()
-                                  + " --app-id=videoapp\nStartupWMClass=crx_videoapp\n");
+    write("browser-videoapp",
+          "Name=YouTube\nExec=" + wrapper.fileName().toUtf8() + " --app-id=videoapp\nStartupWMClass=crx_videoapp\n");
     write("org.example.Editor", "Name=Editor\nExec=" + editor.toUtf8() + "\nCategories=Utility;TextEditor;\n");
 
     QProcess *editorApp = launch(editor, {"--window", "--class", "crx_videoapp", "--ignore-close"});

@@ -21,7 +21,11 @@ namespace {
 class FakeLogindManager : public QDBusVirtualObject
 {
 public:
-    struct Inhibitor { QStringList args; int readEnd = -1; };
+    struct Inhibitor
+    {
+        QStringList args;
+        int readEnd = -1;
+    };
 
     ~FakeLogindManager() override
     {

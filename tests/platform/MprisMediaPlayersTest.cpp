@@ -65,8 +65,7 @@ public:
 };
 
 // Runs a call that waits for the player off this thread, which serves the player meanwhile.
-template<typename F>
-auto offThread(F f)
+template <typename F> auto offThread(F f)
 {
     auto result = std::async(std::launch::async, f);
     while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
@@ -93,7 +92,8 @@ TEST(MprisMediaPlayers, OnlyPlayerNamesCount)
     EXPECT_FALSE(MprisMediaPlayers::isPlayerName("org.example.Player"));
 
     // Commands outside the four the service sends, and names that are no players, go nowhere.
-    MprisMediaPlayers none(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/sarvel-bus"), QStringLiteral("sarvel-no-mpris")));
+    MprisMediaPlayers none(
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/sarvel-bus"), QStringLiteral("sarvel-no-mpris")));
     EXPECT_FALSE(none.isAvailable());
     EXPECT_FALSE(none.command("org.mpris.MediaPlayer2.x", "Quit"));
     EXPECT_FALSE(none.read("org.example.Player"));
@@ -106,7 +106,8 @@ TEST(MprisMediaPlayers, LocalCoverBecomesASmallSquarePicture)
     QImage wide(400, 100, QImage::Format_RGB32);
     wide.fill(Qt::red);
     ASSERT_TRUE(wide.save(dir.filePath("cover.jpg")));
-    MprisMediaPlayers players(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/sarvel-bus"), QStringLiteral("sarvel-no-mpris2")));
+    MprisMediaPlayers players(
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/sarvel-bus"), QStringLiteral("sarvel-no-mpris2")));
     const auto png = players.coverPng(QUrl::fromLocalFile(dir.filePath("cover.jpg")).toString());
     ASSERT_TRUE(png);
     const QImage square = QImage::fromData(*png, "PNG");

@@ -10,16 +10,16 @@ using Fn = ScriptRequest::MediaFn;
 TEST(ScriptRequest, OnlyTheOperationAndCheckedValuesCross)
 {
     const auto sweep = ScriptRequest::sweepTabs("script text", "chromium", {"youtube.com", "m.Example-1.org"},
-                                                {"music.youtube.com"},
-                                                {"dQw4w9WgXcQ", "short", "x\"});alert(1)//", "a_b-C123456"});
+                                                {"music.youtube.com"}, {"dQw4w9WgXcQ", "short", "x\"});alert(1)//", "a_b-C123456"});
     EXPECT_EQ(sweep.bridgeOp(), "sweep");
     EXPECT_EQ(sweep.timeoutMs, 3000);
     EXPECT_EQ(sweep.source, "script text");
     const auto args = sweep.bridgeArgs();
     ASSERT_TRUE(args.has_value());
-    EXPECT_EQ(*args, (QJsonObject{{"blocked", QJsonArray{"youtube.com", "m.Example-1.org"}},
-                                  {"allowedDomains", QJsonArray{"music.youtube.com"}},
-                                  {"allowedIds", QJsonArray{"dQw4w9WgXcQ", "a_b-C123456"}}}));
+    EXPECT_EQ(*args,
+              (QJsonObject{{"blocked", QJsonArray{"youtube.com", "m.Example-1.org"}},
+                           {"allowedDomains", QJsonArray{"music.youtube.com"}},
+                           {"allowedIds", QJsonArray{"dQw4w9WgXcQ", "a_b-C123456"}}}));
 
     const auto front = ScriptRequest::frontTabURL("s", "firefox-esr");
     EXPECT_EQ(front.bridgeOp(), "frontTab");
@@ -29,8 +29,11 @@ TEST(ScriptRequest, OnlyTheOperationAndCheckedValuesCross)
     const auto media = ScriptRequest::mediaTabs("s", "chromium", Fn::Volume, 0.25, 500, {"youtube.com/watch", "youtu.be/"});
     EXPECT_EQ(media.bridgeOp(), "media");
     EXPECT_EQ(media.timeoutMs, 4000);
-    EXPECT_EQ(media.bridgeArgs(), (QJsonObject{{"fn", "volume"}, {"factor", 0.25}, {"ms", 500},
-                                              {"fragments", QJsonArray{"youtube.com/watch", "youtu.be/"}}}));
+    EXPECT_EQ(media.bridgeArgs(),
+              (QJsonObject{{"fn", "volume"},
+                           {"factor", 0.25},
+                           {"ms", 500},
+                           {"fragments", QJsonArray{"youtube.com/watch", "youtu.be/"}}}));
     EXPECT_EQ(ScriptRequest::mediaTabs("s", "c", Fn::Read, 1.0, 0, {}).bridgeArgs()->value("fn"), "read");
     EXPECT_EQ(ScriptRequest::mediaTabs("s", "c", Fn::Pause, 1.0, 0, {}).bridgeArgs()->value("fn"), "pause");
 

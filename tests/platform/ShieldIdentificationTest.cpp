@@ -68,8 +68,9 @@ protected:
     {
         const Process p{pid, parent, comm, exe, argv, unit, flatpak};
         const QString dir = proc + "/" + QString::number(p.pid);
-        writeFile(dir + "/stat", QByteArray::number(p.pid) + " (" + p.comm + ") S " + QByteArray::number(p.parent)
-                                     + " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " + QByteArray::number(1000 + p.pid) + " 0 0\n");
+        writeFile(dir + "/stat",
+                  QByteArray::number(p.pid) + " (" + p.comm + ") S " + QByteArray::number(p.parent) +
+                      " 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " + QByteArray::number(1000 + p.pid) + " 0 0\n");
         writeFile(dir + "/cgroup", "0::/user.slice/user-1000.slice/user@1000.service/app.slice/" + p.unit + "\n");
         QByteArray cmd;
         for (const QString &a : p.argv.isEmpty() ? QStringList{p.exe} : p.argv)
@@ -165,8 +166,8 @@ TEST(DesktopEntriesExec, LaunchersAndInterpretersResolveToWhatTheyRun)
         {"no-such-program-anywhere --x", "", "", ""},
         {"/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=discord com.discordapp.Discord @@u %U @@", "",
          "com.discordapp.Discord", ""},
-        {"/opt/google/chrome/google-chrome --profile-directory=Default --app-id=abcdefgh", "/opt/google/chrome/google-chrome",
-         "", "abcdefgh"},
+        {"/opt/google/chrome/google-chrome --profile-directory=Default --app-id=abcdefgh", "/opt/google/chrome/google-chrome", "",
+         "abcdefgh"},
     };
     for (const Case &c : cases) {
         const DesktopEntries::Launch l = DesktopEntries::resolveExec(QString::fromUtf8(c.exec));
@@ -194,8 +195,9 @@ TEST_F(ShieldIdentification, OnlyTheBlockedProgramsAreClosed)
     entry("discord", "Name=Discord\nExec=/usr/share/discord/Discord\nCategories=Network;\n");
     entry("org.example.Notes", "Name=Notes\nExec=/usr/bin/my-notes\n");
     entry("google-chrome", "Name=Google Chrome\nExec=/opt/google/chrome/google-chrome %U\nCategories=Network;WebBrowser;\n");
-    entry("chrome-ytappid-Default", "Name=YouTube\nExec=/opt/google/chrome/google-chrome --profile-directory=Default "
-                                    "--app-id=ytappid\nStartupWMClass=crx_ytappid\n");
+    entry("chrome-ytappid-Default",
+          "Name=YouTube\nExec=/opt/google/chrome/google-chrome --profile-directory=Default "
+          "--app-id=ytappid\nStartupWMClass=crx_ytappid\n");
     entry("chrome-docsappid-Default", "Name=Docs\nExec=/opt/google/chrome/google-chrome --app-id=docsappid\n");
     entry("com.discordapp.Discord", "Name=Discord\nExec=/usr/bin/flatpak run --branch=stable com.discordapp.Discord\n");
     entry("org.gnome.Console", "Name=Console\nExec=/usr/bin/kgx\nCategories=GTK;System;TerminalEmulator;\n");
@@ -206,7 +208,7 @@ TEST_F(ShieldIdentification, OnlyTheBlockedProgramsAreClosed)
     process(101, 1, "python3", py, {"/usr/bin/python3", "/home/student/essay-tool.py"});
     process(102, 1, "perl", "/usr/bin/perl", {"perl", "/home/student/notes.pl"});
     process(103, 1, "sh", QFileInfo("/bin/sh").canonicalFilePath(), {"sh", "-c", "cd /opt/sg && ./run"},
-             "app-gnome-org.example.ShellGame-103.scope");
+            "app-gnome-org.example.ShellGame-103.scope");
     // Discord, a program it opened (in Discord's scope), and a program merely named "discord".
     process(200, 1, "Discord", "/usr/share/discord/Discord", {}, "app-gnome-discord-200.scope");
     process(201, 200, "soffice.bin", "/usr/lib/libreoffice/program/soffice.bin", {}, "app-gnome-discord-200.scope");
@@ -214,21 +216,26 @@ TEST_F(ShieldIdentification, OnlyTheBlockedProgramsAreClosed)
     // A browser with a social web app and a harmless one open.
     process(300, 1, "chrome", "/opt/google/chrome/chrome"); // started by the entry's wrapper script
     // A Flatpak app and its helper without a window.
-    process(400, 1, "bwrap", "/app/discord/Discord", {}, "app-flatpak-com.discordapp.Discord-400.scope",
-             "com.discordapp.Discord");
+    process(400, 1, "bwrap", "/app/discord/Discord", {}, "app-flatpak-com.discordapp.Discord-400.scope", "com.discordapp.Discord");
     process(401, 400, "Discord", "/app/discord/Discord", {}, "app-flatpak-com.discordapp.Discord-400.scope",
-             "com.discordapp.Discord");
+            "com.discordapp.Discord");
     // A terminal the student blocked, and a blocked program without any window.
     process(500, 1, "kgx", "/usr/bin/kgx");
     process(600, 1, "chat", "/opt/chat/chat");
 
     const QList<X11Windows::Window> windows = {
-        window(0x100, 100, "main.py", "Main.py"),        window(0x101, 101, "essay", "Essay"),
-        window(0x102, 102, "notes", "Notes"),            window(0x103, 103, "run", "Run"),
-        window(0x200, 200, "discord", "discord"),        window(0x201, 201, "libreoffice", "libreoffice-writer"),
-        window(0x202, 202, "discord", "discord"),        window(0x300, 300, "google-chrome", "Google-chrome"),
-        window(0x301, 300, "crx_ytappid", "Google-chrome"), window(0x302, 300, "crx_docsappid", "Google-chrome"),
-        window(0x400, 400, "discord", "discord"),        window(0x500, 500, "kgx", "Kgx"),
+        window(0x100, 100, "main.py", "Main.py"),
+        window(0x101, 101, "essay", "Essay"),
+        window(0x102, 102, "notes", "Notes"),
+        window(0x103, 103, "run", "Run"),
+        window(0x200, 200, "discord", "discord"),
+        window(0x201, 201, "libreoffice", "libreoffice-writer"),
+        window(0x202, 202, "discord", "discord"),
+        window(0x300, 300, "google-chrome", "Google-chrome"),
+        window(0x301, 300, "crx_ytappid", "Google-chrome"),
+        window(0x302, 300, "crx_docsappid", "Google-chrome"),
+        window(0x400, 400, "discord", "discord"),
+        window(0x500, 500, "kgx", "Kgx"),
     };
     enforce({"org.gnome.Console", "org.example.Chat", "org.example.PerlGame", "org.example.ShellGame"}, windows);
 

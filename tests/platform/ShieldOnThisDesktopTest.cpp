@@ -40,8 +40,7 @@ struct EnvGuard
     }
 };
 class ShieldOnThisDesktop : public SarvelTest
-{
-};
+{};
 } // namespace
 
 // A running application the Shield blocks is asked to quit, forced when it ignores that, and
@@ -80,9 +79,9 @@ TEST_F(ShieldOnThisDesktop, BlockedRunningAppIsClosedAndCounted)
     EXPECT_EQ(shield.quitAppNames(), QStringList{"Steam"});
     EXPECT_FALSE(game.waitForFinished(300)); // it ignored the request
     shield.tick();
-    EXPECT_EQ(blocks, QList<int>{1});        // asked once, counted once
+    EXPECT_EQ(blocks, QList<int>{1}); // asked once, counted once
     ASSERT_EQ(later.size(), 1);
-    later.first()();                         // two seconds on
+    later.first()(); // two seconds on
     ASSERT_TRUE(game.waitForFinished(5000));
     shield.stop();
 }
@@ -105,8 +104,8 @@ TEST_F(ShieldOnThisDesktop, DoNotDisturbThroughTheHelper)
     const QByteArray value = dir.filePath("show-banners").toUtf8();
     writeFile(dir.filePath("show-banners"), "true\n");
     writeFile(dir.filePath("bin/gsettings"),
-              "#!/bin/sh\ncase \"$1\" in\nwritable) echo true;;\nget) cat '" + value + "';;\nset) echo \"$*\" >> '"
-                  + dir.filePath("calls").toUtf8() + "'; echo \"$4\" > '" + value + "';;\nesac\n",
+              "#!/bin/sh\ncase \"$1\" in\nwritable) echo true;;\nget) cat '" + value + "';;\nset) echo \"$*\" >> '" +
+                  dir.filePath("calls").toUtf8() + "'; echo \"$4\" > '" + value + "';;\nesac\n",
               true);
     qputenv("PATH", dir.filePath("bin").toUtf8() + ":/usr/bin:/bin");
 
@@ -130,6 +129,7 @@ TEST_F(ShieldOnThisDesktop, DoNotDisturbThroughTheHelper)
 
     QFile calls(dir.filePath("calls"));
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
-    EXPECT_EQ(calls.readAll(), QByteArray("set org.gnome.desktop.notifications show-banners false\n"
-                                          "set org.gnome.desktop.notifications show-banners true\n"));
+    EXPECT_EQ(calls.readAll(),
+              QByteArray("set org.gnome.desktop.notifications show-banners false\n"
+                         "set org.gnome.desktop.notifications show-banners true\n"));
 }

@@ -132,7 +132,7 @@ TEST_F(ShortcutsHelper, EachDesktopGetsItsOwnSwitchAndTheStudentsValueBack)
     struct Case
     {
         const char *desktop;
-        const char *file;   // where the fake tool keeps the switch, under settings/
+        const char *file; // where the fake tool keeps the switch, under settings/
         const char *before; // nothing: never set
         const char *during;
     };

@@ -21,66 +21,61 @@ namespace {
 
 // Items as other calendar and to-do programs write them (CRLF, folded lines, time zones,
 // properties we do not know).
-const char *kWeeklyLecture =
-    "BEGIN:VCALENDAR\r\n"
-    "VERSION:2.0\r\n"
-    "PRODID:-//Another Calendar//EN\r\n"
-    "BEGIN:VEVENT\r\n"
-    "UID:lecture-1@example.org\r\n"
-    "DTSTAMP:20251201T080000Z\r\n"
-    "DTSTART;TZID=Europe/Berlin:20260105T100000\r\n"
-    "DTEND;TZID=Europe/Berlin:20260105T113000\r\n"
-    "RRULE:FREQ=DAILY;COUNT=10\r\n"
-    "EXDATE;TZID=Europe/Berlin:20260107T100000\r\n"
-    "SUMMARY:Linear alge\r\n"
-    " bra\r\n"
-    "X-OTHER-TOOL-COLOUR:teal\r\n"
-    "END:VEVENT\r\n"
-    "BEGIN:VEVENT\r\n"
-    "UID:lecture-1@example.org\r\n"
-    "DTSTAMP:20251201T080000Z\r\n"
-    "RECURRENCE-ID;TZID=Europe/Berlin:20260108T100000\r\n"
-    "DTSTART;TZID=Europe/Berlin:20260108T150000\r\n"
-    "DTEND;TZID=Europe/Berlin:20260108T163000\r\n"
-    "SUMMARY:Linear algebra (moved)\r\n"
-    "END:VEVENT\r\n"
-    "END:VCALENDAR\r\n";
+const char *kWeeklyLecture = "BEGIN:VCALENDAR\r\n"
+                             "VERSION:2.0\r\n"
+                             "PRODID:-//Another Calendar//EN\r\n"
+                             "BEGIN:VEVENT\r\n"
+                             "UID:lecture-1@example.org\r\n"
+                             "DTSTAMP:20251201T080000Z\r\n"
+                             "DTSTART;TZID=Europe/Berlin:20260105T100000\r\n"
+                             "DTEND;TZID=Europe/Berlin:20260105T113000\r\n"
+                             "RRULE:FREQ=DAILY;COUNT=10\r\n"
+                             "EXDATE;TZID=Europe/Berlin:20260107T100000\r\n"
+                             "SUMMARY:Linear alge\r\n"
+                             " bra\r\n"
+                             "X-OTHER-TOOL-COLOUR:teal\r\n"
+                             "END:VEVENT\r\n"
+                             "BEGIN:VEVENT\r\n"
+                             "UID:lecture-1@example.org\r\n"
+                             "DTSTAMP:20251201T080000Z\r\n"
+                             "RECURRENCE-ID;TZID=Europe/Berlin:20260108T100000\r\n"
+                             "DTSTART;TZID=Europe/Berlin:20260108T150000\r\n"
+                             "DTEND;TZID=Europe/Berlin:20260108T163000\r\n"
+                             "SUMMARY:Linear algebra (moved)\r\n"
+                             "END:VEVENT\r\n"
+                             "END:VCALENDAR\r\n";
 
-const char *kAllDay =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
-    "BEGIN:VEVENT\r\nUID:exam-day\r\nDTSTAMP:20251201T080000Z\r\n"
-    "DTSTART;VALUE=DATE:20260106\r\n"
-    "END:VEVENT\r\nEND:VCALENDAR\r\n";
+const char *kAllDay = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
+                      "BEGIN:VEVENT\r\nUID:exam-day\r\nDTSTAMP:20251201T080000Z\r\n"
+                      "DTSTART;VALUE=DATE:20260106\r\n"
+                      "END:VEVENT\r\nEND:VCALENDAR\r\n";
 
-const char *kToDo =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//A To-do Tool//EN\r\n"
-    "BEGIN:VTODO\r\n"
-    "UID:essay-42\r\n"
-    "DTSTAMP:20260101T090000Z\r\n"
-    "SUMMARY:Essay draft\r\n"
-    "DESCRIPTION:Two pages\\, cite sources\r\n"
-    "PRIORITY:1\r\n"
-    "DUE:20260110T160000Z\r\n"
-    "RRULE:FREQ=WEEKLY;INTERVAL=2\r\n"
-    "URL:https://school.example/essay\r\n"
-    "CATEGORIES:school\r\n"
-    "X-OTHER-TOOL-FLAG:keep-me\r\n"
-    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Essay\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
-    "END:VTODO\r\nEND:VCALENDAR\r\n";
+const char *kToDo = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//A To-do Tool//EN\r\n"
+                    "BEGIN:VTODO\r\n"
+                    "UID:essay-42\r\n"
+                    "DTSTAMP:20260101T090000Z\r\n"
+                    "SUMMARY:Essay draft\r\n"
+                    "DESCRIPTION:Two pages\\, cite sources\r\n"
+                    "PRIORITY:1\r\n"
+                    "DUE:20260110T160000Z\r\n"
+                    "RRULE:FREQ=WEEKLY;INTERVAL=2\r\n"
+                    "URL:https://school.example/essay\r\n"
+                    "CATEGORIES:school\r\n"
+                    "X-OTHER-TOOL-FLAG:keep-me\r\n"
+                    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Essay\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+                    "END:VTODO\r\nEND:VCALENDAR\r\n";
 
-const char *kDoneDateOnly =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
-    "BEGIN:VTODO\r\nUID:done-1\r\nDTSTAMP:20260101T090000Z\r\n"
-    "SUMMARY:Return books\r\n"
-    "DUE;VALUE=DATE:20260108\r\n"
-    "STATUS:COMPLETED\r\nCOMPLETED:20260108T120000Z\r\nPERCENT-COMPLETE:100\r\n"
-    "END:VTODO\r\nEND:VCALENDAR\r\n";
+const char *kDoneDateOnly = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
+                            "BEGIN:VTODO\r\nUID:done-1\r\nDTSTAMP:20260101T090000Z\r\n"
+                            "SUMMARY:Return books\r\n"
+                            "DUE;VALUE=DATE:20260108\r\n"
+                            "STATUS:COMPLETED\r\nCOMPLETED:20260108T120000Z\r\nPERCENT-COMPLETE:100\r\n"
+                            "END:VTODO\r\nEND:VCALENDAR\r\n";
 
-const char *kFloating =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
-    "BEGIN:VTODO\r\nUID:floating-1\r\nDTSTAMP:20260101T090000Z\r\n"
-    "DUE:20260109T073000\r\n"
-    "END:VTODO\r\nEND:VCALENDAR\r\n";
+const char *kFloating = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
+                        "BEGIN:VTODO\r\nUID:floating-1\r\nDTSTAMP:20260101T090000Z\r\n"
+                        "DUE:20260109T073000\r\n"
+                        "END:VTODO\r\nEND:VCALENDAR\r\n";
 
 QDateTime berlin(int day, int hour, int minute = 0)
 {
@@ -194,8 +189,8 @@ TEST_F(VdirEventStoreTest, RepeatingEventGivesOneEntryPerOccurrenceWithException
     }
     std::sort(starts.begin(), starts.end());
     // The 7th is excluded, the 8th moved to the afternoon.
-    EXPECT_EQ(starts, (QList<QDateTime>{berlin(5, 10), berlin(6, 10), berlin(8, 15), berlin(9, 10), berlin(10, 10),
-                                        berlin(11, 10)}));
+    EXPECT_EQ(starts,
+              (QList<QDateTime>{berlin(5, 10), berlin(6, 10), berlin(8, 15), berlin(9, 10), berlin(10, 10), berlin(11, 10)}));
     for (const auto &e : events) {
         if (e.start == berlin(8, 15)) {
             EXPECT_EQ(e.title, QStringLiteral("Linear algebra (moved)"));
@@ -211,9 +206,9 @@ TEST_F(VdirEventStoreTest, LongRunningRepeatsAreExpandedInsideTheWindowOnly)
 {
     makeCollection("uni", "University");
     auto item = [](const char *uid, const char *start, const char *rule) {
-        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nBEGIN:VEVENT\r\nUID:") + uid
-            + "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART" + start + "\r\nDURATION:PT1S\r\nRRULE:" + rule
-            + "\r\nSUMMARY:" + uid + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nBEGIN:VEVENT\r\nUID:") + uid +
+            "\r\nDTSTAMP:20200101T000000Z\r\nDTSTART" + start + "\r\nDURATION:PT1S\r\nRRULE:" + rule + "\r\nSUMMARY:" + uid +
+            "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
     };
     // Began years before the window: the window still shows its occurrences.
     write("uni", "daily.ics", item("daily", ":20010101T090000Z", "FREQ=DAILY"));
@@ -296,8 +291,9 @@ TEST_F(VdirEventStoreTest, ReadsAnotherToolsToDo)
     EXPECT_EQ(r->priority, 1);
     const QDateTime due = QDateTime(QDate(2026, 1, 10), QTime(16, 0), Qt::UTC).toLocalTime();
     ASSERT_TRUE(r->due.has_value());
-    EXPECT_EQ(*r->due, (EventStore::DateComponents{due.date().year(), due.date().month(), due.date().day(),
-                                                   due.time().hour(), due.time().minute()}));
+    EXPECT_EQ(*r->due,
+              (EventStore::DateComponents{due.date().year(), due.date().month(), due.date().day(), due.time().hour(),
+                                          due.time().minute()}));
     ASSERT_EQ(r->recurrenceRules.size(), 1);
     EXPECT_EQ(r->recurrenceRules[0], (EventStore::RecurrenceRule{EventStore::Frequency::Weekly, 2}));
     ASSERT_EQ(r->alarms.size(), 1);
@@ -407,17 +403,15 @@ TEST_F(VdirEventStoreTest, FetchesOpenAndRecentlyCompletedOnAWorker)
     EXPECT_TRUE(openIds.contains("todo/essay.ics"));
     EXPECT_FALSE(openIds.contains("todo/done.ics"));
 
-    const auto recent = waitFor([&](auto done) {
-        store->fetchCompletedReminders(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC), done);
-    });
+    const auto recent = waitFor(
+        [&](auto done) { store->fetchCompletedReminders(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC), done); });
     ASSERT_EQ(recent.size(), 1);
     EXPECT_EQ(recent[0].identifier, "todo/done.ics");
     EXPECT_EQ(recent[0].completionDate, QDateTime(QDate(2026, 1, 8), QTime(12, 0), Qt::UTC));
     EXPECT_EQ(*recent[0].due, (EventStore::DateComponents{2026, 1, 8, std::nullopt, std::nullopt}));
 
-    const auto none = waitFor([&](auto done) {
-        store->fetchCompletedReminders(QDateTime(QDate(2026, 1, 9), QTime(0, 0), Qt::UTC), done);
-    });
+    const auto none = waitFor(
+        [&](auto done) { store->fetchCompletedReminders(QDateTime(QDate(2026, 1, 9), QTime(0, 0), Qt::UTC), done); });
     EXPECT_TRUE(none.isEmpty());
 }
 
@@ -445,8 +439,8 @@ TEST_F(VdirEventStoreTest, IdentifiersNeverReachOutsideTheFolder)
     f.write(kToDo);
     f.close();
 
-    for (const QString &id : {QStringLiteral("todo/../../secret.ics"), QStringLiteral("../secret.ics"),
-                              QStringLiteral("todo/"), QStringLiteral("/etc/passwd"), QStringLiteral("todo/.hidden.ics"),
+    for (const QString &id : {QStringLiteral("todo/../../secret.ics"), QStringLiteral("../secret.ics"), QStringLiteral("todo/"),
+                              QStringLiteral("/etc/passwd"), QStringLiteral("todo/.hidden.ics"),
                               QStringLiteral("nosuch/essay.ics"), QStringLiteral("todo/displayname")}) {
         EXPECT_FALSE(store->reminder(id).has_value()) << qPrintable(id);
         EXPECT_TRUE(store->removeReminder(id).has_value()) << qPrintable(id);
@@ -537,9 +531,11 @@ TEST_F(VdirEventStoreTest, DamagedItemsAreSkippedWithoutHarmingTheRest)
     write("uni", "exam.ics", kAllDay);
     const QByteArray head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nBEGIN:VEVENT\r\nUID:bad\r\n";
     write("uni", "bad-date.ics", head + "DTSTART:2026XX06T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-    write("uni", "bad-rule.ics", head + "DTSTART:20260106T100000Z\r\nRRULE:FREQ=SOMETIMES;COUNT=x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    write("uni", "bad-rule.ics",
+          head + "DTSTART:20260106T100000Z\r\nRRULE:FREQ=SOMETIMES;COUNT=x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     write("uni", "no-start.ics", head + "SUMMARY:No start\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-    write("uni", "unknown-zone.ics", head + "DTSTART;TZID=Nowhere/Atlantis:20260106T100000\r\nSUMMARY:Zone\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    write("uni", "unknown-zone.ics",
+          head + "DTSTART;TZID=Nowhere/Atlantis:20260106T100000\r\nSUMMARY:Zone\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     write("uni", "truncated.ics", head);
     write("uni", "empty.ics", "");
 

@@ -99,20 +99,27 @@ protected:
 
 TEST_F(VdirRemindersFlowTest, AnExternalEditReachesOpenReminders)
 {
-    write("one.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
-                     "BEGIN:VTODO\r\nUID:one\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Lab report\r\n"
-                     "END:VTODO\r\nEND:VCALENDAR\r\n");
+    write("one.ics",
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
+          "BEGIN:VTODO\r\nUID:one\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Lab report\r\n"
+          "END:VTODO\r\nEND:VCALENDAR\r\n");
     bridge = std::make_unique<AppleCalendarBridge>(store.get(), Clock::system(), prefs());
     ASSERT_TRUE(QTest::qWaitFor([&] { return openTitles() == QStringList{"Lab report"}; }, 5000));
 
     // Another program renames it and adds a second one.
-    write("one.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
-                     "BEGIN:VTODO\r\nUID:one\r\nDTSTAMP:20260102T000000Z\r\nSUMMARY:Lab report v2\r\n"
-                     "DUE;VALUE=DATE:20260110\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
-    write("two.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
-                     "BEGIN:VTODO\r\nUID:two\r\nDTSTAMP:20260102T000000Z\r\nSUMMARY:Flashcards\r\n"
-                     "END:VTODO\r\nEND:VCALENDAR\r\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openTitles() == QStringList({"Lab report v2", "Flashcards"}); }, 5000))
+    write("one.ics",
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
+          "BEGIN:VTODO\r\nUID:one\r\nDTSTAMP:20260102T000000Z\r\nSUMMARY:Lab report v2\r\n"
+          "DUE;VALUE=DATE:20260110\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    write("two.ics",
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
+          "BEGIN:VTODO\r\nUID:two\r\nDTSTAMP:20260102T000000Z\r\nSUMMARY:Flashcards\r\n"
+          "END:VTODO\r\nEND:VCALENDAR\r\n");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return openTitles() == QStringList({"Lab report v2", "Flashcards"});
+        },
+        5000))
         << qPrintable(openTitles().join(", "));
 }
 
@@ -144,8 +151,8 @@ TEST_F(VdirRemindersFlowTest, OurEditsAreValidICalendarThatReadsBack)
     QFile f(QDir(store->folder()).filePath(r.id));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
-    for (const char *line : {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:", "BEGIN:VTODO", "UID:", "DTSTAMP:",
-                             "SUMMARY:Revise for the exam", "PRIORITY:1", "RRULE:FREQ=DAILY", "BEGIN:VALARM",
+    for (const char *line : {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:", "BEGIN:VTODO",
+                             "UID:", "DTSTAMP:", "SUMMARY:Revise for the exam", "PRIORITY:1", "RRULE:FREQ=DAILY", "BEGIN:VALARM",
                              "ACTION:DISPLAY", "URL:https://school.example/revise", "END:VCALENDAR"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.constData();
     EXPECT_TRUE(text.contains("\r\n"));

@@ -62,9 +62,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
-        static const bool registered =
-            qmlRegisterSingletonInstance("SarvelTest", 1, 0, "AnimationClock", &m_clock) >= 0
-            && qmlRegisterSingletonInstance("SarvelTest", 1, 0, "TestSupport", &m_support) >= 0;
+        static const bool registered = qmlRegisterSingletonInstance("SarvelTest", 1, 0, "AnimationClock", &m_clock) >= 0 &&
+            qmlRegisterSingletonInstance("SarvelTest", 1, 0, "TestSupport", &m_support) >= 0;
         Q_UNUSED(registered);
     }
 

@@ -117,10 +117,10 @@ int main(int argc, char *argv[])
     FakeWatcher watcher;
     FakeNotifications notifications;
     const auto exported = QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAllProperties;
-    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher, exported)
-        || !bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications, exported)
-        || !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))
-        || !bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
+    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher, exported) ||
+        !bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications, exported) ||
+        !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")) ||
+        !bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
         std::fprintf(stderr, "fake-desktop: %s\n", qPrintable(bus.lastError().message()));
         return 1;
     }
@@ -128,8 +128,8 @@ int main(int argc, char *argv[])
     if (app.arguments().contains(QStringLiteral("--player"))) {
         new PlayerRoot(&player);
         new PlayerState(&player);
-        if (!bus.registerObject(QStringLiteral("/org/mpris/MediaPlayer2"), &player, QDBusConnection::ExportAdaptors)
-            || !bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.fakeplayer"))) {
+        if (!bus.registerObject(QStringLiteral("/org/mpris/MediaPlayer2"), &player, QDBusConnection::ExportAdaptors) ||
+            !bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.fakeplayer"))) {
             std::fprintf(stderr, "fake-desktop: %s\n", qPrintable(bus.lastError().message()));
             return 1;
         }

@@ -42,9 +42,9 @@ public:
             return false;
         };
         m_process.setProgram(m_program);
-        m_process.setArguments(QStringList{"--port", "0", "--data", m_data.path(), "--publishable-key", publishableKey,
-                                           "--jwt-secret", jwtSecret}
-                               + extra);
+        m_process.setArguments(
+            QStringList{"--port", "0", "--data", m_data.path(), "--publishable-key", publishableKey, "--jwt-secret", jwtSecret} +
+            extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
@@ -181,7 +181,7 @@ inline QString totpNow(const QString &secret)
     qToBigEndian<quint64>(quint64(QDateTime::currentSecsSinceEpoch() / 30), counter.data());
     const QByteArray mac = QMessageAuthenticationCode::hash(counter, key, QCryptographicHash::Sha1);
     const int o = mac.at(19) & 0x0f;
-    const quint32 bin = (quint32(uchar(mac[o]) & 0x7f) << 24) | (quint32(uchar(mac[o + 1])) << 16)
-        | (quint32(uchar(mac[o + 2])) << 8) | quint32(uchar(mac[o + 3]));
+    const quint32 bin = (quint32(uchar(mac[o]) & 0x7f) << 24) | (quint32(uchar(mac[o + 1])) << 16) |
+        (quint32(uchar(mac[o + 2])) << 8) | quint32(uchar(mac[o + 3]));
     return QStringLiteral("%1").arg(bin % 1000000, 6, 10, QLatin1Char('0'));
 }

@@ -18,8 +18,8 @@ public:
     struct Request
     {
         QByteArray method;
-        QByteArray path;   // without the query
-        QByteArray query;  // after "?", undecoded
+        QByteArray path; // without the query
+        QByteArray query; // after "?", undecoded
         QMap<QByteArray, QByteArray> headers; // lower-case names
         QByteArray body;
     };
@@ -29,9 +29,9 @@ public:
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
-        int delayMs = 0;   // answer later (time-out tests)
+        int delayMs = 0; // answer later (time-out tests)
         bool hangUp = false; // close the connection without answering
-        bool held = false;   // wait until the test calls release()
+        bool held = false; // wait until the test calls release()
     };
 
     using Handler = std::function<Reply(const Request &)>;

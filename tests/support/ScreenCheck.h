@@ -141,9 +141,9 @@ inline bool inDelegate(const QQuickItem *item)
 {
     for (const QQuickItem *i = item; i; i = i->parentItem()) {
         for (QQmlContext *c = qmlContext(i); c; c = c->parentContext()) {
-            if (c->contextProperty(QStringLiteral("index")).isValid()
-                || (c->contextObject() && c->contextObject()->property("index").isValid()
-                    && inherits(c->contextObject(), "QQmlDelegateModelItem")))
+            if (c->contextProperty(QStringLiteral("index")).isValid() ||
+                (c->contextObject() && c->contextObject()->property("index").isValid() &&
+                 inherits(c->contextObject(), "QQmlDelegateModelItem")))
                 return true;
         }
         if (i->property("index").isValid() && i->property("model").isValid())
@@ -179,8 +179,7 @@ struct Walk
         if (t->property("truncated").toBool()) {
             const bool declared = t->property("elide").toInt() != 0;
             if (!declared || namedIn(t, options.mustShowWhole, false)) {
-                faults << QLatin1String(declared ? "text elided though it must show whole: " : "text cut: ")
-                              + describe(t);
+                faults << QLatin1String(declared ? "text elided though it must show whole: " : "text cut: ") + describe(t);
                 return;
             }
         }
@@ -190,9 +189,9 @@ struct Walk
             for (const QQuickItem *i = t; i; i = i->parentItem()) {
                 if (i->clip()) {
                     faults << QStringLiteral("text cut: taller than its box (%1 > %2) under a clip: ")
-                                      .arg(contentHeight)
-                                      .arg(t->height())
-                                  + describe(t);
+                                  .arg(contentHeight)
+                                  .arg(t->height()) +
+                            describe(t);
                     return;
                 }
             }
@@ -202,10 +201,8 @@ struct Walk
         if (contentWidth > t->width() + 1.5 && t->property("wrapMode").toInt() == 0) {
             for (const QQuickItem *i = t; i; i = i->parentItem()) {
                 if (i->clip()) {
-                    faults << QStringLiteral("text wider than its box (%1 > %2) under a clip: ")
-                                      .arg(contentWidth)
-                                      .arg(t->width())
-                                  + describe(t);
+                    faults << QStringLiteral("text wider than its box (%1 > %2) under a clip: ").arg(contentWidth).arg(t->width()) +
+                            describe(t);
                     break;
                 }
             }
@@ -225,8 +222,8 @@ struct Walk
                 continue;
             const QString url = sourceUrl(piece);
             if (url.contains(QLatin1String("/QtQuick/Controls/")))
-                faults << QStringLiteral("stock %1 of ").arg(QLatin1String(part)) + describe(c) + QLatin1String(" from ")
-                              + url.section(QLatin1Char('/'), -2);
+                faults << QStringLiteral("stock %1 of ").arg(QLatin1String(part)) + describe(c) + QLatin1String(" from ") +
+                        url.section(QLatin1Char('/'), -2);
         }
     }
 
@@ -269,12 +266,11 @@ struct Walk
             if (inherits(item, "QQuickText"))
                 textItem(item, window);
             // The handwritten titles and the word-by-word reveal draw their text themselves.
-            else if ((inherits(item, "SignatureText") || typeChain(item).contains(QLatin1String("TextGenerateEffect")))
-                     && sceneRect(item).intersects(window))
+            else if ((inherits(item, "SignatureText") || typeChain(item).contains(QLatin1String("TextGenerateEffect"))) &&
+                     sceneRect(item).intersects(window))
                 texts << plain(item->property("text").toString());
             // Selectable prose (a read-only text edit) shows its text as much as a label does.
-            else if (inherits(item, "QQuickTextEdit") && item->property("readOnly").toBool()
-                     && sceneRect(item).intersects(window)) {
+            else if (inherits(item, "QQuickTextEdit") && item->property("readOnly").toBool() && sceneRect(item).intersects(window)) {
                 QString shownText;
                 QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, shownText), Q_ARG(int, 0),
                                           Q_ARG(int, item->property("length").toInt()));
@@ -302,8 +298,7 @@ inline QStringList faults(QQuickItem *root, const QStringList &keyTexts, const S
     if (!root)
         return {QStringLiteral("no scene to check")};
     Walk walk{options, {}, {}};
-    const QRectF window = root->window() ? QRectF(0, 0, root->window()->width(), root->window()->height())
-                                         : sceneRect(root);
+    const QRectF window = root->window() ? QRectF(0, 0, root->window()->width(), root->window()->height()) : sceneRect(root);
     walk.visit(root, window);
     for (const QString &key : keyTexts) {
         const QString wanted = plain(key);

@@ -34,16 +34,16 @@ inline const QColor kPageBackground(0x0b, 0x0b, 0x0f);
 
 // Pixels of `area` (every `step`th one, each way) that differ from `background` by more than
 // `threshold` (summed over the channels).
-inline int inkedPixels(const QImage &shot, const QRect &area, QColor background = kPageBackground, int step = 2,
-                       int threshold = 40)
+inline int inkedPixels(const QImage &shot, const QRect &area, QColor background = kPageBackground, int step = 2, int threshold = 40)
 {
     int count = 0;
     const QRect r = area.intersected(shot.rect());
     for (int y = r.top(); y <= r.bottom(); y += step)
         for (int x = r.left(); x <= r.right(); x += step) {
             const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue()) > threshold)
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                threshold)
                 ++count;
         }
     return count;
@@ -85,8 +85,7 @@ class ScreenshotTest : public SarvelTest
 protected:
     ScreenshotTest(const char *runVariable, const char *shotDirVariable)
         : m_runVariable(runVariable), m_shotDirVariable(shotDirVariable)
-    {
-    }
+    {}
 
     bool running() const { return !m_runVariable || qEnvironmentVariableIntValue(m_runVariable) == 1; }
 
@@ -123,9 +122,9 @@ protected:
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
         QQmlComponent component(engine.get());
-        component.setData(imports + "import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: "
-                              + QByteArray::number(size.width()) + "; height: " + QByteArray::number(size.height())
-                              + "; visible: true\n color: \"" + color.name().toLatin1() + "\"\n" + body + "\n}\n",
+        component.setData(imports + "import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: " +
+                              QByteArray::number(size.width()) + "; height: " + QByteArray::number(size.height()) +
+                              "; visible: true\n color: \"" + color.name().toLatin1() + "\"\n" + body + "\n}\n",
                           QUrl(QStringLiteral("qrc:/screenshot-test/Scene.qml")));
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
         ASSERT_TRUE(window) << qPrintable(component.errorString());
@@ -197,8 +196,8 @@ protected:
         return settleUntil(
             [root] {
                 for (QQuickItem *i : root->findChildren<QQuickItem *>()) {
-                    if (i->property("page").isValid() && i->property("shown").isValid() && i->isVisible()
-                        && !i->property("shown").toBool())
+                    if (i->property("page").isValid() && i->property("shown").isValid() && i->isVisible() &&
+                        !i->property("shown").toBool())
                         return false;
                 }
                 return true;
@@ -224,8 +223,7 @@ protected:
     // Fails the test with every fault the screen check finds in `of`'s scene (the test's own
     // window by default): cut texts, pieces outside their card, stock controls, empty delegate
     // labels, and any of `keyTexts` not shown.
-    void checkScreen(const QStringList &keyTexts = {}, const ScreenCheckOptions &options = {},
-                     QQuickWindow *of = nullptr)
+    void checkScreen(const QStringList &keyTexts = {}, const ScreenCheckOptions &options = {}, QQuickWindow *of = nullptr)
     {
         QQuickWindow *w = of ? of : window.get();
         ASSERT_TRUE(w) << "no window to check";

@@ -16,8 +16,8 @@ inline QByteArray runSecondCopy(const char *marker)
     env.insert(QString::fromLatin1(marker), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
-                                                             QString::fromLatin1(test->name()))});
+                {QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
     EXPECT_TRUE(child.waitForFinished(60000)) << "the second copy did not end";
     const QByteArray out = child.readAllStandardOutput();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);

@@ -14,8 +14,7 @@ class HeldAI : public AITaskFormatter
 {
 public:
     explicit HeldAI(AgeGate *gate) : AITaskFormatter(standInAIServices(gate)) {}
-    AIRequest remindersDigest(const QList<DigestReminder> &, const QDateTime &,
-                              std::function<void(const TextResult &)> done) override
+    AIRequest remindersDigest(const QList<DigestReminder> &, const QDateTime &, std::function<void(const TextResult &)> done) override
     {
         pending = std::move(done);
         return std::make_shared<AIRequestHandle>();
@@ -63,7 +62,10 @@ protected:
         model = qobject_cast<AIDigestPanelModel *>(item->property("model").value<QObject *>());
         ASSERT_TRUE(model);
     }
-    int ink(const QImage &shot, const char *objectName) { return inkedPixels(shot, rectOf(objectName), QColor(0x15, 0x16, 0x1a)); }
+    int ink(const QImage &shot, const char *objectName)
+    {
+        return inkedPixels(shot, rectOf(objectName), QColor(0x15, 0x16, 0x1a));
+    }
 
     AgeGate aiGate{Clock::system(), Preferences::standard(), nullptr};
     HeldAI ai{&aiGate};
@@ -104,8 +106,8 @@ TEST_F(AIDigestScreenshot, IdleWritingFailedWritten)
     shot = shoot("digest-written");
     EXPECT_GT(ink(shot, "digestFooter"), 10);
     EXPECT_GT(ink(shot, "panel"), 400);
-    checkScreen({"Needs attention", "Biology lab", "Email Mr. Lee", "Coming up", "Essay draft on Thursday",
-                 "A quoted line", "Written by Claude", "Write Again"});
+    checkScreen({"Needs attention", "Biology lab", "Email Mr. Lee", "Coming up", "Essay draft on Thursday", "A quoted line",
+                 "Written by Claude", "Write Again"});
 }
 
 TEST_F(AIDigestScreenshot, WeekPanel)

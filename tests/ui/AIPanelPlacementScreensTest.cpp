@@ -93,8 +93,8 @@ protected:
             e.calendar = store.eventCalendars.first();
             return e;
         };
-        store.eventList = {event("Soccer practice", 0, 15, 90), event("Study group", 1, 9, 60),
-                           event("Orthodontist", 1, 11, 45), event("Band", 2, 13, 120)};
+        store.eventList = {event("Soccer practice", 0, 15, 90), event("Study group", 1, 9, 60), event("Orthodontist", 1, 11, 45),
+                           event("Band", 2, 13, 120)};
         bridge = std::make_unique<AppleCalendarBridge>(&store, &clock, prefs());
         AppleCalendarBridge::setShared(bridge.get());
     }
@@ -227,9 +227,8 @@ TEST_F(CountdownConfirmScreens, EndConfirmationHasNoBindingLoop)
     if (countdown)
         countdown->setProperty("confirmingEnd", true);
     const QImage shot = shoot("countdown-end-confirmation");
-    checkScreen({"End this session now?",
-                 "Your focused time so far is saved, and the Shield and Do Not Disturb turn off.", "Keep Going",
-                 "End Session"});
+    checkScreen({"End this session now?", "Your focused time so far is saved, and the Shield and Do Not Disturb turn off.",
+                 "Keep Going", "End Session"});
     QObject *dialog = window->findChild<QObject *>(QStringLiteral("endConfirmation"));
     const bool opened = dialog && dialog->property("opened").toBool();
     const QRect box = dialog ? QRect(dialog->property("x").toInt(), dialog->property("y").toInt(),

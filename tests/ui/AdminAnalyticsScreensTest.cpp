@@ -30,8 +30,9 @@ QJsonObject seededReply(const QDateTime &now)
         const QString id = QStringLiteral("u%1").arg(i);
         const QDateTime created = now.addDays(-3 * i - 1);
         QJsonObject user{{"id", id},
-                         {"email", i == 0 ? QStringLiteral("a.very.long.address.for.a.student@university-of-somewhere.example")
-                                          : QStringLiteral("student%1@school.example").arg(i)},
+                         {"email",
+                          i == 0 ? QStringLiteral("a.very.long.address.for.a.student@university-of-somewhere.example")
+                                 : QStringLiteral("student%1@school.example").arg(i)},
                          {"createdAt", iso(created)}};
         if (activeDays[i] > 0)
             user.insert("lastSignInAt", iso(now.addSecs(-3600 * (i * 9 + 1))));
@@ -40,35 +41,46 @@ QJsonObject seededReply(const QDateTime &now)
             QJsonArray dates;
             for (int d = 0; d < std::min(activeDays[i], 3 * i + 1); ++d)
                 dates.append(today.addDays(-d).toString(Qt::ISODate));
-            perUser.append(QJsonObject{{"id", id}, {"activeDays", activeDays[i]}, {"refreshes", activeDays[i] * 11},
-                                       {"activeDates", dates}});
+            perUser.append(
+                QJsonObject{{"id", id}, {"activeDays", activeDays[i]}, {"refreshes", activeDays[i] * 11}, {"activeDates", dates}});
         }
     }
     for (int i = 179; i >= 0; --i) {
         const int wave = (i * 7) % 11;
         daily.append(QJsonObject{{"day", today.addDays(-i).toString(Qt::ISODate)},
                                  {"active", 3 + wave},
-                                 {"signups", i % 4 == 0 ? 2 : i % 3 == 0 ? 1 : 0},
+                                 {"signups",
+                                  i % 4 == 0       ? 2
+                                      : i % 3 == 0 ? 1
+                                                   : 0},
                                  {"signIns", 2 + (i * 5) % 9},
                                  {"refreshes", 40 + wave * 9}});
     }
-    feedback.append(QJsonObject{{"email", "student3@school.example"}, {"rating", 5}, {"appVersion", "1.4.2"},
+    feedback.append(QJsonObject{{"email", "student3@school.example"},
+                                {"rating", 5},
+                                {"appVersion", "1.4.2"},
                                 {"createdAt", iso(now.addDays(-1))},
-                                {"message", "The focus timer helped me finish my lab report. I would love a way to see "
-                                            "last term's sessions next to this term's, and maybe a quieter chime."}});
-    feedback.append(QJsonObject{{"email", "student5@school.example"}, {"rating", 2}, {"appVersion", "1.4.1"},
-                                {"createdAt", iso(now.addDays(-4))}, {"message", "Blocked a site I need for class."}});
-    feedback.append(QJsonObject{{"email", "student7@school.example"}, {"createdAt", iso(now.addDays(-6))},
+                                {"message",
+                                 "The focus timer helped me finish my lab report. I would love a way to see "
+                                 "last term's sessions next to this term's, and maybe a quieter chime."}});
+    feedback.append(QJsonObject{{"email", "student5@school.example"},
+                                {"rating", 2},
+                                {"appVersion", "1.4.1"},
+                                {"createdAt", iso(now.addDays(-4))},
+                                {"message", "Blocked a site I need for class."}});
+    feedback.append(QJsonObject{{"email", "student7@school.example"},
+                                {"createdAt", iso(now.addDays(-6))},
                                 {"message", "No stars from me, just a note."}});
     feedback.append(QJsonObject{{"email", "student8@school.example"}, {"rating", 7}, {"appVersion", "1.3.0"}});
     return {{"users", users},
             {"feedback", feedback},
-            {"analytics", QJsonObject{{"daily", daily},
-                                      {"perUser", perUser},
-                                      {"weeklyActive", 7},
-                                      {"monthlyActive", 10},
-                                      {"returningUsers", 8},
-                                      {"oneDayUsers", 2}}}};
+            {"analytics",
+             QJsonObject{{"daily", daily},
+                         {"perUser", perUser},
+                         {"weeklyActive", 7},
+                         {"monthlyActive", 10},
+                         {"returningUsers", 8},
+                         {"oneDayUsers", 2}}}};
 }
 
 } // namespace
@@ -87,8 +99,7 @@ protected:
         if (!running())
             return;
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        admin = std::make_unique<AdminManager>(
-            [this](bool, std::function<void(int, QJsonObject)> done) { done(200, reply); });
+        admin = std::make_unique<AdminManager>([this](bool, std::function<void(int, QJsonObject)> done) { done(200, reply); });
         snapshot = std::make_unique<AdminSnapshot>(admin.get(), &clock, QStringLiteral("sarvel.test"));
         AdminSnapshot::setShared(snapshot.get());
     }
@@ -116,10 +127,12 @@ protected:
         const int width = std::min(size.width() - 236 - 56, 1240);
         load("Flickable {\n"
              "  id: area; objectName: 'pageArea'\n"
-             "  x: 236 + 28; y: 28; width: " + QByteArray::number(width) + "; height: parent.height - 28\n"
-             "  contentHeight: page.implicitHeight + 28\n"
-             "  AdminAnalyticsPage { id: page; objectName: 'page'; width: area.width; rangeDays: 30 }\n"
-             "}\n",
+             "  x: 236 + 28; y: 28; width: " +
+                 QByteArray::number(width) +
+                 "; height: parent.height - 28\n"
+                 "  contentHeight: page.implicitHeight + 28\n"
+                 "  AdminAnalyticsPage { id: page; objectName: 'page'; width: area.width; rangeDays: 30 }\n"
+                 "}\n",
              size, kConsoleBackground);
     }
 
@@ -210,8 +223,7 @@ TEST_F(AdminAnalyticsScreens, EngagementTabDistributionsAndRanking)
         showPage(size);
         chooseTab("Engagement");
         QImage shot = shoot("admin-analytics-engagement-" + sizeName(size));
-        checkScreen({"Average active per day", QStringLiteral("Weekly \u00F7 monthly"), "Came back", "One day only",
-                     "App activity"},
+        checkScreen({"Average active per day", QStringLiteral("Weekly \u00F7 monthly"), "Came back", "One day only", "App activity"},
                     whole());
         expectChartDraws(shot, "activityChart", Tint::Teal);
         scrollBy(rectOf("daysUsedChart").top() - 120);

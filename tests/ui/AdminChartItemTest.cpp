@@ -80,8 +80,8 @@ TEST(AdminChartItem, EachKindDrawsItsMarksAndNoDataLeavesTheAxes)
         chart.setLabels(c.labels);
         EXPECT_EQ(chart.hasMarks(), c.marks) << int(c.kind) << " with " << c.values.size() << " values";
         const AdminChartModel::Geometry g = chart.geometry();
-        if (c.kind == AdminChart::Line || c.kind == AdminChart::Steps || c.kind == AdminChart::DayBars
-            || c.kind == AdminChart::StarBars)
+        if (c.kind == AdminChart::Line || c.kind == AdminChart::Steps || c.kind == AdminChart::DayBars ||
+            c.kind == AdminChart::StarBars)
             EXPECT_GE(g.yTicks.size(), 2) << int(c.kind) << ": the value axis is always drawn";
     }
 }

@@ -15,8 +15,8 @@ protected:
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) {
                 const QColor c = shot.pixelColor(x, y);
-                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
-                        + std::abs(c.blue() - colour.blue()) <= distance)
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) <=
+                    distance)
                     ++count;
             }
         return count;
@@ -85,7 +85,7 @@ TEST_F(AdminChartScreens, EveryKindDrawsItsSeriesAndNoDataDrawsTheAxes)
             int least;
         };
         const Case cases[] = {
-            {"sparkline", teal, 100}, {"line", teal, 300},     {"steps", amber, 300},
+            {"sparkline", teal, 100}, {"line", teal, 300},       {"steps", amber, 300},
             {"dayBars", amber, 2000}, {"starBars", amber, 2000}, {"bucketBars", teal, 2000},
         };
         for (const Case &c : cases) {

@@ -52,9 +52,12 @@ protected:
     QJsonObject fixture(int events = 24) const
     {
         QJsonArray users, perUser;
-        const char *emails[] = {"ada.lovelace@students.example.edu", "bo@example.com",
+        const char *emails[] = {"ada.lovelace@students.example.edu",
+                                "bo@example.com",
                                 "a.very.long.address.for.a.student.who.likes.long.names@university.example.org",
-                                "chen@example.com", "dee@example.com", "eli@example.com"};
+                                "chen@example.com",
+                                "dee@example.com",
+                                "eli@example.com"};
         for (int i = 0; i < 6; ++i) {
             const QString id = QStringLiteral("u%1").arg(i);
             QJsonObject u{{"id", id}, {"email", emails[i]}, {"createdAt", iso(86400 * (10 + i))}};
@@ -69,23 +72,30 @@ protected:
         const char *kinds[] = {"signup", "confirmed", "signin", "mfa", "feedback", "change"};
         const char *details[] = {"via Google", "", "57", "totp", "4", "profiles: display name"};
         for (int i = 0; i < events; ++i) {
-            log.append(QJsonObject{{"at", iso(1800 * (i + 1))}, {"kind", kinds[i % 6]},
-                                   {"userId", QStringLiteral("u%1").arg(i % 7)}, {"detail", details[i % 6]}});
+            log.append(QJsonObject{{"at", iso(1800 * (i + 1))},
+                                   {"kind", kinds[i % 6]},
+                                   {"userId", QStringLiteral("u%1").arg(i % 7)},
+                                   {"detail", details[i % 6]}});
         }
         QJsonArray daily;
         for (int d = 29; d >= 0; --d) {
             daily.append(QJsonObject{{"day", clock.now().addDays(-d).date().toString(Qt::ISODate)},
-                                     {"activeUsers", 3}, {"refreshes", 40 + d}, {"signups", d % 3}, {"signIns", 5}});
+                                     {"activeUsers", 3},
+                                     {"refreshes", 40 + d},
+                                     {"signups", d % 3},
+                                     {"signIns", 5}});
         }
         return QJsonObject{
             {"users", users},
             {"liveVersion", QJsonObject{{"version", "2.1"}, {"build", 57}, {"notes", "Calmer focus sounds."}}},
             {"updateServer", QJsonObject{{"reachable", true}, {"ms", 182}, {"status", 200}}},
             {"database", QJsonObject{{"ok", true}, {"ms", 41}}},
-            {"security", QJsonObject{{"tables", QJsonArray{QJsonObject{{"table", "profiles"}, {"rls", true}},
-                                                           QJsonObject{{"table", "feedback"}, {"rls", true}},
-                                                           QJsonObject{{"table", "waitlist"}, {"rls", false}}}},
-                                     {"admins", QJsonArray{"u0"}}}},
+            {"security",
+             QJsonObject{{"tables",
+                          QJsonArray{QJsonObject{{"table", "profiles"}, {"rls", true}},
+                                     QJsonObject{{"table", "feedback"}, {"rls", true}},
+                                     QJsonObject{{"table", "waitlist"}, {"rls", false}}}},
+                         {"admins", QJsonArray{"u0"}}}},
             {"analytics",
              QJsonObject{{"perUser", perUser},
                          {"events", log},
@@ -94,13 +104,19 @@ protected:
                          {"liveSessions", 22},
                          {"twoFactorUsers", 2},
                          {"unconfirmed", 1},
-                         {"builds", QJsonArray{QJsonObject{{"build", "57"}, {"users", 3}}, QJsonObject{{"build", "56"}, {"users", 3}},
-                                               QJsonObject{{"build", "057"}, {"users", 1}}}},
-                         {"signInMethods", QJsonArray{QJsonObject{{"provider", "email"}, {"accounts", 5}, {"newLast30", 2},
-                                                                  {"lastUsed", iso(7200)}},
-                                                      QJsonObject{{"provider", "google"}, {"accounts", 1}}}},
-                         {"database", QJsonObject{{"sizeMB", 650.0}, {"profiles", 6}, {"feedback", 3}, {"auditEntries", 41},
-                                                  {"focusSessions", 1234}, {"waitlist", 0}}}}},
+                         {"builds",
+                          QJsonArray{QJsonObject{{"build", "57"}, {"users", 3}}, QJsonObject{{"build", "56"}, {"users", 3}},
+                                     QJsonObject{{"build", "057"}, {"users", 1}}}},
+                         {"signInMethods",
+                          QJsonArray{QJsonObject{{"provider", "email"}, {"accounts", 5}, {"newLast30", 2}, {"lastUsed", iso(7200)}},
+                                     QJsonObject{{"provider", "google"}, {"accounts", 1}}}},
+                         {"database",
+                          QJsonObject{{"sizeMB", 650.0},
+                                      {"profiles", 6},
+                                      {"feedback", 3},
+                                      {"auditEntries", 41},
+                                      {"focusSessions", 1234},
+                                      {"waitlist", 0}}}}},
         };
     }
 
@@ -109,12 +125,12 @@ protected:
     {
         // Where the console puts a page: right of its sidebar and hairline, inset 28, at most 1240 wide.
         const int width = std::min(size.width() - 237 - 56, 1240);
-        ScreenshotTest::load(QByteArray("Flickable { id: area; objectName: 'pageArea'; x: 237 + 28; y: 28; width: ")
-                                 + QByteArray::number(width)
-                                 + "; height: parent.height - 28; clip: true\n"
-                                   "  contentWidth: width; contentHeight: page.implicitHeight + 28\n  "
-                                 + type + " { id: page; objectName: 'page'; width: area.width; rangeDays: "
-                                 + QByteArray::number(rangeDays) + " }\n}",
+        ScreenshotTest::load(QByteArray("Flickable { id: area; objectName: 'pageArea'; x: 237 + 28; y: 28; width: ") +
+                                 QByteArray::number(width) +
+                                 "; height: parent.height - 28; clip: true\n"
+                                 "  contentWidth: width; contentHeight: page.implicitHeight + 28\n  " +
+                                 type + " { id: page; objectName: 'page'; width: area.width; rangeDays: " +
+                                 QByteArray::number(rangeDays) + " }\n}",
                              size, kConsoleBackground);
     }
 
@@ -167,23 +183,32 @@ TEST_F(AdminPagesScreens, EachPageShowsItsPartsAtBothSizes)
         const char *type, *name, *part;
         QStringList top, end;
     } pages[] = {
-        {"AdminSecurityPage", "security", "securityChecks",
+        {"AdminSecurityPage",
+         "security",
+         "securityChecks",
          {"Checks passing", "2 of 4", "33%", "Row Level Security on every table", "Off for waitlist",
           "No account signed in on more than 5 computers", "1 account(s) over 5"},
-         {"Most signed-in computers", "Table protection", "waitlist", "Accounts to look at", "unconfirmed",
-          "never signed in"}},
-        {"AdminEventsPage", "events", "eventsLog",
+         {"Most signed-in computers", "Table protection", "waitlist", "Accounts to look at", "unconfirmed", "never signed in"}},
+        {"AdminEventsPage",
+         "events",
+         "eventsLog",
          {"Sign-up", "Email confirmed", "Data change", "Search email", "All events", "24 in the last 30 days", "Event log",
           "build 57", "via Google"},
          {"4 \u2605", "deleted account", "profiles: display name"}},
-        {"AdminUsagePage", "usage", "usageLimits",
+        {"AdminUsagePage",
+         "usage",
+         "usageLimits",
          {"650.0 MB", "of 500 MB free", "Free plan limits", "650.0 of 500 MB", "5 of 50,000", "Rows stored", "1234"},
          {"AI requests and cost", "Not tracked, by design"}},
-        {"AdminHealthPage", "health", "healthBuilds",
+        {"AdminHealthPage",
+         "health",
+         "healthBuilds",
          {"Update server", "182 ms", "query took 41 ms", "build 57", "3 of 7", "3 not updated", "Builds in use", "Build 057",
           "Not updated yet"},
          {"What's live", "Calmer focus sounds.", "Maintenance mode"}},
-        {"AdminIntegrationsPage", "integrations", "integrationsGrid",
+        {"AdminIntegrationsPage",
+         "integrations",
+         "integrationsGrid",
          {"Google sign-in", "Email sign-in & codes", "Working", "Unconfirmed accounts",
           "sarvel.app \u00B7 signed version.json and archive"},
          {"2.1 \u00B7 build 57", "650.0 MB of 500 MB", "2 of 3", "On students' computers only", "Calendars and reminders"}},

@@ -38,9 +38,9 @@ QJsonObject fixtureReply()
                                  {"signups", i % 3}});
     }
     QJsonArray users;
-    const char *emails[] = {"ada.lovelace@example.org", "grace@example.org", "linus@example.org",
-                            "a.very.long.address.for.a.student.of.the.school@university.example.org", "kim@example.org",
-                            "noor@example.org"};
+    const char *emails[] = {"ada.lovelace@example.org", "grace@example.org",
+                            "linus@example.org",        "a.very.long.address.for.a.student.of.the.school@university.example.org",
+                            "kim@example.org",          "noor@example.org"};
     for (int i = 0; i < 6; ++i) {
         QJsonObject u{{"id", QStringLiteral("u%1").arg(i)}, {"email", emails[i]}, {"lastSignInAt", iso(3600 * (i + 1))}};
         if (i != 5)
@@ -72,11 +72,14 @@ QJsonObject fixtureReply()
                      {"twoFactorUsers", 1},
                      {"database", QJsonObject{{"sizeMB", 512}}},
                      {"builds", QJsonArray{QJsonObject{{"build", "57"}, {"users", 4}}, QJsonObject{{"build", "56"}, {"users", 2}}}},
-                     {"signInMethods", QJsonArray{QJsonObject{{"provider", "email"}, {"accounts", 5}, {"lastUsed", iso(300)}},
-                                                  QJsonObject{{"provider", "google"}, {"accounts", 1}, {"lastUsed", iso(90000)}}}},
+                     {"signInMethods",
+                      QJsonArray{QJsonObject{{"provider", "email"}, {"accounts", 5}, {"lastUsed", iso(300)}},
+                                 QJsonObject{{"provider", "google"}, {"accounts", 1}, {"lastUsed", iso(90000)}}}},
                      {"events", events}}},
-        {"security", QJsonObject{{"tables", QJsonArray{QJsonObject{{"table", "profiles"}, {"rls", true}},
-                                                       QJsonObject{{"table", "feedback"}, {"rls", false}}}}}},
+        {"security",
+         QJsonObject{
+             {"tables",
+              QJsonArray{QJsonObject{{"table", "profiles"}, {"rls", true}}, QJsonObject{{"table", "feedback"}, {"rls", false}}}}}},
     };
 }
 
@@ -117,10 +120,7 @@ protected:
     }
 
     // The console as the window shows it, filling the window.
-    void openConsole(QSize size)
-    {
-        load("AdminConsoleView { anchors.fill: parent; open: true }", size, QColor(13, 14, 17));
-    }
+    void openConsole(QSize size) { load("AdminConsoleView { anchors.fill: parent; open: true }", size, QColor(13, 14, 17)); }
     void holdFixture()
     {
         answer = [](std::function<void(int, QJsonObject)> done) { done(200, fixtureReply()); };
@@ -149,10 +149,7 @@ protected:
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
-    int inkOf(const QImage &shot, const char *name) const
-    {
-        return inkedPixels(shot, rectOf(name), QColor(22, 23, 28));
-    }
+    int inkOf(const QImage &shot, const char *name) const { return inkedPixels(shot, rectOf(name), QColor(22, 23, 28)); }
 
     ManualClock clock{kNow};
     std::unique_ptr<SharedAppState> state;
@@ -176,11 +173,26 @@ TEST_F(AdminShellScreens, OverviewAtBothSizes)
         EXPECT_EQ(requests, before) << "a held reply shows at once, with no load";
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         const QImage top = shoot(QStringLiteral("admin-overview-") + tag);
-        checkScreen({"Sarvel", "Control room", "Monitor", "Overview", "Back to Sarvel", "Live", "30d", "Refresh",
-                     "Accounts", "Active today", "Active, last 30 days", "New sign-ups", "Weekly / monthly active",
-                     "Update server", "Daily active people",
-                     "Last 30 Days, with the 30 days before dashed for comparison", "Integration health",
-                     "Google sign-in", "Email sign-in & codes", "12 ms \u00B7 512.0 MB"},
+        checkScreen({"Sarvel",
+                     "Control room",
+                     "Monitor",
+                     "Overview",
+                     "Back to Sarvel",
+                     "Live",
+                     "30d",
+                     "Refresh",
+                     "Accounts",
+                     "Active today",
+                     "Active, last 30 days",
+                     "New sign-ups",
+                     "Weekly / monthly active",
+                     "Update server",
+                     "Daily active people",
+                     "Last 30 Days, with the 30 days before dashed for comparison",
+                     "Integration health",
+                     "Google sign-in",
+                     "Email sign-in & codes",
+                     "12 ms \u00B7 512.0 MB"},
                     whole);
         for (const char *subject : {"adminSidebar", "overviewKpis", "overviewHealth"})
             EXPECT_GT(inkOf(top, subject), 200) << subject << " draws nothing at " << qPrintable(tag);

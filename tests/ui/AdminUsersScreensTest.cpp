@@ -38,25 +38,36 @@ QJsonObject seededReply()
     return QJsonObject{
         {"users",
          QJsonArray{
-             user("u1", "maya.okafor@student.example.edu", {{"provider", "google"}, {"createdAt", iso(now.addDays(-40))},
-                                                            {"lastSignInAt", iso(now.addSecs(-3 * 3600))}}),
+             user("u1", "maya.okafor@student.example.edu",
+                  {{"provider", "google"}, {"createdAt", iso(now.addDays(-40))}, {"lastSignInAt", iso(now.addSecs(-3 * 3600))}}),
              user("u2", "leo.brandt@example.com", {{"createdAt", iso(now.addDays(-3))}, {"lastSignInAt", iso(now.addDays(-1))}}),
              user("u3", "admin@sarvel.example", {{"createdAt", iso(now.addDays(-200))}, {"lastSignInAt", iso(now.addSecs(-600))}}),
              user("u4", "quiet.student@example.org", {{"confirmed", false}, {"createdAt", iso(now.addDays(-2))}}),
              user("u5", "a.very.long.address.for.a.student.who.likes.long.names@university-of-somewhere.example.edu",
                   {{"provider", "apple"}, {"createdAt", iso(now.addDays(-90))}, {"lastSignInAt", iso(now.addDays(-12))}}),
-             user("u6", "banned.person@example.net", {{"banned", true}, {"confirmed", false},
-                                                      {"createdAt", iso(now.addDays(-60))},
-                                                      {"lastSignInAt", iso(now.addDays(-30))}}),
+             user("u6", "banned.person@example.net",
+                  {{"banned", true},
+                   {"confirmed", false},
+                   {"createdAt", iso(now.addDays(-60))},
+                   {"lastSignInAt", iso(now.addDays(-30))}}),
              user("u7", "sam@example.com", {{"createdAt", iso(now.addDays(-1))}, {"lastSignInAt", iso(now.addSecs(-90))}}),
          }},
         {"analytics",
          QJsonObject{{"unconfirmed", 3},
                      {"perUser",
                       QJsonArray{
-                          QJsonObject{{"id", "u1"}, {"build", "57"}, {"activeDays", 24}, {"sessions", 9}, {"liveSessions", 2},
-                                      {"mfa", true}, {"activeDates", days({0, 1, 2, 4, 5, 8, 9, 10, 15, 22, 28})}},
-                          QJsonObject{{"id", "u2"}, {"build", "56"}, {"activeDays", 3}, {"sessions", 1}, {"liveSessions", 1},
+                          QJsonObject{{"id", "u1"},
+                                      {"build", "57"},
+                                      {"activeDays", 24},
+                                      {"sessions", 9},
+                                      {"liveSessions", 2},
+                                      {"mfa", true},
+                                      {"activeDates", days({0, 1, 2, 4, 5, 8, 9, 10, 15, 22, 28})}},
+                          QJsonObject{{"id", "u2"},
+                                      {"build", "56"},
+                                      {"activeDays", 3},
+                                      {"sessions", 1},
+                                      {"liveSessions", 1},
                                       {"activeDates", days({1, 2, 3})}},
                           QJsonObject{{"id", "u3"}, {"build", "57"}, {"activeDays", 120}, {"sessions", 30}, {"liveSessions", 3}},
                           QJsonObject{{"id", "u5"}, {"build", "058"}, {"activeDays", 40}},
@@ -80,8 +91,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        admin = std::make_unique<AdminManager>(
-            [](bool, std::function<void(int, QJsonObject)> done) { done(200, seededReply()); });
+        admin = std::make_unique<AdminManager>([](bool, std::function<void(int, QJsonObject)> done) { done(200, seededReply()); });
         snapshot = std::make_unique<AdminSnapshot>(admin.get(), Clock::system(), QStringLiteral("localhost"));
         AdminManager::setShared(admin.get());
         AdminSnapshot::setShared(snapshot.get());
@@ -105,9 +115,10 @@ protected:
     {
         // Where the console puts a page: right of its sidebar and hairline, inset 28, at most 1240 wide.
         const int width = std::min(size.width() - 237 - 56, 1240);
-        load("Flickable { x: 237 + 28; y: 28; width: " + QByteArray::number(width)
-                 + "; height: parent.height - 28; contentHeight: page.implicitHeight + 28;"
-                   " " + QByteArray(type) + " { id: page; objectName: \"page\"; width: parent.width } }",
+        load("Flickable { x: 237 + 28; y: 28; width: " + QByteArray::number(width) +
+                 "; height: parent.height - 28; contentHeight: page.implicitHeight + 28;"
+                 " " +
+                 QByteArray(type) + " { id: page; objectName: \"page\"; width: parent.width } }",
              size, QColor(13, 14, 17));
         settleFor(300);
     }
@@ -116,10 +127,7 @@ protected:
         QQuickItem *page = named("page");
         return page ? page->property("viewModel").value<QObject *>() : nullptr;
     }
-    void click(const QRect &r)
-    {
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, r.center());
-    }
+    void click(const QRect &r) { QTest::mouseClick(window.get(), Qt::LeftButton, {}, r.center()); }
     // The page draws: figures, toolbar and panels leave ink across it.
     void expectDrawn(const QImage &shot, const char *what)
     {
@@ -142,10 +150,32 @@ TEST_F(AdminUsersScreens, UsersPageTableDetailAndBanConfirmation)
 
         QImage shot = shoot(QStringLiteral("admin-users-") + tag);
         expectDrawn(shot, "users page");
-        checkScreen({"Accounts", "7", "3 new this week", "Never signed in", "Email not confirmed", "3", "Not updated",
-                     "on an older build", "Search email", "All", "Sort: Last seen", "7 shown", "Click a row for details",
-                     "Email", "Sign-in", "Build", "Days", "Joined", "Last seen", "admin", "unconfirmed", "banned",
-                     "Google", "Apple", "never", "\u2013"});
+        checkScreen({"Accounts",
+                     "7",
+                     "3 new this week",
+                     "Never signed in",
+                     "Email not confirmed",
+                     "3",
+                     "Not updated",
+                     "on an older build",
+                     "Search email",
+                     "All",
+                     "Sort: Last seen",
+                     "7 shown",
+                     "Click a row for details",
+                     "Email",
+                     "Sign-in",
+                     "Build",
+                     "Days",
+                     "Joined",
+                     "Last seen",
+                     "admin",
+                     "unconfirmed",
+                     "banned",
+                     "Google",
+                     "Apple",
+                     "never",
+                     "\u2013"});
 
         // A click on the first row opens its details; the newest sign-in comes first.
         const QRect list = rectOf("adminUsersList");
@@ -160,9 +190,9 @@ TEST_F(AdminUsersScreens, UsersPageTableDetailAndBanConfirmation)
         const QRect strip = rectOf("adminUserStrip");
         ASSERT_FALSE(strip.isEmpty());
         EXPECT_GT(inkedPixels(shot, strip, QColor(22, 23, 28), 1), 60) << "the 30-day strip drew nothing";
-        checkScreen({"maya.okafor@student.example.edu", "Google account", "Last 30 days", "Joined", "Last signed in",
-                     "Days used", "24", "57 (live)", "Signed-in computers", "2 now \u00B7 9 total", "Email confirmed",
-                     "Yes", "Two-factor", "On", "Account ID", "u1\u2026", "Status", "Active", "Ban account"});
+        checkScreen({"maya.okafor@student.example.edu", "Google account", "Last 30 days", "Joined", "Last signed in", "Days used",
+                     "24", "57 (live)", "Signed-in computers", "2 now \u00B7 9 total", "Email confirmed", "Yes", "Two-factor",
+                     "On", "Account ID", "u1\u2026", "Status", "Active", "Ban account"});
 
         // The ban asks inside the panel; Escape dismisses it and sends nothing.
         const QRect ban = rectOf("adminBanButton");
@@ -173,8 +203,7 @@ TEST_F(AdminUsersScreens, UsersPageTableDetailAndBanConfirmation)
         shot = shoot(QStringLiteral("admin-users-ban-confirm-") + tag);
         EXPECT_GT(inkedPixels(shot, rectOf("adminBanConfirm"), QColor(13, 14, 17)), 500);
         checkScreen({"Ban maya.okafor@student.example.edu?",
-                     "They're signed out everywhere and can't sign in again until you unban them. Their data stays.",
-                     "Cancel"});
+                     "They're signed out everywhere and can't sign in again until you unban them. Their data stays.", "Cancel"});
         QTest::keyClick(window.get(), Qt::Key_Escape);
         settleFor(100);
         EXPECT_TRUE(rectOf("adminBanConfirm").isEmpty());
@@ -206,13 +235,29 @@ TEST_F(AdminUsersScreens, SettingsPageSwitchWindowExportAndExplanations)
         ASSERT_TRUE(settings);
         const QImage shot = shoot(QStringLiteral("admin-settings-") + tag);
         expectDrawn(shot, "settings page");
-        checkScreen({"Console", "Saved on this computer", "Live refresh, every second",
-                     "While the console is open and Sarvel is in front", "Default time window", "7d", "30d", "90d",
-                     "Export", "A CSV of every account and its activity", "Export accounts\u2026",
-                     "Contains email addresses. Keep the file private.", "Admin accounts",
-                     "Only these can open the console. The server checks on every request.", "admin@sarvel.example",
-                     "last seen 10 minutes ago", "How the numbers work", "Active", "App activity", "Sign-ins", "Build",
-                     "Comparisons", "Health",
+        checkScreen({"Console",
+                     "Saved on this computer",
+                     "Live refresh, every second",
+                     "While the console is open and Sarvel is in front",
+                     "Default time window",
+                     "7d",
+                     "30d",
+                     "90d",
+                     "Export",
+                     "A CSV of every account and its activity",
+                     "Export accounts\u2026",
+                     "Contains email addresses. Keep the file private.",
+                     "Admin accounts",
+                     "Only these can open the console. The server checks on every request.",
+                     "admin@sarvel.example",
+                     "last seen 10 minutes ago",
+                     "How the numbers work",
+                     "Active",
+                     "App activity",
+                     "Sign-ins",
+                     "Build",
+                     "Comparisons",
+                     "Health",
                      "The update server and database are timed by the admin function on each refresh."});
 
         // The window choice writes the console's setting.

@@ -37,13 +37,20 @@ TEST(AppFontTest, MonospacedDigitsHaveOneWidth)
 {
     AppFont *fonts = AppFont::shared();
     fonts->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
-    for (const char *face : {"MontserratTabular-Regular", "MontserratTabular-Medium", "MontserratTabular-SemiBold",
-                             "MontserratTabular-Bold"})
+    for (const char *face :
+         {"MontserratTabular-Regular", "MontserratTabular-Medium", "MontserratTabular-SemiBold", "MontserratTabular-Bold"})
         EXPECT_TRUE(fonts->registeredFaces().contains(QLatin1String(face))) << face;
 
-    const struct { double size; int weight; QFont::Weight expected; } cases[] = {
-        {11, AppFont::Regular, QFont::Normal},  {12, AppFont::Medium, QFont::Medium},
-        {12, AppFont::Semibold, QFont::DemiBold}, {12.9, AppFont::Bold, QFont::Bold},
+    const struct
+    {
+        double size;
+        int weight;
+        QFont::Weight expected;
+    } cases[] = {
+        {11, AppFont::Regular, QFont::Normal},
+        {12, AppFont::Medium, QFont::Medium},
+        {12, AppFont::Semibold, QFont::DemiBold},
+        {12.9, AppFont::Bold, QFont::Bold},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.size);
@@ -76,7 +83,6 @@ TEST(AppFontTest, MissingFolderRegistersNothing)
     AppFont *fonts = AppFont::shared();
     EXPECT_EQ(fonts->registerFonts(QStringLiteral("/nonexistent-folder")), 0);
 }
-
 
 // The script face has no emoji: a handwritten name that holds one shows the desktop's colour
 // emoji with the fill, never an empty box or a grey stand-in. (scripts/install-deps installs the face.)

@@ -35,12 +35,12 @@ protected:
     // window less the expanded sidebar and its margins), 12 in from every edge of it.
     void loadPanel(QSize size)
     {
-        const QByteArray area = "Item { x: 236; y: 18; width: " + QByteArray::number(size.width() - 254)
-                                + "; height: " + QByteArray::number(size.height() - 36) + "\n";
-        load("property int closes: 0\n" + area
-                 + "  AssistantHistoryPanel { objectName: 'subject'; anchors.right: parent.right;"
-                   " anchors.top: parent.top; anchors.bottom: parent.bottom; anchors.margins: 12;"
-                   " onCloseRequested: closes++ }\n}",
+        const QByteArray area = "Item { x: 236; y: 18; width: " + QByteArray::number(size.width() - 254) +
+            "; height: " + QByteArray::number(size.height() - 36) + "\n";
+        load("property int closes: 0\n" + area +
+                 "  AssistantHistoryPanel { objectName: 'subject'; anchors.right: parent.right;"
+                 " anchors.top: parent.top; anchors.bottom: parent.bottom; anchors.margins: 12;"
+                 " onCloseRequested: closes++ }\n}",
              size);
     }
     AssistantHistoryPanelModel *model() const
@@ -65,9 +65,8 @@ protected:
                 out << item;
             queue += item->childItems();
         }
-        std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {
-            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-        });
+        std::sort(out.begin(), out.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
         return out;
     }
     QStringList texts(const char *name) const
@@ -101,7 +100,8 @@ protected:
                          {"What's due this week and what should I start first if I only have an hour tonight?", "The lab report."}),
         };
         for (int d = 2; d < 9; ++d)
-            list << conversation(QDateTime(today.addDays(-d), QTime(16, 20)), {QStringLiteral("Homework check %1").arg(d), "Done."});
+            list << conversation(QDateTime(today.addDays(-d), QTime(16, 20)),
+                                 {QStringLiteral("Homework check %1").arg(d), "Done."});
         return list;
     }
 };
@@ -222,14 +222,16 @@ TEST_F(AssistantHistoryScreens, DeletingAsksFirst)
 
     // Cancel keeps it.
     click(allNamed("historyRowDelete").value(0));
-    ASSERT_TRUE(settleUntil([&] { return named("historyConfirmCancel") && ScreenCheck::shown(named("historyConfirmCancel")); }, 3000));
+    ASSERT_TRUE(
+        settleUntil([&] { return named("historyConfirmCancel") && ScreenCheck::shown(named("historyConfirmCancel")); }, 3000));
     click(named("historyConfirmCancel"));
     ASSERT_TRUE(settleUntil([&] { return !model()->hasPending(); }, 3000));
     EXPECT_EQ(AssistantHistoryStore::shared()->conversations().size(), list.size());
 
     // Delete removes it, and the assistant lets go of it.
     click(allNamed("historyRowDelete").value(0));
-    ASSERT_TRUE(settleUntil([&] { return named("historyConfirmDelete") && ScreenCheck::shown(named("historyConfirmDelete")); }, 3000));
+    ASSERT_TRUE(
+        settleUntil([&] { return named("historyConfirmDelete") && ScreenCheck::shown(named("historyConfirmDelete")); }, 3000));
     click(named("historyConfirmDelete"));
     ASSERT_TRUE(settleUntil([&] { return AssistantHistoryStore::shared()->conversations().size() == list.size() - 1; }, 3000));
     EXPECT_FALSE(VoiceAssistant::shared()->currentConversationID());

@@ -17,8 +17,7 @@
 // Escape reaches the page's filter as a window receives it; only while the assistant thinks or
 // speaks is it used up.
 class AssistantEscape : public AssistantFixture
-{
-};
+{};
 
 TEST_F(AssistantEscape, SwallowedOnlyWhileThinkingOrSpeakingAndOnlyWhileInstalled)
 {
@@ -93,7 +92,8 @@ protected:
         state = std::make_unique<SharedAppState>(&clock);
         state->setSelectedTab(QStringLiteral("assistant"));
         gate = std::make_unique<AgeGate>(&clock, prefs(), nullptr);
-        ai = std::make_unique<FakeAssistantAI>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), standInKeychain()});
+        ai = std::make_unique<FakeAssistantAI>(
+            AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), standInKeychain()});
         ai->setProvider(true);
         AITaskFormatter::setShared(ai.get());
         events.eventAuth = EventStore::Authorization::FullAccess;
@@ -186,9 +186,10 @@ TEST_F(AssistantScreens, NoKeyShowsTheNoticeAndNoMicrophoneOrField)
         EXPECT_GT(inkedPixels(shot, notice), 1500);
         EXPECT_TRUE(rectOf("micArea").isEmpty());
         EXPECT_TRUE(rectOf("typeField").isEmpty());
-        checkScreen({"Assistant", "Talk to Sarvel about your work. It plans and starts sessions, knows what's due, and keeps you going.",
-                     "History", "The microphone is off. Press the button to talk.",
-                     "The assistant thinks with your Claude or Gemini key. Add one in Settings to start talking.", "Open Settings"});
+        checkScreen(
+            {"Assistant", "Talk to Sarvel about your work. It plans and starts sessions, knows what's due, and keeps you going.",
+             "History", "The microphone is off. Press the button to talk.",
+             "The assistant thinks with your Claude or Gemini key. Add one in Settings to start talking.", "Open Settings"});
         scrollTo("optionsCard");
         shoot(QStringLiteral("assistant-no-key-options-") + sizeName(size));
         checkScreen({"Let the assistant add calendar events",

@@ -72,7 +72,10 @@ protected:
         const QStringList found = ScreenCheck::faults(window->contentItem(), keyTexts, options);
         EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QLatin1Char('\n')));
     }
-    bool waitFor(const char *name) { return settleUntil([&] { return named(name) != nullptr; }, 20000); }
+    bool waitFor(const char *name)
+    {
+        return settleUntil([&] { return named(name) != nullptr; }, 20000);
+    }
 
     FakeAuthManager auth;
     AgeGate ageGate{Clock::system(), prefs(), &auth};

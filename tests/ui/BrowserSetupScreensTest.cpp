@@ -48,10 +48,10 @@ protected:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
         const QString ext = root() + "/app/browser-extension";
         const QString key = QString::fromLatin1(CrxPacker::publicKeyDer(CrxPacker::generatePrivateKey()).toBase64());
-        write(ext + "/manifest.json", QJsonDocument(QJsonObject{{"manifest_version", 3}, {"version", "1.0.0"}, {"key", key}}).toJson());
+        write(ext + "/manifest.json",
+              QJsonDocument(QJsonObject{{"manifest_version", 3}, {"version", "1.0.0"}, {"key", key}}).toJson());
         write(ext + "/bridge.js", "// bridge");
-        write(ext + "/firefox/manifest.json",
-              R"({"browser_specific_settings":{"gecko":{"id":"bridge@sarvel.app"}}})");
+        write(ext + "/firefox/manifest.json", R"({"browser_specific_settings":{"gecko":{"id":"bridge@sarvel.app"}}})");
         write(root() + "/app/sarvel-browser-host", "#!/bin/sh\n");
         QFile::setPermissions(root() + "/app/sarvel-browser-host", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         qputenv("SARVEL_BROWSER_EXTENSION", QFile::encodeName(ext));
@@ -97,7 +97,8 @@ protected:
         ASSERT_TRUE(settleUntil(
             [&] {
                 QQuickItem *content = named("browserSetupContent");
-                return content && content->isVisible() && !content->property("viewModel").value<QObject *>()->property("loading").toBool();
+                return content && content->isVisible() &&
+                    !content->property("viewModel").value<QObject *>()->property("loading").toBool();
             },
             10000));
     }
@@ -118,8 +119,8 @@ protected:
         while (!queue.isEmpty()) {
             QQuickItem *item = queue.takeFirst();
             queue += item->childItems();
-            if (!item->parentItem() || !ScreenCheck::inherits(item->parentItem(), "QQuickOverlay")
-                || ScreenCheck::inherits(item, "QQuickPopupItem") || !ScreenCheck::shown(item))
+            if (!item->parentItem() || !ScreenCheck::inherits(item->parentItem(), "QQuickOverlay") ||
+                ScreenCheck::inherits(item, "QQuickPopupItem") || !ScreenCheck::shown(item))
                 continue;
             const QColor color = item->property("color").value<QColor>();
             if (ScreenCheck::sceneRect(item).contains(all) && color.alphaF() * item->opacity() >= 0.3)
@@ -146,7 +147,8 @@ protected:
         QQuickItem *button = named(QByteArray("browserAction_") + browser);
         ASSERT_TRUE(button) << browser;
         QMetaObject::invokeMethod(button, "clicked");
-        ASSERT_TRUE(settleUntil([&] { return BF::isSetUp(BF::Paths::standard(), QString::fromLatin1(browser)); }, 20000)) << browser;
+        ASSERT_TRUE(settleUntil([&] { return BF::isSetUp(BF::Paths::standard(), QString::fromLatin1(browser)); }, 20000))
+            << browser;
         ASSERT_TRUE(settleUntil([&] { return named(QByteArray("browserAction_") + browser)->isEnabled(); }, 5000));
     }
     static QList<QSize> sizes() { return {QSize(1140, 740), QSize(1600, 1000)}; }
@@ -167,8 +169,8 @@ TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
         openSheet(size);
         ASSERT_EQ(model()->property("hasBrowsers").toBool(), true);
         expectScrim(shoot("browser-setup-" + sizeName(size)));
-        checkScreen({"Set up browsers", "Chromium", "Google Chrome", "Brave", "Microsoft Edge", "Vivaldi", "Firefox", "Add Sarvel", "Done",
-                     "Firefox needs a signed copy of the extension."});
+        checkScreen({"Set up browsers", "Chromium", "Google Chrome", "Brave", "Microsoft Edge", "Vivaldi", "Firefox",
+                     "Add Sarvel", "Done", "Firefox needs a signed copy of the extension."});
         // Firefox takes no unsigned copy: nothing to add there.
         EXPECT_TRUE(rectOf("browserAction_firefox-esr").isEmpty());
         // The sheet stands inside the window.
@@ -219,7 +221,8 @@ TEST_F(BrowserSetupScreens, AllowBrowsersOpensTheSameSheet)
     nowPlaying.start();
     nowPlaying.waitForWork();
 
-    load("Item { anchors.fill: parent\n OtherMediaCard { x: 40; y: 40; width: 420 }\n}", QSize(1140, 740), QColor(0x0b, 0x0b, 0x0f));
+    load("Item { anchors.fill: parent\n OtherMediaCard { x: 40; y: 40; width: 420 }\n}", QSize(1140, 740),
+         QColor(0x0b, 0x0b, 0x0f));
     QQuickItem *allow = waitForItem("allowBrowsers");
     ASSERT_TRUE(allow);
     ASSERT_TRUE(settleUntil([&] { return allow->isVisible(); }, 5000)) << "no running browser listed";

@@ -209,7 +209,8 @@ Rectangle {
         Component.onCompleted: start(35)
     }
 }
-)", QUrl(QStringLiteral("qrc:/CheckInScene.qml")));
+)",
+                      QUrl(QStringLiteral("qrc:/CheckInScene.qml")));
     auto *root = qobject_cast<QQuickItem *>(component.create());
     ASSERT_TRUE(root) << qPrintable(component.errorString());
     view->setContent(QUrl(), nullptr, root);
@@ -235,9 +236,8 @@ Rectangle {
     EXPECT_LT(shot.pixelColor(60, 700).blue(), 0x40);
 
     const QStringList faults = ScreenCheck::faults(view->contentItem(),
-                                                   {"Check-in", "How far into your goal are you?",
-                                                    "Goal: Finish the history essay", "35%", "Check In", "12:30 left",
-                                                    guards->adaptivePreview(35)});
+                                                   {"Check-in", "How far into your goal are you?", "Goal: Finish the history essay",
+                                                    "35%", "Check In", "12:30 left", guards->adaptivePreview(35)});
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 }
 
@@ -255,8 +255,9 @@ TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
     QTRY_VERIFY_WITH_TIMEOUT(controls->hasActiveFocus(), 2000);
     // The panel as the manager shows it, once open: its texts whole, no stock control.
     QTRY_COMPARE_WITH_TIMEOUT(controls->opacity(), 1.0, 3000);
-    const QStringList faults = ScreenCheck::faults(
-        window->contentItem(), {"Check-in", "How far into your goal are you?", "Goal: Essay intro", "0%", "Check In"});
+    const QStringList faults = ScreenCheck::faults(window->contentItem(),
+                                                   {"Check-in", "How far into your goal are you?", "Goal: Essay intro", "0%",
+                                                    "Check In"});
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 
     QTest::keyClick(window, Qt::Key_Left); // already at 0

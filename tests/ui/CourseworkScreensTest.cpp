@@ -56,8 +56,7 @@ protected:
             return e;
         };
         store.eventList = {event("Soccer practice", 0, 15, 30, 90), event("Study group", 1, 9, 0, 60),
-                           event("Orthodontist", 1, 9, 30, 45), event("Band", 2, 13, 0, 120),
-                           event("Tutoring", 4, 10, 0, 60)};
+                           event("Orthodontist", 1, 9, 30, 45), event("Band", 2, 13, 0, 120), event("Tutoring", 4, 10, 0, 60)};
         // The week is read at 8 in the morning of today, so an event earlier today is still to
         // come whenever the test runs.
         morning.set(today.addSecs(8 * 3600));
@@ -100,10 +99,7 @@ protected:
         }
         return nullptr;
     }
-    QPoint centreOf(QQuickItem *item) const
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
+    QPoint centreOf(QQuickItem *item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
     void click(QQuickItem *item)
     {
         ASSERT_TRUE(item);
@@ -129,18 +125,23 @@ protected:
     const QList<QSize> sizes = {{1140, 740}, {1600, 1000}};
     static QString sized(const char *name, QSize size)
     {
-        return QString::fromLatin1(name) + QLatin1Char('-') + QString::number(size.width()) + QLatin1Char('x')
-            + QString::number(size.height());
+        return QString::fromLatin1(name) + QLatin1Char('-') + QString::number(size.width()) + QLatin1Char('x') +
+            QString::number(size.height());
     }
 
     // What the calendar page says whatever its week shows.
     const QStringList pageTexts = {"Calendar & Coursework", "Your calendar events and Canvas coursework in one place.",
                                    "REMINDERS"};
     // The link sheet on its first method.
-    const QStringList linkSheetTexts = {"Link Canvas or Google Classroom", "Access token", "Calendar feed",
-                                        "Google Classroom", "Canvas address", "Paste your token",
+    const QStringList linkSheetTexts = {"Link Canvas or Google Classroom",
+                                        "Access token",
+                                        "Calendar feed",
+                                        "Google Classroom",
+                                        "Canvas address",
+                                        "Paste your token",
                                         "In Canvas, open Account → Settings → New Access Token, then copy the token.",
-                                        "Cancel", "Link"};
+                                        "Cancel",
+                                        "Link"};
 
     ShownCanvas canvas;
     FakeEventStore store;
@@ -323,8 +324,8 @@ TEST_F(CourseworkScreens, CalendarPageNotConnectedAtBothSizes)
         ASSERT_FALSE(HasFatalFailure());
         const QImage shot = shoot(sized("calendar-page-not-connected", size));
         EXPECT_GT(inkedPixels(shot, rectOf("subject")), 5000);
-        checkScreen({"Calendar & Coursework", "Calendars & Reminders", "Connect in Settings to see your week here",
-                     "Open Settings"});
+        checkScreen(
+            {"Calendar & Coursework", "Calendars & Reminders", "Connect in Settings to see your week here", "Open Settings"});
         EXPECT_TRUE(rectOf("noEventsText").isEmpty());
     }
 }
@@ -342,8 +343,8 @@ TEST_F(CourseworkScreens, CalendarPageEmptyWeekAtBothSizes)
         const QRect empty = rectOf("noEventsText");
         ASSERT_FALSE(empty.isEmpty());
         EXPECT_GT(inkedPixels(shot, empty), 200);
-        checkScreen(pageTexts
-                    + QStringList{"THIS WEEK",
-                                  "No events in the next 7 days. Calendars come from the calendar folders on this computer."});
+        checkScreen(
+            pageTexts +
+            QStringList{"THIS WEEK", "No events in the next 7 days. Calendars come from the calendar folders on this computer."});
     }
 }

@@ -35,16 +35,14 @@ TEST(DesktopAnimationSettingBusTest, ReadsThePortalAndFollowsItsChanges)
     QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
     ASSERT_TRUE(service.isConnected());
     FakePortal portal;
-    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 
     Preferences prefs{QString()};
     MotionPreference motion(&prefs);
     DesktopAnimationSetting reader(&motion);
     reader.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return motion.reduceMotion(); }, 5000))
-        << "animations off on the desktop reduce motion";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return motion.reduceMotion(); }, 5000)) << "animations off on the desktop reduce motion";
 
     QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
                                                       QStringLiteral("org.freedesktop.portal.Settings"),

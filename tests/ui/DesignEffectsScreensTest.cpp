@@ -14,8 +14,7 @@
 
 namespace {
 
-template<typename T>
-QList<T *> itemsOf(QQuickItem *root)
+template <typename T> QList<T *> itemsOf(QQuickItem *root)
 {
     QList<T *> found;
     QList<QQuickItem *> queue{root};

@@ -23,8 +23,8 @@ int inkedPixels(const QImage &shot, const QRect &area, QColor background)
     for (int y = r.top(); y <= r.bottom(); ++y) {
         for (int x = r.left(); x <= r.right(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            const int d = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                          + std::abs(c.blue() - background.blue());
+            const int d = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                std::abs(c.blue() - background.blue());
             if (d > 24)
                 ++count;
         }
@@ -38,8 +38,7 @@ int inkedPixels(const QImage &shot, const QRect &area, QColor background)
 // "gallery_screenshot" test) it runs on a real X server and keeps the picture for a look.
 // The views' looks come from what the application builds; the test's own stand-ins serve here.
 class GalleryScreenshot : public SarvelTest
-{
-};
+{};
 
 TEST_F(GalleryScreenshot, EveryComponentDraws)
 {
@@ -48,7 +47,8 @@ TEST_F(GalleryScreenshot, EveryComponentDraws)
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     view.setResizeMode(QQuickView::SizeViewToRootObject);
     view.setSource(QUrl(QStringLiteral("qrc:/Sarvel/DesignSystem/Gallery.qml")));
-    ASSERT_EQ(view.status(), QQuickView::Ready) << qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString());
+    ASSERT_EQ(view.status(), QQuickView::Ready)
+        << qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QQuickItem *root = view.rootObject();
@@ -81,11 +81,13 @@ TEST_F(GalleryScreenshot, EveryComponentDraws)
 
     // Every tile's caption is shown whole, no piece stands outside its card and no control wears
     // the stock style: the dark controls are the design system's own.
-    const QStringList faults = ScreenCheck::faults(
-        view.contentItem(),
-        {"Colour tokens", "Tab themes", "Adaptive glass, liquid glass", "Obsidian cards with bento glow", "Glass box",
-         "Border trace confirm", "Dark controls", "Border glow buttons", "Glass switch", "Glass pill and rim light",
-         "Quiet action, divider, symbols", "Page header and word reveal", "Logo trace loader", "Signature title",
-         "Scroll reveal and gradual blur", "Cancel", "Paste your token", "School", "Access token"});
+    const QStringList faults = ScreenCheck::faults(view.contentItem(),
+                                                   {"Colour tokens", "Tab themes", "Adaptive glass, liquid glass",
+                                                    "Obsidian cards with bento glow", "Glass box", "Border trace confirm",
+                                                    "Dark controls", "Border glow buttons", "Glass switch",
+                                                    "Glass pill and rim light", "Quiet action, divider, symbols",
+                                                    "Page header and word reveal", "Logo trace loader", "Signature title",
+                                                    "Scroll reveal and gradual blur", "Cancel", "Paste your token", "School",
+                                                    "Access token"});
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 }

@@ -22,8 +22,9 @@ protected:
     // The window's content with one guard layer over it.
     void load(const char *layer)
     {
-        ScreenshotTest::load(QByteArray("Text { anchors.centerIn: parent; text: \"content\"; color: \"white\"; font.pixelSize: 40 }\n")
-                                 + layer + " { anchors.fill: parent }",
+        ScreenshotTest::load(QByteArray(
+                                 "Text { anchors.centerIn: parent; text: \"content\"; color: \"white\"; font.pixelSize: 40 }\n") +
+                                 layer + " { anchors.fill: parent }",
                              {1100, 720}, QColor(0x20, 0x20, 0x20));
     }
     void TearDown() override

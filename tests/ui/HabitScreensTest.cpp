@@ -72,8 +72,8 @@ TEST_F(HabitScreens, TrackerBeforeOnboarding)
     ASSERT_FALSE(card.isEmpty());
     EXPECT_GT(inkedPixels(shot, card, kPageBackground), 2000);
     EXPECT_TRUE(rectOf("newHabit").isEmpty()) << "no New Habit before onboarding";
-    checkScreen({"Habit Tracker", "Build routines that stick. Everything stays on this computer.",
-                 "Set up your Habit Tracker", "Continue"});
+    checkScreen({"Habit Tracker", "Build routines that stick. Everything stays on this computer.", "Set up your Habit Tracker",
+                 "Continue"});
 }
 
 TEST_F(HabitScreens, TrackerWithExamples)

@@ -101,9 +101,8 @@ protected:
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
         QQmlComponent component(engine.get());
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: " + QByteArray::number(w)
-                              + "; height: " + QByteArray::number(h) + "; visible: true\n color: \"" + color + "\"\n" + body
-                              + "\n}\n",
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Sarvel\nWindow {\n width: " + QByteArray::number(w) +
+                              "; height: " + QByteArray::number(h) + "; visible: true\n color: \"" + color + "\"\n" + body + "\n}\n",
                           QUrl(QStringLiteral("qrc:/home-drawing-test/Scene.qml")));
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
         ASSERT_TRUE(window) << qPrintable(component.errorString());
@@ -232,8 +231,7 @@ TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
     page->setProperty("expandedAnnotation", QString());
     EXPECT_TRUE(named("metricCard"));
     QSignalSpy closing(host, &QQuickItem::opacityChanged);
-    while (named("metricCard") && closing.wait(3000)) {
-    }
+    while (named("metricCard") && closing.wait(3000)) {}
     settleFor(50);
     EXPECT_FALSE(named("metricCard"));
     EXPECT_NEAR(host->scale(), StageSpring::cardScale(0), 1e-9);

@@ -30,11 +30,15 @@ protected:
                                {"L2", "Home", EventStore::Rgba{250, 190, 90, 255}, true, "local"}};
         store.sourceList = {{"local", "On this computer", EventStore::SourceKind::Local}};
         const QDate today = clock.now().date();
-        store.reminders = {reminder("Read chapter 4", "L1", EventStore::DateComponents{today.year(), today.month(), today.day(), 9, 0}, 1),
-                           reminder("Lab report", "L1", EventStore::DateComponents{today.year(), today.month(), today.day(), 18, 0}, 0),
+        store.reminders = {reminder("Read chapter 4", "L1",
+                                    EventStore::DateComponents{today.year(), today.month(), today.day(), 9, 0}, 1),
+                           reminder("Lab report", "L1",
+                                    EventStore::DateComponents{today.year(), today.month(), today.day(), 18, 0}, 0),
                            reminder("Buy groceries", "L2", std::nullopt, 0),
-                           reminder("Essay draft", "L1", EventStore::DateComponents{today.addDays(2).year(), today.addDays(2).month(),
-                                                          today.addDays(2).day(), std::nullopt, std::nullopt}, 5)};
+                           reminder("Essay draft", "L1",
+                                    EventStore::DateComponents{today.addDays(2).year(), today.addDays(2).month(),
+                                                               today.addDays(2).day(), std::nullopt, std::nullopt},
+                                    5)};
         for (auto &r : store.reminders)
             for (const auto &l : store.reminderLists)
                 if (l.id == r.calendarId)
@@ -50,8 +54,8 @@ protected:
         state.reset();
         ScreenshotTest::TearDown();
     }
-    static EventStore::Reminder reminder(const QString &title, const QString &list,
-                                         std::optional<EventStore::DateComponents> due, int priority)
+    static EventStore::Reminder reminder(const QString &title, const QString &list, std::optional<EventStore::DateComponents> due,
+                                         int priority)
     {
         EventStore::Reminder r;
         r.identifier = title;
@@ -109,10 +113,10 @@ TEST_F(NotesPageScreens, NotesEditorAndGroupedReminders)
             EXPECT_GT(inkedPixels(shot, r), 400) << part;
         }
         EXPECT_TRUE(rectOf("reminderAccessCard").isEmpty());
-        checkScreen({"Notes & Reminders", "Your notes, and every reminder from your reminder lists.",
-                     "NOTES", "New Note", "Title", "Write something…", "Delete", "Done", "Untitled", "REMINDERS",
-                     "All Lists", "Add a reminder…", "Show completed (last 30 days)", "NO DATE", "Physics revision",
-                     "Buy index cards", "Read chapter 4", "Pages 80 to 112"});
+        checkScreen({"Notes & Reminders", "Your notes, and every reminder from your reminder lists.", "NOTES", "New Note",
+                     "Title", "Write something…", "Delete", "Done", "Untitled", "REMINDERS", "All Lists", "Add a reminder…",
+                     "Show completed (last 30 days)", "NO DATE", "Physics revision", "Buy index cards", "Read chapter 4",
+                     "Pages 80 to 112"});
     }
 }
 
@@ -136,8 +140,8 @@ TEST_F(NotesPageScreens, ReminderEditorSheet)
         EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(sheet)) << "the sheet leaves the window";
         for (const char *control : {"reminderListPicker", "reminderHourBox", "reminderMinuteBox", "reminderCancelButton"})
             EXPECT_FALSE(rectOf(control).isEmpty()) << control;
-        checkScreen({"Reminder Details", "Read chapter 4", "Pages 80 to 112", "List", "School", "Date", "Time", "Repeat",
-                     "Alert", "Notify at the due time", "Priority", "Link", "https://", "Delete", "Cancel", "Save"});
+        checkScreen({"Reminder Details", "Read chapter 4", "Pages 80 to 112", "List", "School", "Date", "Time", "Repeat", "Alert",
+                     "Notify at the due time", "Priority", "Link", "https://", "Delete", "Cancel", "Save"});
     }
 }
 
@@ -212,5 +216,6 @@ TEST_F(NotesPageScreens, ClickableTextsAreNamedFocusableButtons)
         }
     }
     EXPECT_EQ(unnamed, QStringList());
-    EXPECT_EQ(state->selectedNoteId(), state->noteList().first().id) << "Tab never reached the note: " << qPrintable(stops.join(", "));
+    EXPECT_EQ(state->selectedNoteId(), state->noteList().first().id)
+        << "Tab never reached the note: " << qPrintable(stops.join(", "));
 }

@@ -52,8 +52,7 @@ struct Reads
 // The import lines of a QML file and the capitalised `Type.Name` pairs it reads.
 Reads readsOf(const QString &source)
 {
-    static const QRegularExpression importLine(QStringLiteral("^\\s*import\\s[^\\n]*$"),
-                                               QRegularExpression::MultilineOption);
+    static const QRegularExpression importLine(QStringLiteral("^\\s*import\\s[^\\n]*$"), QRegularExpression::MultilineOption);
     static const QRegularExpression typeName(QStringLiteral("(?<![\\w.])([A-Z]\\w*)\\.([A-Z]\\w*)\\b(?!\\s*[{:])"));
     Reads reads;
     QString code = codeOnly(source);
@@ -99,16 +98,15 @@ QStringList unknownNames(QQmlEngine &engine, const QString &path, const Reads &r
 
 TEST(QmlNames, TheReaderFindsEnumValuesAndSkipsProseAndHandlers)
 {
-    const Reads reads = readsOf(QStringLiteral(
-        "import QtQuick\nimport Sarvel\n"
-        "Text {\n"
-        "    // AppFont.InAComment is prose\n"
-        "    text: \"Account.Settings in a string\"\n"
-        "    font: AppFont.appFont(10, AppFont.SemiBold)\n"
-        "    textFormat: Text.PlainText\n"
-        "    Keys.onEscapePressed: model.cancel()\n"
-        "    Accessible.Role: 1\n"
-        "}\n"));
+    const Reads reads = readsOf(QStringLiteral("import QtQuick\nimport Sarvel\n"
+                                               "Text {\n"
+                                               "    // AppFont.InAComment is prose\n"
+                                               "    text: \"Account.Settings in a string\"\n"
+                                               "    font: AppFont.appFont(10, AppFont.SemiBold)\n"
+                                               "    textFormat: Text.PlainText\n"
+                                               "    Keys.onEscapePressed: model.cancel()\n"
+                                               "    Accessible.Role: 1\n"
+                                               "}\n"));
     EXPECT_EQ(reads.imports, "import QtQuick\nimport Sarvel\n");
     EXPECT_EQ(reads.names, QStringList({"AppFont.SemiBold", "Text.PlainText"}));
 }
@@ -119,7 +117,8 @@ TEST(QmlNames, EveryTypeNameOurQmlReadsExists)
     engine.addImportPath(QStringLiteral("qrc:/"));
     // The check itself: a misspelt weight is found, a right one is not.
     const QString here = QStringLiteral(SARVEL_SOURCE_DIR "/src/ui/DesignSystem/Probe");
-    EXPECT_EQ(unknownNames(engine, here, readsOf("import QtQml\nimport Sarvel\nQtObject { property int w: AppFont.SemiBold + AppFont.Semibold }")),
+    EXPECT_EQ(unknownNames(engine, here,
+                           readsOf("import QtQml\nimport Sarvel\nQtObject { property int w: AppFont.SemiBold + AppFont.Semibold }")),
               QStringList{"AppFont.SemiBold"});
 
     QStringList unknown;

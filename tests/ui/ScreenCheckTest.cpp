@@ -28,7 +28,8 @@ TEST_F(ScreenCheckTest, FindsEachFaultItExistsFor)
     const Case cases[] = {
         {"a stock button", "Button { text: 'Go' }", "stock background"},
         {"a stock slider", "Slider { width: 200 }", "stock"},
-        {"a line cut by its clip", "Item { width: 60; height: 20; clip: true; Text { width: 60; text: 'A much longer line than fits' } }",
+        {"a line cut by its clip",
+         "Item { width: 60; height: 20; clip: true; Text { width: 60; text: 'A much longer line than fits' } }",
          "text wider than its box"},
         {"wrapped lines cut by their clip",
          "Text { width: 80; height: 16; clip: true; wrapMode: Text.Wrap; text: 'Two words and many more words' }", "text cut"},
@@ -40,21 +41,21 @@ TEST_F(ScreenCheckTest, FindsEachFaultItExistsFor)
     };
     for (const Case &c : cases) {
         const QStringList found = faultsOf(c.body);
-        EXPECT_TRUE(found.join('\n').contains(QLatin1String(c.expected)))
-            << c.what << ": " << qPrintable(found.join('\n'));
+        EXPECT_TRUE(found.join('\n').contains(QLatin1String(c.expected))) << c.what << ": " << qPrintable(found.join('\n'));
     }
 }
 
 TEST_F(ScreenCheckTest, PassesAViewBuiltOurWayAndFindsMissingTexts)
 {
-    const QByteArray body = "ObsidianCard { x: 20; y: 20; width: 300; height: 160\n"
-                            "  Column { x: 16; y: 16; width: 268\n"
-                            "    Text { width: parent.width; text: 'Start a focus session'; color: 'white' }\n"
-                            "    Text { objectName: 'longTitle'; width: 80; elide: Text.ElideRight; text: 'A long assignment title'; color: 'white' }\n"
-                            "    Button { text: 'Go'; background: Rectangle { color: '#222' } }\n"
-                            "    Repeater { model: ['One', 'Two']; Text { required property string modelData; text: modelData; color: 'white' } }\n"
-                            "  }\n"
-                            "}";
+    const QByteArray body =
+        "ObsidianCard { x: 20; y: 20; width: 300; height: 160\n"
+        "  Column { x: 16; y: 16; width: 268\n"
+        "    Text { width: parent.width; text: 'Start a focus session'; color: 'white' }\n"
+        "    Text { objectName: 'longTitle'; width: 80; elide: Text.ElideRight; text: 'A long assignment title'; color: 'white' }\n"
+        "    Button { text: 'Go'; background: Rectangle { color: '#222' } }\n"
+        "    Repeater { model: ['One', 'Two']; Text { required property string modelData; text: modelData; color: 'white' } }\n"
+        "  }\n"
+        "}";
     EXPECT_EQ(faultsOf(body, {"Start a focus session", "Two"}), QStringList());
     EXPECT_EQ(faultsOf(body, {"Cancel"}), QStringList{"key text not shown: \"Cancel\""});
     // Selectable rich prose counts as shown by what it reads, not by its markup.

@@ -143,9 +143,10 @@ TEST_F(SettingsCardScreens, AppColumnCardsOnPagesWideInBetweenAndNarrow)
         EXPECT_GT(inkedIn(shot, "otherMediaCard"), 1500);
         EXPECT_GT(inkedIn(shot, "browserLines"), 40);
         EXPECT_GT(inkedIn(shot, "launchAtLoginCard"), 1500);
-        checkScreen({"Assistant hotkey", "Assistant voice", "Other media", "Lower other media while Sarvel talks",
-                     "Chromium: ready", "A browser needs the Sarvel extension for this; it reads tab addresses only to "
-                     "close blocked tabs and find media.", "Open at login", "Open Sarvel when I log in"});
+        checkScreen({"Assistant hotkey", "Assistant voice", "Other media", "Lower other media while Sarvel talks", "Chromium: ready",
+                     "A browser needs the Sarvel extension for this; it reads tab addresses only to "
+                     "close blocked tabs and find media.",
+                     "Open at login", "Open Sarvel when I log in"});
         closeScene();
     }
 }
@@ -153,17 +154,17 @@ TEST_F(SettingsCardScreens, AppColumnCardsOnPagesWideInBetweenAndNarrow)
 TEST_F(SettingsCardScreens, ColumnsHoldTheirCardsInOrder)
 {
     load("MeboSettingsView { anchors.fill: parent }", 1400, 1000);
-    const QList<const char *> app{"commitmentModeToggle", "aiKeyCard", "focusSetupCard", "assistantHotkeyCard",
-                                  "assistantVoiceCard", "otherMediaCard", "launchAtLoginCard", "blockedAppsGrid",
-                                  "habitFeaturesCard", "updatesCard", "feedbackCard"};
-    const QList<const char *> security{"accountSecurityCard", "twoFactorCard", "permissionsCard", "localDataCard",
-                                       "legalCard", "accountDeletionCard"};
+    const QList<const char *> app{"commitmentModeToggle", "aiKeyCard",      "focusSetupCard",    "assistantHotkeyCard",
+                                  "assistantVoiceCard",   "otherMediaCard", "launchAtLoginCard", "blockedAppsGrid",
+                                  "habitFeaturesCard",    "updatesCard",    "feedbackCard"};
+    const QList<const char *> security{"accountSecurityCard", "twoFactorCard", "permissionsCard",
+                                       "localDataCard",       "legalCard",     "accountDeletionCard"};
     settleFor(1500);
     // The row of the column that holds `name` (the reveal moves what is inside a row).
     const auto rowOf = [this](const char *name) -> QQuickItem * {
         QQuickItem *item = named(name);
-        while (item && item->parentItem() && item->parentItem()->objectName() != QLatin1String("appColumn")
-               && item->parentItem()->objectName() != QLatin1String("securityColumn"))
+        while (item && item->parentItem() && item->parentItem()->objectName() != QLatin1String("appColumn") &&
+               item->parentItem()->objectName() != QLatin1String("securityColumn"))
             item = item->parentItem();
         return item && item->parentItem() ? item : nullptr;
     };

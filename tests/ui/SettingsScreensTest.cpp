@@ -58,9 +58,11 @@ protected:
                           QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64()));
         const QJsonObject manifest{{QStringLiteral("version"), QStringLiteral("2.1")},
                                    {QStringLiteral("build"), 999999},
-                                   {QStringLiteral("notes"), QStringLiteral("- Calmer focus timer.\n- Faster start.\n- Feedback from settings.")},
+                                   {QStringLiteral("notes"),
+                                    QStringLiteral("- Calmer focus timer.\n- Faster start.\n- Feedback from settings.")},
                                    {QStringLiteral("sha256"), sha},
-                                   {QStringLiteral("signature"), QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toBase64())}};
+                                   {QStringLiteral("signature"),
+                                    QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toBase64())}};
         server.on("GET", "/version.json", {200, QJsonDocument(manifest).toJson()});
         QSignalSpy spy(AppUpdater::shared(), &AppUpdater::statusChanged);
         AppUpdater::shared()->check(false);
@@ -76,8 +78,7 @@ protected:
 };
 
 namespace {
-const QStringList kPageTexts{"Settings", "Connections, security, focus tools and your account.", "Sarvel",
-                             "Security & privacy"};
+const QStringList kPageTexts{"Settings", "Connections, security, focus tools and your account.", "Sarvel", "Security & privacy"};
 }
 
 TEST_F(SettingsScreens, PageSideBySideWhenWide)
@@ -152,8 +153,8 @@ TEST_F(SettingsScreens, PageAtTheWindowsSizesWithNothingCut)
                 EXPECT_FALSE(item->property("truncated").toBool()) << item->property("text").toString().toStdString() << " is cut";
         }
         EXPECT_EQ(rows, 4);
-        checkScreen({"CONNECTIONS", "Calendars & Reminders", "Connect Calendar & Reminders", "Canvas LMS",
-                     "Connect Canvas", "Google Classroom", "Connect Classroom", "Notes app", "Connect Notes"});
+        checkScreen({"CONNECTIONS", "Calendars & Reminders", "Connect Calendar & Reminders", "Canvas LMS", "Connect Canvas",
+                     "Google Classroom", "Connect Classroom", "Notes app", "Connect Notes"});
 
         // The legal documents, each title on its one line.
         scrollTo("legalCard");
@@ -179,9 +180,8 @@ TEST_F(SettingsScreens, BannerAndWhatsNew)
 TEST_F(SettingsScreens, FeedbackFormAndConfirmation)
 {
     QList<std::function<void(bool)>> sends;
-    FeedbackSheetModel::setDefaultSubmitter([&](std::optional<int>, const QString &, std::function<void(bool)> done) {
-        sends.append(std::move(done));
-    });
+    FeedbackSheetModel::setDefaultSubmitter(
+        [&](std::optional<int>, const QString &, std::function<void(bool)> done) { sends.append(std::move(done)); });
     load("FeedbackSheet { x: (parent.width - width) / 2; y: 40 }", 700, 620);
     QQuickItem *sheet = named("feedbackSheet");
     ASSERT_TRUE(sheet);
@@ -192,8 +192,7 @@ TEST_F(SettingsScreens, FeedbackFormAndConfirmation)
     const QImage formShot = shoot("feedback-form");
     EXPECT_GT(inkedPixels(formShot, rectOf("feedbackSheet")), 3000);
     checkScreen({"How's it going?",
-                 "What helps, what's annoying, what's missing. It goes straight to the person who makes Sarvel.",
-                 "Send"});
+                 "What helps, what's annoying, what's missing. It goes straight to the person who makes Sarvel.", "Send"});
 
     QMetaObject::invokeMethod(form, "send");
     ASSERT_EQ(sends.size(), 1);
@@ -230,7 +229,8 @@ TEST_F(SettingsScreens, FeedbackFromSettingsIsAFreshFormEachTime)
             QMetaObject::invokeMethod(form, "rate", Q_ARG(int, 3));
             form->setProperty("message", QStringLiteral("Half a thought"));
             QMetaObject::invokeMethod(form, "close");
-            ASSERT_TRUE(settleUntil([&] { return named("feedbackSheet") == nullptr || !named("feedbackSheet")->isVisible(); }, 3000));
+            ASSERT_TRUE(
+                settleUntil([&] { return named("feedbackSheet") == nullptr || !named("feedbackSheet")->isVisible(); }, 3000));
             EXPECT_TRUE(settleUntil([&] { return first.isNull(); }, 3000)) << "the closed form is kept";
         }
     }

@@ -189,8 +189,8 @@ TEST_F(SetupScreens, SetupModalWithALongGoal)
         EXPECT_GT(inkedPixels(shot, sceneRect(field).toRect(), QColor(8, 8, 11)), 150) << "the goal's text is drawn";
         EXPECT_GT(inkedPixels(shot, sceneRect(named("workspaceTiles")).toRect(), QColor(8, 8, 11)), 300);
         EXPECT_NEAR(card->width(), 640, 0.5);
-        checkScreen({"Start a focus session", "Cancel", "What are you working on?", "Where you'll work", "How long",
-                     "Chrome", "VS Code", "Start 25 min in Google Chrome"});
+        checkScreen({"Start a focus session", "Cancel", "What are you working on?", "Where you'll work", "How long", "Chrome",
+                     "VS Code", "Start 25 min in Google Chrome"});
         MeboAppStateManager::shared()->setIsSessionSetupPresented(false);
     }
 }

@@ -19,7 +19,9 @@ void writeEntry(const QString &path, const QString &name, const QString &icon)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nIcon=%2\n"
-                           "[Desktop Action New]\nIcon=other\n").arg(name, icon).toUtf8());
+                           "[Desktop Action New]\nIcon=other\n")
+                .arg(name, icon)
+                .toUtf8());
 }
 
 } // namespace
@@ -56,8 +58,7 @@ TEST(AppIconProviderTest, ReadsTheMainGroupsIconAndFallsBackToTheGenericIcon)
     // An unknown icon name, an entry without an icon and the generic id all give the generic icon.
     const QImage generic = provider.requestImage("generic", &size, QSize(32, 32));
     EXPECT_FALSE(generic.isNull());
-    EXPECT_EQ(provider.requestImage(id, &size, QSize(48, 48)),
-              provider.requestImage("generic", &size, QSize(48, 48)));
+    EXPECT_EQ(provider.requestImage(id, &size, QSize(48, 48)), provider.requestImage("generic", &size, QSize(48, 48)));
 }
 
 // The Shield's cards drawn with fake apps. Under Xvfb the pictures are kept where
@@ -65,7 +66,10 @@ TEST(AppIconProviderTest, ReadsTheMainGroupsIconAndFallsBackToTheGenericIcon)
 class ShieldCardsScreenshot : public ScreenshotTest
 {
 protected:
-    ShieldCardsScreenshot() : ScreenshotTest(nullptr, "SARVEL_SHIELD_SHOT_DIR") { shotSettleMs = 700; } // loaders and fades settle
+    ShieldCardsScreenshot() : ScreenshotTest(nullptr, "SARVEL_SHIELD_SHOT_DIR")
+    {
+        shotSettleMs = 700;
+    } // loaders and fades settle
 
     void SetUp() override
     {
@@ -97,7 +101,10 @@ protected:
         checker = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocker.get()});
         VideoCheckManager::setShared(checker.get());
     }
-    void load(const QByteArray &body, QSize size = QSize(1100, 720)) { ScreenshotTest::load(body, size, QColor(0x15, 0x16, 0x1a)); }
+    void load(const QByteArray &body, QSize size = QSize(1100, 720))
+    {
+        ScreenshotTest::load(body, size, QColor(0x15, 0x16, 0x1a));
+    }
     void TearDown() override
     {
         closeScene();
@@ -168,7 +175,8 @@ TEST_F(ShieldCardsScreenshot, SessionVideosCard)
 
 TEST_F(ShieldCardsScreenshot, VideoCheckPanelAfterARefusal)
 {
-    checker->judge = [](const QString &, const QString &, QObject *, std::function<void(const VideoEducationCheck::Verdict &)> done) {
+    checker->judge = [](const QString &, const QString &, QObject *,
+                        std::function<void(const VideoEducationCheck::Verdict &)> done) {
         done({false, QStringLiteral("Funniest cat fails compilation 2024"),
               QStringLiteral("Looks like entertainment (\"funny\").")});
     };
@@ -191,7 +199,8 @@ TEST_F(ShieldCardsScreenshot, VideoCheckPanelWithTheAllowedListFull)
     for (int i = 0; i < AppBlockingManager::maxAllowedVideos; ++i)
         fifty += QStringLiteral(" youtu.be/") + QString::number(10000000000LL + i);
     blocker->allowVideos(fifty);
-    checker->judge = [](const QString &, const QString &, QObject *, std::function<void(const VideoEducationCheck::Verdict &)> done) {
+    checker->judge = [](const QString &, const QString &, QObject *,
+                        std::function<void(const VideoEducationCheck::Verdict &)> done) {
         done({true, QStringLiteral("Limits explained"), QStringLiteral("The title looks like a lesson or study video.")});
     };
     checker->setGoal(QString());

@@ -152,10 +152,7 @@ protected:
         IntroHostModel *model = introModel();
         return model ? model->overlay() : QString();
     }
-    QPoint centreOf(QQuickItem *item) const
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
+    QPoint centreOf(QQuickItem *item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
     void click(QQuickItem *item)
     {
         ASSERT_TRUE(item);
@@ -224,8 +221,7 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     // Every overlay the intro host shows, as it shows it.
     ASSERT_TRUE(introModel());
     overlays = QStringList{introModel()->overlay()};
-    QObject::connect(introModel(), &IntroHostModel::overlayChanged, introModel(),
-                     [this] { overlays.append(overlay()); });
+    QObject::connect(introModel(), &IntroHostModel::overlayChanged, introModel(), [this] { overlays.append(overlay()); });
 
     // No stored session: the sign-in screen, under the launch reveal until a click ends it (or it
     // ends on its own).
@@ -287,8 +283,11 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     ASSERT_TRUE(view);
     shoot("e2e-code");
     checkScreen({"Check your email", kEmail, "Send a new code", "Use a different account"});
-    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QStringLiteral(
-        "var e = document.getElementById('entry'); e.value = '%1'; e.dispatchEvent(new Event('input'));").arg(code)));
+    QMetaObject::invokeMethod(view, "runJavaScript",
+                              Q_ARG(QString,
+                                    QStringLiteral(
+                                        "var e = document.getElementById('entry'); e.value = '%1'; e.dispatchEvent(new Event('input'));")
+                                        .arg(code)));
 
     // Signed in: the gate shows the loader until the account is activated, then the main content
     // (the form's birth date and agreement settle consent), with the welcome receipt over it.
@@ -330,7 +329,9 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     ASSERT_TRUE(freshForm);
     EXPECT_EQ(freshForm->property("card").toString(), QStringLiteral("signIn"));
     // The screen shows itself once its pages have loaded.
-    EXPECT_TRUE(waitUntil([&] { return inkedPixels(shoot("e2e-signed-out"), QRect(370, 150, 400, 450), QColor(0x0b, 0x0b, 0x0f)) > 2000; }, 20000))
+    EXPECT_TRUE(
+        waitUntil([&] { return inkedPixels(shoot("e2e-signed-out"), QRect(370, 150, 400, 450), QColor(0x0b, 0x0b, 0x0f)) > 2000; },
+                  20000))
         << "the sign-in screen draws";
     checkScreen({"Sarvel", "Deep work, on your terms.", "EMAIL", "PASSWORD", "Forgot password?", "Sign In"});
 }
@@ -368,11 +369,14 @@ TEST_F(SignInEndToEnd, FirstStartShowsThePadlockUntilTheSignInScreenIsWhole)
     });
     qint64 shownAfter = -1;
     QObject::connect(authGate, SIGNAL(shown()), window.get(), SLOT(requestUpdate()));
-    ASSERT_TRUE(waitUntil([&] {
-        if (shownAfter < 0 && authGate->property("screenShown").toBool() && sinceFirstFrame.isValid())
-            shownAfter = sinceFirstFrame.elapsed();
-        return shownAfter >= 0;
-    }, 30000)) << qPrintable(gate->screenName());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (shownAfter < 0 && authGate->property("screenShown").toBool() && sinceFirstFrame.isValid())
+                shownAfter = sinceFirstFrame.elapsed();
+            return shownAfter >= 0;
+        },
+        30000))
+        << qPrintable(gate->screenName());
     EXPECT_EQ(gate->screenName(), QStringLiteral("signIn"));
     EXPECT_GT(padlockFrames, 0) << "the first frames show the padlock";
     EXPECT_EQ(blankFrames, 0) << "frames with neither the padlock nor the whole sign-in screen";
@@ -387,8 +391,7 @@ TEST_F(SignInEndToEnd, FirstStartShowsThePadlockUntilTheSignInScreenIsWhole)
     ASSERT_TRUE(card);
     const QRect cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).toRect();
     EXPECT_GT(inkedPixels(shoot("e2e-first-start"), cardRect, QColor(0x0b, 0x0b, 0x0f)), 4000);
-    checkScreen({"Sarvel", "Deep work, on your terms.", "EMAIL", "PASSWORD", "Forgot password?", "Sign In",
-                 "Continue with Google"});
+    checkScreen({"Sarvel", "Deep work, on your terms.", "EMAIL", "PASSWORD", "Forgot password?", "Sign In", "Continue with Google"});
     QQuickItem *picker = named("modePicker");
     ASSERT_TRUE(picker);
     for (QQuickItem *i : picker->findChildren<QQuickItem *>())

@@ -83,8 +83,9 @@ TEST_F(SignInScreens, SignInCard)
     m->setProperty("email", "ada@example.org");
     m->setProperty("password", "secret");
     auth.setErrorMessage(QStringLiteral("Email or password is incorrect."));
-    checkBothSizes("signin-card", {"Sarvel", "Deep work, on your terms.", "EMAIL", "PASSWORD", "Forgot password?",
-                                   "Email or password is incorrect.", "Sign In", "Continue with Google"});
+    checkBothSizes("signin-card",
+                   {"Sarvel", "Deep work, on your terms.", "EMAIL", "PASSWORD", "Forgot password?",
+                    "Email or password is incorrect.", "Sign In", "Continue with Google"});
 }
 
 TEST_F(SignInScreens, CreateAccountCardForAMinor)
@@ -109,15 +110,19 @@ TEST_F(SignInScreens, CodeAndResetCards)
         AuthPhase phase;
         QStringList keys;
     } cases[] = {
-        {"code-card-email", AuthPhase::needsEmailCode("ada@example.org", true),
+        {"code-card-email",
+         AuthPhase::needsEmailCode("ada@example.org", true),
          {"Check your email", "ada@example.org", "A new code is on its way.", "Send a new code", "Use a different account",
           "No email after a minute?"}},
         {"code-card-authenticator", AuthPhase::needsMFA("f1"), {"Enter your code", "Use a different account"}},
-        {"reset-card-code", AuthPhase::resetCode("ada@example.org"),
+        {"reset-card-code",
+         AuthPhase::resetCode("ada@example.org"),
          {"Check your email", "ada@example.org", "A new code is on its way.", "Send a new code", "Back to sign in"}},
-        {"reset-card-authenticator", AuthPhase::resetMFA("ada@example.org", "f1"),
+        {"reset-card-authenticator",
+         AuthPhase::resetMFA("ada@example.org", "f1"),
          {"Enter your authenticator code", "Back to sign in"}},
-        {"reset-card-new-password", AuthPhase::resetNewPassword("ada@example.org"),
+        {"reset-card-new-password",
+         AuthPhase::resetNewPassword("ada@example.org"),
          {"Choose a new password", "NEW PASSWORD", "Save New Password", "Back to sign in"}},
     };
     load("LoginView { objectName: 'subject'; anchors.fill: parent }");
@@ -140,8 +145,8 @@ TEST_F(SignInScreens, ConsentGate)
     QImage shot = shoot("consent-gate");
     const QRect card = rectOf("consentCard");
     EXPECT_GT(inkedPixels(shot, card, QColor(8, 8, 11)), 1500);
-    checkScreen({"One more step", "Before you start, tell us your date of birth and agree to Sarvel's terms.",
-                 "DATE OF BIRTH", "Sign Out", "Continue"});
+    checkScreen({"One more step", "Before you start, tell us your date of birth and agree to Sarvel's terms.", "DATE OF BIRTH",
+                 "Sign Out", "Continue"});
 
     m->setProperty("month", 6);
     m->setProperty("year", 2013);
@@ -203,8 +208,8 @@ TEST_F(SignInScreens, SettingsCards)
         const QImage shot = shoot("settings-cards-" + QString::number(width));
         EXPECT_GT(inkedPixels(shot, rectOf("twoFactor"), QColor(0x0b, 0x0b, 0x0f)), 1500);
         EXPECT_GT(inkedPixels(shot, rectOf("legal"), QColor(0x0b, 0x0b, 0x0f)), 1500);
-        checkScreen({"Two-Factor Authentication", "1. Scan the QR code in your authenticator app, or enter this key:",
-                     "2. Type the 6-digit code it shows:"});
+        checkScreen({"Two-Factor Authentication",
+                     "1. Scan the QR code in your authenticator app, or enter this key:", "2. Type the 6-digit code it shows:"});
         // The code field stands inside the card's padding.
         const QRect card = rectOf("twoFactor");
         const QRect code = rectOf("totpCodeField");

@@ -17,7 +17,8 @@ protected:
     // The visible tooltip label under the window's overlay, if one shows.
     QQuickItem *shownLabel() const
     {
-        QList<QQuickItem *> queue{window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem()};
+        QList<QQuickItem *> queue{window->contentItem()->parentItem() ? window->contentItem()->parentItem()
+                                                                      : window->contentItem()};
         while (!queue.isEmpty()) {
             QQuickItem *item = queue.takeFirst();
             if (item->objectName() == QLatin1String("toolTipText") && item->isVisible() && item->opacity() > 0)
@@ -38,10 +39,13 @@ TEST_F(ToolTipText, MarkupInATitleIsShownAsTextAndFetchesNothing)
     const QByteArray quoted = QJsonDocument(QJsonArray{title}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     load("EventTile { objectName: 'event'; x: 40; y: 120; width: 180; height: 60\n"
          "  tileData: ({ title: 'Essay', titleLines: 1, color: '#5aa0ff', showsTimeRange: false, timeRange: '',"
-         " accessibleLabel: 'Essay', tooltip: " + quoted + " }) }\n"
-         "CanvasDueFlag { objectName: 'flag'; x: 300; y: 120; width: 140; height: 40; selectable: true\n"
-         "  flagData: ({ title: 'Essay', assignmentID: 'a', secondLine: '', showsSecondLine: false,"
-         " accessibleLabel: 'Essay', tooltip: " + quoted + " }) }\n",
+         " accessibleLabel: 'Essay', tooltip: " +
+             quoted +
+             " }) }\n"
+             "CanvasDueFlag { objectName: 'flag'; x: 300; y: 120; width: 140; height: 40; selectable: true\n"
+             "  flagData: ({ title: 'Essay', assignmentID: 'a', secondLine: '', showsSecondLine: false,"
+             " accessibleLabel: 'Essay', tooltip: " +
+             quoted + " }) }\n",
          {640, 300});
     ASSERT_FALSE(HasFatalFailure());
     for (const char *name : {"event", "flag"}) {

@@ -51,8 +51,7 @@ private:
 // The item answers on this thread, so every call to it is asynchronous.
 QVariant property(QDBusConnection bus, const QString &service, const QString &name)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(service, "/StatusNotifierItem",
-                                                      "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage get = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
     get << QStringLiteral("org.kde.StatusNotifierItem") << name;
     QDBusPendingCall pending = bus.asyncCall(get);
     for (int i = 0; i < 500 && !pending.isFinished(); ++i)
@@ -100,8 +99,8 @@ TEST(TrayStatusItemTest, PublishesLabelToolTipAndActivation)
     EXPECT_EQ(property(host, service, "Id").toString(), "sarvel");
 
     QSignalSpy activated(&item, &TrayStatusItem::activated);
-    QDBusMessage activate = QDBusMessage::createMethodCall(service, "/StatusNotifierItem",
-                                                           "org.kde.StatusNotifierItem", "Activate");
+    QDBusMessage activate = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                                           "Activate");
     activate << 100 << 5;
     host.asyncCall(activate);
     QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);

@@ -51,8 +51,8 @@ int pixelsNear(const QImage &shot, const QRect &area, const QColor &colour, int 
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
-                    + std::abs(c.blue() - colour.blue()) <= tolerance)
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) <=
+                tolerance)
                 ++count;
         }
     return count;
@@ -66,8 +66,9 @@ int inkedPixels(const QImage &shot, const QRect &area, const QColor &background)
     for (int y = r.top(); y <= r.bottom(); y += 2)
         for (int x = r.left(); x <= r.right(); x += 2) {
             const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue()) > 40)
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                40)
                 ++count;
         }
     return count;
@@ -119,8 +120,8 @@ protected:
     void startProvider(const QString &tokenLifetimeSeconds = QStringLiteral("300"), int port = 0)
     {
         provider.setProgram(QStringLiteral(SARVEL_DEVBACKEND));
-        provider.setArguments({"--port", QString::number(port), "--data", backendData.path(), "--challenge-token-lifetime",
-                               tokenLifetimeSeconds});
+        provider.setArguments(
+            {"--port", QString::number(port), "--data", backendData.path(), "--challenge-token-lifetime", tokenLifetimeSeconds});
         provider.setProcessChannelMode(QProcess::SeparateChannels);
         provider.start();
         ASSERT_TRUE(provider.waitForStarted(10000));
@@ -177,10 +178,7 @@ Rectangle {
 
     QQuickItem *checkPage() const { return root ? root->findChild<QQuickItem *>(QStringLiteral("turnstileCheckPage")) : nullptr; }
 
-    QRect sceneRect(QQuickItem *item) const
-    {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();
-    }
+    QRect sceneRect(QQuickItem *item) const { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect(); }
 
     // Asks for a token; `whileWaiting` runs once the request is made.
     std::optional<TurnstileGate::Result> request(int timeoutMs, const std::function<void()> &whileWaiting = {})

@@ -48,7 +48,8 @@ protected:
     void fillDay()
     {
         ScreenUsageTracker::DayUsage d;
-        const auto add = [&d](const QString &id, const QString &name, const QString &category, double seconds, int hour, bool social) {
+        const auto add = [&d](const QString &id, const QString &name, const QString &category, double seconds, int hour,
+                              bool social) {
             d.apps[id] = {name, d.apps.value(id).seconds + seconds};
             d.categories[category] += seconds;
             d.hourly[hour] += seconds;
@@ -78,7 +79,11 @@ protected:
     {
         const QString apps = QDir(root()).filePath("applications");
         QDir().mkpath(apps);
-        const struct { const char *id, *name, *categories; QColor color; } entries[] = {
+        const struct
+        {
+            const char *id, *name, *categories;
+            QColor color;
+        } entries[] = {
             {"code", "Visual Studio Code", "Development;IDE;", QColor("#3b82f6")},
             {"discord", "Discord", "Network;InstantMessaging;", QColor("#6366f1")},
             {"libreoffice-writer", "LibreOffice Writer", "Office;WordProcessor;", QColor("#2563eb")},
@@ -92,10 +97,11 @@ protected:
             const QString path = apps + "/" + e.id + ".desktop";
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + e.name + "\nExec=/usr/bin/true\nIcon=" + icon.toUtf8()
-                    + "\nCategories=" + e.categories + "\n");
-            workspace.installed.append({e.id, e.name, path, DistractionRules::categoryFromDesktopCategories(
-                                                                QString::fromLatin1(e.categories).split(';', Qt::SkipEmptyParts))});
+            f.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + e.name +
+                    "\nExec=/usr/bin/true\nIcon=" + icon.toUtf8() + "\nCategories=" + e.categories + "\n");
+            workspace.installed.append({e.id, e.name, path,
+                                        DistractionRules::categoryFromDesktopCategories(
+                                            QString::fromLatin1(e.categories).split(';', Qt::SkipEmptyParts))});
         }
     }
     // Every Image under the item, and the texts of every Text.
@@ -198,10 +204,12 @@ TEST_F(UsageAnalyticsScreens, InTheWindowAtItsSmallestAndAWideSize)
     for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
         loadInWindow(size);
         const QString name = QStringLiteral("analytics-window-%1x%2").arg(size.width()).arg(size.height());
-        settleUntil([&] {
-            const QStringList texts = textsUnder("usageApps");
-            return texts.contains("LibreOffice Writer");
-        }, 10000);
+        settleUntil(
+            [&] {
+                const QStringList texts = textsUnder("usageApps");
+                return texts.contains("LibreOffice Writer");
+            },
+            10000);
         // The top of the page, then scrolled to its end where the apps and websites are.
         const QImage top = shootWhenShown(name);
         for (const char *part : {"usageTiles", "usageCategories"})

@@ -20,8 +20,7 @@
 // The video check's own window: over everything, frameless, the size of the main screen, a fresh
 // panel each time it is shown, destroyed after the fade.
 class VideoCheckWindowTest : public SarvelTest
-{
-};
+{};
 
 TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
 {

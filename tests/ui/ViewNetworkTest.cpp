@@ -28,9 +28,13 @@ TEST(ViewNetwork, EnginesOfTheHostRefuseRemoteLoads)
     component.setData("import QtQuick\nItem {\n"
                       " property alias imageStatus: picture.status\n"
                       " property alias loaderStatus: loader.status\n"
-                      " Image { id: picture; source: '" + remote + "/cover.png' }\n"
-                      " Loader { id: loader; source: '" + remote + "/Panel.qml' }\n"
-                      "}\n",
+                      " Image { id: picture; source: '" +
+                          remote +
+                          "/cover.png' }\n"
+                          " Loader { id: loader; source: '" +
+                          remote +
+                          "/Panel.qml' }\n"
+                          "}\n",
                       QUrl(QStringLiteral("qrc:/view-network-test/Scene.qml")));
     std::unique_ptr<QObject> scene(component.create());
     ASSERT_TRUE(scene) << qPrintable(component.errorString());
@@ -55,9 +59,9 @@ TEST(ViewNetwork, OnlyWhatTheApplicationCarriesIsLocal)
         const char *url;
         bool local;
     };
-    for (const Case &c : {Case{"qrc:/Sarvel/Main.qml", true}, Case{"file:///usr/share/icons/a.png", true},
-                          Case{"data:image/png;base64,AAAA", true}, Case{"http://127.0.0.1/x", false},
-                          Case{"https://example.org/x.png", false}, Case{"ftp://example.org/x", false},
-                          Case{"//example.org/x", false}})
+    for (const Case &c :
+         {Case{"qrc:/Sarvel/Main.qml", true}, Case{"file:///usr/share/icons/a.png", true},
+          Case{"data:image/png;base64,AAAA", true}, Case{"http://127.0.0.1/x", false}, Case{"https://example.org/x.png", false},
+          Case{"ftp://example.org/x", false}, Case{"//example.org/x", false}})
         EXPECT_EQ(LocalOnlyNetworkAccess::isLocal(QUrl(c.url)), c.local) << c.url;
 }

@@ -336,7 +336,8 @@ TEST(WebControls, WheelOverAComponentScrollsThePageAroundIt)
                 }
             }
         }
-    )QML", QUrl(QStringLiteral("qrc:/wheel-test/Harness.qml")));
+    )QML",
+                      QUrl(QStringLiteral("qrc:/wheel-test/Harness.qml")));
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
     ASSERT_TRUE(window) << qPrintable(component.errorString());
     auto *page = window->findChild<QQuickItem *>(QStringLiteral("page"));
@@ -344,8 +345,8 @@ TEST(WebControls, WheelOverAComponentScrollsThePageAroundIt)
     // Notches as a mouse sends them, each with its time: every one moves the page on.
     double before = 0;
     for (int notch = 1; notch <= 3; ++notch) {
-        QWheelEvent wheel(QPointF(150, 150), QPointF(150, 150), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(150, 150), QPointF(150, 150), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         wheel.setTimestamp(ulong(10000 + 400 * notch));
         QCoreApplication::sendEvent(window.get(), &wheel);
         EXPECT_TRUE(QTest::qWaitFor([&] { return page->property("contentY").toDouble() > before + 20; }, 2000))

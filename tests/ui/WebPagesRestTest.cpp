@@ -99,7 +99,8 @@ QString pickScript(bool back)
     })();
   });
 })();
-)JS").arg(back ? 0 : 1);
+)JS")
+        .arg(back ? 0 : 1);
 }
 
 // Posted by a page: "rest:<frames asked for>:<CSS animations running>:<visibility>", over the
@@ -149,20 +150,20 @@ protected:
     {
         show(kAmbient, QStringLiteral("qrc:/web-pages-rest-test/Ambient.qml"));
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(waitUntil([&] {
-            for (const QString &page : pages + controls) {
-                ReactBitsHost *h = host(page);
-                if (!h || !h->isShown() || !h->isChannelConnected())
-                    return false;
-            }
-            return true;
-        }, 90000)) << "not every ambient page came up";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const QString &page : pages + controls) {
+                    ReactBitsHost *h = host(page);
+                    if (!h || !h->isShown() || !h->isChannelConnected())
+                        return false;
+                }
+                return true;
+            },
+            90000))
+            << "not every ambient page came up";
     }
 
-    QQuickItem *view(const QString &page) const
-    {
-        return findItem(window->contentItem(), QStringLiteral("view-") + page);
-    }
+    QQuickItem *view(const QString &page) const { return findItem(window->contentItem(), QStringLiteral("view-") + page); }
     ReactBitsHost *host(const QString &page) const
     {
         QQuickItem *v = view(page);
@@ -183,15 +184,17 @@ protected:
         for (const QString &page : pages)
             QMetaObject::invokeMethod(webView(page), "runJavaScript", Q_ARG(QString, QString::fromUtf8(kProbe)));
         QMap<QString, QString> result;
-        waitUntil([&] {
-            const QStringList all = messages().mid(before);
-            for (const QString &m : all) {
-                const auto match = QRegularExpression(QStringLiteral("^(\\w+)>rest:(.*)$")).match(m);
-                if (match.hasMatch())
-                    result.insert(match.captured(1), match.captured(2));
-            }
-            return result.size() == pages.size();
-        }, 30000);
+        waitUntil(
+            [&] {
+                const QStringList all = messages().mid(before);
+                for (const QString &m : all) {
+                    const auto match = QRegularExpression(QStringLiteral("^(\\w+)>rest:(.*)$")).match(m);
+                    if (match.hasMatch())
+                        result.insert(match.captured(1), match.captured(2));
+                }
+                return result.size() == pages.size();
+            },
+            30000);
         return result;
     }
 
@@ -201,12 +204,14 @@ protected:
         const int before = messages().size();
         QMetaObject::invokeMethod(webView(QStringLiteral("jelly")), "runJavaScript", Q_ARG(QString, pickScript(back)));
         QString result;
-        waitUntil([&] {
-            const QStringList found = messages().mid(before).filter(QRegularExpression(QStringLiteral("^jelly>pick:")));
-            if (!found.isEmpty())
-                result = found.first().mid(QStringLiteral("jelly>").size());
-            return !result.isEmpty();
-        }, 20000);
+        waitUntil(
+            [&] {
+                const QStringList found = messages().mid(before).filter(QRegularExpression(QStringLiteral("^jelly>pick:")));
+                if (!found.isEmpty())
+                    result = found.first().mid(QStringLiteral("jelly>").size());
+                return !result.isEmpty();
+            },
+            20000);
         return result;
     }
 
@@ -230,15 +235,17 @@ TEST_F(WebPagesRest, AmbientPagesHoldStillUnderReduceMotionAndMoveWithout)
     motion->setDesktopAnimationsEnabled(true);
     const QStringList before = messages();
     for (const QString &page : pages)
-        QMetaObject::invokeMethod(webView(page), "runJavaScript", Q_ARG(QString, QStringLiteral(
-            "setTimeout(function () {"
-            "  var n = 0, rq = window.requestAnimationFrame;"
-            "  window.requestAnimationFrame = function (f) { n++; return rq.call(window, f); };"
-            "  setTimeout(function () {"
-            "    var r = document.getAnimations().filter(function (a) { return a.playState === 'running'; }).length;"
-            "    window.SarvelPage.post('moving:' + (n > 0 || r > 0));"
-            "  }, 700);"
-            "}, 100);")));
+        QMetaObject::invokeMethod(webView(page), "runJavaScript",
+                                  Q_ARG(QString,
+                                        QStringLiteral(
+                                            "setTimeout(function () {"
+                                            "  var n = 0, rq = window.requestAnimationFrame;"
+                                            "  window.requestAnimationFrame = function (f) { n++; return rq.call(window, f); };"
+                                            "  setTimeout(function () {"
+                                            "    var r = document.getAnimations().filter(function (a) { return a.playState === 'running'; }).length;"
+                                            "    window.SarvelPage.post('moving:' + (n > 0 || r > 0));"
+                                            "  }, 700);"
+                                            "}, 100);")));
     ASSERT_TRUE(waitUntil([&] { return messages().mid(before.size()).filter(QRegularExpression(">moving:")).size() == 5; }, 20000));
     for (const QString &page : pages)
         EXPECT_TRUE(messages().contains(page + ">moving:true")) << qPrintable(page) << " stays still with motion allowed";
@@ -267,8 +274,10 @@ TEST_F(WebPagesRest, AHiddenAmbientPageAsksForNoFrameAndMovesWhenShownAgain)
         view(page)->setVisible(true);
     const int before = messages().size();
     for (const QString &page : pages)
-        QMetaObject::invokeMethod(webView(page), "runJavaScript", Q_ARG(QString, QStringLiteral(
-            "setTimeout(function () { window.SarvelPage.post('seen:' + document.visibilityState); }, 300);")));
+        QMetaObject::invokeMethod(
+            webView(page), "runJavaScript",
+            Q_ARG(QString,
+                  QStringLiteral("setTimeout(function () { window.SarvelPage.post('seen:' + document.visibilityState); }, 300);")));
     ASSERT_TRUE(waitUntil([&] { return messages().mid(before).filter(QRegularExpression(">seen:")).size() == 5; }, 20000));
     for (const QString &page : pages)
         EXPECT_TRUE(messages().contains(page + ">seen:visible")) << qPrintable(page);

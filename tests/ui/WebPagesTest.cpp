@@ -136,8 +136,7 @@ int drawnPixels(const QImage &shot, const QRect &cell)
     for (int y = cell.top() + 14; y < cell.bottom() - 14; y += 2)
         for (int x = cell.left() + 14; x < cell.right() - 14; x += 2) {
             const QColor c(shot.pixel(x, y));
-            if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
-                    + qAbs(c.blue() - background.blue()) > 40)
+            if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) + qAbs(c.blue() - background.blue()) > 40)
                 ++drawn;
         }
     return drawn;
@@ -150,25 +149,27 @@ TEST_F(WebPages, EveryPageSaysReadyAndDraws)
         << "ready from: " << qPrintable(QStringList(window->property("ready").toMap().keys()).join(", "));
     EXPECT_TRUE(waitUntil([&] { return window->property("shownCount").toInt() == 10; }, 5000));
 
-    const QStringList pages{"electric", "dither", "profile", "jelly", "orb",
+    const QStringList pages{"electric",  "dither",     "profile", "jelly",      "orb",
                             "codeslots", "fluidglass", "strands", "glassicons", "papers"};
     QImage shot;
     QStringList blank;
     // Give the faded-in pages a few frames; fail only if a cell stays empty.
-    waitUntil([&] {
-        shot = window->grabWindow();
-        blank.clear();
-        for (int i = 0; i < pages.size(); ++i) {
-            const QRect cell(10 + (i % 5) * 296, 10 + (i / 5) * 310, 286, 300);
-            if (drawnPixels(shot, cell) < 60)
-                blank << pages.at(i);
-        }
-        return blank.isEmpty();
-    }, 8000);
+    waitUntil(
+        [&] {
+            shot = window->grabWindow();
+            blank.clear();
+            for (int i = 0; i < pages.size(); ++i) {
+                const QRect cell(10 + (i % 5) * 296, 10 + (i / 5) * 310, 286, 300);
+                if (drawnPixels(shot, cell) < 60)
+                    blank << pages.at(i);
+            }
+            return blank.isEmpty();
+        },
+        8000);
     const QString out = QDir::current().absoluteFilePath(QStringLiteral("web-pages.png"));
     shot.save(out);
-    EXPECT_TRUE(blank.isEmpty()) << "pages that drew nothing: " << qPrintable(blank.join(", ")) << " (see "
-                                 << qPrintable(out) << ")";
+    EXPECT_TRUE(blank.isEmpty()) << "pages that drew nothing: " << qPrintable(blank.join(", ")) << " (see " << qPrintable(out)
+                                 << ")";
 
     // The picker's page reports its size; the papers page runs its intro to the end.
     EXPECT_TRUE(waitUntil([&] { return window->property("pickerWidth").toDouble() < 900; }, 10000));
@@ -194,9 +195,10 @@ TEST_F(WebPages, TypedCodeCompletesTheCodeField)
             view = o;
     ASSERT_TRUE(view);
     // Type into the page's entry as the keyboard would (digits only are kept), once.
-    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QStringLiteral(
-        "var e = document.getElementById('entry');"
-        "e.value = '12a3456'; e.dispatchEvent(new Event('input'));")));
+    QMetaObject::invokeMethod(view, "runJavaScript",
+                              Q_ARG(QString,
+                                    QStringLiteral("var e = document.getElementById('entry');"
+                                                   "e.value = '12a3456'; e.dispatchEvent(new Event('input'));")));
     EXPECT_TRUE(waitUntil([&] { return window->property("completedCode").toString() == "123456"; }, 20000))
         << qPrintable(window->property("completedCode").toString());
 }
@@ -233,10 +235,12 @@ TEST_F(WebPages, APickerAtRestDrawsNoFramesAndWakesForNewProperties)
         << "the picker keeps drawing at rest";
 
     // A new choice from the owner moves the blob: the page draws again, then rests again.
-    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QStringLiteral(
-        "var moved = 0, rq = window.requestAnimationFrame;"
-        "window.requestAnimationFrame = function (f) { moved++; return rq.call(window, f); };"
-        "setTimeout(function () { window.SarvelPage.post('moved:' + (moved > 0)); }, 500);")));
+    QMetaObject::invokeMethod(view, "runJavaScript",
+                              Q_ARG(QString,
+                                    QStringLiteral(
+                                        "var moved = 0, rq = window.requestAnimationFrame;"
+                                        "window.requestAnimationFrame = function (f) { moved++; return rq.call(window, f); };"
+                                        "setTimeout(function () { window.SarvelPage.post('moved:' + (moved > 0)); }, 500);")));
     QVariantMap props = host->property("props").toMap();
     props.insert(QStringLiteral("value"), QStringLiteral("Other"));
     host->setProperty("props", props);
@@ -324,7 +328,8 @@ TEST_F(ProfileCardPage, NameAndMusicLineShowWholeInTheSidebarsCard)
         const QString name = QStringLiteral("profile-%1").arg(i);
         QQuickItem *host = findItem(window->contentItem(), name);
         ASSERT_TRUE(host);
-        ASSERT_TRUE(waitUntil([&] { return host->property("shown").toBool() && host->property("channelConnected").toBool(); }, 90000));
+        ASSERT_TRUE(
+            waitUntil([&] { return host->property("shown").toBool() && host->property("channelConnected").toBool(); }, 90000));
         QObject *view = nullptr;
         for (QObject *o : host->findChildren<QObject *>())
             if (QByteArray(o->metaObject()->className()).contains("WebEngineView"))
@@ -393,7 +398,8 @@ Window {
         }
     }
 }
-)QML", QUrl(QStringLiteral("qrc:/web-bench/Bench.qml")));
+)QML",
+                      QUrl(QStringLiteral("qrc:/web-bench/Bench.qml")));
     std::unique_ptr<QObject> window(component.create());
     ASSERT_TRUE(window) << qPrintable(component.errorString());
     ASSERT_TRUE(waitUntil([&] { return window->property("settled").toBool(); }, 90000));

@@ -72,7 +72,11 @@ TEST_F(WindowChromeScreens, EveryMenuKeyActsThroughTheRealKeyboard)
 {
     loadChrome({1140, 740});
     MeboAppStateManager *state = MeboAppStateManager::shared();
-    struct Case { const char *keys; const char *tab; };
+    struct Case
+    {
+        const char *keys;
+        const char *tab;
+    };
     const Case cases[] = {
         {"ctrl+1", "dashboard"}, {"ctrl+2", "artifacts"}, {"ctrl+4", "customize"},
         {"ctrl+5", "focus"},     {"ctrl+6", "calendar"},  {"ctrl+7", "analytics"},
@@ -113,7 +117,8 @@ TEST_F(WindowChromeScreens, MenusInTheAppsOwnDarkLookWithNothingCut)
             QObject *popup = named(title.constData())->findChild<QObject *>(QLatin1String(popupName));
             ASSERT_TRUE(popup);
             ASSERT_TRUE(settleUntil([&] { return popup->property("opened").toBool(); }, 3000));
-            const QImage shot = shoot(QStringLiteral("window-menu-%1-%2x%3").arg(menu.toLower()).arg(size.width()).arg(size.height()), 300);
+            const QImage shot =
+                shoot(QStringLiteral("window-menu-%1-%2x%3").arg(menu.toLower()).arg(size.width()).arg(size.height()), 300);
             // Every item whole: its title and its keys in full, side by side.
             int items = 0;
             for (const QVariant &v : AppCommands::shared()->commands()) {
@@ -193,8 +198,8 @@ TEST_F(WindowChromeScreens, SidebarRowsWholeBesideTheLiveTime)
         // The titles may elide in a narrower column; in this one every title shows whole.
         ScreenCheckOptions whole;
         whole.mustShowWhole = QStringList{QStringLiteral("sidebarRowTitle"), QStringLiteral("sidebarLiveText")};
-        checkScreen({"Sarvel", "Focus for Linux", "New", "Focus Session", "Assistant", "Calendar", "Habit Tracker",
-                     "Analytics", "Notes & Reminders", "119:"},
+        checkScreen({"Sarvel", "Focus for Linux", "New", "Focus Session", "Assistant", "Calendar", "Habit Tracker", "Analytics",
+                     "Notes & Reminders", "119:"},
                     whole);
     }
     state->setIsCommitmentModeOn(false);

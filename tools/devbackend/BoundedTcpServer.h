@@ -23,9 +23,7 @@ class BoundedTcpServer : public QTcpServer
 public:
     static constexpr qint64 kMaxHead = 16 * 1024;
 
-    explicit BoundedTcpServer(qint64 maxBody, QObject *parent = nullptr) : QTcpServer(parent), m_maxBody(maxBody)
-    {
-    }
+    explicit BoundedTcpServer(qint64 maxBody, QObject *parent = nullptr) : QTcpServer(parent), m_maxBody(maxBody) {}
 
     // Call once the HTTP server is bound to this listener, so these slots run after its own.
     void followServerReads()
@@ -150,9 +148,11 @@ private:
             : status == 431                     ? "Request Header Fields Too Large"
             : status == 411                     ? "Length Required"
                                                 : "Bad Request";
-        const QByteArray body = "{\"code\":" + QByteArray::number(status) + ",\"error_code\":\"request_refused\",\"msg\":\"" + reason + "\"}";
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: application/json\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        const QByteArray body = "{\"code\":" + QByteArray::number(status) + ",\"error_code\":\"request_refused\",\"msg\":\"" +
+            reason + "\"}";
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                      "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body);
         // A client still sending a body it announced would see its connection reset, and maybe
         // not the answer: up to 1 MiB of it is read and dropped, for two seconds at most.
         state->drainLeft = status == 413 ? qMin<qint64>(state->framing.refusedBodyLeft, 1024 * 1024) : 0;

@@ -107,8 +107,8 @@ QString totp(const QByteArray &key, qint64 step)
     qToBigEndian<quint64>(quint64(step), counter.data());
     const QByteArray mac = QMessageAuthenticationCode::hash(counter, key, QCryptographicHash::Sha1);
     const int offset = mac.at(mac.size() - 1) & 0x0f;
-    const quint32 binary = (quint32(uchar(mac[offset]) & 0x7f) << 24) | (quint32(uchar(mac[offset + 1])) << 16)
-        | (quint32(uchar(mac[offset + 2])) << 8) | quint32(uchar(mac[offset + 3]));
+    const quint32 binary = (quint32(uchar(mac[offset]) & 0x7f) << 24) | (quint32(uchar(mac[offset + 1])) << 16) |
+        (quint32(uchar(mac[offset + 2])) << 8) | quint32(uchar(mac[offset + 3]));
     return QStringLiteral("%1").arg(binary % 1000000, 6, 10, QLatin1Char('0'));
 }
 
@@ -201,9 +201,9 @@ public:
             }
         }
         // Columns later versions added; an older database gains them, a newer one already has them.
-        for (const char *s : {"alter table codes add column tries integer default 0",
-                              "alter table challenges add column tries integer default 0",
-                              "alter table users add column provider text"}) {
+        for (const char *s :
+             {"alter table codes add column tries integer default 0", "alter table challenges add column tries integer default 0",
+              "alter table users add column provider text"}) {
             QSqlQuery q;
             q.exec(QString::fromLatin1(s));
         }
@@ -247,7 +247,8 @@ public:
             return std::nullopt;
         }
         QSqlQuery q;
-        q.prepare("select s.user_id, s.aal, u.email from sessions s join users u on u.id = s.user_id where s.id = ? and s.revoked = 0 and u.banned = 0");
+        q.prepare(
+            "select s.user_id, s.aal, u.email from sessions s join users u on u.id = s.user_id where s.id = ? and s.revoked = 0 and u.banned = 0");
         q.addBindValue(claims.value("session_id").toString());
         if (!q.exec() || !q.next())
             return std::nullopt;
@@ -267,13 +268,19 @@ public:
         f.addBindValue(userID);
         f.exec();
         while (f.next())
-            factors.append(QJsonObject{{"id", f.value(0).toString()}, {"factor_type", "totp"}, {"status", f.value(1).toString()},
+            factors.append(QJsonObject{{"id", f.value(0).toString()},
+                                       {"factor_type", "totp"},
+                                       {"status", f.value(1).toString()},
                                        {"friendly_name", f.value(2).toString()}});
         QJsonObject meta;
         if (!q.value(2).toString().isEmpty())
             meta.insert("full_name", q.value(2).toString());
-        return {{"id", userID}, {"email", q.value(0).toString()}, {"created_at", q.value(1).toString()},
-                {"factors", factors}, {"user_metadata", meta}, {"aud", "authenticated"},
+        return {{"id", userID},
+                {"email", q.value(0).toString()},
+                {"created_at", q.value(1).toString()},
+                {"factors", factors},
+                {"user_metadata", meta},
+                {"aud", "authenticated"},
                 {"email_confirmed_at", q.value(3).toInt() ? QJsonValue(q.value(1).toString()) : QJsonValue()}};
     }
 
@@ -285,16 +292,22 @@ public:
         e.addBindValue(userID);
         e.exec();
         const QString email = e.next() ? e.value(0).toString() : QString();
-        const QString access = sign({{"sub", userID}, {"email", email}, {"aal", aal}, {"session_id", sessionID},
-                                     {"role", "authenticated"}, {"iat", now}, {"exp", now + accessSeconds}});
+        const QString access = sign({{"sub", userID},
+                                     {"email", email},
+                                     {"aal", aal},
+                                     {"session_id", sessionID},
+                                     {"role", "authenticated"},
+                                     {"iat", now},
+                                     {"exp", now + accessSeconds}});
         const QString refresh = randomToken();
         QSqlQuery q;
         q.prepare("insert into refresh_tokens(token, session_id) values(?, ?)");
         q.addBindValue(refresh);
         q.addBindValue(sessionID);
         q.exec();
-        return {{"access_token", access}, {"token_type", "bearer"}, {"expires_in", accessSeconds},
-                {"expires_at", now + accessSeconds}, {"refresh_token", refresh}, {"user", userObject(userID)}};
+        return {{"access_token", access},      {"token_type", "bearer"},
+                {"expires_in", accessSeconds}, {"expires_at", now + accessSeconds},
+                {"refresh_token", refresh},    {"user", userObject(userID)}};
     }
 
     QJsonObject newSession(const QString &userID) const
@@ -367,10 +380,7 @@ public:
         return q.exec() && q.next() && q.value(0).toInt() != 0;
     }
 
-    static QHttpServerResponse banned()
-    {
-        return error(Status::BadRequest, "user_banned", "User is banned");
-    }
+    static QHttpServerResponse banned() { return error(Status::BadRequest, "user_banned", "User is banned"); }
 
     // --- users and codes
 
@@ -485,7 +495,9 @@ public:
         q.exec();
         QFile outbox(QDir(dataDir).filePath(QStringLiteral("outbox.jsonl")));
         if (outbox.open(QIODevice::Append)) {
-            outbox.write(QJsonDocument(QJsonObject{{"to", email}, {"type", type}, {"code", code}, {"at", isoNow()}}).toJson(QJsonDocument::Compact) + '\n');
+            outbox.write(QJsonDocument(QJsonObject{{"to", email}, {"type", type}, {"code", code}, {"at", isoNow()}})
+                             .toJson(QJsonDocument::Compact) +
+                         '\n');
             outbox.close();
         }
         fprintf(stderr, "devbackend: %s code for %s: %s\n", qPrintable(type), qPrintable(email), qPrintable(code));
@@ -575,7 +587,8 @@ public:
         const QString email = b.value("email").toString().trimmed().toLower();
         const QString password = b.value("password").toString();
         if (!email.contains('@') || password.size() < 6)
-            return error(Status::UnprocessableEntity, "validation_failed", "Email and a password of 6 or more characters are required");
+            return error(Status::UnprocessableEntity, "validation_failed",
+                         "Email and a password of 6 or more characters are required");
         bool confirmed = false;
         if (const auto existing = userByEmail(email, &confirmed)) {
             if (confirmed)
@@ -621,7 +634,8 @@ public:
         }
         if (grant == "refresh_token") {
             QSqlQuery q;
-            q.prepare("select t.session_id, t.used, s.user_id, s.aal, s.revoked from refresh_tokens t join sessions s on s.id = t.session_id where t.token = ?");
+            q.prepare(
+                "select t.session_id, t.used, s.user_id, s.aal, s.revoked from refresh_tokens t join sessions s on s.id = t.session_id where t.token = ?");
             q.addBindValue(b.value("refresh_token").toString());
             if (!q.exec() || !q.next() || q.value(4).toInt())
                 return error(Status::BadRequest, "refresh_token_not_found", "Invalid Refresh Token");
@@ -648,7 +662,8 @@ public:
             q.addBindValue(b.value("auth_code").toString());
             if (!q.exec() || !q.next() || q.value(3).toInt() || q.value(2).toLongLong() < nowSecs() - 300)
                 return error(Status::BadRequest, "flow_state_not_found", "Invalid flow state");
-            const QByteArray computed = b64url(QCryptographicHash::hash(b.value("code_verifier").toString().toUtf8(), QCryptographicHash::Sha256));
+            const QByteArray computed = b64url(
+                QCryptographicHash::hash(b.value("code_verifier").toString().toUtf8(), QCryptographicHash::Sha256));
             if (computed != q.value(1).toString().toLatin1())
                 return error(Status::BadRequest, "bad_code_verifier", "Code challenge does not match");
             if (isBanned(q.value(0).toString()))
@@ -801,9 +816,13 @@ public:
         recordChange(c->userID, QStringLiteral("insert"), QStringLiteral("factors"));
         const QString uri = QStringLiteral("otpauth://totp/Sarvel:%1?secret=%2&issuer=Sarvel")
                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(c->email)), secret);
-        return QHttpServerResponse(QJsonObject{
-            {"id", id}, {"type", "totp"}, {"friendly_name", b.value("friendly_name")},
-            {"totp", QJsonObject{{"qr_code", QStringLiteral("data:image/svg+xml;utf-8,") + qrSvg(uri)}, {"secret", secret}, {"uri", uri}}}});
+        return QHttpServerResponse(QJsonObject{{"id", id},
+                                               {"type", "totp"},
+                                               {"friendly_name", b.value("friendly_name")},
+                                               {"totp",
+                                                QJsonObject{{"qr_code", QStringLiteral("data:image/svg+xml;utf-8,") + qrSvg(uri)},
+                                                            {"secret", secret},
+                                                            {"uri", uri}}}});
     }
 
     static QByteArray fromBase32(const QString &s)
@@ -917,8 +936,8 @@ public:
         const auto c = caller(r);
         if (!c)
             return error(Status::Unauthorized, "bad_jwt", "Invalid token");
-        static const QStringList columns = {"id", "email", "full_name", "avatar_url", "plan", "created_at",
-                                            "birth_month", "birth_year", "terms_agreed_at"};
+        static const QStringList columns = {"id",         "email",       "full_name",  "avatar_url",     "plan",
+                                            "created_at", "birth_month", "birth_year", "terms_agreed_at"};
         const QUrlQuery query = r.query();
         const QString idFilter = query.queryItemValue("id", QUrl::FullyDecoded);
         if (!idFilter.isEmpty() && !idFilter.startsWith("eq."))
@@ -979,8 +998,8 @@ public:
         if (r.method() == QHttpServerRequest::Method::Post) {
             const QJsonObject b = bodyOf(r);
             const QJsonValue rating = b.value("rating");
-            if (!rating.isUndefined() && !rating.isNull()
-                && (!rating.isDouble() || rating.toDouble() != double(rating.toInt()) || rating.toInt() < 1 || rating.toInt() > 5))
+            if (!rating.isUndefined() && !rating.isNull() &&
+                (!rating.isDouble() || rating.toDouble() != double(rating.toInt()) || rating.toInt() < 1 || rating.toInt() > 5))
                 return error(Status::BadRequest, "23514", "The rating must be a whole number from 1 to 5");
             QSqlQuery q;
             q.prepare("insert into feedback(user_id, rating, message, app_version, created_at) values(?, ?, ?, ?, ?)");
@@ -1018,9 +1037,8 @@ public:
             return QHttpServerResponse(QJsonObject{{"error", "AAL2 required"}}, Status::Forbidden);
         recordChange(c->userID, QStringLiteral("delete"), QStringLiteral("users"));
         for (const char *sql : {"delete from feedback where user_id = ?", "delete from activity where user_id = ?",
-                                "delete from profiles where id = ?",
-                                "delete from factors where user_id = ?", "delete from sessions where user_id = ?",
-                                "delete from users where id = ?"}) {
+                                "delete from profiles where id = ?", "delete from factors where user_id = ?",
+                                "delete from sessions where user_id = ?", "delete from users where id = ?"}) {
             QSqlQuery q;
             q.prepare(QString::fromLatin1(sql));
             q.addBindValue(c->userID);
@@ -1170,12 +1188,14 @@ public:
 
         QJsonArray users;
         QSqlQuery q;
-        if (run(q, "select u.id, u.email, " + provider + ", u.confirmed, u.banned, u.created_at,"
-                   " (select max(s.created) from sessions s where s.user_id = u.id) from users u order by u.created_at, u.rowid")) {
+        if (run(q,
+                "select u.id, u.email, " + provider +
+                    ", u.confirmed, u.banned, u.created_at,"
+                    " (select max(s.created) from sessions s where s.user_id = u.id) from users u order by u.created_at, u.rowid")) {
             while (q.next()) {
-                QJsonObject user{{"id", q.value(0).toString()}, {"email", q.value(1).toString()}, {"provider", q.value(2).toString()},
-                                 {"confirmed", q.value(3).toInt() != 0}, {"banned", q.value(4).toInt() != 0},
-                                 {"createdAt", q.value(5).toString()}};
+                QJsonObject user{{"id", q.value(0).toString()},       {"email", q.value(1).toString()},
+                                 {"provider", q.value(2).toString()}, {"confirmed", q.value(3).toInt() != 0},
+                                 {"banned", q.value(4).toInt() != 0}, {"createdAt", q.value(5).toString()}};
                 if (!q.value(6).isNull())
                     user.insert("lastSignInAt", iso(q.value(6)));
                 users.append(user);
@@ -1192,15 +1212,20 @@ public:
             }
         }
         QJsonArray perUser;
-        if (run(q, "select u.id, (select count(*) from sessions s where s.user_id = u.id),"
-                   " (select count(*) from sessions s where s.user_id = u.id and s.revoked = 0),"
-                   " (select count(*) from factors f where f.user_id = u.id and f.status = 'verified') from users u order by u.created_at, u.rowid")) {
+        if (run(q,
+                "select u.id, (select count(*) from sessions s where s.user_id = u.id),"
+                " (select count(*) from sessions s where s.user_id = u.id and s.revoked = 0),"
+                " (select count(*) from factors f where f.user_id = u.id and f.status = 'verified') from users u order by u.created_at, u.rowid")) {
             while (q.next()) {
                 const QString id = q.value(0).toString();
                 const QJsonArray dates = activeDates.value(id);
-                QJsonObject row{{"id", id}, {"activeDays", dates.size()}, {"refreshes", refreshes.value(id)},
-                                {"sessions", q.value(1).toLongLong()}, {"liveSessions", q.value(2).toLongLong()},
-                                {"mfa", q.value(3).toInt() > 0}, {"activeDates", dates}};
+                QJsonObject row{{"id", id},
+                                {"activeDays", dates.size()},
+                                {"refreshes", refreshes.value(id)},
+                                {"sessions", q.value(1).toLongLong()},
+                                {"liveSessions", q.value(2).toLongLong()},
+                                {"mfa", q.value(3).toInt() > 0},
+                                {"activeDates", dates}};
                 if (!dates.isEmpty())
                     row.insert("lastActive", dates.last());
                 perUser.append(row);
@@ -1233,8 +1258,11 @@ public:
         QJsonArray daily;
         for (QDate d = first; d <= today; d = d.addDays(1)) {
             const DayCounts c = days.value(day(d));
-            daily.append(QJsonObject{{"day", day(d)}, {"activeUsers", c.active}, {"refreshes", c.refreshes},
-                                     {"signups", c.signups}, {"signIns", c.signIns}});
+            daily.append(QJsonObject{{"day", day(d)},
+                                     {"activeUsers", c.active},
+                                     {"refreshes", c.refreshes},
+                                     {"signups", c.signups},
+                                     {"signIns", c.signIns}});
         }
 
         QHash<QString, qint64> lastUsed;
@@ -1243,10 +1271,14 @@ public:
                 lastUsed.insert(q.value(0).toString(), q.value(1).toLongLong());
         }
         QJsonArray methods;
-        if (run(q, "select " + provider + ", count(*), sum(case when u.created_at > ? then 1 else 0 end) from users u group by 1 order by 1",
+        if (run(q,
+                "select " + provider +
+                    ", count(*), sum(case when u.created_at > ? then 1 else 0 end) from users u group by 1 order by 1",
                 {at.addSecs(-30 * 86400).toString(Qt::ISODateWithMs)})) {
             while (q.next()) {
-                QJsonObject m{{"provider", q.value(0).toString()}, {"accounts", q.value(1).toLongLong()}, {"newLast30", q.value(2).toLongLong()}};
+                QJsonObject m{{"provider", q.value(0).toString()},
+                              {"accounts", q.value(1).toLongLong()},
+                              {"newLast30", q.value(2).toLongLong()}};
                 if (lastUsed.contains(q.value(0).toString()))
                     m.insert("lastUsed", iso(lastUsed.value(q.value(0).toString())));
                 methods.append(m);
@@ -1267,17 +1299,22 @@ public:
         QJsonArray audit;
         if (run(q, "select action, table_name, account, at from events where kind = 'change' order by at desc, id desc limit 200")) {
             while (q.next()) {
-                QJsonObject a{{"action", q.value(0).toString()}, {"table", q.value(1).toString()}, {"occurredAt", q.value(3).toString()}};
+                QJsonObject a{{"action", q.value(0).toString()},
+                              {"table", q.value(1).toString()},
+                              {"occurredAt", q.value(3).toString()}};
                 if (!q.value(2).isNull())
                     a.insert("account", q.value(2).toString());
                 audit.append(a);
             }
         }
         QJsonArray feedback;
-        if (run(q, "select u.email, f.rating, f.message, f.app_version, f.created_at from feedback f left join users u on u.id = f.user_id"
-                   " order by f.created_at desc, f.id desc")) {
+        if (run(q,
+                "select u.email, f.rating, f.message, f.app_version, f.created_at from feedback f left join users u on u.id = f.user_id"
+                " order by f.created_at desc, f.id desc")) {
             while (q.next()) {
-                QJsonObject f{{"email", q.value(0).toString()}, {"message", q.value(2).toString()}, {"createdAt", q.value(4).toString()},
+                QJsonObject f{{"email", q.value(0).toString()},
+                              {"message", q.value(2).toString()},
+                              {"createdAt", q.value(4).toString()},
                               {"rating", q.value(1).isNull() ? QJsonValue() : QJsonValue(q.value(1).toLongLong())}};
                 if (!q.value(3).isNull())
                     f.insert("appVersion", q.value(3).toString());
@@ -1305,12 +1342,18 @@ public:
             {"signInMethods", methods},
             {"events", events},
             {"database", database},
-            {"weeklyActive", count("select count(distinct a.user_id)" + used + " and a.day >= ? and a.day <= ?", {day(today.addDays(-6)), day(today)})},
-            {"monthlyActive", count("select count(distinct a.user_id)" + used + " and a.day >= ? and a.day <= ?", {day(today.addDays(-29)), day(today)})},
+            {"weeklyActive",
+             count("select count(distinct a.user_id)" + used + " and a.day >= ? and a.day <= ?",
+                   {day(today.addDays(-6)), day(today)})},
+            {"monthlyActive",
+             count("select count(distinct a.user_id)" + used + " and a.day >= ? and a.day <= ?",
+                   {day(today.addDays(-29)), day(today)})},
             {"returningUsers", returning},
             {"oneDayUsers", oneDay},
-            {"liveSessions", count("select count(*) from sessions s join users u on u.id = s.user_id where s.revoked = 0 and u.banned = 0")},
-            {"twoFactorUsers", count("select count(distinct f.user_id) from factors f join users u on u.id = f.user_id where f.status = 'verified'")},
+            {"liveSessions",
+             count("select count(*) from sessions s join users u on u.id = s.user_id where s.revoked = 0 and u.banned = 0")},
+            {"twoFactorUsers",
+             count("select count(distinct f.user_id) from factors f join users u on u.id = f.user_id where f.status = 'verified'")},
             {"unconfirmed", count("select count(*) from users where confirmed = 0")},
         };
 
@@ -1327,8 +1370,8 @@ public:
         }
         const QJsonObject security{{"tables", tables}, {"exposedFunctions", QJsonArray()}, {"admins", adminIDs}};
 
-        QJsonObject reply{{"users", users},       {"feedback", feedback}, {"audit", audit},     {"generatedAt", isoNow()},
-                          {"analytics", analytics}, {"security", security}};
+        QJsonObject reply{{"users", users},          {"feedback", feedback},   {"audit", audit},
+                          {"generatedAt", isoNow()}, {"analytics", analytics}, {"security", security}};
         QJsonObject updateServer{{"reachable", lastProbe && lastProbe->reachable}};
         if (lastProbe && lastProbe->status != 0) {
             updateServer.insert("status", lastProbe->status);
@@ -1355,8 +1398,8 @@ public:
     QHttpServerResponse authorize(const QHttpServerRequest &r)
     {
         const QUrlQuery q = r.query();
-        if (q.queryItemValue("redirect_to", QUrl::FullyDecoded) != "sarvel://auth-callback"
-            || q.queryItemValue("code_challenge_method").toLower() != "s256" || q.queryItemValue("code_challenge").isEmpty())
+        if (q.queryItemValue("redirect_to", QUrl::FullyDecoded) != "sarvel://auth-callback" ||
+            q.queryItemValue("code_challenge_method").toLower() != "s256" || q.queryItemValue("code_challenge").isEmpty())
             return QHttpServerResponse("text/plain", "This sign-in link is not valid.", Status::BadRequest);
         const QString challenge = q.queryItemValue("code_challenge", QUrl::FullyDecoded);
         const QString formToken = randomToken();
@@ -1366,16 +1409,18 @@ public:
         ins.addBindValue(challenge);
         ins.addBindValue(nowSecs());
         ins.exec();
-        const QByteArray page = QStringLiteral(
-            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sign in (local backend)</title></head>"
-            "<body style=\"font-family:sans-serif;max-width:28em;margin:4em auto\">"
-            "<h1>Google sign-in (local stand-in)</h1><p>This local backend stands in for Google. "
-            "Enter the address of the account to sign in as. Accounts that have a password sign in with it.</p>"
-            "<form method=\"post\" action=\"/auth/v1/authorize/complete\">"
-            "<input type=\"hidden\" name=\"code_challenge\" value=\"%1\">"
-            "<input type=\"hidden\" name=\"form_token\" value=\"%2\">"
-            "<input type=\"email\" name=\"email\" required autofocus> <button type=\"submit\">Continue</button>"
-            "</form></body></html>").arg(challenge.toHtmlEscaped(), formToken).toUtf8();
+        const QByteArray page =
+            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sign in (local backend)</title></head>"
+                           "<body style=\"font-family:sans-serif;max-width:28em;margin:4em auto\">"
+                           "<h1>Google sign-in (local stand-in)</h1><p>This local backend stands in for Google. "
+                           "Enter the address of the account to sign in as. Accounts that have a password sign in with it.</p>"
+                           "<form method=\"post\" action=\"/auth/v1/authorize/complete\">"
+                           "<input type=\"hidden\" name=\"code_challenge\" value=\"%1\">"
+                           "<input type=\"hidden\" name=\"form_token\" value=\"%2\">"
+                           "<input type=\"email\" name=\"email\" required autofocus> <button type=\"submit\">Continue</button>"
+                           "</form></body></html>")
+                .arg(challenge.toHtmlEscaped(), formToken)
+                .toUtf8();
         QHttpServerResponse response("text/html; charset=utf-8", page);
         response.addHeader("Cache-Control", "no-store");
         response.addHeader("Content-Security-Policy", "frame-ancestors 'none'");
@@ -1411,8 +1456,8 @@ public:
         t.prepare("select challenge, created, used from form_tokens where token = ?");
         t.addBindValue(formToken);
         const bool known = !formToken.isEmpty() && t.exec() && t.next();
-        const bool fresh = known && !t.value(2).toInt() && t.value(1).toLongLong() > nowSecs() - 600
-            && t.value(0).toString() == challenge;
+        const bool fresh = known && !t.value(2).toInt() && t.value(1).toLongLong() > nowSecs() - 600 &&
+            t.value(0).toString() == challenge;
         if (known) {
             QSqlQuery u;
             u.prepare("update form_tokens set used = 1 where token = ?");
@@ -1484,20 +1529,30 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in for Sarvel's account backend (loopback only)."));
     parser.addHelpOption();
-    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."), QStringLiteral("port"), QStringLiteral("0"));
-    QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder for the database and outbox.jsonl."), QStringLiteral("folder"));
-    QCommandLineOption keyOption(QStringLiteral("publishable-key"), QStringLiteral("The key every request must carry as \"apikey\"."), QStringLiteral("key"),
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder for the database and outbox.jsonl."),
+                                  QStringLiteral("folder"));
+    QCommandLineOption keyOption(QStringLiteral("publishable-key"),
+                                 QStringLiteral("The key every request must carry as \"apikey\"."), QStringLiteral("key"),
                                  QStringLiteral("sb_publishable_local_devbackend_0000000000"));
-    QCommandLineOption ttlOption(QStringLiteral("access-lifetime"), QStringLiteral("Access token lifetime in seconds."), QStringLiteral("seconds"), QStringLiteral("3600"));
-    QCommandLineOption intervalOption(QStringLiteral("code-interval"), QStringLiteral("Seconds before another code may go to the same address."), QStringLiteral("seconds"), QStringLiteral("60"));
-    QCommandLineOption secretOption(QStringLiteral("jwt-secret"), QStringLiteral("The token signing secret (tests); random when not given."), QStringLiteral("text"));
-    QCommandLineOption adminOption(QStringLiteral("admin"), QStringLiteral("An administrator's e-mail address (repeatable)."), QStringLiteral("email"));
+    QCommandLineOption ttlOption(QStringLiteral("access-lifetime"), QStringLiteral("Access token lifetime in seconds."),
+                                 QStringLiteral("seconds"), QStringLiteral("3600"));
+    QCommandLineOption intervalOption(QStringLiteral("code-interval"),
+                                      QStringLiteral("Seconds before another code may go to the same address."),
+                                      QStringLiteral("seconds"), QStringLiteral("60"));
+    QCommandLineOption secretOption(QStringLiteral("jwt-secret"),
+                                    QStringLiteral("The token signing secret (tests); random when not given."),
+                                    QStringLiteral("text"));
+    QCommandLineOption adminOption(QStringLiteral("admin"), QStringLiteral("An administrator's e-mail address (repeatable)."),
+                                   QStringLiteral("email"));
     QCommandLineOption challengeLifetimeOption(QStringLiteral("challenge-token-lifetime"),
                                                QStringLiteral("Seconds a human-check token of the stand-in provider lives."),
                                                QStringLiteral("seconds"), QStringLiteral("300"));
-    QCommandLineOption breachedOption(QStringLiteral("breached-password"),
-                                      QStringLiteral("A password the breached-password range interface lists, besides the common ones (repeatable)."),
-                                      QStringLiteral("password"));
+    QCommandLineOption breachedOption(
+        QStringLiteral("breached-password"),
+        QStringLiteral("A password the breached-password range interface lists, besides the common ones (repeatable)."),
+        QStringLiteral("password"));
     QCommandLineOption nowOption(QStringLiteral("now"),
                                  QStringLiteral("Date records from this instant on (ISO 8601, tests); the clock runs on from it. "
                                                 "Local days follow the TZ environment variable."),
@@ -1506,8 +1561,8 @@ int main(int argc, char *argv[])
                                         QStringLiteral("The update site whose /version.json the admin overview reports (default: "
                                                        "SARVEL_UPDATE_SITE_URL, else the build's update site)."),
                                         QStringLiteral("url"));
-    parser.addOptions({portOption, dataOption, keyOption, ttlOption, intervalOption, secretOption, adminOption, challengeLifetimeOption,
-                       breachedOption, nowOption, updateSiteOption});
+    parser.addOptions({portOption, dataOption, keyOption, ttlOption, intervalOption, secretOption, adminOption,
+                       challengeLifetimeOption, breachedOption, nowOption, updateSiteOption});
     parser.process(app);
 
     DevBackend backend;
@@ -1526,14 +1581,14 @@ int main(int argc, char *argv[])
     }
     // The same address the application's updater asks: https, or http only to this computer.
     const QByteArray siteFromEnvironment = qgetenv("SARVEL_UPDATE_SITE_URL");
-    const QUrl site(parser.isSet(updateSiteOption) ? parser.value(updateSiteOption)
-                    : !siteFromEnvironment.isEmpty() ? QString::fromUtf8(siteFromEnvironment)
-                                                      : QStringLiteral(SARVEL_UPDATE_SITE));
+    const QUrl site(parser.isSet(updateSiteOption)       ? parser.value(updateSiteOption)
+                        : !siteFromEnvironment.isEmpty() ? QString::fromUtf8(siteFromEnvironment)
+                                                         : QStringLiteral(SARVEL_UPDATE_SITE));
     const QHostAddress siteHost(site.host());
-    if (site.isValid() && !site.host().isEmpty()
-        && (site.scheme() == QLatin1String("https")
-            || (site.scheme() == QLatin1String("http")
-                && (site.host() == QLatin1String("localhost") || (!siteHost.isNull() && siteHost.isLoopback())))))
+    if (site.isValid() && !site.host().isEmpty() &&
+        (site.scheme() == QLatin1String("https") ||
+         (site.scheme() == QLatin1String("http") &&
+          (site.host() == QLatin1String("localhost") || (!siteHost.isNull() && siteHost.isLoopback())))))
         backend.updateSite = site;
     else if (!site.isEmpty())
         fprintf(stderr, "devbackend: the update site must use https (http only to this computer); not asking it\n");
@@ -1546,9 +1601,9 @@ int main(int argc, char *argv[])
     breached += QStringList(commonPasswords().cbegin(), commonPasswords().cend());
     for (const QString &password : std::as_const(breached))
         backend.breached.insert(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
-    backend.dataDir = parser.isSet(dataOption)
-        ? parser.value(dataOption)
-        : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("SarvelMeboApp-devbackend"));
+    backend.dataDir = parser.isSet(dataOption) ? parser.value(dataOption)
+                                               : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                                                     .filePath(QStringLiteral("SarvelMeboApp-devbackend"));
     if (!backend.open()) {
         fprintf(stderr, "devbackend: cannot open the database in %s\n", qPrintable(backend.dataDir));
         return 1;
@@ -1558,23 +1613,23 @@ int main(int argc, char *argv[])
     auto any = [&backend](const QHttpServerRequest &r) { return backend.handle(r); };
     auto withArg = [&backend](const QString &, const QHttpServerRequest &r) { return backend.handle(r); };
     for (const char *path : {"/auth/v1/signup", "/auth/v1/token", "/auth/v1/logout", "/auth/v1/otp", "/auth/v1/resend",
-                             "/auth/v1/verify", "/auth/v1/user", "/auth/v1/reauthenticate", "/auth/v1/factors",
-                             "/rest/v1/profiles", "/rest/v1/feedback", "/functions/v1/delete-account",
-                             "/functions/v1/admin-overview"})
+                             "/auth/v1/verify", "/auth/v1/user", "/auth/v1/reauthenticate", "/auth/v1/factors", "/rest/v1/profiles",
+                             "/rest/v1/feedback", "/functions/v1/delete-account", "/functions/v1/admin-overview"})
         server.route(QString::fromLatin1(path), any);
     server.route(QStringLiteral("/auth/v1/factors/<arg>"), withArg);
     server.route(QStringLiteral("/auth/v1/factors/<arg>/challenge"), withArg);
     server.route(QStringLiteral("/auth/v1/factors/<arg>/verify"), withArg);
     server.route(QStringLiteral("/auth/v1/authorize"), [&backend](const QHttpServerRequest &r) { return backend.authorize(r); });
-    server.route(QStringLiteral("/auth/v1/authorize/complete"), [&backend](const QHttpServerRequest &r) { return backend.authorizeComplete(r); });
+    server.route(QStringLiteral("/auth/v1/authorize/complete"),
+                 [&backend](const QHttpServerRequest &r) { return backend.authorizeComplete(r); });
     // The breached-password range interface: point the check's address here.
     server.route(QStringLiteral("/range/<arg>"), QHttpServerRequest::Method::Get,
                  [&backend](const QString &prefix, const QHttpServerRequest &r) { return backend.range(prefix, r); });
 
     // The human-check provider's stand-in: point the challenge host setting here.
     const qint64 challengeLifetimeMs = qMax<qint64>(100, qint64(parser.value(challengeLifetimeOption).toDouble() * 1000));
-    const QByteArray challengeScript = standInFile(QStringLiteral("challenge.js"))
-                                           .replace("@TOKEN_LIFETIME_MS@", QByteArray::number(challengeLifetimeMs));
+    const QByteArray challengeScript =
+        standInFile(QStringLiteral("challenge.js")).replace("@TOKEN_LIFETIME_MS@", QByteArray::number(challengeLifetimeMs));
     const QByteArray challengeWidget = standInFile(QStringLiteral("challenge-widget.html"));
     server.route(QStringLiteral("/turnstile/v0/api.js"), QHttpServerRequest::Method::Get, [challengeScript] {
         QHttpServerResponse response("text/javascript; charset=utf-8", challengeScript);

@@ -74,7 +74,8 @@ inline std::string desktopIdFromProgram(std::string_view program)
     if (name.empty() || name.size() > 64 || name.front() == '.')
         return {};
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+            c == '-';
         if (!ok)
             return {};
     }

@@ -31,10 +31,10 @@ constexpr const char *kSocketName = "browser-bridge";
 
 // Exit codes, for the log of whoever started us.
 enum Exit : int {
-    Done = 0,       // a side closed
-    BadFrame = 1,   // a frame of length 0, above its cap, or cut short
-    Refused = 2,    // not started for our extension
-    NoRuntime = 3,  // no usable runtime folder
+    Done = 0, // a side closed
+    BadFrame = 1, // a frame of length 0, above its cap, or cut short
+    Refused = 2, // not started for our extension
+    NoRuntime = 3, // no usable runtime folder
     IOFailed = 4,
 };
 
@@ -81,10 +81,10 @@ class Relay
 {
 public:
     Relay(std::string runtimeDir, std::string desktopId)
-        : m_folder(std::move(runtimeDir) + "/" + kFolderName), m_socketPath(m_folder + "/" + kSocketName),
+        : m_folder(std::move(runtimeDir) + "/" + kFolderName),
+          m_socketPath(m_folder + "/" + kSocketName),
           m_desktopId(std::move(desktopId))
-    {
-    }
+    {}
 
     int run(const std::string &runtimeDir)
     {
@@ -122,11 +122,13 @@ private:
     int tryConnect(int *error)
     {
         *error = ENOENT;
-        struct stat folder {};
-        if (::lstat(m_folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::getuid()
-            || (folder.st_mode & 077) != 0)
+        struct stat folder
+        {};
+        if (::lstat(m_folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::getuid() ||
+            (folder.st_mode & 077) != 0)
             return -1;
-        struct stat socketFile {};
+        struct stat socketFile
+        {};
         if (::lstat(m_socketPath.c_str(), &socketFile) != 0 || !S_ISSOCK(socketFile.st_mode) || socketFile.st_uid != ::getuid())
             return -1;
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -134,7 +136,7 @@ private:
             *error = errno;
             return -1;
         }
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, m_socketPath.c_str(), m_socketPath.size() + 1);
         if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
@@ -142,7 +144,7 @@ private:
             ::close(fd);
             return -1;
         }
-        ucred peer {};
+        ucred peer{};
         socklen_t length = sizeof peer;
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) {
             *error = EPERM;
@@ -193,7 +195,7 @@ private:
             int fd = tryConnect(&error);
             // A socket that just appeared may not listen yet: Sarvel binds and then listens.
             for (int attempt = 0; fd < 0 && socketAppeared && error == ECONNREFUSED && attempt < 100; ++attempt) {
-                const timespec pause {0, 5 * 1000 * 1000};
+                const timespec pause{0, 5 * 1000 * 1000};
                 ::nanosleep(&pause, nullptr);
                 fd = tryConnect(&error);
             }
@@ -305,7 +307,7 @@ private:
     std::string m_folder;
     std::string m_socketPath;
     std::string m_desktopId;
-    FrameReader m_fromBrowser {kToSarvelCap};
+    FrameReader m_fromBrowser{kToSarvelCap};
     std::deque<std::string> m_held;
     std::size_t m_heldBytes = 0;
     int m_exit = Running;
@@ -321,7 +323,7 @@ int main(int argc, char **argv)
 
     // Our ids: the unpacked copy's, and those set-up lists beside the link we were started by
     // (a copy packed on this computer has an id of its own).
-    std::vector<std::string> ids {std::string(kUnpackedExtensionId)};
+    std::vector<std::string> ids{std::string(kUnpackedExtensionId)};
     const std::size_t slash = program.rfind('/');
     if (slash != std::string::npos) {
         for (std::string &id : idsFromText(readSmallFile(program.substr(0, slash) + "/extension-ids")))

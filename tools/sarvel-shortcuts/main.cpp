@@ -171,10 +171,10 @@ Outcome runTool(const QString &program, const QStringList &args)
 // One desktop setting that holds Do Not Disturb.
 struct Setting
 {
-    QString mechanism;  // the name kept in the state file
-    QString tool;       // "gsettings" or "xfconf-query"
-    QString schema;     // a GSettings schema, or an xfconf channel
-    QString key;        // a GSettings key, or an xfconf property
+    QString mechanism; // the name kept in the state file
+    QString tool; // "gsettings" or "xfconf-query"
+    QString schema; // a GSettings schema, or an xfconf channel
+    QString key; // a GSettings key, or an xfconf property
     QString quietValue; // the value that means Do Not Disturb
 
     QStringList getArgs() const
@@ -187,8 +187,15 @@ struct Setting
     {
         if (tool == QLatin1String("gsettings"))
             return {QStringLiteral("set"), schema, key, value};
-        return {QStringLiteral("-c"), schema, QStringLiteral("-p"), key, QStringLiteral("-n"), QStringLiteral("-t"),
-                QStringLiteral("bool"), QStringLiteral("-s"), value};
+        return {QStringLiteral("-c"),
+                schema,
+                QStringLiteral("-p"),
+                key,
+                QStringLiteral("-n"),
+                QStringLiteral("-t"),
+                QStringLiteral("bool"),
+                QStringLiteral("-s"),
+                value};
     }
     bool available() const
     {
@@ -249,8 +256,8 @@ QString desktopMechanism()
 {
     for (const QString &raw : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         const QString d = raw.trimmed().toLower();
-        if (d == QLatin1String("gnome") || d == QLatin1String("gnome-flashback") || d == QLatin1String("gnome-classic")
-            || d == QLatin1String("unity") || d == QLatin1String("pop"))
+        if (d == QLatin1String("gnome") || d == QLatin1String("gnome-flashback") || d == QLatin1String("gnome-classic") ||
+            d == QLatin1String("unity") || d == QLatin1String("pop"))
             return QStringLiteral("gnome");
         if (d == QLatin1String("kde"))
             return QStringLiteral("inhibit");
@@ -444,7 +451,8 @@ int run(const QString &name)
 {
     QByteArray bytes;
     QString error;
-    if (name.contains(QLatin1Char('/')) || !readFile(QDir(libraryFolder()).filePath(name + QStringLiteral(".shortcut")), bytes, error))
+    if (name.contains(QLatin1Char('/')) ||
+        !readFile(QDir(libraryFolder()).filePath(name + QStringLiteral(".shortcut")), bytes, error))
         return fail(QStringLiteral("No shortcut named \"%1\".").arg(name));
     const std::optional<bool> on = focusWish(bytes);
     if (!on)
@@ -469,5 +477,7 @@ int main(int argc, char *argv[])
         return run(args.at(1));
     if (command == QLatin1String("hold"))
         return hold(app);
-    return fail(QStringLiteral("Usage: sarvel-shortcuts list | sign --mode anyone --input FILE --output FILE | import FILE | run NAME"), 64);
+    return fail(QStringLiteral(
+                    "Usage: sarvel-shortcuts list | sign --mode anyone --input FILE --output FILE | import FILE | run NAME"),
+                64);
 }

@@ -111,15 +111,17 @@ std::optional<QByteArray> exportData(const Preferences *prefs, const QString &ac
     if (server) {
         backend = *server;
         backend.insert(QStringLiteral("note"),
-                       QStringLiteral("Your profile and any feedback you sent. Your password is stored only as a hash and is never exported. "
-                                      "Sarvel also keeps a security record of account changes (which fields changed, never their contents) "
-                                      "for 24 months; email ")
-                           + supportEmail() + QStringLiteral(" for a copy. Sarvel's servers hold no focus data."));
+                       QStringLiteral(
+                           "Your profile and any feedback you sent. Your password is stored only as a hash and is never exported. "
+                           "Sarvel also keeps a security record of account changes (which fields changed, never their contents) "
+                           "for 24 months; email ") +
+                           supportEmail() + QStringLiteral(" for a copy. Sarvel's servers hold no focus data."));
     } else {
-        backend.insert(QStringLiteral("note"),
-                       QStringLiteral("Sarvel's servers couldn't be reached, so this copy has only what's on this computer. Try again online, or email ")
-                           + supportEmail()
-                           + QStringLiteral(" for your server data (profile, feedback and account-change record)."));
+        backend.insert(
+            QStringLiteral("note"),
+            QStringLiteral(
+                "Sarvel's servers couldn't be reached, so this copy has only what's on this computer. Try again online, or email ") +
+                supportEmail() + QStringLiteral(" for your server data (profile, feedback and account-change record)."));
     }
 
     QJsonObject document;
@@ -128,8 +130,10 @@ std::optional<QByteArray> exportData(const Preferences *prefs, const QString &ac
     document.insert(QStringLiteral("account"), QJsonObject{{QStringLiteral("id"), accountID}, {QStringLiteral("email"), email}});
     document.insert(QStringLiteral("onSarvelServers"), backend);
     document.insert(QStringLiteral("onThisMac"), onThisMac);
-    document.insert(QStringLiteral("notIncluded"),
-                    QStringLiteral("Sign-in session, Canvas token or feed link, AI key and ElevenLabs key: secrets stay in this computer's keyring."));
+    document.insert(
+        QStringLiteral("notIncluded"),
+        QStringLiteral(
+            "Sign-in session, Canvas token or feed link, AI key and ElevenLabs key: secrets stay in this computer's keyring."));
     const QByteArray bytes = prettySorted(document);
     if (bytes.isEmpty())
         return std::nullopt;

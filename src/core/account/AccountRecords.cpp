@@ -72,14 +72,15 @@ std::optional<QJsonValue> exportedValue(const std::optional<AuthError> &err, con
 
 AccountRecords::AccountRecords(SessionVault *vault, AuthTransport *transport, QObject *parent)
     : QObject(parent), m_vault(vault), m_transport(transport)
-{
-}
+{}
 
 void AccountRecords::fetchConsent(const QString &userID, std::function<void(std::optional<AccountConsent>)> done)
 {
     // The user request refreshes a session that has run out before the row is read.
     m_transport->authorizedRequest(QStringLiteral("/auth/v1/user"), std::nullopt, "GET",
-                                   [this, userID, done](std::optional<AuthError>, int, QJsonObject) { readConsentRow(userID, done); });
+                                   [this, userID, done](std::optional<AuthError>, int, QJsonObject) {
+                                       readConsentRow(userID, done);
+                                   });
 }
 
 void AccountRecords::readConsentRow(const QString &userID, std::function<void(std::optional<AccountConsent>)> done)
@@ -87,21 +88,21 @@ void AccountRecords::readConsentRow(const QString &userID, std::function<void(st
     const auto access = m_vault->accessToken();
     if (!access)
         return done(std::nullopt);
-    m_transport->requestData(
-        QStringLiteral("/rest/v1/profiles?select=birth_month,birth_year,terms_agreed_at&id=eq.") + encoded(userID),
-        std::nullopt, access, "GET", [done](std::optional<AuthError> err, AuthReply reply) {
-            const auto row = err || reply.status != 200 ? std::nullopt : onlyObjectRows(reply);
-            if (!row)
-                return done(std::nullopt);
-            AccountConsent c;
-            if (const auto at = textValue(*row, QStringLiteral("terms_agreed_at"))) {
-                if (const auto t = utcDateTime(at->left(19)))
-                    c.agreedAt = *t;
-            }
-            c.month = wholeNumber(row->value(QStringLiteral("birth_month")));
-            c.year = wholeNumber(row->value(QStringLiteral("birth_year")));
-            done(c);
-        });
+    m_transport->requestData(QStringLiteral("/rest/v1/profiles?select=birth_month,birth_year,terms_agreed_at&id=eq.") +
+                                 encoded(userID),
+                             std::nullopt, access, "GET", [done](std::optional<AuthError> err, AuthReply reply) {
+                                 const auto row = err || reply.status != 200 ? std::nullopt : onlyObjectRows(reply);
+                                 if (!row)
+                                     return done(std::nullopt);
+                                 AccountConsent c;
+                                 if (const auto at = textValue(*row, QStringLiteral("terms_agreed_at"))) {
+                                     if (const auto t = utcDateTime(at->left(19)))
+                                         c.agreedAt = *t;
+                                 }
+                                 c.month = wholeNumber(row->value(QStringLiteral("birth_month")));
+                                 c.year = wholeNumber(row->value(QStringLiteral("birth_year")));
+                                 done(c);
+                             });
 }
 
 void AccountRecords::saveConsent(const QString &userID, std::optional<int> month, std::optional<int> year, bool agreed,
@@ -140,28 +141,30 @@ void AccountRecords::submitFeedback(std::optional<int> rating, const QString &me
 
 void AccountRecords::adminOverview(bool checkOnly, std::function<void(int, QJsonObject)> done)
 {
-    m_transport->authorizedRequest(QStringLiteral("/functions/v1/admin-overview"), QJsonObject{{QStringLiteral("check"), checkOnly}}, {},
-                      [done](std::optional<AuthError> err, int status, QJsonObject reply) {
-                          if (err)
-                              return done(0, {});
-                          done(status, reply);
-                      });
+    m_transport->authorizedRequest(QStringLiteral("/functions/v1/admin-overview"),
+                                   QJsonObject{{QStringLiteral("check"), checkOnly}}, {},
+                                   [done](std::optional<AuthError> err, int status, QJsonObject reply) {
+                                       if (err)
+                                           return done(0, {});
+                                       done(status, reply);
+                                   });
 }
 
 void AccountRecords::adminSetBan(const QString &userID, bool banned, std::function<void(std::optional<QString>)> done)
 {
     m_transport->authorizedRequest(QStringLiteral("/functions/v1/admin-overview"),
-                      QJsonObject{{QStringLiteral("action"), banned ? QStringLiteral("ban") : QStringLiteral("unban")},
-                                  {QStringLiteral("userId"), userID}},
-                      {}, [done](std::optional<AuthError> err, int status, QJsonObject reply) {
-                          if (err)
-                              return done(QStringLiteral("Couldn't reach the server. Try again."));
-                          if (status == 403)
-                              return done(QStringLiteral("This account isn't an admin."));
-                          if (status == 200)
-                              return done(std::nullopt);
-                          done(textValue(reply, QStringLiteral("error")).value_or(QStringLiteral("Couldn't change that account. Try again.")));
-                      });
+                                   QJsonObject{{QStringLiteral("action"), banned ? QStringLiteral("ban") : QStringLiteral("unban")},
+                                               {QStringLiteral("userId"), userID}},
+                                   {}, [done](std::optional<AuthError> err, int status, QJsonObject reply) {
+                                       if (err)
+                                           return done(QStringLiteral("Couldn't reach the server. Try again."));
+                                       if (status == 403)
+                                           return done(QStringLiteral("This account isn't an admin."));
+                                       if (status == 200)
+                                           return done(std::nullopt);
+                                       done(textValue(reply, QStringLiteral("error"))
+                                                .value_or(QStringLiteral("Couldn't change that account. Try again.")));
+                                   });
 }
 
 void AccountRecords::exportData(std::function<void(std::optional<QJsonObject>)> done)
@@ -177,17 +180,18 @@ void AccountRecords::readExportRows(std::function<void(std::optional<QJsonObject
     if (!access)
         return done(std::nullopt);
     auto feedback = [this, access, done](const QJsonValue &profile) {
-        m_transport->requestData(
-            QStringLiteral("/rest/v1/feedback?select=rating,message,app_version,created_at&order=created_at.desc"),
-            std::nullopt, access, "GET", [done, profile](std::optional<AuthError> err, AuthReply reply) {
-                const auto rows = exportedValue(err, reply);
-                if (!rows)
-                    return done(std::nullopt);
-                done(QJsonObject{{QStringLiteral("profile"), profile}, {QStringLiteral("feedback"), *rows}});
-            });
+        m_transport->requestData(QStringLiteral(
+                                     "/rest/v1/feedback?select=rating,message,app_version,created_at&order=created_at.desc"),
+                                 std::nullopt, access, "GET", [done, profile](std::optional<AuthError> err, AuthReply reply) {
+                                     const auto rows = exportedValue(err, reply);
+                                     if (!rows)
+                                         return done(std::nullopt);
+                                     done(QJsonObject{{QStringLiteral("profile"), profile}, {QStringLiteral("feedback"), *rows}});
+                                 });
     };
     m_transport->requestData(
-        QStringLiteral("/rest/v1/profiles?select=id,email,full_name,avatar_url,plan,created_at,birth_month,birth_year,terms_agreed_at"),
+        QStringLiteral(
+            "/rest/v1/profiles?select=id,email,full_name,avatar_url,plan,created_at,birth_month,birth_year,terms_agreed_at"),
         std::nullopt, access, "GET", [done, feedback](std::optional<AuthError> err, AuthReply reply) {
             const auto profile = exportedValue(err, reply);
             if (!profile)

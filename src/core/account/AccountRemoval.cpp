@@ -7,11 +7,10 @@ using AuthJson::textValue;
 
 namespace {
 
-const QString kSignedOutHereOnly =
-    QStringLiteral("Signed out here only. Your other sessions couldn't be signed out.");
+const QString kSignedOutHereOnly = QStringLiteral("Signed out here only. Your other sessions couldn't be signed out.");
 // A global sign-out with no stored session had nothing to send the backend.
-const QString kSignedOutNoSession =
-    QStringLiteral("Signed out here. This computer had no saved session, so your other sessions weren't signed out.");
+const QString kSignedOutNoSession = QStringLiteral(
+    "Signed out here. This computer had no saved session, so your other sessions weren't signed out.");
 const QString kDeleteFailed = QStringLiteral("Couldn't delete your account right now. Try again.");
 
 } // namespace
@@ -53,9 +52,8 @@ void AccountRemoval::refreshForSignOut(const QString &path, BoolDone loggedOut)
     if (!refresh)
         return loggedOut(false);
     // The refreshed tokens only sign this session out; they are never stored.
-    requestData(QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
-                QJsonObject{{QStringLiteral("refresh_token"), *refresh}}, std::nullopt, {},
-                [this, path, loggedOut](std::optional<AuthError> err, Reply r) {
+    requestData(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), QJsonObject{{QStringLiteral("refresh_token"), *refresh}},
+                std::nullopt, {}, [this, path, loggedOut](std::optional<AuthError> err, Reply r) {
                     const auto access = err ? std::nullopt : textValue(r.object(), QStringLiteral("access_token"));
                     if (r.status != 200 || !access)
                         return loggedOut(false);
@@ -93,17 +91,20 @@ void AccountRemoval::deleteAccountWithTokens(BoolDone done)
         return later(done, false);
     const QString userID = phase().user().id;
     auto deleted = std::make_shared<bool>(false);
-    run(false, [this, access, deleted](Finish finish) {
-        sendDeletion(*access, true, [deleted, finish](std::optional<AuthError> err) {
-            *deleted = !err;
-            finish(err);
+    run(
+        false,
+        [this, access, deleted](Finish finish) {
+            sendDeletion(*access, true, [deleted, finish](std::optional<AuthError> err) {
+                *deleted = !err;
+                finish(err);
+            });
+        },
+        [this, userID, deleted, done] {
+            if (*deleted)
+                return tearDownDeletedAccount(userID, done);
+            if (done)
+                done(false);
         });
-    }, [this, userID, deleted, done] {
-        if (*deleted)
-            return tearDownDeletedAccount(userID, done);
-        if (done)
-            done(false);
-    });
 }
 
 void AccountRemoval::sendDeletion(const QString &access, bool mayRefresh, Finish finish)

@@ -16,7 +16,8 @@ const std::array<AccountTeardown::Step, 11> kTable = {{
 }};
 } // namespace
 
-AccountTeardown::AccountTeardown() : m_steps(kTable) {}
+AccountTeardown::AccountTeardown() : m_steps(kTable)
+{}
 
 const std::array<AccountTeardown::Step, 11> &AccountTeardown::table()
 {

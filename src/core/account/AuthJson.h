@@ -33,8 +33,8 @@ inline std::optional<QString> firstVerifiedTOTP(const QJsonObject &user)
         if (!f.isObject())
             continue;
         const QJsonObject o = f.toObject();
-        if (o.value(QStringLiteral("factor_type")) == QJsonValue(QStringLiteral("totp"))
-            && o.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("verified")))
+        if (o.value(QStringLiteral("factor_type")) == QJsonValue(QStringLiteral("totp")) &&
+            o.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("verified")))
             return textValue(o, QStringLiteral("id"));
     }
     return std::nullopt;

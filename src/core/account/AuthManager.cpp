@@ -39,14 +39,22 @@ using AuthJson::textValue;
 QString AuthPhase::name() const
 {
     switch (m_kind) {
-    case Restoring: return QStringLiteral("restoring");
-    case SignedOut: return QStringLiteral("signedOut");
-    case NeedsEmailCode: return QStringLiteral("needsEmailCode");
-    case NeedsMFA: return QStringLiteral("needsMFA");
-    case ResetCode: return QStringLiteral("resetCode");
-    case ResetMFA: return QStringLiteral("resetMFA");
-    case ResetNewPassword: return QStringLiteral("resetNewPassword");
-    case SignedIn: return QStringLiteral("signedIn");
+    case Restoring:
+        return QStringLiteral("restoring");
+    case SignedOut:
+        return QStringLiteral("signedOut");
+    case NeedsEmailCode:
+        return QStringLiteral("needsEmailCode");
+    case NeedsMFA:
+        return QStringLiteral("needsMFA");
+    case ResetCode:
+        return QStringLiteral("resetCode");
+    case ResetMFA:
+        return QStringLiteral("resetMFA");
+    case ResetNewPassword:
+        return QStringLiteral("resetNewPassword");
+    case SignedIn:
+        return QStringLiteral("signedIn");
     }
     return {};
 }
@@ -204,14 +212,14 @@ std::optional<QString> AuthManager::assuranceLevel(const std::optional<QString> 
 
 // --- Requests
 
-void AuthManager::requestData(const QString &path, const std::optional<QJsonObject> &body,
-                              const std::optional<QString> &bearer, const QByteArray &method, ReplyDone done)
+void AuthManager::requestData(const QString &path, const std::optional<QJsonObject> &body, const std::optional<QString> &bearer,
+                              const QByteArray &method, ReplyDone done)
 {
     m_transport.requestData(path, body, bearer, method, std::move(done));
 }
 
-void AuthManager::authorizedRequest(const QString &path, const std::optional<QJsonObject> &body,
-                                    const QByteArray &method, ObjectDone done)
+void AuthManager::authorizedRequest(const QString &path, const std::optional<QJsonObject> &body, const QByteArray &method,
+                                    ObjectDone done)
 {
     m_transport.authorizedRequest(path, body, method, std::move(done));
 }

@@ -90,8 +90,7 @@ private:
     explicit AuthPhase(Kind k, const QString &email = {}, const QString &factorID = {}, bool isNewAccount = false,
                        const AuthUser &user = {})
         : m_kind(k), m_email(email), m_isNewAccount(isNewAccount), m_factorID(factorID), m_user(user)
-    {
-    }
+    {}
     Kind m_kind = Restoring;
     QString m_email;
     bool m_isNewAccount = false;
@@ -255,10 +254,9 @@ public:
     virtual void serverDataForExport(std::function<void(std::optional<QJsonObject>)> done);
 
     // --- the two request primitives
-    void requestData(const QString &path, const std::optional<QJsonObject> &body,
-                     const std::optional<QString> &bearer, const QByteArray &method, ReplyDone done);
-    void authorizedRequest(const QString &path, const std::optional<QJsonObject> &body,
-                           const QByteArray &method, ObjectDone done);
+    void requestData(const QString &path, const std::optional<QJsonObject> &body, const std::optional<QString> &bearer,
+                     const QByteArray &method, ReplyDone done);
+    void authorizedRequest(const QString &path, const std::optional<QJsonObject> &body, const QByteArray &method, ObjectDone done);
 
     // --- the launch check's re-check loop (its timer calls reverifyTick)
     bool isReverifyScheduled() const { return m_reverifyTimer.isActive(); }

@@ -15,10 +15,8 @@
 namespace {
 
 const QStringList kHumanCheckedPaths = {
-    QStringLiteral("/auth/v1/signup"),
-    QStringLiteral("/auth/v1/token?grant_type=password"),
-    QStringLiteral("/auth/v1/otp"),
-    QStringLiteral("/auth/v1/resend"),
+    QStringLiteral("/auth/v1/signup"),  QStringLiteral("/auth/v1/token?grant_type=password"),
+    QStringLiteral("/auth/v1/otp"),     QStringLiteral("/auth/v1/resend"),
     QStringLiteral("/auth/v1/recover"),
 };
 
@@ -43,11 +41,10 @@ QJsonObject AuthReply::object() const
 
 AuthTransport::AuthTransport(SessionVault *vault, TurnstileGate *gate, const Preferences *prefs, QObject *parent)
     : QObject(parent), m_vault(vault), m_gate(gate), m_prefs(prefs)
-{
-}
+{}
 
-void AuthTransport::requestData(const QString &path, const std::optional<QJsonObject> &body,
-                                const std::optional<QString> &bearer, const QByteArray &method, ReplyDone done)
+void AuthTransport::requestData(const QString &path, const std::optional<QJsonObject> &body, const std::optional<QString> &bearer,
+                                const QByteArray &method, ReplyDone done)
 {
     if (!body || !isHumanChecked(path)) {
         send(path, body, bearer, method, std::move(done));
@@ -73,8 +70,8 @@ void AuthTransport::requestData(const QString &path, const std::optional<QJsonOb
     });
 }
 
-void AuthTransport::send(const QString &path, const std::optional<QJsonObject> &body,
-                         const std::optional<QString> &bearer, const QByteArray &method, ReplyDone done)
+void AuthTransport::send(const QString &path, const std::optional<QJsonObject> &body, const std::optional<QString> &bearer,
+                         const QByteArray &method, ReplyDone done)
 {
     const auto origin = Endpoints::backend();
     if (!origin) {
@@ -131,8 +128,8 @@ void AuthTransport::finishRefresh(std::optional<AuthError> err, const AuthReply 
         w(err, reply);
 }
 
-void AuthTransport::authorizedRequest(const QString &path, const std::optional<QJsonObject> &body,
-                                      const QByteArray &method, ObjectDone done)
+void AuthTransport::authorizedRequest(const QString &path, const std::optional<QJsonObject> &body, const QByteArray &method,
+                                      ObjectDone done)
 {
     m_vault->afterTokensRead([=, this] { authorizedRequestWithTokens(path, body, method, done); });
 }
@@ -160,16 +157,17 @@ void AuthTransport::authorizedRequestWithTokens(const QString &path, const std::
             return done(AuthError::message(QStringLiteral("Your session expired. Sign out and sign in again.")), 0, {});
         retry(*access);
     };
-    requestData(path, body, access, method, [this, answer, retry, refreshed, used = *access](std::optional<AuthError> err, AuthReply reply) {
-        if (err || reply.status != 401)
-            return answer(err, reply);
-        // Another call refreshed the session while this one was on its way: use its token.
-        const auto current = m_vault->accessToken();
-        if (current && *current != used)
-            return retry(*current);
-        const auto refresh = m_vault->refreshToken();
-        if (!refresh)
-            return answer(std::nullopt, reply);
-        refreshSession(*refresh, refreshed);
-    });
+    requestData(path, body, access, method,
+                [this, answer, retry, refreshed, used = *access](std::optional<AuthError> err, AuthReply reply) {
+                    if (err || reply.status != 401)
+                        return answer(err, reply);
+                    // Another call refreshed the session while this one was on its way: use its token.
+                    const auto current = m_vault->accessToken();
+                    if (current && *current != used)
+                        return retry(*current);
+                    const auto refresh = m_vault->refreshToken();
+                    if (!refresh)
+                        return answer(std::nullopt, reply);
+                    refreshSession(*refresh, refreshed);
+                });
 }

@@ -49,10 +49,9 @@ public:
     // `gate` is the human check sign-up, password and code requests pass first.
     AuthTransport(SessionVault *vault, TurnstileGate *gate, const Preferences *prefs, QObject *parent = nullptr);
 
-    void requestData(const QString &path, const std::optional<QJsonObject> &body,
-                     const std::optional<QString> &bearer, const QByteArray &method, ReplyDone done);
-    void authorizedRequest(const QString &path, const std::optional<QJsonObject> &body,
-                           const QByteArray &method, ObjectDone done);
+    void requestData(const QString &path, const std::optional<QJsonObject> &body, const std::optional<QString> &bearer,
+                     const QByteArray &method, ReplyDone done);
+    void authorizedRequest(const QString &path, const std::optional<QJsonObject> &body, const QByteArray &method, ObjectDone done);
     // One refresh at a time: callers that arrive while one runs get its reply. A refreshed
     // session is stored.
     void refreshSession(const QString &refreshToken, ReplyDone done);
@@ -60,8 +59,8 @@ public:
 private:
     void send(const QString &path, const std::optional<QJsonObject> &body, const std::optional<QString> &bearer,
               const QByteArray &method, ReplyDone done);
-    void authorizedRequestWithTokens(const QString &path, const std::optional<QJsonObject> &body,
-                                     const QByteArray &method, ObjectDone done);
+    void authorizedRequestWithTokens(const QString &path, const std::optional<QJsonObject> &body, const QByteArray &method,
+                                     ObjectDone done);
     void finishRefresh(std::optional<AuthError> err, const AuthReply &reply);
 
     SessionVault *m_vault;

@@ -45,8 +45,8 @@ void AuthenticatorFlows::answerChallenge(const QString &factorID, const QString 
                 });
 }
 
-void AuthenticatorFlows::sendAnswer(const QString &base, const QString &token, const QString &challenge,
-                                    const QString &code, VerifyDone done)
+void AuthenticatorFlows::sendAnswer(const QString &base, const QString &token, const QString &challenge, const QString &code,
+                                    VerifyDone done)
 {
     requestData(base + QStringLiteral("/verify"),
                 QJsonObject{{QStringLiteral("challenge_id"), challenge}, {QStringLiteral("code"), code}}, token, {},
@@ -58,16 +58,22 @@ void AuthenticatorFlows::sendAnswer(const QString &base, const QString &token, c
 void AuthenticatorFlows::verifyCode(const QString &factorID, const QString &code, BoolDone done)
 {
     auto result = std::make_shared<bool>(false);
-    run(true, [this, factorID, code, result](Finish finish) {
-        challengeAndVerify(factorID, code, [finish, result](std::optional<AuthError> err, bool ok) {
-            if (err)
-                return finish(err);
-            if (!ok)
-                return finish(AuthError::message(kMFAMismatch));
-            *result = true;
-            finish(std::nullopt);
+    run(
+        true,
+        [this, factorID, code, result](Finish finish) {
+            challengeAndVerify(factorID, code, [finish, result](std::optional<AuthError> err, bool ok) {
+                if (err)
+                    return finish(err);
+                if (!ok)
+                    return finish(AuthError::message(kMFAMismatch));
+                *result = true;
+                finish(std::nullopt);
+            });
+        },
+        [done, result] {
+            if (done)
+                done(*result);
         });
-    }, [done, result] { if (done) done(*result); });
 }
 
 // --- Sign-in's code step
@@ -90,28 +96,38 @@ void AuthenticatorFlows::beginTOTPEnrollmentWithTokens(std::function<void(std::o
 {
     const auto access = vault().accessToken();
     if (!access) {
-        QTimer::singleShot(0, &m_auth, [done] { if (done) done(std::nullopt); });
+        QTimer::singleShot(0, &m_auth, [done] {
+            if (done)
+                done(std::nullopt);
+        });
         return;
     }
     auto result = std::make_shared<std::optional<Enrollment>>();
-    run(false, [this, access, result](Finish finish) {
-        const QString name = QStringLiteral("Sarvel ") + QString::number(clock()->now().toSecsSinceEpoch());
-        requestData(QStringLiteral("/auth/v1/factors"),
-                    QJsonObject{{QStringLiteral("factor_type"), QStringLiteral("totp")}, {QStringLiteral("friendly_name"), name}},
-                    access, {}, [finish, result](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        const QJsonObject o = reply.object();
-                        const auto id = textValue(o, QStringLiteral("id"));
-                        const QJsonValue totp = o.value(QStringLiteral("totp"));
-                        const auto qr = textValue(totp.toObject(), QStringLiteral("qr_code"));
-                        const auto secret = textValue(totp.toObject(), QStringLiteral("secret"));
-                        if (reply.status != 200 || !id || !totp.isObject() || !qr || !secret)
-                            return finish(AuthError::message(QStringLiteral("Couldn't start authenticator setup. Try again.")));
-                        *result = Enrollment{*id, *qr, *secret};
-                        finish(std::nullopt);
-                    });
-    }, [done, result] { if (done) done(*result); });
+    run(
+        false,
+        [this, access, result](Finish finish) {
+            const QString name = QStringLiteral("Sarvel ") + QString::number(clock()->now().toSecsSinceEpoch());
+            requestData(QStringLiteral("/auth/v1/factors"),
+                        QJsonObject{{QStringLiteral("factor_type"), QStringLiteral("totp")},
+                                    {QStringLiteral("friendly_name"), name}},
+                        access, {}, [finish, result](std::optional<AuthError> err, Reply reply) {
+                            if (err)
+                                return finish(err);
+                            const QJsonObject o = reply.object();
+                            const auto id = textValue(o, QStringLiteral("id"));
+                            const QJsonValue totp = o.value(QStringLiteral("totp"));
+                            const auto qr = textValue(totp.toObject(), QStringLiteral("qr_code"));
+                            const auto secret = textValue(totp.toObject(), QStringLiteral("secret"));
+                            if (reply.status != 200 || !id || !totp.isObject() || !qr || !secret)
+                                return finish(AuthError::message(QStringLiteral("Couldn't start authenticator setup. Try again.")));
+                            *result = Enrollment{*id, *qr, *secret};
+                            finish(std::nullopt);
+                        });
+        },
+        [done, result] {
+            if (done)
+                done(*result);
+        });
 }
 
 void AuthenticatorFlows::confirmTOTPEnrollment(const Enrollment &enrollment, const QString &code, BoolDone done)
@@ -130,15 +146,19 @@ void AuthenticatorFlows::removeTOTPWithTokens(Done done)
     const auto access = vault().accessToken();
     if (!factor || !access)
         return later(done);
-    run(false, [this, factor, access](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/factors/") + encoded(*factor), std::nullopt, access, "DELETE",
-                    [this, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        if (reply.status != 200)
-                            return finish(AuthError::message(QStringLiteral("Couldn't remove the authenticator app. Try again.")));
-                        setTotpFactorID(std::nullopt);
-                        finish(std::nullopt);
-                    });
-    }, done);
+    run(
+        false,
+        [this, factor, access](Finish finish) {
+            requestData(QStringLiteral("/auth/v1/factors/") + encoded(*factor), std::nullopt, access, "DELETE",
+                        [this, finish](std::optional<AuthError> err, Reply reply) {
+                            if (err)
+                                return finish(err);
+                            if (reply.status != 200)
+                                return finish(
+                                    AuthError::message(QStringLiteral("Couldn't remove the authenticator app. Try again.")));
+                            setTotpFactorID(std::nullopt);
+                            finish(std::nullopt);
+                        });
+        },
+        done);
 }

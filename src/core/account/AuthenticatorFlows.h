@@ -20,10 +20,8 @@ public:
 private:
     // A code for the factor, checked as one throttled operation; `done` gets whether it matched.
     void verifyCode(const QString &factorID, const QString &code, BoolDone done);
-    void challengeAndVerify(const QString &factorID, const QString &code,
-                            std::function<void(std::optional<AuthError>, bool)> done);
-    void sendAnswer(const QString &base, const QString &token, const QString &challenge, const QString &code,
-                    VerifyDone done);
+    void challengeAndVerify(const QString &factorID, const QString &code, std::function<void(std::optional<AuthError>, bool)> done);
+    void sendAnswer(const QString &base, const QString &token, const QString &challenge, const QString &code, VerifyDone done);
 
     // The operations' bodies, run once the keyring has been asked for the tokens.
     void challengeAndVerifyWithTokens(const QString &factorID, const QString &code,

@@ -11,16 +11,14 @@
 namespace {
 
 const QStringList kCommonEmailDomains = {
-    QStringLiteral("gmail.com"),   QStringLiteral("googlemail.com"), QStringLiteral("yahoo.com"),
-    QStringLiteral("ymail.com"),   QStringLiteral("outlook.com"),    QStringLiteral("hotmail.com"),
-    QStringLiteral("live.com"),    QStringLiteral("msn.com"),        QStringLiteral("icloud.com"),
-    QStringLiteral("me.com"),      QStringLiteral("aol.com"),        QStringLiteral("proton.me"),
+    QStringLiteral("gmail.com"),      QStringLiteral("googlemail.com"), QStringLiteral("yahoo.com"), QStringLiteral("ymail.com"),
+    QStringLiteral("outlook.com"),    QStringLiteral("hotmail.com"),    QStringLiteral("live.com"),  QStringLiteral("msn.com"),
+    QStringLiteral("icloud.com"),     QStringLiteral("me.com"),         QStringLiteral("aol.com"),   QStringLiteral("proton.me"),
     QStringLiteral("protonmail.com"),
 };
 const QStringList kRealLookalikeDomains = {
-    QStringLiteral("gmx.com"),     QStringLiteral("mail.com"),       QStringLiteral("yahoo.co.uk"),
-    QStringLiteral("hotmail.co.uk"), QStringLiteral("mac.com"),      QStringLiteral("aim.com"),
-    QStringLiteral("gmx.net"),
+    QStringLiteral("gmx.com"), QStringLiteral("mail.com"), QStringLiteral("yahoo.co.uk"), QStringLiteral("hotmail.co.uk"),
+    QStringLiteral("mac.com"), QStringLiteral("aim.com"),  QStringLiteral("gmx.net"),
 };
 
 int editDistance(const QString &a, const QString &b)

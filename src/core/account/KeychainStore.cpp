@@ -44,37 +44,45 @@ void KeychainStore::enqueue(QObject *context, std::function<std::function<void()
 void KeychainStore::readAsync(const QString &service, const QString &account, QObject *context,
                               std::function<void(const SecretStore::ReadResult &)> done)
 {
-    perform<SecretStore::ReadResult>(context, [this, service, account] { return read(service, account); }, std::move(done));
+    perform<SecretStore::ReadResult>(
+        context, [this, service, account] { return read(service, account); }, std::move(done));
 }
 
 void KeychainStore::setAsync(const QString &value, const QString &service, const QString &account, QObject *context,
                              std::function<void(bool)> done)
 {
-    perform<bool>(context, [this, value, service, account] {
-        const bool stored = set(value, service, account);
-        if (!stored)
-            qCWarning(lcAccount, "KeychainStore: the keyring did not store an item of %s", qPrintable(service));
-        return stored;
-    }, std::move(done));
+    perform<bool>(
+        context,
+        [this, value, service, account] {
+            const bool stored = set(value, service, account);
+            if (!stored)
+                qCWarning(lcAccount, "KeychainStore: the keyring did not store an item of %s", qPrintable(service));
+            return stored;
+        },
+        std::move(done));
 }
 
-void KeychainStore::removeAsync(const QString &service, const QString &account, QObject *context,
-                                std::function<void(bool)> done)
+void KeychainStore::removeAsync(const QString &service, const QString &account, QObject *context, std::function<void(bool)> done)
 {
-    perform<bool>(context, [this, service, account] {
-        const bool removed = remove(service, account);
-        if (!removed)
-            qCWarning(lcAccount, "KeychainStore: the keyring did not remove an item of %s", qPrintable(service));
-        return removed;
-    }, std::move(done));
+    perform<bool>(
+        context,
+        [this, service, account] {
+            const bool removed = remove(service, account);
+            if (!removed)
+                qCWarning(lcAccount, "KeychainStore: the keyring did not remove an item of %s", qPrintable(service));
+            return removed;
+        },
+        std::move(done));
 }
 
 void KeychainStore::afterPending(QObject *context, std::function<void()> done)
 {
-    perform<bool>(context, [] { return true; }, [done = std::move(done)](bool) {
-        if (done)
-            done();
-    });
+    perform<bool>(
+        context, [] { return true; },
+        [done = std::move(done)](bool) {
+            if (done)
+                done();
+        });
 }
 
 bool KeychainStore::waitForIdle(int ms)

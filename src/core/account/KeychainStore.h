@@ -50,8 +50,7 @@ public:
 
     // Runs `work` (which may make several calls above, seen by no other call in between) on the
     // worker, and hands its result to `done` on the GUI thread.
-    template <class R, class Work>
-    void perform(QObject *context, Work work, std::function<void(R)> done)
+    template <class R, class Work> void perform(QObject *context, Work work, std::function<void(R)> done)
     {
         enqueue(context, [work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
             R result = work();
@@ -68,8 +67,7 @@ public:
     void setAsync(const QString &value, const QString &service, const QString &account, QObject *context,
                   std::function<void(bool stored)> done = {});
     // A refused removal is logged here; `done` learns whether the item is gone.
-    void removeAsync(const QString &service, const QString &account, QObject *context,
-                     std::function<void(bool removed)> done = {});
+    void removeAsync(const QString &service, const QString &account, QObject *context, std::function<void(bool removed)> done = {});
     // Calls `done` once every call made before this one has finished.
     void afterPending(QObject *context, std::function<void()> done);
 

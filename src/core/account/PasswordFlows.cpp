@@ -13,8 +13,7 @@ using AuthJson::textValue;
 namespace {
 
 const QString kPasswordChanged = QStringLiteral("Password changed. Your other computers were signed out.");
-const QString kPasswordChangedOthersKept =
-    QStringLiteral("Password changed, but your other sessions couldn't be signed out.");
+const QString kPasswordChangedOthersKept = QStringLiteral("Password changed, but your other sessions couldn't be signed out.");
 
 std::optional<QString> newPasswordError(int status, const QJsonObject &reply, bool isReset)
 {
@@ -48,24 +47,27 @@ void PasswordFlows::startPasswordReset(const QString &email, Done done)
         setErrorMessage(QStringLiteral("Enter your email above, then choose Forgot password."));
         return later(done);
     }
-    run(true, [this, address](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/otp"),
-                    QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("create_user"), false}},
-                    std::nullopt, {}, [this, address, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        if (reply.status == 429)
-                            return finish(AuthError::message(kCodeJustSent));
-                        setPhase(Phase::resetCode(address));
-                        finish(std::nullopt);
-                    });
-    }, [this, address, done] {
-        if (phase().is(Phase::ResetCode))
-            setNoticeMessage(QStringLiteral("If there's a Sarvel account for ") + address
-                             + QStringLiteral(", we've emailed it a 6-digit code."));
-        if (done)
-            done();
-    });
+    run(
+        true,
+        [this, address](Finish finish) {
+            requestData(QStringLiteral("/auth/v1/otp"),
+                        QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("create_user"), false}}, std::nullopt, {},
+                        [this, address, finish](std::optional<AuthError> err, Reply reply) {
+                            if (err)
+                                return finish(err);
+                            if (reply.status == 429)
+                                return finish(AuthError::message(kCodeJustSent));
+                            setPhase(Phase::resetCode(address));
+                            finish(std::nullopt);
+                        });
+        },
+        [this, address, done] {
+            if (phase().is(Phase::ResetCode))
+                setNoticeMessage(QStringLiteral("If there's a Sarvel account for ") + address +
+                                 QStringLiteral(", we've emailed it a 6-digit code."));
+            if (done)
+                done();
+        });
 }
 
 void PasswordFlows::verifyResetCode(const QString &code, BoolDone done)
@@ -74,19 +76,25 @@ void PasswordFlows::verifyResetCode(const QString &code, BoolDone done)
         return later(done, false);
     const QString email = phase().email();
     auto result = std::make_shared<bool>(false);
-    run(true, [this, email, code, result](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/verify"),
-                    QJsonObject{{QStringLiteral("type"), QStringLiteral("email")},
-                                {QStringLiteral("email"), email},
-                                {QStringLiteral("token"), code}},
-                    std::nullopt, {}, [this, email, result, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        if (reply.status != 200)
-                            return finish(AuthError::message(kCodeMismatch));
-                        keepRecoverySession(reply.object(), email, result, finish);
-                    });
-    }, [done, result] { if (done) done(*result); });
+    run(
+        true,
+        [this, email, code, result](Finish finish) {
+            requestData(QStringLiteral("/auth/v1/verify"),
+                        QJsonObject{{QStringLiteral("type"), QStringLiteral("email")},
+                                    {QStringLiteral("email"), email},
+                                    {QStringLiteral("token"), code}},
+                        std::nullopt, {}, [this, email, result, finish](std::optional<AuthError> err, Reply reply) {
+                            if (err)
+                                return finish(err);
+                            if (reply.status != 200)
+                                return finish(AuthError::message(kCodeMismatch));
+                            keepRecoverySession(reply.object(), email, result, finish);
+                        });
+        },
+        [done, result] {
+            if (done)
+                done(*result);
+        });
 }
 
 void PasswordFlows::keepRecoverySession(const QJsonObject &reply, const QString &email, std::shared_ptr<bool> verified,
@@ -129,14 +137,21 @@ void PasswordFlows::verifyResetMFA(const QString &code, BoolDone done)
     const QString factor = phase().factorID();
     const QString token = *m_recoveryAccessToken;
     auto result = std::make_shared<bool>(false);
-    run(true, [this, email, factor, token, code, result](Finish finish) {
-        m_authenticator.answerChallenge(factor, token, code,
-                                        [this, email, finish, result](std::optional<AuthError> err, std::optional<Reply> verified) {
-                                            if (err)
-                                                return finish(err);
-                                            adoptResetMFA(verified, email, result, finish);
-                                        });
-    }, [done, result] { if (done) done(*result); });
+    run(
+        true,
+        [this, email, factor, token, code, result](Finish finish) {
+            m_authenticator.answerChallenge(factor, token, code,
+                                            [this, email, finish, result](std::optional<AuthError> err,
+                                                                          std::optional<Reply> verified) {
+                                                if (err)
+                                                    return finish(err);
+                                                adoptResetMFA(verified, email, result, finish);
+                                            });
+        },
+        [done, result] {
+            if (done)
+                done(*result);
+        });
 }
 
 void PasswordFlows::adoptResetMFA(const std::optional<Reply> &verified, const QString &email, std::shared_ptr<bool> ok,
@@ -165,12 +180,13 @@ void PasswordFlows::finishPasswordReset(const QString &newPassword, Done done)
     if (breaksPolicy(newPassword, phase().email()))
         return later(done);
     const QString token = *m_recoveryAccessToken;
-    saveNewPassword(newPassword, [this, newPassword, token](Saved saved, Finish finish) {
-        saveResetPassword(newPassword, token, saved, finish);
-    }, [done](PasswordSaved) {
-        if (done)
-            done();
-    });
+    saveNewPassword(
+        newPassword,
+        [this, newPassword, token](Saved saved, Finish finish) { saveResetPassword(newPassword, token, saved, finish); },
+        [done](PasswordSaved) {
+            if (done)
+                done();
+        });
 }
 
 void PasswordFlows::saveResetPassword(const QString &newPassword, const QString &token, Saved saved, Finish finish)
@@ -206,7 +222,8 @@ void PasswordFlows::cancelPasswordReset()
 {
     if (const auto token = m_recoveryAccessToken) {
         QTimer::singleShot(0, &m_auth, [this, token] {
-            requestData(QStringLiteral("/auth/v1/logout?scope=local"), QJsonObject{}, token, {}, [](std::optional<AuthError>, Reply) {});
+            requestData(QStringLiteral("/auth/v1/logout?scope=local"), QJsonObject{}, token, {},
+                        [](std::optional<AuthError>, Reply) {});
         });
     }
     m_recoveryAccessToken.reset();
@@ -231,12 +248,15 @@ void PasswordFlows::saveNewPassword(const QString &newPassword, std::function<vo
                                     std::function<void(PasswordSaved)> then)
 {
     auto saved = std::make_shared<PasswordSaved>(PasswordSaved::No);
-    run(true, [this, newPassword, save, saved](Finish finish) {
-        unlessBreached(newPassword, finish, [save, saved, finish] { save(saved, finish); });
-    }, [this, saved, then] {
-        noteSavedPassword(*saved);
-        then(*saved);
-    });
+    run(
+        true,
+        [this, newPassword, save, saved](Finish finish) {
+            unlessBreached(newPassword, finish, [save, saved, finish] { save(saved, finish); });
+        },
+        [this, saved, then] {
+            noteSavedPassword(*saved);
+            then(*saved);
+        });
 }
 
 void PasswordFlows::noteSavedPassword(PasswordSaved saved)
@@ -252,24 +272,28 @@ void PasswordFlows::noteSavedPassword(PasswordSaved saved)
 void PasswordFlows::sendPasswordChangeCode(BoolDone done)
 {
     auto result = std::make_shared<bool>(false);
-    run(true, [this, result](Finish finish) {
-        authorizedRequest(QStringLiteral("/auth/v1/reauthenticate"), std::nullopt, "GET",
-                          [finish, result](std::optional<AuthError> err, int status, QJsonObject) {
-                              if (err)
-                                  return finish(err);
-                              if (status == 429)
-                                  return finish(AuthError::message(kTooManyWait));
-                              if (status != 200)
-                                  return finish(AuthError::message(QStringLiteral("Couldn't send a code right now. Try again.")));
-                              *result = true;
-                              finish(std::nullopt);
-                          });
-    }, [this, done, result] {
-        if (*result && phase().is(Phase::SignedIn))
-            setNoticeMessage(QStringLiteral("We sent a 6-digit code to ") + phase().user().email + QStringLiteral("."));
-        if (done)
-            done(*result);
-    });
+    run(
+        true,
+        [this, result](Finish finish) {
+            authorizedRequest(QStringLiteral("/auth/v1/reauthenticate"), std::nullopt, "GET",
+                              [finish, result](std::optional<AuthError> err, int status, QJsonObject) {
+                                  if (err)
+                                      return finish(err);
+                                  if (status == 429)
+                                      return finish(AuthError::message(kTooManyWait));
+                                  if (status != 200)
+                                      return finish(
+                                          AuthError::message(QStringLiteral("Couldn't send a code right now. Try again.")));
+                                  *result = true;
+                                  finish(std::nullopt);
+                              });
+        },
+        [this, done, result] {
+            if (*result && phase().is(Phase::SignedIn))
+                setNoticeMessage(QStringLiteral("We sent a 6-digit code to ") + phase().user().email + QStringLiteral("."));
+            if (done)
+                done(*result);
+        });
 }
 
 void PasswordFlows::changePassword(const QString &newPassword, const QString &code, BoolDone done)
@@ -278,12 +302,13 @@ void PasswordFlows::changePassword(const QString &newPassword, const QString &co
         return later(done, false);
     if (breaksPolicy(newPassword, phase().user().email))
         return later(done, false);
-    saveNewPassword(newPassword, [this, newPassword, code](Saved saved, Finish finish) {
-        saveChangedPassword(newPassword, code, saved, finish);
-    }, [done](PasswordSaved saved) {
-        if (done)
-            done(saved != PasswordSaved::No);
-    });
+    saveNewPassword(
+        newPassword,
+        [this, newPassword, code](Saved saved, Finish finish) { saveChangedPassword(newPassword, code, saved, finish); },
+        [done](PasswordSaved saved) {
+            if (done)
+                done(saved != PasswordSaved::No);
+        });
 }
 
 void PasswordFlows::saveChangedPassword(const QString &newPassword, const QString &code, Saved saved, Finish finish)

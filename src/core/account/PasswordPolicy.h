@@ -36,8 +36,7 @@ public:
     // True when the range service lists the password, false when it does not, none when it
     // cannot be asked or answers badly. Only the first five hex digits of the SHA-1 leave this
     // computer. `done` runs later on the main thread, never inside this call.
-    static void isBreached(const QString &password, QObject *context,
-                           std::function<void(std::optional<bool>)> done);
+    static void isBreached(const QString &password, QObject *context, std::function<void(std::optional<bool>)> done);
 
     // Reads a range answer for the 35-digit remainder (exposed for tests).
     static bool rangeListsRemainder(const QByteArray &body, const QString &remainder);

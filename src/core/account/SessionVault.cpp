@@ -99,11 +99,12 @@ void SessionVault::storeRefreshToken(const std::optional<QString> &token)
 
 void SessionVault::storeLastUser(const AuthUser &user, const std::optional<QString> &factorID)
 {
-    m_keychain->setAsync(user.id + QLatin1Char('\n') + user.email + QLatin1Char('\n') + factorID.value_or(QString()),
-                            kService, kLastUser, this, [](bool stored) {
-                                if (!stored)
-                                    qCWarning(lcAccount, "AuthManager: the keyring did not keep the last user; the next launch waits for the backend");
-                            });
+    m_keychain->setAsync(user.id + QLatin1Char('\n') + user.email + QLatin1Char('\n') + factorID.value_or(QString()), kService,
+                         kLastUser, this, [](bool stored) {
+                             if (!stored)
+                                 qCWarning(lcAccount,
+                                           "AuthManager: the keyring did not keep the last user; the next launch waits for the backend");
+                         });
 }
 
 void SessionVault::drop(std::function<void(bool removed)> then)

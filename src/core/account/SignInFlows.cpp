@@ -30,19 +30,22 @@ void SignInFlows::signIn(const QString &email, const QString &password, Done don
         setErrorMessage(kInvalidEmail);
         return later(done);
     }
-    run(true, [this, address, password](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/token?grant_type=password"),
-                    QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}},
-                    std::nullopt, {}, [this, address, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        if (reply.status == 200)
-                            return requireEmailCode(reply.object(), address, false, finish);
-                        if (reply.status == 429)
-                            return finish(AuthError::message(kTooManyWait));
-                        finish(AuthError::message(kIncorrect));
-                    });
-    }, done);
+    run(
+        true,
+        [this, address, password](Finish finish) {
+            requestData(QStringLiteral("/auth/v1/token?grant_type=password"),
+                        QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}}, std::nullopt, {},
+                        [this, address, finish](std::optional<AuthError> err, Reply reply) {
+                            if (err)
+                                return finish(err);
+                            if (reply.status == 200)
+                                return requireEmailCode(reply.object(), address, false, finish);
+                            if (reply.status == 429)
+                                return finish(AuthError::message(kTooManyWait));
+                            finish(AuthError::message(kIncorrect));
+                        });
+        },
+        done);
 }
 
 void SignInFlows::signUp(const QString &email, const QString &password, Done done)
@@ -60,16 +63,19 @@ void SignInFlows::signUp(const QString &email, const QString &password, Done don
     if (!assessment.problems.isEmpty())
         return refuse(assessment.problems.first());
 
-    run(true, [this, address, password](Finish finish) {
-        unlessBreached(password, finish, [this, address, password, finish] { sendSignUp(address, password, finish); });
-    }, done);
+    run(
+        true,
+        [this, address, password](Finish finish) {
+            unlessBreached(password, finish, [this, address, password, finish] { sendSignUp(address, password, finish); });
+        },
+        done);
 }
 
 void SignInFlows::sendSignUp(const QString &address, const QString &password, Finish finish)
 {
     requestData(QStringLiteral("/auth/v1/signup"),
-                QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}},
-                std::nullopt, {}, [this, address, finish](std::optional<AuthError> err, Reply reply) {
+                QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}}, std::nullopt, {},
+                [this, address, finish](std::optional<AuthError> err, Reply reply) {
                     if (err)
                         return finish(err);
                     const QJsonObject o = reply.object();
@@ -111,8 +117,8 @@ void SignInFlows::mailCode(const QString &email, bool isNewAccount, Finish done)
 void SignInFlows::sendEmailCode(const QString &email, Finish done)
 {
     requestData(QStringLiteral("/auth/v1/otp"),
-                QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}},
-                std::nullopt, {}, [done](std::optional<AuthError> err, Reply reply) {
+                QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}}, std::nullopt, {},
+                [done](std::optional<AuthError> err, Reply reply) {
                     if (err)
                         return done(err);
                     if (reply.status == 200)
@@ -129,22 +135,25 @@ void SignInFlows::resendEmailCode(Done done)
         return later(done);
     const QString email = phase().email();
     const bool isNew = phase().isNewAccount();
-    run(true, [this, email, isNew](Finish finish) {
-        if (isNew)
-            return resendSignUpCode(email, finish);
-        sendEmailCode(email, [this, finish](std::optional<AuthError> err) {
-            if (!err)
-                setNoticeMessage(kNewCodeSent);
-            finish(err);
-        });
-    }, done);
+    run(
+        true,
+        [this, email, isNew](Finish finish) {
+            if (isNew)
+                return resendSignUpCode(email, finish);
+            sendEmailCode(email, [this, finish](std::optional<AuthError> err) {
+                if (!err)
+                    setNoticeMessage(kNewCodeSent);
+                finish(err);
+            });
+        },
+        done);
 }
 
 void SignInFlows::resendSignUpCode(const QString &email, Finish finish)
 {
     requestData(QStringLiteral("/auth/v1/resend"),
-                QJsonObject{{QStringLiteral("type"), QStringLiteral("signup")}, {QStringLiteral("email"), email}},
-                std::nullopt, {}, [this, finish](std::optional<AuthError> err, Reply reply) {
+                QJsonObject{{QStringLiteral("type"), QStringLiteral("signup")}, {QStringLiteral("email"), email}}, std::nullopt,
+                {}, [this, finish](std::optional<AuthError> err, Reply reply) {
                     if (err)
                         return finish(err);
                     if (reply.status != 200)
@@ -161,28 +170,34 @@ void SignInFlows::verifyEmailCode(const QString &code, BoolDone done)
     const QString email = phase().email();
     const bool isNew = phase().isNewAccount();
     auto result = std::make_shared<bool>(false);
-    run(true, [this, email, isNew, code, result](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/verify"),
-                    QJsonObject{{QStringLiteral("type"), isNew ? QStringLiteral("signup") : QStringLiteral("email")},
-                                {QStringLiteral("email"), email},
-                                {QStringLiteral("token"), code}},
-                    std::nullopt, {}, [this, finish, result](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        const QJsonObject o = reply.object();
-                        if (reply.status == 200 && o.contains(QStringLiteral("access_token")))
-                            return adoptCodeSession(o, result, finish);
-                        finish(AuthError::message(kCodeMismatch));
-                    });
-    }, [done, result] { if (done) done(*result); });
+    run(
+        true,
+        [this, email, isNew, code, result](Finish finish) {
+            requestData(QStringLiteral("/auth/v1/verify"),
+                        QJsonObject{{QStringLiteral("type"), isNew ? QStringLiteral("signup") : QStringLiteral("email")},
+                                    {QStringLiteral("email"), email},
+                                    {QStringLiteral("token"), code}},
+                        std::nullopt, {}, [this, finish, result](std::optional<AuthError> err, Reply reply) {
+                            if (err)
+                                return finish(err);
+                            const QJsonObject o = reply.object();
+                            if (reply.status == 200 && o.contains(QStringLiteral("access_token")))
+                                return adoptCodeSession(o, result, finish);
+                            finish(AuthError::message(kCodeMismatch));
+                        });
+        },
+        [done, result] {
+            if (done)
+                done(*result);
+        });
 }
 
 void SignInFlows::adoptCodeSession(const QJsonObject &reply, std::shared_ptr<bool> signedIn, Finish finish)
 {
     adoptTokens(reply, true, [finish, signedIn](std::optional<AuthError> err) {
         if (err)
-            return finish(AuthError::message(QStringLiteral(
-                "Your code worked, but Sarvel couldn't finish signing in. Send a new code and try once more.")));
+            return finish(AuthError::message(
+                QStringLiteral("Your code worked, but Sarvel couldn't finish signing in. Send a new code and try once more.")));
         *signedIn = true;
         finish(std::nullopt);
     });
@@ -231,17 +246,20 @@ void SignInFlows::completeGoogle(const std::optional<QUrl> &callback, bool cance
             setErrorMessage(kGoogleUnfinished);
         return;
     }
-    run(true, [this, code = *code, verifier](Finish finish) {
-        requestData(QStringLiteral("/auth/v1/token?grant_type=pkce"),
-                    QJsonObject{{QStringLiteral("auth_code"), code}, {QStringLiteral("code_verifier"), verifier}},
-                    std::nullopt, {}, [this, finish](std::optional<AuthError> err, Reply reply) {
-                        if (err)
-                            return finish(err);
-                        if (reply.status != 200)
-                            return finish(AuthError::message(kGoogleUnfinished));
-                        const QJsonObject o = reply.object();
-                        const QString email = textValue(o.value(QStringLiteral("user")).toObject(), QStringLiteral("email")).value_or(QString());
-                        requireEmailCode(o, email, false, finish);
-                    });
-    }, {});
+    run(true,
+        [this, code = *code, verifier](Finish finish) {
+            requestData(QStringLiteral("/auth/v1/token?grant_type=pkce"),
+                        QJsonObject{{QStringLiteral("auth_code"), code}, {QStringLiteral("code_verifier"), verifier}},
+                        std::nullopt, {}, [this, finish](std::optional<AuthError> err, Reply reply) {
+                            if (err)
+                                return finish(err);
+                            if (reply.status != 200)
+                                return finish(AuthError::message(kGoogleUnfinished));
+                            const QJsonObject o = reply.object();
+                            const QString email =
+                                textValue(o.value(QStringLiteral("user")).toObject(), QStringLiteral("email")).value_or(QString());
+                            requireEmailCode(o, email, false, finish);
+                        });
+        },
+        {});
 }

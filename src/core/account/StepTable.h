@@ -8,8 +8,7 @@
 
 // The actions of a fixed table of numbered, named steps (1 ... N, in order), bound by name.
 // `Step` has `int number` and `const char *name`.
-template <class Step, std::size_t N>
-class StepTable
+template <class Step, std::size_t N> class StepTable
 {
 public:
     using Action = std::function<void(const QString &userID)>;

@@ -57,30 +57,29 @@ QString TurnstileGate::pageHtml(const QString &key)
     QString keyJson = QString::fromUtf8(QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact));
     keyJson.replace(QLatin1Char('<'), QLatin1String("\\u003c"));
 
-    const QString script = Endpoints::turnstileChallengeOrigin().toString(QUrl::StripTrailingSlash)
-        + QStringLiteral("/turnstile/v0/api.js?render=explicit&onload=sarvelReady");
+    const QString script = Endpoints::turnstileChallengeOrigin().toString(QUrl::StripTrailingSlash) +
+        QStringLiteral("/turnstile/v0/api.js?render=explicit&onload=sarvelReady");
 
-    const QString head = QStringLiteral(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-        "<style>html,body{margin:0;background:transparent;overflow:hidden}</style>"
-        "<script src=\"%1\" async defer></script>"
-        "</head><body><div id=\"w\"></div><script>\n"
-        "var id = null;\n"
-        "function post(m) { window.webkit.messageHandlers.turnstile.postMessage(m); }\n"
-        "function sarvelReady() {\n"
-        "  id = turnstile.render('#w', {\n"
-        "    sitekey: ").arg(script.toHtmlEscaped());
-    const QString tail = QStringLiteral(
-        "[0], execution: 'execute', appearance: 'interaction-only', theme: 'dark',\n"
-        "    callback: function (t) { post({ token: t }); },\n"
-        "    'error-callback': function () { post({ error: true }); return true; },\n"
-        "    'before-interactive-callback': function () { post({ show: true }); },\n"
-        "    'after-interactive-callback': function () { post({ show: false }); }\n"
-        "  });\n"
-        "  post({ ready: true });\n"
-        "}\n"
-        "function sarvelGetToken() { turnstile.reset(id); turnstile.execute(id); }\n"
-        "</script></body></html>\n");
+    const QString head = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                        "<style>html,body{margin:0;background:transparent;overflow:hidden}</style>"
+                                        "<script src=\"%1\" async defer></script>"
+                                        "</head><body><div id=\"w\"></div><script>\n"
+                                        "var id = null;\n"
+                                        "function post(m) { window.webkit.messageHandlers.turnstile.postMessage(m); }\n"
+                                        "function sarvelReady() {\n"
+                                        "  id = turnstile.render('#w', {\n"
+                                        "    sitekey: ")
+                             .arg(script.toHtmlEscaped());
+    const QString tail = QStringLiteral("[0], execution: 'execute', appearance: 'interaction-only', theme: 'dark',\n"
+                                        "    callback: function (t) { post({ token: t }); },\n"
+                                        "    'error-callback': function () { post({ error: true }); return true; },\n"
+                                        "    'before-interactive-callback': function () { post({ show: true }); },\n"
+                                        "    'after-interactive-callback': function () { post({ show: false }); }\n"
+                                        "  });\n"
+                                        "  post({ ready: true });\n"
+                                        "}\n"
+                                        "function sarvelGetToken() { turnstile.reset(id); turnstile.execute(id); }\n"
+                                        "</script></body></html>\n");
     return head + keyJson + tail;
 }
 

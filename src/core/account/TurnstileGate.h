@@ -34,7 +34,7 @@ public:
     struct Result
     {
         std::optional<QString> token; // none: the check is off
-        bool failed = false;          // the check could not complete
+        bool failed = false; // the check could not complete
     };
 
     static constexpr int kRequestTimeoutMs = 120 * 1000;

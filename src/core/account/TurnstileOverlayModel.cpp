@@ -1,7 +1,6 @@
 #include "TurnstileOverlayModel.h"
 
-TurnstileOverlayModel::TurnstileOverlayModel(TurnstileGate *gate, QObject *parent)
-    : QObject(parent), m_gate(gate)
+TurnstileOverlayModel::TurnstileOverlayModel(TurnstileGate *gate, QObject *parent) : QObject(parent), m_gate(gate)
 {
     connect(m_gate, &TurnstileGate::needsInteractionChanged, this, &TurnstileOverlayModel::changed);
     connect(m_gate, &TurnstileGate::enabledChanged, this, &TurnstileOverlayModel::changed);

@@ -68,7 +68,8 @@ QByteArray text(const AdminData &data)
             field(usage ? usage->build.value_or(QString()) : QString()),
             yesNo(usage && usage->mfa),
             yesNo(u.isAdmin),
-        }.join(u','));
+        }
+                         .join(u','));
     }
     return lines.join(u'\n').toUtf8();
 }
@@ -94,8 +95,7 @@ bool write(const QString &path, const QByteArray &bytes)
 
 AdminAccountsExport::AdminAccountsExport(SaveFileChooser *chooser, const Clock *clock, QObject *parent)
     : QObject(parent), m_chooser(chooser), m_clock(clock)
-{
-}
+{}
 
 QString AdminAccountsExport::failedText()
 {
@@ -124,9 +124,8 @@ void AdminAccountsExport::start(const AdminData &data)
         self->m_choosing = false;
         if (!path || path->isEmpty())
             return;
-        const QString outcome = AdminAccountsCsv::write(*path, bytes)
-            ? savedText(count, QFileInfo(*path).fileName())
-            : failedText();
+        const QString outcome = AdminAccountsCsv::write(*path, bytes) ? savedText(count, QFileInfo(*path).fileName())
+                                                                      : failedText();
         if (outcome != self->m_result) {
             self->m_result = outcome;
             emit self->resultChanged();

@@ -18,8 +18,7 @@ QList<AdminData::Alert> AdminData::alerts() const
     }
     if (!databaseOK) {
         out.append({QStringLiteral("db"), Level::Critical, QStringLiteral("Analytics query failed"),
-                    QStringLiteral("admin_analytics() returned an error; numbers below may be missing."),
-                    AdminPage::Health});
+                    QStringLiteral("admin_analytics() returned an error; numbers below may be missing."), AdminPage::Health});
     }
     QStringList unprotected;
     for (const Table &t : security.tables) {
@@ -28,8 +27,7 @@ QList<AdminData::Alert> AdminData::alerts() const
     }
     if (!unprotected.isEmpty()) {
         out.append({QStringLiteral("rls"), Level::Critical, QStringLiteral("Row Level Security is off"),
-                    QStringLiteral("Turn it on for: ") + unprotected.join(QStringLiteral(", ")) + u'.',
-                    AdminPage::Security});
+                    QStringLiteral("Turn it on for: ") + unprotected.join(QStringLiteral(", ")) + u'.', AdminPage::Security});
     }
     if (!security.exposedFunctions.isEmpty()) {
         out.append({QStringLiteral("fn"), Level::Critical, QStringLiteral("Server functions open to app users"),
@@ -46,18 +44,15 @@ QList<AdminData::Alert> AdminData::alerts() const
                     QStringLiteral("Could be shared accounts. Check them in Security."), AdminPage::Security});
     }
     const QDateTime weekAgo = now().addSecs(-604800);
-    const qint64 low = std::count_if(feedback.cbegin(), feedback.cend(), [&](const Feedback &f) {
-        return f.rating && *f.rating <= 2 && f.date && *f.date > weekAgo;
-    });
+    const qint64 low = std::count_if(feedback.cbegin(), feedback.cend(),
+                                     [&](const Feedback &f) { return f.rating && *f.rating <= 2 && f.date && *f.date > weekAgo; });
     if (low > 0) {
-        out.append({QStringLiteral("ratings"), Level::Warning,
-                    QString::number(low) + QStringLiteral(" low rating(s) this week"),
+        out.append({QStringLiteral("ratings"), Level::Warning, QString::number(low) + QStringLiteral(" low rating(s) this week"),
                     QStringLiteral("Read what they said in Analytics \u203A Feedback."), AdminPage::Analytics});
     }
     if (database.sizeMB > 400) {
         out.append({QStringLiteral("dbsize"), Level::Warning,
-                    QStringLiteral("Database is ") + AdminFormat::wholeNumber(database.sizeMB)
-                        + QStringLiteral(" MB of 500 MB"),
+                    QStringLiteral("Database is ") + AdminFormat::wholeNumber(database.sizeMB) + QStringLiteral(" MB of 500 MB"),
                     QStringLiteral("The free plan pauses writes at 500 MB."), AdminPage::Usage});
     }
     const qint64 old = usersOnOldBuilds().size();
@@ -65,16 +60,15 @@ QList<AdminData::Alert> AdminData::alerts() const
         qint64 everyone = 0;
         for (const Build &b : builds)
             everyone += b.users;
-        out.append({QStringLiteral("builds"), Level::Info,
-                    QString::number(old) + QStringLiteral(" of ") + QString::number(everyone)
-                        + QStringLiteral(" people haven't updated"),
-                    QStringLiteral("They last signed in on an older build."), AdminPage::Health});
+        out.append(
+            {QStringLiteral("builds"), Level::Info,
+             QString::number(old) + QStringLiteral(" of ") + QString::number(everyone) + QStringLiteral(" people haven't updated"),
+             QStringLiteral("They last signed in on an older build."), AdminPage::Health});
     }
     if (unconfirmed > 0) {
         out.append({QStringLiteral("unconfirmed"), Level::Info,
                     QString::number(unconfirmed) + QStringLiteral(" email(s) never confirmed"),
-                    QStringLiteral("Sign-up started but the code wasn't entered (or the address bounced)."),
-                    AdminPage::Users});
+                    QStringLiteral("Sign-up started but the code wasn't entered (or the address bounced)."), AdminPage::Users});
     }
     const qint64 never = neverSignedIn();
     if (never != 0) {

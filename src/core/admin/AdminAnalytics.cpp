@@ -76,8 +76,8 @@ QList<RankedRow> mostActive(const AdminData &data, double areaWidth)
     QList<RankedRow> out;
     for (const AdminData::User &u : people) {
         const qint64 days = u.usage ? u.usage->activeDays : 0;
-        out.append({u, days, QString::number(days) + QStringLiteral(" days"),
-                    std::max(4.0, areaWidth * double(days) / double(top))});
+        out.append(
+            {u, days, QString::number(days) + QStringLiteral(" days"), std::max(4.0, areaWidth * double(days) / double(top))});
     }
     return out;
 }
@@ -94,12 +94,10 @@ QList<AdminOverview::Kpi> retentionKpis(const AdminData &data)
     };
     return {
         figure(QStringLiteral("Came back on a second day"), AdminFormat::percent(data.returningUsers, total),
-               QString::number(data.returningUsers) + QStringLiteral(" of ") + QString::number(total)
-                   + QStringLiteral(" accounts")),
+               QString::number(data.returningUsers) + QStringLiteral(" of ") + QString::number(total) + QStringLiteral(" accounts")),
         figure(QStringLiteral("Tried it once"), AdminFormat::percent(data.oneDayUsers, total),
                QString::number(data.oneDayUsers) + QStringLiteral(" accounts")),
-        figure(QStringLiteral("Never used it"),
-               QString::number(std::max<qint64>(0, total - data.returningUsers - data.oneDayUsers)),
+        figure(QStringLiteral("Never used it"), QString::number(std::max<qint64>(0, total - data.returningUsers - data.oneDayUsers)),
                QStringLiteral("made an account only")),
     };
 }

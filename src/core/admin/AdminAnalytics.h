@@ -32,7 +32,7 @@ QList<AdminOverview::Kpi> retentionKpis(const AdminData &data);
 
 struct CohortCell
 {
-    QString text;       // "", "–" or "13%"
+    QString text; // "", "–" or "13%"
     double opacity = 0; // of the teal tile behind it
 };
 // One cell of the cohort table; an empty cohort draws no tile and no text.

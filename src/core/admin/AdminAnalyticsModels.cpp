@@ -93,8 +93,7 @@ void AdminAnalyticsPageModel::setTab(const QString &title)
 
 AdminAnalyticsTabModel::AdminAnalyticsTabModel(AdminSnapshot *snapshot, bool followsRange, QObject *parent)
     : QObject(parent), m_snapshot(snapshot), m_followsRange(followsRange)
-{
-}
+{}
 
 void AdminAnalyticsTabModel::start()
 {
@@ -295,7 +294,7 @@ QVariant AdminFeedbackListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> AdminFeedbackListModel::roleNames() const
 {
-    return {{EmailRole, "email"},     {HasRatingRole, "hasRating"}, {StarsRole, "stars"},
+    return {{EmailRole, "email"},           {HasRatingRole, "hasRating"}, {StarsRole, "stars"},
             {StarsLabelRole, "starsLabel"}, {DetailsRole, "details"},     {MessageRole, "message"}};
 }
 
@@ -310,8 +309,7 @@ AdminFeedbackListModel::Row AdminFeedbackListModel::rowOf(const AdminData::Feedb
     }
     r.details = AdminFeedback::details(entry);
     r.message = entry.message;
-    r.key = entry.email + u'\x1f' + (entry.date ? entry.date->toString(Qt::ISODateWithMs) : QString()) + u'\x1f'
-        + entry.message;
+    r.key = entry.email + u'\x1f' + (entry.date ? entry.date->toString(Qt::ISODateWithMs) : QString()) + u'\x1f' + entry.message;
     return r;
 }
 
@@ -354,8 +352,7 @@ void AdminFeedbackListModel::setEntries(const QList<AdminData::Feedback> &entrie
     endResetModel();
 }
 
-AdminFeedbackModel::AdminFeedbackModel(AdminSnapshot *snapshot, QObject *parent)
-    : AdminAnalyticsTabModel(snapshot, false, parent)
+AdminFeedbackModel::AdminFeedbackModel(AdminSnapshot *snapshot, QObject *parent) : AdminAnalyticsTabModel(snapshot, false, parent)
 {
     start();
 }

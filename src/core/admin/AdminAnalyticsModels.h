@@ -69,8 +69,7 @@ protected:
     void recompute();
 
     // Sets `field` to `value`; true when it was different.
-    template<typename T>
-    static bool assign(T &field, const T &value)
+    template <typename T> static bool assign(T &field, const T &value)
     {
         if (field == value)
             return false;

@@ -65,8 +65,7 @@ QList<Segment> closedArea(const QList<Segment> &line, double baseline)
 
 QRectF inset(QSizeF size, const AdminChartModel::Margins &m)
 {
-    return QRectF(m.left, m.top, std::max(0.0, size.width() - m.left - m.right),
-                  std::max(0.0, size.height() - m.top - m.bottom));
+    return QRectF(m.left, m.top, std::max(0.0, size.width() - m.left - m.right), std::max(0.0, size.height() - m.top - m.bottom));
 }
 
 int sign(double v)
@@ -91,8 +90,7 @@ QList<Segment> AdminChartModel::monotone(const QList<QPointF> &p)
     }
     for (qsizetype i = 1; i + 1 < n; ++i) {
         const double mid = (h[i - 1] + h[i]) != 0 ? (s[i - 1] * h[i] + s[i] * h[i - 1]) / (h[i - 1] + h[i]) : 0;
-        m[i] = (sign(s[i - 1]) + sign(s[i]))
-            * std::min({std::fabs(s[i - 1]), std::fabs(s[i]), 0.5 * std::fabs(mid)});
+        m[i] = (sign(s[i - 1]) + sign(s[i])) * std::min({std::fabs(s[i - 1]), std::fabs(s[i]), 0.5 * std::fabs(mid)});
     }
     m[0] = h[0] != 0 ? (3 * s[0] - m[1]) / 2 : m[1];
     m[n - 1] = h[n - 2] != 0 ? (3 * s[n - 2] - m[n - 2]) / 2 : m[n - 2];
@@ -104,8 +102,8 @@ QList<Segment> AdminChartModel::monotone(const QList<QPointF> &p)
     QList<Segment> out;
     for (qsizetype i = 0; i + 1 < n; ++i) {
         const double d = h[i] / 3;
-        out.append({p[i], QPointF(p[i].x() + d, p[i].y() + m[i] * d), QPointF(p[i + 1].x() - d, p[i + 1].y() - m[i + 1] * d),
-                    p[i + 1]});
+        out.append(
+            {p[i], QPointF(p[i].x() + d, p[i].y() + m[i] * d), QPointF(p[i + 1].x() - d, p[i + 1].y() - m[i + 1] * d), p[i + 1]});
     }
     return out;
 }
@@ -155,8 +153,9 @@ AdminChartModel::Geometry AdminChartModel::sparkline(const QList<qint64> &values
         hi = std::max(hi, v);
     }
     for (qsizetype i = 0; i < values.size(); ++i) {
-        const double y = hi == lo ? g.plot.bottom()
-                                  : g.plot.bottom() - (double(values[i]) - double(lo)) / (double(hi) - double(lo)) * g.plot.height();
+        const double y = hi == lo
+            ? g.plot.bottom()
+            : g.plot.bottom() - (double(values[i]) - double(lo)) / (double(hi) - double(lo)) * g.plot.height();
         g.points.append(QPointF(xOf(i, values.size(), g.plot), y));
     }
     g.line = monotone(g.points);
@@ -211,8 +210,7 @@ AdminChartModel::Geometry AdminChartModel::dayBars(const QList<QDateTime> &days,
     return g;
 }
 
-AdminChartModel::Geometry AdminChartModel::starBars(const QList<AdminData::StarCount> &counts, QSizeF size,
-                                                    const Margins &margins)
+AdminChartModel::Geometry AdminChartModel::starBars(const QList<AdminData::StarCount> &counts, QSizeF size, const Margins &margins)
 {
     Geometry g;
     g.plot = inset(size, margins);
@@ -230,15 +228,15 @@ AdminChartModel::Geometry AdminChartModel::starBars(const QList<AdminData::StarC
         const double centre = g.plot.left() + band * (double(i) + 0.5);
         const double top = yOf(double(counts[i].count), g.plot, scaleTop);
         const QString label = QString::number(counts[i].stars) + QStringLiteral(" \u2605");
-        g.bars.append({QRectF(centre - width / 2, top, width, g.plot.bottom() - top), label,
-                       QString::number(counts[i].count), QPointF(), counts[i].count});
+        g.bars.append({QRectF(centre - width / 2, top, width, g.plot.bottom() - top), label, QString::number(counts[i].count),
+                       QPointF(), counts[i].count});
         g.xLabels.append({centre, label});
     }
     return g;
 }
 
-AdminChartModel::Geometry AdminChartModel::bucketBars(const QList<AdminData::Bucket> &buckets, QSizeF size,
-                                                      double labelWidth, double countWidth)
+AdminChartModel::Geometry AdminChartModel::bucketBars(const QList<AdminData::Bucket> &buckets, QSizeF size, double labelWidth,
+                                                      double countWidth)
 {
     Geometry g;
     g.plot = QRectF(labelWidth, 0, std::max(0.0, size.width() - labelWidth - countWidth), size.height());
@@ -255,8 +253,8 @@ AdminChartModel::Geometry AdminChartModel::bucketBars(const QList<AdminData::Buc
         const double length = top > 0 ? g.plot.width() * double(std::max<qint64>(0, buckets[i].count)) / double(top) : 0;
         const QRectF rect(g.plot.left(), centre - thickness / 2, length, thickness);
         // Every bar carries its count, a zero too, just past its end.
-        g.bars.append({rect, buckets[i].label, QString::number(buckets[i].count), QPointF(rect.right() + 4, centre),
-                       buckets[i].count});
+        g.bars.append(
+            {rect, buckets[i].label, QString::number(buckets[i].count), QPointF(rect.right() + 4, centre), buckets[i].count});
     }
     return g;
 }

@@ -12,7 +12,7 @@
 // Room a chart's axes take; the item measures its font and may set others.
 struct AdminChartMargins
 {
-    double left = 32;   // y labels
+    double left = 32; // y labels
     double bottom = 20; // x labels
     double top = 6;
     double right = 6;
@@ -43,20 +43,20 @@ public:
     struct Bar
     {
         QRectF rect;
-        QString label;     // the category: a day, "4 ★", a bucket's label
+        QString label; // the category: a day, "4 ★", a bucket's label
         QString valueText; // the count at a horizontal bar's end
-        QPointF valueAt;   // where that count begins
+        QPointF valueAt; // where that count begins
         qint64 value = 0;
     };
     struct Geometry
     {
         QRectF plot;
-        QList<Tick> yTicks;      // left axis, with grid lines across the plot
-        QList<XLabel> xLabels;   // dates under a day chart, categories under star bars
-        QList<QPointF> points;   // the main series' points
-        QList<Segment> line;     // the main series
-        QList<Segment> area;     // a closed outline down to the baseline
-        QList<Segment> before;   // the window before, drawn dashed
+        QList<Tick> yTicks; // left axis, with grid lines across the plot
+        QList<XLabel> xLabels; // dates under a day chart, categories under star bars
+        QList<QPointF> points; // the main series' points
+        QList<Segment> line; // the main series
+        QList<Segment> area; // a closed outline down to the baseline
+        QList<Segment> before; // the window before, drawn dashed
         QList<Bar> bars;
     };
 
@@ -69,9 +69,8 @@ public:
     static Geometry sparkline(const QList<qint64> &values, QSizeF size);
     // A line over days with its area beneath; `before` lies over the first days of the window
     // (the window before's counts at the same positions). `stride` days between date labels.
-    static Geometry dayLine(const QList<QDateTime> &days, const QList<qint64> &values,
-                            const QList<qint64> &before, Curve curve, int stride, QSizeF size,
-                            const Margins &margins = {});
+    static Geometry dayLine(const QList<QDateTime> &days, const QList<qint64> &values, const QList<qint64> &before, Curve curve,
+                            int stride, QSizeF size, const Margins &margins = {});
     // One bar per day.
     static Geometry dayBars(const QList<QDateTime> &days, const QList<qint64> &values, int stride, QSizeF size,
                             const Margins &margins = {});
@@ -79,8 +78,7 @@ public:
     static Geometry starBars(const QList<AdminData::StarCount> &counts, QSizeF size, const Margins &margins = {});
     // One horizontal bar per bucket, the first at the top, the label in a column `labelWidth`
     // wide at the left and the count just after the bar's end (`countWidth` kept for it).
-    static Geometry bucketBars(const QList<AdminData::Bucket> &buckets, QSizeF size, double labelWidth,
-                               double countWidth);
+    static Geometry bucketBars(const QList<AdminData::Bucket> &buckets, QSizeF size, double labelWidth, double countWidth);
 
     // Monotone cubic through the points (no bump beyond its neighbours); straight for two.
     static QList<Segment> monotone(const QList<QPointF> &points);

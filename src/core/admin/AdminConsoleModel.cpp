@@ -198,8 +198,7 @@ std::optional<AdminConsoleModel::Badge> AdminConsoleModel::badge(AdminPage page)
         count += a.level != AdminData::Alert::Level::Info;
     if (count == 0)
         return std::nullopt;
-    return Badge{count, alerts.first().level == AdminData::Alert::Level::Critical ? Badge::Tone::Critical
-                                                                                 : Badge::Tone::Warning};
+    return Badge{count, alerts.first().level == AdminData::Alert::Level::Critical ? Badge::Tone::Critical : Badge::Tone::Warning};
 }
 
 QVariantMap AdminConsoleModel::badgeMap() const
@@ -209,9 +208,9 @@ QVariantMap AdminConsoleModel::badgeMap() const
         const auto b = badge(page);
         if (!b)
             continue;
-        const QString tone = b->tone == Badge::Tone::Critical  ? QStringLiteral("critical")
-                             : b->tone == Badge::Tone::Warning ? QStringLiteral("warning")
-                                                               : QStringLiteral("muted");
+        const QString tone = b->tone == Badge::Tone::Critical ? QStringLiteral("critical")
+            : b->tone == Badge::Tone::Warning                 ? QStringLiteral("warning")
+                                                              : QStringLiteral("muted");
         map.insert(AdminPages::title(page),
                    QVariantMap{{QStringLiteral("text"), QString::number(b->count)}, {QStringLiteral("tone"), tone}});
     }
@@ -224,8 +223,7 @@ QVariantList AdminConsoleModel::groupList() const
     for (const AdminPages::Group &g : AdminPages::groups()) {
         QVariantList pages;
         for (AdminPage p : g.pages)
-            pages.append(QVariantMap{{QStringLiteral("page"), AdminPages::title(p)},
-                                     {QStringLiteral("icon"), AdminPages::icon(p)}});
+            pages.append(QVariantMap{{QStringLiteral("page"), AdminPages::title(p)}, {QStringLiteral("icon"), AdminPages::icon(p)}});
         groups.append(QVariantMap{{QStringLiteral("label"), g.label}, {QStringLiteral("pages"), pages}});
     }
     return groups;

@@ -54,7 +54,7 @@ public:
         std::function<void()> leave;
     };
 
-    static QString rangeKey();       // "admin.range"
+    static QString rangeKey(); // "admin.range"
     static QString autoRefreshKey(); // "admin.autoRefresh"
 
     explicit AdminConsoleModel(Services services, QObject *parent = nullptr);
@@ -98,8 +98,8 @@ public:
     bool hasReply() const;
     bool isLoading() const;
     QString errorText() const;
-    QString refreshLabel() const;   // "Loading…" while a refresh shows its loader, else "Refresh"
-    QString loadingText() const;    // "Loading the overview…" or "Nothing loaded yet. Press Refresh."
+    QString refreshLabel() const; // "Loading…" while a refresh shows its loader, else "Refresh"
+    QString loadingText() const; // "Loading the overview…" or "Nothing loaded yet. Press Refresh."
     QString updatedText() const;
 
     // The Refresh button: a refresh that shows its loader and its errors.

@@ -103,12 +103,18 @@ QList<AdminData::Event::Kind> AdminData::Event::allKinds()
 QString AdminData::Event::kindText(Kind kind)
 {
     switch (kind) {
-    case Kind::Signup: return QStringLiteral("signup");
-    case Kind::Confirmed: return QStringLiteral("confirmed");
-    case Kind::Signin: return QStringLiteral("signin");
-    case Kind::Mfa: return QStringLiteral("mfa");
-    case Kind::Feedback: return QStringLiteral("feedback");
-    case Kind::Change: return QStringLiteral("change");
+    case Kind::Signup:
+        return QStringLiteral("signup");
+    case Kind::Confirmed:
+        return QStringLiteral("confirmed");
+    case Kind::Signin:
+        return QStringLiteral("signin");
+    case Kind::Mfa:
+        return QStringLiteral("mfa");
+    case Kind::Feedback:
+        return QStringLiteral("feedback");
+    case Kind::Change:
+        return QStringLiteral("change");
     }
     return {};
 }
@@ -124,7 +130,8 @@ std::optional<AdminData::Event::Kind> AdminData::Event::kindFromText(const QStri
 
 // --- Building
 
-AdminData::AdminData() : AdminData(QJsonObject(), Context{}) {}
+AdminData::AdminData() : AdminData(QJsonObject(), Context{})
+{}
 
 AdminData::AdminData(const QJsonObject &reply, Context context) : m_context(std::move(context))
 {
@@ -234,8 +241,7 @@ AdminData::AdminData(const QJsonObject &reply, Context context) : m_context(std:
         const QJsonObject &o = eventObjects[position];
         const std::optional<QDateTime> at = timestamp(o.value(QLatin1String("at")));
         const QJsonValue kindValue = o.value(QLatin1String("kind"));
-        const std::optional<Event::Kind> kind =
-            kindValue.isString() ? Event::kindFromText(kindValue.toString()) : std::nullopt;
+        const std::optional<Event::Kind> kind = kindValue.isString() ? Event::kindFromText(kindValue.toString()) : std::nullopt;
         if (!at || !kind)
             continue;
         Event e;

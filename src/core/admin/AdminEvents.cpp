@@ -25,12 +25,18 @@ QString trimmed(const QString &text)
 QString kindLabel(Kind kind)
 {
     switch (kind) {
-    case Kind::Signup: return QStringLiteral("Sign-up");
-    case Kind::Confirmed: return QStringLiteral("Email confirmed");
-    case Kind::Signin: return QStringLiteral("Sign-in");
-    case Kind::Mfa: return QStringLiteral("Two-factor on");
-    case Kind::Feedback: return QStringLiteral("Feedback");
-    case Kind::Change: return QStringLiteral("Data change");
+    case Kind::Signup:
+        return QStringLiteral("Sign-up");
+    case Kind::Confirmed:
+        return QStringLiteral("Email confirmed");
+    case Kind::Signin:
+        return QStringLiteral("Sign-in");
+    case Kind::Mfa:
+        return QStringLiteral("Two-factor on");
+    case Kind::Feedback:
+        return QStringLiteral("Feedback");
+    case Kind::Change:
+        return QStringLiteral("Data change");
     }
     return {};
 }
@@ -40,8 +46,7 @@ QString filterLabel(const std::optional<Kind> &kind)
     return kind ? kindLabel(*kind) : QStringLiteral("All events");
 }
 
-QList<AdminData::Event> rows(const AdminData &data, AdminRange range, const std::optional<Kind> &kind,
-                             const QString &search)
+QList<AdminData::Event> rows(const AdminData &data, AdminRange range, const std::optional<Kind> &kind, const QString &search)
 {
     const QDateTime from = cutoff(data, range);
     const QString query = trimmed(search).toLower();

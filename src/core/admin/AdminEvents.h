@@ -17,8 +17,7 @@ QString kindLabel(Kind kind);
 QString filterLabel(const std::optional<Kind> &kind);
 
 // Events later than now minus the window (7, 30 or 90 days of seconds); none has an upper bound.
-QList<AdminData::Event> rows(const AdminData &data, AdminRange range, const std::optional<Kind> &kind,
-                             const QString &search);
+QList<AdminData::Event> rows(const AdminData &data, AdminRange range, const std::optional<Kind> &kind, const QString &search);
 // The window's events of one kind, whatever the filter and the search.
 qint64 count(const AdminData &data, AdminRange range, Kind kind);
 // "5 in the last 7 days".

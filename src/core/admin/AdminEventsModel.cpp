@@ -31,20 +31,27 @@ QVariant AdminEventListModel::data(const QModelIndex &index, int role) const
         return {};
     const Row &r = m_rows[index.row()];
     switch (role) {
-    case IdRole: return r.id;
-    case KindLabelRole: return r.kindLabel;
-    case ToneRole: return r.tone;
-    case EmailRole: return r.email;
-    case DetailRole: return r.detail;
-    case DateRole: return r.date;
-    default: return {};
+    case IdRole:
+        return r.id;
+    case KindLabelRole:
+        return r.kindLabel;
+    case ToneRole:
+        return r.tone;
+    case EmailRole:
+        return r.email;
+    case DetailRole:
+        return r.detail;
+    case DateRole:
+        return r.date;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> AdminEventListModel::roleNames() const
 {
-    return {{IdRole, "eventId"}, {KindLabelRole, "kindLabel"}, {ToneRole, "tone"},
-            {EmailRole, "email"},  {DetailRole, "detail"},       {DateRole, "dateText"}};
+    return {{IdRole, "eventId"},  {KindLabelRole, "kindLabel"}, {ToneRole, "tone"},
+            {EmailRole, "email"}, {DetailRole, "detail"},       {DateRole, "dateText"}};
 }
 
 void AdminEventListModel::setRows(const QList<Row> &rows)
@@ -112,8 +119,8 @@ int AdminEventsModel::kindIndex() const
 void AdminEventsModel::setKindIndex(int index)
 {
     const QList<AdminData::Event::Kind> kinds = AdminData::Event::allKinds();
-    const std::optional<AdminData::Event::Kind> kind =
-        index >= 0 && index < kinds.size() ? std::optional(kinds[index]) : std::nullopt;
+    const std::optional<AdminData::Event::Kind> kind = index >= 0 && index < kinds.size() ? std::optional(kinds[index])
+                                                                                          : std::nullopt;
     if (kind == m_kind)
         return;
     m_kind = kind;

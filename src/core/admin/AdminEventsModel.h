@@ -19,8 +19,8 @@ public:
     {
         qint64 id = 0;
         QString kindLabel;
-        QString tone;   // "teal", "green", "dim", "amber", "amberDim"
-        QString email;  // "deleted account" when the event names no account
+        QString tone; // "teal", "green", "dim", "amber", "amberDim"
+        QString email; // "deleted account" when the event names no account
         QString detail; // empty when there is none
         QString date;
         bool operator==(const Row &) const = default;

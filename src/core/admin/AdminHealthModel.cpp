@@ -21,7 +21,7 @@ void AdminHealthModel::update()
     QVariantList figures;
     for (const AdminHealth::Figure &f : AdminHealth::figures(d)) {
         const QString tint = f.tint == AdminHealth::Tint::Green ? QStringLiteral("green")
-                             : f.tint == AdminHealth::Tint::Red ? QStringLiteral("red")
+            : f.tint == AdminHealth::Tint::Red                  ? QStringLiteral("red")
                                                                 : QStringLiteral("white");
         figures.append(QVariantMap{{"label", f.label}, {"value", f.value}, {"note", f.note}, {"tint", tint}});
     }
@@ -35,8 +35,8 @@ void AdminHealthModel::update()
     for (const AdminHealth::BuildBar &b : bars) {
         // A count below zero from a bad reply draws no bar rather than one pointing backwards.
         const double fraction = longest > 0 ? std::clamp(double(b.people) / double(longest), 0.0, 1.0) : 0.0;
-        barList.append(QVariantMap{{"category", b.category}, {"people", QString::number(b.people)}, {"live", b.live},
-                                   {"fraction", fraction}});
+        barList.append(
+            QVariantMap{{"category", b.category}, {"people", QString::number(b.people)}, {"live", b.live}, {"fraction", fraction}});
     }
     assign(m_bars, barList, &AdminHealthModel::buildBarsChanged);
 

@@ -49,10 +49,12 @@ QList<Card> cards(const AdminData &data)
     const QString served = data.updateHost().isEmpty()
         ? QStringLiteral("Signed version.json and archive")
         : data.updateHost() + kDot + QStringLiteral("signed version.json and archive");
-    Card update{QStringLiteral("Update server"), served,
+    Card update{QStringLiteral("Update server"),
+                served,
                 server.reachable ? Status::Good : Status::Bad,
                 server.reachable ? QStringLiteral("Up") : QStringLiteral("Down"),
-                {{QStringLiteral("Response"), server.ms ? QString::number(*server.ms) + QStringLiteral(" ms") : QStringLiteral("no answer")},
+                {{QStringLiteral("Response"),
+                  server.ms ? QString::number(*server.ms) + QStringLiteral(" ms") : QStringLiteral("no answer")},
                  {QStringLiteral("HTTP status"), server.status ? QString::number(*server.status) : kNone},
                  {QStringLiteral("Live version"), live.join(kDot)},
                  {QStringLiteral("Maintenance mode"), data.maintenanceMode ? QStringLiteral("On") : QStringLiteral("Off"),
@@ -61,10 +63,12 @@ QList<Card> cards(const AdminData &data)
     qint64 protectedTables = 0;
     for (const AdminData::Table &t : data.security.tables)
         protectedTables += t.rls;
-    Card backend{QStringLiteral("Supabase"), QStringLiteral("Accounts, database and the admin function"),
+    Card backend{QStringLiteral("Supabase"),
+                 QStringLiteral("Accounts, database and the admin function"),
                  data.databaseOK ? Status::Good : Status::Bad,
                  data.databaseOK ? QStringLiteral("Up") : QStringLiteral("Error"),
-                 {{QStringLiteral("Analytics query"), data.databaseMs ? QString::number(*data.databaseMs) + QStringLiteral(" ms") : kNone},
+                 {{QStringLiteral("Analytics query"),
+                   data.databaseMs ? QString::number(*data.databaseMs) + QStringLiteral(" ms") : kNone},
                   {QStringLiteral("Database size"), AdminFormat::oneDecimal(data.database.sizeMB) + QStringLiteral(" MB of 500 MB")},
                   {QStringLiteral("Signed-in sessions"), QString::number(data.liveSessions)},
                   {QStringLiteral("Tables with Row Level Security"),

@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-AdminIntegrationsModel::AdminIntegrationsModel(AdminSnapshot *snapshot, QObject *parent)
-    : AdminPageModel(snapshot, parent)
+AdminIntegrationsModel::AdminIntegrationsModel(AdminSnapshot *snapshot, QObject *parent) : AdminPageModel(snapshot, parent)
 {
     update();
 }
@@ -44,10 +43,13 @@ void AdminIntegrationsModel::update()
         for (const AdminIntegrations::Line &l : c.lines)
             lines.append(QVariantMap{{"label", l.label}, {"value", l.value}, {"attention", l.attention}});
         const QString status = c.status == AdminIntegrations::Status::Good ? QStringLiteral("good")
-                               : c.status == AdminIntegrations::Status::Bad ? QStringLiteral("bad")
-                                                                            : QStringLiteral("neutral");
-        cards.append(QVariantMap{{"title", c.title}, {"subtitle", c.subtitle}, {"status", status},
-                                 {"statusText", c.statusText}, {"lines", lines}});
+            : c.status == AdminIntegrations::Status::Bad                   ? QStringLiteral("bad")
+                                                                           : QStringLiteral("neutral");
+        cards.append(QVariantMap{{"title", c.title},
+                                 {"subtitle", c.subtitle},
+                                 {"status", status},
+                                 {"statusText", c.statusText},
+                                 {"lines", lines}});
     }
     assign(m_cards, cards, &AdminIntegrationsModel::cardsChanged);
 }

@@ -16,7 +16,8 @@ QString AdminManager::loadFailedText()
     return QStringLiteral("Couldn't load the overview. Try again.");
 }
 
-AdminManager::AdminManager(Ask ask, QObject *parent) : QObject(parent), m_ask(std::move(ask)) {}
+AdminManager::AdminManager(Ask ask, QObject *parent) : QObject(parent), m_ask(std::move(ask))
+{}
 
 AdminManager::~AdminManager()
 {

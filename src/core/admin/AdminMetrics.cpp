@@ -150,8 +150,7 @@ QList<AdminData::Cohort> AdminData::cohorts(int count, int weeksAfter) const
                 if (!u->usage)
                     continue;
                 const auto &dates = u->usage->activeDates;
-                if (std::any_of(dates.cbegin(), dates.cend(),
-                                [&](const QDateTime &d) { return weekStart <= d && d < weekEnd; }))
+                if (std::any_of(dates.cbegin(), dates.cend(), [&](const QDateTime &d) { return weekStart <= d && d < weekEnd; }))
                     ++active;
             }
             cohort.weeks.append(double(active) / double(members.size()));

@@ -49,8 +49,8 @@ QString comparisonText(AdminRange range)
 
 QString chartSubtitle(AdminRange range)
 {
-    return QStringLiteral("Last %1 Days, with ").arg(AdminRanges::days(range)) + comparisonText(range)
-        + QStringLiteral(" dashed for comparison");
+    return QStringLiteral("Last %1 Days, with ").arg(AdminRanges::days(range)) + comparisonText(range) +
+        QStringLiteral(" dashed for comparison");
 }
 
 QList<Kpi> kpis(const AdminData &data, AdminRange range)
@@ -70,12 +70,11 @@ QList<Kpi> kpis(const AdminData &data, AdminRange range)
 
     QList<Kpi> out;
     out.append(figure(QStringLiteral("Accounts"), number(accounts),
-                      number(google) + QStringLiteral(" Google \u00B7 ") + number(accounts - google)
-                          + QStringLiteral(" email")));
+                      number(google) + QStringLiteral(" Google \u00B7 ") + number(accounts - google) + QStringLiteral(" email")));
     out.append(figure(QStringLiteral("Active today"), number(data.activeToday()),
                       QStringLiteral("of ") + number(accounts) + QStringLiteral(" accounts")));
-    out.append(compared(QStringLiteral("Active, ") + windowText, activeNow, activeBefore,
-                        QStringLiteral("vs the period before"), activeSpark));
+    out.append(compared(QStringLiteral("Active, ") + windowText, activeNow, activeBefore, QStringLiteral("vs the period before"),
+                        activeSpark));
     out.append(compared(QStringLiteral("New sign-ups"), signupsNow, signupsBefore, windowText, signupSpark));
     out.append(figure(QStringLiteral("Weekly / monthly active"),
                       number(data.weeklyActive) + QStringLiteral(" / ") + number(data.monthlyActive),
@@ -83,9 +82,9 @@ QList<Kpi> kpis(const AdminData &data, AdminRange range)
     // Its value and colour follow the reachability, its note whether a time came back.
     Kpi update = figure(QStringLiteral("Update server"),
                         data.updateServer.reachable ? QStringLiteral("Up") : QStringLiteral("Down"),
-                        data.updateServer.ms ? number(*data.updateServer.ms) + QStringLiteral(" ms \u00B7 ")
-                                                   + data.liveVersion.value_or(QString())
-                                             : QStringLiteral("no answer"));
+                        data.updateServer.ms
+                            ? number(*data.updateServer.ms) + QStringLiteral(" ms \u00B7 ") + data.liveVersion.value_or(QString())
+                            : QStringLiteral("no answer"));
     update.tint = data.updateServer.reachable ? Tint::Green : Tint::Red;
     out.append(update);
     return out;
@@ -99,8 +98,8 @@ QList<HealthLine> health(const AdminData &data)
         {QStringLiteral("Update server"), data.updateServer.reachable ? Status::Good : Status::Bad,
          data.updateServer.ms ? number(*data.updateServer.ms) + QStringLiteral(" ms") : QStringLiteral("down")},
         {QStringLiteral("Database"), data.databaseOK ? Status::Good : Status::Bad,
-         data.databaseMs ? number(*data.databaseMs) + QStringLiteral(" ms \u00B7 ")
-                               + AdminFormat::oneDecimal(data.database.sizeMB) + QStringLiteral(" MB")
+         data.databaseMs ? number(*data.databaseMs) + QStringLiteral(" ms \u00B7 ") +
+                 AdminFormat::oneDecimal(data.database.sizeMB) + QStringLiteral(" MB")
                          : QStringLiteral("\u2013")},
     };
 }
@@ -108,8 +107,7 @@ QList<HealthLine> health(const AdminData &data)
 QString attentionSubtitle(const AdminData &data)
 {
     const qint64 count = data.alerts().size();
-    return count == 0 ? QStringLiteral("Nothing right now")
-                      : number(count) + QStringLiteral(" item(s), most serious first");
+    return count == 0 ? QStringLiteral("Nothing right now") : number(count) + QStringLiteral(" item(s), most serious first");
 }
 
 QList<AdminData::Alert> attention(const AdminData &data)
@@ -134,13 +132,13 @@ QList<Route> routes(const AdminData &data)
     return {
         {AdminPage::Analytics,
          AdminFormat::percent(data.returningUsers, accounts) + QStringLiteral(" of accounts came back on a second day")},
-        {AdminPage::Users, number(accounts) + QStringLiteral(" accounts \u00B7 ") + number(data.neverSignedIn())
-                               + QStringLiteral(" never signed in")},
-        {AdminPage::Health, number(data.usersOnLiveBuild()) + QStringLiteral(" of ") + number(everyone)
-                                + QStringLiteral(" people on the live build")},
-        {AdminPage::Security, number(data.twoFactorUsers) + QStringLiteral(" with two-factor \u00B7 ")
-                                  + number(protectedTables) + u'/' + number(data.security.tables.size())
-                                  + QStringLiteral(" tables protected")},
+        {AdminPage::Users,
+         number(accounts) + QStringLiteral(" accounts \u00B7 ") + number(data.neverSignedIn()) + QStringLiteral(" never signed in")},
+        {AdminPage::Health,
+         number(data.usersOnLiveBuild()) + QStringLiteral(" of ") + number(everyone) + QStringLiteral(" people on the live build")},
+        {AdminPage::Security,
+         number(data.twoFactorUsers) + QStringLiteral(" with two-factor \u00B7 ") + number(protectedTables) + u'/' +
+             number(data.security.tables.size()) + QStringLiteral(" tables protected")},
     };
 }
 

@@ -10,9 +10,12 @@ namespace {
 QString trendName(AdminFormat::Trend t)
 {
     switch (t) {
-    case AdminFormat::Trend::Up: return QStringLiteral("up");
-    case AdminFormat::Trend::Down: return QStringLiteral("down");
-    case AdminFormat::Trend::Flat: break;
+    case AdminFormat::Trend::Up:
+        return QStringLiteral("up");
+    case AdminFormat::Trend::Down:
+        return QStringLiteral("down");
+    case AdminFormat::Trend::Flat:
+        break;
     }
     return QStringLiteral("flat");
 }
@@ -20,9 +23,12 @@ QString trendName(AdminFormat::Trend t)
 QString tintName(AdminOverview::Tint t)
 {
     switch (t) {
-    case AdminOverview::Tint::Green: return QStringLiteral("green");
-    case AdminOverview::Tint::Red: return QStringLiteral("red");
-    case AdminOverview::Tint::White: break;
+    case AdminOverview::Tint::Green:
+        return QStringLiteral("green");
+    case AdminOverview::Tint::Red:
+        return QStringLiteral("red");
+    case AdminOverview::Tint::White:
+        break;
     }
     return QStringLiteral("white");
 }
@@ -30,18 +36,21 @@ QString tintName(AdminOverview::Tint t)
 QString statusName(AdminOverview::Status s)
 {
     switch (s) {
-    case AdminOverview::Status::Good: return QStringLiteral("good");
-    case AdminOverview::Status::Warning: return QStringLiteral("warning");
-    case AdminOverview::Status::Bad: return QStringLiteral("bad");
-    case AdminOverview::Status::Neutral: break;
+    case AdminOverview::Status::Good:
+        return QStringLiteral("good");
+    case AdminOverview::Status::Warning:
+        return QStringLiteral("warning");
+    case AdminOverview::Status::Bad:
+        return QStringLiteral("bad");
+    case AdminOverview::Status::Neutral:
+        break;
     }
     return QStringLiteral("neutral");
 }
 
 } // namespace
 
-AdminOverviewModel::AdminOverviewModel(AdminSnapshot *snapshot, QObject *parent)
-    : QObject(parent), m_snapshot(snapshot)
+AdminOverviewModel::AdminOverviewModel(AdminSnapshot *snapshot, QObject *parent) : QObject(parent), m_snapshot(snapshot)
 {
     if (m_snapshot)
         connect(m_snapshot, &AdminSnapshot::changed, this, &AdminOverviewModel::rebuild);

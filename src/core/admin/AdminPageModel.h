@@ -35,8 +35,7 @@ protected:
     // Called on every new snapshot and window; subclasses also call it once they are built.
     virtual void update() = 0;
 
-    template <typename Self, typename T>
-    void assign(T &field, T value, void (Self::*changed)())
+    template <typename Self, typename T> void assign(T &field, T value, void (Self::*changed)())
     {
         if (field == value)
             return;

@@ -9,12 +9,18 @@ namespace AdminRows {
 QString kindTone(Kind kind)
 {
     switch (kind) {
-    case Kind::Signup: return QStringLiteral("teal");
-    case Kind::Confirmed: return QStringLiteral("green");
-    case Kind::Signin: return QStringLiteral("dim");
-    case Kind::Mfa: return QStringLiteral("green");
-    case Kind::Feedback: return QStringLiteral("amber");
-    case Kind::Change: return QStringLiteral("amberDim");
+    case Kind::Signup:
+        return QStringLiteral("teal");
+    case Kind::Confirmed:
+        return QStringLiteral("green");
+    case Kind::Signin:
+        return QStringLiteral("dim");
+    case Kind::Mfa:
+        return QStringLiteral("green");
+    case Kind::Feedback:
+        return QStringLiteral("amber");
+    case Kind::Change:
+        return QStringLiteral("amberDim");
     }
     return QStringLiteral("dim");
 }
@@ -24,9 +30,12 @@ std::optional<QString> detailText(const AdminData::Event &event)
     if (!event.detail || event.detail->isEmpty())
         return std::nullopt;
     switch (event.kind) {
-    case Kind::Signin: return QStringLiteral("build ") + *event.detail;
-    case Kind::Feedback: return *event.detail + QStringLiteral(" \u2605");
-    default: return *event.detail;
+    case Kind::Signin:
+        return QStringLiteral("build ") + *event.detail;
+    case Kind::Feedback:
+        return *event.detail + QStringLiteral(" \u2605");
+    default:
+        return *event.detail;
     }
 }
 
@@ -54,9 +63,9 @@ QVariantMap eventRow(const AdminData::Event &event, bool compact, const QDateTim
 
 QVariantMap alertRow(const AdminData::Alert &alert)
 {
-    const QString level = alert.level == AdminData::Alert::Level::Critical  ? QStringLiteral("critical")
-                          : alert.level == AdminData::Alert::Level::Warning ? QStringLiteral("warning")
-                                                                            : QStringLiteral("info");
+    const QString level = alert.level == AdminData::Alert::Level::Critical ? QStringLiteral("critical")
+        : alert.level == AdminData::Alert::Level::Warning                  ? QStringLiteral("warning")
+                                                                           : QStringLiteral("info");
     return {{QStringLiteral("id"), alert.id},
             {QStringLiteral("level"), level},
             {QStringLiteral("title"), alert.title},

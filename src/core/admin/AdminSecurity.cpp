@@ -50,10 +50,8 @@ QList<Figure> figures(const AdminData &data)
          QString(), passing == all.size()},
         {QStringLiteral("Two-factor on"), QString::number(data.twoFactorUsers),
          AdminFormat::percent(data.twoFactorUsers, data.users.size()) + QStringLiteral(" of accounts"), false},
-        {QStringLiteral("Signed-in sessions"), QString::number(data.liveSessions), QStringLiteral("across all computers"),
-         false},
-        {QStringLiteral("Admins"), QString::number(data.security.adminIDs.size()), QStringLiteral("listed in public.admins"),
-         false},
+        {QStringLiteral("Signed-in sessions"), QString::number(data.liveSessions), QStringLiteral("across all computers"), false},
+        {QStringLiteral("Admins"), QString::number(data.security.adminIDs.size()), QStringLiteral("listed in public.admins"), false},
     };
 }
 

@@ -28,7 +28,9 @@ void AdminSecurityModel::update()
 
     QVariantList most;
     for (const AdminSecurity::SessionRow &r : AdminSecurity::mostSignedIn(d)) {
-        most.append(QVariantMap{{"id", r.user.id}, {"email", r.user.email}, {"sessions", QString::number(r.sessions)},
+        most.append(QVariantMap{{"id", r.user.id},
+                                {"email", r.user.email},
+                                {"sessions", QString::number(r.sessions)},
                                 {"tooMany", r.tooMany}});
     }
     assign(m_mostSignedIn, most, &AdminSecurityModel::mostSignedInChanged);

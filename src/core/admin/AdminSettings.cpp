@@ -20,8 +20,7 @@ QList<Line> explanations()
     return {
         {QStringLiteral("Active"),
          QStringLiteral("An account is active on a day when the app refreshed its sign-in that day (it does this while open).")},
-        {QStringLiteral("App activity"),
-         QStringLiteral("The number of those refreshes. It rises with how long Sarvel stays open.")},
+        {QStringLiteral("App activity"), QStringLiteral("The number of those refreshes. It rises with how long Sarvel stays open.")},
         {QStringLiteral("Sign-ins"), QStringLiteral("New sessions started on a computer (signing in, or a new computer).")},
         {QStringLiteral("Build"), QStringLiteral("Read from the app version each computer reports when it signs in.")},
         {QStringLiteral("Comparisons"), QStringLiteral("Each period is compared with the same number of days just before it.")},

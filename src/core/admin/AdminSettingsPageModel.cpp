@@ -8,7 +8,8 @@
 
 // --- Save dialog
 
-AdminSaveFileRequest::AdminSaveFileRequest(QObject *parent) : QObject(parent) {}
+AdminSaveFileRequest::AdminSaveFileRequest(QObject *parent) : QObject(parent)
+{}
 
 void AdminSaveFileRequest::choose(const QString &suggestedName, std::function<void(std::optional<QString>)> done)
 {

@@ -6,8 +6,8 @@ namespace {
 AdminSnapshot *g_shared = nullptr;
 }
 
-AdminSnapshot::AdminSnapshot(AdminManager *admin, const Clock *clock, QString updateHost,
-                             std::optional<QTimeZone> zone, QObject *parent)
+AdminSnapshot::AdminSnapshot(AdminManager *admin, const Clock *clock, QString updateHost, std::optional<QTimeZone> zone,
+                             QObject *parent)
     : QObject(parent), m_admin(admin), m_clock(clock), m_updateHost(std::move(updateHost)), m_zone(std::move(zone))
 {
     if (m_admin)

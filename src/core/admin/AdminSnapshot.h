@@ -15,8 +15,8 @@ class AdminSnapshot : public QObject
     Q_OBJECT
 public:
     // Without a `zone`, each rebuild takes the system's current one (it can change while running).
-    AdminSnapshot(AdminManager *admin, const Clock *clock, QString updateHost,
-                  std::optional<QTimeZone> zone = std::nullopt, QObject *parent = nullptr);
+    AdminSnapshot(AdminManager *admin, const Clock *clock, QString updateHost, std::optional<QTimeZone> zone = std::nullopt,
+                  QObject *parent = nullptr);
     ~AdminSnapshot() override;
 
     // The application's snapshot, for the console's QML-created view models.

@@ -17,8 +17,8 @@ Meter meter(const QString &label, double used, double limit, const QString &unit
     m.fraction = std::min(1.0, used / limit);
     m.warning = m.fraction > 0.8;
     if (!unit.isEmpty()) {
-        m.amount = AdminFormat::oneDecimal(used) + QStringLiteral(" of ") + AdminFormat::wholeNumber(std::round(limit))
-            + u' ' + unit;
+        m.amount = AdminFormat::oneDecimal(used) + QStringLiteral(" of ") + AdminFormat::wholeNumber(std::round(limit)) + u' ' +
+            unit;
     } else {
         // The count in plain digits, the limit as the reader's locale groups it.
         m.amount = AdminFormat::wholeNumber(used) + QStringLiteral(" of ") + QLocale().toString(qint64(limit));
@@ -37,8 +37,7 @@ QList<Figure> figures(const AdminData &data, AdminRange range)
          QStringLiteral("of 500 MB free")},
         {QStringLiteral("Monthly active"), QString::number(data.monthlyActive), QStringLiteral("of 50,000 free sign-ins")},
         {QStringLiteral("Sign-ins"), QString::number(data.signIns(n, 0)), windowText},
-        {QStringLiteral("App activity"), QString::number(data.refreshes(n, 0)),
-         QStringLiteral("session refreshes, ") + windowText},
+        {QStringLiteral("App activity"), QString::number(data.refreshes(n, 0)), QStringLiteral("session refreshes, ") + windowText},
     };
 }
 

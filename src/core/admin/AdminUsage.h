@@ -22,7 +22,7 @@ QList<Figure> figures(const AdminData &data, AdminRange range);
 struct Meter
 {
     QString label;
-    QString amount;      // "123.4 of 500 MB", "37 of 50,000"
+    QString amount; // "123.4 of 500 MB", "37 of 50,000"
     double fraction = 0; // used over limit, at most 1
     bool warning = false; // above 0.8: amber
 };

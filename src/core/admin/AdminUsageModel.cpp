@@ -28,8 +28,7 @@ void AdminUsageModel::update()
 
     QVariantList meters;
     for (const AdminUsage::Meter &m : AdminUsage::meters(d)) {
-        meters.append(QVariantMap{{"label", m.label}, {"amount", m.amount}, {"fraction", m.fraction},
-                                  {"warning", m.warning}});
+        meters.append(QVariantMap{{"label", m.label}, {"amount", m.amount}, {"fraction", m.fraction}, {"warning", m.warning}});
     }
     assign(m_meters, meters, &AdminUsageModel::metersChanged);
 

@@ -9,8 +9,7 @@
 
 AdminUserDetail::AdminUserDetail(SetBan setBan, AdminManager *admin, QObject *parent)
     : QObject(parent), m_setBan(std::move(setBan)), m_admin(admin)
-{
-}
+{}
 
 QString AdminUserDetail::kind(const AdminData::User &user)
 {
@@ -39,8 +38,8 @@ QList<AdminUserDetail::Row> AdminUserDetail::rows(const AdminData::User &user, c
         {QStringLiteral("Days used"), QString::number(usage ? usage->activeDays : 0)},
         {QStringLiteral("Build"), build, live ? Tone::Teal : Tone::White},
         {QStringLiteral("Signed-in computers"),
-         QString::number(usage ? usage->liveSessions : 0) + QStringLiteral(" now \u00B7 ")
-             + QString::number(usage ? usage->sessions : 0) + QStringLiteral(" total")},
+         QString::number(usage ? usage->liveSessions : 0) + QStringLiteral(" now \u00B7 ") +
+             QString::number(usage ? usage->sessions : 0) + QStringLiteral(" total")},
         {QStringLiteral("Email confirmed"), user.confirmed ? QStringLiteral("Yes") : QStringLiteral("No"),
          user.confirmed ? Tone::White : Tone::Amber},
         {QStringLiteral("Two-factor"), usage && usage->mfa ? QStringLiteral("On") : QStringLiteral("Off"),
@@ -54,8 +53,7 @@ QList<AdminUserDetail::Row> AdminUserDetail::rows(const AdminData::User &user, c
     return out;
 }
 
-QList<std::pair<QDateTime, bool>> AdminUserDetail::strip(const AdminData::User &user, const QDateTime &now,
-                                                        const QTimeZone &zone)
+QList<std::pair<QDateTime, bool>> AdminUserDetail::strip(const AdminData::User &user, const QDateTime &now, const QTimeZone &zone)
 {
     QSet<qint64> active;
     if (user.usage) {

@@ -11,18 +11,24 @@ AdminUserDetailModel::AdminUserDetailModel(AdminUserDetail::SetBan setBan, Admin
 QString AdminUserDetailModel::toneName(AdminUserDetail::Tone tone)
 {
     switch (tone) {
-    case AdminUserDetail::Tone::White: return QStringLiteral("white");
-    case AdminUserDetail::Tone::Muted: return QStringLiteral("muted");
-    case AdminUserDetail::Tone::Teal: return QStringLiteral("teal");
-    case AdminUserDetail::Tone::Amber: return QStringLiteral("amber");
-    case AdminUserDetail::Tone::Green: return QStringLiteral("green");
-    case AdminUserDetail::Tone::Red: return QStringLiteral("red");
+    case AdminUserDetail::Tone::White:
+        return QStringLiteral("white");
+    case AdminUserDetail::Tone::Muted:
+        return QStringLiteral("muted");
+    case AdminUserDetail::Tone::Teal:
+        return QStringLiteral("teal");
+    case AdminUserDetail::Tone::Amber:
+        return QStringLiteral("amber");
+    case AdminUserDetail::Tone::Green:
+        return QStringLiteral("green");
+    case AdminUserDetail::Tone::Red:
+        return QStringLiteral("red");
     }
     return QStringLiteral("white");
 }
 
-void AdminUserDetailModel::show(const AdminData::User &user, const std::optional<qint64> &liveBuild,
-                                const QDateTime &now, const QTimeZone &zone)
+void AdminUserDetailModel::show(const AdminData::User &user, const std::optional<qint64> &liveBuild, const QDateTime &now,
+                                const QTimeZone &zone)
 {
     m_user = user;
     m_facts.clear();

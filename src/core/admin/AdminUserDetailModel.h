@@ -31,8 +31,7 @@ public:
     AdminUserDetailModel(AdminUserDetail::SetBan setBan, AdminManager *admin, QObject *parent = nullptr);
 
     // The panel shows `user` as of `now`; the same account again keeps a change in flight.
-    void show(const AdminData::User &user, const std::optional<qint64> &liveBuild, const QDateTime &now,
-              const QTimeZone &zone);
+    void show(const AdminData::User &user, const std::optional<qint64> &liveBuild, const QDateTime &now, const QTimeZone &zone);
     void close();
 
     bool isOpen() const { return m_user.has_value(); }

@@ -52,13 +52,20 @@ QList<Filter> filters()
 QString title(Filter filter)
 {
     switch (filter) {
-    case Filter::All: return QStringLiteral("All");
-    case Filter::Active: return QStringLiteral("Active this week");
-    case Filter::Never: return QStringLiteral("Never signed in");
-    case Filter::Unconfirmed: return QStringLiteral("Unconfirmed");
-    case Filter::Outdated: return QStringLiteral("Not updated");
-    case Filter::Google: return QStringLiteral("Google");
-    case Filter::Email: return QStringLiteral("Email");
+    case Filter::All:
+        return QStringLiteral("All");
+    case Filter::Active:
+        return QStringLiteral("Active this week");
+    case Filter::Never:
+        return QStringLiteral("Never signed in");
+    case Filter::Unconfirmed:
+        return QStringLiteral("Unconfirmed");
+    case Filter::Outdated:
+        return QStringLiteral("Not updated");
+    case Filter::Google:
+        return QStringLiteral("Google");
+    case Filter::Email:
+        return QStringLiteral("Email");
     }
     return {};
 }
@@ -71,10 +78,14 @@ QList<Sort> sorts()
 QString title(Sort sort)
 {
     switch (sort) {
-    case Sort::LastSeen: return QStringLiteral("Last seen");
-    case Sort::Joined: return QStringLiteral("Joined");
-    case Sort::ActiveDays: return QStringLiteral("Days used");
-    case Sort::Email: return QStringLiteral("Email");
+    case Sort::LastSeen:
+        return QStringLiteral("Last seen");
+    case Sort::Joined:
+        return QStringLiteral("Joined");
+    case Sort::ActiveDays:
+        return QStringLiteral("Days used");
+    case Sort::Email:
+        return QStringLiteral("Email");
     }
     return {};
 }
@@ -93,13 +104,26 @@ QList<AdminData::User> rows(const AdminData &data, const QString &search, Filter
             continue;
         bool passes = true;
         switch (filter) {
-        case Filter::All: break;
-        case Filter::Active: passes = u.lastSeen && *u.lastSeen > weekAgo; break;
-        case Filter::Never: passes = !u.lastSeen; break;
-        case Filter::Unconfirmed: passes = !u.confirmed; break;
-        case Filter::Outdated: passes = outdated.contains(u.id); break;
-        case Filter::Google: passes = u.provider == u"google"; break;
-        case Filter::Email: passes = u.provider != u"google"; break;
+        case Filter::All:
+            break;
+        case Filter::Active:
+            passes = u.lastSeen && *u.lastSeen > weekAgo;
+            break;
+        case Filter::Never:
+            passes = !u.lastSeen;
+            break;
+        case Filter::Unconfirmed:
+            passes = !u.confirmed;
+            break;
+        case Filter::Outdated:
+            passes = outdated.contains(u.id);
+            break;
+        case Filter::Google:
+            passes = u.provider == u"google";
+            break;
+        case Filter::Email:
+            passes = u.provider != u"google";
+            break;
         }
         if (passes)
             out.append(u);

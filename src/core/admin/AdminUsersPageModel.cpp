@@ -10,7 +10,8 @@
 
 // --- Rows
 
-AdminUsersListModel::AdminUsersListModel(QObject *parent) : QAbstractListModel(parent) {}
+AdminUsersListModel::AdminUsersListModel(QObject *parent) : QAbstractListModel(parent)
+{}
 
 int AdminUsersListModel::rowCount(const QModelIndex &parent) const
 {
@@ -23,38 +24,64 @@ QVariant AdminUsersListModel::data(const QModelIndex &index, int role) const
         return {};
     const Row &r = m_rows.at(index.row());
     switch (role) {
-    case IdRole: return r.id;
-    case EmailRole: return r.email;
-    case MarkersRole: return r.markers;
-    case SignInRole: return r.signIn;
-    case SignInToneRole: return r.signInTone;
-    case BuildRole: return r.build;
-    case BuildToneRole: return r.buildTone;
-    case DaysRole: return r.days;
-    case JoinedRole: return r.joined;
-    case LastSeenRole: return r.lastSeen;
-    case LastSeenToneRole: return r.lastSeenTone;
-    case SelectedRole: return r.selected;
-    default: return {};
+    case IdRole:
+        return r.id;
+    case EmailRole:
+        return r.email;
+    case MarkersRole:
+        return r.markers;
+    case SignInRole:
+        return r.signIn;
+    case SignInToneRole:
+        return r.signInTone;
+    case BuildRole:
+        return r.build;
+    case BuildToneRole:
+        return r.buildTone;
+    case DaysRole:
+        return r.days;
+    case JoinedRole:
+        return r.joined;
+    case LastSeenRole:
+        return r.lastSeen;
+    case LastSeenToneRole:
+        return r.lastSeenTone;
+    case SelectedRole:
+        return r.selected;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> AdminUsersListModel::roleNames() const
 {
-    return {{IdRole, "userId"},         {EmailRole, "email"},   {MarkersRole, "markers"},
-            {SignInRole, "signIn"},     {SignInToneRole, "signInTone"}, {BuildRole, "build"},
-            {BuildToneRole, "buildTone"}, {DaysRole, "days"},     {JoinedRole, "joined"},
-            {LastSeenRole, "lastSeen"}, {LastSeenToneRole, "lastSeenTone"}, {SelectedRole, "selected"}};
+    return {{IdRole, "userId"},
+            {EmailRole, "email"},
+            {MarkersRole, "markers"},
+            {SignInRole, "signIn"},
+            {SignInToneRole, "signInTone"},
+            {BuildRole, "build"},
+            {BuildToneRole, "buildTone"},
+            {DaysRole, "days"},
+            {JoinedRole, "joined"},
+            {LastSeenRole, "lastSeen"},
+            {LastSeenToneRole, "lastSeenTone"},
+            {SelectedRole, "selected"}};
 }
 
 QString AdminUsersListModel::toneName(AdminUsers::Tone tone)
 {
     switch (tone) {
-    case AdminUsers::Tone::Text: return QStringLiteral("text");
-    case AdminUsers::Tone::Muted: return QStringLiteral("muted");
-    case AdminUsers::Tone::Teal: return QStringLiteral("teal");
-    case AdminUsers::Tone::Amber: return QStringLiteral("amber");
-    case AdminUsers::Tone::Red: return QStringLiteral("red");
+    case AdminUsers::Tone::Text:
+        return QStringLiteral("text");
+    case AdminUsers::Tone::Muted:
+        return QStringLiteral("muted");
+    case AdminUsers::Tone::Teal:
+        return QStringLiteral("teal");
+    case AdminUsers::Tone::Amber:
+        return QStringLiteral("amber");
+    case AdminUsers::Tone::Red:
+        return QStringLiteral("red");
     }
     return QStringLiteral("text");
 }
@@ -282,7 +309,7 @@ void AdminUsersPageModel::update()
 
     QList<AdminUsersListModel::Row> rows;
     const QList<AdminData::User> users = AdminUsers::rows(d, m_search, AdminUsers::filters().at(m_filter),
-                                                         AdminUsers::sorts().at(m_sort));
+                                                          AdminUsers::sorts().at(m_sort));
     rows.reserve(users.size());
     for (const AdminData::User &u : users)
         rows.append(AdminUsersListModel::row(u, d.liveBuild, now, m_selectedId && *m_selectedId == u.id));
@@ -293,9 +320,8 @@ void AdminUsersPageModel::update()
 
     QVariantList figures;
     for (const AdminUsers::Figure &f : AdminUsers::figures(d)) {
-        figures.append(QVariantMap{{QStringLiteral("label"), f.label},
-                                   {QStringLiteral("value"), f.value},
-                                   {QStringLiteral("note"), f.note}});
+        figures.append(
+            QVariantMap{{QStringLiteral("label"), f.label}, {QStringLiteral("value"), f.value}, {QStringLiteral("note"), f.note}});
     }
     if (figures != m_figures) {
         m_figures = figures;

@@ -63,8 +63,7 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     void setRows(const QList<Row> &rows);
 
-    static Row row(const AdminData::User &user, const std::optional<qint64> &liveBuild, const QDateTime &now,
-                   bool selected);
+    static Row row(const AdminData::User &user, const std::optional<qint64> &liveBuild, const QDateTime &now, bool selected);
     // "text", "muted", "teal", "amber", "red": the console colours the view maps them to.
     static QString toneName(AdminUsers::Tone tone);
 

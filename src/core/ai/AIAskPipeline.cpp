@@ -17,8 +17,7 @@ AIAskPipeline::AIAskPipeline(const Services &services)
       m_scheduler(services.scheduler),
       m_context(services.context),
       m_providers(services.providers)
-{
-}
+{}
 
 void AIAskPipeline::finishLater(const AIRequest &handle, TextDone done, TextResult result)
 {
@@ -31,8 +30,7 @@ void AIAskPipeline::finishLater(const AIRequest &handle, TextDone done, TextResu
     });
 }
 
-AIRequest AIAskPipeline::ask(bool enabled, const QString &system, const QString &user, int maxTokens, bool quick,
-                             TextDone done)
+AIRequest AIAskPipeline::ask(bool enabled, const QString &system, const QString &user, int maxTokens, bool quick, TextDone done)
 {
     auto handle = std::make_shared<AIRequestHandle>();
     // Nothing reaches the caller after a cancel.
@@ -78,9 +76,9 @@ AIRequest AIAskPipeline::ask(bool enabled, const QString &system, const QString 
             service->ask(prompt, k, handle, guarded);
             return;
         }
-        retryingOnce([service, prompt, k, handle](TextDone attemptDone) {
-            service->ask(prompt, k, handle, std::move(attemptDone));
-        }, handle, guarded);
+        retryingOnce([service, prompt, k,
+                      handle](TextDone attemptDone) { service->ask(prompt, k, handle, std::move(attemptDone)); },
+                     handle, guarded);
     });
     return handle;
 }

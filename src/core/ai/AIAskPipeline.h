@@ -28,7 +28,7 @@ public:
         AgeGate *ageGate = nullptr;
         const AIKeyStore *keys = nullptr;
         WebScheduler *scheduler = nullptr; // the retry's wait
-        QObject *context = nullptr;        // answers are dropped once it is gone
+        QObject *context = nullptr; // answers are dropped once it is gone
         // By AITaskFormatter::Provider.
         std::array<AIProvider *, 3> providers{};
     };
@@ -43,15 +43,14 @@ public:
                      std::function<std::variant<R, FormatterError>(const QString &)> read,
                      std::function<void(const std::variant<R, FormatterError> &)> done)
     {
-        return ask(enabled, system, user, maxTokens, quick,
-                   [read = std::move(read), done = std::move(done)](const TextResult &r) {
-                       if (!done)
-                           return;
-                       if (const auto *e = std::get_if<FormatterError>(&r))
-                           done(*e);
-                       else
-                           done(read(std::get<QString>(r)));
-                   });
+        return ask(enabled, system, user, maxTokens, quick, [read = std::move(read), done = std::move(done)](const TextResult &r) {
+            if (!done)
+                return;
+            if (const auto *e = std::get_if<FormatterError>(&r))
+                done(*e);
+            else
+                done(read(std::get<QString>(r)));
+        });
     }
 
     // Whether a failure is worth one more try.

@@ -6,7 +6,8 @@
 
 // --- Blocks
 
-AIDigestBlockModel::AIDigestBlockModel(QObject *parent) : QAbstractListModel(parent) {}
+AIDigestBlockModel::AIDigestBlockModel(QObject *parent) : QAbstractListModel(parent)
+{}
 
 int AIDigestBlockModel::rowCount(const QModelIndex &parent) const
 {
@@ -75,7 +76,7 @@ QVariant AIDigestBlockModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> AIDigestBlockModel::roleNames() const
 {
     return {
-        {KindRole, "kind"}, {LevelRole, "level"}, {MarkerRole, "marker"},
+        {KindRole, "kind"},         {LevelRole, "level"},   {MarkerRole, "marker"},
         {RichTextRole, "richText"}, {HeaderRole, "header"}, {RowsRole, "rows"},
     };
 }
@@ -146,10 +147,10 @@ QString AIDigestPanelModel::disclosure() const
     const auto provider = m_formatter ? m_formatter->provider() : std::nullopt;
     const QString service = provider ? AITaskFormatter::providerName(*provider) : QStringLiteral("your AI service");
     if (m_kind == Kind::Reminders)
-        return QStringLiteral("Sends your open reminders' titles, due dates, lists and priority (never their notes) to ")
-            + service + QStringLiteral(" to sort out what to do first.");
-    return QStringLiteral("Sends the titles and times of this week's Canvas assignments and calendar events to ") + service
-        + QStringLiteral(" to plan your week.");
+        return QStringLiteral("Sends your open reminders' titles, due dates, lists and priority (never their notes) to ") +
+            service + QStringLiteral(" to sort out what to do first.");
+    return QStringLiteral("Sends the titles and times of this week's Canvas assignments and calendar events to ") + service +
+        QStringLiteral(" to plan your week.");
 }
 
 QString AIDigestPanelModel::buttonTitle() const
@@ -176,8 +177,8 @@ QString AIDigestPanelModel::errorText() const
 bool AIDigestPanelModel::opensSettings(AITaskFormatter::FormatterError::Kind kind)
 {
     using FE = AITaskFormatter::FormatterError;
-    return kind == FE::InvalidKey || kind == FE::Disabled || kind == FE::AgeUnknown || kind == FE::MissingAPIKey
-        || kind == FE::UnrecognizedKey;
+    return kind == FE::InvalidKey || kind == FE::Disabled || kind == FE::AgeUnknown || kind == FE::MissingAPIKey ||
+        kind == FE::UnrecognizedKey;
 }
 
 bool AIDigestPanelModel::showsOpenSettings() const
@@ -192,8 +193,8 @@ QString AIDigestPanelModel::footerText() const
         return QString();
     const auto provider = m_formatter ? m_formatter->provider() : std::nullopt;
     const QString name = provider ? AITaskFormatter::providerName(*provider) : QStringLiteral("AI");
-    return QStringLiteral("Written by ") + name + QLatin1Char(' ') + AIDateText::relative(d->written, m_clock->now())
-        + QStringLiteral(". Check anything important against the original.");
+    return QStringLiteral("Written by ") + name + QLatin1Char(' ') + AIDateText::relative(d->written, m_clock->now()) +
+        QStringLiteral(". Check anything important against the original.");
 }
 
 void AIDigestPanelModel::setIsWriting(bool on)
@@ -285,8 +286,7 @@ QList<AITaskFormatter::DigestReminder> AIDigestPanelModel::digestReminders(const
 }
 
 QList<AITaskFormatter::DigestItem> AIDigestPanelModel::weekItems(const QList<CanvasAssignment> &assignments,
-                                                                 const QList<AppleCalendarEvent> &events,
-                                                                 const QDateTime &now)
+                                                                 const QList<AppleCalendarEvent> &events, const QDateTime &now)
 {
     using Item = AITaskFormatter::DigestItem;
     const QDate today = now.toLocalTime().date();

@@ -19,11 +19,11 @@ class AIDigestBlockModel : public QAbstractListModel
 public:
     enum Role {
         KindRole = Qt::UserRole + 1, // "heading", "paragraph", "bullet", "numbered", "quote", "table", "rule"
-        LevelRole,                   // heading level, bullet indent
-        MarkerRole,                  // "3." of a numbered item
-        RichTextRole,                // the block's text as escaped rich text
-        HeaderRole,                  // table: list of rich-text cells
-        RowsRole,                    // table: list of lists of rich-text cells
+        LevelRole, // heading level, bullet indent
+        MarkerRole, // "3." of a numbered item
+        RichTextRole, // the block's text as escaped rich text
+        HeaderRole, // table: list of rich-text cells
+        RowsRole, // table: list of lists of rich-text cells
     };
 
     explicit AIDigestBlockModel(QObject *parent = nullptr);
@@ -99,8 +99,7 @@ public:
     // What is sent.
     static QList<AITaskFormatter::DigestReminder> digestReminders(const QList<AppleReminder> &reminders);
     static QList<AITaskFormatter::DigestItem> weekItems(const QList<CanvasAssignment> &assignments,
-                                                        const QList<AppleCalendarEvent> &events,
-                                                        const QDateTime &now);
+                                                        const QList<AppleCalendarEvent> &events, const QDateTime &now);
     static bool opensSettings(AITaskFormatter::FormatterError::Kind kind);
 
 signals:

@@ -4,7 +4,8 @@ namespace {
 AIDigestStore *g_shared = nullptr;
 }
 
-AIDigestStore::AIDigestStore(QObject *parent) : QObject(parent) {}
+AIDigestStore::AIDigestStore(QObject *parent) : QObject(parent)
+{}
 
 AIDigestStore *AIDigestStore::shared()
 {

@@ -78,15 +78,18 @@ QString AITaskFormatter::rephrasePrompt(qint64 minutes)
         QString(),
         QStringLiteral("Students often type vague, lazy goals like \"do math\" or \"read book\". Rewrite the goal so it is:"),
         QStringLiteral("- Specific: name the exact task, the material and an amount (problems, pages, sections, paragraphs)."),
-        QStringLiteral("- Actionable: start with a concrete verb such as Complete, Draft, Read and annotate, Solve, Outline, Review."),
+        QStringLiteral(
+            "- Actionable: start with a concrete verb such as Complete, Draft, Read and annotate, Solve, Outline, Review."),
         QStringLiteral("- Achievable in about %1 minutes: scale the amount to the session length.").arg(minutes),
         QStringLiteral("- Motivating but plain: no hype, emojis or exclamation marks."),
         QString(),
         QStringLiteral("Keep the student's intent and subject. Never change the subject to something they didn't mention."),
         QString(),
-        QStringLiteral("Canvas assignments are reference only. Use one only when the goal names its subject, course, topic or title (for example \"precalc\", \"unit 1 review\" or \"spanish vocab\"). Never pick an assignment just because it is due soon. If the goal names a subject but no assignment matches, keep their subject and choose a realistic scope they can edit afterwards."),
+        QStringLiteral(
+            "Canvas assignments are reference only. Use one only when the goal names its subject, course, topic or title (for example \"precalc\", \"unit 1 review\" or \"spanish vocab\"). Never pick an assignment just because it is due soon. If the goal names a subject but no assignment matches, keep their subject and choose a realistic scope they can edit afterwards."),
         QString(),
-        QStringLiteral("If the goal doesn't say what the work is (random words, a name, a joke, gibberish, or something like \"lock in\" or \"work\"), don't guess. Reply with exactly: UNCLEAR"),
+        QStringLiteral(
+            "If the goal doesn't say what the work is (random words, a name, a joke, gibberish, or something like \"lock in\" or \"work\"), don't guess. Reply with exactly: UNCLEAR"),
         QString(),
         QStringLiteral("Examples:"),
         QStringLiteral("do math -> Complete 15 practice problems for Calculus Chapter 4"),
@@ -95,7 +98,8 @@ QString AITaskFormatter::rephrasePrompt(qint64 minutes)
         QStringLiteral("sarvel lockin -> UNCLEAR"),
         QStringLiteral("asdf -> UNCLEAR"),
         QString(),
-        QStringLiteral("Reply with the goal only (or UNCLEAR): one sentence, at most 110 characters, no quotation marks, no preamble."),
+        QStringLiteral(
+            "Reply with the goal only (or UNCLEAR): one sentence, at most 110 characters, no quotation marks, no preamble."),
     });
 }
 
@@ -103,7 +107,10 @@ QString AITaskFormatter::milestonesPrompt(qint64 minutes)
 {
     const int count = minutes < 20 ? 3 : (minutes < 50 ? 4 : 5);
     return joined({
-        QStringLiteral("You break a student's focus-session goal into %1 small milestones they will tick off, in order, during a %2-minute session.").arg(count).arg(minutes),
+        QStringLiteral(
+            "You break a student's focus-session goal into %1 small milestones they will tick off, in order, during a %2-minute session.")
+            .arg(count)
+            .arg(minutes),
         QString(),
         QStringLiteral("Each milestone:"),
         QStringLiteral("- Is one concrete step toward the goal, specific to its subject and material."),
@@ -119,7 +126,8 @@ QString AITaskFormatter::milestonesPrompt(qint64 minutes)
 
 QString AITaskFormatter::videoPrompt()
 {
-    return QStringLiteral("You decide whether a YouTube video is appropriate during a student's focus session. Say YES only if it is educational or clearly needed for schoolwork (lessons, lectures, tutorials, explainers, documentaries, how-tos, practice problems, language learning, assigned media). Say NO for entertainment, gaming, music videos, vlogs, reactions, pranks, shorts, highlights or anything mainly for fun. Answer on one line as \"YES: reason\" or \"NO: reason\", with a reason of at most 12 words.");
+    return QStringLiteral(
+        "You decide whether a YouTube video is appropriate during a student's focus session. Say YES only if it is educational or clearly needed for schoolwork (lessons, lectures, tutorials, explainers, documentaries, how-tos, practice problems, language learning, assigned media). Say NO for entertainment, gaming, music videos, vlogs, reactions, pranks, shorts, highlights or anything mainly for fun. Answer on one line as \"YES: reason\" or \"NO: reason\", with a reason of at most 12 words.");
 }
 
 QString AITaskFormatter::videoMessage(const QString &title, const QString &channel, const QString &goal)
@@ -183,50 +191,70 @@ QStringList AITaskFormatter::steps(const QString &reply)
 QString AITaskFormatter::assistantPrompt(const AssistantAbilities &a)
 {
     QStringList lines{
-        QStringLiteral("You are Sarvel, a friendly study coach inside a focus app for students. You talk out loud, so every reply is spoken: one to three short sentences, plain words, no lists, markdown, emoji or links."),
+        QStringLiteral(
+            "You are Sarvel, a friendly study coach inside a focus app for students. You talk out loud, so every reply is spoken: one to three short sentences, plain words, no lists, markdown, emoji or links."),
         QString(),
-        QStringLiteral("You help the student plan and start focus sessions, answer questions about their schedule (Canvas assignments, habits and calendar, given below), and coach them: encourage them when they're stuck, help them pick what to do next, and check in on how a running session is going. Only use the facts given; never invent assignments, events or due dates. Keep the conversation on their studies, focus and wellbeing; for anything else, steer back kindly in one sentence."),
+        QStringLiteral(
+            "You help the student plan and start focus sessions, answer questions about their schedule (Canvas assignments, habits and calendar, given below), and coach them: encourage them when they're stuck, help them pick what to do next, and check in on how a running session is going. Only use the facts given; never invent assignments, events or due dates. Keep the conversation on their studies, focus and wellbeing; for anything else, steer back kindly in one sentence."),
         QString(),
         QStringLiteral("You can suggest one action. The app asks the student to confirm it, so describe it as a suggestion:"),
-        QStringLiteral(R"(- {"type":"start_session","goal":"Draft the intro of the history essay","minutes":25} to start a focus session (5 to 180 minutes; 25 if they don't say).)"),
-        QStringLiteral(R"(- {"type":"complete_step","number":2} to tick off step 2 of their focus steps (numbered below), when they say they finished it.)"),
-        QStringLiteral(R"(- {"type":"check_off_assignment","number":1} to mark Canvas assignment 1 (numbered below) done in Sarvel, when they say they handed it in. Nothing is sent to Canvas.)"),
+        QStringLiteral(
+            R"(- {"type":"start_session","goal":"Draft the intro of the history essay","minutes":25} to start a focus session (5 to 180 minutes; 25 if they don't say).)"),
+        QStringLiteral(
+            R"(- {"type":"complete_step","number":2} to tick off step 2 of their focus steps (numbered below), when they say they finished it.)"),
+        QStringLiteral(
+            R"(- {"type":"check_off_assignment","number":1} to mark Canvas assignment 1 (numbered below) done in Sarvel, when they say they handed it in. Nothing is sent to Canvas.)"),
     };
     lines << (a.canAddEvents
-                  ? QStringLiteral(R"(- {"type":"add_event","title":"Study biology","start":"YYYY-MM-DDTHH:MM","minutes":60} to put something on their calendar (local time).)")
-                  : QStringLiteral("- You can't add calendar events. If asked, say they can turn that on at the bottom of the Assistant tab."));
+                  ? QStringLiteral(
+                        R"(- {"type":"add_event","title":"Study biology","start":"YYYY-MM-DDTHH:MM","minutes":60} to put something on their calendar (local time).)")
+                  : QStringLiteral(
+                        "- You can't add calendar events. If asked, say they can turn that on at the bottom of the Assistant tab."));
     lines << (a.canAddReminders
-                  ? QStringLiteral(R"(- {"type":"add_reminder","title":"Email Mr. Lee","due":"YYYY-MM-DDTHH:MM"} to add a reminder to the Reminders app (local time; leave "due" out for no date).)")
-                  : QStringLiteral("- You can't add reminders. If asked, say Sarvel needs Reminders access (Notes & Reminders tab)."));
+                  ? QStringLiteral(
+                        R"(- {"type":"add_reminder","title":"Email Mr. Lee","due":"YYYY-MM-DDTHH:MM"} to add a reminder to the Reminders app (local time; leave "due" out for no date).)")
+                  : QStringLiteral(
+                        "- You can't add reminders. If asked, say Sarvel needs Reminders access (Notes & Reminders tab)."));
     if (a.canEditReminders) {
-        lines << QStringLiteral(R"(- {"type":"complete_reminder","number":1} to mark reminder 1 (numbered below) done in the Reminders app.)");
-        lines << QStringLiteral(R"(- {"type":"move_reminder","number":1,"due":"YYYY-MM-DDTHH:MM"} to change when reminder 1 is due (local time).)");
+        lines << QStringLiteral(
+            R"(- {"type":"complete_reminder","number":1} to mark reminder 1 (numbered below) done in the Reminders app.)");
+        lines << QStringLiteral(
+            R"(- {"type":"move_reminder","number":1,"due":"YYYY-MM-DDTHH:MM"} to change when reminder 1 is due (local time).)");
     } else {
-        lines << QStringLiteral("- You can't change reminders. If asked, say Sarvel needs Reminders access (Notes & Reminders tab).");
+        lines << QStringLiteral(
+            "- You can't change reminders. If asked, say Sarvel needs Reminders access (Notes & Reminders tab).");
     }
-    lines << QStringLiteral(R"(- {"type":"complete_habit","number":2} to tick off today's habit 2 (numbered below) when they say they did it.)");
-    lines << QStringLiteral(R"(- {"type":"add_note","title":"Biology ideas","body":"the note's text"} to save a note in Sarvel's Notes, when they ask you to jot something down.)");
-    lines << QStringLiteral(R"(- {"type":"open_page","page":"analytics"} to open a page; "page" is one of home, focus, assistant, calendar, habits, analytics, notes, settings.)");
+    lines << QStringLiteral(
+        R"(- {"type":"complete_habit","number":2} to tick off today's habit 2 (numbered below) when they say they did it.)");
+    lines << QStringLiteral(
+        R"(- {"type":"add_note","title":"Biology ideas","body":"the note's text"} to save a note in Sarvel's Notes, when they ask you to jot something down.)");
+    lines << QStringLiteral(
+        R"(- {"type":"open_page","page":"analytics"} to open a page; "page" is one of home, focus, assistant, calendar, habits, analytics, notes, settings.)");
     lines << (a.canControlMusic
-                  ? QStringLiteral(R"(- {"type":"music","command":"play_pause"} to play or pause their music; "command" can also be "next" or "previous" song.)")
+                  ? QStringLiteral(
+                        R"(- {"type":"music","command":"play_pause"} to play or pause their music; "command" can also be "next" or "previous" song.)")
                   : QStringLiteral("- No music player is running, so you can't control music."));
     if (a.canPause)
-        lines << QStringLiteral(R"(- {"type":"pause_session"} to pause their running focus session. The app makes them wait a moment first; never push them to quit.)");
+        lines << QStringLiteral(
+            R"(- {"type":"pause_session"} to pause their running focus session. The app makes them wait a moment first; never push them to quit.)");
     if (a.canResume)
         lines << QStringLiteral(R"(- {"type":"resume_session"} to resume their paused focus session.)");
     if (!a.canPause && !a.canResume)
-        lines << QStringLiteral("- You can't pause, resume or end a focus session; only start one. If asked to stop one, say it's their call in the app.");
+        lines << QStringLiteral(
+            "- You can't pause, resume or end a focus session; only start one. If asked to stop one, say it's their call in the app.");
     lines << QString();
-    lines << QStringLiteral("You can also answer questions about their day from the facts given: focus time, screen time, streaks, habits, reminders, assignments and events. Say the numbers plainly; if a fact isn't given, say you don't have it.");
+    lines << QStringLiteral(
+        "You can also answer questions about their day from the facts given: focus time, screen time, streaks, habits, reminders, assignments and events. Say the numbers plainly; if a fact isn't given, say you don't have it.");
     lines << QString();
-    lines << QStringLiteral(R"(Reply with JSON only, no other text: {"say":"what you say out loud","action":null}, or with one action in place of null.)");
+    lines << QStringLiteral(
+        R"(Reply with JSON only, no other text: {"say":"what you say out loud","action":null}, or with one action in place of null.)");
     return joined(lines);
 }
 
 QString AITaskFormatter::assistantMessage(const QStringList &history, const QString &context)
 {
-    return QStringLiteral("About the student's day:\n") + context + QStringLiteral("\n\nConversation:\n")
-        + history.join(QLatin1Char('\n'));
+    return QStringLiteral("About the student's day:\n") + context + QStringLiteral("\n\nConversation:\n") +
+        history.join(QLatin1Char('\n'));
 }
 
 // --- Digests
@@ -239,13 +267,15 @@ QString AITaskFormatter::remindersDigestPrompt(const QDateTime &now)
         QString(),
         QStringLiteral("Reply in Markdown with these sections, each starting with a level-3 heading (###):"),
         QStringLiteral("### Needs attention"),
-        QStringLiteral("Overdue reminders and ones due today, most urgent first, with when they're due. If there are none, write one line saying so."),
+        QStringLiteral(
+            "Overdue reminders and ones due today, most urgent first, with when they're due. If there are none, write one line saying so."),
         QStringLiteral("### Coming up"),
         QStringLiteral("Up to 6 reminders due next, in date order, with their day."),
         QStringLiteral("### Suggested order"),
         QStringLiteral("3 to 5 bullets on what to do first and why (due date, priority), grouping quick tasks together."),
         QString(),
-        QStringLiteral("Use only the reminders given. Never invent reminders, dates or details. No emojis, no introduction or sign-off."),
+        QStringLiteral(
+            "Use only the reminders given. Never invent reminders, dates or details. No emojis, no introduction or sign-off."),
     });
 }
 
@@ -257,13 +287,16 @@ QString AITaskFormatter::weekDigestPrompt(const QDateTime &now)
         QString(),
         QStringLiteral("Reply in Markdown with these sections, each starting with a level-3 heading (###):"),
         QStringLiteral("### Due this week"),
-        QStringLiteral("Bullets in date order: the assignment, its course, and its due day and time. Start the bullet with **Soon:** when it's due within 48 hours. If nothing is due, write one line saying so."),
+        QStringLiteral(
+            "Bullets in date order: the assignment, its course, and its due day and time. Start the bullet with **Soon:** when it's due within 48 hours. If nothing is due, write one line saying so."),
         QStringLiteral("### Busy days"),
         QStringLiteral("1 to 3 bullets naming the days with the most events or deadlines, and why."),
         QStringLiteral("### Plan"),
-        QStringLiteral("3 to 5 bullets suggesting when to work on which assignment, using free time around the events, for example \"Tuesday after school: 45 minutes on Unit 1 Review\"."),
+        QStringLiteral(
+            "3 to 5 bullets suggesting when to work on which assignment, using free time around the events, for example \"Tuesday after school: 45 minutes on Unit 1 Review\"."),
         QString(),
-        QStringLiteral("Use only the items given. Never invent assignments, events, courses or times. No emojis, no introduction or sign-off."),
+        QStringLiteral(
+            "Use only the items given. Never invent assignments, events, courses or times. No emojis, no introduction or sign-off."),
     });
 }
 
@@ -323,9 +356,9 @@ QString AITaskFormatter::weekDigestMessage(const QList<DigestItem> &items)
             time = QStringLiteral("due ") + AIDateText::shortTime(item.start);
         else
             time = AIDateText::shortTime(item.start) + QStringLiteral("\u2013") + AIDateText::shortTime(*item.end);
-        QString line = QStringLiteral("- [") + DigestItem::rawValue(item.kind) + QStringLiteral("] ")
-            + AIDateText::skeleton(item.start, QStringLiteral("EEEMMMd")) + QStringLiteral(", ") + time
-            + QStringLiteral(": ") + item.title;
+        QString line = QStringLiteral("- [") + DigestItem::rawValue(item.kind) + QStringLiteral("] ") +
+            AIDateText::skeleton(item.start, QStringLiteral("EEEMMMd")) + QStringLiteral(", ") + time + QStringLiteral(": ") +
+            item.title;
         if (!item.detail.isEmpty())
             line += QStringLiteral(" (") + item.detail + QStringLiteral(")");
         lines << line;

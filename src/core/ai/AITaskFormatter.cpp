@@ -250,8 +250,7 @@ void AITaskFormatter::prepare()
 
 // --- Errors
 
-AITaskFormatter::FormatterError AITaskFormatter::FormatterError::of(Kind kind, Provider provider, int status,
-                                                                    const QString &message)
+AITaskFormatter::FormatterError AITaskFormatter::FormatterError::of(Kind kind, Provider provider, int status, const QString &message)
 {
     FormatterError e;
     e.kind = kind;
@@ -275,7 +274,9 @@ std::optional<QString> AITaskFormatter::FormatterError::errorDescription() const
     case KeyBlocked:
         return message;
     case ModelUnavailable:
-        return name + QStringLiteral(" didn't allow this key to use any of its models. Check the key in Google AI Studio, or create a new one there.");
+        return name +
+            QStringLiteral(
+                   " didn't allow this key to use any of its models. Check the key in Google AI Studio, or create a new one there.");
     case RateLimited:
         return name + QStringLiteral(" is limiting requests right now. Try again in a minute.");
     case Server:
@@ -293,13 +294,13 @@ std::optional<QString> AITaskFormatter::FormatterError::errorDescription() const
     case MissingAPIKey:
         return QStringLiteral("Add a Claude, ChatGPT or Gemini API key in Settings to use Intelligent Rephrase.");
     case UnrecognizedKey:
-        return QStringLiteral("That doesn't look like a Claude (") + anthropicKeyPrefix()
-            + QStringLiteral("\u2026), ChatGPT (") + openAIKeyPrefix()
-            + QStringLiteral("\u2026) or Gemini (Google AI Studio) key.");
+        return QStringLiteral("That doesn't look like a Claude (") + anthropicKeyPrefix() + QStringLiteral("\u2026), ChatGPT (") +
+            openAIKeyPrefix() + QStringLiteral("\u2026) or Gemini (Google AI Studio) key.");
     case EmptyResponse:
         return QStringLiteral("The AI sent back an empty answer. Try again.");
     case UnclearGoal:
-        return QStringLiteral("Couldn't tell what that goal is about. Add the subject or task, like \u201Cmath homework\u201D or \u201Chistory essay\u201D.");
+        return QStringLiteral(
+            "Couldn't tell what that goal is about. Add the subject or task, like \u201Cmath homework\u201D or \u201Chistory essay\u201D.");
     case TimedOut:
         return QStringLiteral("That took too long. Try again in a moment.");
     case KeyringWrite:
@@ -312,15 +313,13 @@ std::optional<QString> AITaskFormatter::FormatterError::errorDescription() const
 
 QString AITaskFormatter::redact(const QString &text)
 {
-    static const QRegularExpression email(
-        QStringLiteral(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression link(
-        QStringLiteral(R"((?:https?://|www\.)[^\s<>"']+)"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression phone(
-        QStringLiteral(R"((?<![\w])(?:\+?\d{1,3}[\s.-]?)?(?:\(\d{3}\)|\d{3})[\s.-]?\d{3}[\s.-]?\d{4}(?![\w]))"),
-        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression email(QStringLiteral(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression link(QStringLiteral(R"((?:https?://|www\.)[^\s<>"']+)"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression phone(QStringLiteral(
+                                              R"((?<![\w])(?:\+?\d{1,3}[\s.-]?)?(?:\(\d{3}\)|\d{3})[\s.-]?\d{3}[\s.-]?\d{4}(?![\w]))"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
     QString out = text;
     if (email.isValid())
         out.replace(email, QStringLiteral("[email]"));
@@ -348,53 +347,54 @@ AIRequest AITaskFormatter::ask(const QString &system, const QString &user, int m
 
 // Typed requests on top of the ask entry.
 
-AIRequest AITaskFormatter::rephrase(const QString &goal, const Context &context,
-                                    std::function<void(const TextResult &)> done)
+AIRequest AITaskFormatter::rephrase(const QString &goal, const Context &context, std::function<void(const TextResult &)> done)
 {
-    return m_pipeline->askFor<QString>(m_isEnabled, rephrasePrompt(context.sessionMinutes), userMessage(goal, context), 400, false,
-                           [](const QString &reply) -> TextResult {
-                               const QString text = cleaned(reply);
-                               if (text.isEmpty())
-                                   return FormatterError::of(FormatterError::EmptyResponse);
-                               if (text.toUpper().startsWith(QStringLiteral("UNCLEAR")))
-                                   return FormatterError::of(FormatterError::UnclearGoal);
-                               return text;
-                           },
-                           std::move(done));
+    return m_pipeline->askFor<QString>(
+        m_isEnabled, rephrasePrompt(context.sessionMinutes), userMessage(goal, context), 400, false,
+        [](const QString &reply) -> TextResult {
+            const QString text = cleaned(reply);
+            if (text.isEmpty())
+                return FormatterError::of(FormatterError::EmptyResponse);
+            if (text.toUpper().startsWith(QStringLiteral("UNCLEAR")))
+                return FormatterError::of(FormatterError::UnclearGoal);
+            return text;
+        },
+        std::move(done));
 }
 
 AIRequest AITaskFormatter::milestones(const QString &goal, const Context &context,
                                       std::function<void(const MilestonesResult &)> done)
 {
-    return m_pipeline->askFor<QStringList>(m_isEnabled, milestonesPrompt(context.sessionMinutes), userMessage(goal, context), 400, false,
-                               [](const QString &reply) -> MilestonesResult {
-                                   const QStringList list = steps(reply);
-                                   if (list.isEmpty())
-                                       return FormatterError::of(FormatterError::EmptyResponse);
-                                   return list;
-                               },
-                               std::move(done));
+    return m_pipeline->askFor<QStringList>(
+        m_isEnabled, milestonesPrompt(context.sessionMinutes), userMessage(goal, context), 400, false,
+        [](const QString &reply) -> MilestonesResult {
+            const QStringList list = steps(reply);
+            if (list.isEmpty())
+                return FormatterError::of(FormatterError::EmptyResponse);
+            return list;
+        },
+        std::move(done));
 }
 
 AIRequest AITaskFormatter::judgeVideo(const QString &title, const QString &channel, const QString &goal,
                                       std::function<void(const VerdictResult &)> done)
 {
-    return m_pipeline->askFor<VideoVerdict>(m_isEnabled, videoPrompt(), videoMessage(title, channel, goal), 60, false,
-                                [](const QString &reply) -> VerdictResult { return readVerdict(reply); },
-                                std::move(done));
+    return m_pipeline->askFor<VideoVerdict>(
+        m_isEnabled, videoPrompt(), videoMessage(title, channel, goal), 60, false,
+        [](const QString &reply) -> VerdictResult { return readVerdict(reply); }, std::move(done));
 }
 
-AIRequest AITaskFormatter::assistantReply(const QStringList &history, const QString &context,
-                                          const AssistantAbilities &abilities,
+AIRequest AITaskFormatter::assistantReply(const QStringList &history, const QString &context, const AssistantAbilities &abilities,
                                           std::function<void(const TextResult &)> done)
 {
-    return m_pipeline->askFor<QString>(m_isEnabled, assistantPrompt(abilities), assistantMessage(history, context), 400, true,
-                           [](const QString &reply) -> TextResult {
-                               if (reply.trimmed().isEmpty())
-                                   return FormatterError::of(FormatterError::EmptyResponse);
-                               return reply;
-                           },
-                           std::move(done));
+    return m_pipeline->askFor<QString>(
+        m_isEnabled, assistantPrompt(abilities), assistantMessage(history, context), 400, true,
+        [](const QString &reply) -> TextResult {
+            if (reply.trimmed().isEmpty())
+                return FormatterError::of(FormatterError::EmptyResponse);
+            return reply;
+        },
+        std::move(done));
 }
 
 namespace {
@@ -410,15 +410,15 @@ AITaskFormatter::TextResult trimmedDigest(const QString &reply)
 AIRequest AITaskFormatter::remindersDigest(const QList<DigestReminder> &reminders, const QDateTime &now,
                                            std::function<void(const TextResult &)> done)
 {
-    return m_pipeline->askFor<QString>(m_isEnabled, remindersDigestPrompt(now), remindersDigestMessage(reminders, now), 900, false,
-                           trimmedDigest, std::move(done));
+    return m_pipeline->askFor<QString>(m_isEnabled, remindersDigestPrompt(now), remindersDigestMessage(reminders, now), 900,
+                                       false, trimmedDigest, std::move(done));
 }
 
 AIRequest AITaskFormatter::weekDigest(const QList<DigestItem> &items, const QDateTime &now,
                                       std::function<void(const TextResult &)> done)
 {
     return m_pipeline->askFor<QString>(m_isEnabled, weekDigestPrompt(now), weekDigestMessage(items), 900, false, trimmedDigest,
-                           std::move(done));
+                                       std::move(done));
 }
 
 QString AITaskFormatter::DigestItem::rawValue(Kind kind)

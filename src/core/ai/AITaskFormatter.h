@@ -45,9 +45,20 @@ public:
     struct FormatterError
     {
         enum Kind {
-            InvalidKey, KeyBlocked, ModelUnavailable, RateLimited, Server, Network,
-            Disabled, AgeUnknown, AgeRestricted, MissingAPIKey, UnrecognizedKey,
-            EmptyResponse, UnclearGoal, TimedOut,
+            InvalidKey,
+            KeyBlocked,
+            ModelUnavailable,
+            RateLimited,
+            Server,
+            Network,
+            Disabled,
+            AgeUnknown,
+            AgeRestricted,
+            MissingAPIKey,
+            UnrecognizedKey,
+            EmptyResponse,
+            UnclearGoal,
+            TimedOut,
             KeyringWrite // the keyring refused to store a pasted key
         };
         Kind kind = MissingAPIKey;
@@ -55,8 +66,7 @@ public:
         int status = 0;
         QString message; // KeyBlocked: the whole sentence; Server: the provider's message; Network: the description
 
-        static FormatterError of(Kind kind, Provider provider = Provider::Claude, int status = 0,
-                                 const QString &message = {});
+        static FormatterError of(Kind kind, Provider provider = Provider::Claude, int status = 0, const QString &message = {});
 
         // The one sentence shown to the user for this failure.
         std::optional<QString> errorDescription() const;
@@ -222,14 +232,11 @@ public:
     // --- Requests. `done` runs later on the main thread, never inside the call, and never
     // after the returned request was cancelled.
 
-    virtual AIRequest rephrase(const QString &goal, const Context &context,
-                               std::function<void(const TextResult &)> done);
-    virtual AIRequest milestones(const QString &goal, const Context &context,
-                                 std::function<void(const MilestonesResult &)> done);
+    virtual AIRequest rephrase(const QString &goal, const Context &context, std::function<void(const TextResult &)> done);
+    virtual AIRequest milestones(const QString &goal, const Context &context, std::function<void(const MilestonesResult &)> done);
     virtual AIRequest judgeVideo(const QString &title, const QString &channel, const QString &goal,
                                  std::function<void(const VerdictResult &)> done);
-    virtual AIRequest assistantReply(const QStringList &history, const QString &context,
-                                     const AssistantAbilities &abilities,
+    virtual AIRequest assistantReply(const QStringList &history, const QString &context, const AssistantAbilities &abilities,
                                      std::function<void(const TextResult &)> done);
     virtual AIRequest remindersDigest(const QList<DigestReminder> &reminders, const QDateTime &now,
                                       std::function<void(const TextResult &)> done);

@@ -26,9 +26,8 @@ QUrl AITransport::base(const QString &name)
         fallback = QStringLiteral("https://generativelanguage.googleapis.com");
     QUrl base = Endpoints::base(name, fallback);
     // The key travels in a header: an override may only point at https or at this machine.
-    const bool safe = base.isValid() && !base.host().isEmpty()
-        && (base.scheme() == QLatin1String("https")
-            || (base.scheme() == QLatin1String("http") && isLoopbackHost(base.host())));
+    const bool safe = base.isValid() && !base.host().isEmpty() &&
+        (base.scheme() == QLatin1String("https") || (base.scheme() == QLatin1String("http") && isLoopbackHost(base.host())));
     if (!safe) {
         qCWarning(lcAI, "AITaskFormatter: ignoring an AI address that is neither https nor loopback");
         base = QUrl(fallback);
@@ -49,8 +48,8 @@ QUrl AITransport::endpoint(const QString &name, const QString &path)
     return url;
 }
 
-void AITransport::send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body,
-                       double timeoutSeconds, const AIRequest &handle, std::function<void(const Result &)> done) const
+void AITransport::send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body, double timeoutSeconds,
+                       const AIRequest &handle, std::function<void(const Result &)> done) const
 {
     if (handle->isCancelled() || !m_context)
         return;
@@ -58,24 +57,25 @@ void AITransport::send(const QByteArray &verb, QNetworkRequest request, const QB
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     auto cancelId = std::make_shared<int>(0);
     AIRequest keep = handle; // held until the request ends
-    QNetworkReply *reply = HttpClient::send(
-        verb, request, body, timeoutSeconds, m_scheduler, m_context,
-        [keep, cancelId, done = std::move(done)](const HttpResult &r) {
-            const AIRequest h = keep;
-            if (!h || h->isCancelled())
-                return;
-            h->forget(*cancelId);
-            if (r.timedOut) {
-                done(FE::of(FE::TimedOut));
-                return;
-            }
-            if (r.status <= 0) {
-                done(FE::of(FE::Network, AITaskFormatter::Provider::Claude, 0,
-                            r.errorString.isEmpty() ? QStringLiteral("the request did not complete.") : r.errorString));
-                return;
-            }
-            done(Reply{r.body, r.status});
-        });
+    QNetworkReply *reply = HttpClient::send(verb, request, body, timeoutSeconds, m_scheduler, m_context,
+                                            [keep, cancelId, done = std::move(done)](const HttpResult &r) {
+                                                const AIRequest h = keep;
+                                                if (!h || h->isCancelled())
+                                                    return;
+                                                h->forget(*cancelId);
+                                                if (r.timedOut) {
+                                                    done(FE::of(FE::TimedOut));
+                                                    return;
+                                                }
+                                                if (r.status <= 0) {
+                                                    done(FE::of(FE::Network, AITaskFormatter::Provider::Claude, 0,
+                                                                r.errorString.isEmpty()
+                                                                    ? QStringLiteral("the request did not complete.")
+                                                                    : r.errorString));
+                                                    return;
+                                                }
+                                                done(Reply{r.body, r.status});
+                                            });
     QPointer<QNetworkReply> guard(reply);
     *cancelId = handle->onCancel([guard] {
         if (guard)
@@ -83,9 +83,8 @@ void AITransport::send(const QByteArray &verb, QNetworkRequest request, const QB
     });
 }
 
-void AITransport::sendForText(const QByteArray &verb, const QNetworkRequest &request, const QByteArray &body,
-                              double timeoutSeconds, const AIRequest &handle,
-                              std::function<void(const AITaskFormatter::TextResult &)> failed,
+void AITransport::sendForText(const QByteArray &verb, const QNetworkRequest &request, const QByteArray &body, double timeoutSeconds,
+                              const AIRequest &handle, std::function<void(const AITaskFormatter::TextResult &)> failed,
                               std::function<void(const Reply &)> answered) const
 {
     send(verb, request, body, timeoutSeconds, handle,

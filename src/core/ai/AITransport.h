@@ -35,9 +35,8 @@ public:
               const AIRequest &handle, std::function<void(const Result &)> done) const;
     // As send(), for a request that asks for text: a transport failure goes to `failed`, an
     // answer (any status) to `answered`.
-    void sendForText(const QByteArray &verb, const QNetworkRequest &request, const QByteArray &body,
-                     double timeoutSeconds, const AIRequest &handle,
-                     std::function<void(const AITaskFormatter::TextResult &)> failed,
+    void sendForText(const QByteArray &verb, const QNetworkRequest &request, const QByteArray &body, double timeoutSeconds,
+                     const AIRequest &handle, std::function<void(const AITaskFormatter::TextResult &)> failed,
                      std::function<void(const Reply &)> answered) const;
 
     WebScheduler *scheduler() const { return m_scheduler; }

@@ -40,13 +40,8 @@ std::optional<double> versionOf(const QString &name)
 } // namespace
 
 GeminiProvider::GeminiProvider(const Services &services, QObject *parent)
-    : QObject(parent),
-      AIProvider(services.transport),
-      m_keys(services.keys),
-      m_prefs(services.prefs),
-      m_clock(services.clock)
-{
-}
+    : QObject(parent), AIProvider(services.transport), m_keys(services.keys), m_prefs(services.prefs), m_clock(services.clock)
+{}
 
 quint64 GeminiProvider::generation() const
 {
@@ -58,9 +53,9 @@ quint64 GeminiProvider::generation() const
 const QStringList &GeminiProvider::defaultModels()
 {
     static const QStringList models{
-        QStringLiteral("gemini-3.5-flash"), QStringLiteral("gemini-3.6-flash"), QStringLiteral("gemini-3.7-flash"),
-        QStringLiteral("gemini-3.8-flash"), QStringLiteral("gemini-3.5-flash-lite"),
-        QStringLiteral("gemini-3.1-flash-lite"), QStringLiteral("gemini-2.5-flash"),
+        QStringLiteral("gemini-3.5-flash"), QStringLiteral("gemini-3.6-flash"),      QStringLiteral("gemini-3.7-flash"),
+        QStringLiteral("gemini-3.8-flash"), QStringLiteral("gemini-3.5-flash-lite"), QStringLiteral("gemini-3.1-flash-lite"),
+        QStringLiteral("gemini-2.5-flash"),
     };
     return models;
 }
@@ -68,9 +63,9 @@ const QStringList &GeminiProvider::defaultModels()
 QStringList GeminiProvider::rankedModels(const QStringList &names)
 {
     static const QStringList excluded{
-        QStringLiteral("image"), QStringLiteral("tts"), QStringLiteral("audio"), QStringLiteral("live"),
-        QStringLiteral("embed"), QStringLiteral("computer-use"), QStringLiteral("robotics"), QStringLiteral("aqa"),
-        QStringLiteral("learnlm"),
+        QStringLiteral("image"),    QStringLiteral("tts"),   QStringLiteral("audio"),
+        QStringLiteral("live"),     QStringLiteral("embed"), QStringLiteral("computer-use"),
+        QStringLiteral("robotics"), QStringLiteral("aqa"),   QStringLiteral("learnlm"),
     };
     QStringList kept;
     for (const QString &name : names) {
@@ -81,7 +76,9 @@ QStringList GeminiProvider::rankedModels(const QStringList &names)
         kept.append(name);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const QString &a, const QString &b) {
-        const auto unstable = [](const QString &n) { return n.contains(QLatin1String("preview")) || n.contains(QLatin1String("exp")); };
+        const auto unstable = [](const QString &n) {
+            return n.contains(QLatin1String("preview")) || n.contains(QLatin1String("exp"));
+        };
         if (unstable(a) != unstable(b))
             return !unstable(a);
         const bool liteA = a.contains(QLatin1String("lite"));
@@ -106,8 +103,8 @@ QStringList GeminiProvider::quickOrder(const QStringList &names, const std::opti
     std::stable_sort(sorted.begin(), sorted.end(), [&](const QString &a, const QString &b) {
         if (tier(a) != tier(b))
             return tier(a) < tier(b);
-        return versionOf(a).value_or(std::numeric_limits<double>::max())
-            < versionOf(b).value_or(std::numeric_limits<double>::max());
+        return versionOf(a).value_or(std::numeric_limits<double>::max()) <
+            versionOf(b).value_or(std::numeric_limits<double>::max());
     });
     if (preferred && sorted.contains(*preferred)) {
         QStringList out{*preferred};
@@ -157,8 +154,7 @@ void GeminiProvider::forgetFastModel(const QString &model)
         m_prefs->remove(QString::fromLatin1(kFastModelKey));
 }
 
-void GeminiProvider::availableModels(const QString &key, const AIRequest &handle,
-                                     std::function<void(const QStringList &)> done)
+void GeminiProvider::availableModels(const QString &key, const AIRequest &handle, std::function<void(const QStringList &)> done)
 {
     QUrl url = AITransport::endpoint(QStringLiteral("gemini"), QStringLiteral("/v1beta/models"));
     url.setQuery(QStringLiteral("pageSize=200"));
@@ -239,7 +235,8 @@ QJsonObject GeminiProvider::body(const QString &system, const QString &user, int
 {
     QJsonObject generation{{QStringLiteral("maxOutputTokens"), outputTokens(maxTokens)}};
     if (thinking)
-        generation.insert(QStringLiteral("thinkingConfig"), QJsonObject{{QStringLiteral("thinkingLevel"), QStringLiteral("minimal")}});
+        generation.insert(QStringLiteral("thinkingConfig"),
+                          QJsonObject{{QStringLiteral("thinkingLevel"), QStringLiteral("minimal")}});
     return QJsonObject{
         {QStringLiteral("systemInstruction"),
          QJsonObject{{QStringLiteral("parts"), QJsonArray{QJsonObject{{QStringLiteral("text"), system}}}}}},
@@ -261,13 +258,17 @@ AITaskFormatter::FormatterError GeminiProvider::error(int status, const std::opt
             reasons.insert(r.toString());
     }
     const QString lower = message.toLower();
-    const QString D = QStringLiteral("The Gemini API is turned off for this key's Google Cloud project. Create a key in Google AI Studio, or turn on the Generative Language API for that project.");
-    const QString S = QStringLiteral("This key isn't allowed to use the Gemini API: its API restrictions leave out the Generative Language API (common for Firebase or Maps keys). ");
+    const QString D = QStringLiteral(
+        "The Gemini API is turned off for this key's Google Cloud project. Create a key in Google AI Studio, or turn on the Generative Language API for that project.");
+    const QString S = QStringLiteral(
+        "This key isn't allowed to use the Gemini API: its API restrictions leave out the Generative Language API (common for Firebase or Maps keys). ");
     const QString W = QStringLiteral("This key only works on certain websites, so a desktop app can't use it. ");
     const QString I = QStringLiteral("This key only works from certain IP addresses. ");
     const QString P = QStringLiteral("This key only works in a phone app, so a desktop app can't use it. ");
-    const QString N = QStringLiteral("Create a new key at ") + kAIStudioKeys
-        + QStringLiteral(" and paste it in Settings, or change this key in Google Cloud Console \u203A APIs & Services \u203A Credentials.");
+    const QString N =
+        QStringLiteral("Create a new key at ") + kAIStudioKeys +
+        QStringLiteral(
+            " and paste it in Settings, or change this key in Google Cloud Console \u203A APIs & Services \u203A Credentials.");
     const QString R = QStringLiteral(" Set Application restrictions to None.");
     const QString L = QStringLiteral("Gemini isn't available where you are, so Google refused the request.");
     const auto blocked = [](const QString &sentence) { return FE::of(FE::KeyBlocked, Provider::Gemini, 0, sentence); };
@@ -284,7 +285,8 @@ AITaskFormatter::FormatterError GeminiProvider::error(int status, const std::opt
         return blocked(W + N + R);
     if (reasons.contains(QStringLiteral("API_KEY_IP_ADDRESS_BLOCKED")))
         return blocked(I + N + R);
-    if (reasons.contains(QStringLiteral("API_KEY_IOS_APP_BLOCKED")) || reasons.contains(QStringLiteral("API_KEY_ANDROID_APP_BLOCKED")))
+    if (reasons.contains(QStringLiteral("API_KEY_IOS_APP_BLOCKED")) ||
+        reasons.contains(QStringLiteral("API_KEY_ANDROID_APP_BLOCKED")))
         return blocked(P + N + R);
     if (status == 400 && lower.contains(QLatin1String("location is not supported")))
         return blocked(L);
@@ -299,10 +301,11 @@ AITaskFormatter::FormatterError GeminiProvider::error(int status, const std::opt
     return FE::of(FE::Server, Provider::Gemini, status, message);
 }
 
-void GeminiProvider::askModel(const QString &model, const AIPrompt &prompt, const QString &key,
-                              const AIRequest &handle, TextDone done)
+void GeminiProvider::askModel(const QString &model, const AIPrompt &prompt, const QString &key, const AIRequest &handle,
+                              TextDone done)
 {
-    QNetworkRequest request(AITransport::endpoint(QStringLiteral("gemini"), QStringLiteral("/v1beta/models/") + model + QStringLiteral(":generateContent")));
+    QNetworkRequest request(AITransport::endpoint(QStringLiteral("gemini"),
+                                                  QStringLiteral("/v1beta/models/") + model + QStringLiteral(":generateContent")));
     request.setRawHeader("x-goog-api-key", key.toUtf8());
     request.setRawHeader("content-type", "application/json");
     const double seconds = timeout(prompt.maxTokens, prompt.quick);
@@ -338,7 +341,8 @@ void GeminiProvider::askModel(const QString &model, const AIPrompt &prompt, cons
 
     QPointer<GeminiProvider> self(this);
     AIRequest keep = handle; // held until the request ends
-    const QByteArray sent = QJsonDocument(body(prompt.system, prompt.user, prompt.maxTokens, prompt.quick)).toJson(QJsonDocument::Compact);
+    const QByteArray sent =
+        QJsonDocument(body(prompt.system, prompt.user, prompt.maxTokens, prompt.quick)).toJson(QJsonDocument::Compact);
     m_transport->send("POST", request, sent, seconds, handle,
                       [self, keep, request, prompt, seconds, read](const AITransport::Result &result) {
                           const auto *reply = std::get_if<AITransport::Reply>(&result);
@@ -440,8 +444,8 @@ void GeminiProvider::ask(const AIPrompt &prompt, const QString &key, const AIReq
     });
 }
 
-void GeminiProvider::oneByOne(QStringList candidates, int index, const AIPrompt &prompt, const QString &key,
-                              quint64 generation, const AIRequest &handle, TextDone done)
+void GeminiProvider::oneByOne(QStringList candidates, int index, const AIPrompt &prompt, const QString &key, quint64 generation,
+                              const AIRequest &handle, TextDone done)
 {
     const QString model = candidates.at(index);
     QPointer<GeminiProvider> self(this);

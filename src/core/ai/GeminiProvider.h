@@ -24,7 +24,7 @@ public:
     {
         const AITransport *transport = nullptr;
         const AIKeyStore *keys = nullptr; // its generation tells an earlier key's answers apart
-        Preferences *prefs = nullptr;     // the fastest model of the last race
+        Preferences *prefs = nullptr; // the fastest model of the last race
         Clock *clock = nullptr;
     };
 
@@ -54,8 +54,7 @@ public:
     void forgetFastModel(const QString &model);
     // Records what a failed model means for the next request; true when the next candidate
     // may be tried. A failure under an earlier key generation changes nothing.
-    bool noteFailure(const AITaskFormatter::FormatterError &error, const QString &model, bool quick,
-                     quint64 generation);
+    bool noteFailure(const AITaskFormatter::FormatterError &error, const QString &model, bool quick, quint64 generation);
     // Learns the key's models ahead of the first request; `done` runs once they are known.
     void discover(const QString &key, std::function<void()> done);
 
@@ -63,8 +62,7 @@ private:
     friend class GeminiRace;
 
     QStringList candidatesFrom(const QStringList &models, bool quick) const;
-    void askModel(const QString &model, const AIPrompt &prompt, const QString &key, const AIRequest &handle,
-                  TextDone done);
+    void askModel(const QString &model, const AIPrompt &prompt, const QString &key, const AIRequest &handle, TextDone done);
     void availableModels(const QString &key, const AIRequest &handle, std::function<void(const QStringList &)> done);
     void oneByOne(QStringList candidates, int index, const AIPrompt &prompt, const QString &key, quint64 generation,
                   const AIRequest &handle, TextDone done);

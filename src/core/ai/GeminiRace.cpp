@@ -5,9 +5,8 @@
 
 #include "foundation/Preferences.h"
 
-GeminiRace::GeminiRace(GeminiProvider *owner, QStringList candidates, AIPrompt prompt, QString key,
-                       quint64 generation, const AIRequest &request,
-                       std::function<void(const AITaskFormatter::TextResult &)> done)
+GeminiRace::GeminiRace(GeminiProvider *owner, QStringList candidates, AIPrompt prompt, QString key, quint64 generation,
+                       const AIRequest &request, std::function<void(const AITaskFormatter::TextResult &)> done)
     : QObject(owner),
       m_owner(owner),
       m_candidates(std::move(candidates)),
@@ -47,15 +46,14 @@ void GeminiRace::startNext()
     auto attempt = std::make_shared<AIRequestHandle>();
     m_attempts.append(attempt);
     QPointer<GeminiRace> self(this);
-    m_owner->askModel(model, m_prompt, m_key, attempt,
-                       [self, model](const AITaskFormatter::TextResult &r) {
-                           if (!self || self->m_ended)
-                               return;
-                           if (const auto *e = std::get_if<AITaskFormatter::FormatterError>(&r))
-                               self->onFailed(model, *e);
-                           else
-                               self->onAnswered(model, std::get<QString>(r));
-                       });
+    m_owner->askModel(model, m_prompt, m_key, attempt, [self, model](const AITaskFormatter::TextResult &r) {
+        if (!self || self->m_ended)
+            return;
+        if (const auto *e = std::get_if<AITaskFormatter::FormatterError>(&r))
+            self->onFailed(model, *e);
+        else
+            self->onAnswered(model, std::get<QString>(r));
+    });
     if (m_ended)
         return;
     const int index = m_next;

@@ -16,8 +16,7 @@ void OpenAIProvider::ask(const AIPrompt &prompt, const QString &key, const AIReq
     askModel(prompt, key, 0, handle, std::move(done));
 }
 
-void OpenAIProvider::askModel(const AIPrompt &prompt, const QString &key, int modelIndex, const AIRequest &handle,
-                              TextDone done)
+void OpenAIProvider::askModel(const AIPrompt &prompt, const QString &key, int modelIndex, const AIRequest &handle, TextDone done)
 {
     const QStringList &models = AITaskFormatter::openAIModels();
     QNetworkRequest request(AITransport::endpoint(QStringLiteral("openai"), QStringLiteral("/v1/chat/completions")));
@@ -41,7 +40,8 @@ void OpenAIProvider::askModel(const AIPrompt &prompt, const QString &key, int mo
                 const QJsonArray choices = json.value(QStringLiteral("choices")).toArray();
                 const QString text = choices.isEmpty()
                     ? QString()
-                    : AIReply::string(choices.at(0).toObject().value(QStringLiteral("message")).toObject().value(QStringLiteral("content")));
+                    : AIReply::string(
+                          choices.at(0).toObject().value(QStringLiteral("message")).toObject().value(QStringLiteral("content")));
                 if (text.trimmed().isEmpty())
                     done(FE::of(FE::EmptyResponse));
                 else
@@ -65,18 +65,21 @@ void OpenAIProvider::askModel(const AIPrompt &prompt, const QString &key, int mo
                 }
                 if (reply.status == 403)
                     done(FE::of(FE::KeyBlocked, Provider::OpenAI, 0,
-                                QStringLiteral("ChatGPT didn't allow this key to use a model Sarvel can use. Check the key's project and permissions at ")
-                                    + kOpenAIPlatform + QStringLiteral(", or create a new key there.")));
+                                QStringLiteral(
+                                    "ChatGPT didn't allow this key to use a model Sarvel can use. Check the key's project and permissions at ") +
+                                    kOpenAIPlatform + QStringLiteral(", or create a new key there.")));
                 else
                     done(FE::of(FE::KeyBlocked, Provider::OpenAI, 0,
-                                QStringLiteral("ChatGPT has no model Sarvel can use for this key. Check the key's project at ")
-                                    + kOpenAIPlatform + QStringLiteral(", or create a new key there.")));
+                                QStringLiteral("ChatGPT has no model Sarvel can use for this key. Check the key's project at ") +
+                                    kOpenAIPlatform + QStringLiteral(", or create a new key there.")));
                 return;
             case 429:
                 if (code == QLatin1String("insufficient_quota"))
-                    done(FE::of(FE::KeyBlocked, Provider::OpenAI, 0,
-                                QStringLiteral("This ChatGPT key has no credit left. Add credit at ") + kOpenAIPlatform
-                                    + QStringLiteral("/settings/organization/billing, or paste a different key. A ChatGPT Plus subscription doesn't include API credit.")));
+                    done(FE::of(
+                        FE::KeyBlocked, Provider::OpenAI, 0,
+                        QStringLiteral("This ChatGPT key has no credit left. Add credit at ") + kOpenAIPlatform +
+                            QStringLiteral(
+                                "/settings/organization/billing, or paste a different key. A ChatGPT Plus subscription doesn't include API credit.")));
                 else
                     done(FE::of(FE::RateLimited, Provider::OpenAI));
                 return;

@@ -1,6 +1,5 @@
 #include "AssistantAurora.h"
 
-
 #include <cmath>
 
 namespace AssistantAurora {
@@ -15,10 +14,14 @@ QString levelText(double level)
 QVariantMap props(VoiceAssistant::Phase phase, float level)
 {
     switch (phase) {
-    case VoiceAssistant::Phase::idle: return {};
-    case VoiceAssistant::Phase::listening: return {{QStringLiteral("level"), levelText(double(level))}};
-    case VoiceAssistant::Phase::thinking: return {{QStringLiteral("level"), QStringLiteral("0.45")}};
-    case VoiceAssistant::Phase::speaking: return {{QStringLiteral("speaking"), QStringLiteral("1")}};
+    case VoiceAssistant::Phase::idle:
+        return {};
+    case VoiceAssistant::Phase::listening:
+        return {{QStringLiteral("level"), levelText(double(level))}};
+    case VoiceAssistant::Phase::thinking:
+        return {{QStringLiteral("level"), QStringLiteral("0.45")}};
+    case VoiceAssistant::Phase::speaking:
+        return {{QStringLiteral("speaking"), QStringLiteral("1")}};
     }
     return {};
 }

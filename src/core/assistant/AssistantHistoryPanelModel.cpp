@@ -45,25 +45,39 @@ QVariant AssistantHistoryPanelModel::data(const QModelIndex &index, int role) co
         return {};
     const Row &r = m_rows[index.row()];
     switch (role) {
-    case IdRole: return idText(r.id);
-    case TitleRole: return r.title;
-    case TimeTextRole: return r.timeText;
-    case DetailRole: return r.detail;
-    case MessageCountRole: return r.messageCount;
-    case IsSelectedRole: return r.isSelected;
-    case DayKeyRole: return r.dayKey;
-    case AccessibleNameRole: return r.title + QStringLiteral(", ") + r.timeText;
-    case DeleteLabelRole: return QStringLiteral("Delete conversation ") + r.title;
-    default: return {};
+    case IdRole:
+        return idText(r.id);
+    case TitleRole:
+        return r.title;
+    case TimeTextRole:
+        return r.timeText;
+    case DetailRole:
+        return r.detail;
+    case MessageCountRole:
+        return r.messageCount;
+    case IsSelectedRole:
+        return r.isSelected;
+    case DayKeyRole:
+        return r.dayKey;
+    case AccessibleNameRole:
+        return r.title + QStringLiteral(", ") + r.timeText;
+    case DeleteLabelRole:
+        return QStringLiteral("Delete conversation ") + r.title;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> AssistantHistoryPanelModel::roleNames() const
 {
-    return {{IdRole, "conversationID"},       {TitleRole, "title"},
-            {TimeTextRole, "timeText"},       {DetailRole, "detail"},
-            {MessageCountRole, "messageCount"}, {IsSelectedRole, "isSelected"},
-            {DayKeyRole, "dayKey"},           {AccessibleNameRole, "accessibleName"},
+    return {{IdRole, "conversationID"},
+            {TitleRole, "title"},
+            {TimeTextRole, "timeText"},
+            {DetailRole, "detail"},
+            {MessageCountRole, "messageCount"},
+            {IsSelectedRole, "isSelected"},
+            {DayKeyRole, "dayKey"},
+            {AccessibleNameRole, "accessibleName"},
             {DeleteLabelRole, "deleteLabel"}};
 }
 
@@ -102,14 +116,15 @@ QString AssistantHistoryPanelModel::emptyText(const QString &query)
 
 QString AssistantHistoryPanelModel::conversationConfirmMessage(const SavedConversation &c)
 {
-    return QStringLiteral("\u201C") + c.title() + QStringLiteral("\u201D and its ") + messageCountText(int(c.messages.size()))
-           + kRemovedFromThisComputer;
+    return QStringLiteral("\u201C") + c.title() + QStringLiteral("\u201D and its ") + messageCountText(int(c.messages.size())) +
+        kRemovedFromThisComputer;
 }
 
 QString AssistantHistoryPanelModel::dayConfirmMessage(int conversations, const QString &label)
 {
-    return QString::number(conversations) + (conversations == 1 ? QStringLiteral(" conversation") : QStringLiteral(" conversations"))
-           + QStringLiteral(" from ") + label + kRemovedFromThisComputer;
+    return QString::number(conversations) +
+        (conversations == 1 ? QStringLiteral(" conversation") : QStringLiteral(" conversations")) + QStringLiteral(" from ") +
+        label + kRemovedFromThisComputer;
 }
 
 // --- Search and listing
@@ -153,9 +168,10 @@ void AssistantHistoryPanelModel::refresh()
     QVariantMap days;
     for (const HistoryDay &day : grouped) {
         const QString key = dayKey(day.day);
-        days.insert(key, QVariantMap{{QStringLiteral("label"), day.label},
-                                     {QStringLiteral("deleteLabel"), QStringLiteral("Delete all of ") + day.label},
-                                     {QStringLiteral("isFirst"), rows.isEmpty()}});
+        days.insert(key,
+                    QVariantMap{{QStringLiteral("label"), day.label},
+                                {QStringLiteral("deleteLabel"), QStringLiteral("Delete all of ") + day.label},
+                                {QStringLiteral("isFirst"), rows.isEmpty()}});
         for (const SavedConversation &c : day.conversations) {
             rows.append(Row{c.id, c.title(), AIDateText::shortTime(c.startedAt, m_zone), detailText(c, m_zone),
                             int(c.messages.size()), current && *current == c.id, key});
@@ -247,8 +263,8 @@ void AssistantHistoryPanelModel::onStoreChanged()
     // conversation or day) no longer applies: the dialog closes.
     if (m_pending) {
         const Pending &p = *m_pending;
-        const bool stale = p.generation != m_s.store->generation()
-                           || (p.conversation ? !stored(p.conversation->id) : storedOnDay(p.day, p.zone).isEmpty());
+        const bool stale = p.generation != m_s.store->generation() ||
+            (p.conversation ? !stored(p.conversation->id) : storedOnDay(p.day, p.zone).isEmpty());
         if (stale)
             setPending(std::nullopt);
     }
@@ -377,8 +393,8 @@ QString AssistantHistoryPanelModel::confirmTitle() const
         return {};
     if (m_pending->conversation)
         return QStringLiteral("Delete this conversation?");
-    return QStringLiteral("Delete all of ") + AssistantHistoryStore::dayLabel(m_pending->day, m_s.clock->now(), m_pending->zone)
-           + QStringLiteral("?");
+    return QStringLiteral("Delete all of ") + AssistantHistoryStore::dayLabel(m_pending->day, m_s.clock->now(), m_pending->zone) +
+        QStringLiteral("?");
 }
 
 QString AssistantHistoryPanelModel::confirmMessage() const

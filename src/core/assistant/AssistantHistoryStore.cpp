@@ -26,7 +26,8 @@ QString uuidText(const QUuid &id)
 
 std::optional<QUuid> readUuid(const QJsonValue &v)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     if (!v.isString() || !form.match(v.toString()).hasMatch())
         return std::nullopt;
     const QUuid id = QUuid::fromString(v.toString());
@@ -81,7 +82,8 @@ QString SavedConversation::title() const
     return trimSpacesAndTabs(Graphemes::left(line, 47)) + QChar(0x2026);
 }
 
-AssistantHistoryStore::AssistantHistoryStore(QObject *parent) : QObject(parent) {}
+AssistantHistoryStore::AssistantHistoryStore(QObject *parent) : QObject(parent)
+{}
 
 AssistantHistoryStore::~AssistantHistoryStore()
 {
@@ -222,14 +224,13 @@ QByteArray AssistantHistoryStore::encode(const QList<SavedConversation> &convers
         const SavedConversation &c = conversations[i];
         if (i > 0)
             out += ',';
-        out += "{\"id\":" + jsonString(uuidText(c.id)) + ",\"startedAt\":" + jsonString(dateText(c.startedAt))
-               + ",\"messages\":[";
+        out += "{\"id\":" + jsonString(uuidText(c.id)) + ",\"startedAt\":" + jsonString(dateText(c.startedAt)) + ",\"messages\":[";
         for (qsizetype j = 0; j < c.messages.size(); ++j) {
             const StoredMessage &m = c.messages[j];
             if (j > 0)
                 out += ',';
-            out += "{\"id\":" + jsonString(uuidText(m.id)) + ",\"isStudent\":" + (m.isStudent ? "true" : "false")
-                   + ",\"text\":" + jsonString(m.text) + ",\"date\":" + jsonString(dateText(m.date)) + "}";
+            out += "{\"id\":" + jsonString(uuidText(m.id)) + ",\"isStudent\":" + (m.isStudent ? "true" : "false") +
+                ",\"text\":" + jsonString(m.text) + ",\"date\":" + jsonString(dateText(m.date)) + "}";
         }
         out += "]}";
     }
@@ -296,8 +297,8 @@ QList<HistoryDay> AssistantHistoryStore::grouped(const QList<SavedConversation> 
     const QString q = query.trimmed();
     QList<SavedConversation> kept;
     for (const auto &c : conversations) {
-        if (q.isEmpty() || std::any_of(c.messages.begin(), c.messages.end(),
-                                       [&](const StoredMessage &m) { return matches(m.text, q); }))
+        if (q.isEmpty() ||
+            std::any_of(c.messages.begin(), c.messages.end(), [&](const StoredMessage &m) { return matches(m.text, q); }))
             kept.append(c);
     }
     QList<QDate> days;
@@ -331,6 +332,5 @@ QString AssistantHistoryStore::dayLabel(const QDateTime &day, const QDateTime &n
     if (d == today.addDays(-1))
         return QStringLiteral("Yesterday");
     // Written in the zone the day was counted in, which need not be the process's.
-    return AIDateText::skeleton(day, d.year() == today.year() ? QStringLiteral("EEEEMMMMd") : QStringLiteral("EEEEMMMMdy"),
-                                zone);
+    return AIDateText::skeleton(day, d.year() == today.year() ? QStringLiteral("EEEEMMMMd") : QStringLiteral("EEEEMMMMdy"), zone);
 }

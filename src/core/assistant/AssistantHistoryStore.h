@@ -82,10 +82,9 @@ public:
     static std::optional<QDateTime> readDate(const QString &text);
 
     // --- For the history list
-    static QList<HistoryDay> grouped(const QList<SavedConversation> &conversations, const QString &query,
-                                     const QDateTime &now, const QTimeZone &zone = QTimeZone::systemTimeZone());
-    static QString dayLabel(const QDateTime &day, const QDateTime &now,
-                            const QTimeZone &zone = QTimeZone::systemTimeZone());
+    static QList<HistoryDay> grouped(const QList<SavedConversation> &conversations, const QString &query, const QDateTime &now,
+                                     const QTimeZone &zone = QTimeZone::systemTimeZone());
+    static QString dayLabel(const QDateTime &day, const QDateTime &now, const QTimeZone &zone = QTimeZone::systemTimeZone());
     // Case- and accent-blind containment.
     static bool matches(const QString &text, const QString &query);
 

@@ -5,20 +5,19 @@
 #include "calendar/AppleCalendarBridge.h"
 
 const QString AssistantOptionsModel::kCalendarSwitchTitle = QStringLiteral("Let the assistant add calendar events");
-const QString AssistantOptionsModel::kCalendarSwitchDetail =
-    QStringLiteral("It asks before adding each one. Google calendars added to your calendar work too.");
-const QString AssistantOptionsModel::kCalendarHint =
-    QStringLiteral("Connect your calendar in Settings to let the assistant read your week and add events.");
-const QString AssistantOptionsModel::kReadyText =
-    QStringLiteral("Sarvel's voice runs on this computer. What you say is turned into text on this computer too; "
-                   "only that text goes to your AI provider.");
+const QString AssistantOptionsModel::kCalendarSwitchDetail = QStringLiteral(
+    "It asks before adding each one. Google calendars added to your calendar work too.");
+const QString AssistantOptionsModel::kCalendarHint = QStringLiteral(
+    "Connect your calendar in Settings to let the assistant read your week and add events.");
+const QString AssistantOptionsModel::kReadyText = QStringLiteral(
+    "Sarvel's voice runs on this computer. What you say is turned into text on this computer too; "
+    "only that text goes to your AI provider.");
 const QString AssistantOptionsModel::kDownloadingText = QStringLiteral("Getting Sarvel's voice ready (103 MB)\u2026");
-const QString AssistantOptionsModel::kNotDownloadedText =
-    QStringLiteral("Sarvel's natural voice is a one-time 103 MB download from GitHub (the open-source Kokoro project). "
-                   "Until then, this computer's built-in voice speaks.");
+const QString AssistantOptionsModel::kNotDownloadedText = QStringLiteral(
+    "Sarvel's natural voice is a one-time 103 MB download from GitHub (the open-source Kokoro project). "
+    "Until then, this computer's built-in voice speaks.");
 
-AssistantOptionsModel::AssistantOptionsModel(Services services, QObject *parent)
-    : QObject(parent), m_s(std::move(services))
+AssistantOptionsModel::AssistantOptionsModel(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
 {
     if (m_s.assistant) {
         connect(m_s.assistant, &VoiceAssistant::mayAddCalendarEventsChanged, this, &AssistantOptionsModel::calendarChanged);
@@ -57,10 +56,13 @@ QString AssistantOptionsModel::voiceRow() const
     if (!m_s.hasVoiceEngine || !m_s.assistant)
         return QStringLiteral("ready");
     switch (m_s.assistant->voiceState()) {
-    case VoiceAssistant::VoiceState::ready: return QStringLiteral("ready");
-    case VoiceAssistant::VoiceState::downloading: return QStringLiteral("downloading");
+    case VoiceAssistant::VoiceState::ready:
+        return QStringLiteral("ready");
+    case VoiceAssistant::VoiceState::downloading:
+        return QStringLiteral("downloading");
     case VoiceAssistant::VoiceState::notDownloaded:
-    case VoiceAssistant::VoiceState::failed: return QStringLiteral("download");
+    case VoiceAssistant::VoiceState::failed:
+        return QStringLiteral("download");
     }
     return QStringLiteral("ready");
 }
@@ -69,10 +71,10 @@ QString AssistantOptionsModel::voiceText() const
 {
     const QString row = voiceRow();
     if (row == QLatin1String("elevenLabs"))
-        return QStringLiteral("Speaking with ") + m_s.elevenLabs->selectedName()
-               + QStringLiteral(" from ElevenLabs: each reply is sent to ElevenLabs as text to turn into speech. What you "
-                                "say is turned into text on this computer; only that text goes to your AI provider. "
-                                "Change it in Settings.");
+        return QStringLiteral("Speaking with ") + m_s.elevenLabs->selectedName() +
+            QStringLiteral(" from ElevenLabs: each reply is sent to ElevenLabs as text to turn into speech. What you "
+                           "say is turned into text on this computer; only that text goes to your AI provider. "
+                           "Change it in Settings.");
     if (row == QLatin1String("downloading"))
         return kDownloadingText;
     if (row == QLatin1String("download"))

@@ -21,9 +21,12 @@ QVariant AssistantConversationModel::data(const QModelIndex &index, int role) co
     const VoiceAssistant::Message &m = m_messages.at(index.row());
     const bool student = m.role == VoiceAssistant::Message::Role::student;
     switch (role) {
-    case SpeakerRole: return student ? QStringLiteral("You") : QStringLiteral("Sarvel");
-    case TextRole: return m.text;
-    case IsStudentRole: return student;
+    case SpeakerRole:
+        return student ? QStringLiteral("You") : QStringLiteral("Sarvel");
+    case TextRole:
+        return m.text;
+    case IsStudentRole:
+        return student;
     }
     return {};
 }
@@ -55,8 +58,8 @@ void AssistantConversationModel::setMessages(const QList<VoiceAssistant::Message
 
 // --- Page
 
-const QString AssistantPageModel::kNoKeyNotice =
-    QStringLiteral("The assistant thinks with your Claude or Gemini key. Add one in Settings to start talking.");
+const QString AssistantPageModel::kNoKeyNotice = QStringLiteral(
+    "The assistant thinks with your Claude or Gemini key. Add one in Settings to start talking.");
 const QString AssistantPageModel::kNoKeyAction = QStringLiteral("Open Settings");
 
 AssistantPageModel::AssistantPageModel(Services services, QObject *parent) : QObject(parent), m_s(services)
@@ -64,9 +67,9 @@ AssistantPageModel::AssistantPageModel(Services services, QObject *parent) : QOb
     if (VoiceAssistant *a = m_s.assistant) {
         // At quit the services may go before the page.
         connect(a, &QObject::destroyed, this, [this] { m_s.assistant = nullptr; });
-        for (auto signal : {&VoiceAssistant::phaseChanged, &VoiceAssistant::isConversationOnChanged,
-                            &VoiceAssistant::liveTranscriptChanged, &VoiceAssistant::proposalChanged,
-                            &VoiceAssistant::errorTextChanged, &VoiceAssistant::holdKeyChanged})
+        for (auto signal :
+             {&VoiceAssistant::phaseChanged, &VoiceAssistant::isConversationOnChanged, &VoiceAssistant::liveTranscriptChanged,
+              &VoiceAssistant::proposalChanged, &VoiceAssistant::errorTextChanged, &VoiceAssistant::holdKeyChanged})
             connect(a, signal, this, &AssistantPageModel::stateChanged);
         connect(a, &VoiceAssistant::messagesChanged, this, [this] {
             m_conversation.setMessages(m_s.assistant->messages());
@@ -106,8 +109,10 @@ QString AssistantPageModel::statusText(VoiceAssistant::Phase phase, bool convers
         if (!liveTranscript.isEmpty())
             return liveTranscript;
         return messages.isEmpty() ? QStringLiteral("Listening. Say what you're working on.") : QStringLiteral("Listening\u2026");
-    case VoiceAssistant::Phase::thinking: return QStringLiteral("Thinking\u2026");
-    case VoiceAssistant::Phase::speaking: return messages.isEmpty() ? QString() : messages.last().text;
+    case VoiceAssistant::Phase::thinking:
+        return QStringLiteral("Thinking\u2026");
+    case VoiceAssistant::Phase::speaking:
+        return messages.isEmpty() ? QString() : messages.last().text;
     }
     return {};
 }

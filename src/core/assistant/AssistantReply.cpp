@@ -151,8 +151,8 @@ std::optional<qsizetype> indexOf(const QJsonObject &o, qsizetype size)
     return qsizetype(n) - 1;
 }
 
-std::optional<AssistantProposal> readAction(const QJsonObject &a, const QDateTime &now,
-                                            const AssistantTurnLists &lists, const Flags &flags)
+std::optional<AssistantProposal> readAction(const QJsonObject &a, const QDateTime &now, const AssistantTurnLists &lists,
+                                            const Flags &flags)
 {
     const QJsonValue typeValue = a.value(QStringLiteral("type"));
     if (!typeValue.isString())
@@ -287,23 +287,22 @@ bool escapesAreValid(const QString &body)
 
 std::optional<Page> openablePage(const QString &word)
 {
-    static const QHash<QString, Page> pages{
-        {QStringLiteral("home"), {QStringLiteral("dashboard"), QStringLiteral("Home")}},
-        {QStringLiteral("focus"), {QStringLiteral("focus"), QStringLiteral("Focus")}},
-        {QStringLiteral("assistant"), {QStringLiteral("assistant"), QStringLiteral("Assistant")}},
-        {QStringLiteral("calendar"), {QStringLiteral("calendar"), QStringLiteral("Calendar")}},
-        {QStringLiteral("habits"), {QStringLiteral("analytics"), QStringLiteral("Habit Tracker")}},
-        {QStringLiteral("analytics"), {QStringLiteral("usage"), QStringLiteral("Analytics")}},
-        {QStringLiteral("notes"), {QStringLiteral("artifacts"), QStringLiteral("Notes & Reminders")}},
-        {QStringLiteral("settings"), {QStringLiteral("settings"), QStringLiteral("Settings")}}};
+    static const QHash<QString, Page>
+        pages{{QStringLiteral("home"), {QStringLiteral("dashboard"), QStringLiteral("Home")}},
+              {QStringLiteral("focus"), {QStringLiteral("focus"), QStringLiteral("Focus")}},
+              {QStringLiteral("assistant"), {QStringLiteral("assistant"), QStringLiteral("Assistant")}},
+              {QStringLiteral("calendar"), {QStringLiteral("calendar"), QStringLiteral("Calendar")}},
+              {QStringLiteral("habits"), {QStringLiteral("analytics"), QStringLiteral("Habit Tracker")}},
+              {QStringLiteral("analytics"), {QStringLiteral("usage"), QStringLiteral("Analytics")}},
+              {QStringLiteral("notes"), {QStringLiteral("artifacts"), QStringLiteral("Notes & Reminders")}},
+              {QStringLiteral("settings"), {QStringLiteral("settings"), QStringLiteral("Settings")}}};
     const auto it = pages.constFind(word);
     if (it == pages.constEnd())
         return std::nullopt;
     return *it;
 }
 
-AssistantReply parseReply(const QString &reply, const QDateTime &now, const AssistantTurnLists &lists,
-                          const Flags &flags)
+AssistantReply parseReply(const QString &reply, const QDateTime &now, const AssistantTurnLists &lists, const Flags &flags)
 {
     const QString text = reply.trimmed();
     const qsizetype open = text.indexOf(QLatin1Char('{'));
@@ -358,8 +357,7 @@ QString plainSpeech(const QString &text)
 
     QString value = body;
     const QJsonDocument decoded = QJsonDocument::fromJson(QStringLiteral("[\"%1\"]").arg(body).toUtf8());
-    if (escapesAreValid(body) && decoded.isArray() && decoded.array().size() == 1
-        && decoded.array().at(0).isString())
+    if (escapesAreValid(body) && decoded.isArray() && decoded.array().size() == 1 && decoded.array().at(0).isString())
         value = decoded.array().at(0).toString();
     value = value.trimmed();
 
@@ -375,12 +373,12 @@ QString plainSpeech(const QString &text)
 
 std::optional<bool> confirmation(const QString &utterance)
 {
-    static const QSet<QString> noWords{QStringLiteral("no"), QStringLiteral("nope"), QStringLiteral("nah"),
-                                       QStringLiteral("not"), QStringLiteral("dont"), QStringLiteral("cancel"),
+    static const QSet<QString> noWords{QStringLiteral("no"),   QStringLiteral("nope"),  QStringLiteral("nah"),
+                                       QStringLiteral("not"),  QStringLiteral("dont"),  QStringLiteral("cancel"),
                                        QStringLiteral("skip"), QStringLiteral("never"), QStringLiteral("stop")};
-    static const QSet<QString> yesWords{QStringLiteral("yes"), QStringLiteral("yeah"), QStringLiteral("yep"),
-                                        QStringLiteral("sure"), QStringLiteral("ok"), QStringLiteral("okay"),
-                                        QStringLiteral("start"), QStringLiteral("go"), QStringLiteral("add"),
+    static const QSet<QString> yesWords{QStringLiteral("yes"),     QStringLiteral("yeah"),   QStringLiteral("yep"),
+                                        QStringLiteral("sure"),    QStringLiteral("ok"),     QStringLiteral("okay"),
+                                        QStringLiteral("start"),   QStringLiteral("go"),     QStringLiteral("add"),
                                         QStringLiteral("confirm"), QStringLiteral("please"), QStringLiteral("do")};
     QString text = utterance.toLower();
     text.remove(QChar(0x0027));

@@ -82,8 +82,7 @@ struct Flags
 };
 
 // Reads the AI's JSON turn against the lists this turn numbered. Never fails.
-AssistantReply parseReply(const QString &reply, const QDateTime &now, const AssistantTurnLists &lists,
-                          const Flags &flags);
+AssistantReply parseReply(const QString &reply, const QDateTime &now, const AssistantTurnLists &lists, const Flags &flags);
 
 // The sentence of a reply that is not usable JSON.
 QString plainSpeech(const QString &text);

@@ -19,8 +19,7 @@ constexpr int kReminderLimit = 12;
 constexpr int kEventLimit = 15;
 constexpr int kStreakLimit = 365;
 
-template<typename T>
-QList<T> firstOf(const QList<T> &list, int n)
+template <typename T> QList<T> firstOf(const QList<T> &list, int n)
 {
     return list.mid(0, std::min<qsizetype>(n, list.size()));
 }
@@ -75,8 +74,7 @@ AssistantTurnLists lists(const AssistantDay &day)
             firstOf(day.openReminders, kReminderLimit)};
 }
 
-AITaskFormatter::AssistantAbilities abilities(const AssistantDay &day, const AssistantTurnLists &lists,
-                                              bool mayAddCalendarEvents)
+AITaskFormatter::AssistantAbilities abilities(const AssistantDay &day, const AssistantTurnLists &lists, bool mayAddCalendarEvents)
 {
     AITaskFormatter::AssistantAbilities a;
     a.canAddEvents = mayAddCalendarEvents && day.calendarConnected;
@@ -141,21 +139,24 @@ QStringList statsLines(const AssistantDay &day)
     if (todayUsage != day.screenDays.constEnd()) {
         const double total = daySum(todayUsage->hourly);
         if (total > 0) {
-            static const QList<std::pair<QString, QString>> categories{
-                {QStringLiteral("social"), QStringLiteral("Social Media")},
-                {QStringLiteral("entertainment"), QStringLiteral("Entertainment")},
-                {QStringLiteral("productivity"), QStringLiteral("Productivity")},
-                {QStringLiteral("development"), QStringLiteral("Development")},
-                {QStringLiteral("web"), QStringLiteral("Other Websites")},
-                {QStringLiteral("other"), QStringLiteral("Other")}};
+            static const QList<std::pair<QString, QString>> categories{{QStringLiteral("social"), QStringLiteral("Social Media")},
+                                                                       {QStringLiteral("entertainment"),
+                                                                        QStringLiteral("Entertainment")},
+                                                                       {QStringLiteral("productivity"),
+                                                                        QStringLiteral("Productivity")},
+                                                                       {QStringLiteral("development"),
+                                                                        QStringLiteral("Development")},
+                                                                       {QStringLiteral("web"), QStringLiteral("Other Websites")},
+                                                                       {QStringLiteral("other"), QStringLiteral("Other")}};
             QStringList parts;
             for (const auto &[raw, label] : categories) {
                 const double s = todayUsage->categories.value(raw, 0.0);
                 if (s >= 60)
                     parts.append(label + QLatin1Char(' ') + duration(s));
             }
-            lines.append(QStringLiteral("Screen time on this computer today: ") + duration(total)
-                         + (parts.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(").")));
+            lines.append(QStringLiteral("Screen time on this computer today: ") + duration(total) +
+                         (parts.isEmpty() ? QStringLiteral(".")
+                                          : QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QStringLiteral(").")));
         }
     }
 
@@ -178,8 +179,8 @@ QString context(const AssistantDay &day, const AssistantTurnLists &lists)
 
     if (day.isTimerActive) {
         const qint64 left = day.timerSecondsRemaining < 60 ? 1 : day.timerSecondsRemaining / 60;
-        lines.append(QStringLiteral("In a focus session now: \"") + day.focusGoal + QStringLiteral("\", ")
-                     + QString::number(left) + QStringLiteral(" minutes left."));
+        lines.append(QStringLiteral("In a focus session now: \"") + day.focusGoal + QStringLiteral("\", ") +
+                     QString::number(left) + QStringLiteral(" minutes left."));
     } else {
         lines.append(QStringLiteral("Not in a focus session."));
     }
@@ -188,8 +189,8 @@ QString context(const AssistantDay &day, const AssistantTurnLists &lists)
     for (const auto &h : day.habits) {
         if (!h.scheduledToday)
             continue;
-        todays.append(h.habit.name + (h.doneToday ? QStringLiteral(" (done, streak ") : QStringLiteral(" (not done, streak "))
-                      + QString::number(h.streak) + QStringLiteral(" days)"));
+        todays.append(h.habit.name + (h.doneToday ? QStringLiteral(" (done, streak ") : QStringLiteral(" (not done, streak ")) +
+                      QString::number(h.streak) + QStringLiteral(" days)"));
         if (todays.size() == kHabitLimit)
             break;
     }
@@ -229,8 +230,9 @@ QString context(const AssistantDay &day, const AssistantTurnLists &lists)
     if (!lists.steps.isEmpty()) {
         lines.append(QStringLiteral("Focus steps:"));
         for (qsizetype i = 0; i < lists.steps.size(); ++i)
-            lines.append(QStringLiteral("%1. %2%3").arg(i + 1).arg(lists.steps[i].text,
-                                                               lists.steps[i].isDone ? QStringLiteral(" (done)") : QString()));
+            lines.append(QStringLiteral("%1. %2%3")
+                             .arg(i + 1)
+                             .arg(lists.steps[i].text, lists.steps[i].isDone ? QStringLiteral(" (done)") : QString()));
     }
 
     if (!lists.assignments.isEmpty()) {
@@ -243,8 +245,8 @@ QString context(const AssistantDay &day, const AssistantTurnLists &lists)
         lines.append(QStringLiteral("Open reminders:"));
         for (qsizetype i = 0; i < lists.reminders.size(); ++i) {
             const auto &r = lists.reminders[i];
-            lines.append(QStringLiteral("%1. ").arg(i + 1) + r.title
-                         + (r.due ? QStringLiteral(", due ") + dateText(*r.due) : QString()));
+            lines.append(QStringLiteral("%1. ").arg(i + 1) + r.title +
+                         (r.due ? QStringLiteral(", due ") + dateText(*r.due) : QString()));
         }
     }
 
@@ -254,8 +256,8 @@ QString context(const AssistantDay &day, const AssistantTurnLists &lists)
         } else {
             lines.append(QStringLiteral("Calendar, next 7 days:"));
             for (const auto &e : firstOf(day.upcomingEvents, kEventLimit))
-                lines.append(QStringLiteral("- ") + e.title + QStringLiteral(", ")
-                             + (e.isAllDay ? QStringLiteral("all day ") : QString()) + dateText(e.start));
+                lines.append(QStringLiteral("- ") + e.title + QStringLiteral(", ") +
+                             (e.isAllDay ? QStringLiteral("all day ") : QString()) + dateText(e.start));
         }
     }
     return lines.join(QLatin1Char('\n'));

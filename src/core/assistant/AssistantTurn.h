@@ -85,8 +85,7 @@ QStringList historyLines(const QList<HistoryEntry> &messages);
 QList<Habit> habitsToTick(const AssistantDay &day);
 AssistantTurnLists lists(const AssistantDay &day);
 
-AITaskFormatter::AssistantAbilities abilities(const AssistantDay &day, const AssistantTurnLists &lists,
-                                              bool mayAddCalendarEvents);
+AITaskFormatter::AssistantAbilities abilities(const AssistantDay &day, const AssistantTurnLists &lists, bool mayAddCalendarEvents);
 
 // The context block, lines joined by line feeds.
 QString context(const AssistantDay &day, const AssistantTurnLists &lists);

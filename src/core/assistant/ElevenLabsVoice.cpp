@@ -154,7 +154,8 @@ void ElevenLabsVoice::saveKey(const QString &key, std::function<void(const SaveR
             plain = false;
     }
     if (!plain) {
-        QMetaObject::invokeMethod(this, [done] { done(VoiceError::badKey); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done] { done(VoiceError::badKey); }, Qt::QueuedConnection);
         return;
     }
     lookUp(trimmed, 0, {}, std::move(done));
@@ -190,21 +191,20 @@ void ElevenLabsVoice::lookUp(const QString &key, int index, QHash<QString, QStri
     request.setRawHeader("xi-api-key", key.toUtf8());
     // The key goes to the ElevenLabs host only.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    HttpClient::send("GET", request, {}, 15.0, m_scheduler, this,
-                     [this, key, index, found, done](const HttpResult &r) mutable {
-                         const int s = r.answered() ? r.status : 0;
-                         if (s == 200) {
-                             const QJsonDocument doc = QJsonDocument::fromJson(r.body);
-                             const QJsonValue name = doc.object().value(QStringLiteral("name"));
-                             if (doc.isObject() && name.isString())
-                                 found.insert(cloneIDs().at(index), name.toString().trimmed());
-                         } else if (s == 401) {
-                             return done(VoiceError::rejectedKey);
-                         } else if (s != 400 && s != 403 && s != 404 && s != 422) {
-                             return done(VoiceError::unavailable);
-                         }
-                         lookUp(key, index + 1, found, done);
-                     });
+    HttpClient::send("GET", request, {}, 15.0, m_scheduler, this, [this, key, index, found, done](const HttpResult &r) mutable {
+        const int s = r.answered() ? r.status : 0;
+        if (s == 200) {
+            const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+            const QJsonValue name = doc.object().value(QStringLiteral("name"));
+            if (doc.isObject() && name.isString())
+                found.insert(cloneIDs().at(index), name.toString().trimmed());
+        } else if (s == 401) {
+            return done(VoiceError::rejectedKey);
+        } else if (s != 400 && s != 403 && s != 404 && s != 422) {
+            return done(VoiceError::unavailable);
+        }
+        lookUp(key, index + 1, found, done);
+    });
 }
 
 void ElevenLabsVoice::removeKey()
@@ -234,8 +234,7 @@ void ElevenLabsVoice::speech(const QString &text, const QString &voiceID, QObjec
 {
     QPointer<QObject> guard(context);
     WebScheduler *scheduler = m_scheduler;
-    m_keychain->readAsync(kService, keyAccount(), context,
-                             [guard, scheduler, text, voiceID, done](const SecretStore::ReadResult &key) {
+    m_keychain->readAsync(kService, keyAccount(), context, [guard, scheduler, text, voiceID, done](const SecretStore::ReadResult &key) {
         if (!guard)
             return;
         if (key.status != SecretStore::Status::Ok || key.value.isEmpty())
@@ -252,10 +251,10 @@ void ElevenLabsVoice::speech(const QString &text, const QString &voiceID, QObjec
                                {QStringLiteral("model_id"), QStringLiteral("eleven_flash_v2_5")}};
         QNetworkReply *reply = HttpClient::send("POST", request, QJsonDocument(body).toJson(QJsonDocument::Compact), 20.0,
                                                 scheduler, guard, [done](const HttpResult &r) {
-            if (r.status != 200 || !r.answered())
-                return done(std::nullopt);
-            done(buffer(r.body));
-        });
+                                                    if (r.status != 200 || !r.answered())
+                                                        return done(std::nullopt);
+                                                    done(buffer(r.body));
+                                                });
         // The one who asked is gone: the request ends with it.
         QObject::connect(guard.data(), &QObject::destroyed, reply, &QNetworkReply::abort);
     });

@@ -78,8 +78,7 @@ signals:
     void labelsChanged();
 
 private:
-    void lookUp(const QString &key, int index, QHash<QString, QString> found,
-                std::function<void(const SaveResult &)> done);
+    void lookUp(const QString &key, int index, QHash<QString, QString> found, std::function<void(const SaveResult &)> done);
 
     Preferences *m_prefs = nullptr;
     KeychainStore *m_keychain = nullptr;

@@ -92,12 +92,18 @@ QString VoiceAssistant::rawValue(HoldKey key)
     // The keys of a PC keyboard in the places of the original ones: Option is Alt, Command's
     // part is played by Ctrl, and Super sits where fn does.
     switch (key) {
-    case HoldKey::leftOption: return QStringLiteral("Left Alt");
-    case HoldKey::rightOption: return QStringLiteral("Right Alt");
-    case HoldKey::leftControl: return QStringLiteral("Left Ctrl");
-    case HoldKey::rightCommand: return QStringLiteral("Right Ctrl");
-    case HoldKey::fn: return QStringLiteral("Super");
-    case HoldKey::off: return QStringLiteral("Off");
+    case HoldKey::leftOption:
+        return QStringLiteral("Left Alt");
+    case HoldKey::rightOption:
+        return QStringLiteral("Right Alt");
+    case HoldKey::leftControl:
+        return QStringLiteral("Left Ctrl");
+    case HoldKey::rightCommand:
+        return QStringLiteral("Right Ctrl");
+    case HoldKey::fn:
+        return QStringLiteral("Super");
+    case HoldKey::off:
+        return QStringLiteral("Off");
     }
     return {};
 }
@@ -134,7 +140,8 @@ VoiceAssistant::Services settingsOnly(Preferences *prefs)
 }
 } // namespace
 
-VoiceAssistant::VoiceAssistant(Preferences *prefs, QObject *parent) : VoiceAssistant(settingsOnly(prefs), parent) {}
+VoiceAssistant::VoiceAssistant(Preferences *prefs, QObject *parent) : VoiceAssistant(settingsOnly(prefs), parent)
+{}
 
 VoiceAssistant::VoiceAssistant(const Services &services, QObject *parent) : QObject(parent), m_s(services)
 {
@@ -146,10 +153,12 @@ VoiceAssistant::VoiceAssistant(const Services &services, QObject *parent) : QObj
     if (m_s.engine && m_s.worker && !m_s.voiceModelRoot.isEmpty()) {
         const VoiceEngine *engine = m_s.engine;
         const QString root = m_s.voiceModelRoot;
-        m_s.worker->run(this, [engine, root] { return modelDirectory(engine, root); }, [this](const QString &dir) {
-            if (!dir.isEmpty() && m_voiceState == VoiceState::notDownloaded)
-                setVoiceState(VoiceState::ready);
-        });
+        m_s.worker->run(
+            this, [engine, root] { return modelDirectory(engine, root); },
+            [this](const QString &dir) {
+                if (!dir.isEmpty() && m_voiceState == VoiceState::notDownloaded)
+                    setVoiceState(VoiceState::ready);
+            });
     }
 }
 
@@ -586,26 +595,29 @@ void VoiceAssistant::send(const QString &text)
     }
     const quint64 turn = ++m_turn;
     QPointer<VoiceAssistant> self(this);
-    m_think = m_s.ai->assistantReply(history, context, abilities, [self, turn, lists, abilities](const AITaskFormatter::TextResult &result) {
-        if (!self || turn != self->m_turn || self->m_phase != Phase::thinking)
-            return; // cancelled or moved on: a late answer changes nothing
-        self->m_think.reset();
-        if (const auto *error = std::get_if<AITaskFormatter::FormatterError>(&result)) {
-            self->setPhase(Phase::idle);
-            self->setErrorText(error->errorDescription().value_or(QStringLiteral("Something went wrong. Try again.")));
-            return;
-        }
-        const QDateTime now = self->m_s.clock ? self->m_s.clock->now() : QDateTime::currentDateTime();
-        const AssistantReply reply = AssistantReader::parseReply(std::get<QString>(result), now, lists,
-                                                                 {abilities.canControlMusic, abilities.canPause, abilities.canResume});
-        self->record(Message::Role::assistant, reply.say);
-        std::optional<AssistantProposal> proposal = reply.proposal;
-        if (proposal && ((proposal->kind == AssistantProposal::Kind::addEvent && !abilities.canAddEvents)
-                         || (proposal->kind == AssistantProposal::Kind::addReminder && !abilities.canAddReminders)))
-            proposal.reset();
-        self->setProposal(proposal);
-        self->speak(reply.say);
-    });
+    m_think =
+        m_s.ai->assistantReply(history, context, abilities, [self, turn, lists, abilities](const AITaskFormatter::TextResult &result) {
+            if (!self || turn != self->m_turn || self->m_phase != Phase::thinking)
+                return; // cancelled or moved on: a late answer changes nothing
+            self->m_think.reset();
+            if (const auto *error = std::get_if<AITaskFormatter::FormatterError>(&result)) {
+                self->setPhase(Phase::idle);
+                self->setErrorText(error->errorDescription().value_or(QStringLiteral("Something went wrong. Try again.")));
+                return;
+            }
+            const QDateTime now = self->m_s.clock ? self->m_s.clock->now() : QDateTime::currentDateTime();
+            const AssistantReply reply = AssistantReader::parseReply(std::get<QString>(result), now, lists,
+                                                                     {abilities.canControlMusic, abilities.canPause,
+                                                                      abilities.canResume});
+            self->record(Message::Role::assistant, reply.say);
+            std::optional<AssistantProposal> proposal = reply.proposal;
+            if (proposal &&
+                ((proposal->kind == AssistantProposal::Kind::addEvent && !abilities.canAddEvents) ||
+                 (proposal->kind == AssistantProposal::Kind::addReminder && !abilities.canAddReminders)))
+                proposal.reset();
+            self->setProposal(proposal);
+            self->speak(reply.say);
+        });
 }
 
 // --- Proposals
@@ -682,8 +694,8 @@ void VoiceAssistant::confirmProposal(bool reduceMotion)
         const QUuid id = QUuid::fromString(p.id);
         const auto it = std::find_if(day.habits.begin(), day.habits.end(),
                                      [&](const AssistantDay::HabitState &h) { return h.habit.id == id; });
-        const bool selfTracked = it != day.habits.end() && day.habitAutoTracking
-                                 && it->habit.autoTrack.kind != Habit::AutoTrack::Manual;
+        const bool selfTracked = it != day.habits.end() && day.habitAutoTracking &&
+            it->habit.autoTrack.kind != Habit::AutoTrack::Manual;
         if (it == day.habits.end() || it->doneToday || selfTracked) {
             say(open + p.title + close + QStringLiteral(" is already done."));
             return;
@@ -721,8 +733,8 @@ void VoiceAssistant::confirmProposal(bool reduceMotion)
         draft.hasTime = true;
         draft.date = *p.date;
         if (world->saveReminder(draft))
-            say(QStringLiteral("Moved ") + open + p.title + close + QStringLiteral(" to ")
-                + AIDateText::skeleton(*p.date, QStringLiteral("EEEMMMdjmm")) + QStringLiteral("."));
+            say(QStringLiteral("Moved ") + open + p.title + close + QStringLiteral(" to ") +
+                AIDateText::skeleton(*p.date, QStringLiteral("EEEMMMdjmm")) + QStringLiteral("."));
         else
             setErrorText(QStringLiteral("That reminder couldn't be changed. Check that Sarvel can use your reminders in Settings."));
         return;
@@ -741,9 +753,9 @@ void VoiceAssistant::confirmProposal(bool reduceMotion)
             say(QStringLiteral("Nothing is playing in Spotify or a music player right now."));
             return;
         }
-        world->sendMusic(p.music == AssistantProposal::MusicCommand::playPause ? QStringLiteral("playpause")
-                         : p.music == AssistantProposal::MusicCommand::next   ? QStringLiteral("next track")
-                                                                              : QStringLiteral("previous track"));
+        world->sendMusic(p.music == AssistantProposal::MusicCommand::playPause  ? QStringLiteral("playpause")
+                             : p.music == AssistantProposal::MusicCommand::next ? QStringLiteral("next track")
+                                                                                : QStringLiteral("previous track"));
         return;
     case K::pauseSession:
         if (!day.isTimerActive) {
@@ -931,19 +943,22 @@ void VoiceAssistant::voiceModel(std::function<void(std::shared_ptr<VoiceModel>)>
         bool folderFound = false;
         std::shared_ptr<VoiceModel> model;
     };
-    m_s.worker->run(this, [engine, root] {
-        const QString dir = modelDirectory(engine, root);
-        return Loaded{!dir.isEmpty(), dir.isEmpty() ? nullptr : engine->create(dir)};
-    }, [this](Loaded loaded) {
-        m_isWarmingVoice = false;
-        if (!loaded.folderFound)
-            setVoiceState(VoiceState::notDownloaded);
-        if (!m_model)
-            m_model = loaded.model;
-        const auto waiters = std::exchange(m_engineWaiters, {});
-        for (const auto &w : waiters)
-            w(m_model);
-    });
+    m_s.worker->run(
+        this,
+        [engine, root] {
+            const QString dir = modelDirectory(engine, root);
+            return Loaded{!dir.isEmpty(), dir.isEmpty() ? nullptr : engine->create(dir)};
+        },
+        [this](Loaded loaded) {
+            m_isWarmingVoice = false;
+            if (!loaded.folderFound)
+                setVoiceState(VoiceState::notDownloaded);
+            if (!m_model)
+                m_model = loaded.model;
+            const auto waiters = std::exchange(m_engineWaiters, {});
+            for (const auto &w : waiters)
+                w(m_model);
+        });
 }
 
 void VoiceAssistant::warmUpVoice()
@@ -1021,11 +1036,10 @@ void VoiceAssistant::speakWithSystemVoice(const QString &text)
 {
     const quint64 speech = m_speech;
     QPointer<VoiceAssistant> self(this);
-    const bool speaking = m_s.synthesizer
-                          && m_s.synthesizer->speak(text, systemVoice(m_s.synthesizer->voices()), [self, speech] {
-                                 if (self && speech == self->m_speech && self->m_phase == Phase::speaking)
-                                     self->setPhase(Phase::idle);
-                             });
+    const bool speaking = m_s.synthesizer && m_s.synthesizer->speak(text, systemVoice(m_s.synthesizer->voices()), [self, speech] {
+        if (self && speech == self->m_speech && self->m_phase == Phase::speaking)
+            self->setPhase(Phase::idle);
+    });
     if (!speaking && m_phase == Phase::speaking)
         setPhase(Phase::idle);
 }
@@ -1037,12 +1051,27 @@ VoiceAssistant::KeyState VoiceAssistant::holdKeyState(HoldKey key, quint32 flags
     quint32 generic = 0;
     quint32 side = 0;
     switch (key) {
-    case HoldKey::leftOption: generic = InputState::option; side = InputState::leftOption; break;
-    case HoldKey::rightOption: generic = InputState::option; side = InputState::rightOption; break;
-    case HoldKey::leftControl: generic = InputState::control; side = InputState::leftControl; break;
-    case HoldKey::rightCommand: generic = InputState::command; side = InputState::rightCommand; break;
-    case HoldKey::fn: generic = InputState::function; break;
-    case HoldKey::off: return {};
+    case HoldKey::leftOption:
+        generic = InputState::option;
+        side = InputState::leftOption;
+        break;
+    case HoldKey::rightOption:
+        generic = InputState::option;
+        side = InputState::rightOption;
+        break;
+    case HoldKey::leftControl:
+        generic = InputState::control;
+        side = InputState::leftControl;
+        break;
+    case HoldKey::rightCommand:
+        generic = InputState::command;
+        side = InputState::rightCommand;
+        break;
+    case HoldKey::fn:
+        generic = InputState::function;
+        break;
+    case HoldKey::off:
+        return {};
     }
     if (key == HoldKey::fn || (flags & InputState::sideBits) == 0)
         return {(flags & generic) != 0, (flags & 0xFFDE0000u) == generic};

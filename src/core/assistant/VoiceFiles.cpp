@@ -62,8 +62,8 @@ VoiceFiles::Result install(const QString &archive, const QString &root, const Vo
         tar.kill();
         tar.waitForFinished();
     }
-    if (!ended || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0
-        || !VoiceFiles::modelDirectory(incoming, accepts)) {
+    if (!ended || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0 ||
+        !VoiceFiles::modelDirectory(incoming, accepts)) {
         QDir(incoming).removeRecursively();
         return VoiceFiles::Result::didNotCheckOut;
     }
@@ -120,7 +120,8 @@ QString VoiceFiles::defaultModelRoot()
     return base + QStringLiteral("/Sarvel/Voice/kokoro-2026-03-23");
 }
 
-VoiceFiles::VoiceFiles(Services services, QObject *parent) : QObject(parent), m_services(std::move(services)) {}
+VoiceFiles::VoiceFiles(Services services, QObject *parent) : QObject(parent), m_services(std::move(services))
+{}
 
 VoiceFiles::~VoiceFiles()
 {
@@ -171,12 +172,14 @@ void VoiceFiles::download()
     const QString parentFolder = QFileInfo(root).absolutePath();
     if (!address.isValid() || address.isEmpty() || root.isEmpty() || !QDir().mkpath(parentFolder)) {
         // Said from the event loop, as every other ending is.
-        QMetaObject::invokeMethod(this, [this] { end(Result::couldNotDownload); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { end(Result::couldNotDownload); }, Qt::QueuedConnection);
         return;
     }
     m_attempt->file = std::make_unique<QTemporaryFile>(parentFolder + QStringLiteral("/voice-download-XXXXXX.tar.gz"));
     if (!m_attempt->file->open()) {
-        QMetaObject::invokeMethod(this, [this] { end(Result::couldNotDownload); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { end(Result::couldNotDownload); }, Qt::QueuedConnection);
         return;
     }
     QNetworkRequest request(address);

@@ -29,10 +29,10 @@ public:
 
     struct Services
     {
-        QString modelRoot;   // the folder the voice lives in
-        QUrl address;        // the archive; empty when this build knows of none
-        QString digest;      // its SHA-256, 64 lower-case hexadecimal digits
-        Accepts accepts;     // the engine's check; none accepts nothing
+        QString modelRoot; // the folder the voice lives in
+        QUrl address; // the archive; empty when this build knows of none
+        QString digest; // its SHA-256, 64 lower-case hexadecimal digits
+        Accepts accepts; // the engine's check; none accepts nothing
         Worker *worker = nullptr;
     };
 

@@ -18,8 +18,7 @@ constexpr int kEventCap = 200;
 constexpr int kCompletedCap = 100;
 constexpr int kCompletedDays = 30;
 
-template<typename T>
-QVariantList toVariantList(const QList<T> &items)
+template <typename T> QVariantList toVariantList(const QList<T> &items)
 {
     QVariantList out;
     out.reserve(items.size());
@@ -134,8 +133,7 @@ void AppleCalendarBridge::refreshAppleCalendarStatus()
     const A auth = m_store->authorizationStatus(EventStore::EntityType::Event);
     AppleCalendarStatus status = AppleCalendarStatus::Disconnected;
     if (auth == A::FullAccess)
-        status = m_prefs->boolValue(appleCalendarLinkedKey) ? AppleCalendarStatus::Connected
-                                                            : AppleCalendarStatus::Disconnected;
+        status = m_prefs->boolValue(appleCalendarLinkedKey) ? AppleCalendarStatus::Connected : AppleCalendarStatus::Disconnected;
     else if (auth == A::Restricted || auth == A::Denied || auth == A::WriteOnly)
         status = AppleCalendarStatus::Denied;
     setAppleCalendarStatus(status);
@@ -188,9 +186,8 @@ void AppleCalendarBridge::applyEvents(QList<EventStore::Event> events)
 
 std::optional<EventStore::Error> AppleCalendarBridge::addCalendarEvent(const QString &title, const QDateTime &start, int minutes)
 {
-    const auto calendar = m_appleCalendarStatus == AppleCalendarStatus::Connected
-        ? m_store->defaultCalendarForNewEvents()
-        : std::nullopt;
+    const auto calendar = m_appleCalendarStatus == AppleCalendarStatus::Connected ? m_store->defaultCalendarForNewEvents()
+                                                                                  : std::nullopt;
     if (!calendar)
         return EventStore::Error{noCalendarErrorCode, QString()};
     const EventStore::NewEvent event{title, start, start.addSecs(qint64(minutes) * 60), calendar->id};
@@ -256,9 +253,8 @@ void AppleCalendarBridge::loadReminders()
         lists.append(ReminderList::from(c));
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(lists.begin(), lists.end(), [&collator](const ReminderList &a, const ReminderList &b) {
-        return collator.compare(a.title, b.title) < 0;
-    });
+    std::stable_sort(lists.begin(), lists.end(),
+                     [&collator](const ReminderList &a, const ReminderList &b) { return collator.compare(a.title, b.title) < 0; });
     setReminderLists(lists);
 
     const auto fallback = writableDefaultList();
@@ -466,7 +462,7 @@ std::optional<EventStore::Calendar> AppleCalendarBridge::makeFirstList()
     const auto result = m_store->createReminderList(firstListTitle, *sourceId);
     if (!result.id) {
         qCWarning(lcCalendar, "AppleCalendarBridge: couldn't make the first reminder list: %s",
-                 qPrintable(result.error ? result.error->description : QString()));
+                  qPrintable(result.error ? result.error->description : QString()));
         return std::nullopt;
     }
     for (const auto &c : m_store->calendars(EventStore::EntityType::Reminder))

@@ -23,7 +23,8 @@ class AppleCalendarBridge : public QObject
     Q_PROPERTY(bool hasReminderAccess READ hasReminderAccess NOTIFY hasReminderAccessChanged)
     Q_PROPERTY(bool isReminderAccessDenied READ isReminderAccessDenied NOTIFY isReminderAccessDeniedChanged)
     Q_PROPERTY(QVariantList completedReminders READ completedRemindersVariant NOTIFY completedRemindersChanged)
-    Q_PROPERTY(bool showsCompletedReminders READ showsCompletedReminders WRITE setShowsCompletedReminders NOTIFY showsCompletedRemindersChanged)
+    Q_PROPERTY(bool showsCompletedReminders READ showsCompletedReminders WRITE setShowsCompletedReminders NOTIFY
+                   showsCompletedRemindersChanged)
     Q_PROPERTY(QVariantList reminderLists READ reminderListsVariant NOTIFY reminderListsChanged)
     Q_PROPERTY(QString defaultReminderListID READ defaultReminderListIDText NOTIFY defaultReminderListIDChanged)
     Q_PROPERTY(QString reminderError READ reminderErrorText NOTIFY reminderErrorChanged)
@@ -36,8 +37,8 @@ public:
     static inline const QString appleCalendarLinkedKey = QStringLiteral("appleCalendar.linked");
 
     static inline const QString reminderGoneText = QStringLiteral("That reminder no longer exists in Reminders.");
-    static inline const QString noListText =
-        QStringLiteral("There's no Reminders list to save into. Create one with New List… first.");
+    static inline const QString noListText = QStringLiteral(
+        "There's no Reminders list to save into. Create one with New List… first.");
     // The list the first reminder on a computer without any makes.
     static inline const QString firstListTitle = QStringLiteral("Reminders");
     static inline const QString saveFailedPrefix = QStringLiteral("Couldn't save to Reminders: ");

@@ -38,7 +38,7 @@ QVariant ReminderTilesModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ReminderTilesModel::roleNames() const
 {
-    return {{ReminderIDRole, "reminderID"}, {TitleRole, "title"}, {ListTitleRole, "listTitle"},
+    return {{ReminderIDRole, "reminderID"}, {TitleRole, "title"},     {ListTitleRole, "listTitle"},
             {ColorRole, "listColor"},       {DueTextRole, "dueText"}, {OverdueRole, "isOverdue"}};
 }
 
@@ -59,8 +59,8 @@ QString ReminderTilesModel::dueText(const AppleReminder &r, const QDateTime &now
 {
     if (!r.due)
         return QStringLiteral("No due date");
-    return (isOverdue(r, now) ? QStringLiteral("Overdue · ") : QStringLiteral("Due "))
-        + AIDateText::skeleton(*r.due, QStringLiteral("EEEMMMdjmm"));
+    return (isOverdue(r, now) ? QStringLiteral("Overdue · ") : QStringLiteral("Due ")) +
+        AIDateText::skeleton(*r.due, QStringLiteral("EEEMMMdjmm"));
 }
 
 // --- Page --------------------------------------------------------------------------------------
@@ -157,8 +157,8 @@ QString CalendarPageModel::countLine() const
 {
     if (!showsCanvasWeek())
         return QString();
-    return QString::number(canvasDueThisWeek(m_s.canvas->assignments(), m_s.clock->now()).size())
-        + QStringLiteral(" due in the next 7 days");
+    return QString::number(canvasDueThisWeek(m_s.canvas->assignments(), m_s.clock->now()).size()) +
+        QStringLiteral(" due in the next 7 days");
 }
 
 bool CalendarPageModel::hasEvents() const

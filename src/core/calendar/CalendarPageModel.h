@@ -68,8 +68,8 @@ public:
     static inline const QString title = QStringLiteral("Calendar & Coursework");
     static inline const QString subtitle = QStringLiteral("Your calendar events and Canvas coursework in one place.");
     // Says where the week's events come from, so an empty week is not a mystery.
-    static inline const QString noEventsText =
-        QStringLiteral("No events in the next 7 days. Calendars come from the calendar folders on this computer.");
+    static inline const QString noEventsText = QStringLiteral(
+        "No events in the next 7 days. Calendars come from the calendar folders on this computer.");
     QString noEventsLine() const { return noEventsText; }
     static inline const QString loadingCanvasText = QStringLiteral("Loading Canvas assignments…");
     static inline const QString nothingDueText = QStringLiteral("Nothing due on Canvas in the next 7 days.");

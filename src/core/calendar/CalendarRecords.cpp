@@ -12,10 +12,14 @@ QList<ReminderPriority> allPriorities()
 QString rawValue(ReminderPriority p)
 {
     switch (p) {
-    case ReminderPriority::None: return QStringLiteral("None");
-    case ReminderPriority::Low: return QStringLiteral("Low");
-    case ReminderPriority::Medium: return QStringLiteral("Medium");
-    case ReminderPriority::High: return QStringLiteral("High");
+    case ReminderPriority::None:
+        return QStringLiteral("None");
+    case ReminderPriority::Low:
+        return QStringLiteral("Low");
+    case ReminderPriority::Medium:
+        return QStringLiteral("Medium");
+    case ReminderPriority::High:
+        return QStringLiteral("High");
     }
     return {};
 }
@@ -42,28 +46,36 @@ ReminderPriority priorityFromStore(int number)
 int storeNumber(ReminderPriority p)
 {
     switch (p) {
-    case ReminderPriority::None: return 0;
-    case ReminderPriority::Low: return 9;
-    case ReminderPriority::Medium: return 5;
-    case ReminderPriority::High: return 1;
+    case ReminderPriority::None:
+        return 0;
+    case ReminderPriority::Low:
+        return 9;
+    case ReminderPriority::Medium:
+        return 5;
+    case ReminderPriority::High:
+        return 1;
     }
     return 0;
 }
 
 QList<ReminderRepeat> allRepeats()
 {
-    return {ReminderRepeat::Never, ReminderRepeat::Daily, ReminderRepeat::Weekly, ReminderRepeat::Monthly,
-            ReminderRepeat::Yearly};
+    return {ReminderRepeat::Never, ReminderRepeat::Daily, ReminderRepeat::Weekly, ReminderRepeat::Monthly, ReminderRepeat::Yearly};
 }
 
 QString rawValue(ReminderRepeat r)
 {
     switch (r) {
-    case ReminderRepeat::Never: return QStringLiteral("Never");
-    case ReminderRepeat::Daily: return QStringLiteral("Daily");
-    case ReminderRepeat::Weekly: return QStringLiteral("Weekly");
-    case ReminderRepeat::Monthly: return QStringLiteral("Monthly");
-    case ReminderRepeat::Yearly: return QStringLiteral("Yearly");
+    case ReminderRepeat::Never:
+        return QStringLiteral("Never");
+    case ReminderRepeat::Daily:
+        return QStringLiteral("Daily");
+    case ReminderRepeat::Weekly:
+        return QStringLiteral("Weekly");
+    case ReminderRepeat::Monthly:
+        return QStringLiteral("Monthly");
+    case ReminderRepeat::Yearly:
+        return QStringLiteral("Yearly");
     }
     return {};
 }
@@ -81,11 +93,16 @@ ReminderRepeat repeatFromRules(const QList<EventStore::RecurrenceRule> &rules)
     if (rules.isEmpty())
         return ReminderRepeat::Never;
     switch (rules.first().frequency) {
-    case EventStore::Frequency::Daily: return ReminderRepeat::Daily;
-    case EventStore::Frequency::Weekly: return ReminderRepeat::Weekly;
-    case EventStore::Frequency::Monthly: return ReminderRepeat::Monthly;
-    case EventStore::Frequency::Yearly: return ReminderRepeat::Yearly;
-    case EventStore::Frequency::Other: break;
+    case EventStore::Frequency::Daily:
+        return ReminderRepeat::Daily;
+    case EventStore::Frequency::Weekly:
+        return ReminderRepeat::Weekly;
+    case EventStore::Frequency::Monthly:
+        return ReminderRepeat::Monthly;
+    case EventStore::Frequency::Yearly:
+        return ReminderRepeat::Yearly;
+    case EventStore::Frequency::Other:
+        break;
     }
     return ReminderRepeat::Never;
 }
@@ -93,11 +110,16 @@ ReminderRepeat repeatFromRules(const QList<EventStore::RecurrenceRule> &rules)
 std::optional<EventStore::RecurrenceRule> ruleFor(ReminderRepeat r)
 {
     switch (r) {
-    case ReminderRepeat::Never: return std::nullopt;
-    case ReminderRepeat::Daily: return EventStore::RecurrenceRule{EventStore::Frequency::Daily, 1};
-    case ReminderRepeat::Weekly: return EventStore::RecurrenceRule{EventStore::Frequency::Weekly, 1};
-    case ReminderRepeat::Monthly: return EventStore::RecurrenceRule{EventStore::Frequency::Monthly, 1};
-    case ReminderRepeat::Yearly: return EventStore::RecurrenceRule{EventStore::Frequency::Yearly, 1};
+    case ReminderRepeat::Never:
+        return std::nullopt;
+    case ReminderRepeat::Daily:
+        return EventStore::RecurrenceRule{EventStore::Frequency::Daily, 1};
+    case ReminderRepeat::Weekly:
+        return EventStore::RecurrenceRule{EventStore::Frequency::Weekly, 1};
+    case ReminderRepeat::Monthly:
+        return EventStore::RecurrenceRule{EventStore::Frequency::Monthly, 1};
+    case ReminderRepeat::Yearly:
+        return EventStore::RecurrenceRule{EventStore::Frequency::Yearly, 1};
     }
     return std::nullopt;
 }
@@ -127,9 +149,8 @@ QString AppleCalendarEvent::startText(const QDateTime &start)
 AppleCalendarEvent AppleCalendarEvent::from(const EventStore::Event &event)
 {
     AppleCalendarEvent e;
-    const QString base = event.identifier.isEmpty()
-        ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-        : event.identifier;
+    const QString base = event.identifier.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                                    : event.identifier;
     e.id = base + QLatin1Char('-') + startText(event.start);
     e.title = event.title.value_or(QStringLiteral("Untitled"));
     e.start = event.start;

@@ -117,8 +117,7 @@ QList<Flag> flags(const QList<CanvasAssignment> &assignments, const QDateTime &d
         f.x = 2;
         f.width = columnWidth - 4;
         f.height = config.dueTileHeight;
-        f.y = std::clamp(position(*a.dueDate, day, config) - config.dueTileHeight, 0.0,
-                         config.gridHeight() - config.dueTileHeight);
+        f.y = std::clamp(position(*a.dueDate, day, config) - config.dueTileHeight, 0.0, config.gridHeight() - config.dueTileHeight);
         out.append(f);
     }
     return out;
@@ -194,8 +193,8 @@ QString tileTooltip(const AppleCalendarEvent &event)
 
 QString tileAccessibleLabel(const AppleCalendarEvent &event)
 {
-    return event.title + QStringLiteral(", ") + AIDateText::skeleton(event.start, QStringLiteral("EEEE")) + QLatin1Char(' ')
-        + timeRange(event);
+    return event.title + QStringLiteral(", ") + AIDateText::skeleton(event.start, QStringLiteral("EEEE")) + QLatin1Char(' ') +
+        timeRange(event);
 }
 
 int tileTitleLines(double height)
@@ -232,8 +231,8 @@ QString flagSecondLine(const CanvasAssignment &a)
 
 QString flagTooltip(const CanvasAssignment &a)
 {
-    return QStringLiteral("Due ") + flagTimeText(a) + QStringLiteral(" · ") + a.title + courseSuffix(a)
-        + QStringLiteral(" · click for details");
+    return QStringLiteral("Due ") + flagTimeText(a) + QStringLiteral(" · ") + a.title + courseSuffix(a) +
+        QStringLiteral(" · click for details");
 }
 
 QString flagAccessibleLabel(const CanvasAssignment &a)

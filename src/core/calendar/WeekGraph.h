@@ -75,7 +75,7 @@ QString dayNumber(const QDateTime &day);
 QString timeRange(const AppleCalendarEvent &event);
 QString tileTooltip(const AppleCalendarEvent &event);
 QString tileAccessibleLabel(const AppleCalendarEvent &event);
-int tileTitleLines(double height);    // 1 up to 34 points, else 2
+int tileTitleLines(double height); // 1 up to 34 points, else 2
 bool tileShowsTimeRange(double height); // above 40 points
 
 // Due flag texts.

@@ -1,8 +1,7 @@
 #include "WeekGraphList.h"
 
 WeekGraphList::WeekGraphList(const QList<QByteArray> &roles, QObject *parent) : QAbstractListModel(parent), m_roles(roles)
-{
-}
+{}
 
 int WeekGraphList::rowCount(const QModelIndex &parent) const
 {

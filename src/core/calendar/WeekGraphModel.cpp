@@ -91,20 +91,36 @@ void WeekGraphModel::rebuild()
 
         QList<QVariantList> tileRows;
         for (const Tile &t : WeekGraph::tiles(m_events, day, m_columnWidth, m_config))
-            tileRows << QVariantList{t.event.id, t.x, t.y, t.width, t.height, t.event.title, t.event.color,
-                                     timeRange(t.event), tileTitleLines(t.height), tileShowsTimeRange(t.height),
-                                     tileTooltip(t.event), tileAccessibleLabel(t.event)};
+            tileRows << QVariantList{t.event.id,
+                                     t.x,
+                                     t.y,
+                                     t.width,
+                                     t.height,
+                                     t.event.title,
+                                     t.event.color,
+                                     timeRange(t.event),
+                                     tileTitleLines(t.height),
+                                     tileShowsTimeRange(t.height),
+                                     tileTooltip(t.event),
+                                     tileAccessibleLabel(t.event)};
         lists.tiles->setRows(tileRows);
 
         QList<QVariantList> flagRows;
         for (const Flag &f : WeekGraph::flags(m_assignments, day, m_columnWidth, m_config))
-            flagRows << QVariantList{f.assignment.id, f.x, f.y, f.width, f.height, f.assignment.title,
-                                     flagShowsSecondLine(f.height), flagSecondLine(f.assignment),
-                                     flagTooltip(f.assignment), flagAccessibleLabel(f.assignment)};
+            flagRows << QVariantList{f.assignment.id,
+                                     f.x,
+                                     f.y,
+                                     f.width,
+                                     f.height,
+                                     f.assignment.title,
+                                     flagShowsSecondLine(f.height),
+                                     flagSecondLine(f.assignment),
+                                     flagTooltip(f.assignment),
+                                     flagAccessibleLabel(f.assignment)};
         lists.flags->setRows(flagRows);
 
         const auto line = nowLine(day, m_now, m_config);
-        dayRows << QVariantList{weekdayLabel(day), dayNumber(day), isToday(day, m_now), line ? *line : -1.0,
+        dayRows << QVariantList{weekdayLabel(day),    dayNumber(day),      isToday(day, m_now), line ? *line : -1.0,
                                 object(lists.allDay), object(lists.tiles), object(lists.flags)};
     }
     m_days->setRows(dayRows);

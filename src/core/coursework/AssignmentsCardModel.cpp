@@ -12,9 +12,9 @@ AssignmentsCardModel::AssignmentsCardModel(Services services, QObject *parent)
     if (!m_s.reduceMotion)
         m_s.reduceMotion = [] { return false; };
     CanvasAPIManager *c = m_s.canvas;
-    for (auto signal : {&CanvasAPIManager::linkMethodChanged, &CanvasAPIManager::isLoadingChanged,
-                        &CanvasAPIManager::errorMessageChanged, &CanvasAPIManager::lastSyncedChanged,
-                        &CanvasAPIManager::checkOffsChanged})
+    for (auto signal :
+         {&CanvasAPIManager::linkMethodChanged, &CanvasAPIManager::isLoadingChanged, &CanvasAPIManager::errorMessageChanged,
+          &CanvasAPIManager::lastSyncedChanged, &CanvasAPIManager::checkOffsChanged})
         connect(c, signal, this, &AssignmentsCardModel::stateChanged);
     connect(c, &CanvasAPIManager::assignmentsChanged, this, [this] {
         reloadRows();
@@ -55,9 +55,12 @@ QVariant AssignmentsCardModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> AssignmentsCardModel::roleNames() const
 {
-    return {{AssignmentIDRole, "assignmentID"},   {TitleRole, "title"},
-            {DetailRole, "detail"},               {AccessibleLabelRole, "accessibleLabel"},
-            {SelectedRole, "isSelected"},         {MarkDoneAccessibleNameRole, "markDoneAccessibleName"},
+    return {{AssignmentIDRole, "assignmentID"},
+            {TitleRole, "title"},
+            {DetailRole, "detail"},
+            {AccessibleLabelRole, "accessibleLabel"},
+            {SelectedRole, "isSelected"},
+            {MarkDoneAccessibleNameRole, "markDoneAccessibleName"},
             {StartAccessibleNameRole, "startAccessibleName"}};
 }
 
@@ -160,8 +163,8 @@ QString AssignmentsCardModel::detailLine(const CanvasAssignment &a, const QDateT
     if (!a.dueDate)
         parts << QStringLiteral("No due date");
     else
-        parts << (*a.dueDate < now ? QStringLiteral("Was due ") : QStringLiteral("Due "))
-                + AIDateText::skeleton(*a.dueDate, QStringLiteral("EEEMMMdjmm"));
+        parts << (*a.dueDate < now ? QStringLiteral("Was due ") : QStringLiteral("Due ")) +
+                AIDateText::skeleton(*a.dueDate, QStringLiteral("EEEMMMdjmm"));
     return parts.join(QStringLiteral(" • "));
 }
 

@@ -45,8 +45,8 @@ QList<CalendarConnectionsModel::Row> CalendarConnectionsModel::rows() const
     if (method == LM::Classroom)
         out.append({"classroom", "books.vertical.fill", "Google Classroom", "Connected · read only", true, "Disconnect"});
     else
-        out.append({"classroom", "books.vertical.fill", "Google Classroom", "Assignments and due dates", false,
-                    "Connect Classroom"});
+        out.append(
+            {"classroom", "books.vertical.fill", "Google Classroom", "Assignments and due dates", false, "Connect Classroom"});
 
     if (m_notes->isConnected())
         out.append({"notes", "note.text", "Notes app", "Connected · read on this computer only", true, "Disconnect"});

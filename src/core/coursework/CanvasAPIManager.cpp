@@ -17,8 +17,7 @@ CanvasAPIManager *g_shared = nullptr;
 
 QString serviceNameOf(CourseworkErrors::Source source)
 {
-    return source == CourseworkErrors::Source::GoogleClassroom ? QStringLiteral("Google Classroom")
-                                                               : QStringLiteral("Canvas");
+    return source == CourseworkErrors::Source::GoogleClassroom ? QStringLiteral("Google Classroom") : QStringLiteral("Canvas");
 }
 
 } // namespace
@@ -216,9 +215,10 @@ void CanvasAPIManager::refresh(std::function<void()> done)
             if (!source) {
                 if (m_linkMethod) {
                     const QString service = *m_linkMethod == LinkMethod::Classroom ? QStringLiteral("Google Classroom")
-                                                                                    : QStringLiteral("Canvas");
-                    setErrorMessage(keyringFailed ? CourseworkErrors::keyringText
-                                                  : service + QStringLiteral(" sign-in details are missing. Unlink and link it again."));
+                                                                                   : QStringLiteral("Canvas");
+                    setErrorMessage(keyringFailed
+                                        ? CourseworkErrors::keyringText
+                                        : service + QStringLiteral(" sign-in details are missing. Unlink and link it again."));
                 }
                 if (done)
                     done();
@@ -254,42 +254,42 @@ void CanvasAPIManager::finishLink(const Source &source, LinkMethod method, const
         break;
     }
     m_keychain->setAsync(secret, keychainService, item + suffix, this,
-                            [this, source, method, list, generation, suffix, done](bool stored) {
-        if (generation != m_generation || suffix != AccountScope::suffix()) {
-            endLoad(false);
-            done(false);
-            return;
-        }
-        if (!stored) {
-            // The old link stays in force; nothing was stored.
-            setErrorMessage(CourseworkErrors::keyringText);
-            endLoad(true);
-            done(false);
-            return;
-        }
-        Preferences *prefs = m_prefs;
-        switch (method) {
-        case LinkMethod::AccessToken:
-            m_keychain->removeAsync(keychainService, feedItem + suffix, this);
-            prefs->setValue(hostKey + suffix, source.host);
-            break;
-        case LinkMethod::CalendarFeed:
-            m_keychain->removeAsync(keychainService, accessTokenItem + suffix, this);
-            prefs->remove(hostKey + suffix);
-            break;
-        case LinkMethod::Classroom:
-            m_keychain->removeAsync(keychainService, accessTokenItem + suffix, this);
-            m_keychain->removeAsync(keychainService, feedItem + suffix, this);
-            prefs->remove(hostKey + suffix);
-            break;
-        }
-        // Loads of the earlier source that are still running must not land over this one.
-        bumpGeneration();
-        setLinkMethod(method);
-        publishLoad(list);
-        endLoad(false);
-        done(true);
-    });
+                         [this, source, method, list, generation, suffix, done](bool stored) {
+                             if (generation != m_generation || suffix != AccountScope::suffix()) {
+                                 endLoad(false);
+                                 done(false);
+                                 return;
+                             }
+                             if (!stored) {
+                                 // The old link stays in force; nothing was stored.
+                                 setErrorMessage(CourseworkErrors::keyringText);
+                                 endLoad(true);
+                                 done(false);
+                                 return;
+                             }
+                             Preferences *prefs = m_prefs;
+                             switch (method) {
+                             case LinkMethod::AccessToken:
+                                 m_keychain->removeAsync(keychainService, feedItem + suffix, this);
+                                 prefs->setValue(hostKey + suffix, source.host);
+                                 break;
+                             case LinkMethod::CalendarFeed:
+                                 m_keychain->removeAsync(keychainService, accessTokenItem + suffix, this);
+                                 prefs->remove(hostKey + suffix);
+                                 break;
+                             case LinkMethod::Classroom:
+                                 m_keychain->removeAsync(keychainService, accessTokenItem + suffix, this);
+                                 m_keychain->removeAsync(keychainService, feedItem + suffix, this);
+                                 prefs->remove(hostKey + suffix);
+                                 break;
+                             }
+                             // Loads of the earlier source that are still running must not land over this one.
+                             bumpGeneration();
+                             setLinkMethod(method);
+                             publishLoad(list);
+                             endLoad(false);
+                             done(true);
+                         });
 }
 
 void CanvasAPIManager::link(const QString &schoolAddress, const QString &accessToken, std::function<void(bool)> done)
@@ -361,8 +361,8 @@ void CanvasAPIManager::linkGoogleClassroom(std::function<void(bool)> done)
             return;
         }
         if (!tokens.ok() || !tokens.value->refreshToken) {
-            const CourseworkError error =
-                tokens.ok() ? CourseworkError(ClassroomFailure{ClassroomFailure::Kind::NoRefreshToken}) : tokens.error;
+            const CourseworkError error = tokens.ok() ? CourseworkError(ClassroomFailure{ClassroomFailure::Kind::NoRefreshToken})
+                                                      : tokens.error;
             const auto *failure = std::get_if<ClassroomFailure>(&error);
             if (failure && failure->kind == ClassroomFailure::Kind::Cancelled)
                 setErrorMessage(std::nullopt);
@@ -419,20 +419,23 @@ void CanvasAPIManager::unlink(std::function<void(bool removed)> done)
         std::optional<QString> refreshToken;
         bool allRemoved = true;
     };
-    m_keychain->perform<Removed>(this, [keychain = m_keychain, suffix] {
-        Removed r;
-        r.refreshToken = keychain->get(keychainService, refreshTokenItem + suffix);
-        for (const QString &item : {refreshTokenItem, accessTokenItem, feedItem})
-            r.allRemoved = keychain->remove(keychainService, item + suffix) && r.allRemoved;
-        return r;
-    }, [this, done = std::move(done)](const Removed &r) {
-        if (r.refreshToken && !r.refreshToken->isEmpty())
-            m_readers->revokeClassroom(*r.refreshToken);
-        if (!r.allRemoved)
-            qCWarning(lcCoursework, "CanvasAPIManager: the keyring kept part of the unlinked source");
-        if (done)
-            done(r.allRemoved);
-    });
+    m_keychain->perform<Removed>(
+        this,
+        [keychain = m_keychain, suffix] {
+            Removed r;
+            r.refreshToken = keychain->get(keychainService, refreshTokenItem + suffix);
+            for (const QString &item : {refreshTokenItem, accessTokenItem, feedItem})
+                r.allRemoved = keychain->remove(keychainService, item + suffix) && r.allRemoved;
+            return r;
+        },
+        [this, done = std::move(done)](const Removed &r) {
+            if (r.refreshToken && !r.refreshToken->isEmpty())
+                m_readers->revokeClassroom(*r.refreshToken);
+            if (!r.allRemoved)
+                qCWarning(lcCoursework, "CanvasAPIManager: the keyring kept part of the unlinked source");
+            if (done)
+                done(r.allRemoved);
+        });
     m_prefs->remove(hostKey + suffix);
     bumpGeneration();
     setLinkMethod(std::nullopt);
@@ -545,23 +548,27 @@ void CanvasAPIManager::activateAccount()
                 return;
             }
             const QString item = items.takeFirst();
-            m_keychain->readAsync(keychainService, item + suffix, this, [this, item, items, suffix, adopt](const SecretStore::ReadResult &scoped) {
-                if (scoped.status != SecretStore::Status::NotFound) {
-                    (*adopt)(items);
-                    return;
-                }
-                m_keychain->readAsync(keychainService, item, this, [this, item, items, suffix, adopt](const SecretStore::ReadResult &bare) {
-                    if (bare.status != SecretStore::Status::Ok) {
-                        (*adopt)(items);
-                        return;
-                    }
-                    m_keychain->setAsync(bare.value, keychainService, item + suffix, this, [this, item, items, adopt](bool stored) {
-                        if (stored)
-                            m_keychain->removeAsync(keychainService, item, this);
-                        (*adopt)(items);
-                    });
-                });
-            });
+            m_keychain->readAsync(keychainService, item + suffix, this,
+                                  [this, item, items, suffix, adopt](const SecretStore::ReadResult &scoped) {
+                                      if (scoped.status != SecretStore::Status::NotFound) {
+                                          (*adopt)(items);
+                                          return;
+                                      }
+                                      m_keychain->readAsync(keychainService, item, this,
+                                                            [this, item, items, suffix, adopt](const SecretStore::ReadResult &bare) {
+                                                                if (bare.status != SecretStore::Status::Ok) {
+                                                                    (*adopt)(items);
+                                                                    return;
+                                                                }
+                                                                m_keychain->setAsync(bare.value, keychainService, item + suffix,
+                                                                                     this, [this, item, items, adopt](bool stored) {
+                                                                                         if (stored)
+                                                                                             m_keychain->removeAsync(keychainService,
+                                                                                                                     item, this);
+                                                                                         (*adopt)(items);
+                                                                                     });
+                                                            });
+                                  });
         };
         (*adopt)({accessTokenItem, feedItem});
     }
@@ -610,8 +617,8 @@ std::optional<QString> CanvasAPIManager::normalizedHost(const QString &address)
     if (!s.contains(QLatin1Char('.')) || s.startsWith(QLatin1Char('.')) || s.endsWith(QLatin1Char('.')))
         return std::nullopt;
     for (const QChar c : std::as_const(s)) {
-        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            || c == QLatin1Char('.') || c == QLatin1Char('-');
+        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+            c == QLatin1Char('.') || c == QLatin1Char('-');
         if (!ok)
             return std::nullopt;
     }

@@ -45,11 +45,10 @@ public:
     static constexpr int maxStoredCheckOffs = 500;
 
     static inline const QString exampleHost = QStringLiteral("yourschool.instructure.com");
-    static inline const QString addressText =
-        QStringLiteral("Enter your school's Canvas address, for example yourschool.instructure.com.");
+    static inline const QString addressText = QStringLiteral(
+        "Enter your school's Canvas address, for example yourschool.instructure.com.");
     static inline const QString tokenText = QStringLiteral("Paste your Canvas access token.");
-    static inline const QString feedText =
-        QStringLiteral("Paste the calendar feed link from Canvas (Calendar → Calendar Feed).");
+    static inline const QString feedText = QStringLiteral("Paste the calendar feed link from Canvas (Calendar → Calendar Feed).");
 
     // What the service uses, none owned and none null.
     struct Services

@@ -25,8 +25,8 @@ QUrl requestURL(const QUrl &url)
     if (override.isEmpty())
         return url;
     const QString scheme = override.scheme().toLower();
-    const bool usable = override.isValid() && !override.host().isEmpty()
-        && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(override.host())));
+    const bool usable = override.isValid() && !override.host().isEmpty() &&
+        (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(override.host())));
     if (!usable) {
         qCWarning(lcCoursework, "CanvasAPIManager: the Canvas address override is not https (or http to this computer); ignored");
         return url;
@@ -46,10 +46,11 @@ QUrl secureBase(const QString &name, const QString &fallback)
 {
     const QUrl url = Endpoints::base(name, fallback);
     const QString scheme = url.scheme().toLower();
-    if (url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(url.host()))))
+    if (url.isValid() && !url.host().isEmpty() &&
+        (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(url.host()))))
         return url;
-    qCWarning(lcCoursework, "GoogleClassroom: the address setting \"%s\" is not https (or http to this computer); ignored", qPrintable(name));
+    qCWarning(lcCoursework, "GoogleClassroom: the address setting \"%s\" is not https (or http to this computer); ignored",
+              qPrintable(name));
     return QUrl(fallback);
 }
 

@@ -24,8 +24,7 @@ QString text(const char *s)
 icalproperty *lastProperty(icalcomponent *event, icalproperty_kind kind)
 {
     icalproperty *last = nullptr;
-    for (icalproperty *p = icalcomponent_get_first_property(event, kind); p;
-         p = icalcomponent_get_next_property(event, kind))
+    for (icalproperty *p = icalcomponent_get_first_property(event, kind); p; p = icalcomponent_get_next_property(event, kind))
         last = p;
     return last;
 }
@@ -260,7 +259,7 @@ void fetchCalendarFeed(const QUrl &url, QObject *context, std::function<void(Out
     HttpClient::send("GET", request, {}, 15.0, scheduler, context, [context, done](const HttpResult &r) {
         if (const auto transport = CourseworkErrors::transportError(r)) {
             done(Result::failure(r.status == 0 && r.error == QNetworkReply::NoError ? CourseworkError(CanvasError::ofStatus(0))
-                                                                                     : CourseworkError(*transport)));
+                                                                                    : CourseworkError(*transport)));
             return;
         }
         if (r.status != 200) {

@@ -24,7 +24,7 @@ QList<CanvasAssignment> parseCalendarFeed(const QByteArray &text);
 // Downloads the feed (15 s time-out, on `scheduler` when given) and parses it off the main
 // thread. Only 200 with a calendar body succeeds. `done` runs on the main thread, and not at all
 // when `context` is gone.
-void fetchCalendarFeed(const QUrl &url, QObject *context,
-                       std::function<void(Outcome<QList<CanvasAssignment>>)> done, WebScheduler *scheduler = nullptr);
+void fetchCalendarFeed(const QUrl &url, QObject *context, std::function<void(Outcome<QList<CanvasAssignment>>)> done,
+                       WebScheduler *scheduler = nullptr);
 
 } // namespace CanvasFeed

@@ -24,8 +24,7 @@ using Records = Outcome<QList<CanvasAssignment>>;
 
 // A page field that does not fit the record fails the whole page, as a strict decoder would.
 struct Undecodable
-{
-};
+{};
 
 std::optional<QString> optionalString(const QJsonObject &o, const char *key)
 {
@@ -282,8 +281,8 @@ void getPages(const CanvasClient &client, const QString &path, const Query &quer
 
 std::optional<QDateTime> parseDueAt(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -409,98 +408,100 @@ void fetchPendingAssignments(const CanvasClient &client, QObject *context,
     QPointer<QObject> guard(context);
 
     auto readCourses = [client, context, scheduler, merge, guard]() {
-        getPages(client, QStringLiteral("/api/v1/courses"),
-                 {{QStringLiteral("enrollment_state"), QStringLiteral("active")}, {QStringLiteral("per_page"), QStringLiteral("100")}},
-                 maxPages, context,
-                 [client, context, scheduler, merge](const Pages &pages) {
-                     if (!pages.ok()) {
-                         merge->done(Records::success(merge->records()));
-                         return;
-                     }
-                     const QList<QByteArray> bodies = *pages.value;
-                     Worker::background().run(
-                         context,
-                         [bodies] {
-                             QList<CourseRef> courses;
-                             for (const QByteArray &b : bodies)
-                                 courses += parseCourses(b);
-                             return courses;
-                         },
-                         [client, context, scheduler, merge](QList<CourseRef> courses) {
-                             if (courses.isEmpty()) {
-                                 merge->done(Records::success(merge->records()));
-                                 return;
-                             }
-                             merge->pending = int(courses.size());
-                             for (const CourseRef &course : courses) {
-                                 const QString path = QStringLiteral("/api/v1/courses/%1/assignments").arg(course.id);
-                                 const Query query = {{QStringLiteral("bucket"), QStringLiteral("future")},
-                                                      {QStringLiteral("include[]"), QStringLiteral("submission")},
-                                                      {QStringLiteral("order_by"), QStringLiteral("due_at")},
-                                                      {QStringLiteral("per_page"), QStringLiteral("100")}};
-                                 auto finished = [merge](const QList<CanvasAssignment> &records) {
-                                     for (const CanvasAssignment &a : records)
-                                         merge->put(a, false);
-                                     if (--merge->pending == 0)
-                                         merge->done(Records::success(merge->records()));
-                                 };
-                                 getPages(client, path, query, maxPages, context,
-                                          [context, course, finished](const Pages &pages) {
-                                              if (!pages.ok()) {
-                                                  finished({});
-                                                  return;
-                                              }
-                                              const QList<QByteArray> bodies = *pages.value;
-                                              const QString name = course.name;
-                                              Worker::background().run(
-                                                  context,
-                                                  [bodies, name] {
-                                                      QList<CanvasAssignment> out;
-                                                      for (const QByteArray &b : bodies)
-                                                          out += parseCourseAssignments(b, name);
-                                                      return out;
-                                                  },
-                                                  finished);
-                                          },
-                                          scheduler);
-                             }
-                         });
-                 },
-                 scheduler);
+        getPages(
+            client, QStringLiteral("/api/v1/courses"),
+            {{QStringLiteral("enrollment_state"), QStringLiteral("active")}, {QStringLiteral("per_page"), QStringLiteral("100")}},
+            maxPages, context,
+            [client, context, scheduler, merge](const Pages &pages) {
+                if (!pages.ok()) {
+                    merge->done(Records::success(merge->records()));
+                    return;
+                }
+                const QList<QByteArray> bodies = *pages.value;
+                Worker::background().run(
+                    context,
+                    [bodies] {
+                        QList<CourseRef> courses;
+                        for (const QByteArray &b : bodies)
+                            courses += parseCourses(b);
+                        return courses;
+                    },
+                    [client, context, scheduler, merge](QList<CourseRef> courses) {
+                        if (courses.isEmpty()) {
+                            merge->done(Records::success(merge->records()));
+                            return;
+                        }
+                        merge->pending = int(courses.size());
+                        for (const CourseRef &course : courses) {
+                            const QString path = QStringLiteral("/api/v1/courses/%1/assignments").arg(course.id);
+                            const Query query = {{QStringLiteral("bucket"), QStringLiteral("future")},
+                                                 {QStringLiteral("include[]"), QStringLiteral("submission")},
+                                                 {QStringLiteral("order_by"), QStringLiteral("due_at")},
+                                                 {QStringLiteral("per_page"), QStringLiteral("100")}};
+                            auto finished = [merge](const QList<CanvasAssignment> &records) {
+                                for (const CanvasAssignment &a : records)
+                                    merge->put(a, false);
+                                if (--merge->pending == 0)
+                                    merge->done(Records::success(merge->records()));
+                            };
+                            getPages(
+                                client, path, query, maxPages, context,
+                                [context, course, finished](const Pages &pages) {
+                                    if (!pages.ok()) {
+                                        finished({});
+                                        return;
+                                    }
+                                    const QList<QByteArray> bodies = *pages.value;
+                                    const QString name = course.name;
+                                    Worker::background().run(
+                                        context,
+                                        [bodies, name] {
+                                            QList<CanvasAssignment> out;
+                                            for (const QByteArray &b : bodies)
+                                                out += parseCourseAssignments(b, name);
+                                            return out;
+                                        },
+                                        finished);
+                                },
+                                scheduler);
+                        }
+                    });
+            },
+            scheduler);
     };
 
-    getPages(client, QStringLiteral("/api/v1/users/self/todo"), {{QStringLiteral("per_page"), QStringLiteral("50")}}, maxPages,
-             context,
-             [context, merge, readCourses](const Pages &pages) {
-                 if (!pages.ok()) {
-                     merge->done(Records::failure(pages.error));
-                     return;
-                 }
-                 const QList<QByteArray> bodies = *pages.value;
-                 Worker::background().run(
-                     context,
-                     [bodies]() -> std::optional<QList<QList<CanvasAssignment>>> {
-                         QList<QList<CanvasAssignment>> out;
-                         for (const QByteArray &b : bodies) {
-                             auto records = parseTodo(b);
-                             if (!records)
-                                 return std::nullopt;
-                             out.append(*records);
-                         }
-                         return out;
-                     },
-                     [merge, readCourses](std::optional<QList<QList<CanvasAssignment>>> todo) {
-                         if (!todo) {
-                             merge->done(Records::failure(CanvasError{CanvasError::Kind::Unreadable}));
-                             return;
-                         }
-                         for (const auto &page : *todo)
-                             for (const CanvasAssignment &a : page)
-                                 merge->put(a, true);
-                         readCourses();
-                     });
-             },
-             scheduler);
+    getPages(
+        client, QStringLiteral("/api/v1/users/self/todo"), {{QStringLiteral("per_page"), QStringLiteral("50")}}, maxPages, context,
+        [context, merge, readCourses](const Pages &pages) {
+            if (!pages.ok()) {
+                merge->done(Records::failure(pages.error));
+                return;
+            }
+            const QList<QByteArray> bodies = *pages.value;
+            Worker::background().run(
+                context,
+                [bodies]() -> std::optional<QList<QList<CanvasAssignment>>> {
+                    QList<QList<CanvasAssignment>> out;
+                    for (const QByteArray &b : bodies) {
+                        auto records = parseTodo(b);
+                        if (!records)
+                            return std::nullopt;
+                        out.append(*records);
+                    }
+                    return out;
+                },
+                [merge, readCourses](std::optional<QList<QList<CanvasAssignment>>> todo) {
+                    if (!todo) {
+                        merge->done(Records::failure(CanvasError{CanvasError::Kind::Unreadable}));
+                        return;
+                    }
+                    for (const auto &page : *todo)
+                        for (const CanvasAssignment &a : page)
+                            merge->put(a, true);
+                    readCourses();
+                });
+        },
+        scheduler);
     Q_UNUSED(guard);
 }
 

@@ -21,7 +21,7 @@ namespace CanvasRest {
 // What one load needs; built by the assignments service and never stored here.
 struct CanvasClient
 {
-    QString host;  // the school's Canvas host, lower case, no scheme or path
+    QString host; // the school's Canvas host, lower case, no scheme or path
     QString token; // the personal access token
 };
 
@@ -57,7 +57,6 @@ std::optional<QDateTime> parseDueAt(const QString &text);
 // The pending assignments, in no particular order. Only the to-do read can fail the load.
 // Parsing runs off the main thread; `done` runs on it (dropped when `context` is gone).
 void fetchPendingAssignments(const CanvasClient &client, QObject *context,
-                             std::function<void(Outcome<QList<CanvasAssignment>>)> done,
-                             WebScheduler *scheduler = nullptr);
+                             std::function<void(Outcome<QList<CanvasAssignment>>)> done, WebScheduler *scheduler = nullptr);
 
 } // namespace CanvasRest

@@ -75,7 +75,8 @@ QString classroomMessage(const ClassroomFailure &f)
     switch (f.kind) {
     case K::Status:
         if (f.status == 401 || f.status == 403)
-            return QStringLiteral("Google Classroom didn't allow that. Unlink and link it again, or ask your school if apps can read Classroom.");
+            return QStringLiteral(
+                "Google Classroom didn't allow that. Unlink and link it again, or ask your school if apps can read Classroom.");
         if (f.status == 429)
             return QStringLiteral("Google Classroom is busy right now. Try again in a minute.");
         if (f.status >= 500 && f.status <= 599)
@@ -90,7 +91,8 @@ QString classroomMessage(const ClassroomFailure &f)
     case K::Unreadable:
         return QStringLiteral("Google sign-in didn't finish. Try again.");
     case K::BlockedBySchool:
-        return QStringLiteral("Your school doesn't let students use apps like Sarvel with Google Classroom. Ask your school, or use Canvas instead.");
+        return QStringLiteral(
+            "Your school doesn't let students use apps like Sarvel with Google Classroom. Ask your school, or use Canvas instead.");
     case K::SignInAgain:
         return QStringLiteral("Google needs you to sign in again. Unlink and link Google Classroom again.");
     }

@@ -37,8 +37,7 @@ enum class TransportError { Offline, TimedOut, HostNotFound, Insecure, Other };
 using CourseworkError = std::variant<ClassroomFailure, CanvasError, TransportError>;
 
 // A reader's answer: the value, or the error.
-template <class T>
-struct Outcome
+template <class T> struct Outcome
 {
     std::optional<T> value;
     CourseworkError error = TransportError::Other;

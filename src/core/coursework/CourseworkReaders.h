@@ -17,8 +17,7 @@ class WebAuthSession;
 class CourseworkReaders
 {
 public:
-    template <class T>
-    using Done = std::function<void(Outcome<T>)>;
+    template <class T> using Done = std::function<void(Outcome<T>)>;
 
     virtual ~CourseworkReaders() = default;
 

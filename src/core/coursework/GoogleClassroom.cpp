@@ -176,8 +176,8 @@ struct PagedRead : std::enable_shared_from_this<PagedRead>
     }
 };
 
-void pagedRead(const QString &path, const QList<QPair<QString, QString>> &query, const QString &accessToken,
-               QObject *context, WebScheduler *scheduler, std::function<std::optional<QString>(const QJsonObject &)> take,
+void pagedRead(const QString &path, const QList<QPair<QString, QString>> &query, const QString &accessToken, QObject *context,
+               WebScheduler *scheduler, std::function<std::optional<QString>(const QJsonObject &)> take,
                std::function<void(std::optional<CourseworkError>)> done)
 {
     auto r = std::make_shared<PagedRead>();
@@ -334,7 +334,7 @@ QByteArray formBody(const QMap<QString, QString> &fields)
         const QString &v = it.value();
         for (qsizetype i = 0; i < v.size();) {
             const char32_t cp = v.at(i).isHighSurrogate() && i + 1 < v.size() ? QChar::surrogateToUcs4(v.at(i), v.at(i + 1))
-                                                                                : char32_t(v.at(i).unicode());
+                                                                              : char32_t(v.at(i).unicode());
             const qsizetype width = cp > 0xFFFF ? 2 : 1;
             const QString one = v.mid(i, width);
             if (QChar::isLetterOrNumber(cp) || cp == U'-' || cp == U'.' || cp == U'_' || cp == U'~')
@@ -352,8 +352,9 @@ Outcome<Tokens> tokenReply(int status, const QByteArray &body)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    const std::optional<QJsonObject> object =
-        error.error == QJsonParseError::NoError && doc.isObject() ? std::optional(doc.object()) : std::nullopt;
+    const std::optional<QJsonObject> object = error.error == QJsonParseError::NoError && doc.isObject()
+        ? std::optional(doc.object())
+        : std::nullopt;
     if (status == 200) {
         const auto access = object ? stringField(*object, "access_token") : std::nullopt;
         if (!access)
@@ -368,8 +369,7 @@ Outcome<Tokens> tokenReply(int status, const QByteArray &body)
     return Outcome<Tokens>::failure(ClassroomFailure::ofStatus(status));
 }
 
-void signIn(WebAuthSession *session, QObject *context, std::function<void(Outcome<Tokens>)> done,
-            WebScheduler *scheduler)
+void signIn(WebAuthSession *session, QObject *context, std::function<void(Outcome<Tokens>)> done, WebScheduler *scheduler)
 {
     const QString id = clientID();
     if (!id.endsWith(idSuffix)) {
@@ -446,8 +446,7 @@ bool isSigningIn()
     return bool(g_pending);
 }
 
-void accessToken(const QString &refreshToken, QObject *context, std::function<void(Outcome<QString>)> done,
-                 WebScheduler *scheduler)
+void accessToken(const QString &refreshToken, QObject *context, std::function<void(Outcome<QString>)> done, WebScheduler *scheduler)
 {
     tokenRequest({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                   {QStringLiteral("refresh_token"), refreshToken},

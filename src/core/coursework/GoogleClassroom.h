@@ -98,7 +98,7 @@ std::optional<QDateTime> dueDate(const std::optional<QJsonObject> &date, const s
 
 // The pending coursework of the first 30 active courses. Fails only when the course list fails or
 // every course read fails (then with the first failure to arrive).
-void fetchAssignments(const QString &accessToken, QObject *context,
-                      std::function<void(Outcome<QList<CanvasAssignment>>)> done, WebScheduler *scheduler = nullptr);
+void fetchAssignments(const QString &accessToken, QObject *context, std::function<void(Outcome<QList<CanvasAssignment>>)> done,
+                      WebScheduler *scheduler = nullptr);
 
 } // namespace GoogleClassroom

@@ -59,8 +59,8 @@ qsizetype lineEndTagLength(QStringView text, qsizetype at)
             return i + 1 - at;
         return 0;
     }
-    for (QLatin1StringView closing : {QLatin1StringView("</p>"), QLatin1StringView("</div>"), QLatin1StringView("</li>"),
-                                      QLatin1StringView("</tr>")}) {
+    for (QLatin1StringView closing :
+         {QLatin1StringView("</p>"), QLatin1StringView("</div>"), QLatin1StringView("</li>"), QLatin1StringView("</tr>")}) {
         if (startsWithCI(text, at, closing))
             return closing.size();
     }
@@ -149,12 +149,10 @@ QString plainText(const QString &html, qsizetype limit)
     text = removeTags(text);
 
     static const std::pair<const char *, QString> entities[] = {
-        {"&nbsp;", QStringLiteral(" ")},      {"&lt;", QStringLiteral("<")},
-        {"&gt;", QStringLiteral(">")},        {"&quot;", QStringLiteral("\"")},
-        {"&#39;", QStringLiteral("'")},       {"&#x27;", QStringLiteral("'")},
-        {"&rsquo;", QString(QChar(0x2019))},  {"&lsquo;", QString(QChar(0x2018))},
-        {"&ldquo;", QString(QChar(0x201C))},  {"&rdquo;", QString(QChar(0x201D))},
-        {"&amp;", QStringLiteral("&")},
+        {"&nbsp;", QStringLiteral(" ")},     {"&lt;", QStringLiteral("<")},       {"&gt;", QStringLiteral(">")},
+        {"&quot;", QStringLiteral("\"")},    {"&#39;", QStringLiteral("'")},      {"&#x27;", QStringLiteral("'")},
+        {"&rsquo;", QString(QChar(0x2019))}, {"&lsquo;", QString(QChar(0x2018))}, {"&ldquo;", QString(QChar(0x201C))},
+        {"&rdquo;", QString(QChar(0x201D))}, {"&amp;", QStringLiteral("&")},
     };
     for (const auto &[entity, replacement] : entities)
         text.replace(QLatin1String(entity), replacement);

@@ -19,9 +19,9 @@ inline constexpr double fillOpacity = 0.5;
 
 struct PointerState
 {
-    QSizeF size;               // zero until the first layout
-    double edgeProximity = 0;  // 0 at the centre, 100 on the edge of the box
-    double cursorAngle = 45;   // degrees, clockwise from straight up
+    QSizeF size; // zero until the first layout
+    double edgeProximity = 0; // 0 at the centre, 100 on the edge of the box
+    double cursorAngle = 45; // degrees, clockwise from straight up
     bool isHovering = false;
 };
 

@@ -6,8 +6,7 @@ namespace {
 Color blend(const Color &c, const Color &target, double f)
 {
     auto mix = [f](double a, double b) { return a + (b - a) * f; };
-    return {mix(c.red, target.red), mix(c.green, target.green), mix(c.blue, target.blue),
-            mix(c.opacity, target.opacity)};
+    return {mix(c.red, target.red), mix(c.green, target.green), mix(c.blue, target.blue), mix(c.opacity, target.opacity)};
 }
 
 int channel(double v)

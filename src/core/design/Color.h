@@ -10,10 +10,7 @@ struct Color
     double blue = 0;
     double opacity = 1;
 
-    static constexpr Color rgb255(int r, int g, int b, double opacity = 1)
-    {
-        return {r / 255.0, g / 255.0, b / 255.0, opacity};
-    }
+    static constexpr Color rgb255(int r, int g, int b, double opacity = 1) { return {r / 255.0, g / 255.0, b / 255.0, opacity}; }
     static constexpr Color white(double opacity = 1) { return {1, 1, 1, opacity}; }
     static constexpr Color black(double opacity = 1) { return {0, 0, 0, opacity}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }

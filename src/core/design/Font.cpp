@@ -20,8 +20,8 @@ namespace {
 QString shortest(double v)
 {
     QString s = QString::number(v, 'g', QLocale::FloatingPointShortest);
-    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')) && !s.contains(QLatin1String("inf"))
-        && !s.contains(QLatin1String("nan")))
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')) && !s.contains(QLatin1String("inf")) &&
+        !s.contains(QLatin1String("nan")))
         s += QStringLiteral(".0");
     return s;
 }

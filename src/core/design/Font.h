@@ -18,9 +18,9 @@ struct FontChoice
 {
     enum class Kind { Doto, Face, System };
     Kind kind = Kind::System;
-    QString face;             // "Doto" or a face name such as "Montserrat-Bold"; empty for System
-    double size = 0;          // points
-    double axisWeight = 0;    // Doto only: 800 or 900
+    QString face; // "Doto" or a face name such as "Montserrat-Bold"; empty for System
+    double size = 0; // points
+    double axisWeight = 0; // Doto only: 800 or 900
     FontWeight::Value weight = FontWeight::Regular; // System only
     bool italic = false;
     bool serif = false;

@@ -16,7 +16,10 @@ inline constexpr double disabledOpacity = 0.45;
 double knobWidth(bool pressed);
 // The knob's left edge in the 44 x 24 frame: 3 points beyond the end it rests at.
 double knobX(bool isOn, bool pressed);
-inline double knobY() { return (frameHeight - knobHeight) / 2; }
+inline double knobY()
+{
+    return (frameHeight - knobHeight) / 2;
+}
 // The tint when one is given, else the accent of the selected page.
 Color trackTint(const std::optional<Color> &tint, const QString &selectedTab);
 Color trackFill(bool isOn, const Color &tint);

@@ -13,10 +13,10 @@ public:
     // steps are owned by the view, so they die with it.
     struct Hooks
     {
-        std::function<void(double seconds)> animateClose;   // closeProgress 0 -> 1, ease-in-out
-        std::function<void(double seconds)> animateFill;    // fillOpacity 0 -> 1, ease-out
+        std::function<void(double seconds)> animateClose; // closeProgress 0 -> 1, ease-in-out
+        std::function<void(double seconds)> animateFill; // fillOpacity 0 -> 1, ease-out
         std::function<void(double seconds, std::function<void()>)> schedule;
-        std::function<void()> changed;                      // phase or values changed
+        std::function<void()> changed; // phase or values changed
         std::function<void()> onDone;
     };
 
@@ -49,7 +49,11 @@ public:
     // part of seconds / loop, truncated toward zero.
     static double segmentStart(double seconds, double loopDurationSeconds);
     // The one or two stretches of the trace the segment covers, as (from, to) fraction pairs.
-    struct Piece { double from; double to; };
+    struct Piece
+    {
+        double from;
+        double to;
+    };
     static QList<Piece> segmentPieces(double start, double length = segmentLength);
     static double faintLineWidth(double strokeWidth);
 

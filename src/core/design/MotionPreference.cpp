@@ -72,8 +72,8 @@ void MotionPreference::recompute()
     const bool motion = resolve(reduceMotionOverride(), m_desktopAnimations);
     // A stored preference decides; without one the desktop does.
     const bool transparency = m_prefs && m_prefs->contains(reduceTransparencyKey)
-                                  ? m_prefs->boolValue(reduceTransparencyKey, false)
-                                  : m_desktopReduceTransparency.value_or(false);
+        ? m_prefs->boolValue(reduceTransparencyKey, false)
+        : m_desktopReduceTransparency.value_or(false);
     if (motion != m_reduceMotion) {
         m_reduceMotion = motion;
         emit reduceMotionChanged();

@@ -9,9 +9,9 @@ struct PathElement
 {
     enum Type { MoveTo, LineTo, QuadTo, CubicTo, Close, RoundedRect, Ellipse, Rect };
     Type type = MoveTo;
-    QPointF point;     // end point (MoveTo, LineTo, QuadTo, CubicTo)
-    QPointF c1, c2;    // control points (QuadTo uses c1)
-    QRectF rect;       // RoundedRect, Ellipse, Rect
+    QPointF point; // end point (MoveTo, LineTo, QuadTo, CubicTo)
+    QPointF c1, c2; // control points (QuadTo uses c1)
+    QRectF rect; // RoundedRect, Ellipse, Rect
     double radius = 0; // RoundedRect: continuous-curvature corner radius
 
     bool operator==(const PathElement &) const = default;

@@ -5,8 +5,14 @@
 namespace SarvelLogo {
 namespace {
 
-PathElement move(double x, double y) { return {PathElement::MoveTo, {x, y}, {}, {}, {}, 0}; }
-PathElement line(double x, double y) { return {PathElement::LineTo, {x, y}, {}, {}, {}, 0}; }
+PathElement move(double x, double y)
+{
+    return {PathElement::MoveTo, {x, y}, {}, {}, {}, 0};
+}
+PathElement line(double x, double y)
+{
+    return {PathElement::LineTo, {x, y}, {}, {}, {}, 0};
+}
 PathElement cubic(double x, double y, double c1x, double c1y, double c2x, double c2y)
 {
     return {PathElement::CubicTo, {x, y}, {c1x, c1y}, {c2x, c2y}, {}, 0};
@@ -15,7 +21,10 @@ PathElement quad(double x, double y, double cx, double cy)
 {
     return {PathElement::QuadTo, {x, y}, {cx, cy}, {}, {}, 0};
 }
-PathElement close() { return {PathElement::Close, {}, {}, {}, {}, 0}; }
+PathElement close()
+{
+    return {PathElement::Close, {}, {}, {}, {}, 0};
+}
 
 // A corner as 14 equal chords; the current point already sits on the arc's start.
 void arc(PathElements &p, double cx, double cy, double from, double to)
@@ -31,8 +40,8 @@ PathElements buildTrace()
 {
     const double legFoot = 56 - std::sqrt(160.0);
     PathElements p;
-    p << move(33, legFoot) << line(33, 32) << cubic(50, 15, 33, 22.5, 40.5, 15)
-      << cubic(67, 32, 59.5, 15, 67, 22.5) << line(67, legFoot);
+    p << move(33, legFoot) << line(33, 32) << cubic(50, 15, 33, 22.5, 40.5, 15) << cubic(67, 32, 59.5, 15, 67, 22.5)
+      << line(67, legFoot);
     arc(p, 64, 56, -1.3379281485368144, 0);
     p << line(77, 72);
     arc(p, 64, 72, 0, M_PI / 2);
@@ -65,8 +74,8 @@ const PathElements &body()
         PathElements p;
         p.append({PathElement::RoundedRect, {}, {}, {}, QRectF(23, 43, 54, 42), 13});
         p.append({PathElement::Ellipse, {}, {}, {}, QRectF(45.5, 54.5, 9, 9), 0});
-        p << move(47.8, 61) << line(46.5, 71) << quad(48, 72.5, 46.5, 72.5) << line(52, 72.5)
-          << quad(53.5, 71, 53.5, 72.5) << line(52.2, 61) << close();
+        p << move(47.8, 61) << line(46.5, 71) << quad(48, 72.5, 46.5, 72.5) << line(52, 72.5) << quad(53.5, 71, 53.5, 72.5)
+          << line(52.2, 61) << close();
         return p;
     }();
     return path;
@@ -74,8 +83,8 @@ const PathElements &body()
 
 const PathElements &squareShackleCenterLine()
 {
-    static const PathElements path = {move(33, 45), line(33, 22), quad(39, 16, 33, 16), line(61, 16),
-                                      quad(67, 22, 67, 16), line(67, 45)};
+    static const PathElements path = {move(33, 45), line(33, 22),         quad(39, 16, 33, 16),
+                                      line(61, 16), quad(67, 22, 67, 16), line(67, 45)};
     return path;
 }
 

@@ -42,8 +42,8 @@ QSizeF measuredSize(QSizeF ink, double size)
     return {std::ceil(ink.width() + 2 * m), std::ceil(ink.height() + 2 * m)};
 }
 
-StartDecision decideStart(QSet<QString> &playedSet, const QString &playKey, const QString &text,
-                          bool reduceMotion, bool waitsForIntro, bool coverActive)
+StartDecision decideStart(QSet<QString> &playedSet, const QString &playKey, const QString &text, bool reduceMotion,
+                          bool waitsForIntro, bool coverActive)
 {
     const QString key = playedKey(playKey, text);
     if (reduceMotion || playedSet.contains(key))

@@ -14,8 +14,8 @@ QString outlineKey(double size, const QString &text);
 // Text of a double with the fewest digits that read back and at least one after the point.
 QString decimalText(double value);
 
-double margin(double size);     // max(size * 0.08, 2)
-double lineWidth(double size);  // max(size * 0.035, 0.8)
+double margin(double size); // max(size * 0.08, 2)
+double lineWidth(double size); // max(size * 0.035, 0.8)
 // Ink bounds plus the margin on every side, each rounded up to a whole point.
 QSizeF measuredSize(QSizeF inkBounds, double size);
 
@@ -25,8 +25,8 @@ inline constexpr double fillDuration = 0.5;
 enum class StartDecision { ShowFinished, HoldBlank, Play };
 
 // What start() does; a Play records the key in `played`.
-StartDecision decideStart(QSet<QString> &played, const QString &playKey, const QString &text,
-                          bool reduceMotion, bool waitsForIntro, bool coverActive);
+StartDecision decideStart(QSet<QString> &played, const QString &playKey, const QString &text, bool reduceMotion,
+                          bool waitsForIntro, bool coverActive);
 
 // The process-wide set of occasions already played.
 QSet<QString> &played();

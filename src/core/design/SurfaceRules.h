@@ -25,6 +25,9 @@ inline constexpr double traceOpacity = 0.9;
 double glassBoxWashOpacity(double accentOpacity, double tintOpacity);
 
 // Halves of 1 pt hairlines land on pixel edges: the inset of a stroke drawn inside an outline.
-inline constexpr double insideStrokeInset(double lineWidth) { return lineWidth / 2; }
+inline constexpr double insideStrokeInset(double lineWidth)
+{
+    return lineWidth / 2;
+}
 
 } // namespace SurfaceRules

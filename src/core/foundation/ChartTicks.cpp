@@ -20,7 +20,7 @@ QList<double> nice(double maximum, int wanted, double minimumStep)
     }
     step = std::max(step, minimumStep);
     QList<double> ticks;
-    for (double v = 0; ; v += step) {
+    for (double v = 0;; v += step) {
         ticks.append(v);
         if (v >= maximum - step * 1e-9)
             break;

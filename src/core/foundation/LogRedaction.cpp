@@ -24,18 +24,17 @@ void filter(QtMsgType type, const QMessageLogContext &context, const QString &me
 
 QString redact(const QString &line)
 {
-    static const QRegularExpression jwt(
-        QStringLiteral("[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}|eyJ[A-Za-z0-9_-]*\\.[A-Za-z0-9_-]*(\\.[A-Za-z0-9_-]*)?"));
-    static const QRegularExpression bearer(QStringLiteral("(Bearer\\s+)[^\\s\"',;]+"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression jwt(QStringLiteral(
+        "[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}\\.[A-Za-z0-9_-]{8,}|eyJ[A-Za-z0-9_-]*\\.[A-Za-z0-9_-]*(\\.[A-Za-z0-9_-]*)?"));
+    static const QRegularExpression bearer(QStringLiteral("(Bearer\\s+)[^\\s\"',;]+"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression callback(QStringLiteral("(sarvel://[^\\s?\"']*\\?)[^\\s\"']*"),
                                              QRegularExpression::CaseInsensitiveOption);
     // A secret field's name, then ":" or "=" (quoted or not), then its value.
-    static const QRegularExpression field(
-        QStringLiteral("(\\b(?:access_token|refresh_token|captcha_token|id_token|provider_token|token|"
-                       "auth_code|code_verifier|code|nonce|password|new_?password|secret|api_?key|apikey|"
-                       "authorization)\\b\"?\\s*[:=]\\s*\"?)([^\\s\"&,;}\\]]+)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression field(QStringLiteral(
+                                              "(\\b(?:access_token|refresh_token|captcha_token|id_token|provider_token|token|"
+                                              "auth_code|code_verifier|code|nonce|password|new_?password|secret|api_?key|apikey|"
+                                              "authorization)\\b\"?\\s*[:=]\\s*\"?)([^\\s\"&,;}\\]]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
 
     QString out = line;
     out.replace(callback, QStringLiteral("\\1") + kRedacted);

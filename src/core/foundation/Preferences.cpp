@@ -16,10 +16,9 @@ namespace {
 Preferences *g_standard = nullptr;
 const QString kDateTag = QStringLiteral("$date");
 const QString kDataTag = QStringLiteral("$data");
-}
+} // namespace
 
-Preferences::Preferences(QString path, QObject *parent)
-    : QObject(parent), m_path(std::move(path))
+Preferences::Preferences(QString path, QObject *parent) : QObject(parent), m_path(std::move(path))
 {
     reload();
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -145,8 +144,8 @@ void Preferences::reload()
         return;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(r.bytes, &err);
-    if (r.status != JsonFile::ReadStatus::Ok || err.error != QJsonParseError::NoError || !doc.isObject()
-        || !isDecodable(doc.object())) {
+    if (r.status != JsonFile::ReadStatus::Ok || err.error != QJsonParseError::NoError || !doc.isObject() ||
+        !isDecodable(doc.object())) {
         qCWarning(lcFoundation, "Preferences: the preferences file could not be read; it was set aside and defaults are used");
         JsonFile::setAsideUnreadable(m_path);
         return;

@@ -21,7 +21,7 @@ inline double toSeconds(const QDateTime &t)
 }
 
 // The years 1 to 9999, in seconds from the epoch.
-constexpr double minSeconds = -63113904000.0;   // 0001-01-01 00:00:00 UTC
+constexpr double minSeconds = -63113904000.0; // 0001-01-01 00:00:00 UTC
 constexpr double maxSeconds = 252423993599.999; // 9999-12-31 23:59:59.999 UTC
 
 // A date read from a file can be anything: only a finite number within the years 1 to 9999

@@ -51,8 +51,7 @@ QString CommitmentGate::confirmLabelFor(Action action)
 
 QString CommitmentGate::message(qint64 secondsRemaining)
 {
-    return clock(secondsRemaining)
-        + QStringLiteral(" left. You set this time for a reason. Take a breath before you decide.");
+    return clock(secondsRemaining) + QStringLiteral(" left. You set this time for a reason. Take a breath before you decide.");
 }
 
 QString CommitmentGate::quotedGoal(const QString &goal)

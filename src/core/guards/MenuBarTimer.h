@@ -20,7 +20,7 @@ bool hasSession(const Snapshot &s);
 struct Label
 {
     bool open = false; // the padlock's shackle raised (a paused session)
-    QString time;      // empty: the padlock alone
+    QString time; // empty: the padlock alone
     bool operator==(const Label &) const = default;
 };
 Label label(const Snapshot &s);
@@ -28,9 +28,9 @@ Label label(const Snapshot &s);
 // The tray item's tooltip, which carries the time where the tray host shows no label.
 QString tooltip(const Snapshot &s);
 
-QString goalText(const Snapshot &s);       // the goal, or "Focus session"
-double progress(const Snapshot &s);        // elapsed share of the total, 0 to 1
-QString status(const Snapshot &s);         // "The Shield is on." / "Paused. The Shield is off."
-QString primaryButton(const Snapshot &s);  // "Pause" / "Resume"
+QString goalText(const Snapshot &s); // the goal, or "Focus session"
+double progress(const Snapshot &s); // elapsed share of the total, 0 to 1
+QString status(const Snapshot &s); // "The Shield is on." / "Paused. The Shield is off."
+QString primaryButton(const Snapshot &s); // "Pause" / "Resume"
 
 } // namespace MenuBarTimer

@@ -32,8 +32,7 @@ Celebration::Record record(const MeboAppStateManager *state)
 }
 } // namespace
 
-SessionGuards::SessionGuards(MeboAppStateManager *state, QObject *parent)
-    : QObject(parent), m_state(state)
+SessionGuards::SessionGuards(MeboAppStateManager *state, QObject *parent) : QObject(parent), m_state(state)
 {
     const auto notify = [this] { emit changed(); };
     connect(m_state, &MeboAppStateManager::focusGoalChanged, this, notify);
@@ -253,8 +252,8 @@ bool SessionGuards::showsAdaptivePreview() const
 
 QString SessionGuards::adaptivePreview(double progress) const
 {
-    return adaptivePreviewFor(m_state->timerTotalSeconds(), m_state->timerSecondsRemaining(),
-                              m_state->plannedTotalSeconds(), progress);
+    return adaptivePreviewFor(m_state->timerTotalSeconds(), m_state->timerSecondsRemaining(), m_state->plannedTotalSeconds(),
+                              progress);
 }
 
 double SessionGuards::checkInStep(double progress, int direction) const

@@ -8,8 +8,8 @@ const QString kOther = QStringLiteral("Other");
 
 const QStringList &reasons()
 {
-    static const QStringList list = {QStringLiteral("Need a break"), QStringLiteral("Interrupted"),
-                                     QStringLiteral("Lost focus"), QStringLiteral("Finished early"), kOther};
+    static const QStringList list = {QStringLiteral("Need a break"), QStringLiteral("Interrupted"), QStringLiteral("Lost focus"),
+                                     QStringLiteral("Finished early"), kOther};
     return list;
 }
 
@@ -70,11 +70,11 @@ QStringList stats(const Record &r)
     QStringList out;
     out << QString::number(r.minutes) + QStringLiteral(" min focused");
     if (r.stepsTotal > 0)
-        out << QString::number(r.stepsDone) + QStringLiteral(" of ") + QString::number(r.stepsTotal)
-                   + QStringLiteral(" steps done");
+        out << QString::number(r.stepsDone) + QStringLiteral(" of ") + QString::number(r.stepsTotal) +
+                QStringLiteral(" steps done");
     if (r.distractionsBlocked > 0)
-        out << QString::number(r.distractionsBlocked) + QStringLiteral(" distraction")
-                   + (r.distractionsBlocked == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" blocked");
+        out << QString::number(r.distractionsBlocked) + QStringLiteral(" distraction") +
+                (r.distractionsBlocked == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" blocked");
     return out;
 }
 

@@ -28,13 +28,20 @@ QString member(const QString &path, const QString &key)
 QString typeName(const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("a boolean");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("a string");
-    case QJsonValue::Array: return QStringLiteral("an array");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a string");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
     }
     return QStringLiteral("nothing");
 }
@@ -46,8 +53,7 @@ bool mismatch(HabitDecodingError *error, const QString &path, const char *expect
 }
 
 // A required member: present and not null.
-bool required(const QJsonObject &o, const QString &path, const QString &key, QJsonValue *out,
-              HabitDecodingError *error)
+bool required(const QJsonObject &o, const QString &path, const QString &key, QJsonValue *out, HabitDecodingError *error)
 {
     const auto it = o.constFind(key);
     if (it == o.constEnd())
@@ -63,8 +69,7 @@ bool readInt(const QJsonValue &v, const QString &path, int *out, HabitDecodingEr
     if (!v.isDouble())
         return mismatch(error, path, "an integer", v);
     const double d = v.toDouble();
-    if (std::floor(d) != d || d < double(std::numeric_limits<int>::min())
-        || d > double(std::numeric_limits<int>::max()))
+    if (std::floor(d) != d || d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
         return fail(error, path, QStringLiteral("Parsed JSON number <%1> does not fit in an integer.").arg(d));
     *out = int(d);
     return true;
@@ -98,16 +103,14 @@ bool requiredBool(const QJsonObject &o, const QString &path, const QString &key,
     return required(o, path, key, &v, error) && readBool(v, member(path, key), out, error);
 }
 
-bool requiredString(const QJsonObject &o, const QString &path, const QString &key, QString *out,
-                    HabitDecodingError *error)
+bool requiredString(const QJsonObject &o, const QString &path, const QString &key, QString *out, HabitDecodingError *error)
 {
     QJsonValue v;
     return required(o, path, key, &v, error) && readString(v, member(path, key), out, error);
 }
 
 // An optional member: missing or null reads as absent; any other value must have the type.
-bool optionalInt(const QJsonObject &o, const QString &path, const QString &key, std::optional<int> *out,
-                 HabitDecodingError *error)
+bool optionalInt(const QJsonObject &o, const QString &path, const QString &key, std::optional<int> *out, HabitDecodingError *error)
 {
     const QJsonValue v = o.value(key);
     if (v.isUndefined() || v.isNull()) {
@@ -146,8 +149,8 @@ bool taggedChoice(const QJsonValue &value, const QString &path, const QStringLis
 // Canonical UUID text only (36 characters, hyphens at 8, 13, 18 and 23), either letter case.
 std::optional<QUuid> parseUuid(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
     return QUuid::fromString(text);
@@ -187,13 +190,12 @@ QJsonObject Habit::Schedule::toJson() const
     return {{QStringLiteral("daily"), QJsonObject()}};
 }
 
-std::optional<Habit::Schedule> Habit::Schedule::fromJson(const QJsonValue &value, const QString &path,
-                                                         HabitDecodingError *error)
+std::optional<Habit::Schedule> Habit::Schedule::fromJson(const QJsonValue &value, const QString &path, HabitDecodingError *error)
 {
     QString chosen;
     QJsonObject payload;
-    if (!taggedChoice(value, path, {QStringLiteral("daily"), QStringLiteral("weekdays"), QStringLiteral("timesPerWeek")},
-                      &chosen, &payload, error))
+    if (!taggedChoice(value, path, {QStringLiteral("daily"), QStringLiteral("weekdays"), QStringLiteral("timesPerWeek")}, &chosen,
+                      &payload, error))
         return std::nullopt;
     const QString at = member(path, chosen);
     if (chosen == QLatin1String("daily"))
@@ -238,8 +240,7 @@ QJsonObject Habit::AutoTrack::toJson() const
     return {{QStringLiteral("manual"), QJsonObject()}};
 }
 
-std::optional<Habit::AutoTrack> Habit::AutoTrack::fromJson(const QJsonValue &value, const QString &path,
-                                                           HabitDecodingError *error)
+std::optional<Habit::AutoTrack> Habit::AutoTrack::fromJson(const QJsonValue &value, const QString &path, HabitDecodingError *error)
 {
     QString chosen;
     QJsonObject payload;
@@ -314,9 +315,9 @@ std::optional<Habit> Habit::fromJson(const QJsonValue &value, const QString &pat
     }
     h.id = *id;
 
-    if (!requiredString(o, path, QStringLiteral("name"), &h.name, error)
-        || !requiredString(o, path, QStringLiteral("symbol"), &h.symbol, error)
-        || !requiredString(o, path, QStringLiteral("category"), &h.category, error))
+    if (!requiredString(o, path, QStringLiteral("name"), &h.name, error) ||
+        !requiredString(o, path, QStringLiteral("symbol"), &h.symbol, error) ||
+        !requiredString(o, path, QStringLiteral("category"), &h.category, error))
         return std::nullopt;
 
     if (!required(o, path, QStringLiteral("schedule"), &v, error))
@@ -333,8 +334,8 @@ std::optional<Habit> Habit::fromJson(const QJsonValue &value, const QString &pat
         return std::nullopt;
     h.autoTrack = *autoTrack;
 
-    if (!optionalInt(o, path, QStringLiteral("reminderHour"), &h.reminderHour, error)
-        || !optionalInt(o, path, QStringLiteral("reminderMinute"), &h.reminderMinute, error))
+    if (!optionalInt(o, path, QStringLiteral("reminderHour"), &h.reminderHour, error) ||
+        !optionalInt(o, path, QStringLiteral("reminderMinute"), &h.reminderMinute, error))
         return std::nullopt;
 
     if (!required(o, path, QStringLiteral("completions"), &v, error))
@@ -407,8 +408,7 @@ QJsonObject HabitFeatures::toJson() const
     };
 }
 
-std::optional<HabitFeatures> HabitFeatures::fromJson(const QJsonValue &value, const QString &path,
-                                                     HabitDecodingError *error)
+std::optional<HabitFeatures> HabitFeatures::fromJson(const QJsonValue &value, const QString &path, HabitDecodingError *error)
 {
     if (!value.isObject()) {
         mismatch(error, path, "an object", value);
@@ -416,11 +416,11 @@ std::optional<HabitFeatures> HabitFeatures::fromJson(const QJsonValue &value, co
     }
     const QJsonObject o = value.toObject();
     HabitFeatures f;
-    if (!requiredBool(o, path, QStringLiteral("today"), &f.today, error)
-        || !requiredBool(o, path, QStringLiteral("history"), &f.history, error)
-        || !requiredBool(o, path, QStringLiteral("autoTracking"), &f.autoTracking, error)
-        || !requiredBool(o, path, QStringLiteral("reminders"), &f.reminders, error)
-        || !requiredBool(o, path, QStringLiteral("hasOnboarded"), &f.hasOnboarded, error))
+    if (!requiredBool(o, path, QStringLiteral("today"), &f.today, error) ||
+        !requiredBool(o, path, QStringLiteral("history"), &f.history, error) ||
+        !requiredBool(o, path, QStringLiteral("autoTracking"), &f.autoTracking, error) ||
+        !requiredBool(o, path, QStringLiteral("reminders"), &f.reminders, error) ||
+        !requiredBool(o, path, QStringLiteral("hasOnboarded"), &f.hasOnboarded, error))
         return std::nullopt;
     return f;
 }

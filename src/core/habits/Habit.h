@@ -15,7 +15,7 @@
 // Why a stored habit value could not be read: where in the document, and what was wrong.
 struct HabitDecodingError
 {
-    QString path;        // e.g. "habits[2].schedule"
+    QString path; // e.g. "habits[2].schedule"
     QString description; // e.g. "Invalid number of keys found, expected one."
 };
 
@@ -28,7 +28,7 @@ struct Habit
         enum Kind { Daily, Weekdays, TimesPerWeek };
         Kind kind = Daily;
         QList<int> days; // Weekdays: 1 = Monday ... 7 = Sunday, in stored order
-        int times = 0;   // TimesPerWeek: done days wanted per Monday-to-Sunday week
+        int times = 0; // TimesPerWeek: done days wanted per Monday-to-Sunday week
 
         static Schedule daily() { return {}; }
         static Schedule weekdays(QList<int> list) { return {Weekdays, std::move(list), 0}; }
@@ -47,8 +47,7 @@ struct Habit
         }
 
         QJsonObject toJson() const;
-        static std::optional<Schedule> fromJson(const QJsonValue &value, const QString &path,
-                                                HabitDecodingError *error = nullptr);
+        static std::optional<Schedule> fromJson(const QJsonValue &value, const QString &path, HabitDecodingError *error = nullptr);
     };
 
     // How the habit is ticked.
@@ -63,14 +62,10 @@ struct Habit
         static AutoTrack socialUnder(int limit) { return {SocialUnder, limit}; }
         int minMinutes() const { return minutes; }
 
-        bool operator==(const AutoTrack &o) const
-        {
-            return kind == o.kind && (kind == None || minutes == o.minutes);
-        }
+        bool operator==(const AutoTrack &o) const { return kind == o.kind && (kind == None || minutes == o.minutes); }
 
         QJsonObject toJson() const;
-        static std::optional<AutoTrack> fromJson(const QJsonValue &value, const QString &path,
-                                                 HabitDecodingError *error = nullptr);
+        static std::optional<AutoTrack> fromJson(const QJsonValue &value, const QString &path, HabitDecodingError *error = nullptr);
     };
 
     QUuid id = QUuid::createUuid();
@@ -94,8 +89,7 @@ struct Habit
     bool operator==(const Habit &) const = default;
 
     QJsonObject toJson() const;
-    static std::optional<Habit> fromJson(const QJsonValue &value, const QString &path,
-                                         HabitDecodingError *error = nullptr);
+    static std::optional<Habit> fromJson(const QJsonValue &value, const QString &path, HabitDecodingError *error = nullptr);
 };
 
 // The habit tracker's optional parts, switched by the student.
@@ -117,8 +111,7 @@ public:
     bool operator==(const HabitFeatures &) const = default;
 
     QJsonObject toJson() const;
-    static std::optional<HabitFeatures> fromJson(const QJsonValue &value, const QString &path,
-                                                 HabitDecodingError *error = nullptr);
+    static std::optional<HabitFeatures> fromJson(const QJsonValue &value, const QString &path, HabitDecodingError *error = nullptr);
 };
 
 Q_DECLARE_METATYPE(HabitFeatures)

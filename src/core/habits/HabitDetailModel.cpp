@@ -4,8 +4,7 @@
 #include "HabitStore.h"
 #include "foundation/Rounding.h"
 
-HabitDetailModel::HabitDetailModel(HabitStore *store, QObject *parent)
-    : QAbstractListModel(parent), m_store(store)
+HabitDetailModel::HabitDetailModel(HabitStore *store, QObject *parent) : QAbstractListModel(parent), m_store(store)
 {
     connect(m_store, &HabitStore::habitsChanged, this, &HabitDetailModel::refresh);
     connect(m_store, &HabitStore::featuresChanged, this, &HabitDetailModel::refresh);

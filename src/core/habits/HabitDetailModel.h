@@ -32,7 +32,7 @@ public:
     enum class Fill { Clear, Accent, Scheduled, Rest };
     enum Role {
         ColumnRole = Qt::UserRole + 1, // 0 = leading (11 weeks back) ... 11 = this week
-        WeekdayRole,                   // 0 = Monday ... 6 = Sunday
+        WeekdayRole, // 0 = Monday ... 6 = Sunday
         FillAccentRole,
         FillOpacityRole, // 0 for a clear cell
         DateRole,

@@ -10,8 +10,7 @@ const QList<HabitFeatureRow> &HabitFeatureRow::all()
         {&HabitFeatures::history, QStringLiteral("history"), QStringLiteral("flame"), QStringLiteral("Streaks & history"),
          QStringLiteral("Browse past weeks and see a 12-week map for each habit.")},
         {&HabitFeatures::autoTracking, QStringLiteral("autoTracking"), QStringLiteral("wand.and.stars"),
-         QStringLiteral("Auto-tracking"),
-         QStringLiteral("Habits that tick themselves from focus sessions or social-media time.")},
+         QStringLiteral("Auto-tracking"), QStringLiteral("Habits that tick themselves from focus sessions or social-media time.")},
         {&HabitFeatures::reminders, QStringLiteral("reminders"), QStringLiteral("bell"), QStringLiteral("Reminders"),
          QStringLiteral("A nudge at a time you pick, only on days it's still not done.")},
     };
@@ -20,7 +19,8 @@ const QList<HabitFeatureRow> &HabitFeatureRow::all()
 
 // --- HabitFeatureListModel
 
-HabitFeatureListModel::HabitFeatureListModel(QObject *parent) : QAbstractListModel(parent) {}
+HabitFeatureListModel::HabitFeatureListModel(QObject *parent) : QAbstractListModel(parent)
+{}
 
 int HabitFeatureListModel::rowCount(const QModelIndex &parent) const
 {
@@ -77,8 +77,7 @@ void HabitFeatureListModel::setChecked(int row, bool on)
 // --- HabitSetupModel
 
 HabitSetupModel::HabitSetupModel(HabitStore *store, QObject *parent)
-    : QObject(parent), m_store(store), m_rows(new HabitFeatureListModel(this)),
-      m_start(startOptions().first())
+    : QObject(parent), m_store(store), m_rows(new HabitFeatureListModel(this)), m_start(startOptions().first())
 {
     // Whatever the store holds, the card opens with every feature on.
     HabitFeatures f;

@@ -15,7 +15,7 @@ class HabitStore;
 struct HabitFeatureRow
 {
     bool HabitFeatures::*id; // the switch the row sets
-    QString key;             // the switch's name ("today", ...)
+    QString key; // the switch's name ("today", ...)
     QString symbol;
     QString title;
     QString detail;

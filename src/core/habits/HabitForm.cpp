@@ -96,16 +96,24 @@ QString HabitForm::primaryLabel() const
 
 QStringList HabitForm::symbols()
 {
-    return {QStringLiteral("sparkles"),      QStringLiteral("brain.head.profile"), QStringLiteral("book.fill"),
-            QStringLiteral("pencil.and.outline"), QStringLiteral("rectangle.stack.fill"), QStringLiteral("figure.run"),
-            QStringLiteral("dumbbell.fill"), QStringLiteral("drop.fill"),          QStringLiteral("leaf.fill"),
-            QStringLiteral("moon.stars.fill"), QStringLiteral("iphone.slash"),     QStringLiteral("hand.raised.fill")};
+    return {QStringLiteral("sparkles"),
+            QStringLiteral("brain.head.profile"),
+            QStringLiteral("book.fill"),
+            QStringLiteral("pencil.and.outline"),
+            QStringLiteral("rectangle.stack.fill"),
+            QStringLiteral("figure.run"),
+            QStringLiteral("dumbbell.fill"),
+            QStringLiteral("drop.fill"),
+            QStringLiteral("leaf.fill"),
+            QStringLiteral("moon.stars.fill"),
+            QStringLiteral("iphone.slash"),
+            QStringLiteral("hand.raised.fill")};
 }
 
 QStringList HabitForm::categories()
 {
-    return {QStringLiteral("Focus"), QStringLiteral("Discipline"), QStringLiteral("Academics"),
-            QStringLiteral("Recovery"), QStringLiteral("Health")};
+    return {QStringLiteral("Focus"), QStringLiteral("Discipline"), QStringLiteral("Academics"), QStringLiteral("Recovery"),
+            QStringLiteral("Health")};
 }
 
 QStringList HabitForm::scheduleOptions()

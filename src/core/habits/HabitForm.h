@@ -67,8 +67,7 @@ public:
     static constexpr Range kFocusRange{15, 180, 15};
     static constexpr Range kSocialRange{5, 180, 5};
 
-    HabitForm(const Habit &habit, const HabitFeatures &features, Clock *clock,
-              QObject *parent = nullptr);
+    HabitForm(const Habit &habit, const HabitFeatures &features, Clock *clock, QObject *parent = nullptr);
 
     bool isNew() const { return m_isNew; }
     QString title() const;

@@ -166,8 +166,7 @@ int bestStreak(const Habit &habit, const QDateTime &today, const IsDone &isDone)
         }
     }
     QDate start = earliest.value_or(created);
-    const QDate lowest = std::max(std::min(created, t0).addDays(-kBestStreakLookBackDays),
-                                  t0.addDays(-kLongestWalkDays));
+    const QDate lowest = std::max(std::min(created, t0).addDays(-kBestStreakLookBackDays), t0.addDays(-kLongestWalkDays));
     if (start < lowest)
         start = lowest;
 

@@ -23,7 +23,10 @@ QString key(const QDateTime &date);
 // The start of the day a key names ("2025-3-7" reads as well as "2025-03-07"); nothing unless
 // the text holds exactly three numbers that form a real date.
 std::optional<QDateTime> date(const QString &key);
-inline std::optional<QDateTime> dateFromKey(const QString &key) { return date(key); }
+inline std::optional<QDateTime> dateFromKey(const QString &key)
+{
+    return date(key);
+}
 
 // The first moment of the date's local day.
 QDateTime startOfDay(const QDateTime &date);

@@ -78,8 +78,8 @@ QList<Notifier::Request> requests(const HabitStore &store)
             const QDateTime dayStart = day.startOfDay();
             if (store.isDone(habit, dayStart))
                 continue;
-            if (habit.schedule.kind == Habit::Schedule::TimesPerWeek
-                && HabitMath::weekCount(HabitMath::weekStart(dayStart), dayStart, isDone) >= habit.schedule.times)
+            if (habit.schedule.kind == Habit::Schedule::TimesPerWeek &&
+                HabitMath::weekCount(HabitMath::weekStart(dayStart), dayStart, isDone) >= habit.schedule.times)
                 continue;
             if (!text)
                 text = body(HabitMath::currentStreak(habit, today.startOfDay(), isDone));

@@ -2,10 +2,8 @@
 
 #include "HabitStore.h"
 
-HabitRowsModel::HabitRowsModel(HabitStore *store, QObject *parent)
-    : QAbstractListModel(parent), m_store(store)
-{
-}
+HabitRowsModel::HabitRowsModel(HabitStore *store, QObject *parent) : QAbstractListModel(parent), m_store(store)
+{}
 
 void HabitRowsModel::followStore(const std::function<void()> &refresh)
 {

@@ -32,8 +32,7 @@ protected:
     bool hasRow(int row) const { return row >= 0 && row < m_ids.size(); }
 
     // Replaces `rows` with one row per habit of `habits`, made by `build(habit)`.
-    template <typename Row, typename Build>
-    void rebuildRows(QList<Row> &rows, const QList<Habit> &habits, Build build)
+    template <typename Row, typename Build> void rebuildRows(QList<Row> &rows, const QList<Habit> &habits, Build build)
     {
         QList<Row> next;
         QList<QUuid> ids;

@@ -88,8 +88,7 @@ std::optional<HabitStore::StoredFile> HabitStore::StoredFile::decode(const QByte
 
 HabitStore::HabitStore(const Services &services, QObject *parent)
     : QObject(parent), m_clock(services.clock), m_notifier(services.notifier), m_screenTime(services.screenTime)
-{
-}
+{}
 
 HabitStore *HabitStore::shared()
 {
@@ -172,7 +171,7 @@ void HabitStore::activate(const QString &userID)
                 // Keep what the student had: the next save would overwrite it otherwise.
                 const QString aside = JsonFile::setAsideUnreadable(path);
                 qCWarning(lcHabits, "HabitStore: couldn't read habits: %s%s%s; moved aside as %s", qPrintable(error.path),
-                         error.path.isEmpty() ? "" : ": ", qPrintable(error.description), qPrintable(aside));
+                          error.path.isEmpty() ? "" : ": ", qPrintable(error.description), qPrintable(aside));
             }
         } else if (read.status == JsonFile::ReadStatus::Unreadable) {
             const QString aside = JsonFile::setAsideUnreadable(path);
@@ -337,8 +336,7 @@ void HabitStore::recordFocusSession(int minutes)
     QList<Habit> habits = m_habits;
     bool changed = false;
     for (Habit &h : habits) {
-        if (h.autoTrack.kind == Habit::AutoTrack::FocusSession && minutes >= h.autoTrack.minutes
-            && !h.completions.contains(today)) {
+        if (h.autoTrack.kind == Habit::AutoTrack::FocusSession && minutes >= h.autoTrack.minutes && !h.completions.contains(today)) {
             h.completions.insert(today);
             changed = true;
         }
@@ -403,20 +401,17 @@ HabitStore::WeeklyRates HabitStore::weeklyRates() const
 
 int HabitStore::currentStreak(const Habit &habit) const
 {
-    return HabitMath::currentStreak(habit, m_clock->now(),
-                                    [this, &habit](const QDateTime &d) { return isDone(habit, d); });
+    return HabitMath::currentStreak(habit, m_clock->now(), [this, &habit](const QDateTime &d) { return isDone(habit, d); });
 }
 
 int HabitStore::bestStreak(const Habit &habit) const
 {
-    return HabitMath::bestStreak(habit, m_clock->now(),
-                                 [this, &habit](const QDateTime &d) { return isDone(habit, d); });
+    return HabitMath::bestStreak(habit, m_clock->now(), [this, &habit](const QDateTime &d) { return isDone(habit, d); });
 }
 
 double HabitStore::completionRate(const Habit &habit, int days) const
 {
-    return HabitMath::completionRate(habit, days, m_clock->now(),
-                                     [this, &habit](const QDateTime &d) { return isDone(habit, d); });
+    return HabitMath::completionRate(habit, days, m_clock->now(), [this, &habit](const QDateTime &d) { return isDone(habit, d); });
 }
 
 QList<Habit> HabitStore::examples() const
@@ -449,10 +444,10 @@ QList<Habit> HabitStore::examples() const
     QList<Habit> list;
     list.append(make("Deep Focus Block (90m)", "brain.head.profile", "Focus", Habit::Schedule::daily(),
                      Habit::AutoTrack::focusSession(90), days({0, 1, 2, 3, 4, 5, 6})));
-    list.append(make("Phone in Another Room", "iphone.slash", "Discipline", Habit::Schedule::daily(),
-                     Habit::AutoTrack::manual(), days({0, 1, 2, 3, 4, 5, 6})));
-    list.append(make("Review Lecture Flashcards", "rectangle.stack.fill", "Academics",
-                     Habit::Schedule::weekdays({1, 2, 3, 4, 5}), Habit::AutoTrack::manual(), days({0, 1, 3, 4})));
+    list.append(make("Phone in Another Room", "iphone.slash", "Discipline", Habit::Schedule::daily(), Habit::AutoTrack::manual(),
+                     days({0, 1, 2, 3, 4, 5, 6})));
+    list.append(make("Review Lecture Flashcards", "rectangle.stack.fill", "Academics", Habit::Schedule::weekdays({1, 2, 3, 4, 5}),
+                     Habit::AutoTrack::manual(), days({0, 1, 3, 4})));
     Habit evening = make("Evening Review by 10 PM", "moon.stars.fill", "Recovery", Habit::Schedule::daily(),
                          Habit::AutoTrack::manual(), days({1, 2, 3, 4, 5}));
     evening.reminderHour = 21;

@@ -21,13 +21,13 @@ public:
         NameRole,
         SymbolRole,
         IsAmountPillRole, // the amount pill with steps, else the check pill
-        IsAutomaticRole,  // the store ticks it: the pill takes no pointer input
+        IsAutomaticRole, // the store ticks it: the pill takes no pointer input
         DoneRole,
         AmountRole,
         GoalRole,
-        ProgressRole,    // the goal ring's share, 0 ... 1
+        ProgressRole, // the goal ring's share, 0 ... 1
         BadgeSymbolRole, // "checkmark" once done, else the habit's symbol
-        StatusTextRole,  // the line under the name
+        StatusTextRole, // the line under the name
         AccessibleNameRole,
         AccessibleValueRole,
         AccessibleHintRole,

@@ -12,8 +12,11 @@
 #include <QTimer>
 
 HabitTrackerModel::HabitTrackerModel(HabitStore *store, Notifier *notifier, QObject *parent)
-    : QObject(parent), m_store(store), m_notifier(notifier),
-      m_today(new HabitTodayModel(m_store, this)), m_week(new HabitWeekModel(m_store, this)),
+    : QObject(parent),
+      m_store(store),
+      m_notifier(notifier),
+      m_today(new HabitTodayModel(m_store, this)),
+      m_week(new HabitWeekModel(m_store, this)),
       m_detail(new HabitDetailModel(m_store, this))
 {
     connect(m_store, &HabitStore::habitsChanged, this, &HabitTrackerModel::storeChanged);

@@ -54,18 +54,12 @@ bool HabitWeekModel::cellEnabled(const Habit &habit, const DayFacts &facts, bool
 
 QHash<int, QByteArray> HabitWeekModel::roleNames() const
 {
-    return {{HabitIdRole, "habitId"},
-            {NameRole, "name"},
-            {SymbolRole, "symbol"},
-            {HasStreakRole, "hasStreak"},
-            {StreakTextRole, "streakText"},
-            {DetailTextRole, "detailText"},
-            {GoalTextRole, "goalText"},
-            {ScheduleTextRole, "scheduleText"},
-            {CellsRole, "cells"},
-            {ExpandedRole, "expanded"},
-            {RowHintRole, "rowHint"},
-            {EditAccessibleNameRole, "editAccessibleName"}};
+    return {{HabitIdRole, "habitId"},       {NameRole, "name"},
+            {SymbolRole, "symbol"},         {HasStreakRole, "hasStreak"},
+            {StreakTextRole, "streakText"}, {DetailTextRole, "detailText"},
+            {GoalTextRole, "goalText"},     {ScheduleTextRole, "scheduleText"},
+            {CellsRole, "cells"},           {ExpandedRole, "expanded"},
+            {RowHintRole, "rowHint"},       {EditAccessibleNameRole, "editAccessibleName"}};
 }
 
 QVariant HabitWeekModel::data(const QModelIndex &index, int role) const
@@ -167,8 +161,7 @@ HabitWeekModel::DayFacts HabitWeekModel::facts(const Habit &habit, const QDateTi
     return f;
 }
 
-HabitWeekModel::Row HabitWeekModel::buildRow(const Habit &habit, const QDateTime &now,
-                                             const QList<QDateTime> &days) const
+HabitWeekModel::Row HabitWeekModel::buildRow(const Habit &habit, const QDateTime &now, const QList<QDateTime> &days) const
 {
     const auto isDone = [this, &habit](const QDateTime &d) { return m_store->isDone(habit, d); };
     const bool autoTracking = m_store->features().autoTracking;

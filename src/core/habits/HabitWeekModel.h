@@ -19,12 +19,12 @@ public:
         NameRole,
         SymbolRole,
         HasStreakRole,
-        StreakTextRole,  // "5-day streak" or "No streak yet"
-        DetailTextRole,  // "· best 7 · Goal: check off · Every day"
+        StreakTextRole, // "5-day streak" or "No streak yet"
+        DetailTextRole, // "· best 7 · Goal: check off · Every day"
         GoalTextRole,
         ScheduleTextRole,
-        CellsRole,       // seven maps, see cell()
-        ExpandedRole,    // the detail panel shows under the row
+        CellsRole, // seven maps, see cell()
+        ExpandedRole, // the detail panel shows under the row
         RowHintRole,
         EditAccessibleNameRole,
     };
@@ -43,8 +43,8 @@ public:
     {
         bool fillAccent = false; // the accent at fillOpacity, else white at fillOpacity
         double fillOpacity = 0;
-        bool outlined = false;   // the accent outline of today
-        QString mark;            // "checkmark", "dot" or empty
+        bool outlined = false; // the accent outline of today
+        QString mark; // "checkmark", "dot" or empty
         QString accessibleValue;
         bool operator==(const CellLook &) const = default;
     };

@@ -17,7 +17,7 @@ public:
     enum class When {
         Always,
         DifferentAccount, // only when the account differs from the one in scope before
-        SourceLinked,     // only when an assignments source is linked, read at that step
+        SourceLinked, // only when an assignments source is linked, read at that step
     };
     struct Step
     {

@@ -35,10 +35,14 @@ AuthGateModel::Screen AuthGateModel::screenFor(const Inputs &in)
 QString AuthGateModel::screenName(Screen screen)
 {
     switch (screen) {
-    case Screen::Loader: return QStringLiteral("loader");
-    case Screen::SignIn: return QStringLiteral("signIn");
-    case Screen::Consent: return QStringLiteral("consent");
-    case Screen::Main: return QStringLiteral("main");
+    case Screen::Loader:
+        return QStringLiteral("loader");
+    case Screen::SignIn:
+        return QStringLiteral("signIn");
+    case Screen::Consent:
+        return QStringLiteral("consent");
+    case Screen::Main:
+        return QStringLiteral("main");
     }
     return QString();
 }

@@ -83,10 +83,9 @@ QList<Habit> DailySummaryModel::scheduledOn(const QList<Habit> &habits, const QD
     return out;
 }
 
-DailySummaryModel::DailySummaryModel(MeboAppStateManager *state, HabitStore *habits, CanvasAPIManager *canvas,
-                                     Clock *clock, QObject *parent)
-    : QObject(parent), m_state(state), m_habits(habits), m_canvas(canvas), m_clock(clock),
-      m_midnight(new MidnightTimer(clock, this))
+DailySummaryModel::DailySummaryModel(MeboAppStateManager *state, HabitStore *habits, CanvasAPIManager *canvas, Clock *clock,
+                                     QObject *parent)
+    : QObject(parent), m_state(state), m_habits(habits), m_canvas(canvas), m_clock(clock), m_midnight(new MidnightTimer(clock, this))
 {
     if (m_state)
         connect(m_state, &MeboAppStateManager::statsChanged, this, &DailySummaryModel::changed);
@@ -119,8 +118,8 @@ DailySummaryModel::Figures DailySummaryModel::figures(const QDateTime &day) cons
     if (m_habits) {
         const QList<Habit> scheduled = scheduledOn(m_habits->activeHabits(), day);
         f.scheduledHabits = int(scheduled.size());
-        f.doneHabits = int(std::count_if(scheduled.begin(), scheduled.end(),
-                                         [&](const Habit &h) { return m_habits->isDone(h, day); }));
+        f.doneHabits = int(
+            std::count_if(scheduled.begin(), scheduled.end(), [&](const Habit &h) { return m_habits->isDone(h, day); }));
     }
     for (const QDateTime &d : days)
         f.best = std::max(f.best, minutes(stats, d));

@@ -27,7 +27,8 @@ QPointF DashboardAnnotationsModel::center(const QPointF &anchor, const QSizeF &s
     return QPointF(size.width() * anchor.x(), size.height() * anchor.y());
 }
 
-DashboardAnnotationsModel::DashboardAnnotationsModel(QObject *parent) : QAbstractListModel(parent), m_rows(rows()) {}
+DashboardAnnotationsModel::DashboardAnnotationsModel(QObject *parent) : QAbstractListModel(parent), m_rows(rows())
+{}
 
 int DashboardAnnotationsModel::rowCount(const QModelIndex &parent) const
 {
@@ -40,12 +41,17 @@ QVariant DashboardAnnotationsModel::data(const QModelIndex &index, int role) con
         return {};
     const Annotation &a = m_rows.at(index.row());
     switch (role) {
-    case IdRole: return a.id.toString(QUuid::WithoutBraces);
+    case IdRole:
+        return a.id.toString(QUuid::WithoutBraces);
     case Qt::DisplayRole:
-    case LabelRole: return a.label;
-    case AnchorXRole: return a.anchor.x();
-    case AnchorYRole: return a.anchor.y();
-    case KindRole: return a.kind;
+    case LabelRole:
+        return a.label;
+    case AnchorXRole:
+        return a.anchor.x();
+    case AnchorYRole:
+        return a.anchor.y();
+    case KindRole:
+        return a.kind;
     }
     return {};
 }
@@ -113,8 +119,8 @@ QString DashboardModel::orbColorsFor(const QString &tab)
 
 QString DashboardModel::habitsSummaryFor(int habits, int topStreak)
 {
-    return QString::number(habits) + QStringLiteral(" habits tracked \u2022 top streak ") + QString::number(topStreak)
-           + QStringLiteral(" days");
+    return QString::number(habits) + QStringLiteral(" habits tracked \u2022 top streak ") + QString::number(topStreak) +
+        QStringLiteral(" days");
 }
 
 QString DashboardModel::momentumExplanationFor(bool hasScore)
@@ -123,10 +129,14 @@ QString DashboardModel::momentumExplanationFor(bool hasScore)
                     : QStringLiteral("Start a focus session, tick a milestone or check off a habit to see today's momentum.");
 }
 
-DashboardModel::DashboardModel(MeboAppStateManager *state, HabitStore *habits, AuthManager *auth, Clock *clock,
-                               QObject *parent)
-    : QObject(parent), m_state(state), m_habits(habits), m_auth(auth), m_clock(clock),
-      m_annotations(new DashboardAnnotationsModel(this)), m_midnight(new MidnightTimer(clock, this))
+DashboardModel::DashboardModel(MeboAppStateManager *state, HabitStore *habits, AuthManager *auth, Clock *clock, QObject *parent)
+    : QObject(parent),
+      m_state(state),
+      m_habits(habits),
+      m_auth(auth),
+      m_clock(clock),
+      m_annotations(new DashboardAnnotationsModel(this)),
+      m_midnight(new MidnightTimer(clock, this))
 {
     if (m_state) {
         connect(m_state, &MeboAppStateManager::displayNameChanged, this, &DashboardModel::greetingChanged);

@@ -28,7 +28,7 @@ public:
         QUuid id;
         QString label;
         QPointF anchor; // fractions of the stage, origin top-left
-        QString kind;   // which metric the box opens: "focus", "habits", "sessions", "momentum"
+        QString kind; // which metric the box opens: "focus", "habits", "sessions", "momentum"
     };
     // The four rows, each with a new id.
     static QList<Annotation> rows();
@@ -90,8 +90,7 @@ public:
     static QString habitsSummaryFor(int habits, int topStreak);
     static QString momentumExplanationFor(bool hasScore);
 
-    DashboardModel(MeboAppStateManager *state, HabitStore *habits, AuthManager *auth, Clock *clock,
-                   QObject *parent = nullptr);
+    DashboardModel(MeboAppStateManager *state, HabitStore *habits, AuthManager *auth, Clock *clock, QObject *parent = nullptr);
     ~DashboardModel() override;
 
     QString displayName() const;

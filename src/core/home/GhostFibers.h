@@ -9,7 +9,7 @@ namespace GhostFibers {
 
 struct Fiber
 {
-    double base = 0;   // the fibre's base line, in points from the top
+    double base = 0; // the fibre's base line, in points from the top
     double weight = 0; // 0.5 for the first, 1 for the last
     double phase = 0;
     QList<QPointF> points; // (0, y), then every 10 points while x stays within the width

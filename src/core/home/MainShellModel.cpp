@@ -12,18 +12,12 @@
 QString MainShellModel::pageFor(const QString &tab)
 {
     static const QHash<QString, QString> pages = {
-        {QStringLiteral("dashboard"), QStringLiteral("dashboard")},
-        {QStringLiteral("new"), QStringLiteral("dashboard")},
-        {QStringLiteral("focus"), QStringLiteral("focus")},
-        {QStringLiteral("admin"), QStringLiteral("dashboard")},
-        {QStringLiteral("assistant"), QStringLiteral("assistant")},
-        {QStringLiteral("calendar"), QStringLiteral("calendar")},
-        {QStringLiteral("analytics"), QStringLiteral("analytics")},
-        {QStringLiteral("usage"), QStringLiteral("usage")},
-        {QStringLiteral("artifacts"), QStringLiteral("artifacts")},
-        {QStringLiteral("notes"), QStringLiteral("artifacts")},
-        {QStringLiteral("customize"), QStringLiteral("settings")},
-        {QStringLiteral("settings"), QStringLiteral("settings")},
+        {QStringLiteral("dashboard"), QStringLiteral("dashboard")}, {QStringLiteral("new"), QStringLiteral("dashboard")},
+        {QStringLiteral("focus"), QStringLiteral("focus")},         {QStringLiteral("admin"), QStringLiteral("dashboard")},
+        {QStringLiteral("assistant"), QStringLiteral("assistant")}, {QStringLiteral("calendar"), QStringLiteral("calendar")},
+        {QStringLiteral("analytics"), QStringLiteral("analytics")}, {QStringLiteral("usage"), QStringLiteral("usage")},
+        {QStringLiteral("artifacts"), QStringLiteral("artifacts")}, {QStringLiteral("notes"), QStringLiteral("artifacts")},
+        {QStringLiteral("customize"), QStringLiteral("settings")},  {QStringLiteral("settings"), QStringLiteral("settings")},
     };
     return pages.value(tab, QStringLiteral("dashboard"));
 }
@@ -81,8 +75,8 @@ QString MainShellModel::pageTitle(const QString &page)
     return titles.value(page);
 }
 
-MainShellModel::MainShellModel(MeboAppStateManager *state, AdminManager *admin, Preferences *prefs,
-                               MotionPreference *motion, WebScheduler *scheduler, QObject *parent)
+MainShellModel::MainShellModel(MeboAppStateManager *state, AdminManager *admin, Preferences *prefs, MotionPreference *motion,
+                               WebScheduler *scheduler, QObject *parent)
     : QObject(parent), m_state(state), m_admin(admin), m_prefs(prefs), m_motion(motion), m_scheduler(scheduler)
 {
     const QVariant stored = m_prefs ? m_prefs->value(kCollapsedKey) : QVariant();

@@ -21,8 +21,8 @@ QString ProfileCardModel::loginName()
 
 QString ProfileCardModel::safeCoverAddress(const QString &address)
 {
-    if (address.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
-        || address.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive))
+    if (address.startsWith(QLatin1String("https:"), Qt::CaseInsensitive) ||
+        address.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive))
         return address;
     return QString();
 }
@@ -43,8 +43,8 @@ QVariantMap ProfileCardModel::musicProps(const NowPlayingService &np)
         return {{QStringLiteral("musicState"), QStringLiteral("denied")}};
     return {
         {QStringLiteral("musicState"), QStringLiteral("idle")},
-        {QStringLiteral("musicIdleText"), np.runningPlayers().isEmpty() ? QStringLiteral("Open Spotify or a music player")
-                                                                        : QStringLiteral("Nothing playing")},
+        {QStringLiteral("musicIdleText"),
+         np.runningPlayers().isEmpty() ? QStringLiteral("Open Spotify or a music player") : QStringLiteral("Nothing playing")},
     };
 }
 
@@ -89,8 +89,9 @@ QVariantMap ProfileCardModel::props() const
         {QStringLiteral("status"), statusText(!m_state || m_state->isLocalOnlyMode())},
         {QStringLiteral("avatarUrl"), m_avatarUrl},
         {QStringLiteral("settingsIcon"), m_settingsIcon},
-        {QStringLiteral("innerGradient"), QStringLiteral("linear-gradient(145deg,") + glow.value(0).hexRGB()
-                                              + QStringLiteral("33 0%,") + glow.value(2).hexRGB() + QStringLiteral("1a 100%)")},
+        {QStringLiteral("innerGradient"),
+         QStringLiteral("linear-gradient(145deg,") + glow.value(0).hexRGB() + QStringLiteral("33 0%,") + glow.value(2).hexRGB() +
+             QStringLiteral("1a 100%)")},
         {QStringLiteral("behindGlowColor"), SquircleTokens::accentColor(tab).hexRGB() + QStringLiteral("40")},
     };
     if (m_nowPlaying)
@@ -105,8 +106,8 @@ QString ProfileCardModel::accessibilityLabel() const
     const QString status = statusText(!m_state || m_state->isLocalOnlyMode());
     if (m_nowPlaying) {
         if (const auto track = m_nowPlaying->track())
-            return QStringLiteral("Now playing ") + track->title + QStringLiteral(" by ") + track->artist
-                   + QStringLiteral(". ") + name + QStringLiteral(", ") + status;
+            return QStringLiteral("Now playing ") + track->title + QStringLiteral(" by ") + track->artist + QStringLiteral(". ") +
+                name + QStringLiteral(", ") + status;
     }
     return name + QStringLiteral(", ") + status;
 }

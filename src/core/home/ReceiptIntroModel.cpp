@@ -9,9 +9,11 @@ const QList<double> &ReceiptIntroModel::feedSteps()
     return steps;
 }
 
-ReceiptIntroModel::ReceiptIntroModel(QObject *parent) : ReceiptIntroModel(WebScheduler::system(), parent) {}
+ReceiptIntroModel::ReceiptIntroModel(QObject *parent) : ReceiptIntroModel(WebScheduler::system(), parent)
+{}
 
-ReceiptIntroModel::ReceiptIntroModel(WebScheduler *scheduler, QObject *parent) : QObject(parent), m_scheduler(scheduler) {}
+ReceiptIntroModel::ReceiptIntroModel(WebScheduler *scheduler, QObject *parent) : QObject(parent), m_scheduler(scheduler)
+{}
 
 ReceiptIntroModel::~ReceiptIntroModel()
 {

@@ -113,7 +113,7 @@ Fall fall(double p, const QSizeF &window, const QRectF &start);
 
 struct Slice
 {
-    QRectF clip;  // in the drawing area
+    QRectF clip; // in the drawing area
     QRectF image; // where the whole receipt image is drawn
     double shade = 0; // > 0: black at that opacity; < 0: white at its opposite
 };

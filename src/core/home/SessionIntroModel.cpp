@@ -4,8 +4,7 @@
 
 SessionIntroModel::SessionIntroModel(MeboAppStateManager *state, WebScheduler *scheduler, QObject *parent)
     : QObject(parent), m_state(state), m_scheduler(scheduler)
-{
-}
+{}
 
 SessionIntroModel::~SessionIntroModel()
 {

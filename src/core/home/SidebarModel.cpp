@@ -72,9 +72,8 @@ QList<double> LogoTint::colorMatrix(double degrees, double saturation)
         0.213 - c * 0.213 - sn * 0.787, 0.715 - c * 0.715 + sn * 0.715, 0.072 + c * 0.928 + sn * 0.072,
     };
     const double sat[9] = {
-        0.213 + 0.787 * k, 0.715 - 0.715 * k, 0.072 - 0.072 * k,
-        0.213 - 0.213 * k, 0.715 + 0.285 * k, 0.072 - 0.072 * k,
-        0.213 - 0.213 * k, 0.715 - 0.715 * k, 0.072 + 0.928 * k,
+        0.213 + 0.787 * k, 0.715 - 0.715 * k, 0.072 - 0.072 * k, 0.213 - 0.213 * k, 0.715 + 0.285 * k,
+        0.072 - 0.072 * k, 0.213 - 0.213 * k, 0.715 - 0.715 * k, 0.072 + 0.928 * k,
     };
     // Hue first, then saturation: sat x hue.
     QList<double> m(9, 0.0);
@@ -88,17 +87,49 @@ QList<double> LogoTint::colorMatrix(double degrees, double saturation)
 QList<SidebarModel::Row> SidebarModel::rows(bool isAdmin)
 {
     QList<Row> list = {
-        {QStringLiteral("New"), QStringLiteral("plus.circle.fill"), {QStringLiteral("new"), QStringLiteral("dashboard")}, QStringLiteral("dashboard"), QStringLiteral("dashboard")},
+        {QStringLiteral("New"),
+         QStringLiteral("plus.circle.fill"),
+         {QStringLiteral("new"), QStringLiteral("dashboard")},
+         QStringLiteral("dashboard"),
+         QStringLiteral("dashboard")},
         {QString(), QString(), {}, QString(), QString(), true},
-        {QStringLiteral("Focus Session"), QStringLiteral("bolt.fill"), {QStringLiteral("focus")}, QStringLiteral("focus"), QStringLiteral("focus")},
-        {QStringLiteral("Assistant"), QStringLiteral("waveform"), {QStringLiteral("assistant")}, QStringLiteral("assistant"), QStringLiteral("assistant")},
-        {QStringLiteral("Calendar"), QStringLiteral("calendar"), {QStringLiteral("calendar")}, QStringLiteral("calendar"), QStringLiteral("calendar")},
-        {QStringLiteral("Habit Tracker"), QStringLiteral("flame.fill"), {QStringLiteral("analytics"), QStringLiteral("habits")}, QStringLiteral("analytics"), QStringLiteral("analytics")},
-        {QStringLiteral("Analytics"), QStringLiteral("chart.bar.xaxis"), {QStringLiteral("usage")}, QStringLiteral("usage"), QStringLiteral("usage")},
-        {QStringLiteral("Notes & Reminders"), QStringLiteral("note.text"), {QStringLiteral("artifacts"), QStringLiteral("notes")}, QStringLiteral("artifacts"), QStringLiteral("artifacts")},
+        {QStringLiteral("Focus Session"),
+         QStringLiteral("bolt.fill"),
+         {QStringLiteral("focus")},
+         QStringLiteral("focus"),
+         QStringLiteral("focus")},
+        {QStringLiteral("Assistant"),
+         QStringLiteral("waveform"),
+         {QStringLiteral("assistant")},
+         QStringLiteral("assistant"),
+         QStringLiteral("assistant")},
+        {QStringLiteral("Calendar"),
+         QStringLiteral("calendar"),
+         {QStringLiteral("calendar")},
+         QStringLiteral("calendar"),
+         QStringLiteral("calendar")},
+        {QStringLiteral("Habit Tracker"),
+         QStringLiteral("flame.fill"),
+         {QStringLiteral("analytics"), QStringLiteral("habits")},
+         QStringLiteral("analytics"),
+         QStringLiteral("analytics")},
+        {QStringLiteral("Analytics"),
+         QStringLiteral("chart.bar.xaxis"),
+         {QStringLiteral("usage")},
+         QStringLiteral("usage"),
+         QStringLiteral("usage")},
+        {QStringLiteral("Notes & Reminders"),
+         QStringLiteral("note.text"),
+         {QStringLiteral("artifacts"), QStringLiteral("notes")},
+         QStringLiteral("artifacts"),
+         QStringLiteral("artifacts")},
     };
     if (isAdmin)
-        list.append({QStringLiteral("Admin"), QStringLiteral("lock.shield"), {QStringLiteral("admin")}, QStringLiteral("admin"), QStringLiteral("admin")});
+        list.append({QStringLiteral("Admin"),
+                     QStringLiteral("lock.shield"),
+                     {QStringLiteral("admin")},
+                     QStringLiteral("admin"),
+                     QStringLiteral("admin")});
     return list;
 }
 
@@ -135,20 +166,27 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
     const Row &r = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case TitleRole: return r.title;
-    case IconRole: return r.icon;
-    case IsSelectedRole: return r.highlightedFor.contains(m_tab);
-    case AccentRole: return r.isDivider ? QString() : SquircleTokens::accentColor(r.accentTab).hexRGB();
-    case LiveTextRole: return r.target == QLatin1String("focus") ? m_liveText : QString();
-    case TargetRole: return r.target;
-    case IsDividerRole: return r.isDivider;
+    case TitleRole:
+        return r.title;
+    case IconRole:
+        return r.icon;
+    case IsSelectedRole:
+        return r.highlightedFor.contains(m_tab);
+    case AccentRole:
+        return r.isDivider ? QString() : SquircleTokens::accentColor(r.accentTab).hexRGB();
+    case LiveTextRole:
+        return r.target == QLatin1String("focus") ? m_liveText : QString();
+    case TargetRole:
+        return r.target;
+    case IsDividerRole:
+        return r.isDivider;
     }
     return {};
 }
 
 QHash<int, QByteArray> SidebarModel::roleNames() const
 {
-    return {{TitleRole, "title"}, {IconRole, "icon"}, {IsSelectedRole, "isSelected"}, {AccentRole, "accent"},
+    return {{TitleRole, "title"},       {IconRole, "icon"},     {IsSelectedRole, "isSelected"}, {AccentRole, "accent"},
             {LiveTextRole, "liveText"}, {TargetRole, "target"}, {IsDividerRole, "isDivider"}};
 }
 

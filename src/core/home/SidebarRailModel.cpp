@@ -63,7 +63,8 @@ QVariantMap SidebarRailModel::props(const QList<Page> &pages, double gap, const 
 {
     QJsonArray items;
     for (const Page &p : pages)
-        items.append(QJsonObject{{QStringLiteral("id"), p.id}, {QStringLiteral("label"), p.label}, {QStringLiteral("icon"), p.icon}});
+        items.append(
+            QJsonObject{{QStringLiteral("id"), p.id}, {QStringLiteral("label"), p.label}, {QStringLiteral("icon"), p.icon}});
     return {
         {QStringLiteral("items"), QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact))},
         {QStringLiteral("value"), selectedID},
@@ -90,8 +91,7 @@ std::optional<QSizeF> SidebarRailModel::parseSize(const QString &message)
     return QSizeF(numbers[0], numbers[1]);
 }
 
-SidebarRailModel::SidebarRailModel(MeboAppStateManager *state, QObject *parent)
-    : QObject(parent), m_state(state)
+SidebarRailModel::SidebarRailModel(MeboAppStateManager *state, QObject *parent) : QObject(parent), m_state(state)
 {
     if (m_state)
         connect(m_state, &MeboAppStateManager::selectedTabChanged, this, &SidebarRailModel::propsChanged);

@@ -30,10 +30,9 @@ void HabitChipsModel::refresh()
             }
         }
     }
-    const bool sameHabits = today.size() == m_habits.size()
-                            && std::equal(today.begin(), today.end(), m_habits.begin(), [](const Habit &a, const Habit &b) {
-                                   return a.id == b.id && a.name == b.name && a.symbol == b.symbol;
-                               });
+    const bool sameHabits = today.size() == m_habits.size() &&
+        std::equal(today.begin(), today.end(), m_habits.begin(),
+                   [](const Habit &a, const Habit &b) { return a.id == b.id && a.name == b.name && a.symbol == b.symbol; });
     if (sameHabits) {
         const QList<bool> before = m_done;
         m_done = done;
@@ -62,21 +61,27 @@ QVariant HabitChipsModel::data(const QModelIndex &index, int role) const
     const Habit &h = m_habits.at(index.row());
     const bool done = m_done.value(index.row());
     switch (role) {
-    case IdRole: return h.id.toString(QUuid::WithoutBraces);
+    case IdRole:
+        return h.id.toString(QUuid::WithoutBraces);
     case Qt::DisplayRole:
-    case NameRole: return h.name;
-    case SymbolRole: return done ? QStringLiteral("checkmark.circle.fill") : h.symbol;
-    case IsDoneRole: return done;
-    case ToolTipRole: return done ? QStringLiteral("Mark as not done today") : QStringLiteral("Mark as done today");
-    case AccessibleValueRole: return done ? QStringLiteral("Done today") : QStringLiteral("Not done today");
+    case NameRole:
+        return h.name;
+    case SymbolRole:
+        return done ? QStringLiteral("checkmark.circle.fill") : h.symbol;
+    case IsDoneRole:
+        return done;
+    case ToolTipRole:
+        return done ? QStringLiteral("Mark as not done today") : QStringLiteral("Mark as done today");
+    case AccessibleValueRole:
+        return done ? QStringLiteral("Done today") : QStringLiteral("Not done today");
     }
     return {};
 }
 
 QHash<int, QByteArray> HabitChipsModel::roleNames() const
 {
-    return {{IdRole, "habitId"}, {NameRole, "name"}, {SymbolRole, "symbol"}, {IsDoneRole, "isDone"},
-            {ToolTipRole, "toolTip"}, {AccessibleValueRole, "accessibleValue"}};
+    return {{IdRole, "habitId"},    {NameRole, "name"},       {SymbolRole, "symbol"},
+            {IsDoneRole, "isDone"}, {ToolTipRole, "toolTip"}, {AccessibleValueRole, "accessibleValue"}};
 }
 
 void HabitChipsModel::toggle(int row)
@@ -99,7 +104,12 @@ std::optional<int> SimpleHomeModel::nextAssignmentIndex(const QList<CanvasAssign
 
 SimpleHomeModel::SimpleHomeModel(MeboAppStateManager *state, HabitStore *habits, CanvasAPIManager *canvas,
                                  MotionPreference *motion, Clock *clock, QObject *parent)
-    : QObject(parent), m_state(state), m_habits(habits), m_canvas(canvas), m_motion(motion), m_clock(clock),
+    : QObject(parent),
+      m_state(state),
+      m_habits(habits),
+      m_canvas(canvas),
+      m_motion(motion),
+      m_clock(clock),
       m_chips(new HabitChipsModel(habits, clock, this))
 {
     if (m_state) {

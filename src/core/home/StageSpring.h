@@ -18,8 +18,7 @@ public:
 
     // How far the spring has gone from rest toward its target (0 to 1, overshooting a little),
     // `seconds` after it set off.
-    Q_INVOKABLE static double position(double seconds, double response = kResponse,
-                                       double dampingFraction = kDampingFraction);
+    Q_INVOKABLE static double position(double seconds, double response = kResponse, double dampingFraction = kDampingFraction);
     // When the spring has come to rest: from then on it stays within 0.001 of its target.
     static double settleTime(double response = kResponse, double dampingFraction = kDampingFraction);
     double settleSeconds() const { return settleTime(); }

@@ -16,14 +16,14 @@ QByteArray HttpResult::header(const QByteArray &name) const
     return {};
 }
 
-QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body,
-                                int timeoutMs, QObject *context, Callback callback)
+QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body, int timeoutMs,
+                                QObject *context, Callback callback)
 {
     return send(verb, std::move(request), body, timeoutMs / 1000.0, nullptr, context, std::move(callback));
 }
 
-QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body,
-                                double timeoutSeconds, WebScheduler *scheduler, QObject *context, Callback callback)
+QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body, double timeoutSeconds,
+                                WebScheduler *scheduler, QObject *context, Callback callback)
 {
     SecureNetwork::prepare(request);
     auto *buffer = new QBuffer();

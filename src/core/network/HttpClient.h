@@ -13,7 +13,7 @@ class WebScheduler;
 // What came back from one request.
 struct HttpResult
 {
-    int status = 0;                                        // HTTP status, 0 when none arrived
+    int status = 0; // HTTP status, 0 when none arrived
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray body;
     QList<QNetworkReply::RawHeaderPair> headers;
@@ -37,18 +37,17 @@ public:
     // `timeoutMs` of 0 leaves the request without a time-out. `context` guards the callback:
     // when it is destroyed first, the callback is dropped. Returns the reply so the caller can
     // cancel it with abort() (the callback then sees cancelled == true).
-    static QNetworkReply *send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body,
-                               int timeoutMs, QObject *context, Callback callback);
+    static QNetworkReply *send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body, int timeoutMs,
+                               QObject *context, Callback callback);
     // The same with the time-out on `scheduler` (the event loop's when null), so tests step it.
-    static QNetworkReply *send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body,
-                               double timeoutSeconds, WebScheduler *scheduler, QObject *context, Callback callback);
+    static QNetworkReply *send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body, double timeoutSeconds,
+                               WebScheduler *scheduler, QObject *context, Callback callback);
 
     static QNetworkReply *get(const QNetworkRequest &request, int timeoutMs, QObject *context, Callback cb)
     {
         return send("GET", request, {}, timeoutMs, context, std::move(cb));
     }
-    static QNetworkReply *post(const QNetworkRequest &request, const QByteArray &body, int timeoutMs,
-                               QObject *context, Callback cb)
+    static QNetworkReply *post(const QNetworkRequest &request, const QByteArray &body, int timeoutMs, QObject *context, Callback cb)
     {
         return send("POST", request, body, timeoutMs, context, std::move(cb));
     }

@@ -26,10 +26,7 @@ public:
 class CountingAccessManager final : public QNetworkAccessManager
 {
 public:
-    CountingAccessManager(NetworkActivity *activity, QObject *parent)
-        : QNetworkAccessManager(parent), m_activity(activity)
-    {
-    }
+    CountingAccessManager(NetworkActivity *activity, QObject *parent) : QNetworkAccessManager(parent), m_activity(activity) {}
 
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override

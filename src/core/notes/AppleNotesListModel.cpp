@@ -62,11 +62,16 @@ QVariant AppleNotesListModel::data(const QModelIndex &index, int role) const
         return {};
     const AppleNotesService::Note &n = m_notes.at(index.row());
     switch (role) {
-    case IdRole: return n.id;
-    case TitleRole: return n.title;
-    case PreviewRole: return n.preview;
-    case EditedRole: return editedText(n.modified, m_clock->now());
-    default: return {};
+    case IdRole:
+        return n.id;
+    case TitleRole:
+        return n.title;
+    case PreviewRole:
+        return n.preview;
+    case EditedRole:
+        return editedText(n.modified, m_clock->now());
+    default:
+        return {};
     }
 }
 

@@ -38,8 +38,8 @@ public:
     static Status status(bool connected, const std::optional<QString> &error, bool empty, bool loading);
     QString statusText() const { return m_status.text; }
     bool statusIsError() const { return m_status.isError; }
-    static inline const QString connectExplanation =
-        QStringLiteral("Show your notes from the notes app here. They're read on this computer and never leave it.");
+    static inline const QString connectExplanation = QStringLiteral(
+        "Show your notes from the notes app here. They're read on this computer and never leave it.");
 
 signals:
     void countChanged();

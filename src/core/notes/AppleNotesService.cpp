@@ -18,11 +18,12 @@ constexpr int kPreviewLength = 200;
 } // namespace
 
 AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, Worker *worker, QObject *parent)
-    : QObject(parent), m_scripts(scripts), m_prefs(prefs),
+    : QObject(parent),
+      m_scripts(scripts),
+      m_prefs(prefs),
       m_ownWorker(worker ? nullptr : std::make_unique<ThreadWorker>(1)),
       m_worker(worker ? worker : m_ownWorker.get())
-{
-}
+{}
 
 AppleNotesService::~AppleNotesService()
 {
@@ -44,8 +45,14 @@ void AppleNotesService::setShared(AppleNotesService *instance)
     g_shared = instance;
 }
 
-ScriptRunner *AppleNotesService::scripts() const { return m_scripts; }
-Preferences *AppleNotesService::preferences() const { return m_prefs; }
+ScriptRunner *AppleNotesService::scripts() const
+{
+    return m_scripts;
+}
+Preferences *AppleNotesService::preferences() const
+{
+    return m_prefs;
+}
 
 void AppleNotesService::setConnected(bool connected)
 {
@@ -119,8 +126,9 @@ void AppleNotesService::refresh()
     setError(std::nullopt);
     const int generation = m_generation;
     ScriptRunner *runner = scripts();
-    m_worker->run(this, [runner] { return fetchNotes(runner); },
-                  [this, generation](const FetchResult &result) { apply(generation, result); });
+    m_worker->run(
+        this, [runner] { return fetchNotes(runner); },
+        [this, generation](const FetchResult &result) { apply(generation, result); });
 }
 
 void AppleNotesService::apply(int generation, const FetchResult &result)
@@ -172,7 +180,8 @@ QString AppleNotesService::listingScript()
         QStringLiteral("    end repeat"),
         QStringLiteral("end tell"),
         QStringLiteral("return output"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QString AppleNotesService::escaped(const QString &id)
@@ -200,7 +209,8 @@ QString AppleNotesService::textScript(const QStringList &ids)
         QStringLiteral("    end repeat"),
         QStringLiteral("end tell"),
         QStringLiteral("return output"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QString AppleNotesService::showScript(const QString &id)
@@ -210,7 +220,8 @@ QString AppleNotesService::showScript(const QString &id)
         QStringLiteral("    show note id \"") + escaped(id) + QLatin1Char('"'),
         QStringLiteral("    activate"),
         QStringLiteral("end tell"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QString AppleNotesService::preview(const QString &text, const QString &title)
@@ -257,8 +268,8 @@ QList<AppleNotesService::Note> AppleNotesService::notesFromListing(const QVarian
         if (item.typeId() != QMetaType::QVariantList)
             continue;
         const QVariantList parts = item.toList();
-        if (parts.size() != 3 || parts.at(0).typeId() != QMetaType::QVariantList || parts.at(1).typeId() != QMetaType::QVariantList
-            || parts.at(2).typeId() != QMetaType::QVariantList)
+        if (parts.size() != 3 || parts.at(0).typeId() != QMetaType::QVariantList ||
+            parts.at(1).typeId() != QMetaType::QVariantList || parts.at(2).typeId() != QMetaType::QVariantList)
             continue;
         const QVariantList ids = parts.at(0).toList(), names = parts.at(1).toList(), dates = parts.at(2).toList();
         for (qsizetype i = 0; i < ids.size(); ++i) {

@@ -72,12 +72,18 @@ QVariant NotesColumnModel::data(const QModelIndex &index, int role) const
         return {};
     const MeboProjectNote &n = m_rows.at(index.row());
     switch (role) {
-    case IdRole: return n.id.toString(QUuid::WithoutBraces);
-    case TitleRole: return rowTitle(n.title);
-    case BodyRole: return n.body;
-    case HasPreviewRole: return !n.body.isEmpty();
-    case EditedRole: return AppleNotesListModel::editedText(n.updatedAt, m_clock->now());
-    default: return {};
+    case IdRole:
+        return n.id.toString(QUuid::WithoutBraces);
+    case TitleRole:
+        return rowTitle(n.title);
+    case BodyRole:
+        return n.body;
+    case HasPreviewRole:
+        return !n.body.isEmpty();
+    case EditedRole:
+        return AppleNotesListModel::editedText(n.updatedAt, m_clock->now());
+    default:
+        return {};
     }
 }
 

@@ -3,7 +3,8 @@
 #include "ai/AIDateText.h"
 #include "calendar/AppleCalendarBridge.h"
 
-ReminderEditorModel::ReminderEditorModel(AppleCalendarBridge *bridge, QObject *parent) : QObject(parent), m_bridge(bridge) {}
+ReminderEditorModel::ReminderEditorModel(AppleCalendarBridge *bridge, QObject *parent) : QObject(parent), m_bridge(bridge)
+{}
 
 void ReminderEditorModel::setDraft(const ReminderDraft &d)
 {
@@ -25,13 +26,34 @@ QString ReminderEditorModel::header() const
     return isExisting() ? QStringLiteral("Reminder Details") : QStringLiteral("New Reminder");
 }
 
-void ReminderEditorModel::setTitle(const QString &v) { change([&](ReminderDraft &d) { d.title = v; }); }
-void ReminderEditorModel::setNotes(const QString &v) { change([&](ReminderDraft &d) { d.notes = v; }); }
-void ReminderEditorModel::setListID(const QString &v) { change([&](ReminderDraft &d) { d.listID = v; }); }
-void ReminderEditorModel::setHasDate(bool v) { change([&](ReminderDraft &d) { d.hasDate = v; }); }
-void ReminderEditorModel::setHasTime(bool v) { change([&](ReminderDraft &d) { d.hasTime = v; }); }
-void ReminderEditorModel::setHasAlert(bool v) { change([&](ReminderDraft &d) { d.hasAlert = v; }); }
-void ReminderEditorModel::setUrl(const QString &v) { change([&](ReminderDraft &d) { d.url = v; }); }
+void ReminderEditorModel::setTitle(const QString &v)
+{
+    change([&](ReminderDraft &d) { d.title = v; });
+}
+void ReminderEditorModel::setNotes(const QString &v)
+{
+    change([&](ReminderDraft &d) { d.notes = v; });
+}
+void ReminderEditorModel::setListID(const QString &v)
+{
+    change([&](ReminderDraft &d) { d.listID = v; });
+}
+void ReminderEditorModel::setHasDate(bool v)
+{
+    change([&](ReminderDraft &d) { d.hasDate = v; });
+}
+void ReminderEditorModel::setHasTime(bool v)
+{
+    change([&](ReminderDraft &d) { d.hasTime = v; });
+}
+void ReminderEditorModel::setHasAlert(bool v)
+{
+    change([&](ReminderDraft &d) { d.hasAlert = v; });
+}
+void ReminderEditorModel::setUrl(const QString &v)
+{
+    change([&](ReminderDraft &d) { d.url = v; });
+}
 
 void ReminderEditorModel::setRepeats(const QString &raw)
 {

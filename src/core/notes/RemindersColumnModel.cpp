@@ -107,8 +107,7 @@ bool RemindersColumnModel::showsDigest() const
     return showsDigest(m_bridge->hasReminderAccess(), m_aiEnabled(), m_meetsAIMinimum(), !m_open.isEmpty());
 }
 
-void RemindersColumnModel::setAIConditions(std::function<bool()> aiEnabled,
-                                           std::function<std::optional<bool>()> meetsAIMinimum)
+void RemindersColumnModel::setAIConditions(std::function<bool()> aiEnabled, std::function<std::optional<bool>()> meetsAIMinimum)
 {
     m_aiEnabled = std::move(aiEnabled);
     m_meetsAIMinimum = std::move(meetsAIMinimum);
@@ -150,11 +149,16 @@ QString RemindersColumnModel::emptyText() const
 QString RemindersColumnModel::groupTitle(Group g)
 {
     switch (g) {
-    case Group::Overdue: return QStringLiteral("Overdue");
-    case Group::Today: return QStringLiteral("Today");
-    case Group::Upcoming: return QStringLiteral("Upcoming");
-    case Group::NoDate: return QStringLiteral("No date");
-    case Group::Completed: return QStringLiteral("Completed");
+    case Group::Overdue:
+        return QStringLiteral("Overdue");
+    case Group::Today:
+        return QStringLiteral("Today");
+    case Group::Upcoming:
+        return QStringLiteral("Upcoming");
+    case Group::NoDate:
+        return QStringLiteral("No date");
+    case Group::Completed:
+        return QStringLiteral("Completed");
     }
     return {};
 }
@@ -175,7 +179,7 @@ RemindersColumnModel::Group RemindersColumnModel::openGroup(const AppleReminder 
 }
 
 QList<RemindersColumnModel::Row> RemindersColumnModel::rows(const QList<AppleReminder> &open,
-                                                           const QList<AppleReminder> &completed, const QDateTime &now)
+                                                            const QList<AppleReminder> &completed, const QDateTime &now)
 {
     QList<Row> out;
     for (Group g : {Group::Overdue, Group::Today, Group::Upcoming, Group::NoDate}) {
@@ -205,10 +209,14 @@ QString RemindersColumnModel::subtitle(const AppleReminder &r)
 QString RemindersColumnModel::priorityMarks(ReminderPriority p)
 {
     switch (p) {
-    case ReminderPriority::None: return QString();
-    case ReminderPriority::Low: return QStringLiteral("!");
-    case ReminderPriority::Medium: return QStringLiteral("!!");
-    case ReminderPriority::High: return QStringLiteral("!!!");
+    case ReminderPriority::None:
+        return QString();
+    case ReminderPriority::Low:
+        return QStringLiteral("!");
+    case ReminderPriority::Medium:
+        return QStringLiteral("!!");
+    case ReminderPriority::High:
+        return QStringLiteral("!!!");
     }
     return {};
 }
@@ -236,29 +244,52 @@ QVariant RemindersColumnModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows.at(index.row());
     const AppleReminder &r = row.reminder;
     switch (role) {
-    case IdRole: return r.id;
-    case TitleRole: return r.title;
-    case NotesLineRole: return firstLine(r.notes);
-    case ColorRole: return r.color;
-    case PriorityMarksRole: return priorityMarks(r.priority);
-    case SubtitleRole: return subtitle(r);
-    case RepeatsRole: return r.repeats != ReminderRepeat::Never;
-    case HasAlertRole: return r.hasAlert;
-    case HasLinkRole: return !r.url.isEmpty();
-    case IsCompletedRole: return r.isCompleted;
-    case IsOverdueRole: return row.group == Group::Overdue;
-    case GroupRole: return groupTitle(row.group);
-    case GroupStartRole: return row.groupStart;
-    default: return {};
+    case IdRole:
+        return r.id;
+    case TitleRole:
+        return r.title;
+    case NotesLineRole:
+        return firstLine(r.notes);
+    case ColorRole:
+        return r.color;
+    case PriorityMarksRole:
+        return priorityMarks(r.priority);
+    case SubtitleRole:
+        return subtitle(r);
+    case RepeatsRole:
+        return r.repeats != ReminderRepeat::Never;
+    case HasAlertRole:
+        return r.hasAlert;
+    case HasLinkRole:
+        return !r.url.isEmpty();
+    case IsCompletedRole:
+        return r.isCompleted;
+    case IsOverdueRole:
+        return row.group == Group::Overdue;
+    case GroupRole:
+        return groupTitle(row.group);
+    case GroupStartRole:
+        return row.groupStart;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> RemindersColumnModel::roleNames() const
 {
-    return {{IdRole, "reminderId"}, {TitleRole, "title"}, {NotesLineRole, "notesLine"}, {ColorRole, "listColor"},
-            {PriorityMarksRole, "priorityMarks"}, {SubtitleRole, "subtitle"}, {RepeatsRole, "repeats"},
-            {HasAlertRole, "hasAlert"}, {HasLinkRole, "hasLink"}, {IsCompletedRole, "isCompleted"},
-            {IsOverdueRole, "isOverdue"}, {GroupRole, "group"}, {GroupStartRole, "groupStart"}};
+    return {{IdRole, "reminderId"},
+            {TitleRole, "title"},
+            {NotesLineRole, "notesLine"},
+            {ColorRole, "listColor"},
+            {PriorityMarksRole, "priorityMarks"},
+            {SubtitleRole, "subtitle"},
+            {RepeatsRole, "repeats"},
+            {HasAlertRole, "hasAlert"},
+            {HasLinkRole, "hasLink"},
+            {IsCompletedRole, "isCompleted"},
+            {IsOverdueRole, "isOverdue"},
+            {GroupRole, "group"},
+            {GroupStartRole, "groupStart"}};
 }
 
 void RemindersColumnModel::load()

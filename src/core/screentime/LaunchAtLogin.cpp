@@ -7,8 +7,7 @@ LaunchAtLogin *g_shared = nullptr;
 
 LaunchAtLogin::LaunchAtLogin(LoginItem *item, QObject *parent)
     : QObject(parent), m_item(item), m_status(Status(int(item->status())))
-{
-}
+{}
 
 LaunchAtLogin *LaunchAtLogin::shared()
 {

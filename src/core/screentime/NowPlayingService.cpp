@@ -59,14 +59,16 @@ struct NowPlayingService::LedgerBox
     QMutex mutex;
     QWaitCondition changed;
     std::optional<QVariant> pending; // the newest ledger not yet written
-    quint64 handed = 0;              // ledgers handed over so far
-    quint64 written = 0;             // of them, written
-    int busy = 0;                    // work started and not finished
+    quint64 handed = 0; // ledgers handed over so far
+    quint64 written = 0; // of them, written
+    int busy = 0; // work started and not finished
     bool closing = false;
 };
 
 NowPlayingService::NowPlayingService(const Environment &env, QObject *parent)
-    : QObject(parent), m_env(env), m_box(std::make_shared<LedgerBox>()),
+    : QObject(parent),
+      m_env(env),
+      m_box(std::make_shared<LedgerBox>()),
       // One lane: every call to a player runs after the one before, in the order asked.
       m_ownWorker(env.worker ? nullptr : std::make_unique<ThreadWorker>(1)),
       m_queue(env.worker ? env.worker : m_ownWorker.get())
@@ -106,30 +108,49 @@ void NowPlayingService::setShared(NowPlayingService *instance)
     g_shared = instance;
 }
 
-Clock *NowPlayingService::clock() const { return m_env.clock; }
-MediaPlayers *NowPlayingService::media() const { return m_env.players; }
-Preferences *NowPlayingService::preferences() const { return m_env.preferences; }
+Clock *NowPlayingService::clock() const
+{
+    return m_env.clock;
+}
+MediaPlayers *NowPlayingService::media() const
+{
+    return m_env.players;
+}
+Preferences *NowPlayingService::preferences() const
+{
+    return m_env.preferences;
+}
 
 const QList<Player> &NowPlayingService::allPlayers()
 {
-    static const QList<Player> all = {Player::Spotify, Player::Music, Player::Safari, Player::Chrome, Player::Chromium, Player::Arc,
-                                      Player::Brave, Player::Edge, Player::Comet, Player::Browser};
+    static const QList<Player> all = {Player::Spotify, Player::Music, Player::Safari, Player::Chrome, Player::Chromium,
+                                      Player::Arc,     Player::Brave, Player::Edge,   Player::Comet,  Player::Browser};
     return all;
 }
 
 QString NowPlayingService::rawValue(Player p)
 {
     switch (p) {
-    case Player::Spotify: return QStringLiteral("com.spotify.client");
-    case Player::Music: return QStringLiteral("com.apple.Music");
-    case Player::Safari: return QStringLiteral("com.apple.Safari");
-    case Player::Chrome: return QStringLiteral("com.google.Chrome");
-    case Player::Chromium: return QStringLiteral("org.chromium.Chromium");
-    case Player::Arc: return QStringLiteral("company.thebrowser.Browser");
-    case Player::Brave: return QStringLiteral("com.brave.Browser");
-    case Player::Edge: return QStringLiteral("com.microsoft.edgemac");
-    case Player::Comet: return QStringLiteral("ai.perplexity.comet");
-    case Player::Browser: return QStringLiteral("browser");
+    case Player::Spotify:
+        return QStringLiteral("com.spotify.client");
+    case Player::Music:
+        return QStringLiteral("com.apple.Music");
+    case Player::Safari:
+        return QStringLiteral("com.apple.Safari");
+    case Player::Chrome:
+        return QStringLiteral("com.google.Chrome");
+    case Player::Chromium:
+        return QStringLiteral("org.chromium.Chromium");
+    case Player::Arc:
+        return QStringLiteral("company.thebrowser.Browser");
+    case Player::Brave:
+        return QStringLiteral("com.brave.Browser");
+    case Player::Edge:
+        return QStringLiteral("com.microsoft.edgemac");
+    case Player::Comet:
+        return QStringLiteral("ai.perplexity.comet");
+    case Player::Browser:
+        return QStringLiteral("browser");
     }
     return {};
 }
@@ -137,11 +158,16 @@ QString NowPlayingService::rawValue(Player p)
 QString NowPlayingService::extensionId(Player p)
 {
     switch (p) {
-    case Player::Chrome: return QStringLiteral("google-chrome");
-    case Player::Chromium: return QStringLiteral("chromium");
-    case Player::Brave: return QStringLiteral("brave-browser");
-    case Player::Edge: return QStringLiteral("microsoft-edge");
-    default: return {};
+    case Player::Chrome:
+        return QStringLiteral("google-chrome");
+    case Player::Chromium:
+        return QStringLiteral("chromium");
+    case Player::Brave:
+        return QStringLiteral("brave-browser");
+    case Player::Edge:
+        return QStringLiteral("microsoft-edge");
+    default:
+        return {};
     }
 }
 
@@ -298,8 +324,8 @@ QHash<QString, Player> NowPlayingService::resolve(MediaPlayers *media, const QSt
     return out;
 }
 
-NowPlayingService::PollResult NowPlayingService::readPlayers(MediaPlayers *media, ScriptRunner *scripts,
-                                                             const QStringList &names, bool readBrowsers)
+NowPlayingService::PollResult NowPlayingService::readPlayers(MediaPlayers *media, ScriptRunner *scripts, const QStringList &names,
+                                                             bool readBrowsers)
 {
     PollResult r;
     for (Player p : allPlayers())
@@ -328,9 +354,10 @@ NowPlayingService::PollResult NowPlayingService::readPlayers(MediaPlayers *media
         // playing tabs still show through the desktop's media controls meanwhile.
         if (scripts && !extensionId(p).isEmpty()) {
             const int code = scripts->automationPermission(extensionId(p), true, true);
-            r.access.insert(p, code == 0 ? Access::Granted
-                               : code == ScriptRunner::NotPermitted ? Access::Denied
-                                                                    : Access::NeedsConsent);
+            r.access.insert(p,
+                            code == 0                                ? Access::Granted
+                                : code == ScriptRunner::NotPermitted ? Access::Denied
+                                                                     : Access::NeedsConsent);
         }
         if (p == Player::Browser && !r.otherBrowserEntries.contains(state->desktopEntry))
             r.otherBrowserEntries.append(state->desktopEntry);
@@ -345,8 +372,8 @@ NowPlayingService::PollResult NowPlayingService::readPlayers(MediaPlayers *media
             if (!isBrowser(p)) {
                 const QString reply = s.status == QLatin1String("Stopped")
                     ? QStringLiteral("stopped")
-                    : QStringList{s.status.toLower(), oneLine(s.title), oneLine(s.artist)}.join(QLatin1Char('\n'))
-                        + (p == Player::Spotify ? QStringLiteral("\n") + oneLine(s.artUrl) : QString());
+                    : QStringList{s.status.toLower(), oneLine(s.title), oneLine(s.artist)}.join(QLatin1Char('\n')) +
+                        (p == Player::Spotify ? QStringLiteral("\n") + oneLine(s.artUrl) : QString());
                 if (const auto t = NowPlayingText::parsePlayerReply(reply))
                     r.playerTracks.append(Track{t->title, t->artist, t->isPlaying, t->artworkURL, p});
             } else if (readBrowsers && scripts && !extensionId(p).isEmpty() && r.access.value(p) == Access::Granted) {
@@ -382,7 +409,8 @@ void NowPlayingService::poll()
     ScriptRunner *scripts = m_env.scripts;
     startWork([this, players, scripts, names, readBrowsers] {
         const PollResult result = readPlayers(players, scripts, names, readBrowsers);
-        QMetaObject::invokeMethod(this, [this, result] { applyPoll(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { applyPoll(result); }, Qt::QueuedConnection);
     });
 }
 
@@ -470,16 +498,19 @@ std::optional<NowPlayingService::Track> NowPlayingService::withMusicArtwork(cons
                     cover = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png->toBase64());
             }
         }
-        QMetaObject::invokeMethod(this, [this, key, cover] {
-            if (!m_musicArtwork || m_musicArtwork->first != key)
-                return;
-            m_musicArtwork = std::make_pair(key, cover);
-            if (m_track && m_track->key() == key) {
-                Track t = *m_track;
-                t.artworkURL = cover;
-                setTrack(t);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, cover] {
+                if (!m_musicArtwork || m_musicArtwork->first != key)
+                    return;
+                m_musicArtwork = std::make_pair(key, cover);
+                if (m_track && m_track->key() == key) {
+                    Track t = *m_track;
+                    t.artworkURL = cover;
+                    setTrack(t);
+                }
+            },
+            Qt::QueuedConnection);
     });
     return track;
 }
@@ -563,12 +594,12 @@ void NowPlayingService::send(const QString &command)
         const bool paused = isBrowser(player) && runInMediaTabs(scripts, player, ScriptRequest::MediaFn::Pause);
         for (const QString &name : paused ? QStringList() : names)
             players->command(name, method);
-        QMetaObject::invokeMethod(this, [this] { poll(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { poll(); }, Qt::QueuedConnection);
     });
 }
 
 // --- Lowering
-
 
 QVariant NowPlayingService::DuckLedger::toValue() const
 {
@@ -598,8 +629,8 @@ NowPlayingService::DuckLedger NowPlayingService::DuckLedger::fromValue(const QVa
         for (auto it = v.begin(); it != v.end() && ok; ++it) {
             bool isInt = false;
             const qlonglong n = it.value().toLongLong(&isInt);
-            const bool integral = it.value().typeId() == QMetaType::LongLong || it.value().typeId() == QMetaType::Int
-                || (it.value().typeId() == QMetaType::Double && std::trunc(it.value().toDouble()) == it.value().toDouble());
+            const bool integral = it.value().typeId() == QMetaType::LongLong || it.value().typeId() == QMetaType::Int ||
+                (it.value().typeId() == QMetaType::Double && std::trunc(it.value().toDouble()) == it.value().toDouble());
             ok = isInt && integral && n >= 0 && n <= 100;
             if (const auto p = fromRawValue(it.key()); ok && p && !isBrowser(*p))
                 read.insert(*p, int(n));
@@ -733,7 +764,8 @@ bool NowPlayingService::saveLedger(bool landed)
         mine = ++box->handed;
         box->changed.wakeAll();
     }
-    QMetaObject::invokeMethod(this, [this] { writeLedger(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { writeLedger(); }, Qt::QueuedConnection);
     if (!landed)
         return true;
     QMutexLocker lock(&box->mutex);
@@ -797,7 +829,8 @@ void NowPlayingService::activateAccount()
         const QVariantMap map = stored.toMap();
         for (auto it = map.begin(); it != map.end(); ++it) {
             const QVariant &v = it.value();
-            const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+            const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
+                v.typeId() == QMetaType::Int;
             if (!number || !std::isfinite(v.toDouble()))
                 return QHash<QString, double>();
             table.insert(it.key(), v.toDouble());

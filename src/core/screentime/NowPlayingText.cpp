@@ -12,7 +12,8 @@ namespace NowPlayingText {
 
 QString playerScript(const QString &bundleID, bool withArtwork)
 {
-    QString ret = QStringLiteral("        return playerState & linefeed & (name of current track) & linefeed & (artist of current track)");
+    QString ret = QStringLiteral(
+        "        return playerState & linefeed & (name of current track) & linefeed & (artist of current track)");
     if (withArtwork)
         ret += QStringLiteral(" & linefeed & (artwork url of current track)");
     return QStringList{
@@ -23,7 +24,8 @@ QString playerScript(const QString &bundleID, bool withArtwork)
         ret,
         QStringLiteral("    end tell"),
         QStringLiteral("end timeout"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 std::optional<ReadTrack> parsePlayerReply(const std::optional<QString> &reply)
@@ -51,14 +53,15 @@ QString musicArtworkScript()
         QStringLiteral("        return data of artwork 1 of current track"),
         QStringLiteral("    end tell"),
         QStringLiteral("end timeout"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 const QStringList &mediaSites()
 {
     static const QStringList sites = {
         QStringLiteral("music.youtube.com"), QStringLiteral("youtube.com/watch"), QStringLiteral("youtu.be/"),
-        QStringLiteral("open.spotify.com"), QStringLiteral("soundcloud.com"),
+        QStringLiteral("open.spotify.com"),  QStringLiteral("soundcloud.com"),
     };
     return sites;
 }
@@ -82,7 +85,8 @@ QString tabScript(const QString &bundleID, bool safari, const QString &js)
         line(16, QStringLiteral("set urls to URL of tabs of w")),
         line(16, QStringLiteral("repeat with i from 1 to count of urls")),
         line(20, QStringLiteral("set u to item i of urls")),
-        line(20, QStringLiteral("if u is not missing value and (") + conditions.join(QStringLiteral(" or ")) + QStringLiteral(") then")),
+        line(20,
+             QStringLiteral("if u is not missing value and (") + conditions.join(QStringLiteral(" or ")) + QStringLiteral(") then")),
         line(24, QStringLiteral("try")),
         line(28, QStringLiteral("set t to tab i of w")),
         line(28, QStringLiteral("set end of found to (") + call + QLatin1Char(')')),
@@ -101,7 +105,8 @@ QString tabScript(const QString &bundleID, bool safari, const QString &js)
         line(8, QStringLiteral("return report")),
         line(4, QStringLiteral("end tell")),
         line(0, QStringLiteral("end timeout")),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 TabReply parseTabReply(const std::optional<QString> &reply)
@@ -124,9 +129,15 @@ ScriptRequest mediaTabsRequest(const QString &appId, bool safari, ScriptRequest:
 {
     QString js;
     switch (fn) {
-    case ScriptRequest::MediaFn::Read: js = readerJavaScript(); break;
-    case ScriptRequest::MediaFn::Pause: js = pauseJavaScript(); break;
-    case ScriptRequest::MediaFn::Volume: js = volumeJavaScript(factor, ms); break;
+    case ScriptRequest::MediaFn::Read:
+        js = readerJavaScript();
+        break;
+    case ScriptRequest::MediaFn::Pause:
+        js = pauseJavaScript();
+        break;
+    case ScriptRequest::MediaFn::Volume:
+        js = volumeJavaScript(factor, ms);
+        break;
     }
     return ScriptRequest::mediaTabs(tabScript(appId, safari, js), appId, fn, factor, ms, mediaSites());
 }
@@ -170,14 +181,18 @@ std::optional<ReadTrack> parseReaderLine(const QString &line)
 QString readerLine(const QString &title, const QString &artist, bool playing, const QString &artwork)
 {
     return QString::fromUtf8(QJsonDocument(QJsonObject{
-        {QStringLiteral("t"), title}, {QStringLiteral("a"), artist}, {QStringLiteral("p"), playing}, {QStringLiteral("i"), artwork},
-    }).toJson(QJsonDocument::Compact));
+                                               {QStringLiteral("t"), title},
+                                               {QStringLiteral("a"), artist},
+                                               {QStringLiteral("p"), playing},
+                                               {QStringLiteral("i"), artwork},
+                                           })
+                                 .toJson(QJsonDocument::Compact));
 }
 
 QString shortScript(const QString &bundleID, const QString &body)
 {
-    return QStringLiteral("with timeout of 2 seconds\ntell application id \"") + bundleID + QStringLiteral("\" to ") + body
-        + QStringLiteral("\nend timeout");
+    return QStringLiteral("with timeout of 2 seconds\ntell application id \"") + bundleID + QStringLiteral("\" to ") + body +
+        QStringLiteral("\nend timeout");
 }
 
 QList<int> fadeLevels(int from, int to)
@@ -206,7 +221,8 @@ QString fadeScript(const QString &bundleID, int from, int to, double seconds)
         QStringLiteral("        end repeat"),
         QStringLiteral("    end tell"),
         QStringLiteral("end timeout"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QString volumeJavaScript(double factor, int ms)
@@ -233,7 +249,8 @@ QString volumeJavaScript(double factor, int ms)
 
 const QString &pauseJavaScript()
 {
-    static const QString js = QStringLiteral("document.querySelectorAll('video,audio').forEach(function(e){if(!e.paused)e.pause()})");
+    static const QString js = QStringLiteral(
+        "document.querySelectorAll('video,audio').forEach(function(e){if(!e.paused)e.pause()})");
     return js;
 }
 

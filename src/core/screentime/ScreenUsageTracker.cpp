@@ -28,10 +28,11 @@ constexpr qint64 kMsPerHour = 3600 * 1000;
 } // namespace
 
 ScreenUsageTracker::ScreenUsageTracker(const Environment &env, QObject *parent)
-    : QObject(parent), m_env(env),
-      m_zone(env.zone                ? *env.zone
-             : env.systemZoneId ? QTimeZone(env.systemZoneId())
-                                : QTimeZone::systemTimeZone()),
+    : QObject(parent),
+      m_env(env),
+      m_zone(env.zone               ? *env.zone
+                 : env.systemZoneId ? QTimeZone(env.systemZoneId())
+                                    : QTimeZone::systemTimeZone()),
       m_ownWorker(env.worker ? nullptr : std::make_unique<ThreadWorker>(1)),
       m_scriptQueue(env.worker ? env.worker : m_ownWorker.get())
 {
@@ -67,12 +68,30 @@ void ScreenUsageTracker::setShared(ScreenUsageTracker *instance)
     g_shared = instance;
 }
 
-Clock *ScreenUsageTracker::clock() const { return m_env.clock; }
-Workspace *ScreenUsageTracker::workspace() const { return m_env.workspace; }
-InputState *ScreenUsageTracker::input() const { return m_env.input; }
-SessionEvents *ScreenUsageTracker::session() const { return m_env.session; }
-ScriptRunner *ScreenUsageTracker::scripts() const { return m_env.scripts; }
-Preferences *ScreenUsageTracker::preferences() const { return m_env.preferences; }
+Clock *ScreenUsageTracker::clock() const
+{
+    return m_env.clock;
+}
+Workspace *ScreenUsageTracker::workspace() const
+{
+    return m_env.workspace;
+}
+InputState *ScreenUsageTracker::input() const
+{
+    return m_env.input;
+}
+SessionEvents *ScreenUsageTracker::session() const
+{
+    return m_env.session;
+}
+ScriptRunner *ScreenUsageTracker::scripts() const
+{
+    return m_env.scripts;
+}
+Preferences *ScreenUsageTracker::preferences() const
+{
+    return m_env.preferences;
+}
 
 QDateTime ScreenUsageTracker::nowUtc() const
 {
@@ -116,14 +135,26 @@ void ScreenUsageTracker::onSessionChange(int change)
 {
     using C = SessionEvents::SessionChange;
     switch (C(change)) {
-    case C::Locked: changeState(Flag::Locked, true); break;
-    case C::Unlocked: changeState(Flag::Locked, false); break;
+    case C::Locked:
+        changeState(Flag::Locked, true);
+        break;
+    case C::Unlocked:
+        changeState(Flag::Locked, false);
+        break;
     case C::WillSleep:
-    case C::ScreensOff: changeState(Flag::Asleep, true); break;
+    case C::ScreensOff:
+        changeState(Flag::Asleep, true);
+        break;
     case C::DidWake:
-    case C::ScreensOn: changeState(Flag::Asleep, false); break;
-    case C::ResignedActive: changeState(Flag::Inactive, true); break;
-    case C::BecameActive: changeState(Flag::Inactive, false); break;
+    case C::ScreensOn:
+        changeState(Flag::Asleep, false);
+        break;
+    case C::ResignedActive:
+        changeState(Flag::Inactive, true);
+        break;
+    case C::BecameActive:
+        changeState(Flag::Inactive, false);
+        break;
     }
 }
 
@@ -132,9 +163,15 @@ void ScreenUsageTracker::changeState(Flag flag, bool on)
     // The time up to the change counts under the old state.
     flush();
     switch (flag) {
-    case Flag::Locked: m_screenLocked = on; break;
-    case Flag::Asleep: m_screenAsleep = on; break;
-    case Flag::Inactive: m_sessionInactive = on; break;
+    case Flag::Locked:
+        m_screenLocked = on;
+        break;
+    case Flag::Asleep:
+        m_screenAsleep = on;
+        break;
+    case Flag::Inactive:
+        m_sessionInactive = on;
+        break;
     }
     m_lastFlush = nowUtc();
     updatePaused(idleSeconds());
@@ -153,7 +190,7 @@ void ScreenUsageTracker::adoptFrontApp(const std::optional<RunningApp> &app)
         return;
     m_frontBundleID = app->bundleID.isEmpty() ? std::nullopt : std::optional<QString>(app->bundleID);
     m_frontName = !app->localizedName.isEmpty() ? app->localizedName
-                : !app->bundleID.isEmpty()      ? app->bundleID
+        : !app->bundleID.isEmpty()              ? app->bundleID
                                                 : QStringLiteral("Unknown");
     m_frontCategoryType = app->category.isEmpty() ? std::nullopt : std::optional<QString>(app->category);
     m_frontDomain.reset();
@@ -386,7 +423,8 @@ void ScreenUsageTracker::activateAccount()
     if (!storeURL().isEmpty())
         save();
     const QString suffix = AccountScope::suffix();
-    AccountScope::adoptLegacyFile(QStringLiteral("screen-usage.json"), QStringLiteral("screen-usage") + suffix + QStringLiteral(".json"));
+    AccountScope::adoptLegacyFile(QStringLiteral("screen-usage.json"),
+                                  QStringLiteral("screen-usage") + suffix + QStringLiteral(".json"));
     m_loadedSuffix = suffix;
     m_dirty = false;
     setDays({});
@@ -493,8 +531,7 @@ void ScreenUsageTracker::refreshDomain()
     if (!browser || m_blockedBrowsers.contains(browser->name))
         return;
     const QString sentTo = *m_frontBundleID;
-    const ScriptRequest request =
-        ScriptRequest::frontTabURL(UsageCategories::frontTabScript(sentTo, browser->tabProperty), sentTo);
+    const ScriptRequest request = ScriptRequest::frontTabURL(UsageCategories::frontTabScript(sentTo, browser->tabProperty), sentTo);
     ScriptRunner *runner = scripts();
     Workspace *ws = workspace();
     const bool titles = ws->canReadWindowTitles();
@@ -505,34 +542,37 @@ void ScreenUsageTracker::refreshDomain()
         std::optional<QString> text;
         std::optional<int> error;
     };
-    m_scriptQueue->run(this, [runner, ws, titles, request, target] {
-        const ScriptResult r = runner->run(request);
-        Reply reply{r.stringValue, r.failed ? r.errorNumber : std::nullopt};
-        // No browser here takes the script; the title of its active window stands in.
-        if (r.failed && titles) {
-            reply.text = UsageCategories::replyFromWindowTitle(ws->activeWindowTitle(), target);
-            reply.error.reset();
-        }
-        return reply;
-    }, [this, sentTo, target, generation](const Reply &reply) {
-        const std::optional<QString> &text = reply.text;
-        const std::optional<int> &error = reply.error;
-        // A reply for a browser no longer in front is dropped, and so is one asked before
-        // site counting was switched off (or off and on again).
-        if (m_frontBundleID != sentTo || generation != m_siteGeneration || !m_tracksWebsites)
-            return;
-        if (error == ScriptRunner::NotPermitted) {
-            m_blockedBrowsers.insert(target.name);
-            emit blockedBrowsersChanged();
-            return;
-        }
-        const auto domain = text ? UsageCategories::domainOfAddress(*text) : std::nullopt;
-        if (domain == m_frontDomain)
-            return;
-        // The time so far belongs to the site shown until now.
-        flush();
-        m_frontDomain = domain;
-    });
+    m_scriptQueue->run(
+        this,
+        [runner, ws, titles, request, target] {
+            const ScriptResult r = runner->run(request);
+            Reply reply{r.stringValue, r.failed ? r.errorNumber : std::nullopt};
+            // No browser here takes the script; the title of its active window stands in.
+            if (r.failed && titles) {
+                reply.text = UsageCategories::replyFromWindowTitle(ws->activeWindowTitle(), target);
+                reply.error.reset();
+            }
+            return reply;
+        },
+        [this, sentTo, target, generation](const Reply &reply) {
+            const std::optional<QString> &text = reply.text;
+            const std::optional<int> &error = reply.error;
+            // A reply for a browser no longer in front is dropped, and so is one asked before
+            // site counting was switched off (or off and on again).
+            if (m_frontBundleID != sentTo || generation != m_siteGeneration || !m_tracksWebsites)
+                return;
+            if (error == ScriptRunner::NotPermitted) {
+                m_blockedBrowsers.insert(target.name);
+                emit blockedBrowsersChanged();
+                return;
+            }
+            const auto domain = text ? UsageCategories::domainOfAddress(*text) : std::nullopt;
+            if (domain == m_frontDomain)
+                return;
+            // The time so far belongs to the site shown until now.
+            flush();
+            m_frontDomain = domain;
+        });
 }
 
 // --- Categories
@@ -582,19 +622,22 @@ void ScreenUsageTracker::loadListability()
         QStringList hidden;
         QHash<QString, QString> paths, categories;
     };
-    m_scriptQueue->run(this, [ws] {
-        Listing listing{ws->hiddenApplicationIDs(), {}, {}};
-        for (const InstalledAppEntry &e : ws->installedApplications()) {
-            listing.paths.insert(e.bundleID, e.path);
-            listing.categories.insert(e.bundleID, e.category);
-        }
-        return listing;
-    }, [this](const Listing &listing) {
-        m_hiddenApps = QSet<QString>(listing.hidden.begin(), listing.hidden.end());
-        m_entryPaths = listing.paths;
-        m_entryCategories = listing.categories;
-        emit listableChanged();
-    });
+    m_scriptQueue->run(
+        this,
+        [ws] {
+            Listing listing{ws->hiddenApplicationIDs(), {}, {}};
+            for (const InstalledAppEntry &e : ws->installedApplications()) {
+                listing.paths.insert(e.bundleID, e.path);
+                listing.categories.insert(e.bundleID, e.category);
+            }
+            return listing;
+        },
+        [this](const Listing &listing) {
+            m_hiddenApps = QSet<QString>(listing.hidden.begin(), listing.hidden.end());
+            m_entryPaths = listing.paths;
+            m_entryCategories = listing.categories;
+            emit listableChanged();
+        });
 }
 
 QString ScreenUsageTracker::iconSource(const QString &bundleID) const

@@ -32,12 +32,18 @@ QString hourLabel(int hour)
 QString categoryLabel(Category c)
 {
     switch (c) {
-    case Category::Social: return QStringLiteral("Social Media");
-    case Category::Entertainment: return QStringLiteral("Entertainment");
-    case Category::Productivity: return QStringLiteral("Productivity");
-    case Category::Development: return QStringLiteral("Development");
-    case Category::Web: return QStringLiteral("Other Websites");
-    case Category::Other: return QStringLiteral("Other");
+    case Category::Social:
+        return QStringLiteral("Social Media");
+    case Category::Entertainment:
+        return QStringLiteral("Entertainment");
+    case Category::Productivity:
+        return QStringLiteral("Productivity");
+    case Category::Development:
+        return QStringLiteral("Development");
+    case Category::Web:
+        return QStringLiteral("Other Websites");
+    case Category::Other:
+        return QStringLiteral("Other");
     }
     return QStringLiteral("Other");
 }
@@ -51,12 +57,18 @@ QString socialPink()
 QString categoryColor(Category c)
 {
     switch (c) {
-    case Category::Social: return socialPink();
-    case Category::Entertainment: return QStringLiteral("#f59e0b");
-    case Category::Productivity: return QStringLiteral("#10b981");
-    case Category::Development: return QStringLiteral("#38bdf8");
-    case Category::Web: return QStringLiteral("#8b5cf6");
-    case Category::Other: return QStringLiteral("#94a3b8");
+    case Category::Social:
+        return socialPink();
+    case Category::Entertainment:
+        return QStringLiteral("#f59e0b");
+    case Category::Productivity:
+        return QStringLiteral("#10b981");
+    case Category::Development:
+        return QStringLiteral("#38bdf8");
+    case Category::Web:
+        return QStringLiteral("#8b5cf6");
+    case Category::Other:
+        return QStringLiteral("#94a3b8");
     }
     return QStringLiteral("#94a3b8");
 }
@@ -126,8 +138,8 @@ QString blockedBrowsersNotice(QStringList names)
     if (names.isEmpty())
         return {};
     names.sort();
-    return QStringLiteral("Sarvel can't see tabs in ") + names.join(QStringLiteral(", "))
-        + QStringLiteral(". Add the Sarvel extension to it in Settings › Permissions.");
+    return QStringLiteral("Sarvel can't see tabs in ") + names.join(QStringLiteral(", ")) +
+        QStringLiteral(". Add the Sarvel extension to it in Settings › Permissions.");
 }
 
 } // namespace UsageAnalytics

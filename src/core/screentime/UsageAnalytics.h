@@ -30,8 +30,7 @@ double total(const Day &day);
 double socialSeconds(const Day &day);
 
 // Ranked lists: by seconds, largest first, keeping the earlier order among equals.
-template<typename T>
-void orderBySeconds(QList<std::pair<T, double>> &list)
+template <typename T> void orderBySeconds(QList<std::pair<T, double>> &list)
 {
     std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
 }

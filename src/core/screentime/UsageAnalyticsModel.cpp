@@ -15,7 +15,8 @@ const QString kWeek = QStringLiteral("Last 7 Days");
 } // namespace
 
 UsageAnalyticsModel::UsageAnalyticsModel(ScreenUsageTracker *tracker, QObject *parent)
-    : QObject(parent), m_tracker(tracker),
+    : QObject(parent),
+      m_tracker(tracker),
       m_categories(new UsageRowsModel({"category", "label", "color", "durationText"}, this)),
       m_chart(new UsageRowsModel({"label", "social", "rest"}, this)),
       m_apps(new UsageRowsModel({"bundleID", "name", "categoryLabel", "isSocial", "durationText", "icon"}, this)),
@@ -125,7 +126,9 @@ void UsageAnalyticsModel::recompute()
 {
     ScreenUsageTracker *t = tracker();
     const bool week = m_range == kWeek;
-    const QList<int> offsets = m_range == kToday ? QList<int>{0} : m_range == kYesterday ? QList<int>{1} : QList<int>{6, 5, 4, 3, 2, 1, 0};
+    const QList<int> offsets = m_range == kToday ? QList<int>{0}
+        : m_range == kYesterday                  ? QList<int>{1}
+                                                 : QList<int>{6, 5, 4, 3, 2, 1, 0};
     QList<std::pair<QDate, Day>> days;
     Day combined;
     for (int n : offsets) {
@@ -153,8 +156,10 @@ void UsageAnalyticsModel::recompute()
     QList<QVariantMap> categoryRows;
     QList<double> categorySeconds;
     for (const auto &[category, seconds] : UsageAnalytics::categoryRows(combined)) {
-        categoryRows.append({{"category", UsageCategories::rawValue(category)}, {"label", categoryLabel(category)},
-                             {"color", categoryColor(category)}, {"durationText", duration(seconds)}});
+        categoryRows.append({{"category", UsageCategories::rawValue(category)},
+                             {"label", categoryLabel(category)},
+                             {"color", categoryColor(category)},
+                             {"durationText", duration(seconds)}});
         categorySeconds.append(seconds);
     }
 
@@ -190,8 +195,12 @@ void UsageAnalyticsModel::recompute()
     QList<QVariantMap> appRows;
     for (const auto &[id, seconds] : appList.mid(0, 8)) {
         const Category c = t->categoryForApp(id);
-        appRows.append({{"bundleID", id}, {"name", combined.apps.value(id).name}, {"categoryLabel", categoryLabel(c)},
-                        {"isSocial", c == Category::Social}, {"durationText", duration(seconds)}, {"icon", t->iconSource(id)}});
+        appRows.append({{"bundleID", id},
+                        {"name", combined.apps.value(id).name},
+                        {"categoryLabel", categoryLabel(c)},
+                        {"isSocial", c == Category::Social},
+                        {"durationText", duration(seconds)},
+                        {"icon", t->iconSource(id)}});
     }
 
     QList<std::pair<QString, double>> siteList;
@@ -203,12 +212,15 @@ void UsageAnalyticsModel::recompute()
     QList<QVariantMap> siteRows;
     for (const auto &[site, seconds] : siteList.mid(0, 6)) {
         const Category c = UsageCategories::categoryForDomain(site).value_or(Category::Web);
-        siteRows.append({{"site", site}, {"color", categoryColor(c)}, {"durationText", duration(seconds)},
-                         {"accessibleLabel", site + QStringLiteral(", ") + categoryLabel(c) + QStringLiteral(", ") + duration(seconds)}});
+        siteRows.append(
+            {{"site", site},
+             {"color", categoryColor(c)},
+             {"durationText", duration(seconds)},
+             {"accessibleLabel", site + QStringLiteral(", ") + categoryLabel(c) + QStringLiteral(", ") + duration(seconds)}});
     }
 
-    const bool changed = hasData != m_hasData || tiles != m_tiles || ticks != m_chartTicks || categorySeconds != m_categorySeconds
-        || sum != m_total;
+    const bool changed = hasData != m_hasData || tiles != m_tiles || ticks != m_chartTicks ||
+        categorySeconds != m_categorySeconds || sum != m_total;
     m_hasData = hasData;
     m_tiles = tiles;
     m_chartTicks = ticks;

@@ -109,15 +109,20 @@ const QList<BrowserRow> &browserRows()
         {QStringLiteral("com.apple.Safari"), {QStringLiteral("Safari"), QStringLiteral("current tab"), {}}},
         {QStringLiteral("com.google.Chrome"), {QStringLiteral("Google Chrome"), QStringLiteral("active tab"), chromeTitles}},
         // Debian's Chromium, which takes the Sarvel extension without a store.
-        {QStringLiteral("org.chromium.Chromium"), {QStringLiteral("Chromium"), QStringLiteral("active tab"), {QStringLiteral("Chromium")}}},
+        {QStringLiteral("org.chromium.Chromium"),
+         {QStringLiteral("Chromium"), QStringLiteral("active tab"), {QStringLiteral("Chromium")}}},
         {QStringLiteral("ai.perplexity.comet"), {QStringLiteral("Comet"), QStringLiteral("active tab"), {QStringLiteral("Comet")}}},
         {QStringLiteral("company.thebrowser.Browser"), {QStringLiteral("Arc"), QStringLiteral("active tab"), {}}},
         {QStringLiteral("com.brave.Browser"), {QStringLiteral("Brave"), QStringLiteral("active tab"), {QStringLiteral("Brave")}}},
-        {QStringLiteral("com.microsoft.edgemac"), {QStringLiteral("Microsoft Edge"), QStringLiteral("active tab"),
-                                                   {QStringLiteral("Microsoft\u200B Edge"), QStringLiteral("Microsoft Edge")}}},
+        {QStringLiteral("com.microsoft.edgemac"),
+         {QStringLiteral("Microsoft Edge"),
+          QStringLiteral("active tab"),
+          {QStringLiteral("Microsoft\u200B Edge"), QStringLiteral("Microsoft Edge")}}},
         // The browsers of this desktop that the original table does not know.
-        {QStringLiteral("org.mozilla.firefox"), {QStringLiteral("Firefox"), QStringLiteral("active tab"),
-                                     {QStringLiteral("Mozilla Firefox Private Browsing"), QStringLiteral("Mozilla Firefox")}}},
+        {QStringLiteral("org.mozilla.firefox"),
+         {QStringLiteral("Firefox"),
+          QStringLiteral("active tab"),
+          {QStringLiteral("Mozilla Firefox Private Browsing"), QStringLiteral("Mozilla Firefox")}}},
     };
     return rows;
 }
@@ -127,12 +132,18 @@ const QList<BrowserRow> &browserRows()
 QString rawValue(Category c)
 {
     switch (c) {
-    case Category::Social: return QStringLiteral("social");
-    case Category::Entertainment: return QStringLiteral("entertainment");
-    case Category::Productivity: return QStringLiteral("productivity");
-    case Category::Development: return QStringLiteral("development");
-    case Category::Web: return QStringLiteral("web");
-    case Category::Other: return QStringLiteral("other");
+    case Category::Social:
+        return QStringLiteral("social");
+    case Category::Entertainment:
+        return QStringLiteral("entertainment");
+    case Category::Productivity:
+        return QStringLiteral("productivity");
+    case Category::Development:
+        return QStringLiteral("development");
+    case Category::Web:
+        return QStringLiteral("web");
+    case Category::Other:
+        return QStringLiteral("other");
     }
     return QStringLiteral("other");
 }
@@ -148,8 +159,8 @@ std::optional<Category> fromRawValue(const QString &raw)
 
 const QList<Category> &allCategories()
 {
-    static const QList<Category> all = {Category::Social, Category::Entertainment, Category::Productivity,
-                                        Category::Development, Category::Web, Category::Other};
+    static const QList<Category> all = {Category::Social,      Category::Entertainment, Category::Productivity,
+                                        Category::Development, Category::Web,           Category::Other};
     return all;
 }
 
@@ -166,8 +177,9 @@ std::optional<Browser> browser(const QString &bundleID)
 const QStringList &scriptableBrowserIDs()
 {
     static const QStringList ids = {
-        QStringLiteral("com.apple.Safari"), QStringLiteral("com.google.Chrome"), QStringLiteral("ai.perplexity.comet"),
-        QStringLiteral("company.thebrowser.Browser"), QStringLiteral("com.brave.Browser"), QStringLiteral("com.microsoft.edgemac"),
+        QStringLiteral("com.apple.Safari"),    QStringLiteral("com.google.Chrome"),
+        QStringLiteral("ai.perplexity.comet"), QStringLiteral("company.thebrowser.Browser"),
+        QStringLiteral("com.brave.Browser"),   QStringLiteral("com.microsoft.edgemac"),
     };
     return ids;
 }
@@ -198,9 +210,10 @@ Category categoryForAppStoreType(const std::optional<QString> &type)
     left.remove(QStringLiteral("public.app-category."));
     static const QStringList entertainment = {QStringLiteral("entertainment"), QStringLiteral("games"), QStringLiteral("video"),
                                               QStringLiteral("music"), QStringLiteral("sports")};
-    static const QStringList productivity = {QStringLiteral("productivity"), QStringLiteral("business"), QStringLiteral("education"),
-                                             QStringLiteral("reference"), QStringLiteral("finance"),
-                                             QStringLiteral("graphics-design"), QStringLiteral("photography")};
+    static const QStringList productivity = {QStringLiteral("productivity"), QStringLiteral("business"),
+                                             QStringLiteral("education"),    QStringLiteral("reference"),
+                                             QStringLiteral("finance"),      QStringLiteral("graphics-design"),
+                                             QStringLiteral("photography")};
     if (left == QLatin1String("social-networking"))
         return Category::Social;
     if (entertainment.contains(left) || left.endsWith(QLatin1String("-games")))
@@ -236,7 +249,8 @@ QString frontTabScript(const QString &bundleID, const QString &tabProperty)
         QStringLiteral("        return URL of ") + tabProperty + QStringLiteral(" of front window"),
         QStringLiteral("    end tell"),
         QStringLiteral("end timeout"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 std::optional<QString> replyFromWindowTitle(const std::optional<QString> &title, const Browser &browser)

@@ -16,7 +16,7 @@ const QList<Category> &allCategories();
 
 struct Browser
 {
-    QString name;        // what the blocked list holds and the analytics page shows
+    QString name; // what the blocked list holds and the analytics page shows
     QString tabProperty; // the script property of the front window that gives its tab
     // How the browser ends its window titles (after " - ", " — " or " – ").
     QStringList titleSuffixes;

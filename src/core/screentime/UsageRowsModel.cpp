@@ -1,6 +1,7 @@
 #include "UsageRowsModel.h"
 
-UsageRowsModel::UsageRowsModel(QByteArrayList roles, QObject *parent) : QAbstractListModel(parent), m_roles(std::move(roles)) {}
+UsageRowsModel::UsageRowsModel(QByteArrayList roles, QObject *parent) : QAbstractListModel(parent), m_roles(std::move(roles))
+{}
 
 int UsageRowsModel::rowCount(const QModelIndex &parent) const
 {

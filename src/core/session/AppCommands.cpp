@@ -8,8 +8,10 @@ AppCommands *g_shared = nullptr;
 
 QVariantMap entry(const QString &id, const QString &menu, const QString &title, const QString &keys)
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("menu"), menu},
-            {QStringLiteral("title"), title}, {QStringLiteral("shortcut"), keys}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("menu"), menu},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("shortcut"), keys}};
 }
 } // namespace
 
@@ -43,14 +45,20 @@ QVariantList AppCommands::commands() const
         entry(QStringLiteral("file.newNote"), QStringLiteral("File"), QStringLiteral("New Note..."), QStringLiteral("Ctrl+Shift+N")),
         // The desktop gives no application menu here, so the window's File menu carries Quit.
         entry(QStringLiteral("file.quit"), QStringLiteral("File"), QStringLiteral("Quit Sarvel"), QStringLiteral("Ctrl+Q")),
-        entry(QStringLiteral("navigate.dashboard"), QStringLiteral("Navigate"), QStringLiteral("New (Dashboard)"), QStringLiteral("Ctrl+1")),
-        entry(QStringLiteral("navigate.artifacts"), QStringLiteral("Navigate"), QStringLiteral("Artifacts"), QStringLiteral("Ctrl+2")),
-        entry(QStringLiteral("navigate.customize"), QStringLiteral("Navigate"), QStringLiteral("Customize"), QStringLiteral("Ctrl+4")),
-        entry(QStringLiteral("navigate.focus"), QStringLiteral("Navigate"), QStringLiteral("Focus Session"), QStringLiteral("Ctrl+5")),
+        entry(QStringLiteral("navigate.dashboard"), QStringLiteral("Navigate"), QStringLiteral("New (Dashboard)"),
+              QStringLiteral("Ctrl+1")),
+        entry(QStringLiteral("navigate.artifacts"), QStringLiteral("Navigate"), QStringLiteral("Artifacts"),
+              QStringLiteral("Ctrl+2")),
+        entry(QStringLiteral("navigate.customize"), QStringLiteral("Navigate"), QStringLiteral("Customize"),
+              QStringLiteral("Ctrl+4")),
+        entry(QStringLiteral("navigate.focus"), QStringLiteral("Navigate"), QStringLiteral("Focus Session"),
+              QStringLiteral("Ctrl+5")),
         entry(QStringLiteral("navigate.calendar"), QStringLiteral("Navigate"), QStringLiteral("Calendar"), QStringLiteral("Ctrl+6")),
-        entry(QStringLiteral("navigate.analytics"), QStringLiteral("Navigate"), QStringLiteral("Analytics"), QStringLiteral("Ctrl+7")),
+        entry(QStringLiteral("navigate.analytics"), QStringLiteral("Navigate"), QStringLiteral("Analytics"),
+              QStringLiteral("Ctrl+7")),
         entry(QStringLiteral("focus.toggleTimer"), QStringLiteral("Focus"), startPause, QStringLiteral("Ctrl+Shift+P")),
-        entry(QStringLiteral("focus.toggleShield"), QStringLiteral("Focus"), QStringLiteral("Toggle Focus Shield"), QStringLiteral("Ctrl+Shift+S")),
+        entry(QStringLiteral("focus.toggleShield"), QStringLiteral("Focus"), QStringLiteral("Toggle Focus Shield"),
+              QStringLiteral("Ctrl+Shift+S")),
     };
 }
 

@@ -51,7 +51,12 @@ QVector<float> samples()
         out[i] = float(double(out[i]) + band * a * fadeOut * 0.55);
     }
 
-    struct Note { double frequency; int start; double gain; };
+    struct Note
+    {
+        double frequency;
+        int start;
+        double gain;
+    };
     for (const Note &note : {Note{659.26, 7938, 0.34}, Note{880.0, 14994, 0.3}}) {
         const double w = 2.0 * std::numbers::pi * note.frequency;
         for (int i = note.start; i < n; ++i) {
@@ -64,7 +69,11 @@ QVector<float> samples()
 
     // Each echo tap reads the dry signal, never another tap's output.
     const QVector<float> dry = out;
-    struct Tap { double delay; double level; };
+    struct Tap
+    {
+        double delay;
+        double level;
+    };
     for (const Tap &tap : {Tap{0.11, 0.3}, Tap{0.19, 0.18}, Tap{0.29, 0.1}}) {
         const int d = int(tap.delay * rate);
         for (int i = d; i < n; ++i)

@@ -11,8 +11,7 @@ const QString kKind = QStringLiteral("stats");
 
 FocusStatsBook::FocusStatsBook(Clock *clock, const SessionFiles *files, QObject *parent)
     : QObject(parent), m_clock(clock), m_files(files)
-{
-}
+{}
 
 void FocusStatsBook::replace(const FocusStats &stats)
 {

@@ -13,8 +13,7 @@ const QString kKind = QStringLiteral("milestones");
 
 FocusSteps::FocusSteps(const SessionFiles *files, AITaskFormatter *ai, const CanvasAPIManager *coursework, QObject *parent)
     : QObject(parent), m_files(files), m_ai(ai), m_coursework(coursework)
-{
-}
+{}
 
 FocusSteps::~FocusSteps() = default;
 
@@ -56,7 +55,10 @@ QStringList FocusSteps::planned(const QString &goal, qint64 minutes)
     if (Graphemes::count(goal) > 40) {
         QString cut = Graphemes::left(goal, 38);
         // Trim white space but keep line breaks.
-        auto isBlank = [](QChar c) { return c.isSpace() && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QChar(0x2028) && c != QChar(0x2029) && c != QChar(0x0B) && c != QChar(0x0C) && c != QChar(0x85); };
+        auto isBlank = [](QChar c) {
+            return c.isSpace() && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QChar(0x2028) && c != QChar(0x2029) &&
+                c != QChar(0x0B) && c != QChar(0x0C) && c != QChar(0x85);
+        };
         int start = 0;
         int end = cut.size();
         while (start < end && isBlank(cut.at(start)))
@@ -71,8 +73,7 @@ QStringList FocusSteps::planned(const QString &goal, qint64 minutes)
     const QString wrap = QStringLiteral("Wrap up (last %1 min): check your work, note next steps").arg(block);
     if (minutes < 50)
         return {plan, work, wrap};
-    return {plan, work,
-            QStringLiteral("Halfway (%1 min): check progress, adjust the plan").arg(minutes / 2),
+    return {plan, work, QStringLiteral("Halfway (%1 min): check progress, adjust the plan").arg(minutes / 2),
             QStringLiteral("Keep going on ") + shortGoal, wrap};
 }
 

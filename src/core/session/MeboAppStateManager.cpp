@@ -1,6 +1,5 @@
 #include "MeboAppStateManager.h"
 
-
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
 #include "foundation/Preferences.h"
@@ -58,8 +57,7 @@ std::optional<QUuid> parseId(const QString &text)
 }
 
 // Stores a plain property's new value; true when it changed, so the owner announces it.
-template <class T>
-bool changes(T &field, const T &value)
+template <class T> bool changes(T &field, const T &value)
 {
     if (field == value)
         return false;
@@ -581,10 +579,8 @@ void MeboAppStateManager::applyCheckIn(int progress)
     if (*next == 0)
         setLastTimeAdjustment(QStringLiteral("You said you're done, so the session ended."));
     else if (*next != old)
-        setLastTimeAdjustment(QStringLiteral("Adjusted at your %1% check-in: %2 min left (was %3).")
-                                  .arg(progress)
-                                  .arg(*next / 60)
-                                  .arg(old / 60));
+        setLastTimeAdjustment(
+            QStringLiteral("Adjusted at your %1% check-in: %2 min left (was %3).").arg(progress).arg(*next / 60).arg(old / 60));
 }
 
 // --- Focus steps and own notes

@@ -43,8 +43,10 @@ class MeboAppStateManager : public QObject
     Q_PROPERTY(qint64 timerTotalSeconds READ timerTotalSeconds NOTIFY timerTotalSecondsChanged)
     Q_PROPERTY(qint64 timerSecondsRemaining READ timerSecondsRemaining NOTIFY timerSecondsRemainingChanged)
     Q_PROPERTY(QVariant completedSession READ completedSessionForViews NOTIFY completedSessionChanged)
-    Q_PROPERTY(bool isPauseReasonPresented READ isPauseReasonPresented WRITE setIsPauseReasonPresented NOTIFY isPauseReasonPresentedChanged)
-    Q_PROPERTY(bool isSessionSetupPresented READ isSessionSetupPresented WRITE setIsSessionSetupPresented NOTIFY isSessionSetupPresentedChanged)
+    Q_PROPERTY(bool isPauseReasonPresented READ isPauseReasonPresented WRITE setIsPauseReasonPresented NOTIFY
+                   isPauseReasonPresentedChanged)
+    Q_PROPERTY(bool isSessionSetupPresented READ isSessionSetupPresented WRITE setIsSessionSetupPresented NOTIFY
+                   isSessionSetupPresentedChanged)
     Q_PROPERTY(qint64 plannedTotalSeconds READ plannedTotalSeconds NOTIFY plannedTotalSecondsChanged)
     Q_PROPERTY(bool isAdaptiveTimeOn READ isAdaptiveTimeOn WRITE setIsAdaptiveTimeOn NOTIFY isAdaptiveTimeOnChanged)
     Q_PROPERTY(QString lastTimeAdjustment READ lastTimeAdjustment NOTIFY lastTimeAdjustmentChanged)

@@ -27,10 +27,10 @@ bool isVowel(const QString &character)
 // Keyboard rows, the alphabet and the rows reversed: letters typed by sliding a finger.
 bool isRun(const QStringList &letters)
 {
-    static const QStringList table = {
-        QStringLiteral("qwertyuiop"), QStringLiteral("asdfghjkl"), QStringLiteral("zxcvbnm"),
-        QStringLiteral("abcdefghijklmnopqrstuvwxyz"), QStringLiteral("poiuytrewq"),
-        QStringLiteral("lkjhgfdsa"), QStringLiteral("mnbvcxz")};
+    static const QStringList table = {QStringLiteral("qwertyuiop"), QStringLiteral("asdfghjkl"),
+                                      QStringLiteral("zxcvbnm"),    QStringLiteral("abcdefghijklmnopqrstuvwxyz"),
+                                      QStringLiteral("poiuytrewq"), QStringLiteral("lkjhgfdsa"),
+                                      QStringLiteral("mnbvcxz")};
     if (letters.size() < 3)
         return false;
     const QString joined = letters.join(QString());

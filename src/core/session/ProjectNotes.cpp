@@ -8,8 +8,7 @@ const QString kKind = QStringLiteral("notes");
 
 ProjectNotes::ProjectNotes(Clock *clock, const SessionFiles *files, QObject *parent)
     : QObject(parent), m_clock(clock), m_files(files)
-{
-}
+{}
 
 void ProjectNotes::setNotes(const QList<MeboProjectNote> &list)
 {

@@ -156,8 +156,8 @@ std::optional<RestCarry> RestCarry::fromJson(const QJsonObject &json)
     } else if (!list.isUndefined()) {
         return std::nullopt;
     }
-    if (!readDigest(json.value(QStringLiteral("remindersDigest")), &c.remindersDigest)
-        || !readDigest(json.value(QStringLiteral("weekDigest")), &c.weekDigest))
+    if (!readDigest(json.value(QStringLiteral("remindersDigest")), &c.remindersDigest) ||
+        !readDigest(json.value(QStringLiteral("weekDigest")), &c.weekDigest))
         return std::nullopt;
     return c;
 }

@@ -25,8 +25,7 @@ public:
     void remove(const QString &kind) const;
 
     // A list file; one element that does not decode sets the whole file aside.
-    template <class T>
-    QList<T> readList(const QString &kind) const
+    template <class T> QList<T> readList(const QString &kind) const
     {
         const auto doc = read(kind);
         if (!doc)
@@ -47,8 +46,7 @@ public:
         return {};
     }
 
-    template <class T>
-    static QJsonArray listJson(const QList<T> &list)
+    template <class T> static QJsonArray listJson(const QList<T> &list)
     {
         QJsonArray a;
         for (const T &element : list)
@@ -56,8 +54,7 @@ public:
         return a;
     }
 
-    template <class T>
-    static QVariantList listForViews(const QList<T> &list)
+    template <class T> static QVariantList listForViews(const QList<T> &list)
     {
         QVariantList out;
         for (const T &element : list)

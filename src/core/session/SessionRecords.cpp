@@ -76,9 +76,7 @@ QVariantMap tableToVariant(const FocusStats::Table &t)
 
 QJsonObject MeboMilestone::toJson() const
 {
-    return {{QStringLiteral("id"), SessionJson::uuidText(id)},
-            {QStringLiteral("text"), text},
-            {QStringLiteral("isDone"), isDone}};
+    return {{QStringLiteral("id"), SessionJson::uuidText(id)}, {QStringLiteral("text"), text}, {QStringLiteral("isDone"), isDone}};
 }
 
 std::optional<MeboMilestone> MeboMilestone::fromJson(const QJsonValue &v)
@@ -100,9 +98,7 @@ std::optional<MeboMilestone> MeboMilestone::fromJson(const QJsonValue &v)
 
 QVariantMap MeboMilestone::toVariantMap() const
 {
-    return {{QStringLiteral("id"), SessionJson::uuidText(id)},
-            {QStringLiteral("text"), text},
-            {QStringLiteral("isDone"), isDone}};
+    return {{QStringLiteral("id"), SessionJson::uuidText(id)}, {QStringLiteral("text"), text}, {QStringLiteral("isDone"), isDone}};
 }
 
 QJsonObject MeboProjectNote::toJson() const

@@ -66,11 +66,11 @@ QString AIKeyCardModel::disclosure() const
     const QString insert = formatter()->hasProvider() ? formatter()->currentProviderName()
                                                       : QStringLiteral("the AI service you add a key for");
     return QStringLiteral("When you rephrase a goal or start a session, its goal, length and workspace app, plus your "
-                          "upcoming Canvas assignment titles, are sent to ")
-        + insert
-        + QStringLiteral(" to write the rewrite and milestones. A reminders or week digest sends your open reminders' "
-                         "titles, due dates and lists, or this week's event and assignment titles and times, only when "
-                         "you press its button. Nothing else is shared.");
+                          "upcoming Canvas assignment titles, are sent to ") +
+        insert +
+        QStringLiteral(" to write the rewrite and milestones. A reminders or week digest sends your open reminders' "
+                       "titles, due dates and lists, or this week's event and assignment titles and times, only when "
+                       "you press its button. Nothing else is shared.");
 }
 
 void AIKeyCardModel::setApiKeyInput(const QString &text)

@@ -27,7 +27,6 @@ class AIKeyCardModel : public QObject
     Q_PROPERTY(int birthYear READ birthYear WRITE setBirthYear NOTIFY inputChanged)
     Q_PROPERTY(bool canSaveBirth READ canSaveBirth NOTIFY inputChanged)
 public:
-
     AIKeyCardModel(AITaskFormatter *formatter, AgeGate *ageGate, QObject *parent = nullptr);
 
     QString subtitle() const;

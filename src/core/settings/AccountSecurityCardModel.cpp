@@ -164,14 +164,14 @@ void AccountSecurityCardModel::codeEntered(const QString &code)
     }
     QPointer<AccountSecurityCardModel> self(this);
     m_auth->changePassword(m_newPassword, code, AuthManager::BoolDone([self](bool changed) {
-        if (!self)
-            return;
-        self->setCodeStatus(changed ? QStringLiteral("success") : QStringLiteral("error"));
-        if (changed) {
-            self->setNewPassword(QString());
-            self->setStep(PasswordStep::idle);
-        }
-    }));
+                               if (!self)
+                                   return;
+                               self->setCodeStatus(changed ? QStringLiteral("success") : QStringLiteral("error"));
+                               if (changed) {
+                                   self->setNewPassword(QString());
+                                   self->setStep(PasswordStep::idle);
+                               }
+                           }));
 }
 
 void AccountSecurityCardModel::codeEdited()

@@ -116,8 +116,7 @@ AppUpdater::AppUpdater(Clock *clock, WebScheduler *scheduler, Preferences *prefs
       m_currentBuild(buildNumber()),
       m_spawner(&AppUpdater::spawnDetached),
       m_pid(qint64(::getpid()))
-{
-}
+{}
 
 AppUpdater::~AppUpdater()
 {
@@ -323,7 +322,8 @@ void AppUpdater::start()
     const qint64 delay = firstCheckDelaySeconds();
     if (delay == 0) {
         m_timer->start();
-        QMetaObject::invokeMethod(this, [this] { check(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { check(false); }, Qt::QueuedConnection);
         return;
     }
     // The first check keeps the rhythm of the image before; then every six hours again.
@@ -340,18 +340,17 @@ void AppUpdater::check(bool userInitiated)
     setStatus(Status::checking());
     const QUrl base = site();
     if (base.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this, userInitiated] { finishCheck(userInitiated, 0, false, {}); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, userInitiated] { finishCheck(userInitiated, 0, false, {}); }, Qt::QueuedConnection);
         return;
     }
     QUrl url = base;
     url.setPath(QStringLiteral("/version.json"));
     QNetworkRequest request(url);
-    HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, m_scheduler, this,
-                     [this, userInitiated](const HttpResult &r) {
-                         const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
-                         finishCheck(userInitiated, r.status, transportOk, r.body);
-                     });
+    HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, m_scheduler, this, [this, userInitiated](const HttpResult &r) {
+        const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
+        finishCheck(userInitiated, r.status, transportOk, r.body);
+    });
 }
 
 void AppUpdater::finishCheck(bool userInitiated, int status, bool transportOk, const QByteArray &body)
@@ -367,9 +366,9 @@ void AppUpdater::finishCheck(bool userInitiated, int status, bool transportOk, c
     setLastChecked(m_clock->now());
     setServerVersion(QStringLiteral("%1 (%2)").arg(manifest->version).arg(manifest->build));
 
-    const bool offered = manifest->build > m_currentBuild && manifest->sha256.has_value()
-        && manifest->sha256->toLower().size() == 64
-        && isSigned(manifest->version, manifest->build, manifest->sha256->toLower(), manifest->signature, publicKey());
+    const bool offered = manifest->build > m_currentBuild && manifest->sha256.has_value() &&
+        manifest->sha256->toLower().size() == 64 &&
+        isSigned(manifest->version, manifest->build, manifest->sha256->toLower(), manifest->signature, publicKey());
     if (!offered) {
         m_latest.reset();
         setStatus(Status::upToDate());
@@ -412,8 +411,8 @@ QByteArray AppUpdater::signedMessage(const QString &version, qint64 build, const
     return QStringLiteral("sarvel-update|%1|%2|%3").arg(version, QString::number(build), sha256.toLower()).toUtf8();
 }
 
-bool AppUpdater::isSigned(const QString &version, qint64 build, const QString &sha256,
-                          const std::optional<QString> &signature, const QString &publicKey)
+bool AppUpdater::isSigned(const QString &version, qint64 build, const QString &sha256, const std::optional<QString> &signature,
+                          const QString &publicKey)
 {
     if (!signature)
         return false;
@@ -429,10 +428,8 @@ bool AppUpdater::isSigned(const QString &version, qint64 build, const QString &s
         return false;
     const QByteArray message = signedMessage(version, build, sha256);
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(sig->constData()),
-                                       reinterpret_cast<const unsigned char *>(message.constData()),
-                                       quint64(message.size()),
-                                       reinterpret_cast<const unsigned char *>(key->constData()))
-        == 0;
+                                       reinterpret_cast<const unsigned char *>(message.constData()), quint64(message.size()),
+                                       reinterpret_cast<const unsigned char *>(key->constData())) == 0;
 }
 
 // --- the install
@@ -455,8 +452,8 @@ void AppUpdater::install()
     if (m_status.kind == Installing)
         return;
     const auto update = m_latest;
-    if (!update || !update->sha256
-        || !isSigned(update->version, update->build, update->sha256->toLower(), update->signature, publicKey())) {
+    if (!update || !update->sha256 ||
+        !isSigned(update->version, update->build, update->sha256->toLower(), update->signature, publicKey())) {
         setStatus(Status::failed(unsignedMessage()));
         return;
     }
@@ -472,7 +469,8 @@ void AppUpdater::install()
     }
     setStatus(Status::installing(QStringLiteral("Downloading Sarvel ") + update->version + kEllipsis));
     const QString sha256 = update->sha256->toLower();
-    QMetaObject::invokeMethod(this, [this, u = *update, sha256] { runInstall(u, sha256); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, u = *update, sha256] { runInstall(u, sha256); }, Qt::QueuedConnection);
 }
 
 void AppUpdater::failInstall(const QString &message)
@@ -483,8 +481,9 @@ void AppUpdater::failInstall(const QString &message)
 void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
 {
     const qint64 cap = update.size.value_or(kDefaultDownloadCap);
-    const QString work = QDir(QDir::tempPath()).filePath(
-        QStringLiteral("SarvelUpdate-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QString work = QDir(QDir::tempPath())
+                             .filePath(QStringLiteral("SarvelUpdate-") +
+                                       QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     if (!QDir().mkdir(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         failInstall(downloadMessage());
         return;
@@ -579,9 +578,9 @@ void AppUpdater::handOver(const QString &workFolder, const QString &sha256)
     }
     // Run by the shell rather than as a program: a temporary folder mounted without exec
     // rights still works. The script checks the archive against the signed checksum again.
-    const int error = m_spawner ? m_spawner(QStringLiteral("/bin/bash"),
-                                            {scriptPath, workFolder, QString::number(m_pid), installRoot(), sha256})
-                                : ENOSYS;
+    const int error = m_spawner
+        ? m_spawner(QStringLiteral("/bin/bash"), {scriptPath, workFolder, QString::number(m_pid), installRoot(), sha256})
+        : ENOSYS;
     if (error != 0) {
         failInstall(downloadMessage());
         return;

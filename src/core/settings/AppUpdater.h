@@ -43,8 +43,8 @@ public:
     {
         StatusKind kind = Idle;
         QString version; // available
-        QString notes;   // available
-        QString text;    // installing: progress; failed: the message
+        QString notes; // available
+        QString text; // installing: progress; failed: the message
 
         static Status idle() { return {Idle, {}, {}, {}}; }
         static Status checking() { return {Checking, {}, {}, {}}; }
@@ -174,8 +174,8 @@ public:
 
     static std::optional<RemoteVersion> parseManifest(const QByteArray &body);
     static QByteArray signedMessage(const QString &version, qint64 build, const QString &sha256);
-    static bool isSigned(const QString &version, qint64 build, const QString &sha256,
-                         const std::optional<QString> &signature, const QString &publicKey);
+    static bool isSigned(const QString &version, qint64 build, const QString &sha256, const std::optional<QString> &signature,
+                         const QString &publicKey);
     static int spawnDetached(const QString &program, const QStringList &arguments);
 
     // The installer script as it is written into the work folder.

@@ -7,8 +7,7 @@ QString AssistantVoiceCardModel::differentAccountText()
     return QStringLiteral("Key saved, but these voices belong to a different ElevenLabs account, so Sarvel's own voice will speak.");
 }
 
-AssistantVoiceCardModel::AssistantVoiceCardModel(ElevenLabsVoice *voice, QObject *parent)
-    : QObject(parent), m_voice(voice)
+AssistantVoiceCardModel::AssistantVoiceCardModel(ElevenLabsVoice *voice, QObject *parent) : QObject(parent), m_voice(voice)
 {
     connect(this->voice(), &ElevenLabsVoice::hasKeyChanged, this, &AssistantVoiceCardModel::changed);
     connect(this->voice(), &ElevenLabsVoice::selectedIDChanged, this, &AssistantVoiceCardModel::changed);

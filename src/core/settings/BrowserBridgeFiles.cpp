@@ -42,8 +42,8 @@ bool writeIfChanged(const QString &path, const QByteArray &bytes, QFileDevice::P
     const QFileInfo info(path);
     // The "user" bits repeat the owner's for the running user; they are not set on a file.
     const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    if (info.isFile() && !info.isSymLink() && readAll(path) == bytes
-        && (!permissions || (QFile::permissions(path) & ~userBits) == permissions))
+    if (info.isFile() && !info.isSymLink() && readAll(path) == bytes &&
+        (!permissions || (QFile::permissions(path) & ~userBits) == permissions))
         return true;
     if (!permissions)
         return AtomicFile::write(path, bytes, error);
@@ -94,8 +94,8 @@ bool installHost(const Paths &paths, QString *error)
             *error = QStringLiteral("the browser helper is missing at %1").arg(paths.shippedHost);
         return false;
     }
-    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     return writeIfChanged(paths.installedHost(), shipped, executable, error);
 }
 
@@ -158,8 +158,8 @@ QByteArray ensureKey(const Paths &paths, QString *error)
 
 // Chromium's package and the note that has Chromium install it; packed again when the shipped
 // extension's version changed.
-bool writeChromiumPackage(const Paths &paths, const Browser &b, const Extension &ext, const QString &id,
-                          const QByteArray &key, QString *error)
+bool writeChromiumPackage(const Paths &paths, const Browser &b, const Extension &ext, const QString &id, const QByteArray &key,
+                          QString *error)
 {
     const QString version = ext.manifest.value(QStringLiteral("version")).toString();
     const QString notePath = QDir(paths.externalFolder(b)).filePath(id + QStringLiteral(".json"));
@@ -240,8 +240,8 @@ Outcome write(const Paths &paths, const Browser &b)
         return out;
     if (b.kind == Kind::ExternalCrx) {
         // The helper answers a package signed here only when its id is listed beside the links.
-        if (!writeIfChanged(paths.extensionIdsPath(), ids.first().toLatin1() + '\n', {}, &out.error)
-            || !writeChromiumPackage(paths, b, *ext, ids.first(), key, &out.error))
+        if (!writeIfChanged(paths.extensionIdsPath(), ids.first().toLatin1() + '\n', {}, &out.error) ||
+            !writeChromiumPackage(paths, b, *ext, ids.first(), key, &out.error))
             return out;
     }
     if (b.kind == Kind::Unpacked) {
@@ -262,8 +262,10 @@ const QList<Browser> &browsers()
     static const QList<Browser> list{
         {QStringLiteral("chromium"), QStringLiteral("Chromium"), QStringLiteral("chromium"), false, Kind::ExternalCrx},
         {QStringLiteral("google-chrome"), QStringLiteral("Google Chrome"), QStringLiteral("google-chrome"), false, Kind::Unpacked},
-        {QStringLiteral("brave-browser"), QStringLiteral("Brave"), QStringLiteral("BraveSoftware/Brave-Browser"), false, Kind::Unpacked},
-        {QStringLiteral("microsoft-edge"), QStringLiteral("Microsoft Edge"), QStringLiteral("microsoft-edge"), false, Kind::Unpacked},
+        {QStringLiteral("brave-browser"), QStringLiteral("Brave"), QStringLiteral("BraveSoftware/Brave-Browser"), false,
+         Kind::Unpacked},
+        {QStringLiteral("microsoft-edge"), QStringLiteral("Microsoft Edge"), QStringLiteral("microsoft-edge"), false,
+         Kind::Unpacked},
         {QStringLiteral("vivaldi-stable"), QStringLiteral("Vivaldi"), QStringLiteral("vivaldi"), false, Kind::Unpacked},
         {QStringLiteral("firefox-esr"), QStringLiteral("Firefox"), QStringLiteral(".mozilla"), true, Kind::NeedsSigned},
     };
@@ -314,7 +316,8 @@ QString Paths::browserFolder(const Browser &b) const
 
 QString Paths::manifestFolder(const Browser &b) const
 {
-    return QDir(browserFolder(b)).filePath(b.firefox ? QStringLiteral("native-messaging-hosts") : QStringLiteral("NativeMessagingHosts"));
+    return QDir(browserFolder(b))
+        .filePath(b.firefox ? QStringLiteral("native-messaging-hosts") : QStringLiteral("NativeMessagingHosts"));
 }
 
 QString Paths::manifestPath(const Browser &b) const
@@ -380,8 +383,8 @@ bool isSetUp(const Paths &paths, const QString &browserId)
         return false;
     // Ours only when it names this data folder's link: another copy's set-up is not this one's.
     const QJsonObject manifest = readObject(paths.manifestPath(*b));
-    return manifest.value(QStringLiteral("name")).toString() == hostName()
-        && QDir::cleanPath(manifest.value(QStringLiteral("path")).toString()) == QDir::cleanPath(paths.link(*b));
+    return manifest.value(QStringLiteral("name")).toString() == hostName() &&
+        QDir::cleanPath(manifest.value(QStringLiteral("path")).toString()) == QDir::cleanPath(paths.link(*b));
 }
 
 Outcome add(const Paths &paths, const QString &browserId)
@@ -469,8 +472,12 @@ QString packedId(const Paths &paths)
 QString geckoId(const Paths &paths)
 {
     const QJsonObject manifest = readObject(QDir(paths.extensionFolder).filePath(QStringLiteral("firefox/manifest.json")));
-    return manifest.value(QStringLiteral("browser_specific_settings")).toObject().value(QStringLiteral("gecko")).toObject()
-        .value(QStringLiteral("id")).toString();
+    return manifest.value(QStringLiteral("browser_specific_settings"))
+        .toObject()
+        .value(QStringLiteral("gecko"))
+        .toObject()
+        .value(QStringLiteral("id"))
+        .toString();
 }
 
 } // namespace BrowserBridgeFiles

@@ -13,14 +13,14 @@ namespace BrowserBridgeFiles {
 
 enum class Kind {
     ExternalCrx, // reads per-user external extensions: Sarvel packs and lists the extension
-    Unpacked,    // the student loads the unpacked folder once
+    Unpacked, // the student loads the unpacked folder once
     NeedsSigned, // installs only signed add-ons
 };
 
 struct Browser
 {
-    QString id;     // the desktop id, also the name of its link to the helper
-    QString name;   // shown in the sheet
+    QString id; // the desktop id, also the name of its link to the helper
+    QString name; // shown in the sheet
     QString folder; // its per-user folder, below the config home (or the home for Firefox)
     bool firefox = false;
     Kind kind = Kind::Unpacked;
@@ -36,10 +36,10 @@ QString hostName();
 struct Paths
 {
     QString home;
-    QString configHome;      // XDG_CONFIG_HOME or ~/.config
-    QString dataFolder;      // Sarvel's data folder
+    QString configHome; // XDG_CONFIG_HOME or ~/.config
+    QString dataFolder; // Sarvel's data folder
     QString extensionFolder; // the shipped extension: manifest.json, bridge.js, page.js, firefox/
-    QString shippedHost;     // the helper as shipped beside the application
+    QString shippedHost; // the helper as shipped beside the application
 
     // This user's folders and the application's own.
     static Paths standard();
@@ -67,7 +67,7 @@ bool isSetUp(const Paths &paths, const QString &browserId);
 struct Outcome
 {
     bool ok = false;
-    QString error;      // why it failed, for the log
+    QString error; // why it failed, for the log
     QString openFolder; // the folder to show the student, when the browser loads it unpacked
 };
 

@@ -3,7 +3,9 @@
 #include "foundation/Worker.h"
 
 BrowserBridgeSetup::BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder, QObject *parent)
-    : QAbstractListModel(parent), m_paths(std::move(paths)), m_worker(worker ? worker : &Worker::background()),
+    : QAbstractListModel(parent),
+      m_paths(std::move(paths)),
+      m_worker(worker ? worker : &Worker::background()),
       m_openFolder(std::move(openFolder))
 {
     m_worker->run(
@@ -29,7 +31,8 @@ QString BrowserBridgeSetup::nextStep(Kind kind)
     case Kind::ExternalCrx:
         return QStringLiteral("Restart Chromium to finish.");
     case Kind::Unpacked:
-        return QStringLiteral("Open the browser's extensions page, turn on Developer mode, choose Load unpacked and pick this folder.");
+        return QStringLiteral(
+            "Open the browser's extensions page, turn on Developer mode, choose Load unpacked and pick this folder.");
     case Kind::NeedsSigned:
         return QStringLiteral("Firefox needs a signed copy of the extension.");
     }
@@ -109,9 +112,10 @@ QVariant BrowserBridgeSetup::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> BrowserBridgeSetup::roleNames() const
 {
-    return {{IdRole, "browserId"}, {NameRole, "name"},     {SetUpRole, "setUp"}, {BusyRole, "busy"},
-            {ActionRole, "action"},  {NoteRole, "note"},   {FailedRole, "failed"}, {HintRole, "hint"},
-            {PrivateNoteRole, "privateNote"}, {FolderRole, "folder"}};
+    return {{IdRole, "browserId"},  {NameRole, "name"},     {SetUpRole, "setUp"},
+            {BusyRole, "busy"},     {ActionRole, "action"}, {NoteRole, "note"},
+            {FailedRole, "failed"}, {HintRole, "hint"},     {PrivateNoteRole, "privateNote"},
+            {FolderRole, "folder"}};
 }
 
 void BrowserBridgeSetup::toggle(int row)

@@ -25,12 +25,12 @@ public:
         NameRole,
         SetUpRole,
         BusyRole,
-        ActionRole,      // "Add Sarvel", "Remove", or none where nothing can be added
-        NoteRole,        // the next step, or what went wrong
-        FailedRole,      // the note says what went wrong
-        HintRole,        // a second line, where the browser needs one
+        ActionRole, // "Add Sarvel", "Remove", or none where nothing can be added
+        NoteRole, // the next step, or what went wrong
+        FailedRole, // the note says what went wrong
+        HintRole, // a second line, where the browser needs one
         PrivateNoteRole, // shown while set up
-        FolderRole,      // the folder to load unpacked, while set up
+        FolderRole, // the folder to load unpacked, while set up
     };
 
     // What the student does after "Add Sarvel" (for a browser that takes no copy, instead of it).

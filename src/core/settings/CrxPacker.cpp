@@ -244,9 +244,9 @@ QByteArray pack(const QByteArray &zip, const QByteArray &privateKeyPem, QString 
 
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     size_t sigLen = 0;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1
-        || EVP_DigestSign(ctx.get(), nullptr, &sigLen, reinterpret_cast<const unsigned char *>(message.constData()),
-                          size_t(message.size())) != 1) {
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1 ||
+        EVP_DigestSign(ctx.get(), nullptr, &sigLen, reinterpret_cast<const unsigned char *>(message.constData()),
+                       size_t(message.size())) != 1) {
         if (error)
             *error = opensslError("signing failed");
         return {};

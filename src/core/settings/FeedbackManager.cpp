@@ -30,8 +30,7 @@ QString FeedbackManager::doneKey()
 
 FeedbackManager::FeedbackManager(Clock *clock, Preferences *prefs, std::function<bool()> isTimerActive, QObject *parent)
     : QObject(parent), m_clock(clock), m_prefs(prefs), m_isTimerActive(std::move(isTimerActive))
-{
-}
+{}
 
 FeedbackManager::~FeedbackManager()
 {

@@ -30,10 +30,12 @@ QString FeedbackSheetModel::starLabel(int n)
 }
 
 FeedbackSheetModel::FeedbackSheetModel(Services services, QObject *parent)
-    : QObject(parent), m_manager(services.manager), m_prefs(services.prefs), m_submit(std::move(services.submit)),
+    : QObject(parent),
+      m_manager(services.manager),
+      m_prefs(services.prefs),
+      m_submit(std::move(services.submit)),
       m_auth(services.auth)
-{
-}
+{}
 
 FeedbackManager *FeedbackSheetModel::manager() const
 {

@@ -35,8 +35,7 @@ QString LocalDataCardModel::clearLine() const
 
 QString LocalDataCardModel::downloadLine() const
 {
-    return m_exportNote.value_or(
-        QStringLiteral("Save a copy of everything Sarvel keeps about your account, as a JSON file."));
+    return m_exportNote.value_or(QStringLiteral("Save a copy of everything Sarvel keeps about your account, as a JSON file."));
 }
 
 bool LocalDataCardModel::canDownload() const

@@ -16,16 +16,26 @@ OtherMediaCardModel::OtherMediaCardModel(NowPlayingService *nowPlaying, QObject 
 QString OtherMediaCardModel::displayName(Player player, const QStringList &otherBrowserEntries)
 {
     switch (player) {
-    case Player::Spotify: return QStringLiteral("Spotify");
-    case Player::Music: return QStringLiteral("Music");
-    case Player::Safari: return QStringLiteral("Safari");
-    case Player::Chrome: return QStringLiteral("Chrome");
-    case Player::Chromium: return QStringLiteral("Chromium");
-    case Player::Arc: return QStringLiteral("Arc");
-    case Player::Brave: return QStringLiteral("Brave");
-    case Player::Edge: return QStringLiteral("Edge");
-    case Player::Comet: return QStringLiteral("Comet");
-    case Player::Browser: break;
+    case Player::Spotify:
+        return QStringLiteral("Spotify");
+    case Player::Music:
+        return QStringLiteral("Music");
+    case Player::Safari:
+        return QStringLiteral("Safari");
+    case Player::Chrome:
+        return QStringLiteral("Chrome");
+    case Player::Chromium:
+        return QStringLiteral("Chromium");
+    case Player::Arc:
+        return QStringLiteral("Arc");
+    case Player::Brave:
+        return QStringLiteral("Brave");
+    case Player::Edge:
+        return QStringLiteral("Edge");
+    case Player::Comet:
+        return QStringLiteral("Comet");
+    case Player::Browser:
+        break;
     }
     QStringList names;
     for (const QString &entry : otherBrowserEntries) {

@@ -15,16 +15,29 @@ const QList<PermissionsCardModel::Target> &PermissionsCardModel::targets()
     static const QString players = QStringLiteral("Shows the song playing");
     static const QList<Target> list{
         {QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), browsers, {}, true},
-        {QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"), browsers,
-         {QStringLiteral("google-chrome"), QStringLiteral("com.google.Chrome")}, true},
-        {QStringLiteral("org.chromium.Chromium"), QStringLiteral("Chromium"), browsers,
-         {QStringLiteral("chromium"), QStringLiteral("org.chromium.Chromium")}, true},
+        {QStringLiteral("com.google.Chrome"),
+         QStringLiteral("Google Chrome"),
+         browsers,
+         {QStringLiteral("google-chrome"), QStringLiteral("com.google.Chrome")},
+         true},
+        {QStringLiteral("org.chromium.Chromium"),
+         QStringLiteral("Chromium"),
+         browsers,
+         {QStringLiteral("chromium"), QStringLiteral("org.chromium.Chromium")},
+         true},
         {QStringLiteral("company.thebrowser.Browser"), QStringLiteral("Arc"), browsers, {}, true},
         {QStringLiteral("ai.perplexity.comet"), QStringLiteral("Comet"), browsers, {}, true},
         {QStringLiteral("com.apple.Music"), QStringLiteral("Music"), players, {}, false},
-        {QStringLiteral("com.spotify.client"), QStringLiteral("Spotify"), players,
-         {QStringLiteral("spotify"), QStringLiteral("com.spotify.Client")}, false},
-        {QStringLiteral("com.apple.Notes"), QStringLiteral("Notes"), QStringLiteral("Lists your notes app's notes, if connected"), {}, false},
+        {QStringLiteral("com.spotify.client"),
+         QStringLiteral("Spotify"),
+         players,
+         {QStringLiteral("spotify"), QStringLiteral("com.spotify.Client")},
+         false},
+        {QStringLiteral("com.apple.Notes"),
+         QStringLiteral("Notes"),
+         QStringLiteral("Lists your notes app's notes, if connected"),
+         {},
+         false},
     };
     return list;
 }
@@ -32,12 +45,18 @@ const QList<PermissionsCardModel::Target> &PermissionsCardModel::targets()
 QString PermissionsCardModel::label(Status status)
 {
     switch (status) {
-    case Status::allowed: return QStringLiteral("Allowed");
-    case Status::denied: return QStringLiteral("Not allowed");
-    case Status::notAsked: return QStringLiteral("Not asked yet");
-    case Status::notRunning: return QStringLiteral("Checked when the app is open");
-    case Status::notInstalled: return QStringLiteral("Not installed");
-    case Status::unknown: return QStringLiteral("Checking") + QChar(0x2026);
+    case Status::allowed:
+        return QStringLiteral("Allowed");
+    case Status::denied:
+        return QStringLiteral("Not allowed");
+    case Status::notAsked:
+        return QStringLiteral("Not asked yet");
+    case Status::notRunning:
+        return QStringLiteral("Checked when the app is open");
+    case Status::notInstalled:
+        return QStringLiteral("Not installed");
+    case Status::unknown:
+        return QStringLiteral("Checking") + QChar(0x2026);
     }
     return {};
 }
@@ -45,23 +64,32 @@ QString PermissionsCardModel::label(Status status)
 PermissionsCardModel::Status PermissionsCardModel::fromCalendarAuthorization(int raw)
 {
     switch (raw) {
-    case int(EventStore::Authorization::NotDetermined): return Status::notAsked;
+    case int(EventStore::Authorization::NotDetermined):
+        return Status::notAsked;
     case int(EventStore::Authorization::Restricted):
-    case int(EventStore::Authorization::Denied): return Status::denied;
+    case int(EventStore::Authorization::Denied):
+        return Status::denied;
     case int(EventStore::Authorization::FullAccess):
-    case int(EventStore::Authorization::WriteOnly): return Status::allowed;
-    default: return Status::unknown;
+    case int(EventStore::Authorization::WriteOnly):
+        return Status::allowed;
+    default:
+        return Status::unknown;
     }
 }
 
 PermissionsCardModel::Status PermissionsCardModel::fromAutomationCode(int code)
 {
     switch (code) {
-    case 0: return Status::allowed;
-    case -1743: return Status::denied;
-    case -1744: return Status::notAsked;
-    case -600: return Status::notRunning;
-    default: return Status::unknown;
+    case 0:
+        return Status::allowed;
+    case -1743:
+        return Status::denied;
+    case -1744:
+        return Status::notAsked;
+    case -600:
+        return Status::notRunning;
+    default:
+        return Status::unknown;
     }
 }
 
@@ -95,7 +123,8 @@ PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform(const Platfor
         s.installed.append(t);
         // Asked by the id the application runs under here, the one its extension names.
         const auto first = [&](const QSet<QString> &set) {
-            const auto it = std::find_if(t.desktopIDs.begin(), t.desktopIDs.end(), [&](const QString &id) { return set.contains(id); });
+            const auto it = std::find_if(t.desktopIDs.begin(), t.desktopIDs.end(),
+                                         [&](const QString &id) { return set.contains(id); });
             return it == t.desktopIDs.end() ? QString() : *it;
         };
         const QString appId = hit(running) ? first(running) : first(installed);
@@ -105,11 +134,12 @@ PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform(const Platfor
 }
 
 PermissionsCardModel::PermissionsCardModel(Platform platform, Probe probe, Worker *worker, QObject *parent)
-    : QAbstractListModel(parent), m_workspace(platform.workspace),
-      m_probe(probe ? std::move(probe) : Probe([platform](const QSet<QString> &running) { return probePlatform(platform, running); })),
+    : QAbstractListModel(parent),
+      m_workspace(platform.workspace),
+      m_probe(probe ? std::move(probe)
+                    : Probe([platform](const QSet<QString> &running) { return probePlatform(platform, running); })),
       m_worker(worker ? worker : &Worker::background())
-{
-}
+{}
 
 int PermissionsCardModel::rowCount(const QModelIndex &parent) const
 {
@@ -143,21 +173,29 @@ QVariant PermissionsCardModel::data(const QModelIndex &index, int role) const
         status = m_automation.value(t.bundleID, Status::unknown);
     }
     switch (role) {
-    case TitleRole: return title;
-    case DetailRole: return detail;
-    case LabelRole: return label(status);
-    case StatusRole: return QVariant::fromValue(status);
-    case IsAppRole: return row >= 3;
-    case AllowedRole: return status == Status::allowed;
-    case DeniedRole: return status == Status::denied;
-    default: return {};
+    case TitleRole:
+        return title;
+    case DetailRole:
+        return detail;
+    case LabelRole:
+        return label(status);
+    case StatusRole:
+        return QVariant::fromValue(status);
+    case IsAppRole:
+        return row >= 3;
+    case AllowedRole:
+        return status == Status::allowed;
+    case DeniedRole:
+        return status == Status::denied;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> PermissionsCardModel::roleNames() const
 {
-    return {{TitleRole, "title"}, {DetailRole, "detail"}, {LabelRole, "label"}, {StatusRole, "status"}, {IsAppRole, "isApp"},
-            {AllowedRole, "allowed"}, {DeniedRole, "denied"}};
+    return {{TitleRole, "title"}, {DetailRole, "detail"},   {LabelRole, "label"},  {StatusRole, "status"},
+            {IsAppRole, "isApp"}, {AllowedRole, "allowed"}, {DeniedRole, "denied"}};
 }
 
 void PermissionsCardModel::refresh()
@@ -166,10 +204,12 @@ void PermissionsCardModel::refresh()
     const int generation = ++m_generation;
     // The workspace is not for two threads at once: only the probes go to the worker.
     const QSet<QString> running = runningIDs(m_workspace);
-    m_worker->run(this, [probe, running] { return probe(running); }, [this, generation](const Snapshot &snapshot) {
-        if (m_generation == generation)
-            apply(snapshot);
-    });
+    m_worker->run(
+        this, [probe, running] { return probe(running); },
+        [this, generation](const Snapshot &snapshot) {
+            if (m_generation == generation)
+                apply(snapshot);
+        });
 }
 
 void PermissionsCardModel::apply(const Snapshot &s)

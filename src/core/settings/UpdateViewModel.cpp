@@ -8,8 +8,8 @@ namespace {
 QString trimMarkers(const QString &piece)
 {
     auto marker = [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QChar(0x2022) || c == QLatin1Char('.')
-            || c == QLatin1Char('\t');
+        return c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QChar(0x2022) || c == QLatin1Char('.') ||
+            c == QLatin1Char('\t');
     };
     qsizetype b = 0;
     qsizetype e = piece.size();
@@ -41,8 +41,8 @@ void UpdateViewModel::setUpdater(AppUpdater *updater)
     m_connections.clear();
     m_updater = updater;
     if (updater) {
-        for (auto signal : {&AppUpdater::statusChanged, &AppUpdater::isBannerDismissedChanged,
-                            &AppUpdater::lastCheckedChanged, &AppUpdater::serverVersionChanged})
+        for (auto signal : {&AppUpdater::statusChanged, &AppUpdater::isBannerDismissedChanged, &AppUpdater::lastCheckedChanged,
+                            &AppUpdater::serverVersionChanged})
             m_connections.append(connect(updater, signal, this, &UpdateViewModel::changed));
     }
     emit changed();
@@ -112,8 +112,8 @@ QStringList UpdateViewModel::points(const QString &notes)
 QString UpdateViewModel::versionLine() const
 {
     const AppUpdater *u = updater();
-    return QStringLiteral("Version %1 (%2). ").arg(u->currentVersion(), QString::number(u->currentBuild()))
-        + statusText(u->status(), u->lastChecked(), u->serverVersion());
+    return QStringLiteral("Version %1 (%2). ").arg(u->currentVersion(), QString::number(u->currentBuild())) +
+        statusText(u->status(), u->lastChecked(), u->serverVersion());
 }
 
 bool UpdateViewModel::offersUpdateNow() const

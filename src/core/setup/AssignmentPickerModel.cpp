@@ -3,7 +3,8 @@
 #include "SessionSetupModel.h"
 #include "SetupText.h"
 
-AssignmentPickerModel::AssignmentPickerModel(QObject *parent) : QAbstractListModel(parent) {}
+AssignmentPickerModel::AssignmentPickerModel(QObject *parent) : QAbstractListModel(parent)
+{}
 
 QList<CanvasAssignment> AssignmentPickerModel::filtered(const QList<CanvasAssignment> &all, const QString &query)
 {
@@ -60,8 +61,11 @@ QVariant AssignmentPickerModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> AssignmentPickerModel::roleNames() const
 {
-    return {{IdRole, "assignmentID"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"},
-            {IsSelectedRole, "isSelected"}, {IsHoveredRole, "isHovered"}};
+    return {{IdRole, "assignmentID"},
+            {TitleRole, "title"},
+            {SubtitleRole, "subtitle"},
+            {IsSelectedRole, "isSelected"},
+            {IsHoveredRole, "isHovered"}};
 }
 
 void AssignmentPickerModel::setAssignments(const QList<CanvasAssignment> &assignments)

@@ -32,9 +32,9 @@ QString FocusCountdownModel::endsAtTextFor(bool isTimerActive, qint64 remaining,
 FocusCountdownModel::FocusCountdownModel(MeboAppStateManager *state, Clock *clock, QObject *parent)
     : QObject(parent), m_state(state), m_clock(clock)
 {
-    for (auto signal : {&MeboAppStateManager::timerSecondsRemainingChanged, &MeboAppStateManager::timerTotalSecondsChanged,
-                        &MeboAppStateManager::isTimerActiveChanged, &MeboAppStateManager::focusGoalChanged,
-                        &MeboAppStateManager::statsChanged})
+    for (auto signal :
+         {&MeboAppStateManager::timerSecondsRemainingChanged, &MeboAppStateManager::timerTotalSecondsChanged,
+          &MeboAppStateManager::isTimerActiveChanged, &MeboAppStateManager::focusGoalChanged, &MeboAppStateManager::statsChanged})
         connect(state, signal, this, &FocusCountdownModel::figuresChanged);
 }
 

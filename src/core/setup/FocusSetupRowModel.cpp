@@ -6,11 +6,12 @@
 QString FocusSetupRowModel::explanation(const QStringList &missing, bool compact)
 {
     if (missing.size() == 1)
-        return QStringLiteral("Almost set up: \u201C") + missing.first()
-            + QStringLiteral("\u201D is missing, so Do Not Disturb can't turn on yet. Click Finish Setup to add it again.");
+        return QStringLiteral("Almost set up: \u201C") + missing.first() +
+            QStringLiteral("\u201D is missing, so Do Not Disturb can't turn on yet. Click Finish Setup to add it again.");
     if (compact)
         return QStringLiteral("Do Not Disturb isn't set up, so notifications can still come through.");
-    return QStringLiteral("One click: Sarvel adds two shortcuts that turn your desktop's Do Not Disturb on and off with your sessions.");
+    return QStringLiteral(
+        "One click: Sarvel adds two shortcuts that turn your desktop's Do Not Disturb on and off with your sessions.");
 }
 
 QString FocusSetupRowModel::buttonTitleFor(const QStringList &missing)

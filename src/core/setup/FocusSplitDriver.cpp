@@ -71,8 +71,8 @@ QPointF columnPosition(double contentWidth, double sideInset, double fullHeight,
 
 bool pointerOnHero(const QPointF &local, double contentWidth, double fullHeight, double topInset)
 {
-    return local.x() >= 0 && local.x() <= columnWidth(contentWidth) && local.y() >= 0
-        && local.y() <= heroHeight(fullHeight, topInset);
+    return local.x() >= 0 && local.x() <= columnWidth(contentWidth) && local.y() >= 0 &&
+        local.y() <= heroHeight(fullHeight, topInset);
 }
 
 } // namespace FocusSplit
@@ -86,12 +86,12 @@ FocusSplitDriver::MonotonicClock steadyClock()
 }
 } // namespace
 
-FocusSplitDriver::FocusSplitDriver(QObject *parent) : FocusSplitDriver(steadyClock(), parent) {}
+FocusSplitDriver::FocusSplitDriver(QObject *parent) : FocusSplitDriver(steadyClock(), parent)
+{}
 
 FocusSplitDriver::FocusSplitDriver(MonotonicClock clock, QObject *parent)
     : QObject(parent), m_clock(std::move(clock)), m_lastTick(m_clock())
-{
-}
+{}
 
 void FocusSplitDriver::update(double offset, bool reduceMotion)
 {

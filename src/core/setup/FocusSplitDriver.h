@@ -55,7 +55,10 @@ public:
     // The geometry for the views, from the page's layout and the offsets. The views pass
     // `rawOffset` and `smoothOffset` themselves, so their bindings follow every filter step.
     Q_INVOKABLE double columnWidth(double contentWidth) const { return FocusSplit::columnWidth(contentWidth); }
-    Q_INVOKABLE double heroHeight(double fullHeight, double topInset) const { return FocusSplit::heroHeight(fullHeight, topInset); }
+    Q_INVOKABLE double heroHeight(double fullHeight, double topInset) const
+    {
+        return FocusSplit::heroHeight(fullHeight, topInset);
+    }
     Q_INVOKABLE QPointF columnPosition(double contentWidth, double sideInset, double fullHeight, double topInset, double raw,
                                        double smooth) const
     {

@@ -114,9 +114,17 @@ QVariant LineupEditorModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> LineupEditorModel::roleNames() const
 {
-    return {{BundleIDRole, "bundleID"}, {NameRole, "name"}, {IconSourceRole, "iconSource"}, {IsInRole, "isIn"},
-            {IsBlockedRole, "isBlocked"}, {IsFullRole, "isFull"}, {LabelRole, "label"}, {IsEnabledRole, "isEnabled"},
-            {OpacityRole, "tileOpacity"}, {ToolTipRole, "toolTip"}, {AccessibleValueRole, "accessibleValue"}};
+    return {{BundleIDRole, "bundleID"},
+            {NameRole, "name"},
+            {IconSourceRole, "iconSource"},
+            {IsInRole, "isIn"},
+            {IsBlockedRole, "isBlocked"},
+            {IsFullRole, "isFull"},
+            {LabelRole, "label"},
+            {IsEnabledRole, "isEnabled"},
+            {OpacityRole, "tileOpacity"},
+            {ToolTipRole, "toolTip"},
+            {AccessibleValueRole, "accessibleValue"}};
 }
 
 void LineupEditorModel::setSearch(const QString &text)

@@ -2,8 +2,7 @@
 
 #include "WorkspaceLineup.h"
 
-LineupTilesModel::LineupTilesModel(WorkspaceLineup *lineup, QObject *parent)
-    : QAbstractListModel(parent), m_lineup(lineup)
+LineupTilesModel::LineupTilesModel(WorkspaceLineup *lineup, QObject *parent) : QAbstractListModel(parent), m_lineup(lineup)
 {
     connect(lineup, &WorkspaceLineup::appsChanged, this, &LineupTilesModel::reload);
     reload();

@@ -107,7 +107,10 @@ QVariant MilestonesModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MilestonesModel::roleNames() const
 {
-    return {{IdRole, "stepID"}, {TextRole, "text"}, {IsDoneRole, "isDone"}, {ToolTipRole, "toolTip"},
+    return {{IdRole, "stepID"},
+            {TextRole, "text"},
+            {IsDoneRole, "isDone"},
+            {ToolTipRole, "toolTip"},
             {RemoveLabelRole, "removeLabel"}};
 }
 

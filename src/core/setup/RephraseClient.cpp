@@ -6,8 +6,7 @@ namespace {
 RephraseClient *g_shared = nullptr;
 }
 
-RephraseClient::RephraseClient(AITaskFormatter *formatter, QObject *parent)
-    : QObject(parent), m_formatter(formatter)
+RephraseClient::RephraseClient(AITaskFormatter *formatter, QObject *parent) : QObject(parent), m_formatter(formatter)
 {
     if (formatter)
         connect(formatter, &AITaskFormatter::isEnabledChanged, this, &RephraseClient::isEnabledChanged);

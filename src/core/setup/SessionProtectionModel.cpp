@@ -15,8 +15,8 @@ QString SessionProtectionModel::shieldTextFor(bool isShieldActive, const QString
     return QStringLiteral("Shield on \u00B7 closed ") + quitAppNames.join(QStringLiteral(", "));
 }
 
-SessionProtectionModel::SessionProtectionModel(MeboAppStateManager *state, AppBlockingManager *blocker,
-                                               FocusModeManager *focus, const ScriptRunner *scripts, QObject *parent)
+SessionProtectionModel::SessionProtectionModel(MeboAppStateManager *state, AppBlockingManager *blocker, FocusModeManager *focus,
+                                               const ScriptRunner *scripts, QObject *parent)
     : QObject(parent), m_state(state), m_blocker(blocker), m_focus(focus), m_scripts(scripts)
 {
     connect(state, &MeboAppStateManager::isTimerActiveChanged, this, &SessionProtectionModel::changed);

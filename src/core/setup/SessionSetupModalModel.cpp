@@ -5,10 +5,8 @@
 
 #include <QtGlobal>
 
-SessionSetupModalModel::SessionSetupModalModel(MeboAppStateManager *state, QObject *parent)
-    : QObject(parent), m_state(state)
-{
-}
+SessionSetupModalModel::SessionSetupModalModel(MeboAppStateManager *state, QObject *parent) : QObject(parent), m_state(state)
+{}
 
 double SessionSetupModalModel::entrySpring() const
 {

@@ -24,8 +24,7 @@ QString abbreviatedDatePattern(const QLocale &locale)
 
 } // namespace
 
-SessionSetupModel::SessionSetupModel(const Services &services, QObject *parent)
-    : QObject(parent), m_s(services)
+SessionSetupModel::SessionSetupModel(const Services &services, QObject *parent) : QObject(parent), m_s(services)
 {
     if (!m_s.reduceMotion)
         m_s.reduceMotion = [] { return false; };
@@ -69,8 +68,8 @@ QString SessionSetupModel::subtitle(const CanvasAssignment &a, const QLocale &lo
         parts << a.courseName;
     if (a.dueDate && a.dueDate->isValid()) {
         const QDateTime local = a.dueDate->toTimeZone(zone);
-        parts << QStringLiteral("Due ") + locale.toString(local.date(), abbreviatedDatePattern(locale)) + QStringLiteral(", ")
-                + locale.toString(local.time(), QLocale::ShortFormat);
+        parts << QStringLiteral("Due ") + locale.toString(local.date(), abbreviatedDatePattern(locale)) + QStringLiteral(", ") +
+                locale.toString(local.time(), QLocale::ShortFormat);
     }
     return parts.join(QStringLiteral(" \u00B7 "));
 }
@@ -293,8 +292,7 @@ QString SessionSetupModel::logoIconSource() const
 QVariantMap SessionSetupModel::logoProps() const
 {
     const Color accent = SquircleTokens::accentColor(m_s.state->selectedTab());
-    QVariantMap props{{QStringLiteral("color"), accent.lightened(0.55).hexRGB()},
-                      {QStringLiteral("glowColor"), accent.hexRGB()}};
+    QVariantMap props{{QStringLiteral("color"), accent.lightened(0.55).hexRGB()}, {QStringLiteral("glowColor"), accent.hexRGB()}};
     for (const WorkspaceLineup::Entry &e : m_s.lineup->apps()) {
         if (e.name != m_workspaceApp)
             continue;

@@ -74,7 +74,7 @@ public:
         RephraseClient *rephraser = nullptr;
         std::function<std::optional<bool>()> meetsAIMinimum;
         std::function<bool()> reduceMotion;
-        ImageMaker brandLogo;  // data URL of a brand logo
+        ImageMaker brandLogo; // data URL of a brand logo
         ImageMaker symbolLogo; // data URL of a symbol
     };
 

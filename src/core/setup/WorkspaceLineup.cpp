@@ -53,9 +53,14 @@ bool readOptional(const QJsonObject &o, const char *key, std::optional<QString> 
 const QStringList &chromeFamily()
 {
     static const QStringList ids = {
-        QStringLiteral("org.chromium.Chromium"), QStringLiteral("chromium-browser"), QStringLiteral("com.brave.Browser"),
-        QStringLiteral("com.microsoft.edgemac"), QStringLiteral("vivaldi-stable"), QStringLiteral("com.vivaldi.Vivaldi"),
-        QStringLiteral("opera"), QStringLiteral("com.opera.Opera"),
+        QStringLiteral("org.chromium.Chromium"),
+        QStringLiteral("chromium-browser"),
+        QStringLiteral("com.brave.Browser"),
+        QStringLiteral("com.microsoft.edgemac"),
+        QStringLiteral("vivaldi-stable"),
+        QStringLiteral("com.vivaldi.Vivaldi"),
+        QStringLiteral("opera"),
+        QStringLiteral("com.opera.Opera"),
     };
     return ids;
 }
@@ -91,8 +96,8 @@ WorkspaceLineup::Entry entryOf(const InstalledApp &app)
 
 bool WorkspaceLineup::Entry::operator==(const Entry &o) const
 {
-    return nfc(name) == nfc(o.name) && nfc(tileName) == nfc(o.tileName) && sameText(bundleID, o.bundleID)
-        && sameText(brand, o.brand) && sameText(symbol, o.symbol) && sameText(appPath, o.appPath);
+    return nfc(name) == nfc(o.name) && nfc(tileName) == nfc(o.tileName) && sameText(bundleID, o.bundleID) &&
+        sameText(brand, o.brand) && sameText(symbol, o.symbol) && sameText(appPath, o.appPath);
 }
 
 QVariantMap WorkspaceLineup::Entry::toVariantMap() const
@@ -127,8 +132,7 @@ size_t qHash(const WorkspaceLineup::Entry &e, size_t seed)
 
 WorkspaceLineup::WorkspaceLineup(Preferences *prefs, QObject *parent)
     : QObject(parent), m_prefs(prefs), m_apps(defaults()), m_defaults(defaults())
-{
-}
+{}
 
 WorkspaceLineup *WorkspaceLineup::shared()
 {
@@ -230,8 +234,8 @@ std::optional<QList<WorkspaceLineup::Entry>> WorkspaceLineup::decode(const QByte
         Entry e;
         e.name = name.toString();
         e.tileName = tile.toString();
-        if (!readOptional(o, "bundleID", e.bundleID) || !readOptional(o, "brand", e.brand)
-            || !readOptional(o, "symbol", e.symbol) || !readOptional(o, "appPath", e.appPath))
+        if (!readOptional(o, "bundleID", e.bundleID) || !readOptional(o, "brand", e.brand) ||
+            !readOptional(o, "symbol", e.symbol) || !readOptional(o, "appPath", e.appPath))
             return std::nullopt;
         list.append(e);
     }

@@ -137,10 +137,10 @@ end timeout
 QString AppBlockingManager::BlockerError::description() const
 {
     if (kind == Kind::AutomationDenied)
-        return QStringLiteral("Sarvel isn't allowed to control ") + browser
-            + QStringLiteral(". Add the Sarvel extension to it in Settings › Permissions.");
-    return QStringLiteral("Couldn't check ") + browser + QStringLiteral("'s tabs (") + QString::number(code)
-        + QStringLiteral("): ") + message;
+        return QStringLiteral("Sarvel isn't allowed to control ") + browser +
+            QStringLiteral(". Add the Sarvel extension to it in Settings › Permissions.");
+    return QStringLiteral("Couldn't check ") + browser + QStringLiteral("'s tabs (") + QString::number(code) +
+        QStringLiteral("): ") + message;
 }
 
 AppBlockingManager::AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs, QObject *parent)
@@ -417,7 +417,8 @@ QStringList AppBlockingManager::youTubeVideoIDs(const QString &text)
                 }
             }
             qsizetype after = -1;
-            for (const QLatin1StringView kind : {QLatin1StringView("shorts/"), QLatin1StringView("embed/"), QLatin1StringView("live/")}) {
+            for (const QLatin1StringView kind :
+                 {QLatin1StringView("shorts/"), QLatin1StringView("embed/"), QLatin1StringView("live/")}) {
                 if (hasAt(text, path, kind) && idAt(path + kind.size())) {
                     after = take(path + kind.size());
                     break;
@@ -556,8 +557,8 @@ bool AppBlockingManager::isDistraction(const RunningApp &app)
     const auto cached = m_decisionCache.constFind(key);
     if (cached != m_decisionCache.constEnd())
         return cached.value();
-    const bool builtIn = DistractionRules::isBuiltInDistraction(app.bundleID, nonEmpty(app.localizedName),
-                                                                nonEmpty(app.category), nonEmpty(app.bundlePath));
+    const bool builtIn = DistractionRules::isBuiltInDistraction(app.bundleID, nonEmpty(app.localizedName), nonEmpty(app.category),
+                                                                nonEmpty(app.bundlePath));
     const bool decision = canBeBlocked(app.bundleID) ? isBlocked(app.bundleID, builtIn) : false;
     m_decisionCache.insert(key, decision);
     return decision;
@@ -676,7 +677,7 @@ QString AppBlockingManager::hostOf(const QString &url)
 
 QString AppBlockingManager::videoIdOf(const QString &url)
 {
-    static const QStringList markers = {QStringLiteral("?v="), QStringLiteral("&v="), QStringLiteral("youtu.be/"),
+    static const QStringList markers = {QStringLiteral("?v="),      QStringLiteral("&v="),     QStringLiteral("youtu.be/"),
                                         QStringLiteral("/shorts/"), QStringLiteral("/embed/"), QStringLiteral("/live/")};
     for (const QString &marker : markers) {
         if (!url.contains(marker, Qt::CaseInsensitive))
@@ -728,12 +729,15 @@ void AppBlockingManager::sweepBrowserTabs(const QList<RunningApp> *apps)
     m_sweepInFlight = true;
     const QStringList allowed = m_allowedVideoIDs;
     ScriptRunner *runner = m_scripts;
-    m_scriptQueue.run(this, [runner, targets, allowed] {
-        QList<QPair<Browser, SweepResult>> results;
-        for (const Browser &b : targets)
-            results.append({b, closeBlockedTabs(runner, b, allowed)});
-        return results;
-    }, [this](const QList<QPair<Browser, SweepResult>> &results) { applySweepResults(results); });
+    m_scriptQueue.run(
+        this,
+        [runner, targets, allowed] {
+            QList<QPair<Browser, SweepResult>> results;
+            for (const Browser &b : targets)
+                results.append({b, closeBlockedTabs(runner, b, allowed)});
+            return results;
+        },
+        [this](const QList<QPair<Browser, SweepResult>> &results) { applySweepResults(results); });
 }
 
 void AppBlockingManager::applySweepResults(const QList<QPair<Browser, SweepResult>> &results)

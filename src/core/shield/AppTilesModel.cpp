@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-AppTilesModel::AppTilesModel(AppBlockingManager *blocker, QObject *parent)
-    : QAbstractListModel(parent), m_blocker(blocker)
-{
-}
+AppTilesModel::AppTilesModel(AppBlockingManager *blocker, QObject *parent) : QAbstractListModel(parent), m_blocker(blocker)
+{}
 
 int AppTilesModel::rowCount(const QModelIndex &parent) const
 {
@@ -62,8 +60,7 @@ QString AppTilesModel::iconSource(const QUrl &location)
     if (path.isEmpty() || path == QLatin1String("/"))
         return QStringLiteral("image://appicon/generic");
     // The path travels as one percent-encoded segment so that its slashes survive.
-    return QStringLiteral("image://appicon/entry/")
-        + QString::fromLatin1(QUrl::toPercentEncoding(path));
+    return QStringLiteral("image://appicon/entry/") + QString::fromLatin1(QUrl::toPercentEncoding(path));
 }
 
 QString AppTilesModel::toolTip(const QString &name, bool isBlocked)
@@ -99,16 +96,14 @@ void AppTilesModel::sortByName(QList<InstalledApp> &apps)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(apps.begin(), apps.end(), [&collator](const InstalledApp &a, const InstalledApp &b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
+    std::stable_sort(apps.begin(), apps.end(),
+                     [&collator](const InstalledApp &a, const InstalledApp &b) { return collator.compare(a.name, b.name) < 0; });
 }
 
 void AppTilesModel::setTiles(const QList<Tile> &tiles)
 {
-    const bool sameRows = tiles.size() == m_tiles.size()
-        && std::equal(tiles.begin(), tiles.end(), m_tiles.begin(),
-                      [](const Tile &a, const Tile &b) { return a.app == b.app; });
+    const bool sameRows = tiles.size() == m_tiles.size() &&
+        std::equal(tiles.begin(), tiles.end(), m_tiles.begin(), [](const Tile &a, const Tile &b) { return a.app == b.app; });
     if (sameRows) {
         // Only states changed: the tiles stay and redraw.
         for (int i = 0; i < tiles.size(); ++i) {

@@ -216,9 +216,8 @@ public:
         m_table = readUInt(t + 24, 8, ok);
         // The offset table lies between the header and the trailer; every bound is checked by
         // division, so a made-up count cannot wrap around.
-        if (!ok || m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || m_count == 0
-            || top >= m_count || m_table < 8 || m_table > quint64(t)
-            || m_count > (quint64(t) - m_table) / quint64(m_offsetSize))
+        if (!ok || m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || m_count == 0 || top >= m_count ||
+            m_table < 8 || m_table > quint64(t) || m_count > (quint64(t) - m_table) / quint64(m_offsetSize))
             return {};
         m_inProgress.fill(false, qsizetype(m_count));
         return object(top, 0);

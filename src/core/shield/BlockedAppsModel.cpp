@@ -5,8 +5,7 @@
 
 #include <QSet>
 
-BlockedAppsModel::BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, const ScriptRunner *scripts,
-                                   QObject *parent)
+BlockedAppsModel::BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, const ScriptRunner *scripts, QObject *parent)
     : AppTilesModel(blocker, parent), m_workspace(workspace), m_scripts(scripts), m_sheet(new AddBlockedAppModel(blocker, this))
 {
     connect(this->blocker(), &AppBlockingManager::userBlockedAppsChanged, this, &BlockedAppsModel::refresh);
@@ -22,7 +21,8 @@ QString BlockedAppsModel::browserNote(bool tabsClosed)
 {
     if (tabsClosed)
         return QStringLiteral("Browsers are never closed; Sarvel closes social media and YouTube tabs in them instead.");
-    return QStringLiteral("Browsers are never closed. No browser is connected here, so their social media and YouTube tabs stay open; Sarvel closes your blocked apps.");
+    return QStringLiteral(
+        "Browsers are never closed. No browser is connected here, so their social media and YouTube tabs stay open; Sarvel closes your blocked apps.");
 }
 
 QString BlockedAppsModel::browserNote() const
@@ -43,8 +43,8 @@ void BlockedAppsModel::load()
     if (!m_apps.isEmpty() || m_scanning)
         return;
     m_scanning = true;
-    InstalledAppsScanner::scanAsync(true, this, [this](const QList<InstalledApp> &apps) { applyScan(apps); },
-                                    m_workspace);
+    InstalledAppsScanner::scanAsync(
+        true, this, [this](const QList<InstalledApp> &apps) { applyScan(apps); }, m_workspace);
 }
 
 void BlockedAppsModel::applyScan(const QList<InstalledApp> &apps)
@@ -76,8 +76,7 @@ void BlockedAppsModel::openPicker()
     setShowingPicker(true);
 }
 
-QList<InstalledApp> BlockedAppsModel::blockedApps(const QList<InstalledApp> &apps,
-                                                  const QHash<QString, QString> &userBlocked,
+QList<InstalledApp> BlockedAppsModel::blockedApps(const QList<InstalledApp> &apps, const QHash<QString, QString> &userBlocked,
                                                   const QSet<QString> &userAllowed)
 {
     QList<InstalledApp> out;

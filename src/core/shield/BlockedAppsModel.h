@@ -23,8 +23,7 @@ class BlockedAppsModel : public AppTilesModel
     Q_PROPERTY(QString addTileCaption READ addTileCaption CONSTANT)
     Q_PROPERTY(QString addTileAccessibleName READ addTileAccessibleName CONSTANT)
 public:
-    BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, const ScriptRunner *scripts,
-                     QObject *parent = nullptr);
+    BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, const ScriptRunner *scripts, QObject *parent = nullptr);
 
     bool isLoading() const { return m_isLoading; }
     bool showingPicker() const { return m_showingPicker; }

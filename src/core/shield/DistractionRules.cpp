@@ -42,10 +42,10 @@ const QSet<QString> &socialAndGameBundleIDs()
 const QSet<QString> &blockedWebAppNames()
 {
     static const QSet<QString> names = {
-        QStringLiteral("youtube"), QStringLiteral("instagram"), QStringLiteral("facebook"), QStringLiteral("x"),
-        QStringLiteral("twitter"), QStringLiteral("reddit"), QStringLiteral("tiktok"), QStringLiteral("threads"),
-        QStringLiteral("snapchat"), QStringLiteral("pinterest"), QStringLiteral("tumblr"), QStringLiteral("twitch"),
-        QStringLiteral("discord"), QStringLiteral("messenger"), QStringLiteral("whatsapp"), QStringLiteral("telegram"),
+        QStringLiteral("youtube"),  QStringLiteral("instagram"), QStringLiteral("facebook"), QStringLiteral("x"),
+        QStringLiteral("twitter"),  QStringLiteral("reddit"),    QStringLiteral("tiktok"),   QStringLiteral("threads"),
+        QStringLiteral("snapchat"), QStringLiteral("pinterest"), QStringLiteral("tumblr"),   QStringLiteral("twitch"),
+        QStringLiteral("discord"),  QStringLiteral("messenger"), QStringLiteral("whatsapp"), QStringLiteral("telegram"),
     };
     return names;
 }
@@ -138,8 +138,11 @@ const QSet<QString> &protectedBundleIDs()
 const QStringList &protectedVendorPrefixes()
 {
     static const QStringList prefixes = {
-        QStringLiteral("com.adobe."), QStringLiteral("com.microsoft."), QStringLiteral("com.jetbrains."),
-        QStringLiteral("com.unity3d."), QStringLiteral("com.autodesk."),
+        QStringLiteral("com.adobe."),
+        QStringLiteral("com.microsoft."),
+        QStringLiteral("com.jetbrains."),
+        QStringLiteral("com.unity3d."),
+        QStringLiteral("com.autodesk."),
         // JetBrains IDEs installed from their own archives.
         QStringLiteral("jetbrains-"),
     };
@@ -175,12 +178,11 @@ const QStringList &neverBlockableBundleIDs()
 const QStringList &blockedDomains()
 {
     static const QStringList domains = {
-        QStringLiteral("youtube.com"), QStringLiteral("youtu.be"),
-        QStringLiteral("twitter.com"), QStringLiteral("x.com"),
-        QStringLiteral("reddit.com"), QStringLiteral("instagram.com"), QStringLiteral("facebook.com"),
-        QStringLiteral("tiktok.com"), QStringLiteral("snapchat.com"),
-        QStringLiteral("threads.net"), QStringLiteral("threads.com"),
-        QStringLiteral("pinterest.com"), QStringLiteral("tumblr.com"), QStringLiteral("twitch.tv"),
+        QStringLiteral("youtube.com"),  QStringLiteral("youtu.be"),    QStringLiteral("twitter.com"),
+        QStringLiteral("x.com"),        QStringLiteral("reddit.com"),  QStringLiteral("instagram.com"),
+        QStringLiteral("facebook.com"), QStringLiteral("tiktok.com"),  QStringLiteral("snapchat.com"),
+        QStringLiteral("threads.net"),  QStringLiteral("threads.com"), QStringLiteral("pinterest.com"),
+        QStringLiteral("tumblr.com"),   QStringLiteral("twitch.tv"),
     };
     return domains;
 }
@@ -234,8 +236,8 @@ bool isGame(const std::optional<QString> &category, const std::optional<QString>
     return *category == QLatin1String("public.app-category.entertainment");
 }
 
-bool isBuiltInDistraction(const QString &bundleID, const std::optional<QString> &name,
-                          const std::optional<QString> &category, const std::optional<QString> &bundlePath)
+bool isBuiltInDistraction(const QString &bundleID, const std::optional<QString> &name, const std::optional<QString> &category,
+                          const std::optional<QString> &bundlePath)
 {
     // A social web app counts even when a protected vendor's browser installed it.
     if (isBlockedWebApp(bundleID, name))

@@ -28,8 +28,8 @@ QString ownBundleID();
 bool isBlockedWebApp(const QString &bundleID, const std::optional<QString> &name);
 bool isProtected(const QString &bundleID);
 bool isGame(const std::optional<QString> &category, const std::optional<QString> &bundlePath);
-bool isBuiltInDistraction(const QString &bundleID, const std::optional<QString> &name,
-                          const std::optional<QString> &category, const std::optional<QString> &bundlePath);
+bool isBuiltInDistraction(const QString &bundleID, const std::optional<QString> &name, const std::optional<QString> &category,
+                          const std::optional<QString> &bundlePath);
 
 // The category type of a desktop entry's "Categories" list; empty when none applies.
 QString categoryFromDesktopCategories(const QStringList &categories);

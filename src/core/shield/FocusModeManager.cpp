@@ -40,18 +40,18 @@ QString FocusModeManager::FocusModeError::description() const
 {
     switch (kind) {
     case Kind::ShortcutMissing:
-        return QStringLiteral("The ") + quotedName(name)
-            + QStringLiteral(" shortcut doesn't exist yet. Create it in Shortcuts with the Set Focus action.");
+        return QStringLiteral("The ") + quotedName(name) +
+            QStringLiteral(" shortcut doesn't exist yet. Create it in Shortcuts with the Set Focus action.");
     case Kind::ShortcutFailed:
-        return QStringLiteral("The ") + quotedName(name) + QStringLiteral(" shortcut failed (exit ") + QString::number(status)
-            + QStringLiteral(")") + (output.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + output);
+        return QStringLiteral("The ") + quotedName(name) + QStringLiteral(" shortcut failed (exit ") + QString::number(status) +
+            QStringLiteral(")") + (output.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + output);
     case Kind::TimedOut:
         return QStringLiteral("The ") + quotedName(name) + QStringLiteral(" shortcut didn't finish within 15 seconds.");
     case Kind::LaunchFailed:
         return QStringLiteral("Couldn't run Shortcuts: ") + detail;
     case Kind::SigningFailed:
-        return QStringLiteral("Shortcuts couldn't prepare the Focus shortcut. Check you're online and signed in to iCloud")
-            + (detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detail);
+        return QStringLiteral("Shortcuts couldn't prepare the Focus shortcut. Check you're online and signed in to iCloud") +
+            (detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detail);
     }
     return {};
 }
@@ -367,29 +367,30 @@ void FocusModeManager::setUpStep(int index, std::function<void()> done)
             self->setUpStep(index + 1, done);
             return;
         }
-        self->makeShortcutFile(name, enables, [self, index, name, done](const QString &path, const std::optional<FocusModeError> &error) {
-            if (!self)
-                return;
-            if (error) {
-                self->setSetupState(NotSetUp);
-                self->setLastError(error);
-                self->endSetUp(done);
-                return;
-            }
-            self->setSetupState(WaitingForAdd, name);
-            self->m_tool->openShortcutFile(self->cliPath(), path);
-            self->waitUntilInstalled(name, [self, index, name, done](bool installed) {
-                if (!self)
-                    return;
-                if (!installed) {
-                    self->setSetupState(NotSetUp);
-                    self->setLastError(FocusModeError::shortcutMissing(name));
-                    self->endSetUp(done);
-                    return;
-                }
-                self->setUpStep(index + 1, done);
-            });
-        });
+        self->makeShortcutFile(name, enables,
+                               [self, index, name, done](const QString &path, const std::optional<FocusModeError> &error) {
+                                   if (!self)
+                                       return;
+                                   if (error) {
+                                       self->setSetupState(NotSetUp);
+                                       self->setLastError(error);
+                                       self->endSetUp(done);
+                                       return;
+                                   }
+                                   self->setSetupState(WaitingForAdd, name);
+                                   self->m_tool->openShortcutFile(self->cliPath(), path);
+                                   self->waitUntilInstalled(name, [self, index, name, done](bool installed) {
+                                       if (!self)
+                                           return;
+                                       if (!installed) {
+                                           self->setSetupState(NotSetUp);
+                                           self->setLastError(FocusModeError::shortcutMissing(name));
+                                           self->endSetUp(done);
+                                           return;
+                                       }
+                                       self->setUpStep(index + 1, done);
+                                   });
+                               });
     });
 }
 

@@ -38,7 +38,10 @@ public:
         QString detail;
 
         static FocusModeError shortcutMissing(const QString &n) { return {Kind::ShortcutMissing, n, 0, {}, {}}; }
-        static FocusModeError shortcutFailed(const QString &n, int s, const QString &o) { return {Kind::ShortcutFailed, n, s, o, {}}; }
+        static FocusModeError shortcutFailed(const QString &n, int s, const QString &o)
+        {
+            return {Kind::ShortcutFailed, n, s, o, {}};
+        }
         static FocusModeError timedOut(const QString &n) { return {Kind::TimedOut, n, 0, {}, {}}; }
         static FocusModeError launchFailed(const QString &d) { return {Kind::LaunchFailed, {}, 0, {}, d}; }
         static FocusModeError signingFailed(const QString &d) { return {Kind::SigningFailed, {}, 0, {}, d}; }
@@ -49,7 +52,7 @@ public:
         }
     };
 
-    static const QString onShortcutName;  // "Sarvel Focus On"
+    static const QString onShortcutName; // "Sarvel Focus On"
     static const QString offShortcutName; // "Sarvel Focus Off"
 
     FocusModeManager(Clock *clock, ShortcutsTool *tool, Preferences *prefs, QObject *parent = nullptr);

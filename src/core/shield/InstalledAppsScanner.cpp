@@ -27,9 +27,10 @@ QList<InstalledApp> scan(bool onlyBlockable, Workspace *workspace)
         app.bundleID = e.bundleID;
         app.name = e.name.isEmpty() ? QFileInfo(e.path).completeBaseName() : e.name;
         app.url = QUrl::fromLocalFile(e.path);
-        app.isBuiltInDistraction = DistractionRules::isBuiltInDistraction(
-            e.bundleID, app.name, e.category.isEmpty() ? std::nullopt : std::optional<QString>(e.category),
-            e.path.isEmpty() ? std::nullopt : std::optional<QString>(e.path));
+        app.isBuiltInDistraction =
+            DistractionRules::isBuiltInDistraction(e.bundleID, app.name,
+                                                   e.category.isEmpty() ? std::nullopt : std::optional<QString>(e.category),
+                                                   e.path.isEmpty() ? std::nullopt : std::optional<QString>(e.path));
         map.insert(e.bundleID, app);
         order.append(e.bundleID);
     }
@@ -39,17 +40,16 @@ QList<InstalledApp> scan(bool onlyBlockable, Workspace *workspace)
         apps.append(map.value(id));
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(apps.begin(), apps.end(), [&collator](const InstalledApp &a, const InstalledApp &b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
+    std::stable_sort(apps.begin(), apps.end(),
+                     [&collator](const InstalledApp &a, const InstalledApp &b) { return collator.compare(a.name, b.name) < 0; });
     return apps;
 }
 
-void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done,
-               Workspace *workspace)
+void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done, Workspace *workspace)
 {
-    Worker::background().run(context, [onlyBlockable, workspace] { return scan(onlyBlockable, workspace); },
-                             [done](const QList<InstalledApp> &apps) { done(apps); });
+    Worker::background().run(
+        context, [onlyBlockable, workspace] { return scan(onlyBlockable, workspace); },
+        [done](const QList<InstalledApp> &apps) { done(apps); });
 }
 
 } // namespace InstalledAppsScanner

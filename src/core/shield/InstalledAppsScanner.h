@@ -38,7 +38,6 @@ namespace InstalledAppsScanner {
 QList<InstalledApp> scan(bool onlyBlockable, Workspace *workspace);
 
 // Runs scan() on a worker and hands the list to `done` on `context`'s thread.
-void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done,
-               Workspace *workspace);
+void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done, Workspace *workspace);
 
 } // namespace InstalledAppsScanner

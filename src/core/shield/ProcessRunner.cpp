@@ -45,9 +45,7 @@ void run(const QString &program, const QStringList &arguments, int timeoutMs, QO
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
 
-    QObject::connect(process, &QProcess::readyRead, process, [process, state] {
-        state->collected += process->readAll();
-    });
+    QObject::connect(process, &QProcess::readyRead, process, [process, state] { state->collected += process->readAll(); });
 
     auto finish = [process, state](int status) {
         if (state->finished)

@@ -10,8 +10,8 @@ struct ProcessOutcome
 {
     bool launched = false;
     QString launchError; // the system's description when it could not be started
-    int status = 0;      // exit status; a process ended by a signal reports a non-zero status
-    QString output;      // standard output and standard error together, trimmed
+    int status = 0; // exit status; a process ended by a signal reports a non-zero status
+    QString output; // standard output and standard error together, trimmed
     bool timedOut = false;
 };
 

@@ -78,8 +78,7 @@ QString SessionVideosModel::placeholder()
 
 QString SessionVideosModel::notFoundText()
 {
-    return QStringLiteral("No YouTube video links found. Paste a link like ") + kWatchForm + QStringLiteral(" or ")
-        + kShortForm;
+    return QStringLiteral("No YouTube video links found. Paste a link like ") + kWatchForm + QStringLiteral(" or ") + kShortForm;
 }
 
 QString SessionVideosModel::linkLabel(const QString &id)

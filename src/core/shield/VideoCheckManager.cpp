@@ -9,8 +9,7 @@ VideoCheckManager *g_shared = nullptr;
 constexpr int kOpenDelayMs = 1200;
 } // namespace
 
-VideoCheckManager::VideoCheckManager(const Services &services, QObject *parent)
-    : QObject(parent), m_blocker(services.blocker)
+VideoCheckManager::VideoCheckManager(const Services &services, QObject *parent) : QObject(parent), m_blocker(services.blocker)
 {
     runLater = [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, this, std::move(work)); };
     judge = [ai = services.ai](const QString &link, const QString &goal, QObject *context,
@@ -146,8 +145,7 @@ void VideoCheckManager::check()
         return;
     m_listFull = false;
     setPhase(Phase::Checking);
-    judge(trimmed, m_goal, this,
-          [this, trimmed](const VideoEducationCheck::Verdict &verdict) { finish(trimmed, verdict); });
+    judge(trimmed, m_goal, this, [this, trimmed](const VideoEducationCheck::Verdict &verdict) { finish(trimmed, verdict); });
 }
 
 void VideoCheckManager::finish(const QString &trimmed, const VideoEducationCheck::Verdict &verdict)

@@ -102,7 +102,8 @@ public:
     std::function<void(int ms, std::function<void()> work)> runLater;
     // The judgement; tests replace it.
     std::function<void(const QString &link, const QString &goal, QObject *context,
-                       std::function<void(const VideoEducationCheck::Verdict &)>)> judge;
+                       std::function<void(const VideoEducationCheck::Verdict &)>)>
+        judge;
 
 signals:
     void presented(const QString &url);

@@ -19,9 +19,9 @@ namespace {
 const QStringList &funWords()
 {
     static const QStringList words = {
-        "prank", "reaction", "funny", "fails", "meme", "gameplay", "minecraft", "fortnite", "roblox", "vlog",
-        "mukbang", "challenge", "tiktok", "compilation", "music video", "official video", "lyrics", "trailer",
-        "asmr", "unboxing", "highlights", "#shorts", "stream", "let's play", "speedrun",
+        "prank", "reaction", "funny",      "fails",   "meme",        "gameplay",    "minecraft",      "fortnite", "roblox",
+        "vlog",  "mukbang",  "challenge",  "tiktok",  "compilation", "music video", "official video", "lyrics",   "trailer",
+        "asmr",  "unboxing", "highlights", "#shorts", "stream",      "let's play",  "speedrun",
     };
     return words;
 }
@@ -29,12 +29,13 @@ const QStringList &funWords()
 const QStringList &studyWords()
 {
     static const QStringList words = {
-        "lecture", "lesson", "tutorial", "explained", "explanation", "how to", "course", "chapter", "unit ",
-        "review", "practice", "study", "exam", "test prep", "ap ", "sat ", "act ", "calculus", "algebra",
-        "geometry", "trigonometry", "statistics", "chemistry", "physics", "biology", "history", "economics",
-        "grammar", "essay", "homework", "guide", "introduction", "intro to", "fundamentals", "theorem",
-        "equation", "problem set", "worksheet", "notes", "summary", "analysis", "documentary", "science",
-        "math", "programming", "coding", "language", "vocabulary", "spanish", "french",
+        "lecture",  "lesson",       "tutorial",  "explained", "explanation",  "how to",     "course",    "chapter",
+        "unit ",    "review",       "practice",  "study",     "exam",         "test prep",  "ap ",       "sat ",
+        "act ",     "calculus",     "algebra",   "geometry",  "trigonometry", "statistics", "chemistry", "physics",
+        "biology",  "history",      "economics", "grammar",   "essay",        "homework",   "guide",     "introduction",
+        "intro to", "fundamentals", "theorem",   "equation",  "problem set",  "worksheet",  "notes",     "summary",
+        "analysis", "documentary",  "science",   "math",      "programming",  "coding",     "language",  "vocabulary",
+        "spanish",  "french",
     };
     return words;
 }
@@ -42,12 +43,43 @@ const QStringList &studyWords()
 const QStringList &educationChannels()
 {
     static const QStringList channels = {
-        "khan academy", "crash course", "3blue1brown", "veritasium", "numberphile", "computerphile",
-        "mit opencourseware", "stanford", "harvard", "yale", "ted-ed", "tedx", "pbs", "national geographic",
-        "smithsonian", "bbc", "nasa", "scishow", "kurzgesagt", "minutephysics", "vsauce",
-        "organic chemistry tutor", "professor leonard", "patrickjmt", "mark rober", "tom scott", "eddie woo",
-        "michel van biezen", "sixty symbols", "freecodecamp", "coursera", "edx", "udacity", "ck-12",
-        "study.com", "amoeba sisters", "bozeman science",
+        "khan academy",
+        "crash course",
+        "3blue1brown",
+        "veritasium",
+        "numberphile",
+        "computerphile",
+        "mit opencourseware",
+        "stanford",
+        "harvard",
+        "yale",
+        "ted-ed",
+        "tedx",
+        "pbs",
+        "national geographic",
+        "smithsonian",
+        "bbc",
+        "nasa",
+        "scishow",
+        "kurzgesagt",
+        "minutephysics",
+        "vsauce",
+        "organic chemistry tutor",
+        "professor leonard",
+        "patrickjmt",
+        "mark rober",
+        "tom scott",
+        "eddie woo",
+        "michel van biezen",
+        "sixty symbols",
+        "freecodecamp",
+        "coursera",
+        "edx",
+        "udacity",
+        "ck-12",
+        "study.com",
+        "amoeba sisters",
+        "bozeman science",
     };
     return channels;
 }
@@ -95,8 +127,8 @@ QUrl lookUpUrl(const QString &id)
     watch.setQuery(QStringLiteral("v=") + id);
     QUrl url = base;
     url.setPath(QStringLiteral("/oembed"));
-    url.setQuery(QStringLiteral("url=") + QString::fromLatin1(QUrl::toPercentEncoding(watch.toString(QUrl::FullyEncoded)))
-                     + QStringLiteral("&format=json"),
+    url.setQuery(QStringLiteral("url=") + QString::fromLatin1(QUrl::toPercentEncoding(watch.toString(QUrl::FullyEncoded))) +
+                     QStringLiteral("&format=json"),
                  QUrl::StrictMode);
     return url;
 }
@@ -123,8 +155,7 @@ Verdict rules(const QString &title, const QString &channel)
     return {false, title, QStringLiteral("Couldn't tell it's for school. If it is, add it in Focus › Videos for this session.")};
 }
 
-void check(const QString &link, const QString &goal, const AIJudge &ai, QObject *context,
-           std::function<void(const Verdict &)> done)
+void check(const QString &link, const QString &goal, const AIJudge &ai, QObject *context, std::function<void(const Verdict &)> done)
 {
     const QStringList ids = AppBlockingManager::youTubeVideoIDs(link);
     if (ids.isEmpty()) {
@@ -155,7 +186,8 @@ void check(const QString &link, const QString &goal, const AIJudge &ai, QObject 
             }
             QString reason = answer->reason;
             if (reason.isEmpty())
-                reason = answer->isEducational ? QStringLiteral("Looks like schoolwork.") : QStringLiteral("Doesn't look like schoolwork.");
+                reason = answer->isEducational ? QStringLiteral("Looks like schoolwork.")
+                                               : QStringLiteral("Doesn't look like schoolwork.");
             done({answer->isEducational, title, reason});
         });
     });

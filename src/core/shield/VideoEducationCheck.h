@@ -15,10 +15,7 @@ struct Verdict
     bool isEducational = false;
     std::optional<QString> title;
     QString reason;
-    bool operator==(const Verdict &o) const
-    {
-        return isEducational == o.isEducational && title == o.title && reason == o.reason;
-    }
+    bool operator==(const Verdict &o) const { return isEducational == o.isEducational && title == o.title && reason == o.reason; }
 };
 
 struct AIAnswer
@@ -33,7 +30,8 @@ struct AIJudge
 {
     std::function<bool()> canJudgeVideos;
     std::function<void(const QString &title, const QString &channel, const QString &goal,
-                       std::function<void(const std::optional<AIAnswer> &)>)> judgeVideo;
+                       std::function<void(const std::optional<AIAnswer> &)>)>
+        judgeVideo;
 };
 
 // The look-up's time-out; tests shorten it.

@@ -18,8 +18,7 @@ QString scoped(const char *base)
 
 AgeGate::AgeGate(Clock *clock, Preferences *prefs, AuthManager *auth, QObject *parent)
     : QObject(parent), m_clock(clock), m_prefs(prefs), m_auth(auth)
-{
-}
+{}
 
 AgeGate::~AgeGate()
 {
@@ -102,7 +101,8 @@ void AgeGate::activateAccount()
 
     setIsSyncing(!hasCompletedConsent());
     // The merge runs once the caller's activation steps are done.
-    QMetaObject::invokeMethod(this, [this] { syncWithAccount(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { syncWithAccount(); }, Qt::QueuedConnection);
 }
 
 void AgeGate::save(int month, int year)
@@ -140,36 +140,37 @@ void AgeGate::syncWithAccount(std::function<void()> done)
     }
     setIsSyncing(!hasCompletedConsent());
     QPointer<AgeGate> self(this);
-    auth->fetchAccountConsent([self, account, auth = QPointer<AuthManager>(auth), finish, done](std::optional<AccountConsent> profile) {
-        if (!self) {
-            if (done)
-                done();
-            return;
-        }
-        // A reply for an account that is no longer the active one is dropped.
-        if (!profile || AccountScope::userID() != account || !auth)
-            return finish();
-        if (profile->month && profile->year)
-            self->save(*profile->month, *profile->year);
-        if (profile->agreedAt) {
-            self->m_prefs->setValue(scoped("legal.agreedAt"), *profile->agreedAt);
-            self->setAgreedAt(*profile->agreedAt);
-        }
-        std::optional<Birth> sendBirth;
-        if (!profile->month)
-            sendBirth = self->m_birth;
-        const bool sendAgreement = !profile->agreedAt && self->m_agreedAt.has_value();
-        if (!sendBirth && !sendAgreement)
-            return finish();
-        auth->saveAccountConsent(sendBirth ? std::optional<int>(sendBirth->month) : std::nullopt,
-                                 sendBirth ? std::optional<int>(sendBirth->year) : std::nullopt, sendAgreement,
-                                 [self, finish, done](bool) {
-                                     if (self)
-                                         finish();
-                                     else if (done)
-                                         done();
-                                 });
-    });
+    auth->fetchAccountConsent(
+        [self, account, auth = QPointer<AuthManager>(auth), finish, done](std::optional<AccountConsent> profile) {
+            if (!self) {
+                if (done)
+                    done();
+                return;
+            }
+            // A reply for an account that is no longer the active one is dropped.
+            if (!profile || AccountScope::userID() != account || !auth)
+                return finish();
+            if (profile->month && profile->year)
+                self->save(*profile->month, *profile->year);
+            if (profile->agreedAt) {
+                self->m_prefs->setValue(scoped("legal.agreedAt"), *profile->agreedAt);
+                self->setAgreedAt(*profile->agreedAt);
+            }
+            std::optional<Birth> sendBirth;
+            if (!profile->month)
+                sendBirth = self->m_birth;
+            const bool sendAgreement = !profile->agreedAt && self->m_agreedAt.has_value();
+            if (!sendBirth && !sendAgreement)
+                return finish();
+            auth->saveAccountConsent(sendBirth ? std::optional<int>(sendBirth->month) : std::nullopt,
+                                     sendBirth ? std::optional<int>(sendBirth->year) : std::nullopt, sendAgreement,
+                                     [self, finish, done](bool) {
+                                         if (self)
+                                             finish();
+                                         else if (done)
+                                             done();
+                                     });
+        });
 }
 
 void AgeGate::setBirth(std::optional<Birth> b)

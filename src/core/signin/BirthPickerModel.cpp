@@ -7,10 +7,8 @@
 
 #include <QLocale>
 
-BirthPickerModel::BirthPickerModel(Clock *clock, QObject *parent)
-    : QObject(parent), m_years(years(clock->now().date().year()))
-{
-}
+BirthPickerModel::BirthPickerModel(Clock *clock, QObject *parent) : QObject(parent), m_years(years(clock->now().date().year()))
+{}
 
 QStringList BirthPickerModel::monthNames()
 {

@@ -36,8 +36,8 @@ public:
     // The open list moves a page of whole rows at a time: a wheel notch (120 eighths of a degree)
     // or Page Up/Down (as a notch) moves it by as many rows as the list shows, never past either end. A
     // touchpad's pixel movement is followed as it comes.
-    Q_INVOKABLE double contentYAfterWheel(double contentY, double viewHeight, double contentHeight,
-                                          double rowHeight, int angleDeltaY, double pixelDeltaY) const;
+    Q_INVOKABLE double contentYAfterWheel(double contentY, double viewHeight, double contentHeight, double rowHeight,
+                                          int angleDeltaY, double pixelDeltaY) const;
     static int rowsPerPage(double viewHeight, double rowHeight);
 
 private:

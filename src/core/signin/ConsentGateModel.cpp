@@ -142,10 +142,13 @@ void ConsentGateModel::confirm()
         m_ageGate->save(*m_month, *m_year);
     m_ageGate->recordAgreement();
     QPointer<AgeGate> gate(m_ageGate);
-    QMetaObject::invokeMethod(m_ageGate, [gate] {
-        if (gate)
-            gate->syncWithAccount();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_ageGate,
+        [gate] {
+            if (gate)
+                gate->syncWithAccount();
+        },
+        Qt::QueuedConnection);
 }
 
 void ConsentGateModel::signOut()

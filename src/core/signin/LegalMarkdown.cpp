@@ -313,8 +313,8 @@ QList<Block> parse(const QString &text)
 bool mayOpenExternally(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"));
+    return url.isValid() &&
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"));
 }
 
 namespace {
@@ -386,15 +386,15 @@ QString render(const QString &s, qsizetype from, qsizetype to, int depth)
                     const qsizetype j = closing(delim, i + 2);
                     if (j > i + 2) {
                         const QString tag = delim == QLatin1String("~~") ? QStringLiteral("s") : QStringLiteral("b");
-                        out += QLatin1Char('<') + tag + QLatin1Char('>') + render(s, i + 2, j, depth + 1)
-                            + QStringLiteral("</") + tag + QLatin1Char('>');
+                        out += QLatin1Char('<') + tag + QLatin1Char('>') + render(s, i + 2, j, depth + 1) + QStringLiteral("</") +
+                            tag + QLatin1Char('>');
                         i = j + 2;
                         goto next;
                     }
                 }
             }
-            if ((c == QLatin1Char('*') || c == QLatin1Char('_')) && i + 1 < to && !s.at(i + 1).isSpace()
-                && !(c == QLatin1Char('_') && i > from && s.at(i - 1).isLetterOrNumber())) {
+            if ((c == QLatin1Char('*') || c == QLatin1Char('_')) && i + 1 < to && !s.at(i + 1).isSpace() &&
+                !(c == QLatin1Char('_') && i > from && s.at(i - 1).isLetterOrNumber())) {
                 const qsizetype j = closing(QString(c), i + 1);
                 if (j > i + 1 && !s.at(j - 1).isSpace()) {
                     out += QStringLiteral("<i>") + render(s, i + 1, j, depth + 1) + QStringLiteral("</i>");
@@ -420,7 +420,8 @@ QString render(const QString &s, qsizetype from, qsizetype to, int depth)
                         const QString target = s.mid(close + 2, end - close - 2).trimmed();
                         const QString label = render(s, i + 1, close, depth + 1);
                         if (linkable(target) && !target.contains(QLatin1Char(' ')))
-                            out += QStringLiteral("<a href=\"") + escaped(target) + QStringLiteral("\">") + label + QStringLiteral("</a>");
+                            out += QStringLiteral("<a href=\"") + escaped(target) + QStringLiteral("\">") + label +
+                                QStringLiteral("</a>");
                         else
                             out += label;
                         i = end + 1;

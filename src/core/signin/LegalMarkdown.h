@@ -30,10 +30,10 @@ struct Block
 {
     enum class Kind { Heading, Paragraph, Bullet, Numbered, Quote, Table, Rule };
     Kind kind = Kind::Paragraph;
-    int level = 0;          // heading level; bullet indent
-    QString marker;         // numbered items: "12."
+    int level = 0; // heading level; bullet indent
+    QString marker; // numbered items: "12."
     QString text;
-    QStringList header;     // tables
+    QStringList header; // tables
     QList<QStringList> rows;
 
     bool operator==(const Block &) const = default;

@@ -111,13 +111,20 @@ QVariant LegalReaderModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case KindRole:
         switch (b.kind) {
-        case K::Heading: return QStringLiteral("heading");
-        case K::Paragraph: return QStringLiteral("paragraph");
-        case K::Bullet: return QStringLiteral("bullet");
-        case K::Numbered: return QStringLiteral("numbered");
-        case K::Quote: return QStringLiteral("quote");
-        case K::Table: return QStringLiteral("table");
-        case K::Rule: return QStringLiteral("rule");
+        case K::Heading:
+            return QStringLiteral("heading");
+        case K::Paragraph:
+            return QStringLiteral("paragraph");
+        case K::Bullet:
+            return QStringLiteral("bullet");
+        case K::Numbered:
+            return QStringLiteral("numbered");
+        case K::Quote:
+            return QStringLiteral("quote");
+        case K::Table:
+            return QStringLiteral("table");
+        case K::Rule:
+            return QStringLiteral("rule");
         }
         return {};
     case StyleRole:
@@ -161,15 +168,15 @@ QVariant LegalReaderModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> LegalReaderModel::roleNames() const
 {
-    return {{KindRole, "kind"}, {StyleRole, "headingStyle"}, {TextRole, "richText"}, {MarkerRole, "marker"},
-            {IndentRole, "indent"}, {HeaderRole, "header"}, {RowsRole, "rows"}};
+    return {{KindRole, "kind"},     {StyleRole, "headingStyle"}, {TextRole, "richText"}, {MarkerRole, "marker"},
+            {IndentRole, "indent"}, {HeaderRole, "header"},      {RowsRole, "rows"}};
 }
 
 QString LegalReaderModel::proseRichText(const QString &text)
 {
     // 3 points between the lines of a wrapped paragraph.
-    return QStringLiteral("<div style=\"line-height: %1px; -qt-line-height-type: line-distance;\">").arg(kProseLineSpacing)
-        + LegalMarkdown::inlineRichText(text) + QStringLiteral("</div>");
+    return QStringLiteral("<div style=\"line-height: %1px; -qt-line-height-type: line-distance;\">").arg(kProseLineSpacing) +
+        LegalMarkdown::inlineRichText(text) + QStringLiteral("</div>");
 }
 
 QList<double> LegalReaderModel::columnWidths(const QList<double> &natural, double available, double spacing)

@@ -25,12 +25,12 @@ class LegalReaderModel : public QAbstractListModel
 public:
     enum Role {
         KindRole = Qt::UserRole + 1, // "heading", "paragraph", "bullet", "numbered", "quote", "table", "rule"
-        StyleRole,                   // headings: "hidden" (level 1), "large" (level 2), "small"
-        TextRole,                    // rich text
+        StyleRole, // headings: "hidden" (level 1), "large" (level 2), "small"
+        TextRole, // rich text
         MarkerRole,
         IndentRole,
-        HeaderRole,                  // tables: rich header cells
-        RowsRole,                    // tables: rows of rich cells, each exactly as wide as the header
+        HeaderRole, // tables: rich header cells
+        RowsRole, // tables: rows of rich cells, each exactly as wide as the header
     };
 
     static constexpr double kProseLineSpacing = 3;

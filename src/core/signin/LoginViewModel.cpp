@@ -28,9 +28,9 @@ QString trimmedSpacesAndTabs(const QString &s)
 // address is edited.
 bool isAddressError(const QString &text)
 {
-    return text == LoginViewModel::invalidEmailText
-        || text == QLatin1String("Enter your email above, then choose Forgot password.")
-        || (text.startsWith(QLatin1String("Did you mean ")) && text.endsWith(QLatin1String("? Check the email and try again.")));
+    return text == LoginViewModel::invalidEmailText ||
+        text == QLatin1String("Enter your email above, then choose Forgot password.") ||
+        (text.startsWith(QLatin1String("Did you mean ")) && text.endsWith(QLatin1String("? Check the email and try again.")));
 }
 
 bool matchesEmailPattern(const QString &s)
@@ -43,8 +43,7 @@ bool matchesEmailPattern(const QString &s)
 } // namespace
 
 LoginViewModel::LoginViewModel(AuthManager *auth, AgeGate *ageGate, Clock *clock, QObject *parent)
-    : QObject(parent), m_auth(auth), m_ageGate(ageGate), m_clock(clock),
-      m_isSignUpBlocked(ageGate && ageGate->isSignUpBlocked())
+    : QObject(parent), m_auth(auth), m_ageGate(ageGate), m_clock(clock), m_isSignUpBlocked(ageGate && ageGate->isSignUpBlocked())
 {
     connect(auth, &AuthManager::phaseChanged, this, [this] {
         // Every reset step, and every new reset, starts with neutral slots.
@@ -267,8 +266,8 @@ QString LoginViewModel::codeSubtitle() const
     const AuthPhase p = m_auth->phase();
     if (p.is(Kind::NeedsMFA))
         return QStringLiteral("Open your authenticator app (e.g. Google Authenticator) and type the 6-digit code for Sarvel.");
-    return QStringLiteral("We sent a 6-digit code to ") + p.email()
-        + QStringLiteral(". Paste or type it below. This computer will stay signed in afterwards.");
+    return QStringLiteral("We sent a 6-digit code to ") + p.email() +
+        QStringLiteral(". Paste or type it below. This computer will stay signed in afterwards.");
 }
 
 bool LoginViewModel::showsResend() const
@@ -317,8 +316,8 @@ QString LoginViewModel::resetSubtitle() const
     const AuthPhase p = m_auth->phase();
     switch (p.kind()) {
     case Kind::ResetCode:
-        return QStringLiteral("If there's a Sarvel account for ") + p.email()
-            + QStringLiteral(", we sent it a 6-digit code. Enter it to choose a new password.");
+        return QStringLiteral("If there's a Sarvel account for ") + p.email() +
+            QStringLiteral(", we sent it a 6-digit code. Enter it to choose a new password.");
     case Kind::ResetMFA:
         return QStringLiteral("Your account uses an authenticator app. Type its 6-digit code for Sarvel to continue.");
     case Kind::ResetNewPassword:

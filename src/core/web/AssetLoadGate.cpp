@@ -2,8 +2,7 @@
 
 AssetLoadGate::AssetLoadGate(WebScheduler *scheduler, QObject *parent)
     : QObject(parent), m_scheduler(scheduler ? scheduler : WebScheduler::system())
-{
-}
+{}
 
 QUuid AssetLoadGate::registerComponent()
 {

@@ -14,8 +14,8 @@ QString DataUrl::svg(const QByteArray &bytes)
 
 bool DataUrl::isSafeResourceName(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+        !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
 }
 
 QString DataUrl::desktopEntryIcon(const QByteArray &desktopFile)

@@ -4,8 +4,7 @@
 
 ReactBitsCoordinator::ReactBitsCoordinator(ScriptSink sink, WebScheduler *scheduler, QObject *parent)
     : QObject(parent), m_sink(std::move(sink)), m_scheduler(scheduler ? scheduler : WebScheduler::system())
-{
-}
+{}
 
 QString ReactBitsCoordinator::startScript(const QVariantMap &props)
 {
@@ -68,8 +67,8 @@ void ReactBitsCoordinator::send(QPointF point, double at)
 {
     m_lastPointerSend = at;
     m_pendingPointer.reset();
-    run(QStringLiteral("window.__sarvelPointer && window.__sarvelPointer(") + WebJson::number(point.x())
-        + QStringLiteral(", ") + WebJson::number(point.y()) + QStringLiteral(", true)"));
+    run(QStringLiteral("window.__sarvelPointer && window.__sarvelPointer(") + WebJson::number(point.x()) + QStringLiteral(", ") +
+        WebJson::number(point.y()) + QStringLiteral(", true)"));
 }
 
 void ReactBitsCoordinator::receiveMessage(const QVariant &body)

@@ -23,8 +23,7 @@ public:
     static constexpr double pointerInterval = 1.0 / 60.0;
     static constexpr double finishRevealDelay = 0.4;
 
-    explicit ReactBitsCoordinator(ScriptSink sink, WebScheduler *scheduler = WebScheduler::system(),
-                                  QObject *parent = nullptr);
+    explicit ReactBitsCoordinator(ScriptSink sink, WebScheduler *scheduler = WebScheduler::system(), QObject *parent = nullptr);
 
     // Made once, when the web view is created: the script that runs at document start.
     QString startScript(const QVariantMap &props);

@@ -7,11 +7,16 @@ struct Row
     const char *raw;
 };
 constexpr Row kPages[] = {
-    {ReactBitsPage::electricLogo, "electric"}, {ReactBitsPage::ditherVeil, "dither"},
-    {ReactBitsPage::profileCard, "profile"},   {ReactBitsPage::jellyRadio, "jelly"},
-    {ReactBitsPage::orb, "orb"},               {ReactBitsPage::codeSlots, "codeslots"},
-    {ReactBitsPage::fluidGlassTime, "fluidglass"}, {ReactBitsPage::strands, "strands"},
-    {ReactBitsPage::glassIcons, "glassicons"}, {ReactBitsPage::papers, "papers"},
+    {ReactBitsPage::electricLogo, "electric"},
+    {ReactBitsPage::ditherVeil, "dither"},
+    {ReactBitsPage::profileCard, "profile"},
+    {ReactBitsPage::jellyRadio, "jelly"},
+    {ReactBitsPage::orb, "orb"},
+    {ReactBitsPage::codeSlots, "codeslots"},
+    {ReactBitsPage::fluidGlassTime, "fluidglass"},
+    {ReactBitsPage::strands, "strands"},
+    {ReactBitsPage::glassIcons, "glassicons"},
+    {ReactBitsPage::papers, "papers"},
 };
 } // namespace
 

@@ -8,8 +8,7 @@
 class ReactBitsPage
 {
 public:
-    enum Value { electricLogo, ditherVeil, profileCard, jellyRadio, orb, codeSlots, fluidGlassTime, strands,
-                 glassIcons, papers };
+    enum Value { electricLogo, ditherVeil, profileCard, jellyRadio, orb, codeSlots, fluidGlassTime, strands, glassIcons, papers };
 
     static QList<Value> all();
     static QString rawValue(Value page);

@@ -41,7 +41,8 @@ QString shim(const QString &handler, const QString &object, int giveUpMs)
   }
   connect();
 })();
-)JS").arg(handler, object, QString::number(giveUpMs));
+)JS")
+        .arg(handler, object, QString::number(giveUpMs));
 }
 
 QString script(const QString &handler, const QString &object, int giveUpMs, const char *missingClientWarning)

@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-QVariantMap JellyRadio::props(const QStringList &items, const QString &value, const QString &label,
-                              const QString &activeColor)
+QVariantMap JellyRadio::props(const QStringList &items, const QString &value, const QString &label, const QString &activeColor)
 {
     return {{QStringLiteral("items"), WebJson::array(items)},
             {QStringLiteral("value"), value},
@@ -51,9 +50,12 @@ JellyRadio::Message JellyRadio::parse(const QString &message)
 QString CodeSlots::rawValue(Status s)
 {
     switch (s) {
-    case Status::Success: return QStringLiteral("success");
-    case Status::Error: return QStringLiteral("error");
-    case Status::Idle: break;
+    case Status::Success:
+        return QStringLiteral("success");
+    case Status::Error:
+        return QStringLiteral("error");
+    case Status::Idle:
+        break;
     }
     return QStringLiteral("idle");
 }

@@ -11,8 +11,7 @@ namespace JellyRadio {
 constexpr double initialWidth = 900;
 constexpr double initialHeight = 48;
 
-QVariantMap props(const QStringList &items, const QString &value, const QString &label,
-                  const QString &activeColor);
+QVariantMap props(const QStringList &items, const QString &value, const QString &label, const QString &activeColor);
 // The tint: the tab's accent lightened by 0.55, as "#rrggbb".
 QString activeColor(const QString &tab);
 
@@ -20,8 +19,8 @@ struct Message
 {
     enum Kind { Ignored, Change, Size };
     Kind kind = Ignored;
-    QString value;   // Change
-    QSizeF size;     // Size, each side rounded up to an even whole number
+    QString value; // Change
+    QSizeF size; // Size, each side rounded up to an even whole number
 };
 Message parse(const QString &message);
 // "size:WxH" with exactly two positive numbers; anything else gives nothing.

@@ -31,7 +31,7 @@ namespace {
 bool answers(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address {};
+    sockaddr_un address{};
     if (name.size() >= qsizetype(sizeof(address.sun_path)))
         return false;
     address.sun_family = AF_UNIX;
@@ -75,8 +75,7 @@ public:
 
     bool listen();
     void shutDown();
-    void dispatch(const std::shared_ptr<BridgeCall> &call, const QString &browser, const QString &op,
-                  const QJsonObject &args);
+    void dispatch(const std::shared_ptr<BridgeCall> &call, const QString &browser, const QString &op, const QJsonObject &args);
     void abandon(const std::shared_ptr<BridgeCall> &call);
 
     bool isListening() const { return m_listening.loadAcquire(); }
@@ -131,7 +130,8 @@ bool BridgeServer::listen()
         qCWarning(lcBridge) << "no folder for the browser bridge:" << strerror(errno);
         return false;
     }
-    struct stat st {};
+    struct stat st
+    {};
     if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
         qCWarning(lcBridge) << "the browser bridge's folder is not this user's own";
         return false;
@@ -184,7 +184,8 @@ void BridgeServer::shutDown()
 
 bool BridgeServer::trusted(QLocalSocket *socket) const
 {
-    struct ucred cred {};
+    struct ucred cred
+    {};
     socklen_t len = sizeof(cred);
     if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof(cred))
         return false;
@@ -253,8 +254,8 @@ bool BridgeServer::handle(Peer *peer, const QJsonObject &message)
         static const QRegularExpression desktopId(QStringLiteral("^[A-Za-z0-9._-]{1,64}$"));
         const QString browser = message.value(QStringLiteral("browser")).toString();
         const QJsonValue protocol = message.value(QStringLiteral("protocol"));
-        if (type != QLatin1String("hello") || !desktopId.match(browser).hasMatch() || !protocol.isDouble()
-            || protocol.toDouble() != BrowserBridge::protocolVersion)
+        if (type != QLatin1String("hello") || !desktopId.match(browser).hasMatch() || !protocol.isDouble() ||
+            protocol.toDouble() != BrowserBridge::protocolVersion)
             return false;
         peer->browser = browser;
         {
@@ -406,7 +407,8 @@ BrowserBridge::~BrowserBridge()
 {
     BridgeServer *server = m_server;
     // Callers still waiting hear that the connection is gone.
-    QMetaObject::invokeMethod(server, [server] { server->shutDown(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [server] { server->shutDown(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_server;
@@ -417,8 +419,8 @@ bool BrowserBridge::start()
 {
     bool ok = false;
     BridgeServer *server = m_server;
-    QMetaObject::invokeMethod(server, [server, &ok] { ok = server->isListening() || server->listen(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [server, &ok] { ok = server->isListening() || server->listen(); }, Qt::BlockingQueuedConnection);
     return ok;
 }
 
@@ -447,16 +449,15 @@ bool BrowserBridge::isSetUp(const QString &browser) const
     return m_config.isSetUp && m_config.isSetUp(browser);
 }
 
-BrowserBridge::Outcome BrowserBridge::call(const QString &browser, const QString &op, const QJsonObject &args,
-                                           int timeoutMs)
+BrowserBridge::Outcome BrowserBridge::call(const QString &browser, const QString &op, const QJsonObject &args, int timeoutMs)
 {
     Q_ASSERT(QThread::currentThread() != m_thread);
     if (!isListening() || !isConnected(browser))
         return {Outcome::Kind::NotConnected, {}};
     auto call = std::make_shared<BridgeCall>();
     BridgeServer *server = m_server;
-    QMetaObject::invokeMethod(server, [server, call, browser, op, args] { server->dispatch(call, browser, op, args); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        server, [server, call, browser, op, args] { server->dispatch(call, browser, op, args); }, Qt::QueuedConnection);
     QList<Outcome> outcomes;
     bool timedOut = false;
     {
@@ -466,19 +467,28 @@ BrowserBridge::Outcome BrowserBridge::call(const QString &browser, const QString
         outcomes = call->outcomes;
     }
     if (timedOut)
-        QMetaObject::invokeMethod(server, [server, call] { server->abandon(call); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            server, [server, call] { server->abandon(call); }, Qt::QueuedConnection);
 
     QStringList replies;
     QString error;
     bool lost = false;
     for (const Outcome &o : std::as_const(outcomes)) {
         switch (o.kind) {
-        case Outcome::Kind::Reply: replies.append(o.text); break;
-        case Outcome::Kind::Error: if (error.isEmpty()) error = o.text; break;
-        case Outcome::Kind::Lost: lost = true; break;
+        case Outcome::Kind::Reply:
+            replies.append(o.text);
+            break;
+        case Outcome::Kind::Error:
+            if (error.isEmpty())
+                error = o.text;
+            break;
+        case Outcome::Kind::Lost:
+            lost = true;
+            break;
         case Outcome::Kind::NotConnected:
             return o;
-        case Outcome::Kind::TimedOut: break;
+        case Outcome::Kind::TimedOut:
+            break;
         }
     }
     if (!replies.isEmpty()) {
@@ -533,4 +543,3 @@ QString BrowserBridge::defaultSocketPath()
         return {};
     return runtime + QStringLiteral("/sarvel/browser-bridge");
 }
-

@@ -18,9 +18,9 @@ class BrowserBridge
 public:
     struct Config
     {
-        QString socketPath;       // where to listen; its folder is made private to this user
-        QStringList hostPaths;    // the host executables a peer must be running
-        QString dataFolder;       // where the hosts' links live (`browser-host/<desktop id>`)
+        QString socketPath; // where to listen; its folder is made private to this user
+        QStringList hostPaths; // the host executables a peer must be running
+        QString dataFolder; // where the hosts' links live (`browser-host/<desktop id>`)
         // Whether a browser is set up (our host manifest present); none is without it.
         std::function<bool(const QString &browser)> isSetUp;
         int maxPeers = 16;

@@ -1,6 +1,5 @@
 #include "DesktopEntries.h"
 
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,8 +46,10 @@ QString unescapeValue(const QString &v)
     for (int i = 0; i < v.size(); ++i) {
         if (v.at(i) == QLatin1Char('\\') && i + 1 < v.size()) {
             const QChar n = v.at(++i);
-            out.append(n == QLatin1Char('s') ? QLatin1Char(' ') : n == QLatin1Char('n') ? QLatin1Char('\n')
-                       : n == QLatin1Char('t') ? QLatin1Char('\t') : n);
+            out.append(n == QLatin1Char('s')       ? QLatin1Char(' ')
+                           : n == QLatin1Char('n') ? QLatin1Char('\n')
+                           : n == QLatin1Char('t') ? QLatin1Char('\t')
+                                                   : n);
         } else {
             out.append(v.at(i));
         }
@@ -109,7 +110,7 @@ QString canonical(const QString &path)
 bool isPassThrough(const QString &base)
 {
     static const QSet<QString> names = {
-        QStringLiteral("nohup"), QStringLiteral("setsid"), QStringLiteral("prime-run"), QStringLiteral("gamemoderun"),
+        QStringLiteral("nohup"),   QStringLiteral("setsid"),    QStringLiteral("prime-run"), QStringLiteral("gamemoderun"),
         QStringLiteral("optirun"), QStringLiteral("primusrun"), QStringLiteral("mangohud"),
     };
     return names.contains(base);
@@ -119,11 +120,12 @@ bool isPassThrough(const QString &base)
 bool isOpaqueLauncher(const QString &base)
 {
     static const QSet<QString> names = {
-        QStringLiteral("gio"), QStringLiteral("gtk-launch"), QStringLiteral("gtk4-launch"), QStringLiteral("xdg-open"),
-        QStringLiteral("exo-open"), QStringLiteral("kioclient"), QStringLiteral("kioclient5"), QStringLiteral("kde-open"),
-        QStringLiteral("kde-open5"), QStringLiteral("snap"), QStringLiteral("pkexec"), QStringLiteral("sudo"),
+        QStringLiteral("gio"),         QStringLiteral("gtk-launch"),  QStringLiteral("gtk4-launch"),
+        QStringLiteral("xdg-open"),    QStringLiteral("exo-open"),    QStringLiteral("kioclient"),
+        QStringLiteral("kioclient5"),  QStringLiteral("kde-open"),    QStringLiteral("kde-open5"),
+        QStringLiteral("snap"),        QStringLiteral("pkexec"),      QStringLiteral("sudo"),
         QStringLiteral("systemd-run"), QStringLiteral("dbus-launch"), QStringLiteral("dbus-run-session"),
-        QStringLiteral("xdg-su"), QStringLiteral("firejail"), QStringLiteral("bwrap"),
+        QStringLiteral("xdg-su"),      QStringLiteral("firejail"),    QStringLiteral("bwrap"),
     };
     return names.contains(base);
 }
@@ -164,14 +166,14 @@ QString scriptOf(const QStringList &argv, const QString &cwd)
         return {};
     // Options that mean the code comes from the command line, a module or standard input.
     static const QSet<QString> inline_ = {
-        QStringLiteral("-c"), QStringLiteral("-e"), QStringLiteral("-E"), QStringLiteral("-m"), QStringLiteral("-s"),
-        QStringLiteral("-"), QStringLiteral("-p"), QStringLiteral("--eval"), QStringLiteral("--print"),
-        QStringLiteral("--command"),
+        QStringLiteral("-c"),      QStringLiteral("-e"),        QStringLiteral("-E"), QStringLiteral("-m"),
+        QStringLiteral("-s"),      QStringLiteral("-"),         QStringLiteral("-p"), QStringLiteral("--eval"),
+        QStringLiteral("--print"), QStringLiteral("--command"),
     };
     static const QSet<QString> takesValue = {
-        QStringLiteral("-W"), QStringLiteral("-X"), QStringLiteral("-r"), QStringLiteral("--require"),
-        QStringLiteral("-I"), QStringLiteral("-cp"), QStringLiteral("-classpath"), QStringLiteral("--class-path"),
-        QStringLiteral("-o"),
+        QStringLiteral("-W"),         QStringLiteral("-X"),           QStringLiteral("-r"),
+        QStringLiteral("--require"),  QStringLiteral("-I"),           QStringLiteral("-cp"),
+        QStringLiteral("-classpath"), QStringLiteral("--class-path"), QStringLiteral("-o"),
     };
     const bool java = baseName(argv.first()) == QLatin1String("java");
     for (int i = 1; i < argv.size(); ++i) {
@@ -195,8 +197,8 @@ QString scriptOf(const QStringList &argv, const QString &cwd)
         }
         if (a.startsWith(QLatin1Char('-'))) {
             // Bundled short options ("-ec", "-xc") that end in an inline-code switch.
-            if (!a.startsWith(QLatin1String("--")) && (a.endsWith(QLatin1Char('c')) || a.endsWith(QLatin1Char('e'))
-                                                       || a.endsWith(QLatin1Char('m'))))
+            if (!a.startsWith(QLatin1String("--")) &&
+                (a.endsWith(QLatin1Char('c')) || a.endsWith(QLatin1Char('e')) || a.endsWith(QLatin1Char('m'))))
                 return {};
             continue;
         }
@@ -223,8 +225,8 @@ Launch resolveWords(QStringList words, const QString &cwd)
                 const QString &w = words.first();
                 if (w == QLatin1String("-S") || w.startsWith(QLatin1String("--split-string")))
                     return {};
-                if (w == QLatin1String("-u") || w == QLatin1String("-C") || w == QLatin1String("--unset")
-                    || w == QLatin1String("--chdir")) {
+                if (w == QLatin1String("-u") || w == QLatin1String("-C") || w == QLatin1String("--unset") ||
+                    w == QLatin1String("--chdir")) {
                     words.removeFirst();
                     if (!words.isEmpty())
                         words.removeFirst();
@@ -295,7 +297,7 @@ Entry parse(const QString &path, const QString &id)
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return e;
     const QLocale locale;
-    const QString full = locale.name();             // "de_DE"
+    const QString full = locale.name(); // "de_DE"
     const QString lang = full.section(QLatin1Char('_'), 0, 0); // "de"
     QString name, nameFull, nameLang, exec, workingDir;
     bool inMain = false;

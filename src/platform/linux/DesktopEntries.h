@@ -13,20 +13,20 @@ namespace DesktopEntries {
 
 struct Entry
 {
-    QString id;            // desktop file id without ".desktop"
+    QString id; // desktop file id without ".desktop"
     QString path;
-    QString name;          // localised when the entry has a translation
+    QString name; // localised when the entry has a translation
     QStringList categories;
     // What the entry runs, resolved through PATH and symlinks: the executable, or for an entry
     // that starts an interpreter, the script it hands that interpreter. Empty when the Exec line
     // does not tell (a shell command line, a launcher that opens another entry).
     QString program;
-    QString flatpakId;     // the Flatpak application the entry runs ("flatpak run <id>")
+    QString flatpakId; // the Flatpak application the entry runs ("flatpak run <id>")
     QString startupWMClass;
     // For a browser's web app (a "--app-id=" launch): the window class its windows carry.
     QString webAppClass;
     bool plainLaunch = false; // the Exec line has no arguments beyond field codes
-    bool hidden = false;   // Hidden=true (the entry is deleted) or NoDisplay=true
+    bool hidden = false; // Hidden=true (the entry is deleted) or NoDisplay=true
     bool isApplication = false;
 };
 
@@ -60,7 +60,7 @@ struct Launch
 {
     QString program;
     QString flatpakId;
-    QString webAppId;      // the browser's "--app-id=" value
+    QString webAppId; // the browser's "--app-id=" value
     bool plainLaunch = false;
 };
 Launch resolveExec(const QString &exec);

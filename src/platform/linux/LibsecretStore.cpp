@@ -18,17 +18,23 @@ namespace {
 
 const SecretSchema *schema()
 {
-    static const SecretSchema s = {
-        "com.sarvel.SarvelMeboApp.GenericPassword",
-        // The schema's name is matched too: another application's item with the same
-        // "service" and "account" is never read, replaced or removed here.
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema s = {"com.sarvel.SarvelMeboApp.GenericPassword",
+                                   // The schema's name is matched too: another application's item with the same
+                                   // "service" and "account" is never read, replaced or removed here.
+                                   SECRET_SCHEMA_NONE,
+                                   {
+                                       {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                   },
+                                   0,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
     return &s;
 }
 
@@ -45,9 +51,8 @@ SecretStore::ReadResult LibsecretStore::read(const QString &service, const QStri
     const QByteArray s = service.toUtf8();
     const QByteArray a = account.toUtf8();
     GError *error = nullptr;
-    SecretValue *value = secret_password_lookup_binary_sync(schema(), nullptr, &error,
-                                                            "service", s.constData(),
-                                                            "account", a.constData(), nullptr);
+    SecretValue *value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", s.constData(), "account",
+                                                            a.constData(), nullptr);
     if (error) {
         logError("read", error);
         g_error_free(error);
@@ -77,10 +82,8 @@ SecretStore::Status LibsecretStore::write(const QString &service, const QString 
     SecretValue *secret = secret_value_new(v.constData(), gssize(v.size()), "text/plain");
     // The Secret Service replaces an item with the same attributes in one step, so a failed
     // write leaves the earlier value in place.
-    const gboolean ok = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                          secret, nullptr, &error,
-                                                          "service", s.constData(),
-                                                          "account", a.constData(), nullptr);
+    const gboolean ok = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret, nullptr,
+                                                          &error, "service", s.constData(), "account", a.constData(), nullptr);
     secret_value_unref(secret);
     if (error) {
         logError("write", error);
@@ -95,9 +98,8 @@ SecretStore::Status LibsecretStore::remove(const QString &service, const QString
     const QByteArray s = service.toUtf8();
     const QByteArray a = account.toUtf8();
     GError *error = nullptr;
-    const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error,
-                                                        "service", s.constData(),
-                                                        "account", a.constData(), nullptr);
+    const gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service", s.constData(), "account",
+                                                        a.constData(), nullptr);
     if (error) {
         logError("remove", error);
         g_error_free(error);

@@ -95,10 +95,13 @@ X11KeyWatch *LinuxInputState::keys()
     if (!m_keys) {
         m_keys = std::make_unique<X11KeyWatch>();
         // Queued: a reading of the flags inside the poller's own tick must not call it back.
-        QObject::connect(m_keys.get(), &X11KeyWatch::keyEvent, m_keys.get(), [this] {
-            if (m_onKeyEvent)
-                m_onKeyEvent();
-        }, Qt::QueuedConnection);
+        QObject::connect(
+            m_keys.get(), &X11KeyWatch::keyEvent, m_keys.get(),
+            [this] {
+                if (m_onKeyEvent)
+                    m_onKeyEvent();
+            },
+            Qt::QueuedConnection);
     }
     return m_keys->open() ? m_keys.get() : nullptr;
 }

@@ -10,8 +10,7 @@
 
 LinuxLoginItem::LinuxLoginItem(QString executable, QString launchMark, QString configHome)
     : m_executable(std::move(executable)), m_launchMark(std::move(launchMark)), m_configHome(std::move(configHome))
-{
-}
+{}
 
 QString LinuxLoginItem::entryPath() const
 {
@@ -23,15 +22,14 @@ QString LinuxLoginItem::entryPath() const
 
 QString LinuxLoginItem::entryText(const QString &executable, const QString &launchMark)
 {
-    return QStringLiteral(
-               "[Desktop Entry]\n"
-               "Type=Application\n"
-               "Name=Sarvel\n"
-               "Exec=env %1=1 \"%2\"\n"
-               "Icon=sarvel\n"
-               "Terminal=false\n"
-               "NoDisplay=true\n"
-               "X-GNOME-Autostart-enabled=true\n")
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Sarvel\n"
+                          "Exec=env %1=1 \"%2\"\n"
+                          "Icon=sarvel\n"
+                          "Terminal=false\n"
+                          "NoDisplay=true\n"
+                          "X-GNOME-Autostart-enabled=true\n")
         .arg(launchMark, quotedExecArgument(executable));
 }
 

@@ -9,7 +9,7 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-}
+} // namespace
 
 LinuxNotifier::LinuxNotifier(Now now, QObject *parent) : QObject(parent), m_now(std::move(now))
 {
@@ -17,8 +17,7 @@ LinuxNotifier::LinuxNotifier(Now now, QObject *parent) : QObject(parent), m_now(
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
 }
 
-LinuxNotifier::LinuxNotifier(const QDBusConnection &bus, Now now, QObject *parent)
-    : LinuxNotifier(std::move(now), parent)
+LinuxNotifier::LinuxNotifier(const QDBusConnection &bus, Now now, QObject *parent) : LinuxNotifier(std::move(now), parent)
 {
     m_bus = bus;
 }
@@ -59,8 +58,7 @@ void LinuxNotifier::send(const QString &title, const QString &body, bool sound)
     else
         hints.insert(QStringLiteral("suppress-sound"), true);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << QStringLiteral("Sarvel") << uint(0) << QStringLiteral("sarvel") << title << body << QStringList()
-         << hints << int(-1);
+    call << QStringLiteral("Sarvel") << uint(0) << QStringLiteral("sarvel") << title << body << QStringList() << hints << int(-1);
     // The reply (the notification's number) is of no use here; never wait for it.
     connection.send(call);
 }

@@ -17,23 +17,21 @@ Q_LOGGING_CATEGORY(lcPlatform, "sarvel.platform")
 
 LinuxWebAuthSession::LinuxWebAuthSession(QString executable, QString applicationsFolder)
     : m_executable(std::move(executable)), m_applications(std::move(applicationsFolder))
-{
-}
+{}
 
 QString LinuxWebAuthSession::desktopEntry(const QString &executable, const QStringList &extraSchemes)
 {
     QString mimeTypes = QStringLiteral("x-scheme-handler/sarvel;");
     for (const QString &scheme : extraSchemes)
         mimeTypes += QStringLiteral("x-scheme-handler/") + scheme + QLatin1Char(';');
-    return QStringLiteral(
-               "[Desktop Entry]\n"
-               "Type=Application\n"
-               "Name=Sarvel\n"
-               "Exec=\"%1\" %u\n"
-               "Icon=sarvel\n"
-               "Terminal=false\n"
-               "NoDisplay=true\n"
-               "MimeType=%2\n")
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Sarvel\n"
+                          "Exec=\"%1\" %u\n"
+                          "Icon=sarvel\n"
+                          "Terminal=false\n"
+                          "NoDisplay=true\n"
+                          "MimeType=%2\n")
         .arg(quotedExecArgument(executable), mimeTypes);
 }
 

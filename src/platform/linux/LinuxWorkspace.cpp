@@ -1,6 +1,5 @@
 #include "LinuxWorkspace.h"
 
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -105,11 +104,17 @@ QString soleId(const QList<DesktopEntries::Entry> &candidates)
 // Folders many unrelated programs share: lying beside a browser there says nothing.
 bool sharedProgramFolder(const QString &folder)
 {
-    static const QStringList fixed = {QStringLiteral("/bin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
-                                      QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/bin"),
-                                      QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/games"),
-                                      QStringLiteral("/usr/local/games"), QStringLiteral("/usr/libexec"),
-                                      QStringLiteral("/usr/lib"), QStringLiteral("/opt")};
+    static const QStringList fixed = {QStringLiteral("/bin"),
+                                      QStringLiteral("/sbin"),
+                                      QStringLiteral("/usr/bin"),
+                                      QStringLiteral("/usr/sbin"),
+                                      QStringLiteral("/usr/local/bin"),
+                                      QStringLiteral("/usr/local/sbin"),
+                                      QStringLiteral("/usr/games"),
+                                      QStringLiteral("/usr/local/games"),
+                                      QStringLiteral("/usr/libexec"),
+                                      QStringLiteral("/usr/lib"),
+                                      QStringLiteral("/opt")};
     if (fixed.contains(folder))
         return true;
     const QStringList path = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -123,8 +128,12 @@ bool sharedProgramFolder(const QString &folder)
 } // namespace
 
 LinuxWorkspace::LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot, QStringList folders, QObject *parent)
-    : QObject(parent), m_rules(std::move(rules)), m_proc(procRoot.isEmpty() ? QStringLiteral("/proc") : procRoot), m_folders(std::move(folders)),
-      m_uid(::getuid()), m_ownExe(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+    : QObject(parent),
+      m_rules(std::move(rules)),
+      m_proc(procRoot.isEmpty() ? QStringLiteral("/proc") : procRoot),
+      m_folders(std::move(folders)),
+      m_uid(::getuid()),
+      m_ownExe(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
 {
     m_poll.setInterval(1000);
     connect(&m_poll, &QTimer::timeout, this, &LinuxWorkspace::pollForLaunches);
@@ -352,8 +361,8 @@ std::optional<RunningApp> LinuxWorkspace::application(qint64 pid)
         // Without windows to go by, the first process of an application stands for it; its
         // helpers (children with the same id) are not quit on their own.
         const auto parentInfo = m_procCache.constFind(p->parent);
-        const bool childOfSame = parentInfo != m_procCache.constEnd() && parentInfo->id == p->id
-            && readStartTime(p->parent) == parentInfo->startTime;
+        const bool childOfSame = parentInfo != m_procCache.constEnd() && parentInfo->id == p->id &&
+            readStartTime(p->parent) == parentInfo->startTime;
         app.policy = childOfSame ? RunningApp::Policy::Accessory : RunningApp::Policy::Regular;
     }
     return app;
@@ -509,7 +518,9 @@ bool LinuxWorkspace::stillTheApp(const RunningApp &app)
 QList<X11Windows::Window> LinuxWorkspace::windowsOf(const RunningApp &app)
 {
     QList<X11Windows::Window> out;
-    const QList<X11Windows::Window> all = testWindows ? *testWindows : m_x.isOpen() ? m_x.clientWindows() : QList<X11Windows::Window>();
+    const QList<X11Windows::Window> all = testWindows ? *testWindows
+        : m_x.isOpen()                                ? m_x.clientWindows()
+                                                      : QList<X11Windows::Window>();
     for (const X11Windows::Window &w : all) {
         if (w.pid == app.pid && (app.windowClass.isEmpty() || w.hasClass(app.windowClass)))
             out.append(w);

@@ -85,8 +85,8 @@ private:
     struct Index
     {
         QHash<QString, DesktopEntries::Entry> entries;
-        QHash<QString, QString> byProgram;  // executable or script -> entry id
-        QHash<QString, QString> byFlatpak;  // Flatpak app id -> entry id
+        QHash<QString, QString> byProgram; // executable or script -> entry id
+        QHash<QString, QString> byFlatpak; // Flatpak app id -> entry id
         QSet<QString> neverQuitPrograms;
         QSet<QString> neverQuitFlatpaks;
         QList<WebApp> webApps;
@@ -96,8 +96,8 @@ private:
         quint64 startTime = 0;
         qint64 parent = 0;
         QString id;
-        QString exe;       // the process's executable
-        QString identity;  // what identifies it: the executable, or the script an interpreter runs
+        QString exe; // the process's executable
+        QString identity; // what identifies it: the executable, or the script an interpreter runs
         QString flatpakId;
         QString comm;
         bool matchedWithIndex = false;

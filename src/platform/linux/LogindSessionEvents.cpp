@@ -21,19 +21,16 @@ const QString kInterface = QStringLiteral("org.freedesktop.login1.Manager");
 
 LogindSessionEvents::LogindSessionEvents(QObject *parent)
     : LogindSessionEvents(QDBusConnection::systemBus(), QDBusConnection::sessionBus(), QString(), parent)
-{
-}
+{}
 
 LogindSessionEvents::LogindSessionEvents(const QDBusConnection &bus, QObject *parent)
     : LogindSessionEvents(bus, bus, QString(), parent)
-{
-}
+{}
 
-LogindSessionEvents::LogindSessionEvents(const QDBusConnection &bus, const QDBusConnection &sessionBus,
-                                         const QString &sessionId, QObject *parent)
+LogindSessionEvents::LogindSessionEvents(const QDBusConnection &bus, const QDBusConnection &sessionBus, const QString &sessionId,
+                                         QObject *parent)
     : QObject(parent), m_bus(bus), m_sessionBus(sessionBus), m_sessionId(sessionId)
-{
-}
+{}
 
 bool LogindSessionEvents::isAvailable() const
 {
@@ -45,11 +42,11 @@ bool LogindSessionEvents::connectSignals()
     if (!m_bus.isConnected())
         return false;
     if (!m_connected) {
-        m_connected = m_bus.connect(kService, kPath, kInterface, QStringLiteral("PrepareForShutdown"),
-                                    this, SLOT(onPrepareForShutdown(bool)));
+        m_connected = m_bus.connect(kService, kPath, kInterface, QStringLiteral("PrepareForShutdown"), this,
+                                    SLOT(onPrepareForShutdown(bool)));
         if (!m_connected)
             qCWarning(lcPlatform, "LogindSessionEvents: couldn't watch PrepareForShutdown: %s",
-                     qPrintable(m_bus.lastError().message()));
+                      qPrintable(m_bus.lastError().message()));
     }
     return m_connected;
 }
@@ -72,8 +69,8 @@ void LogindSessionEvents::holdShutdown(bool hold)
     if (!connectSignals())
         return;
     if (!m_sleepConnected)
-        m_sleepConnected = m_bus.connect(kService, kPath, kInterface, QStringLiteral("PrepareForSleep"),
-                                         this, SLOT(onPrepareForSleep(bool)));
+        m_sleepConnected = m_bus.connect(kService, kPath, kInterface, QStringLiteral("PrepareForSleep"), this,
+                                         SLOT(onPrepareForSleep(bool)));
     takeInhibitor();
 }
 
@@ -155,7 +152,8 @@ bool LogindSessionEvents::watchSessionChanges(std::function<void(SessionChange)>
     // Screen savers of the desktops, whichever answers.
     if (m_sessionBus.isConnected()) {
         for (const QString &iface : {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")})
-            m_sessionBus.connect(QString(), QString(), iface, QStringLiteral("ActiveChanged"), this, SLOT(onScreenSaverActive(bool)));
+            m_sessionBus.connect(QString(), QString(), iface, QStringLiteral("ActiveChanged"), this,
+                                 SLOT(onScreenSaverActive(bool)));
     }
     if (!m_bus.isConnected())
         return true;
@@ -175,7 +173,8 @@ bool LogindSessionEvents::watchSessionChanges(std::function<void(SessionChange)>
         watcher->deleteLater();
         const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
-            qCWarning(lcPlatform, "LogindSessionEvents: the login session cannot be watched: %s", qPrintable(reply.error().message()));
+            qCWarning(lcPlatform, "LogindSessionEvents: the login session cannot be watched: %s",
+                      qPrintable(reply.error().message()));
             return;
         }
         watchSession(reply.value().path());
@@ -187,8 +186,8 @@ void LogindSessionEvents::watchSession(const QString &path)
 {
     m_bus.connect(kService, path, kSessionInterface, QStringLiteral("Lock"), this, SLOT(onLock()));
     m_bus.connect(kService, path, kSessionInterface, QStringLiteral("Unlock"), this, SLOT(onUnlock()));
-    m_bus.connect(kService, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-                  this, SLOT(onSessionProperties(QString,QVariantMap,QStringList)));
+    m_bus.connect(kService, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
+                  SLOT(onSessionProperties(QString, QVariantMap, QStringList)));
     // The state now: a session that is already locked or switched away counts nothing.
     QDBusMessage call = QDBusMessage::createMethodCall(kService, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                        QStringLiteral("GetAll"));
@@ -220,10 +219,22 @@ void LogindSessionEvents::onSessionProperties(const QString &interface, const QV
         applySessionProperties(changed);
 }
 
-void LogindSessionEvents::onLock() { tell(SessionChange::Locked); }
-void LogindSessionEvents::onUnlock() { tell(SessionChange::Unlocked); }
-void LogindSessionEvents::onSleepChange(bool starting) { tell(starting ? SessionChange::WillSleep : SessionChange::DidWake); }
-void LogindSessionEvents::onScreenSaverActive(bool active) { tell(active ? SessionChange::ScreensOff : SessionChange::ScreensOn); }
+void LogindSessionEvents::onLock()
+{
+    tell(SessionChange::Locked);
+}
+void LogindSessionEvents::onUnlock()
+{
+    tell(SessionChange::Unlocked);
+}
+void LogindSessionEvents::onSleepChange(bool starting)
+{
+    tell(starting ? SessionChange::WillSleep : SessionChange::DidWake);
+}
+void LogindSessionEvents::onScreenSaverActive(bool active)
+{
+    tell(active ? SessionChange::ScreensOff : SessionChange::ScreensOn);
+}
 
 void LogindSessionEvents::tell(SessionChange change)
 {

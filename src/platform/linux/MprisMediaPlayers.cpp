@@ -54,9 +54,11 @@ QString text(const QVariantMap &map, const QString &key)
 }
 } // namespace
 
-MprisMediaPlayers::MprisMediaPlayers(QObject *parent) : MprisMediaPlayers(QDBusConnection::sessionBus(), parent) {}
+MprisMediaPlayers::MprisMediaPlayers(QObject *parent) : MprisMediaPlayers(QDBusConnection::sessionBus(), parent)
+{}
 
-MprisMediaPlayers::MprisMediaPlayers(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus) {}
+MprisMediaPlayers::MprisMediaPlayers(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus)
+{}
 
 bool MprisMediaPlayers::isPlayerName(const QString &name)
 {
@@ -71,13 +73,15 @@ bool MprisMediaPlayers::watchPlayers(std::function<void()> changed)
     if (m_watching)
         return true;
     m_watching = true;
-    m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-                  QStringLiteral("NameOwnerChanged"), this, SLOT(onNameOwnerChanged(QString,QString,QString)));
+    m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+                  SLOT(onNameOwnerChanged(QString, QString, QString)));
     // A player says when it starts, pauses or changes track, so a paused one need not be asked.
     m_bus.connect(QString(), QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.freedesktop.DBus.Properties"),
-                  QStringLiteral("PropertiesChanged"), this, SLOT(onPropertiesChanged(QString,QVariantMap,QStringList)));
+                  QStringLiteral("PropertiesChanged"), this, SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
     // The players already there, asked without waiting.
-    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                             QStringLiteral("/org/freedesktop/DBus"),
                                                              QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
@@ -121,9 +125,8 @@ void MprisMediaPlayers::onPropertiesChanged(const QString &interface, const QVar
         return;
     // Volume and position changes (our own lowering among them) change nothing shown.
     static const QStringList shown = {QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata")};
-    const bool matters = std::any_of(shown.begin(), shown.end(), [&](const QString &key) {
-        return changed.contains(key) || invalidated.contains(key);
-    });
+    const bool matters = std::any_of(shown.begin(), shown.end(),
+                                     [&](const QString &key) { return changed.contains(key) || invalidated.contains(key); });
     if (matters && m_changed)
         m_changed();
 }
@@ -185,7 +188,8 @@ std::optional<MediaPlayerState> MprisMediaPlayers::read(const QString &name)
 
 bool MprisMediaPlayers::command(const QString &name, const QString &method)
 {
-    static const QStringList allowed = {QStringLiteral("PlayPause"), QStringLiteral("Next"), QStringLiteral("Previous"), QStringLiteral("Pause")};
+    static const QStringList allowed = {QStringLiteral("PlayPause"), QStringLiteral("Next"), QStringLiteral("Previous"),
+                                        QStringLiteral("Pause")};
     if (!isPlayerName(name) || !allowed.contains(method))
         return false;
     const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(name, kPath, kPlayer, method), QDBus::Block, kTimeoutMs);
@@ -211,8 +215,8 @@ std::optional<QByteArray> MprisMediaPlayers::coverPng(const QString &artUrl)
     QImage image(url.toLocalFile());
     if (image.isNull())
         return std::nullopt;
-    const QImage square = image.convertToFormat(QImage::Format_RGBA8888)
-                              .scaled(160, 160, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage square =
+        image.convertToFormat(QImage::Format_RGBA8888).scaled(160, 160, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

@@ -99,8 +99,7 @@ bool PocketsphinxDecoder::modelPresent(const QString &modelDir)
     if (modelDir.isEmpty())
         return false;
     const ModelFiles files = filesIn(modelDir);
-    return QFileInfo(files.acoustic).isDir() && QFileInfo(files.language).isFile()
-        && QFileInfo(files.dictionary).isFile();
+    return QFileInfo(files.acoustic).isDir() && QFileInfo(files.language).isFile() && QFileInfo(files.dictionary).isFile();
 }
 
 bool PocketsphinxDecoder::load(const QString &modelDir)
@@ -119,7 +118,7 @@ bool PocketsphinxDecoder::load(const QString &modelDir)
     const QByteArray lm = QFile::encodeName(files.language);
     const QByteArray dict = QFile::encodeName(files.dictionary);
     m_config = ps->configInit(nullptr, ps->args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                           dict.constData(), "-samprate", "16000", nullptr);
+                              dict.constData(), "-samprate", "16000", nullptr);
     if (!m_config)
         return false;
     m_decoder = ps->init(m_config);

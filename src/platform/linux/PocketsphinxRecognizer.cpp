@@ -13,8 +13,7 @@ PocketsphinxRecognizer::PocketsphinxRecognizer(const QString &modelDir, QObject 
       m_modelDir(modelDir.isEmpty() ? PocketsphinxDecoder::modelDirectory() : modelDir),
       m_lane(std::make_unique<ThreadWorker>(1, 5000)),
       m_decoder(std::make_shared<PocketsphinxDecoder>())
-{
-}
+{}
 
 PocketsphinxRecognizer::~PocketsphinxRecognizer()
 {
@@ -68,7 +67,10 @@ void PocketsphinxRecognizer::feed(const QList<float> &samples)
     const quint64 utterance = m_utterance;
     const auto decoder = m_decoder;
     m_lane->run(
-        this, [decoder, pcm] { return decoder->isInUtterance() ? std::optional<QString>(decoder->process(pcm.constData(), pcm.size())) : std::nullopt; },
+        this,
+        [decoder, pcm] {
+            return decoder->isInUtterance() ? std::optional<QString>(decoder->process(pcm.constData(), pcm.size())) : std::nullopt;
+        },
         [this, utterance](const std::optional<QString> &text) {
             if (text && !text->isEmpty())
                 deliver(utterance, Result{*text, false, false});

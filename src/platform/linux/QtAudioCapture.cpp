@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-QtAudioCapture::QtAudioCapture(QObject *parent) : QObject(parent) {}
+QtAudioCapture::QtAudioCapture(QObject *parent) : QObject(parent)
+{}
 
 QtAudioCapture::~QtAudioCapture()
 {

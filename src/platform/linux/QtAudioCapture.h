@@ -29,7 +29,7 @@ public:
     struct Resampler
     {
         double position = 0.0; // in input frames, relative to the start of the next block
-        float last = 0.0f;     // the last input sample of the previous block
+        float last = 0.0f; // the last input sample of the previous block
     };
     static QList<float> convert(const QByteArray &bytes, const QAudioFormat &format, Resampler &state);
 

@@ -114,28 +114,36 @@ void QtSpeechSynthesizer::startEngine()
     m_host->moveToThread(m_thread);
     QPointer<QtSpeechSynthesizer> self(this);
     m_host->m_onUp = [self](bool ok, const QList<Voice> &voices) {
-        QMetaObject::invokeMethod(self, [self, ok, voices] {
-            if (self)
-                self->engineUp(ok, voices);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self, ok, voices] {
+                if (self)
+                    self->engineUp(ok, voices);
+            },
+            Qt::QueuedConnection);
     };
     m_host->m_onEnded = [self](quint64 utterance) {
-        QMetaObject::invokeMethod(self, [self, utterance] {
-            if (self)
-                self->ended(utterance);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self, utterance] {
+                if (self)
+                    self->ended(utterance);
+            },
+            Qt::QueuedConnection);
     };
     connect(m_thread, &QThread::finished, m_host, &QObject::deleteLater);
     m_thread->start();
     SpeechdHost *host = m_host;
-    QMetaObject::invokeMethod(host, [host] { host->init(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        host, [host] { host->init(); }, Qt::QueuedConnection);
 }
 
 QtSpeechSynthesizer::~QtSpeechSynthesizer()
 {
     if (m_thread) {
         SpeechdHost *host = m_host;
-        QMetaObject::invokeMethod(host, [host] { host->stop(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            host, [host] { host->stop(); }, Qt::QueuedConnection);
         m_thread->quit();
         // Bounded: a speech server that hangs never holds up the end of the process.
         if (m_thread->wait(3000))
@@ -167,8 +175,8 @@ bool QtSpeechSynthesizer::speak(const QString &text, const QString &voiceId, std
     const quint64 utterance = ++m_utterance;
     m_onFinished = std::move(onFinished);
     SpeechdHost *host = m_host;
-    QMetaObject::invokeMethod(host, [host, utterance, text, voiceId] { host->say(utterance, text, voiceId); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        host, [host, utterance, text, voiceId] { host->say(utterance, text, voiceId); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -178,7 +186,8 @@ void QtSpeechSynthesizer::stop()
         return;
     ++m_utterance;
     SpeechdHost *host = m_host;
-    QMetaObject::invokeMethod(host, [host] { host->stop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        host, [host] { host->stop(); }, Qt::QueuedConnection);
     finishCurrent();
 }
 
@@ -186,7 +195,8 @@ void QtSpeechSynthesizer::finishCurrent()
 {
     if (auto done = std::exchange(m_onFinished, nullptr)) {
         QPointer<QtSpeechSynthesizer> self(this);
-        QMetaObject::invokeMethod(this, [done] { done(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done] { done(); }, Qt::QueuedConnection);
     }
 }
 

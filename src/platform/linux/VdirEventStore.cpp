@@ -50,8 +50,7 @@ std::optional<EventStore::Rgba> parseColor(const QString &text)
         return std::nullopt;
     if (hex.size() == 6)
         return EventStore::Rgba{int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff), 255};
-    return EventStore::Rgba{int((value >> 24) & 0xff), int((value >> 16) & 0xff), int((value >> 8) & 0xff),
-                            int(value & 0xff)};
+    return EventStore::Rgba{int((value >> 24) & 0xff), int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff)};
 }
 
 QStringList itemFiles(const QString &dir)
@@ -92,8 +91,8 @@ VdirEventStore::VdirEventStore(SettingsStore *settings, Worker *worker, QObject 
     connect(&m_settle, &QTimer::timeout, this, &VdirEventStore::checkForChanges);
     // With access already given, the first reading of the folder runs on a worker from the
     // start, so the window's first frame never waits for it.
-    const bool linked = authorizationStatus(EntityType::Event) == Authorization::FullAccess
-        || authorizationStatus(EntityType::Reminder) == Authorization::FullAccess;
+    const bool linked = authorizationStatus(EntityType::Event) == Authorization::FullAccess ||
+        authorizationStatus(EntityType::Reminder) == Authorization::FullAccess;
     if (linked && !folder().isEmpty() && QFileInfo(folder()).isDir()) {
         m_initialScanPending = true;
         startBackgroundScan();
@@ -163,8 +162,8 @@ void VdirEventStore::requestFullAccess(EntityType type, AccessCompletion complet
 
 // --- Collections
 
-VdirEventStore::Snapshot VdirEventStore::scan(const QString &root, const Snapshot &previous,
-                                               const QSet<QString> &dirty, bool everything)
+VdirEventStore::Snapshot VdirEventStore::scan(const QString &root, const Snapshot &previous, const QSet<QString> &dirty,
+                                              bool everything)
 {
     Snapshot out;
     const QDir rootDir(root);
@@ -327,14 +326,14 @@ void VdirEventStore::startBackgroundScan()
     m_dirty.clear();
     m_allDirty = false;
     const quint64 generation = m_cacheGeneration;
-    m_worker->run(this, [root, previous, dirty, everything] { return scan(root, previous, dirty, everything); },
-                  [this, dirty, everything, generation](const Snapshot &result) {
-                      finishBackgroundScan(result, dirty, everything, generation);
-                  });
+    m_worker->run(
+        this, [root, previous, dirty, everything] { return scan(root, previous, dirty, everything); },
+        [this, dirty, everything, generation](const Snapshot &result) {
+            finishBackgroundScan(result, dirty, everything, generation);
+        });
 }
 
-void VdirEventStore::finishBackgroundScan(const Snapshot &result, const QSet<QString> &dirty, bool everything,
-                                          quint64 generation)
+void VdirEventStore::finishBackgroundScan(const Snapshot &result, const QSet<QString> &dirty, bool everything, quint64 generation)
 {
     m_scanning = false;
     m_initialScanPending = false;
@@ -415,8 +414,8 @@ std::optional<VdirEventStore::Located> VdirEventStore::locate(const QString &ide
         return std::nullopt;
     const QString collectionId = identifier.left(slash);
     const QString fileName = identifier.mid(slash + 1);
-    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))
-        || fileName.startsWith(QLatin1Char('.')) || !fileName.endsWith(QStringLiteral(".ics")))
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
+        fileName.startsWith(QLatin1Char('.')) || !fileName.endsWith(QStringLiteral(".ics")))
         return std::nullopt;
     const auto c = collection(collectionId);
     if (!c)
@@ -431,8 +430,7 @@ std::optional<VdirEventStore::Located> VdirEventStore::locate(const QString &ide
 
 namespace {
 // The events of a reading, with only the item files that can touch the window parsed.
-template <class Snapshot>
-QList<EventStore::Event> eventsOf(const Snapshot &snap, const QDateTime &start, const QDateTime &end)
+template <class Snapshot> QList<EventStore::Event> eventsOf(const Snapshot &snap, const QDateTime &start, const QDateTime &end)
 {
     QList<EventStore::Event> out;
     for (const QString &name : snap.order) {
@@ -481,8 +479,7 @@ std::optional<EventStore::Error> VdirEventStore::saveEvent(const NewEvent &event
     if (!target && event.calendarId == personalCollectionId && collections().isEmpty()) {
         const QString path = QDir(folder()).filePath(personalCollectionId);
         QString why;
-        if (!QDir().mkpath(path)
-            || !AtomicFile::write(QDir(path).filePath(QStringLiteral("displayname")), "Personal\n", &why))
+        if (!QDir().mkpath(path) || !AtomicFile::write(QDir(path).filePath(QStringLiteral("displayname")), "Personal\n", &why))
             return error(QStringLiteral("the calendar folder couldn't be made."));
         madeCollection(personalCollectionId, QStringLiteral("Personal"));
         changedOnDisk(path);
@@ -648,8 +645,10 @@ void VdirEventStore::updateWatches(const Snapshot &snap) const
     if (!m_watcher) {
         m_watcher = std::make_unique<QFileSystemWatcher>();
         auto *self = const_cast<VdirEventStore *>(this);
-        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, self, [self](const QString &path) { self->changedOnDisk(path); });
-        connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, self, [self](const QString &path) { self->changedOnDisk(path); });
+        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, self,
+                [self](const QString &path) { self->changedOnDisk(path); });
+        connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, self,
+                [self](const QString &path) { self->changedOnDisk(path); });
     }
     const QString rootPath = folder();
     if (rootPath.isEmpty())

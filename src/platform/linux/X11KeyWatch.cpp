@@ -74,8 +74,8 @@ bool X11KeyWatch::open()
     XSetIOErrorExitHandler(d, &X11KeyWatch::connectionLost, this);
     m_display = d;
     int event = 0, error = 0, major = 2, minor = 0;
-    if (!XQueryExtension(d, "XInputExtension", &m_xiOpcode, &event, &error) || XIQueryVersion(d, &major, &minor) != Success
-        || m_lost) {
+    if (!XQueryExtension(d, "XInputExtension", &m_xiOpcode, &event, &error) || XIQueryVersion(d, &major, &minor) != Success ||
+        m_lost) {
         close();
         return false;
     }

@@ -12,8 +12,7 @@
 
 namespace {
 
-template<typename T>
-struct Freed
+template <typename T> struct Freed
 {
     T *p = nullptr;
     ~Freed() { std::free(p); }
@@ -79,8 +78,8 @@ bool X11Windows::open(bool watch)
     bool managed = false;
     if (m_clientList) {
         xcb_generic_error_t *err = nullptr;
-        Freed<xcb_get_property_reply_t> r{xcb_get_property_reply(
-            c, xcb_get_property(c, 0, m_root, m_clientList, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), &err)};
+        Freed<xcb_get_property_reply_t> r{
+            xcb_get_property_reply(c, xcb_get_property(c, 0, m_root, m_clientList, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), &err)};
         std::free(err);
         managed = r && r->type != XCB_NONE;
     }
@@ -169,7 +168,8 @@ QList<X11Windows::Window> X11Windows::describeAll(const QList<quint32> &ids)
             std::free(err);
             if (r) {
                 for (auto it = xcb_res_query_client_ids_ids_iterator(r.p); it.rem; xcb_res_client_id_value_next(&it)) {
-                    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1)
+                    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                        xcb_res_client_id_value_value_length(it.data) >= 1)
                         w.pid = qint64(*xcb_res_client_id_value_value(it.data));
                 }
             }

@@ -14,13 +14,14 @@ public:
     struct Window
     {
         quint32 id = 0;
-        qint64 pid = 0;     // the process that owns the window; 0 when unknown
-        QString instance;   // WM_CLASS instance name
-        QString className;  // WM_CLASS class name
+        qint64 pid = 0; // the process that owns the window; 0 when unknown
+        QString instance; // WM_CLASS instance name
+        QString className; // WM_CLASS class name
 
         bool hasClass(const QString &c) const
         {
-            return !c.isEmpty() && (instance.compare(c, Qt::CaseInsensitive) == 0 || className.compare(c, Qt::CaseInsensitive) == 0);
+            return !c.isEmpty() &&
+                (instance.compare(c, Qt::CaseInsensitive) == 0 || className.compare(c, Qt::CaseInsensitive) == 0);
         }
     };
 

@@ -20,7 +20,8 @@ XSyncValue syncValue(qint64 v)
 
 } // namespace
 
-XSyncIdleWatch::XSyncIdleWatch(QObject *parent) : QObject(parent) {}
+XSyncIdleWatch::XSyncIdleWatch(QObject *parent) : QObject(parent)
+{}
 
 XSyncIdleWatch::~XSyncIdleWatch()
 {
@@ -168,10 +169,13 @@ void XSyncIdleWatch::destroyAlarm()
 
 void XSyncIdleWatch::deliverLater()
 {
-    QMetaObject::invokeMethod(this, [this, generation = m_generation] {
-        if (generation == m_generation)
-            fire();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation] {
+            if (generation == m_generation)
+                fire();
+        },
+        Qt::QueuedConnection);
 }
 
 void XSyncIdleWatch::fire()

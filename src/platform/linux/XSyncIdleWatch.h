@@ -50,7 +50,7 @@ private:
     bool m_lost = false;
     int m_eventBase = 0;
     unsigned long m_counter = 0; // XSyncCounter of "IDLETIME"
-    unsigned long m_alarm = 0;   // XSyncAlarm, 0 when none
+    unsigned long m_alarm = 0; // XSyncAlarm, 0 when none
     QSocketNotifier *m_notifier = nullptr;
     std::function<void()> m_onInput;
     quint64 m_generation = 0; // tells a queued call of an earlier watch apart

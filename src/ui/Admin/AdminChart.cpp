@@ -73,13 +73,13 @@ void AdminChart::changed()
 
 // --- Properties
 
-#define ADMIN_CHART_SETTER(Setter, Type, member)                                                                       \
-    void AdminChart::Setter(Type value)                                                                                \
-    {                                                                                                                  \
-        if (member == value)                                                                                           \
-            return;                                                                                                    \
-        member = value;                                                                                                \
-        changed();                                                                                                     \
+#define ADMIN_CHART_SETTER(Setter, Type, member)                                                                                 \
+    void AdminChart::Setter(Type value)                                                                                          \
+    {                                                                                                                            \
+        if (member == value)                                                                                                     \
+            return;                                                                                                              \
+        member = value;                                                                                                          \
+        changed();                                                                                                               \
     }
 
 ADMIN_CHART_SETTER(setKind, Kind, m_kind)
@@ -165,11 +165,10 @@ Geometry AdminChart::build(const AdminChartModel::Margins &margins) const
     case Sparkline:
         return AdminChartModel::sparkline(values, size);
     case Line:
-        return AdminChartModel::dayLine(dayList(), values, counts(m_before), AdminChartModel::Curve::Monotone,
-                                        m_dayStride, size, margins);
-    case Steps:
-        return AdminChartModel::dayLine(dayList(), values, {}, AdminChartModel::Curve::StepEnd, m_dayStride, size,
+        return AdminChartModel::dayLine(dayList(), values, counts(m_before), AdminChartModel::Curve::Monotone, m_dayStride, size,
                                         margins);
+    case Steps:
+        return AdminChartModel::dayLine(dayList(), values, {}, AdminChartModel::Curve::StepEnd, m_dayStride, size, margins);
     case DayBars:
         return AdminChartModel::dayBars(dayList(), values, m_dayStride, size, margins);
     case StarBars: {
@@ -269,8 +268,7 @@ void AdminChart::paint(QPainter *painter)
         for (const AdminChartModel::XLabel &l : g.xLabels) {
             const double w = fm.horizontalAdvance(l.text);
             const double x = std::clamp(l.x - w / 2, 0.0, std::max(0.0, width() - w));
-            painter->drawText(QRectF(x, g.plot.bottom() + kLabelGap / 2, w + 1, fm.height()),
-                              Qt::AlignLeft | Qt::AlignTop, l.text);
+            painter->drawText(QRectF(x, g.plot.bottom() + kLabelGap / 2, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignTop, l.text);
         }
     }
 
@@ -319,8 +317,7 @@ void AdminChart::paint(QPainter *painter)
         const QFontMetricsF cm(m_countFont);
         painter->setFont(m_countFont);
         painter->setPen(m_countColor);
-        painter->drawText(QRectF(bar.valueAt.x(), centre - cm.height() / 2, cm.horizontalAdvance(bar.valueText) + 1,
-                                 cm.height()),
+        painter->drawText(QRectF(bar.valueAt.x(), centre - cm.height() / 2, cm.horizontalAdvance(bar.valueText) + 1, cm.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, bar.valueText);
     }
 }

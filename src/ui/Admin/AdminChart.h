@@ -44,11 +44,11 @@ class AdminChart : public QQuickPaintedItem
 
 public:
     enum Kind {
-        Sparkline,  // a small line with its area, no axes
-        Line,       // a monotone day line over its area, with the dashed `before` line
-        Steps,      // a step-end day line over its area
-        DayBars,    // one upright bar per day
-        StarBars,   // five upright bars, 1 ★ to 5 ★
+        Sparkline, // a small line with its area, no axes
+        Line, // a monotone day line over its area, with the dashed `before` line
+        Steps, // a step-end day line over its area
+        DayBars, // one upright bar per day
+        StarBars, // five upright bars, 1 ★ to 5 ★
         BucketBars, // one horizontal bar per bucket, its count at its end
     };
     Q_ENUM(Kind)

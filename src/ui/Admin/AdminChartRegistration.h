@@ -29,8 +29,7 @@ class AdminAnalyticsOverviewViewModel : public AdminAnalyticsOverviewModel
 public:
     explicit AdminAnalyticsOverviewViewModel(QObject *parent = nullptr)
         : AdminAnalyticsOverviewModel(AdminSnapshot::shared(), parent)
-    {
-    }
+    {}
 };
 
 class AdminEngagementViewModel : public AdminEngagementModel

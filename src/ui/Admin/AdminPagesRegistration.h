@@ -48,10 +48,7 @@ class AdminIntegrationsViewModel : public AdminIntegrationsModel
     Q_OBJECT
     QML_NAMED_ELEMENT(AdminIntegrationsModel)
 public:
-    explicit AdminIntegrationsViewModel(QObject *parent = nullptr)
-        : AdminIntegrationsModel(AdminSnapshot::shared(), parent)
-    {
-    }
+    explicit AdminIntegrationsViewModel(QObject *parent = nullptr) : AdminIntegrationsModel(AdminSnapshot::shared(), parent) {}
 };
 
 struct AdminEventListModelForeign

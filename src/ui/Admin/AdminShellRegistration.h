@@ -20,8 +20,7 @@ class AdminConsoleViewModel : public AdminConsoleModel
     QML_NAMED_ELEMENT(AdminConsoleModel)
 public:
     explicit AdminConsoleViewModel(QObject *parent = nullptr)
-        : AdminConsoleModel({AdminManager::shared(), AdminSnapshot::shared(), Preferences::standard(),
-                             WebScheduler::system(),
+        : AdminConsoleModel({AdminManager::shared(), AdminSnapshot::shared(), Preferences::standard(), WebScheduler::system(),
                              [] { MeboAppStateManager::shared()->setSelectedTab(QStringLiteral("dashboard")); }},
                             parent)
     {

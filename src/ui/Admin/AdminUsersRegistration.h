@@ -25,8 +25,7 @@ public:
                                    AuthManager::shared()->adminSetBan(userID, banned, std::move(done));
                                }},
                               parent)
-    {
-    }
+    {}
 };
 
 // The Admin Settings page's view model. Its two settings are the console's, kept in the shared

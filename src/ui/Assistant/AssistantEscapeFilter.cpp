@@ -5,7 +5,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-AssistantEscapeFilter::AssistantEscapeFilter(QObject *parent) : QObject(parent) {}
+AssistantEscapeFilter::AssistantEscapeFilter(QObject *parent) : QObject(parent)
+{}
 
 AssistantEscapeFilter::~AssistantEscapeFilter()
 {

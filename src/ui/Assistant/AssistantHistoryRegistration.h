@@ -16,6 +16,5 @@ public:
     explicit AssistantHistoryPanelViewModel(QObject *parent = nullptr)
         : AssistantHistoryPanelModel(Services{AssistantHistoryStore::shared(), VoiceAssistant::shared(), Clock::system(), {}},
                                      parent)
-    {
-    }
+    {}
 };

@@ -30,8 +30,7 @@ public:
         : AssistantPageModel({VoiceAssistant::shared(), AITaskFormatter::shared(), MeboAppStateManager::shared(),
                               InputState::shared(), MotionPreference::shared()},
                              parent)
-    {
-    }
+    {}
 };
 
 class AssistantOptionsViewModel : public AssistantOptionsModel
@@ -44,6 +43,5 @@ public:
     explicit AssistantOptionsViewModel(QObject *parent = nullptr)
         : AssistantOptionsModel({VoiceAssistant::shared(), AppleCalendarBridge::shared(), ElevenLabsVoice::shared(), false, {}},
                                 parent)
-    {
-    }
+    {}
 };

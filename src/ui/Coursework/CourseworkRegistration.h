@@ -43,9 +43,9 @@ class LinkSheetViewModel : public LinkSheetModel
     QML_NAMED_ELEMENT(LinkSheetModel)
 public:
     explicit LinkSheetViewModel(QObject *parent = nullptr)
-        : LinkSheetModel(CanvasAPIManager::shared(), [] { return GoogleClassroom::isConfigured(); }, parent)
-    {
-    }
+        : LinkSheetModel(
+              CanvasAPIManager::shared(), [] { return GoogleClassroom::isConfigured(); }, parent)
+    {}
 };
 
 class CalendarConnectionsViewModel : public CalendarConnectionsModel
@@ -55,6 +55,5 @@ class CalendarConnectionsViewModel : public CalendarConnectionsModel
 public:
     explicit CalendarConnectionsViewModel(QObject *parent = nullptr)
         : CalendarConnectionsModel(AppleCalendarBridge::shared(), CanvasAPIManager::shared(), AppleNotesService::shared(), parent)
-    {
-    }
+    {}
 };

@@ -10,8 +10,7 @@ AppFont::AppFont(QObject *parent)
           return hasFace(axisWeight >= 900 ? QStringLiteral("Doto-Black") : QStringLiteral("Doto-ExtraBold"));
       }),
       m_font(&m_doto, [this](const QString &face) { return hasFace(face); })
-{
-}
+{}
 
 AppFont *AppFont::shared()
 {
@@ -80,9 +79,8 @@ QFont AppFont::toQFont(const FontChoice &c)
     }
     case FontChoice::Kind::System: {
         f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        static const QFont::Weight weights[] = {QFont::ExtraLight, QFont::Thin, QFont::Light, QFont::Normal,
-                                                QFont::Medium, QFont::DemiBold, QFont::Bold, QFont::ExtraBold,
-                                                QFont::Black};
+        static const QFont::Weight weights[] = {QFont::ExtraLight, QFont::Thin, QFont::Light,     QFont::Normal, QFont::Medium,
+                                                QFont::DemiBold,   QFont::Bold, QFont::ExtraBold, QFont::Black};
         f.setWeight(weights[c.weight]);
         if (c.serif) {
             f.setFamilies({QStringLiteral("serif")});

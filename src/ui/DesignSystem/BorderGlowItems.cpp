@@ -58,7 +58,8 @@ QImage blank(QSizeF size)
 }
 } // namespace
 
-BorderGlowLayer::BorderGlowLayer(QQuickItem *parent) : StillPicture(parent) {}
+BorderGlowLayer::BorderGlowLayer(QQuickItem *parent) : StillPicture(parent)
+{}
 
 void BorderGlowLayer::setPart(Part p)
 {
@@ -91,8 +92,7 @@ void BorderGlowLayer::setIsProminent(bool on)
 
 BorderGlow::ConeStops BorderGlowLayer::stops() const
 {
-    BorderGlow::ConeStops s = m_part == Halo ? BorderGlow::glowConeStops()
-                                             : BorderGlow::borderConeStops(BorderGlow::coneSpread);
+    BorderGlow::ConeStops s = m_part == Halo ? BorderGlow::glowConeStops() : BorderGlow::borderConeStops(BorderGlow::coneSpread);
     // The shader takes exactly six stops; both lists have six.
     while (s.size() < 6)
         s.append(s.isEmpty() ? BorderGlow::ConeStop{1, 0} : s.last());
@@ -248,8 +248,7 @@ void BorderGlowLayer::paintEdgeLight(QPainter *p, const QRectF &button, double r
     {
         QPainter mp(&mesh);
         mp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QRadialGradient g(QPointF(button.width() / 2, button.height() / 2),
-                          std::max(button.width(), button.height()) / 2);
+        QRadialGradient g(QPointF(button.width() / 2, button.height() / 2), std::max(button.width(), button.height()) / 2);
         g.setColorAt(0, Qt::transparent);
         g.setColorAt(1, Qt::black);
         mp.fillRect(mesh.rect(), g);
@@ -279,8 +278,7 @@ void BorderGlowLayer::paintRing(QPainter *p, const QRectF &button, double radius
             QPainter bp(&band);
             bp.setRenderHint(QPainter::Antialiasing);
             bp.setPen(QPen(Qt::black, 1));
-            bp.drawPath(buttonShape(QRectF(0.5, 0.5, button.width() - 1, button.height() - 1),
-                                    std::max(0.0, radius - 0.5)));
+            bp.drawPath(buttonShape(QRectF(0.5, 0.5, button.width() - 1, button.height() - 1), std::max(0.0, radius - 0.5)));
         }
         QPainter rp(&ring);
         rp.setCompositionMode(QPainter::CompositionMode_DestinationIn);

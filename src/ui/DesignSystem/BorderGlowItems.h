@@ -71,11 +71,11 @@ class BorderGlowLayer : public StillPicture
 
 public:
     enum Part {
-        Plate,     // drop shadows, dark fill and accent wash, behind the label
+        Plate, // drop shadows, dark fill and accent wash, behind the label
         EdgeLight, // the plate with the colour mesh soft-lit into its edges
-        Hairline,  // the faint rim in front of the label
-        Ring,      // the colour mesh along the rim, before the cone mask
-        Halo,      // the blurred glow round the outline, before the cone mask
+        Hairline, // the faint rim in front of the label
+        Ring, // the colour mesh along the rim, before the cone mask
+        Halo, // the blurred glow round the outline, before the cone mask
     };
     Q_ENUM(Part)
 

@@ -23,15 +23,23 @@ class SquircleTokensQml : public QObject
     QML_NAMED_ELEMENT(SquircleTokens)
     QML_SINGLETON
 
-#define SARVEL_RADIUS(name) \
-    Q_PROPERTY(double name READ name CONSTANT) \
-public: \
-    double name() const { return SquircleTokens::name; } \
+#define SARVEL_RADIUS(name)                                                                                                      \
+    Q_PROPERTY(double name READ name CONSTANT)                                                                                   \
+public:                                                                                                                          \
+    double name() const                                                                                                          \
+    {                                                                                                                            \
+        return SquircleTokens::name;                                                                                             \
+    }                                                                                                                            \
+                                                                                                                                 \
 private:
-#define SARVEL_COLOR(name) \
-    Q_PROPERTY(QColor name READ name CONSTANT) \
-public: \
-    QColor name() const { return toQColor(SquircleTokens::name); } \
+#define SARVEL_COLOR(name)                                                                                                       \
+    Q_PROPERTY(QColor name READ name CONSTANT)                                                                                   \
+public:                                                                                                                          \
+    QColor name() const                                                                                                          \
+    {                                                                                                                            \
+        return toQColor(SquircleTokens::name);                                                                                   \
+    }                                                                                                                            \
+                                                                                                                                 \
 private:
 
     SARVEL_RADIUS(radiusMicro)
@@ -69,19 +77,43 @@ private:
 public:
     static SquircleTokensQml *create(QQmlEngine *, QJSEngine *);
 
-    Q_INVOKABLE QColor accentColor(const QString &tab) const { return toQColor(SquircleTokens::accentColor(tab)); }
-    Q_INVOKABLE QColor bgTop(const QString &tab) const { return toQColor(SquircleTokens::bgTop(tab)); }
-    Q_INVOKABLE QColor bgBottom(const QString &tab) const { return toQColor(SquircleTokens::bgBottom(tab)); }
+    Q_INVOKABLE QColor accentColor(const QString &tab) const
+    {
+        return toQColor(SquircleTokens::accentColor(tab));
+    }
+    Q_INVOKABLE QColor bgTop(const QString &tab) const
+    {
+        return toQColor(SquircleTokens::bgTop(tab));
+    }
+    Q_INVOKABLE QColor bgBottom(const QString &tab) const
+    {
+        return toQColor(SquircleTokens::bgBottom(tab));
+    }
     Q_INVOKABLE QVariantList glowGradientColors(const QString &tab) const;
-    Q_INVOKABLE QColor readableAccent(const QString &tab) const { return toQColor(SquircleTokens::readableAccent(tab)); }
+    Q_INVOKABLE QColor readableAccent(const QString &tab) const
+    {
+        return toQColor(SquircleTokens::readableAccent(tab));
+    }
     // Name and colour of every token, in declaration order (the gallery's swatches).
     Q_INVOKABLE QVariantList colorTokenList() const;
 
     // The colour functions.
-    Q_INVOKABLE QColor lightened(const QColor &c, double fraction) const { return toQColor(fromQColor(c).lightened(fraction)); }
-    Q_INVOKABLE QColor darkened(const QColor &c, double fraction) const { return toQColor(fromQColor(c).darkened(fraction)); }
-    Q_INVOKABLE QString hexRGB(const QColor &c) const { return fromQColor(c).hexRGB(); }
-    Q_INVOKABLE QColor withOpacity(const QColor &c, double factor) const { return toQColor(fromQColor(c).withOpacity(factor)); }
+    Q_INVOKABLE QColor lightened(const QColor &c, double fraction) const
+    {
+        return toQColor(fromQColor(c).lightened(fraction));
+    }
+    Q_INVOKABLE QColor darkened(const QColor &c, double fraction) const
+    {
+        return toQColor(fromQColor(c).darkened(fraction));
+    }
+    Q_INVOKABLE QString hexRGB(const QColor &c) const
+    {
+        return fromQColor(c).hexRGB();
+    }
+    Q_INVOKABLE QColor withOpacity(const QColor &c, double factor) const
+    {
+        return toQColor(fromQColor(c).withOpacity(factor));
+    }
 
 private:
     SquircleTokensQml() = default;
@@ -104,6 +136,7 @@ public:
     double m() const { return Spacing::m; }
     double l() const { return Spacing::l; }
     double xl() const { return Spacing::xl; }
+
 private:
     SpacingQml() = default;
 };
@@ -123,7 +156,11 @@ public:
     double reading() const { return PageWidth::reading; }
     double form() const { return PageWidth::form; }
     double margin() const { return PageWidth::margin; }
-    Q_INVOKABLE double columnWidth(double maxWidth, double available) const { return PageWidth::columnWidth(maxWidth, available); }
+    Q_INVOKABLE double columnWidth(double maxWidth, double available) const
+    {
+        return PageWidth::columnWidth(maxWidth, available);
+    }
+
 private:
     PageWidthQml() = default;
 };
@@ -146,6 +183,7 @@ public:
     Q_INVOKABLE double tintMaskAt(double t) const;
     Q_INVOKABLE double glowCornerRadius(double height) const { return BorderGlow::cornerRadius({1, height}); }
     Q_INVOKABLE double accentWashOpacity(bool prominent) const { return BorderGlow::accentWashOpacity(prominent); }
+
 private:
     DesignRules() = default;
 };

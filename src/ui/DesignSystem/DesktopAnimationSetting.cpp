@@ -32,8 +32,7 @@ QStringList currentDesktops()
 }
 } // namespace
 
-DesktopAnimationSetting::DesktopAnimationSetting(MotionPreference *target, QObject *parent)
-    : QObject(parent), m_target(target)
+DesktopAnimationSetting::DesktopAnimationSetting(MotionPreference *target, QObject *parent) : QObject(parent), m_target(target)
 {
     m_darkPanel = m_appearance.darkPanel(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
 }
@@ -90,8 +89,7 @@ void DesktopAnimationSetting::start()
         readFallbacks();
         return;
     }
-    if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                     SLOT(onSettingChanged(QDBusMessage))))
+    if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this, SLOT(onSettingChanged(QDBusMessage))))
         qCWarning(lcUi) << "DesktopAnimationSetting: couldn't follow the settings portal";
     const auto keys = DesktopAppearance::keys();
     m_pendingReads = int(keys.size());
@@ -166,8 +164,8 @@ void DesktopAnimationSetting::readWithGsettings()
 void DesktopAnimationSetting::readKdeGlobals()
 {
     // One small file of the user's configuration.
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-                             .filePath(QStringLiteral("kdeglobals"));
+    const QString path =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("kdeglobals"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;

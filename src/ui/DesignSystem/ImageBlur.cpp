@@ -14,8 +14,7 @@ void boxPass(QImage &img, int r, bool vertical)
     std::vector<quint32> buf(len);
     for (int l = 0; l < lines; ++l) {
         auto px = [&](int i) -> quint32 & {
-            return vertical ? reinterpret_cast<quint32 *>(img.scanLine(i))[l]
-                            : reinterpret_cast<quint32 *>(img.scanLine(l))[i];
+            return vertical ? reinterpret_cast<quint32 *>(img.scanLine(i))[l] : reinterpret_cast<quint32 *>(img.scanLine(l))[i];
         };
         for (int i = 0; i < len; ++i)
             buf[i] = px(i);
@@ -33,8 +32,7 @@ void boxPass(QImage &img, int r, bool vertical)
             add(i, 1);
         const int n = 2 * r + 1;
         for (int i = 0; i < len; ++i) {
-            px(i) = (quint32(sum[0] / n) << 24) | (quint32(sum[1] / n) << 16) | (quint32(sum[2] / n) << 8)
-                    | quint32(sum[3] / n);
+            px(i) = (quint32(sum[0] / n) << 24) | (quint32(sum[1] / n) << 16) | (quint32(sum[2] / n) << 8) | quint32(sum[3] / n);
             add(i + r + 1, 1);
             add(i - r, -1);
         }

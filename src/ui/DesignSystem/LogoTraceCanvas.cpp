@@ -12,8 +12,8 @@
 namespace {
 const QPainterPath &shacklePath()
 {
-    static const QPainterPath p = PainterPaths::strokeOutline(
-        PainterPaths::toPainterPath(SarvelLogo::shackleCenterLine()), SarvelLogo::shackleLineWidth, Qt::RoundCap);
+    static const QPainterPath p = PainterPaths::strokeOutline(PainterPaths::toPainterPath(SarvelLogo::shackleCenterLine()),
+                                                              SarvelLogo::shackleLineWidth, Qt::RoundCap);
     return p;
 }
 const QPainterPath &bodyPath()
@@ -40,22 +40,23 @@ const QPainterPath &tracePainterPath()
 
 LogoTraceCanvas::LogoTraceCanvas(QQuickItem *parent)
     : QQuickPaintedItem(parent),
-      m_state(LogoTraceLoaderState::Hooks{
-          [this](double s) {
-              m_closeAnimation->setDuration(int(s * 1000));
-              m_closeAnimation->start();
-          },
-          [this](double s) {
-              m_fillAnimation->setDuration(int(s * 1000));
-              m_fillAnimation->start();
-          },
-          // Timers parented to the item: a loader that goes away takes its pending steps along.
-          [this](double s, std::function<void()> step) { QTimer::singleShot(int(s * 1000), this, std::move(step)); },
-          [this] {
-              emit stateChanged();
-              update();
-          },
-          [this] { emit done(); }})
+      m_state(LogoTraceLoaderState::Hooks{[this](double s) {
+                                              m_closeAnimation->setDuration(int(s * 1000));
+                                              m_closeAnimation->start();
+                                          },
+                                          [this](double s) {
+                                              m_fillAnimation->setDuration(int(s * 1000));
+                                              m_fillAnimation->start();
+                                          },
+                                          // Timers parented to the item: a loader that goes away takes its pending steps along.
+                                          [this](double s, std::function<void()> step) {
+                                              QTimer::singleShot(int(s * 1000), this, std::move(step));
+                                          },
+                                          [this] {
+                                              emit stateChanged();
+                                              update();
+                                          },
+                                          [this] { emit done(); }})
 {
     setAntialiasing(true);
     m_closeAnimation = new QVariantAnimation(this);
@@ -132,10 +133,14 @@ void LogoTraceCanvas::setColor(const QColor &c)
 QString LogoTraceCanvas::phaseName() const
 {
     switch (m_state.phase()) {
-    case LogoTraceLoaderState::Phase::Loop: return QStringLiteral("loop");
-    case LogoTraceLoaderState::Phase::ClosingOutline: return QStringLiteral("closingOutline");
-    case LogoTraceLoaderState::Phase::FadingFill: return QStringLiteral("fadingFill");
-    case LogoTraceLoaderState::Phase::Done: return QStringLiteral("done");
+    case LogoTraceLoaderState::Phase::Loop:
+        return QStringLiteral("loop");
+    case LogoTraceLoaderState::Phase::ClosingOutline:
+        return QStringLiteral("closingOutline");
+    case LogoTraceLoaderState::Phase::FadingFill:
+        return QStringLiteral("fadingFill");
+    case LogoTraceLoaderState::Phase::Done:
+        return QStringLiteral("done");
     }
     return {};
 }

@@ -22,6 +22,7 @@ public:
 signals:
     void pointerChanged();
     void isInsideChanged();
+
 private:
     QPointF m_pointer;
     bool m_isInside = false;

@@ -9,14 +9,30 @@ QPainterPath toPainterPath(const PathElements &elements)
     QPainterPath p;
     for (const PathElement &e : elements) {
         switch (e.type) {
-        case PathElement::MoveTo: p.moveTo(e.point); break;
-        case PathElement::LineTo: p.lineTo(e.point); break;
-        case PathElement::QuadTo: p.quadTo(e.c1, e.point); break;
-        case PathElement::CubicTo: p.cubicTo(e.c1, e.c2, e.point); break;
-        case PathElement::Close: p.closeSubpath(); break;
-        case PathElement::RoundedRect: p.addPath(toPainterPath(PathGeometry::continuousRoundedRect(e.rect, e.radius))); break;
-        case PathElement::Ellipse: p.addEllipse(e.rect); break;
-        case PathElement::Rect: p.addRect(e.rect); break;
+        case PathElement::MoveTo:
+            p.moveTo(e.point);
+            break;
+        case PathElement::LineTo:
+            p.lineTo(e.point);
+            break;
+        case PathElement::QuadTo:
+            p.quadTo(e.c1, e.point);
+            break;
+        case PathElement::CubicTo:
+            p.cubicTo(e.c1, e.c2, e.point);
+            break;
+        case PathElement::Close:
+            p.closeSubpath();
+            break;
+        case PathElement::RoundedRect:
+            p.addPath(toPainterPath(PathGeometry::continuousRoundedRect(e.rect, e.radius)));
+            break;
+        case PathElement::Ellipse:
+            p.addEllipse(e.rect);
+            break;
+        case PathElement::Rect:
+            p.addRect(e.rect);
+            break;
         }
     }
     return p;

@@ -9,8 +9,8 @@ namespace SarvelLogo {
 
 void paintMenuBarLogo(QPainter &painter, double width, bool open, const QColor &color)
 {
-    static const QPainterPath shackle = PainterPaths::strokeOutline(
-        PainterPaths::toPainterPath(squareShackleCenterLine()), squareShackleLineWidth, Qt::FlatCap);
+    static const QPainterPath shackle = PainterPaths::strokeOutline(PainterPaths::toPainterPath(squareShackleCenterLine()),
+                                                                    squareShackleLineWidth, Qt::FlatCap);
     static const QPainterPath body = [] {
         QPainterPath p = PainterPaths::toPainterPath(squareBody());
         p.setFillRule(Qt::OddEvenFill);

@@ -84,15 +84,14 @@ void ScrollRevealItem::refresh()
     bool horizontal = false;
     if (m_flickable) {
         const double viewW = m_flickable->width(), viewH = m_flickable->height();
-        horizontal = m_flickable->property("contentWidth").toDouble() > viewW
-                     && m_flickable->property("contentHeight").toDouble() <= viewH;
+        horizontal = m_flickable->property("contentWidth").toDouble() > viewW &&
+            m_flickable->property("contentHeight").toDouble() <= viewH;
         // Where the row stands in the view's own frame: the visible part is 0 to the view's size.
         const QPointF at = mapToItem(m_flickable, QPointF(0, 0));
         look = SurfaceRules::scrollReveal(horizontal ? SurfaceRules::scrollPhase(at.x(), width(), 0, viewW)
                                                      : SurfaceRules::scrollPhase(at.y(), height(), 0, viewH));
     }
-    if (look.opacity == m_opacity && look.scale == m_scale && look.offsetY == m_offsetY
-        && horizontal == m_horizontal)
+    if (look.opacity == m_opacity && look.scale == m_scale && look.offsetY == m_offsetY && horizontal == m_horizontal)
         return;
     m_opacity = look.opacity;
     m_scale = look.scale;

@@ -55,8 +55,8 @@ const SignatureOutline &make(const QString &text, double size)
             const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
             // A colour face's glyphs are pictures with no outline and no box of their own: their
             // room is their advance by the face's height.
-            const bool colourFace = !raw.fontTable("CBDT").isEmpty() || !raw.fontTable("sbix").isEmpty()
-                || !raw.fontTable("COLR").isEmpty();
+            const bool colourFace = !raw.fontTable("CBDT").isEmpty() || !raw.fontTable("sbix").isEmpty() ||
+                !raw.fontTable("COLR").isEmpty();
             QList<quint32> pictureGlyphs;
             QList<QPointF> picturePositions;
             for (qsizetype i = 0; i < glyphs.size(); ++i) {

@@ -23,6 +23,7 @@ public:
     void paint(QPainter *painter) override;
 signals:
     void changed();
+
 private:
     double m_progress = 0;
     QColor m_color = Qt::white;
@@ -43,6 +44,7 @@ public:
     void paint(QPainter *painter) override;
 signals:
     void changed();
+
 private:
     double m_radius = 16;
 };
@@ -63,6 +65,7 @@ public:
     void paint(QPainter *painter) override;
 signals:
     void changed();
+
 private:
     double m_radius = 16;
     double m_margin = 24;
@@ -95,6 +98,7 @@ public:
     void paint(QPainter *painter) override;
 signals:
     void changed();
+
 private:
     bool m_open = false;
     QColor m_color = Qt::white;

@@ -30,8 +30,7 @@ class HabitTrackerViewModel : public HabitTrackerModel
 public:
     explicit HabitTrackerViewModel(QObject *parent = nullptr)
         : HabitTrackerModel(HabitStore::shared(), Notifier::shared(), parent)
-    {
-    }
+    {}
 };
 
 class HabitSetupViewModel : public HabitSetupModel
@@ -39,10 +38,7 @@ class HabitSetupViewModel : public HabitSetupModel
     Q_OBJECT
     QML_NAMED_ELEMENT(HabitSetupModel)
 public:
-    explicit HabitSetupViewModel(QObject *parent = nullptr)
-        : HabitSetupModel(HabitStore::shared(), parent)
-    {
-    }
+    explicit HabitSetupViewModel(QObject *parent = nullptr) : HabitSetupModel(HabitStore::shared(), parent) {}
 };
 
 class HabitFeaturesCardViewModel : public HabitFeaturesCardModel
@@ -50,10 +46,7 @@ class HabitFeaturesCardViewModel : public HabitFeaturesCardModel
     Q_OBJECT
     QML_NAMED_ELEMENT(HabitFeaturesCardModel)
 public:
-    explicit HabitFeaturesCardViewModel(QObject *parent = nullptr)
-        : HabitFeaturesCardModel(HabitStore::shared(), parent)
-    {
-    }
+    explicit HabitFeaturesCardViewModel(QObject *parent = nullptr) : HabitFeaturesCardModel(HabitStore::shared(), parent) {}
 };
 
 struct HabitFeatureListModelForeign

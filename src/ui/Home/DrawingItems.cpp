@@ -196,8 +196,8 @@ QImage GhostFibersItem::glowImage(int layers, QSizeF size, double t, QColor glow
     quint32 lut[256];
     for (int a = 0; a < 256; ++a) {
         const double k = ga * a / 255.0;
-        lut[a] = qRgba(int(std::lround(glow.red() * k)), int(std::lround(glow.green() * k)),
-                       int(std::lround(glow.blue() * k)), int(std::lround(255 * k)));
+        lut[a] = qRgba(int(std::lround(glow.red() * k)), int(std::lround(glow.green() * k)), int(std::lround(glow.blue() * k)),
+                       int(std::lround(255 * k)));
     }
     for (int y = 0; y < ih; ++y) {
         const uchar *src = alpha.constScanLine(y);
@@ -212,8 +212,8 @@ namespace {
 // Appends an antialiased stroke of `width` along `points` as triangles: a full-strength core and
 // a ramp of one device pixel (`fringe`) to nothing on either side, so the stroke covers as much
 // as a painted line of that width.
-void appendStroke(QList<QSGGeometry::ColoredPoint2D> &vertices, QList<quint32> &indices,
-                  const QList<QPointF> &points, double width, double fringe, QColor color)
+void appendStroke(QList<QSGGeometry::ColoredPoint2D> &vertices, QList<quint32> &indices, const QList<QPointF> &points,
+                  double width, double fringe, QColor color)
 {
     const qsizetype n = points.size();
     if (n < 2)
@@ -303,10 +303,7 @@ public:
         lines.setMaterial(&linesMaterial);
         appendChildNode(&lines);
     }
-    ~FibresNode() override
-    {
-        removeAllChildNodes();
-    }
+    ~FibresNode() override { removeAllChildNodes(); }
     std::unique_ptr<QSGTexture> texture;
     QSGTextureMaterial glowMaterial;
     QSGGeometryNode glow;
@@ -342,8 +339,8 @@ QSGNode *GhostFibersItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         c.setAlphaF(float(c.alphaF() * GhostFibers::kLineOpacity * f.weight));
         appendStroke(vertices, indices, f.points, GhostFibers::kLineWidth, fringe, c);
     }
-    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), int(vertices.size()),
-                                     int(indices.size()), QSGGeometry::UnsignedIntType);
+    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), int(vertices.size()), int(indices.size()),
+                                     QSGGeometry::UnsignedIntType);
     geometry->setDrawingMode(QSGGeometry::DrawTriangles);
     std::copy(vertices.cbegin(), vertices.cend(), geometry->vertexDataAsColoredPoint2D());
     std::copy(indices.cbegin(), indices.cend(), geometry->indexDataAsUInt());
@@ -380,7 +377,8 @@ void ReceiptPaperItem::paintReceipt(QPainter &p)
     const double left = 20, right = kWidth - 20, inner = right - left;
     double y = 22;
     AppFont *fonts = AppFont::shared();
-    auto text = [&](const QString &s, double size, int weight, Qt::Alignment align, double opacity = 1, const QColor &color = QColor()) {
+    auto text = [&](const QString &s, double size, int weight, Qt::Alignment align, double opacity = 1,
+                    const QColor &color = QColor()) {
         const QFont f = fonts->appFont(size, weight);
         p.setFont(f);
         QColor c = color.isValid() ? color : ink;

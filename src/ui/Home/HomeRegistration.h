@@ -61,8 +61,7 @@ public:
     explicit MainShellViewModel(QObject *parent = nullptr)
         : MainShellModel(MeboAppStateManager::shared(), AdminManager::shared(), Preferences::standard(),
                          MotionPreference::shared(), WebScheduler::system(), parent)
-    {
-    }
+    {}
 };
 
 class SidebarViewModel : public SidebarModel
@@ -72,8 +71,7 @@ class SidebarViewModel : public SidebarModel
 public:
     explicit SidebarViewModel(QObject *parent = nullptr)
         : SidebarModel(MeboAppStateManager::shared(), AdminManager::shared(), parent)
-    {
-    }
+    {}
 };
 
 class SidebarRailViewModel : public SidebarRailModel
@@ -81,10 +79,7 @@ class SidebarRailViewModel : public SidebarRailModel
     Q_OBJECT
     QML_NAMED_ELEMENT(SidebarRailModel)
 public:
-    explicit SidebarRailViewModel(QObject *parent = nullptr)
-        : SidebarRailModel(MeboAppStateManager::shared(), parent)
-    {
-    }
+    explicit SidebarRailViewModel(QObject *parent = nullptr) : SidebarRailModel(MeboAppStateManager::shared(), parent) {}
 };
 
 class ProfileCardViewModel : public ProfileCardModel
@@ -94,8 +89,7 @@ class ProfileCardViewModel : public ProfileCardModel
 public:
     explicit ProfileCardViewModel(QObject *parent = nullptr)
         : ProfileCardModel(MeboAppStateManager::shared(), NowPlayingService::shared(), parent)
-    {
-    }
+    {}
 };
 
 #include "home/SessionIntroModel.h"
@@ -107,8 +101,7 @@ class SessionIntroViewModel : public SessionIntroModel
 public:
     explicit SessionIntroViewModel(QObject *parent = nullptr)
         : SessionIntroModel(MeboAppStateManager::shared(), WebScheduler::system(), parent)
-    {
-    }
+    {}
 };
 
 #include "home/DailySummaryModel.h"
@@ -123,8 +116,7 @@ class DashboardViewModel : public DashboardModel
 public:
     explicit DashboardViewModel(QObject *parent = nullptr)
         : DashboardModel(MeboAppStateManager::shared(), HabitStore::shared(), AuthManager::shared(), Clock::system(), parent)
-    {
-    }
+    {}
 };
 
 class SimpleHomeViewModel : public SimpleHomeModel
@@ -135,8 +127,7 @@ public:
     explicit SimpleHomeViewModel(QObject *parent = nullptr)
         : SimpleHomeModel(MeboAppStateManager::shared(), HabitStore::shared(), CanvasAPIManager::shared(),
                           MotionPreference::shared(), Clock::system(), parent)
-    {
-    }
+    {}
 };
 
 class DailySummaryViewModel : public DailySummaryModel
@@ -145,10 +136,8 @@ class DailySummaryViewModel : public DailySummaryModel
     QML_NAMED_ELEMENT(DailySummaryModel)
 public:
     explicit DailySummaryViewModel(QObject *parent = nullptr)
-        : DailySummaryModel(MeboAppStateManager::shared(), HabitStore::shared(), CanvasAPIManager::shared(),
-                            Clock::system(), parent)
-    {
-    }
+        : DailySummaryModel(MeboAppStateManager::shared(), HabitStore::shared(), CanvasAPIManager::shared(), Clock::system(), parent)
+    {}
 };
 
 struct ReceiptIntroModelForeign

@@ -22,8 +22,7 @@ class NotesColumnViewModel : public NotesColumnModel
 public:
     explicit NotesColumnViewModel(QObject *parent = nullptr)
         : NotesColumnModel(MeboAppStateManager::shared(), Clock::system(), parent)
-    {
-    }
+    {}
 };
 
 // The reminders column's model as the view makes it: the shared bridge, with the digest panel
@@ -36,9 +35,9 @@ public:
     explicit RemindersColumnViewModel(QObject *parent = nullptr)
         : RemindersColumnModel(AppleCalendarBridge::shared(), Clock::system(), parent)
     {
-        setAIConditions([] { return AITaskFormatter::shared()->isEnabled(); },
-                        [] { return AgeGate::shared()->meetsAIMinimum(); });
-        connect(AITaskFormatter::shared(), &AITaskFormatter::isEnabledChanged, this, &RemindersColumnViewModel::aiConditionsChanged);
+        setAIConditions([] { return AITaskFormatter::shared()->isEnabled(); }, [] { return AgeGate::shared()->meetsAIMinimum(); });
+        connect(AITaskFormatter::shared(), &AITaskFormatter::isEnabledChanged, this,
+                &RemindersColumnViewModel::aiConditionsChanged);
         connect(AgeGate::shared(), &AgeGate::birthChanged, this, &RemindersColumnViewModel::aiConditionsChanged);
     }
 };
@@ -48,10 +47,7 @@ class ReminderEditorViewModel : public ReminderEditorModel
     Q_OBJECT
     QML_NAMED_ELEMENT(ReminderEditorModel)
 public:
-    explicit ReminderEditorViewModel(QObject *parent = nullptr)
-        : ReminderEditorModel(AppleCalendarBridge::shared(), parent)
-    {
-    }
+    explicit ReminderEditorViewModel(QObject *parent = nullptr) : ReminderEditorModel(AppleCalendarBridge::shared(), parent) {}
 };
 
 class AppleNotesListViewModel : public AppleNotesListModel
@@ -61,8 +57,7 @@ class AppleNotesListViewModel : public AppleNotesListModel
 public:
     explicit AppleNotesListViewModel(QObject *parent = nullptr)
         : AppleNotesListModel(AppleNotesService::shared(), Clock::system(), parent)
-    {
-    }
+    {}
 };
 
 // The notes-app service as a QML singleton under its own name, owned by C++.

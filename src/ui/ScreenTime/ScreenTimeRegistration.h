@@ -12,10 +12,7 @@ class UsageAnalyticsViewModel : public UsageAnalyticsModel
     Q_OBJECT
     QML_NAMED_ELEMENT(UsageAnalyticsModel)
 public:
-    explicit UsageAnalyticsViewModel(QObject *parent = nullptr)
-        : UsageAnalyticsModel(ScreenUsageTracker::shared(), parent)
-    {
-    }
+    explicit UsageAnalyticsViewModel(QObject *parent = nullptr) : UsageAnalyticsModel(ScreenUsageTracker::shared(), parent) {}
 };
 
 struct UsageRowsModelForeign

@@ -73,10 +73,7 @@ class UpdateViewViewModel : public UpdateViewModel
     Q_OBJECT
     QML_NAMED_ELEMENT(UpdateViewModel)
 public:
-    explicit UpdateViewViewModel(QObject *parent = nullptr)
-        : UpdateViewModel(AppUpdater::shared(), parent)
-    {
-    }
+    explicit UpdateViewViewModel(QObject *parent = nullptr) : UpdateViewModel(AppUpdater::shared(), parent) {}
 };
 
 class FeedbackSheetViewModel : public FeedbackSheetModel
@@ -85,9 +82,12 @@ class FeedbackSheetViewModel : public FeedbackSheetModel
     QML_NAMED_ELEMENT(FeedbackSheetModel)
 public:
     explicit FeedbackSheetViewModel(QObject *parent = nullptr)
-        : FeedbackSheetModel(FeedbackSheetModel::Services{FeedbackManager::shared(), Preferences::standard(), {}, AuthManager::shared()}, parent)
-    {
-    }
+        : FeedbackSheetModel(FeedbackSheetModel::Services{FeedbackManager::shared(),
+                                                          Preferences::standard(),
+                                                          {},
+                                                          AuthManager::shared()},
+                             parent)
+    {}
 };
 
 class AIKeyCardViewModel : public AIKeyCardModel
@@ -95,10 +95,8 @@ class AIKeyCardViewModel : public AIKeyCardModel
     Q_OBJECT
     QML_NAMED_ELEMENT(AIKeyCardModel)
 public:
-    explicit AIKeyCardViewModel(QObject *parent = nullptr)
-        : AIKeyCardModel(AITaskFormatter::shared(), AgeGate::shared(), parent)
-    {
-    }
+    explicit AIKeyCardViewModel(QObject *parent = nullptr) : AIKeyCardModel(AITaskFormatter::shared(), AgeGate::shared(), parent)
+    {}
 };
 
 class AssistantVoiceCardViewModel : public AssistantVoiceCardModel
@@ -106,10 +104,8 @@ class AssistantVoiceCardViewModel : public AssistantVoiceCardModel
     Q_OBJECT
     QML_NAMED_ELEMENT(AssistantVoiceCardModel)
 public:
-    explicit AssistantVoiceCardViewModel(QObject *parent = nullptr)
-        : AssistantVoiceCardModel(ElevenLabsVoice::shared(), parent)
-    {
-    }
+    explicit AssistantVoiceCardViewModel(QObject *parent = nullptr) : AssistantVoiceCardModel(ElevenLabsVoice::shared(), parent)
+    {}
 };
 
 class LocalDataCardViewModel : public LocalDataCardModel
@@ -119,8 +115,7 @@ class LocalDataCardViewModel : public LocalDataCardModel
 public:
     explicit LocalDataCardViewModel(QObject *parent = nullptr)
         : LocalDataCardModel(AuthManager::shared(), ScreenUsageTracker::shared(), Preferences::standard(), {}, parent)
-    {
-    }
+    {}
 };
 
 class PermissionsCardViewModel : public PermissionsCardModel
@@ -129,9 +124,9 @@ class PermissionsCardViewModel : public PermissionsCardModel
     QML_NAMED_ELEMENT(PermissionsCardModel)
 public:
     explicit PermissionsCardViewModel(QObject *parent = nullptr)
-        : PermissionsCardModel({Workspace::shared(), EventStore::shared(), Notifier::shared(), ScriptRunner::shared()}, {}, nullptr, parent)
-    {
-    }
+        : PermissionsCardModel({Workspace::shared(), EventStore::shared(), Notifier::shared(), ScriptRunner::shared()}, {},
+                               nullptr, parent)
+    {}
 };
 
 class AccountSecurityCardViewModel : public AccountSecurityCardModel
@@ -141,8 +136,7 @@ class AccountSecurityCardViewModel : public AccountSecurityCardModel
 public:
     explicit AccountSecurityCardViewModel(QObject *parent = nullptr)
         : AccountSecurityCardModel(AuthManager::shared(), MeboAppStateManager::shared(), parent)
-    {
-    }
+    {}
 };
 
 struct PickerRowsForeign
@@ -157,10 +151,7 @@ class LaunchAtLoginCardViewModel : public LaunchAtLoginCardModel
     Q_OBJECT
     QML_NAMED_ELEMENT(LaunchAtLoginCardModel)
 public:
-    explicit LaunchAtLoginCardViewModel(QObject *parent = nullptr)
-        : LaunchAtLoginCardModel(LaunchAtLogin::shared(), parent)
-    {
-    }
+    explicit LaunchAtLoginCardViewModel(QObject *parent = nullptr) : LaunchAtLoginCardModel(LaunchAtLogin::shared(), parent) {}
 };
 
 class OtherMediaCardViewModel : public OtherMediaCardModel
@@ -168,10 +159,7 @@ class OtherMediaCardViewModel : public OtherMediaCardModel
     Q_OBJECT
     QML_NAMED_ELEMENT(OtherMediaCardModel)
 public:
-    explicit OtherMediaCardViewModel(QObject *parent = nullptr)
-        : OtherMediaCardModel(NowPlayingService::shared(), parent)
-    {
-    }
+    explicit OtherMediaCardViewModel(QObject *parent = nullptr) : OtherMediaCardModel(NowPlayingService::shared(), parent) {}
 };
 
 // The browser set-up sheet's rows over this user's folders; a folder to load unpacked opens in
@@ -182,8 +170,8 @@ class BrowserBridgeSetupViewModel : public BrowserBridgeSetup
     QML_NAMED_ELEMENT(BrowserBridgeSetup)
 public:
     explicit BrowserBridgeSetupViewModel(QObject *parent = nullptr)
-        : BrowserBridgeSetup(BrowserBridgeFiles::Paths::standard(), nullptr,
-                             [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }, parent)
-    {
-    }
+        : BrowserBridgeSetup(
+              BrowserBridgeFiles::Paths::standard(), nullptr,
+              [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }, parent)
+    {}
 };

@@ -72,10 +72,15 @@ struct CanvasAPIManagerForeign : SharedSingleton<CanvasAPIManager>
     QML_SINGLETON
 };
 
-
 // The view models of the set-up and focus views, made by the views that show them.
-struct AssignmentPickerModelForeign { Q_GADGET QML_FOREIGN(AssignmentPickerModel) QML_NAMED_ELEMENT(AssignmentPickerModel) };
-struct FocusSplitDriverForeign { Q_GADGET QML_FOREIGN(FocusSplitDriver) QML_NAMED_ELEMENT(FocusSplitDriver) };
+struct AssignmentPickerModelForeign
+{
+    Q_GADGET QML_FOREIGN(AssignmentPickerModel) QML_NAMED_ELEMENT(AssignmentPickerModel)
+};
+struct FocusSplitDriverForeign
+{
+    Q_GADGET QML_FOREIGN(FocusSplitDriver) QML_NAMED_ELEMENT(FocusSplitDriver)
+};
 
 class LineupEditorViewModel : public LineupEditorModel
 {
@@ -84,8 +89,7 @@ class LineupEditorViewModel : public LineupEditorModel
 public:
     explicit LineupEditorViewModel(QObject *parent = nullptr)
         : LineupEditorModel(WorkspaceLineup::shared(), AppBlockingManager::shared(), {}, parent)
-    {
-    }
+    {}
 };
 
 class FocusDialViewModel : public FocusDialModel
@@ -93,10 +97,7 @@ class FocusDialViewModel : public FocusDialModel
     Q_OBJECT
     QML_NAMED_ELEMENT(FocusDialModel)
 public:
-    explicit FocusDialViewModel(QObject *parent = nullptr)
-        : FocusDialModel(MeboAppStateManager::shared(), parent)
-    {
-    }
+    explicit FocusDialViewModel(QObject *parent = nullptr) : FocusDialModel(MeboAppStateManager::shared(), parent) {}
 };
 
 class FocusTimerViewModel : public FocusTimerModel
@@ -104,10 +105,7 @@ class FocusTimerViewModel : public FocusTimerModel
     Q_OBJECT
     QML_NAMED_ELEMENT(FocusTimerModel)
 public:
-    explicit FocusTimerViewModel(QObject *parent = nullptr)
-        : FocusTimerModel(MeboAppStateManager::shared(), parent)
-    {
-    }
+    explicit FocusTimerViewModel(QObject *parent = nullptr) : FocusTimerModel(MeboAppStateManager::shared(), parent) {}
 };
 
 class FocusOwnGoalViewModel : public FocusOwnGoalModel
@@ -117,8 +115,7 @@ class FocusOwnGoalViewModel : public FocusOwnGoalModel
 public:
     explicit FocusOwnGoalViewModel(QObject *parent = nullptr)
         : FocusOwnGoalModel(MeboAppStateManager::shared(), &appReducesMotion, parent)
-    {
-    }
+    {}
 };
 
 class FocusCountdownViewModel : public FocusCountdownModel
@@ -128,8 +125,7 @@ class FocusCountdownViewModel : public FocusCountdownModel
 public:
     explicit FocusCountdownViewModel(QObject *parent = nullptr)
         : FocusCountdownModel(MeboAppStateManager::shared(), Clock::system(), parent)
-    {
-    }
+    {}
 };
 
 class SessionProtectionViewModel : public SessionProtectionModel
@@ -140,8 +136,7 @@ public:
     explicit SessionProtectionViewModel(QObject *parent = nullptr)
         : SessionProtectionModel(MeboAppStateManager::shared(), AppBlockingManager::shared(), FocusModeManager::shared(),
                                  ScriptRunner::shared(), parent)
-    {
-    }
+    {}
 };
 
 class FocusSetupRowViewModel : public FocusSetupRowModel
@@ -151,8 +146,7 @@ class FocusSetupRowViewModel : public FocusSetupRowModel
 public:
     explicit FocusSetupRowViewModel(QObject *parent = nullptr)
         : FocusSetupRowModel(FocusModeManager::shared(), MeboAppStateManager::shared(), parent)
-    {
-    }
+    {}
 };
 
 class SessionSetupModalViewModel : public SessionSetupModalModel
@@ -160,10 +154,8 @@ class SessionSetupModalViewModel : public SessionSetupModalModel
     Q_OBJECT
     QML_NAMED_ELEMENT(SessionSetupModalModel)
 public:
-    explicit SessionSetupModalViewModel(QObject *parent = nullptr)
-        : SessionSetupModalModel(MeboAppStateManager::shared(), parent)
-    {
-    }
+    explicit SessionSetupModalViewModel(QObject *parent = nullptr) : SessionSetupModalModel(MeboAppStateManager::shared(), parent)
+    {}
 };
 
 class MilestonesViewModel : public MilestonesModel
@@ -171,8 +163,5 @@ class MilestonesViewModel : public MilestonesModel
     Q_OBJECT
     QML_NAMED_ELEMENT(MilestonesModel)
 public:
-    explicit MilestonesViewModel(QObject *parent = nullptr)
-        : MilestonesModel(MeboAppStateManager::shared(), parent)
-    {
-    }
+    explicit MilestonesViewModel(QObject *parent = nullptr) : MilestonesModel(MeboAppStateManager::shared(), parent) {}
 };

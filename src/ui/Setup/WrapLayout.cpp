@@ -2,7 +2,8 @@
 
 #include "setup/WrapRows.h"
 
-WrapLayout::WrapLayout(QQuickItem *parent) : QQuickItem(parent) {}
+WrapLayout::WrapLayout(QQuickItem *parent) : QQuickItem(parent)
+{}
 
 void WrapLayout::setSpacing(qreal s)
 {

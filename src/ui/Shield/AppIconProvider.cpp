@@ -31,7 +31,8 @@ QImage genericImage(int side)
 }
 } // namespace
 
-AppIconProvider::AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+AppIconProvider::AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Image)
+{}
 
 QString AppIconProvider::iconName(const QString &desktopEntryPath)
 {

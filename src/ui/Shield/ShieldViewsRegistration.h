@@ -19,8 +19,7 @@ class BlockedAppsViewModel : public BlockedAppsModel
 public:
     explicit BlockedAppsViewModel(QObject *parent = nullptr)
         : BlockedAppsModel(AppBlockingManager::shared(), Workspace::shared(), ScriptRunner::shared(), parent)
-    {
-    }
+    {}
 };
 
 struct AddBlockedAppModelForeign
@@ -36,10 +35,7 @@ class SessionVideosViewModel : public SessionVideosModel
     Q_OBJECT
     QML_NAMED_ELEMENT(SessionVideosModel)
 public:
-    explicit SessionVideosViewModel(QObject *parent = nullptr)
-        : SessionVideosModel(AppBlockingManager::shared(), parent)
-    {
-    }
+    explicit SessionVideosViewModel(QObject *parent = nullptr) : SessionVideosModel(AppBlockingManager::shared(), parent) {}
 };
 
 struct VideoCheckManagerForeign : SharedSingleton<VideoCheckManager>

@@ -32,10 +32,7 @@ class TurnstileOverlayViewModel : public TurnstileOverlayModel
     Q_OBJECT
     QML_NAMED_ELEMENT(TurnstileOverlayModel)
 public:
-    explicit TurnstileOverlayViewModel(QObject *parent = nullptr)
-        : TurnstileOverlayModel(TurnstileGate::shared(), parent)
-    {
-    }
+    explicit TurnstileOverlayViewModel(QObject *parent = nullptr) : TurnstileOverlayModel(TurnstileGate::shared(), parent) {}
 };
 
 struct AuthPhaseForeign

@@ -26,8 +26,7 @@ class LoginViewViewModel : public LoginViewModel
 public:
     explicit LoginViewViewModel(QObject *parent = nullptr)
         : LoginViewModel(AuthManager::shared(), AgeGate::shared(), Clock::system(), parent)
-    {
-    }
+    {}
 };
 
 class ConsentGateViewModel : public ConsentGateModel
@@ -37,8 +36,7 @@ class ConsentGateViewModel : public ConsentGateModel
 public:
     explicit ConsentGateViewModel(QObject *parent = nullptr)
         : ConsentGateModel(AuthManager::shared(), AgeGate::shared(), nullptr, parent)
-    {
-    }
+    {}
 };
 
 class BirthPickerViewModel : public BirthPickerModel
@@ -46,10 +44,7 @@ class BirthPickerViewModel : public BirthPickerModel
     Q_OBJECT
     QML_NAMED_ELEMENT(BirthPickerModel)
 public:
-    explicit BirthPickerViewModel(QObject *parent = nullptr)
-        : BirthPickerModel(Clock::system(), parent)
-    {
-    }
+    explicit BirthPickerViewModel(QObject *parent = nullptr) : BirthPickerModel(Clock::system(), parent) {}
 };
 
 struct LegalReaderModelForeign
@@ -71,10 +66,7 @@ class TwoFactorCardViewModel : public TwoFactorCardModel
     Q_OBJECT
     QML_NAMED_ELEMENT(TwoFactorCardModel)
 public:
-    explicit TwoFactorCardViewModel(QObject *parent = nullptr)
-        : TwoFactorCardModel(AuthManager::shared(), parent)
-    {
-    }
+    explicit TwoFactorCardViewModel(QObject *parent = nullptr) : TwoFactorCardModel(AuthManager::shared(), parent) {}
 };
 
 class IntroHostViewModel : public IntroHostModel
@@ -84,8 +76,7 @@ class IntroHostViewModel : public IntroHostModel
 public:
     explicit IntroHostViewModel(QObject *parent = nullptr)
         : IntroHostModel(Services{AuthManager::shared(), Clock::system(), IntroCover::shared(), &appReducesMotion}, parent)
-    {
-    }
+    {}
 };
 
 // Agreement texts and inline Markdown for views.
@@ -112,16 +103,17 @@ public:
     QString signInFootnote() const
     {
         // No-break spaces keep each link's name, and the full stop after it, on one line.
-        return LegalMarkdown::inlineRichText(QStringLiteral(
-            "By signing in, you agree to the [Terms\u00A0of\u00A0Service](sarvel-legal:terms) and "
-            "[Privacy\u00A0Policy](sarvel-legal:privacy)."));
+        return LegalMarkdown::inlineRichText(
+            QStringLiteral("By signing in, you agree to the [Terms\u00A0of\u00A0Service](sarvel-legal:terms) and "
+                           "[Privacy\u00A0Policy](sarvel-legal:privacy)."));
     }
     QString keyringFootnote() const { return QStringLiteral("Your session is kept in this computer's keyring."); }
     QString googleMessage() const
     {
-        return QStringLiteral("Google will share your name, email address and profile picture with Sarvel. They're used only "
-                              "to create your Sarvel account and sign you in, never for ads, and Sarvel gets nothing else from "
-                              "your Google account. New accounts are asked their age and to agree to the Terms before using Sarvel.");
+        return QStringLiteral(
+            "Google will share your name, email address and profile picture with Sarvel. They're used only "
+            "to create your Sarvel account and sign you in, never for ads, and Sarvel gets nothing else from "
+            "your Google account. New accounts are asked their age and to agree to the Terms before using Sarvel.");
     }
     Q_INVOKABLE QString inlineText(const QString &markdown) const { return LegalMarkdown::inlineRichText(markdown); }
     // Rich text whose links take the legal link tint.

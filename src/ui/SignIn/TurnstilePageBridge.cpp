@@ -10,8 +10,7 @@ void TurnstileChannelObject::postMessage(const QVariant &body)
 
 TurnstilePageBridge::TurnstilePageBridge(QObject *parent)
     : QObject(parent), m_channelObject(new TurnstileChannelObject(TurnstileGate::shared(), this))
-{
-}
+{}
 
 TurnstilePageBridge::~TurnstilePageBridge()
 {
@@ -25,9 +24,9 @@ TurnstileGate *TurnstilePageBridge::gate() const
 
 QString TurnstilePageBridge::bridgeScript()
 {
-    static const QString script = WebChannelBootstrap::script(
-        QStringLiteral("turnstile"), QStringLiteral("turnstile"), TurnstileGate::kReadyTimeoutMs,
-        "TurnstilePageBridge: the web channel client is missing; the check cannot answer");
+    static const QString script =
+        WebChannelBootstrap::script(QStringLiteral("turnstile"), QStringLiteral("turnstile"), TurnstileGate::kReadyTimeoutMs,
+                                    "TurnstilePageBridge: the web channel client is missing; the check cannot answer");
     return script;
 }
 

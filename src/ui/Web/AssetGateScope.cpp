@@ -4,8 +4,7 @@
 
 AssetGateScope::AssetGateScope(QQuickItem *parent)
     : QQuickItem(parent), m_scheduler(WebScheduler::system()), m_gate(new AssetLoadGate(m_scheduler, this))
-{
-}
+{}
 
 AssetLoadGate *AssetGateScope::gateFor(const QQuickItem *item)
 {

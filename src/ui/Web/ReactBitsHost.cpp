@@ -22,7 +22,8 @@ QString motionScript(bool reduce)
 }
 } // namespace
 
-SarvelWebBridge::SarvelWebBridge(ReactBitsHost *host) : QObject(host), m_host(host) {}
+SarvelWebBridge::SarvelWebBridge(ReactBitsHost *host) : QObject(host), m_host(host)
+{}
 
 void SarvelWebBridge::postMessage(const QVariant &body)
 {
@@ -34,11 +35,14 @@ void SarvelWebBridge::connected()
     m_host->channelConnected();
 }
 
-ReactBitsHost::ReactBitsHost(QObject *parent) : ReactBitsHost(WebScheduler::system(), parent) {}
+ReactBitsHost::ReactBitsHost(QObject *parent) : ReactBitsHost(WebScheduler::system(), parent)
+{}
 
 ReactBitsHost::ReactBitsHost(WebScheduler *scheduler, QObject *parent)
-    : QObject(parent), m_coordinator([this](const QString &s) { emit runScript(s); }, scheduler),
-      m_bridge(new SarvelWebBridge(this)), m_scheduler(scheduler ? scheduler : WebScheduler::system())
+    : QObject(parent),
+      m_coordinator([this](const QString &s) { emit runScript(s); }, scheduler),
+      m_bridge(new SarvelWebBridge(this)),
+      m_scheduler(scheduler ? scheduler : WebScheduler::system())
 {
     connect(&m_coordinator, &ReactBitsCoordinator::messageReceived, this, &ReactBitsHost::message);
     connect(&m_coordinator, &ReactBitsCoordinator::readyReceived, this, &ReactBitsHost::ready);
@@ -58,9 +62,9 @@ QUrl ReactBitsHost::pageUrl(const QString &rawPage)
 
 QString ReactBitsHost::bridgeScript()
 {
-    static const QString script = WebChannelBootstrap::script(
-        QStringLiteral("sarvel"), QStringLiteral("sarvel"), int(channelStartTimeout * 1000),
-        "ReactBitsWebView: the web channel client is missing; pages cannot post messages");
+    static const QString script =
+        WebChannelBootstrap::script(QStringLiteral("sarvel"), QStringLiteral("sarvel"), int(channelStartTimeout * 1000),
+                                    "ReactBitsWebView: the web channel client is missing; pages cannot post messages");
     return script;
 }
 
@@ -83,18 +87,21 @@ void ReactBitsHost::setProps(const QVariantMap &props)
 QString ReactBitsHost::pointerMode() const
 {
     switch (m_pointer.kind) {
-    case PointerForwarding::At: return QStringLiteral("at");
-    case PointerForwarding::Outside: return QStringLiteral("outside");
-    case PointerForwarding::Off: break;
+    case PointerForwarding::At:
+        return QStringLiteral("at");
+    case PointerForwarding::Outside:
+        return QStringLiteral("outside");
+    case PointerForwarding::Off:
+        break;
     }
     return QStringLiteral("off");
 }
 
 void ReactBitsHost::setPointerMode(const QString &mode)
 {
-    const PointerForwarding::Kind kind = mode == QLatin1String("at")        ? PointerForwarding::At
-                                         : mode == QLatin1String("outside") ? PointerForwarding::Outside
-                                                                            : PointerForwarding::Off;
+    const PointerForwarding::Kind kind = mode == QLatin1String("at") ? PointerForwarding::At
+        : mode == QLatin1String("outside")                           ? PointerForwarding::Outside
+                                                                     : PointerForwarding::Off;
     if (kind == m_pointer.kind)
         return;
     m_pointer.kind = kind;
@@ -115,8 +122,8 @@ void ReactBitsHost::setPointer(QPointF p)
 QString ReactBitsHost::attach(QQuickItem *view)
 {
     if (m_attached)
-        return QStringLiteral("window.__initialProps = ") + m_coordinator.loadedJSON() + QLatin1Char(';')
-               + motionScript(m_reduceMotion);
+        return QStringLiteral("window.__initialProps = ") + m_coordinator.loadedJSON() + QLatin1Char(';') +
+            motionScript(m_reduceMotion);
     m_attached = true;
     const QString script = m_coordinator.startScript(m_props) + motionScript(m_reduceMotion);
     m_coordinator.attachGate(AssetGateScope::gateFor(view));
@@ -162,9 +169,8 @@ bool ReactBitsHost::eventFilter(QObject *watched, QEvent *event)
 
 void ReactBitsHost::updateWindowShowing()
 {
-    const bool showing = !m_window
-                         || (m_window->isVisible() && m_window->isExposed()
-                             && m_window->visibility() != QWindow::Minimized);
+    const bool showing = !m_window ||
+        (m_window->isVisible() && m_window->isExposed() && m_window->visibility() != QWindow::Minimized);
     if (showing == m_windowShowing)
         return;
     m_windowShowing = showing;
@@ -194,9 +200,10 @@ void ReactBitsHost::channelTimedOut()
     if (m_channelConnected)
         return;
     // Without a channel the page's messages never arrive; show what it drew, as a failed load does.
-    qCWarning(lcUi, "ReactBitsWebView: the page \"%s\" did not connect its message channel within %g s; "
-             "its messages are lost",
-             qPrintable(m_page), channelStartTimeout);
+    qCWarning(lcUi,
+              "ReactBitsWebView: the page \"%s\" did not connect its message channel within %g s; "
+              "its messages are lost",
+              qPrintable(m_page), channelStartTimeout);
     m_coordinator.navigationFailed();
 }
 

@@ -87,7 +87,8 @@ void JellyRadioPickerModel::receive(const QString &message)
     }
 }
 
-CodeSlotsFieldModel::CodeSlotsFieldModel(QObject *parent) : QObject(parent) {}
+CodeSlotsFieldModel::CodeSlotsFieldModel(QObject *parent) : QObject(parent)
+{}
 
 void CodeSlotsFieldModel::setStatus(const QString &status)
 {

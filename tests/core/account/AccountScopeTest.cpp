@@ -5,12 +5,17 @@
 #include <QDir>
 #include <QFileInfo>
 
-class AccountScopeTest : public SarvelTest {};
+class AccountScopeTest : public SarvelTest
+{};
 
 TEST_F(AccountScopeTest, SuffixRule)
 {
     EXPECT_EQ(AccountScope::suffix(), "");
-    struct Case { QString id; QString suffix; };
+    struct Case
+    {
+        QString id;
+        QString suffix;
+    };
     const Case cases[] = {
         {"3F2504E0-4F89-11D3-9A0C-0305E82C3301", "-3F2504E0-4F89-11D3-9A0C-0305E82C3301"},
         {"", "-"},

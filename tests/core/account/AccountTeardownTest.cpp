@@ -15,9 +15,9 @@ TEST(AccountTeardownTable, NamesElevenStepsInOrder)
     }
     // The application state goes first; the account's files and keys last, once every service
     // that could write them again has let them go.
-    EXPECT_EQ(names, (QStringList{"session state", "habits", "screen time", "listening counters", "voice assistant",
-                                  "assistant history", "assignments source", "AI key", "ElevenLabs key",
-                                  "pending notifications", "local data"}));
+    EXPECT_EQ(names,
+              (QStringList{"session state", "habits", "screen time", "listening counters", "voice assistant", "assistant history",
+                           "assignments source", "AI key", "ElevenLabs key", "pending notifications", "local data"}));
     EXPECT_EQ(AccountTeardown::stepNamed("AI key"), 8);
     EXPECT_FALSE(AccountTeardown::stepNamed("ai key")) << "names are exact";
     EXPECT_FALSE(AccountTeardown::stepNamed("session"));
@@ -36,9 +36,10 @@ TEST(AccountTeardownTable, RunsTheBoundStepsInTableOrderForTheDeletedAccount)
     EXPECT_FALSE(teardown.isBound("habits"));
     EXPECT_TRUE(teardown.isBound("local data"));
     teardown.run("user-1");
-    EXPECT_EQ(ran, (QStringList{"session state user-1", "screen time user-1", "listening counters user-1",
-                                "voice assistant user-1", "assignments source user-1", "AI key user-1",
-                                "ElevenLabs key user-1", "pending notifications user-1", "local data user-1"}));
+    EXPECT_EQ(ran,
+              (QStringList{"session state user-1", "screen time user-1", "listening counters user-1", "voice assistant user-1",
+                           "assignments source user-1", "AI key user-1", "ElevenLabs key user-1", "pending notifications user-1",
+                           "local data user-1"}));
 
     // Binding a name again replaces its action; an empty action unbinds it.
     ran.clear();

@@ -146,13 +146,17 @@ TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
     // An expired access token at the authenticator step: a mismatch, counted, no refresh.
     const QString refreshBefore = *stored("refreshToken");
     const QString accessBefore = *stored("accessToken");
-    const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(stored("accessToken")->split('.')[1].toLatin1(), QByteArray::Base64UrlEncoding)).object();
+    const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(stored("accessToken")->split('.')[1].toLatin1(),
+                                                                              QByteArray::Base64UrlEncoding))
+                                   .object();
     QJsonObject expiredClaims = claims;
     expiredClaims["exp"] = QDateTime::currentSecsSinceEpoch() - 10;
     auto b64 = [](const QByteArray &b) { return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals); };
     const QByteArray head = b64(R"({"alg":"HS256","typ":"JWT"})");
     const QByteArray body = b64(QJsonDocument(expiredClaims).toJson(QJsonDocument::Compact));
-    const QString expired = QString::fromLatin1(head + '.' + body + '.' + b64(QMessageAuthenticationCode::hash(head + '.' + body, kSecret.toUtf8(), QCryptographicHash::Sha256)));
+    const QString expired = QString::fromLatin1(
+        head + '.' + body + '.' +
+        b64(QMessageAuthenticationCode::hash(head + '.' + body, kSecret.toUtf8(), QCryptographicHash::Sha256)));
     secretsUsed << expired;
     // The launch check asks a stand-in that knows the account: it settles on the authenticator
     // step with the expired token still stored, so no refresh of its own can overtake the step.

@@ -98,11 +98,11 @@ struct LogCapture
 inline QString jwt(const QString &aal, const QString &sessionID = QStringLiteral("s1"))
 {
     auto part = [](const QJsonObject &o) {
-        return QString::fromLatin1(QJsonDocument(o).toJson(QJsonDocument::Compact)
-                                       .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            QJsonDocument(o).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
-    return part({{"alg", "HS256"}, {"typ", "JWT"}}) + "."
-        + part({{"sub", "user-1"}, {"aal", aal}, {"session_id", sessionID}}) + ".c2lnbmF0dXJlLXRleHQ";
+    return part({{"alg", "HS256"}, {"typ", "JWT"}}) + "." + part({{"sub", "user-1"}, {"aal", aal}, {"session_id", sessionID}}) +
+        ".c2lnbmF0dXJlLXRleHQ";
 }
 
 inline QByteArray json(const QJsonObject &o)
@@ -116,9 +116,10 @@ inline QJsonObject bodyOf(const HttpTestServer::Request &r)
 }
 
 inline HttpTestServer::Reply userReply(const QString &id = "user-1", const QString &email = "ada@example.org",
-                                      const QJsonArray &factors = {})
+                                       const QJsonArray &factors = {})
 {
-    return {200, json({{"id", id}, {"email", email}, {"factors", factors}, {"user_metadata", QJsonObject{{"full_name", "Ada L"}}}})};
+    return {200,
+            json({{"id", id}, {"email", email}, {"factors", factors}, {"user_metadata", QJsonObject{{"full_name", "Ada L"}}}})};
 }
 
 class AuthTest : public SarvelTest
@@ -243,8 +244,7 @@ protected:
     }
 
     // Runs `op` with a completion and waits for it.
-    template <typename Op>
-    void await(Op op)
+    template <typename Op> void await(Op op)
     {
         Waiter w;
         op([&w](auto...) { w.fire(); });

@@ -84,7 +84,8 @@ TEST_F(AuthFlowsTest, SignUpOutcomes)
         EXPECT_EQ(bodyOf(signup.first())["email"], "ada@example.org");
         EXPECT_EQ(bodyOf(signup.first())["password"], kPassword);
         // Only the five hex digits of the digest leave for the breach check.
-        const auto range = requestsTo("/range/" + QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper().left(5));
+        const auto range = requestsTo(
+            "/range/" + QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper().left(5));
         ASSERT_EQ(range.size(), 1);
         EXPECT_EQ(range.first().headers.value("add-padding"), "true");
         EXPECT_EQ(requestsTo("/auth/v1/logout").size(), c.session ? 1 : 0);
@@ -154,7 +155,8 @@ TEST_F(AuthFlowsTest, EmailCodeStep)
 
     server.on("POST", "/auth/v1/verify", {403, json({{"error_code", "otp_expired"}})});
     EXPECT_FALSE(awaitBool([&](auto done) { auth->verifyEmailCode("000000", done); }));
-    EXPECT_EQ(auth->errorMessage(), std::optional<QString>("That code didn't match or has expired. Check your email or send a new one."));
+    EXPECT_EQ(auth->errorMessage(),
+              std::optional<QString>("That code didn't match or has expired. Check your email or send a new one."));
     EXPECT_EQ(prefs()->intValue("auth.throttle.failures"), 1);
 
     server.on("POST", "/auth/v1/otp", {429, "{}"});
@@ -226,7 +228,8 @@ TEST_F(AuthFlowsTest, ResetWithAndWithoutAnAuthenticator)
 
         await([&](auto done) { auth->startPasswordReset(" Ada@Example.org", AuthManager::Done(done)); });
         EXPECT_EQ(auth->phase(), AuthPhase::resetCode("ada@example.org"));
-        EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("If there's a Sarvel account for ada@example.org, we've emailed it a 6-digit code."));
+        EXPECT_EQ(auth->noticeMessage(),
+                  std::optional<QString>("If there's a Sarvel account for ada@example.org, we've emailed it a 6-digit code."));
 
         EXPECT_TRUE(awaitBool([&](auto done) { auth->verifyResetCode(kCode, done); }));
         if (withFactor) {
@@ -268,14 +271,19 @@ TEST_F(AuthFlowsTest, NewPasswordErrorTable)
         QString change;
     };
     const Case cases[] = {
-        {422, "same_password", "Choose a password that's different from your old one.", "Choose a password that's different from your current one."},
+        {422, "same_password", "Choose a password that's different from your old one.",
+         "Choose a password that's different from your current one."},
         {422, "weak_password", "Choose a stronger password.", "Choose a stronger password."},
         {429, "", "Too many attempts. Wait a minute and try again.", "Too many attempts. Wait a minute and try again."},
-        {401, "", "Couldn't save your new password. Start again from Forgot password.", "That code didn't match or has expired. Send a new one."},
-        {422, "", "Couldn't save your new password. Start again from Forgot password.", "That code didn't match or has expired. Send a new one."},
-        {500, "", "Couldn't save your new password. Start again from Forgot password.", "Couldn't change your password right now. Try again."},
+        {401, "", "Couldn't save your new password. Start again from Forgot password.",
+         "That code didn't match or has expired. Send a new one."},
+        {422, "", "Couldn't save your new password. Start again from Forgot password.",
+         "That code didn't match or has expired. Send a new one."},
+        {500, "", "Couldn't save your new password. Start again from Forgot password.",
+         "Couldn't change your password right now. Try again."},
     };
-    server.on("GET", "/range/" + QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper().left(5), {200, ""});
+    server.on("GET", "/range/" + QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper().left(5),
+              {200, ""});
     for (const Case &c : cases) {
         const QJsonObject body = c.errorCode.isEmpty() ? QJsonObject{} : QJsonObject{{"error_code", c.errorCode}};
 
@@ -307,7 +315,8 @@ TEST_F(AuthFlowsTest, NewPasswordErrorTable)
 TEST_F(AuthFlowsTest, PasswordChangeSaysWhenOtherSessionsStayed)
 {
     signedInSession();
-    server.on("GET", "/range/" + QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper().left(5), {200, ""});
+    server.on("GET", "/range/" + QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper().left(5),
+              {200, ""});
     server.on("PUT", "/auth/v1/user", {200, "{}"});
     server.on("POST", "/auth/v1/logout", {500, "{}"});
     EXPECT_TRUE(awaitBool([&](auto done) { auth->changePassword(kPassword, kCode, done); }));
@@ -355,7 +364,8 @@ TEST_F(AuthFlowsTest, SignOutEverywhereThatFailsStillSignsOutHere)
     await([&](auto done) { auth->signOut("global", AuthManager::Done(done)); });
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
     EXPECT_EQ(auth->noticeMessage(),
-              std::optional<QString>("Signed out here. This computer had no saved session, so your other sessions weren't signed out."));
+              std::optional<QString>(
+                  "Signed out here. This computer had no saved session, so your other sessions weren't signed out."));
     EXPECT_TRUE(requestsTo("/auth/v1/logout").isEmpty());
 }
 
@@ -366,7 +376,8 @@ TEST_F(AuthFlowsTest, SignOutRefreshesOnceWithoutKeepingTheTokens)
         if (r.path == "/auth/v1/token")
             return {200, json({{"access_token", "short-lived"}, {"refresh_token", "r2"}})};
         if (r.path == "/auth/v1/logout")
-            return r.headers.value("authorization") == "Bearer short-lived" ? HttpTestServer::Reply{204, ""} : HttpTestServer::Reply{401, "{}"};
+            return r.headers.value("authorization") == "Bearer short-lived" ? HttpTestServer::Reply{204, ""}
+                                                                            : HttpTestServer::Reply{401, "{}"};
         return {404, "{}"};
     });
     await([&](auto done) { auth->signOut("global", AuthManager::Done(done)); });
@@ -417,9 +428,9 @@ TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)
     recording();
     server.on("POST", "/functions/v1/delete-account", {200, "{}"});
     EXPECT_TRUE(awaitBool([&](auto done) { auth->deleteAccount(done); }));
-    EXPECT_EQ(ran, (QStringList{"session state", "habits", "screen time", "listening counters", "voice assistant", "assistant history",
-                                "assignments source", "AI key", "ElevenLabs key",
-                                "pending notifications", "local data"}));
+    EXPECT_EQ(ran,
+              (QStringList{"session state", "habits", "screen time", "listening counters", "voice assistant", "assistant history",
+                           "assignments source", "AI key", "ElevenLabs key", "pending notifications", "local data"}));
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
     EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("Your account was deleted."));
     EXPECT_FALSE(auth->totpFactorID());
@@ -448,8 +459,9 @@ TEST_F(AuthFlowsTest, AgreementTimeIsReadAsUtc)
     signedInSession();
     for (const Case &c : cases) {
         server.on("GET", "/rest/v1/profiles",
-                  {200, QJsonDocument(QJsonArray{QJsonObject{{"terms_agreed_at", c.stored}, {"birth_month", 4}, {"birth_year", 1990}}})
-                            .toJson(QJsonDocument::Compact)});
+                  {200,
+                   QJsonDocument(QJsonArray{QJsonObject{{"terms_agreed_at", c.stored}, {"birth_month", 4}, {"birth_year", 1990}}})
+                       .toJson(QJsonDocument::Compact)});
         std::optional<AccountConsent> consent;
         await([&](auto done) {
             auth->fetchAccountConsent([&, done](std::optional<AccountConsent> got) {
@@ -473,7 +485,8 @@ TEST_F(AuthFlowsTest, AgreementTimeIsReadAsUtc)
 TEST_F(AuthFlowsTest, GoogleAuthorizeAddressAndChallenge)
 {
     // RFC 7636, Appendix B.
-    EXPECT_EQ(AuthManager::codeChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    EXPECT_EQ(AuthManager::codeChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
     const QString verifier = AuthManager::randomURLSafe(32);
     EXPECT_EQ(verifier.size(), 43);
     EXPECT_NE(verifier, AuthManager::randomURLSafe(32));
@@ -489,7 +502,8 @@ TEST_F(AuthFlowsTest, GoogleAuthorizeAddressAndChallenge)
 
 TEST_F(AuthFlowsTest, GoogleCallbackEndsInTheCodeStep)
 {
-    server.on("POST", "/auth/v1/token", {200, json({{"access_token", "proving"}, {"user", QJsonObject{{"email", "Ada@Gmail.com"}}}})});
+    server.on("POST", "/auth/v1/token",
+              {200, json({{"access_token", "proving"}, {"user", QJsonObject{{"email", "Ada@Gmail.com"}}}})});
     server.on("POST", "/auth/v1/logout", {204, ""});
     server.on("POST", "/auth/v1/otp", {200, "{}"});
 

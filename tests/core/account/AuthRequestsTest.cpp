@@ -143,8 +143,8 @@ TEST_F(AuthTest, AddressesComeFromTheEnvironmentNeverFromThePreferencesFile)
     HttpTestServer elsewhere;
     ASSERT_TRUE(elsewhere.start());
     const QString there = elsewhere.baseUrl().toString(QUrl::StripTrailingSlash);
-    const char *names[] = {"backend", "anthropic", "openai", "gemini", "canvas", "classroom", "classroom-oauth",
-                           "elevenlabs", "pwned", "turnstile", "product", "video-lookup", "update-site"};
+    const char *names[] = {"backend",    "anthropic", "openai",    "gemini",  "canvas",       "classroom",  "classroom-oauth",
+                           "elevenlabs", "pwned",     "turnstile", "product", "video-lookup", "update-site"};
     for (const char *name : names) {
         prefs()->setValue(QStringLiteral("endpoint.") + QLatin1String(name), there);
         EXPECT_EQ(Endpoints::base(QLatin1String(name), QStringLiteral("https://fallback.example")),
@@ -261,11 +261,12 @@ TEST_F(AuthTest, ConcurrentUnauthorizedCallsShareOneRefresh)
     Waiter w;
     QList<Authorized> results;
     for (int i = 0; i < 3; ++i) {
-        auth->authorizedRequest("/rest/v1/feedback", std::nullopt, "GET", [&](std::optional<AuthManager::AuthError> e, int s, QJsonObject o) {
-            results.append({e, s, o});
-            if (results.size() == 3)
-                w.fire();
-        });
+        auth->authorizedRequest("/rest/v1/feedback", std::nullopt, "GET",
+                                [&](std::optional<AuthManager::AuthError> e, int s, QJsonObject o) {
+                                    results.append({e, s, o});
+                                    if (results.size() == 3)
+                                        w.fire();
+                                });
     }
     ASSERT_TRUE(w.wait());
     EXPECT_EQ(refreshes, 1);

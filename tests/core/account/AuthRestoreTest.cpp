@@ -181,7 +181,8 @@ TEST_F(AuthTest, UserReplyFields)
         QJsonObject{{"id", "f-good"}, {"factor_type", "totp"}, {"status", "verified"}},
     };
     server.on("GET", "/auth/v1/user",
-              {200, json({{"id", "user-1"}, {"factors", factors}, {"user_metadata", QJsonObject{{"full_name", "   "}, {"name", "Ada"}}}})});
+              {200,
+               json({{"id", "user-1"}, {"factors", factors}, {"user_metadata", QJsonObject{{"full_name", "   "}, {"name", "Ada"}}}})});
     make()->start();
     settle(auth.get(), server, 1);
     ASSERT_TRUE(auth->phase().is(AuthPhase::SignedIn));

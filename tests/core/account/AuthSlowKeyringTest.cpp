@@ -88,8 +88,7 @@ TEST_F(AuthSlowKeyringTest, TheEventLoopRunsWhileTheKeyringWaits)
     ASSERT_TRUE(read.wait(5000));
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
     EXPECT_EQ(auth->user()->email, "ada@example.org");
-    while (!auth->user()->name && phase.wait(5000)) {
-    }
+    while (!auth->user()->name && phase.wait(5000)) {}
     EXPECT_EQ(auth->user()->name, std::optional<QString>("Ada L"));
     EXPECT_EQ(server.requests().size(), 1);
 }
@@ -159,8 +158,7 @@ TEST_F(AuthSlowKeyringTest, SignOutShowsTheSignInScreenAndReportsOnceTheKeyringL
     startAndReadKeyring();
     ASSERT_TRUE(auth->phase().is(AuthPhase::SignedIn));
     QSignalSpy checked(auth.get(), &AuthManager::phaseChanged);
-    while (!auth->user()->name && checked.wait(5000)) {
-    }
+    while (!auth->user()->name && checked.wait(5000)) {}
     ASSERT_TRUE(auth->user()->name) << "the launch check confirmed the session";
     settleKeyring(); // its write of the last user
     slow.close();
@@ -173,8 +171,7 @@ TEST_F(AuthSlowKeyringTest, SignOutShowsTheSignInScreenAndReportsOnceTheKeyringL
         reported = true;
         report.fire();
     });
-    while (!auth->phase().is(AuthPhase::SignedOut) && phase.wait(5000)) {
-    }
+    while (!auth->phase().is(AuthPhase::SignedOut) && phase.wait(5000)) {}
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
     EXPECT_FALSE(auth->isWorking());
     ASSERT_TRUE(ticker.waitFor(ticker.ticks + 10)) << "the event loop turns while the keyring waits";

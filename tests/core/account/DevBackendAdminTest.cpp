@@ -44,8 +44,11 @@ protected:
     {
         backend.setEnvironmentVariable(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
         QString why;
-        ASSERT_TRUE(backend.start(QStringLiteral("admin-secret"),
-                                  QStringList{"--code-interval", "0", "--admin", "Admin@Example.org", "--now", kNow, "--update-site", ""} + extra, &why))
+        ASSERT_TRUE(
+            backend.start(QStringLiteral("admin-secret"),
+                          QStringList{"--code-interval", "0", "--admin", "Admin@Example.org", "--now", kNow, "--update-site", ""} +
+                              extra,
+                          &why))
             << why.toStdString();
         base = QUrl(QString::fromUtf8(qgetenv("SARVEL_BACKEND_URL")));
     }
@@ -57,14 +60,18 @@ protected:
         request.setRawHeader("apikey", DevBackend::publishableKey.toUtf8());
         if (!access.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + access.toUtf8());
-        QNetworkReply *reply = net.sendCustomRequest(request, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
+        QNetworkReply *reply = net.sendCustomRequest(request, method,
+                                                     method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
         Waiter w;
         QObject::connect(reply, &QNetworkReply::finished, [&] { w.fire(); });
         EXPECT_TRUE(w.wait(20000));
         reply->deleteLater();
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
     }
-    Answer admin(const QString &access, const QJsonObject &body) { return send(QStringLiteral("/functions/v1/admin-overview"), body, access); }
+    Answer admin(const QString &access, const QJsonObject &body)
+    {
+        return send(QStringLiteral("/functions/v1/admin-overview"), body, access);
+    }
     QJsonObject overview(const QString &access)
     {
         const Answer a = admin(access, {{"check", false}});
@@ -100,8 +107,9 @@ protected:
         QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
         edit(claims);
         const QByteArray body = b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
-        return QString::fromLatin1(parts[0] + '.' + body + '.'
-                                   + b64(QMessageAuthenticationCode::hash(parts[0] + '.' + body, "admin-secret", QCryptographicHash::Sha256)));
+        return QString::fromLatin1(
+            parts[0] + '.' + body + '.' +
+            b64(QMessageAuthenticationCode::hash(parts[0] + '.' + body, "admin-secret", QCryptographicHash::Sha256)));
     }
 
     // Rows written straight into the backend's database, beside what its flows wrote.
@@ -146,7 +154,9 @@ TEST_F(DevBackendAdmin, ServesOnlyAnAdministratorsLiveSession)
 
     // Well signed, but ran out an hour before the backend's clock: the one refusal the
     // application mends by refreshing, so it is told apart.
-    const QString expired = resigned(token(adminSession), [](QJsonObject &c) { c["exp"] = QDateTime::fromString(kNow, Qt::ISODate).toSecsSinceEpoch() - 3600; });
+    const QString expired = resigned(token(adminSession), [](QJsonObject &c) {
+        c["exp"] = QDateTime::fromString(kNow, Qt::ISODate).toSecsSinceEpoch() - 3600;
+    });
     // Well signed, naming the administrator, but carried by the student's session.
     const QString borrowed = resigned(token(student), [&](QJsonObject &c) {
         c["sub"] = userID(adminSession);
@@ -194,7 +204,8 @@ TEST_F(DevBackendAdmin, OverviewFiguresEqualHandCounts)
     const QJsonObject adminSession = account(QStringLiteral("admin@example.org"));
     const QJsonObject ada = account(QStringLiteral("ada@example.org"));
     ASSERT_EQ(send(QStringLiteral("/rest/v1/feedback"), {{"rating", 4}, {"message", "Lovely"}}, token(ada)).status, 201);
-    ASSERT_EQ(send(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), {{"refresh_token", ada["refresh_token"]}}).status, 200);
+    ASSERT_EQ(send(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), {{"refresh_token", ada["refresh_token"]}}).status,
+              200);
     {
         QNetworkRequest patch(base.resolved(QUrl(QStringLiteral("/rest/v1/profiles?id=eq.") + userID(ada))));
         patch.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -228,7 +239,9 @@ TEST_F(DevBackendAdmin, OverviewFiguresEqualHandCounts)
         "update row_security set rls = 0 where table_name = 'feedback'",
     };
     for (int i = 0; i < 7; ++i) // 2026-03-28T10:00:00Z and on
-        rows << QStringLiteral("insert into sessions(id, user_id, aal, created) values('old-%1', 'old', 'aal1', %2)").arg(i).arg(1774692000 + i);
+        rows << QStringLiteral("insert into sessions(id, user_id, aal, created) values('old-%1', 'old', 'aal1', %2)")
+                    .arg(i)
+                    .arg(1774692000 + i);
     for (int i = 0; i < 205; ++i) // older than anything the flows wrote
         rows << QStringLiteral("insert into events(at, kind, user_id) values('2026-02-01T%1:%2:00.000Z', 'signin', 'old')")
                     .arg(i / 60, 2, 10, QLatin1Char('0'))
@@ -248,7 +261,8 @@ TEST_F(DevBackendAdmin, OverviewFiguresEqualHandCounts)
     QStringList emails;
     for (const QJsonValue &u : o["users"].toArray())
         emails << u.toObject()["email"].toString();
-    EXPECT_EQ(emails, (QStringList{"gone@example.org", "quiet@example.org", "old@example.org", "admin@example.org", "ada@example.org"}));
+    EXPECT_EQ(emails,
+              (QStringList{"gone@example.org", "quiet@example.org", "old@example.org", "admin@example.org", "ada@example.org"}));
     const QJsonObject old = find(o["users"].toArray(), "email", "old@example.org");
     EXPECT_EQ(old["provider"].toString(), "google");
     EXPECT_EQ(old["lastSignInAt"].toString(), "2026-03-28T10:00:06.000Z");
@@ -288,9 +302,9 @@ TEST_F(DevBackendAdmin, OverviewFiguresEqualHandCounts)
         const char *day;
         int active, refreshes, signups, signIns;
     };
-    for (const DayRow &row : {DayRow{"2026-04-01", 3, 3, 2, 2}, DayRow{"2026-03-31", 0, 0, 0, 0}, DayRow{"2026-03-26", 1, 3, 0, 0},
-                              DayRow{"2026-03-20", 1, 0, 1, 1}, DayRow{"2026-03-10", 1, 0, 0, 1}, DayRow{"2025-10-26", 0, 0, 1, 0},
-                              DayRow{"2025-10-25", 0, 0, 0, 0}}) {
+    for (const DayRow &row : {DayRow{"2026-04-01", 3, 3, 2, 2}, DayRow{"2026-03-31", 0, 0, 0, 0},
+                              DayRow{"2026-03-26", 1, 3, 0, 0}, DayRow{"2026-03-20", 1, 0, 1, 1}, DayRow{"2026-03-10", 1, 0, 0, 1},
+                              DayRow{"2025-10-26", 0, 0, 1, 0}, DayRow{"2025-10-25", 0, 0, 0, 0}}) {
         const QJsonObject d = find(daily, "day", row.day);
         EXPECT_EQ(d["activeUsers"].toInt(), row.active) << row.day;
         EXPECT_EQ(d["refreshes"].toInt(), row.refreshes) << row.day;
@@ -298,7 +312,7 @@ TEST_F(DevBackendAdmin, OverviewFiguresEqualHandCounts)
         EXPECT_EQ(d["signIns"].toInt(), row.signIns) << row.day;
     }
 
-    EXPECT_EQ(analytics["weeklyActive"].toInt(), 3);  // admin, ada, old
+    EXPECT_EQ(analytics["weeklyActive"].toInt(), 3); // admin, ada, old
     EXPECT_EQ(analytics["monthlyActive"].toInt(), 4); // and quiet
     EXPECT_EQ(analytics["returningUsers"].toInt(), 1);
     EXPECT_EQ(analytics["oneDayUsers"].toInt(), 3);
@@ -375,7 +389,8 @@ TEST_F(DevBackendAdmin, BanRefusesSignInsUntilUnbanned)
 
     ASSERT_EQ(admin(access, {{"action", "ban"}, {"userId", userID(student)}}).status, 200);
     EXPECT_EQ(send(QStringLiteral("/auth/v1/user"), {}, token(student), "GET").status, 401);
-    EXPECT_EQ(send(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), {{"refresh_token", student["refresh_token"]}}).status, 400);
+    EXPECT_EQ(send(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), {{"refresh_token", student["refresh_token"]}}).status,
+              400);
     const Answer refused = signIn(QStringLiteral("ban.me@example.org"));
     EXPECT_EQ(refused.status, 400);
     EXPECT_EQ(refused.object()["error_code"].toString(), "user_banned");
@@ -397,7 +412,8 @@ TEST_F(DevBackendAdmin, BanRefusesSignInsUntilUnbanned)
     EXPECT_EQ(back.status, 200) << back.body.toStdString();
     EXPECT_EQ(send(QStringLiteral("/auth/v1/user"), {}, token(back.object()), "GET").status, 200);
     // The sessions the ban ended stay ended.
-    EXPECT_EQ(send(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), {{"refresh_token", student["refresh_token"]}}).status, 400);
+    EXPECT_EQ(send(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), {{"refresh_token", student["refresh_token"]}}).status,
+              400);
     o = overview(access);
     EXPECT_FALSE(find(o["users"].toArray(), "email", "ban.me@example.org")["banned"].toBool());
     EXPECT_EQ(o["audit"].toArray().first().toObject()["action"].toString(), "unban");
@@ -422,7 +438,10 @@ TEST_F(DevBackendAdmin, ReportsTheUpdateSite)
     HttpTestServer::Reply silent;
     silent.held = true;
     const QList<Case> cases{
-        {"a manifest", manifest, "update site answered 200", {{"reachable", true}, {"status", 200}},
+        {"a manifest",
+         manifest,
+         "update site answered 200",
+         {{"reachable", true}, {"status", 200}},
          {{"version", "1.4.0"}, {"build", 412}, {"notes", "Fixes"}, {"maintenanceMode", true}}},
         {"no manifest", missing, "update site answered 404", {{"reachable", false}, {"status", 404}}, {}},
         {"no answer", silent, "update site answered 0", {{"reachable", false}}, {}},

@@ -6,7 +6,8 @@
 
 TEST(PasswordPolicyTest, LengthCountsCharactersAsSeen)
 {
-    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"); // one emoji, 8 UTF-16 units
+    const QString family = QString::fromUtf8(
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"); // one emoji, 8 UTF-16 units
     struct Case
     {
         QString password;
@@ -17,7 +18,7 @@ TEST(PasswordPolicyTest, LengthCountsCharactersAsSeen)
         {"k7#Qm2p", QString("Use at least 8 characters.")},
         {"k7#Qm2pX", std::nullopt},
         {family + "k7#Qm2", QString("Use at least 8 characters.")}, // 7 characters
-        {QString("k7#Qm2pX").repeated(8), std::nullopt},             // 64
+        {QString("k7#Qm2pX").repeated(8), std::nullopt}, // 64
         {QString("k7#Qm2pX").repeated(8) + family, QString("Use at most 64 characters.")},
     };
     for (const Case &c : cases) {
@@ -92,7 +93,8 @@ TEST(PasswordPolicyTest, RulesInOrder)
 
 TEST(PasswordPolicyTest, UncasedLettersHaveNoPool)
 {
-    const auto a = PasswordPolicy::assess(QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE5\xAD\xA6\xE7\x94\x9F\xE6\x9B\xB8\xE9\xA1\x9E\xE7\x8C\xAB"), "");
+    const auto a = PasswordPolicy::assess(
+        QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE5\xAD\xA6\xE7\x94\x9F\xE6\x9B\xB8\xE9\xA1\x9E\xE7\x8C\xAB"), "");
     EXPECT_TRUE(a.problems.isEmpty());
     EXPECT_EQ(a.score, 0);
     EXPECT_TRUE(a.tip);
@@ -121,8 +123,7 @@ TEST(PasswordPolicyTest, RangeAnswerMatching)
 }
 
 class BreachCheckTest : public SarvelTest
-{
-};
+{};
 
 TEST_F(BreachCheckTest, SendsFiveDigitsAndGivesNoAnswerOnFailure)
 {

@@ -87,7 +87,8 @@ TEST_F(TurnstileGateTest, PageCarriesTheKeyEscaped)
 {
     const QString html = TurnstileGate::pageHtml(QStringLiteral("k\"</script><script>alert(1)//"));
     EXPECT_FALSE(html.contains("</script><script>alert"));
-    EXPECT_TRUE(html.contains(R"(sitekey: ["k\"\u003c/script>\u003cscript>alert(1)//"][0], execution: 'execute', appearance: 'interaction-only', theme: 'dark',)"));
+    EXPECT_TRUE(html.contains(
+        R"(sitekey: ["k\"\u003c/script>\u003cscript>alert(1)//"][0], execution: 'execute', appearance: 'interaction-only', theme: 'dark',)"));
     EXPECT_TRUE(html.contains("https://challenges.example.com/turnstile/v0/api.js?render=explicit&amp;onload=sarvelReady"));
     EXPECT_TRUE(html.contains("function sarvelGetToken() { turnstile.reset(id); turnstile.execute(id); }"));
     EXPECT_TRUE(html.contains("html,body{margin:0;background:transparent;overflow:hidden}"));

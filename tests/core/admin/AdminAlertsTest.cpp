@@ -13,9 +13,10 @@ QJsonObject calm()
     return QJsonObject{
         {"updateServer", QJsonObject{{"reachable", true}, {"ms", 80}, {"status", 200}}},
         {"database", QJsonObject{{"ok", true}, {"ms", 12}}},
-        {"analytics", QJsonObject{{"database", QJsonObject{{"sizeMB", 400}}},
-                                  {"builds", QJsonArray{QJsonObject{{"build", "412"}, {"users", 10}}}},
-                                  {"perUser", QJsonArray{QJsonObject{{"id", "u"}, {"liveSessions", 5}, {"build", "412"}}}}}},
+        {"analytics",
+         QJsonObject{{"database", QJsonObject{{"sizeMB", 400}}},
+                     {"builds", QJsonArray{QJsonObject{{"build", "412"}, {"users", 10}}}},
+                     {"perUser", QJsonArray{QJsonObject{{"id", "u"}, {"liveSessions", 5}, {"build", "412"}}}}}},
         {"security", QJsonObject{{"tables", QJsonArray{QJsonObject{{"table", "profiles"}, {"rls", true}}}}}},
         {"liveVersion", QJsonObject{{"build", 412}}},
         {"users", QJsonArray{QJsonObject{{"id", "u"}, {"lastSignInAt", "2026-03-31T10:00:00Z"}}}},
@@ -69,8 +70,8 @@ TEST(AdminAlerts, SortedBySeverityThenTableOrder)
     AdminFixture f;
     QJsonObject r = calm();
     put(r, {"users"}, QJsonArray{QJsonObject{{"id", "u"}}}); // never signed in: info
-    put(r, {"liveVersion", "maintenanceMode"}, true);        // warning
-    put(r, {"database", "ok"}, false);                       // critical
+    put(r, {"liveVersion", "maintenanceMode"}, true); // warning
+    put(r, {"database", "ok"}, false); // critical
     EXPECT_EQ(alertIds(f.data(r)), (QStringList{"db", "maint", "never"}));
 
     QJsonObject w = calm();
@@ -136,8 +137,7 @@ TEST(AdminAlerts, LowRatingsCountForSevenDaysOfSeconds)
         qint64 secondsAgo;
         bool low;
     } cases[] = {
-        {2, 6 * 86400 + 23 * 3600, true}, {2, 604800, false}, {2, 604799, true},
-        {3, 60, false}, {0, 60, true}, {-1, 60, true},
+        {2, 6 * 86400 + 23 * 3600, true}, {2, 604800, false}, {2, 604799, true}, {3, 60, false}, {0, 60, true}, {-1, 60, true},
     };
     for (const auto &c : cases) {
         QJsonObject r = calm();
@@ -145,9 +145,9 @@ TEST(AdminAlerts, LowRatingsCountForSevenDaysOfSeconds)
         EXPECT_EQ(alert(f.data(r), "ratings").has_value(), c.low) << c.rating << " " << c.secondsAgo;
     }
     QJsonObject two = calm();
-    put(two, {"feedback"}, QJsonArray{QJsonObject{{"rating", 1}, {"createdAt", f.iso(f.at(60))}},
-                                      QJsonObject{{"rating", 2}, {"createdAt", f.iso(f.at(120))}},
-                                      QJsonObject{{"rating", 1}}});
+    put(two, {"feedback"},
+        QJsonArray{QJsonObject{{"rating", 1}, {"createdAt", f.iso(f.at(60))}},
+                   QJsonObject{{"rating", 2}, {"createdAt", f.iso(f.at(120))}}, QJsonObject{{"rating", 1}}});
     EXPECT_EQ(alert(f.data(two), "ratings")->title, QStringLiteral("2 low rating(s) this week"));
     EXPECT_EQ(alert(f.data(two), "ratings")->detail, QStringLiteral("Read what they said in Analytics \u203A Feedback."));
 }
@@ -159,8 +159,8 @@ TEST(AdminFormat, Percent)
         qint64 part, total;
         const char *text;
     } cases[] = {
-        {1, 8, "13%"}, {1, 3, "33%"}, {2, 3, "67%"}, {1, 200, "1%"}, {1, 201, "0%"},
-        {3, 2, "150%"}, {-1, 8, "-13%"}, {0, 0, "0%"}, {5, 0, "0%"},
+        {1, 8, "13%"},  {1, 3, "33%"},   {2, 3, "67%"}, {1, 200, "1%"}, {1, 201, "0%"},
+        {3, 2, "150%"}, {-1, 8, "-13%"}, {0, 0, "0%"},  {5, 0, "0%"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AdminFormat::percent(c.part, c.total), QString::fromLatin1(c.text)) << c.part << "/" << c.total;
@@ -175,9 +175,9 @@ TEST(AdminFormat, DeltaTextAndTrend)
         const char *text;
         T trend;
     } cases[] = {
-        {0, 0, "no change", T::Flat}, {0, 3, "new", T::Up},
-        {100, 150, "\u25B2 50%", T::Up}, {80, 60, "\u25BC 25%", T::Down},
-        {8, 9, "\u25B2 13%", T::Up}, {8, 7, "\u25BC 13%", T::Down},
+        {0, 0, "no change", T::Flat},     {0, 3, "new", T::Up},
+        {100, 150, "\u25B2 50%", T::Up},  {80, 60, "\u25BC 25%", T::Down},
+        {8, 9, "\u25B2 13%", T::Up},      {8, 7, "\u25BC 13%", T::Down},
         {200, 199, "\u25BC 1%", T::Down}, {1000, 1004, "no change", T::Up},
     };
     for (const auto &c : cases) {

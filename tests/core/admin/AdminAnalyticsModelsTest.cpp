@@ -127,12 +127,14 @@ TEST(AdminAnalyticsModels, EngagementBucketsGreyLabelsAndBars)
     AdminEngagementModel model(&feed.snapshot);
     EXPECT_EQ(model.mostActive(), QVariantList());
     EXPECT_EQ(AdminEngagementModel::mostActiveEmptyText(), QStringLiteral("No activity recorded yet."));
-    feed.reply(QJsonObject{
-        {"users", QJsonArray{QJsonObject{{"id", "a"}, {"email", "a@x"}}, QJsonObject{{"id", "b"}, {"email", "b@x"}},
-                             QJsonObject{{"id", "c"}, {"email", "c@x"}}}},
-        {"analytics", QJsonObject{{"daily", dailyRows(QDate(2026, 3, 3), 30)},
-                                  {"perUser", QJsonArray{QJsonObject{{"id", "a"}, {"activeDays", 1}},
-                                                         QJsonObject{{"id", "b"}, {"activeDays", 40}}}}}}});
+    feed.reply(QJsonObject{{"users",
+                            QJsonArray{QJsonObject{{"id", "a"}, {"email", "a@x"}}, QJsonObject{{"id", "b"}, {"email", "b@x"}},
+                                       QJsonObject{{"id", "c"}, {"email", "c@x"}}}},
+                           {"analytics",
+                            QJsonObject{{"daily", dailyRows(QDate(2026, 3, 3), 30)},
+                                        {"perUser",
+                                         QJsonArray{QJsonObject{{"id", "a"}, {"activeDays", 1}},
+                                                    QJsonObject{{"id", "b"}, {"activeDays", 40}}}}}}});
     ASSERT_EQ(model.dayGroupLabels().size(), 5);
     EXPECT_EQ(model.dayGroupGrey(), QStringLiteral("Never used"));
     EXPECT_EQ(model.recencyGrey(), QStringLiteral("Never"));
@@ -195,8 +197,7 @@ TEST(AdminAnalyticsModels, FeedbackFiguresChartAndStars)
               QStringLiteral("No feedback yet. People are asked after a week, or can send it from Settings."));
     EXPECT_EQ(model.ratingCounts(), (QVariantList{0, 0, 0, 0, 0}));
 
-    feed.reply(feedbackReply({entry("a@x", "2026-03-31T08:00:00Z", "Great", 4),
-                              entry("b@x", "2026-03-30T08:00:00Z", "", 7),
+    feed.reply(feedbackReply({entry("a@x", "2026-03-31T08:00:00Z", "Great", 4), entry("b@x", "2026-03-30T08:00:00Z", "", 7),
                               entry("", "", "No stars")}));
     EXPECT_EQ(texts(model.kpis(), "value"), (QStringList{"3", QStringLiteral("5.5 \u2605"), "0"}));
     EXPECT_EQ(model.ratingCounts(), (QVariantList{0, 0, 0, 1, 0})); // 7 falls in no bar
@@ -246,10 +247,8 @@ TEST(AdminAnalyticsModels, MessagesUpdateByDiffNotByRebuilding)
     newer += rated;
     QList<AdminData::Feedback> reordered{newer[1], newer[0], newer[2]};
     const Step steps[] = {
-        {"the same entries", first, 0, 0, 0},
-        {"a rating added to the second row", rated, 0, 0, 1},
-        {"a newer entry at the top", newer, 1, 0, 0},
-        {"the same rows in another order", reordered, 0, 1, 0},
+        {"the same entries", first, 0, 0, 0},         {"a rating added to the second row", rated, 0, 0, 1},
+        {"a newer entry at the top", newer, 1, 0, 0}, {"the same rows in another order", reordered, 0, 1, 0},
         {"an entry gone", {newer[0]}, 0, 1, 0},
     };
     for (const Step &s : steps) {

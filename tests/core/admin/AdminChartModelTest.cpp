@@ -34,9 +34,9 @@ void expectNoOvershoot(const QList<Chart::Segment> &segments)
 TEST(AdminChartModel, MonotoneCurvePassesThroughEveryPointWithoutOvershoot)
 {
     const QList<QList<QPointF>> series = {
-        {{0, 100}, {10, 0}, {20, 100}, {30, 100}, {40, 0}},  // peaks and a plateau
-        {{0, 50}, {10, 49}, {20, 0}, {30, 0}, {40, 100}},     // a steep jump after a flat run
-        {{0, 0}, {1, 100}, {50, 100}, {51, 0}},               // uneven spacing
+        {{0, 100}, {10, 0}, {20, 100}, {30, 100}, {40, 0}}, // peaks and a plateau
+        {{0, 50}, {10, 49}, {20, 0}, {30, 0}, {40, 100}}, // a steep jump after a flat run
+        {{0, 0}, {1, 100}, {50, 100}, {51, 0}}, // uneven spacing
     };
     for (const QList<QPointF> &points : series) {
         const QList<Chart::Segment> curve = Chart::monotone(points);
@@ -172,7 +172,7 @@ TEST(AdminChartModel, SparklineSpansItsBox)
     ASSERT_EQ(g.points.size(), 4);
     EXPECT_DOUBLE_EQ(g.points.first().x(), 0);
     EXPECT_DOUBLE_EQ(g.points.last().x(), 120);
-    EXPECT_DOUBLE_EQ(g.points.last().y(), 0);  // the highest at the top
+    EXPECT_DOUBLE_EQ(g.points.last().y(), 0); // the highest at the top
     EXPECT_DOUBLE_EQ(g.points.first().y(), 28); // zero on the baseline
     expectNoOvershoot(g.line);
     const Chart::Geometry flat = Chart::sparkline({4, 4}, QSizeF(120, 28));
@@ -198,11 +198,15 @@ TEST(AdminLists, RecentSignupsNewestFirstUndatedLast)
             out.append(u.id);
         return out;
     };
-    EXPECT_EQ(ids(reply({{"may3", "2026-05-03T10:00:00Z"}, {"may5", "2026-05-05T10:00:00Z"},
-                         {"may4", "2026-05-04T10:00:00Z"}}).recentSignups(5)),
+    EXPECT_EQ(ids(reply({{"may3", "2026-05-03T10:00:00Z"}, {"may5", "2026-05-05T10:00:00Z"}, {"may4", "2026-05-04T10:00:00Z"}})
+                      .recentSignups(5)),
               (QStringList{"may5", "may4", "may3"}));
-    EXPECT_EQ(ids(reply({{"u1", nullptr}, {"d1", "2026-05-01T10:00:00Z"}, {"u2", nullptr},
-                         {"tieA", "2026-05-02T10:00:00Z"}, {"u3", nullptr}, {"tieB", "2026-05-02T10:00:00Z"}})
+    EXPECT_EQ(ids(reply({{"u1", nullptr},
+                         {"d1", "2026-05-01T10:00:00Z"},
+                         {"u2", nullptr},
+                         {"tieA", "2026-05-02T10:00:00Z"},
+                         {"u3", nullptr},
+                         {"tieB", "2026-05-02T10:00:00Z"}})
                       .recentSignups(5)),
               (QStringList{"tieA", "tieB", "d1", "u1", "u2"}));
 }

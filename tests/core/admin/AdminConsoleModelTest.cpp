@@ -103,8 +103,10 @@ TEST(AdminConsoleModel, RangeIsStoredAsDaysWithoutAnAccountSuffix)
 {
     Console c;
     EXPECT_EQ(c.console.range(), AdminRange::Month);
-    for (const auto &[stored, range] : QList<QPair<qint64, AdminRange>>{
-             {7, AdminRange::Week}, {90, AdminRange::Quarter}, {45, AdminRange::Month}, {0, AdminRange::Month}}) {
+    for (const auto &[stored, range] : QList<QPair<qint64, AdminRange>>{{7, AdminRange::Week},
+                                                                        {90, AdminRange::Quarter},
+                                                                        {45, AdminRange::Month},
+                                                                        {0, AdminRange::Month}}) {
         c.prefs.setValue(QStringLiteral("admin.range"), stored);
         EXPECT_EQ(c.console.range(), range) << stored;
     }

@@ -83,8 +83,9 @@ TEST(AdminData, UsersJoinUsageAndAdminsById)
     EXPECT_TRUE(a.isAdmin);
     EXPECT_EQ(d.security.adminIDs, QStringList{QStringLiteral("a")});
 
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
-                    .match(noId.id).hasMatch()) << noId.id.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")).match(noId.id).hasMatch())
+        << noId.id.toStdString();
     EXPECT_FALSE(noId.usage || noId.isAdmin);
     EXPECT_EQ(noId.provider, QStringLiteral("email"));
     EXPECT_FALSE(noId.confirmed);

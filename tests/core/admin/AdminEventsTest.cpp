@@ -32,13 +32,14 @@ QList<qint64> ids(const QList<AdminData::Event> &events)
 TEST(AdminEvents, TheWindowEndsStrictlyAfterItsCutOff)
 {
     AdminFixture f;
-    const AdminData d = f.data(QJsonObject{
-        {"analytics", QJsonObject{{"events", QJsonArray{
-                                                event(f, -3600, "signin"),     // 0: in the future
-                                                event(f, 604799, "signin"),    // 1: a second inside
-                                                event(f, 604800, "signin"),    // 2: at the cut-off
-                                                event(f, 2592000 - 1, "signup"), // 3: inside a month only
-                                            }}}}});
+    const AdminData d = f.data(QJsonObject{{"analytics",
+                                            QJsonObject{{"events",
+                                                         QJsonArray{
+                                                             event(f, -3600, "signin"), // 0: in the future
+                                                             event(f, 604799, "signin"), // 1: a second inside
+                                                             event(f, 604800, "signin"), // 2: at the cut-off
+                                                             event(f, 2592000 - 1, "signup"), // 3: inside a month only
+                                                         }}}}});
     EXPECT_EQ(ids(AdminEvents::rows(d, AdminRange::Week, std::nullopt, {})), (QList<qint64>{0, 1}));
     EXPECT_EQ(AdminEvents::count(d, AdminRange::Week, Kind::Signin), 2);
     EXPECT_EQ(ids(AdminEvents::rows(d, AdminRange::Month, std::nullopt, {})), (QList<qint64>{0, 1, 2, 3}));
@@ -52,33 +53,31 @@ TEST(AdminEvents, TheWindowEndsStrictlyAfterItsCutOff)
 TEST(AdminEvents, KindAndSearchNarrowTheListButNotTheCounts)
 {
     AdminFixture f;
-    const AdminData d = f.data(QJsonObject{
-        {"users", QJsonArray{QJsonObject{{"id", "a"}, {"email", "Ada@Example.com"}},
-                             QJsonObject{{"id", "b"}, {"email", "bob@example.com"}}}},
-        {"analytics", QJsonObject{{"events", QJsonArray{
-                                                event(f, 60, "signup", "a"),
-                                                event(f, 60, "signin", "b"),
-                                                event(f, 60, "signin", nullptr, "ada"),
-                                                event(f, 60, "change", "ghost", "Sign-in"),
-                                            }}}}});
+    const AdminData d = f.data(QJsonObject{{"users",
+                                            QJsonArray{QJsonObject{{"id", "a"}, {"email", "Ada@Example.com"}},
+                                                       QJsonObject{{"id", "b"}, {"email", "bob@example.com"}}}},
+                                           {"analytics",
+                                            QJsonObject{{"events",
+                                                         QJsonArray{
+                                                             event(f, 60, "signup", "a"),
+                                                             event(f, 60, "signin", "b"),
+                                                             event(f, 60, "signin", nullptr, "ada"),
+                                                             event(f, 60, "change", "ghost", "Sign-in"),
+                                                         }}}}});
     const struct
     {
         std::optional<Kind> kind;
         const char *search;
         QList<qint64> ids;
     } cases[] = {
-        {std::nullopt, "", {0, 1, 2, 3}},
-        {std::nullopt, " \t ", {0, 1, 2, 3}},   // blanks are no query
-        {std::nullopt, "  ADA@ ", {0}},          // case and surrounding blanks do not matter
-        {std::nullopt, "example", {0, 1}},       // events without an address drop out
-        {std::nullopt, "sign-in", {}},           // only addresses are searched
-        {Kind::Signin, "", {1, 2}},
-        {Kind::Signin, "bob", {1}},
-        {Kind::Mfa, "", {}},
+        {std::nullopt, "", {0, 1, 2, 3}},  {std::nullopt, " \t ", {0, 1, 2, 3}}, // blanks are no query
+        {std::nullopt, "  ADA@ ", {0}}, // case and surrounding blanks do not matter
+        {std::nullopt, "example", {0, 1}}, // events without an address drop out
+        {std::nullopt, "sign-in", {}}, // only addresses are searched
+        {Kind::Signin, "", {1, 2}},        {Kind::Signin, "bob", {1}},           {Kind::Mfa, "", {}},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ids(AdminEvents::rows(d, AdminRange::Week, c.kind, QString::fromLatin1(c.search))), c.ids)
-            << c.search;
+        EXPECT_EQ(ids(AdminEvents::rows(d, AdminRange::Week, c.kind, QString::fromLatin1(c.search))), c.ids) << c.search;
     }
     EXPECT_EQ(AdminEvents::count(d, AdminRange::Week, Kind::Signin), 2);
     EXPECT_EQ(AdminEvents::filterLabel(std::nullopt), QStringLiteral("All events"));

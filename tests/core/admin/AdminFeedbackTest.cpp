@@ -24,9 +24,10 @@ TEST(AdminFeedback, FiguresOverEveryEntry)
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     EXPECT_EQ(texts(AdminFeedback::figures(f.data(QJsonObject()))),
               (QStringList{"0/from 0 people", QStringLiteral("\u2013/0 ratings"), "0/1 or 2 stars"}));
-    const AdminData d = f.data(QJsonObject{{"feedback", QJsonArray{
-        QJsonObject{{"email", "a@x"}, {"rating", 1}}, QJsonObject{{"email", "A@x"}, {"rating", 2}},
-        QJsonObject{{"rating", 2}}, QJsonObject{{"message", "no rating"}}, QJsonObject{{"email", "a@x"}}}}});
+    const AdminData d = f.data(QJsonObject{
+        {"feedback",
+         QJsonArray{QJsonObject{{"email", "a@x"}, {"rating", 1}}, QJsonObject{{"email", "A@x"}, {"rating", 2}},
+                    QJsonObject{{"rating", 2}}, QJsonObject{{"message", "no rating"}}, QJsonObject{{"email", "a@x"}}}}});
     // Addresses compare exactly; entries without one are one person together.
     EXPECT_EQ(texts(AdminFeedback::figures(d)),
               (QStringList{"5/from 3 people", QStringLiteral("1.7 \u2605/3 ratings"), "3/1 or 2 stars"}));

@@ -22,8 +22,5 @@ struct AdminFixture
     static QString iso(const QDateTime &t) { return t.toUTC().toString(Qt::ISODate); }
 
     AdminData data(const QJsonObject &reply) const { return AdminData(reply, {&clock, zone, QStringLiteral("sarvel.test")}); }
-    AdminData data(const char *json) const
-    {
-        return data(QJsonDocument::fromJson(QByteArray(json)).object());
-    }
+    AdminData data(const char *json) const { return data(QJsonDocument::fromJson(QByteArray(json)).object()); }
 };

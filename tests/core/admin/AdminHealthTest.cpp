@@ -24,11 +24,12 @@ TEST(AdminHealth, FiguresBarsAndLists)
         {"database", QJsonObject{{"ok", true}, {"ms", 9}}},
         {"liveVersion", QJsonObject{{"version", "2.1"}, {"build", 412}, {"maintenanceMode", true}}},
         {"users", QJsonArray{QJsonObject{{"id", "o"}, {"email", "old@x"}}, QJsonObject{{"id", "n"}, {"email", "new@x"}}}},
-        {"analytics", QJsonObject{{"builds", QJsonArray{QJsonObject{{"build", "412"}, {"users", 5}},
-                                                        QJsonObject{{"build", "0412"}, {"users", 2}},
-                                                        QJsonObject{{"build", "411"}, {"users", 1}}}},
-                                  {"perUser", QJsonArray{QJsonObject{{"id", "o"}, {"build", "411"}},
-                                                         QJsonObject{{"id", "n"}, {"build", "412"}}}}}},
+        {"analytics",
+         QJsonObject{{"builds",
+                      QJsonArray{QJsonObject{{"build", "412"}, {"users", 5}}, QJsonObject{{"build", "0412"}, {"users", 2}},
+                                 QJsonObject{{"build", "411"}, {"users", 1}}}},
+                     {"perUser",
+                      QJsonArray{QJsonObject{{"id", "o"}, {"build", "411"}}, QJsonObject{{"id", "n"}, {"build", "412"}}}}}},
     });
     EXPECT_EQ(texts(AdminHealth::figures(d)),
               (QStringList{"Update server=Down/3000 ms", "Database=Up/query took 9 ms", "Live version=2.1/build 412",
@@ -51,8 +52,9 @@ TEST(AdminHealth, FiguresBarsAndLists)
 TEST(AdminHealth, AnEmptyReply)
 {
     AdminFixture f;
-    const AdminData d = f.data(QJsonObject{{"analytics", QJsonObject{{"builds", QJsonArray{QJsonObject{{"build", "7"}, {"users", 3}}}}}},
-                                           {"database", QJsonObject{{"ok", false}}}});
+    const AdminData d = f.data(
+        QJsonObject{{"analytics", QJsonObject{{"builds", QJsonArray{QJsonObject{{"build", "7"}, {"users", 3}}}}}},
+                    {"database", QJsonObject{{"ok", false}}}});
     EXPECT_EQ(texts(AdminHealth::figures(d)),
               (QStringList{"Update server=Down/no answer", "Database=Error/", QStringLiteral("Live version=\u2013/"),
                            "On the live build=0 of 3/0 not updated"}));

@@ -19,11 +19,13 @@ QStringList values(const AdminIntegrations::Card &card)
 TEST(AdminIntegrations, SignInCardsFindTheFirstExactProvider)
 {
     AdminFixture f;
-    const AdminData d = f.data(QJsonObject{{"analytics", QJsonObject{
-        {"unconfirmed", 3},
-        {"signInMethods", QJsonArray{QJsonObject{{"provider", "Google"}, {"accounts", 9}},
-                                     QJsonObject{{"provider", "email"}, {"accounts", 4}, {"newLast30", 2}},
-                                     QJsonObject{{"provider", "email"}, {"accounts", 99}}}}}}});
+    const AdminData d = f.data(
+        QJsonObject{{"analytics",
+                     QJsonObject{{"unconfirmed", 3},
+                                 {"signInMethods",
+                                  QJsonArray{QJsonObject{{"provider", "Google"}, {"accounts", 9}},
+                                             QJsonObject{{"provider", "email"}, {"accounts", 4}, {"newLast30", 2}},
+                                             QJsonObject{{"provider", "email"}, {"accounts", 99}}}}}}});
     const QList<AdminIntegrations::Card> c = AdminIntegrations::cards(d);
     ASSERT_EQ(c.size(), 4);
     EXPECT_EQ(c[0].statusText, QStringLiteral("Unused"));
@@ -51,11 +53,11 @@ TEST(AdminIntegrations, ServiceCardsReadTheirFlagsApartFromTheirLines)
         EXPECT_EQ(AdminIntegrations::cards(d)[2].lines[2].value, QString::fromUtf8(v.text));
     }
 
-    const AdminData down = f.data(QJsonObject{
-        {"database", QJsonObject{{"ok", false}, {"ms", 840}}},
-        {"liveVersion", QJsonObject{{"maintenanceMode", true}}},
-        {"analytics", QJsonObject{{"database", QJsonObject{{"sizeMB", 123.456}}}}},
-        {"security", QJsonObject{{"tables", QJsonArray{QJsonObject{{"rls", true}}, QJsonObject{{"rls", false}}}}}}});
+    const AdminData down = f.data(
+        QJsonObject{{"database", QJsonObject{{"ok", false}, {"ms", 840}}},
+                    {"liveVersion", QJsonObject{{"maintenanceMode", true}}},
+                    {"analytics", QJsonObject{{"database", QJsonObject{{"sizeMB", 123.456}}}}},
+                    {"security", QJsonObject{{"tables", QJsonArray{QJsonObject{{"rls", true}}, QJsonObject{{"rls", false}}}}}}});
     const QList<AdminIntegrations::Card> c = AdminIntegrations::cards(down);
     EXPECT_EQ(c[2].subtitle, QStringLiteral("sarvel.test \u00B7 signed version.json and archive"));
     EXPECT_EQ(c[2].statusText, QStringLiteral("Down"));

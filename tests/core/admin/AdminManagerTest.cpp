@@ -124,10 +124,10 @@ TEST(AdminManager, RepliesForThePreviousAccountAreDropped)
     Backend backend;
     AdminManager admin(backend.ask());
     admin.activateAccount(); // account A's check, answered late
-    admin.refresh(true);     // account A's overview, answered late
+    admin.refresh(true); // account A's overview, answered late
     admin.activateAccount(); // account B
-    backend.answer(200);        // A's check: an administrator
-    backend.answer(200, kOld);  // A's overview
+    backend.answer(200); // A's check: an administrator
+    backend.answer(200, kOld); // A's overview
     EXPECT_FALSE(admin.isAdmin());
     EXPECT_TRUE(admin.overview().isEmpty());
     EXPECT_FALSE(admin.isLoading());

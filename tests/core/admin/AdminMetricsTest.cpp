@@ -92,13 +92,15 @@ TEST(AdminMetrics, ActivePeopleCountCalendarDaysBackFromToday)
     QJsonObject r = dailyRows(QDate(2026, 3, 29), 10);
     QJsonObject analytics = r.value(QStringLiteral("analytics")).toObject();
     analytics.insert(QStringLiteral("perUser"),
-                     QJsonArray{usage(QStringLiteral("today"), {{QStringLiteral("activeDates"), dates({{2026, 4, 1}, {2026, 3, 31}})}}),
+                     QJsonArray{usage(QStringLiteral("today"),
+                                      {{QStringLiteral("activeDates"), dates({{2026, 4, 1}, {2026, 3, 31}})}}),
                                 usage(QStringLiteral("edge"), {{QStringLiteral("activeDates"), dates({{2026, 3, 26}})}}),
                                 usage(QStringLiteral("weekAgo"), {{QStringLiteral("activeDates"), dates({{2026, 3, 25}})}}),
                                 usage(QStringLiteral("old"), {{QStringLiteral("activeDates"), dates({{2026, 3, 18}})}})});
     r.insert(QStringLiteral("analytics"), analytics);
-    r.insert(QStringLiteral("users"), QJsonArray{user(QStringLiteral("today")), user(QStringLiteral("edge")),
-                                                 user(QStringLiteral("weekAgo")), user(QStringLiteral("old"))});
+    r.insert(QStringLiteral("users"),
+             QJsonArray{user(QStringLiteral("today")), user(QStringLiteral("edge")), user(QStringLiteral("weekAgo")),
+                        user(QStringLiteral("old"))});
     const AdminData d = f.data(r);
     EXPECT_EQ(d.activeToday(), 10);
     EXPECT_EQ(d.days(7, 0).last().day, f.local(2026, 3, 29));
@@ -118,8 +120,7 @@ TEST(AdminMetrics, CumulativeAccountsChangeAtLocalMidnight)
                         user(QStringLiteral("midnight30"), f.local(2026, 3, 30)),
                         user(QStringLiteral("early30"), f.local(2026, 3, 30, 0, 30)),
                         user(QStringLiteral("before"), f.local(2026, 1, 1)),
-                        user(QStringLiteral("after"), f.local(2026, 3, 31, 12)),
-                        user(QStringLiteral("undated"))});
+                        user(QStringLiteral("after"), f.local(2026, 3, 31, 12)), user(QStringLiteral("undated"))});
     const QList<AdminData::DayCount> pairs = f.data(r).cumulativeAccounts(3);
     ASSERT_EQ(pairs.size(), 3);
     EXPECT_EQ(pairs[0].day, f.local(2026, 3, 28));
@@ -132,12 +133,9 @@ TEST(AdminMetrics, CumulativeAccountsChangeAtLocalMidnight)
 TEST(AdminMetrics, NewUsersUseFixedSecondsAndKeepTiesInOrder)
 {
     AdminFixture f;
-    const AdminData d = f.data(reply({user(QStringLiteral("exactlyAWeek"), f.at(604800)),
-                                      user(QStringLiteral("tieA"), f.at(3600)),
-                                      user(QStringLiteral("justInside"), f.at(604799)),
-                                      user(QStringLiteral("tieB"), f.at(3600)),
-                                      user(QStringLiteral("newest"), f.at(10)),
-                                      user(QStringLiteral("undated"))}));
+    const AdminData d = f.data(reply({user(QStringLiteral("exactlyAWeek"), f.at(604800)), user(QStringLiteral("tieA"), f.at(3600)),
+                                      user(QStringLiteral("justInside"), f.at(604799)), user(QStringLiteral("tieB"), f.at(3600)),
+                                      user(QStringLiteral("newest"), f.at(10)), user(QStringLiteral("undated"))}));
     EXPECT_EQ(ids(d.newUsers(7)), (QStringList{"newest", "tieA", "tieB", "justInside"}));
 
     // The snapshot stays; the figure follows the clock.
@@ -169,9 +167,8 @@ TEST(AdminMetrics, BuildsCompareWithTheLiveBuild)
     AdminFixture f;
     QJsonArray users, perUser;
     const QList<QPair<QString, QJsonValue>> builds = {
-        {"old", "411"}, {"plus", "+411"}, {"negative", "-3"},
-        {"live", "412"}, {"padded", "0412"}, {"newer", "413"}, {"letters", "411a"}, {"spaced", " 411"},
-        {"decimal", "4.1"}, {"empty", ""}, {"number", 411}, {"none", QJsonValue()},
+        {"old", "411"},      {"plus", "+411"},   {"negative", "-3"}, {"live", "412"}, {"padded", "0412"}, {"newer", "413"},
+        {"letters", "411a"}, {"spaced", " 411"}, {"decimal", "4.1"}, {"empty", ""},   {"number", 411},    {"none", QJsonValue()},
     };
     for (const auto &[id, build] : builds) {
         users.append(user(id));
@@ -179,8 +176,8 @@ TEST(AdminMetrics, BuildsCompareWithTheLiveBuild)
     }
     QJsonObject r = reply(users, perUser);
     QJsonObject analytics = r.value(QStringLiteral("analytics")).toObject();
-    analytics.insert(QStringLiteral("builds"), QJsonArray{QJsonObject{{"build", "412"}, {"users", 5}},
-                                                          QJsonObject{{"build", "0412"}, {"users", 2}}});
+    analytics.insert(QStringLiteral("builds"),
+                     QJsonArray{QJsonObject{{"build", "412"}, {"users", 5}}, QJsonObject{{"build", "0412"}, {"users", 2}}});
     r.insert(QStringLiteral("analytics"), analytics);
     r.insert(QStringLiteral("liveVersion"), QJsonObject{{"build", 412}});
 
@@ -197,45 +194,44 @@ TEST(AdminMetrics, BuildsCompareWithTheLiveBuild)
 TEST(AdminMetrics, AccountListsAndGroups)
 {
     AdminFixture f;
-    const AdminData d = f.data(reply(
-        {user("five", std::nullopt, f.at(86400)), user("six", std::nullopt, f.at(86401)),
-         user("a", std::nullopt, f.at(604800)), user("b", std::nullopt, f.at(2592000)),
-         user("c", std::nullopt, f.at(2592001)), user("future", std::nullopt, f.at(-60)), user("never"),
-         user("minus")},
-        {usage("five", {{"liveSessions", 5}, {"activeDays", 4}}), usage("six", {{"liveSessions", 6}, {"activeDays", 10}}),
-         usage("a", {{"activeDays", 1}}), usage("b", {{"activeDays", 4}}), usage("c", {{"activeDays", 0}}),
-         usage("minus", {{"activeDays", -2}})}));
+    const AdminData d = f.data(
+        reply({user("five", std::nullopt, f.at(86400)), user("six", std::nullopt, f.at(86401)),
+               user("a", std::nullopt, f.at(604800)), user("b", std::nullopt, f.at(2592000)),
+               user("c", std::nullopt, f.at(2592001)), user("future", std::nullopt, f.at(-60)), user("never"), user("minus")},
+              {usage("five", {{"liveSessions", 5}, {"activeDays", 4}}), usage("six", {{"liveSessions", 6}, {"activeDays", 10}}),
+               usage("a", {{"activeDays", 1}}), usage("b", {{"activeDays", 4}}), usage("c", {{"activeDays", 0}}),
+               usage("minus", {{"activeDays", -2}})}));
 
     EXPECT_EQ(ids(d.manySessionUsers()), QStringList{"six"});
     EXPECT_EQ(ids(d.mostActive(8)), (QStringList{"six", "five", "b", "a"}));
     EXPECT_EQ(ids(d.mostActive(2)), (QStringList{"six", "five"}));
-    EXPECT_EQ(d.recency(), (QList<AdminData::Bucket>{
-                               {"Today", 2}, {"This week", 2}, {"This month", 1}, {"Longer ago", 1}, {"Never", 2}}));
+    EXPECT_EQ(d.recency(),
+              (QList<AdminData::Bucket>{{"Today", 2}, {"This week", 2}, {"This month", 1}, {"Longer ago", 1}, {"Never", 2}}));
     // "future", "never" and "c" never used it; the negative count is in no bucket.
-    EXPECT_EQ(d.activeDayGroups(), (QList<AdminData::Bucket>{{"Never used", 3},
-                                                             {"1 day", 1},
-                                                             {QStringLiteral("2\u20134 days"), 2},
-                                                             {QStringLiteral("5\u20139 days"), 0},
-                                                             {"10+ days", 1}}));
+    EXPECT_EQ(d.activeDayGroups(),
+              (QList<AdminData::Bucket>{{"Never used", 3},
+                                        {"1 day", 1},
+                                        {QStringLiteral("2\u20134 days"), 2},
+                                        {QStringLiteral("5\u20139 days"), 0},
+                                        {"10+ days", 1}}));
     EXPECT_EQ(d.neverSignedIn(), 2);
 }
 
 TEST(AdminMetrics, WeeklyCohortsOnAWednesday)
 {
     AdminFixture f; // Wednesday 1 April 2026, 10:00; the clocks went forward on Sunday 29 March
-    const AdminData d = f.data(reply(
-        {user("sunday", f.local(2026, 3, 29, 23, 59)), user("mondayStart", f.local(2026, 3, 23, 9)),
-         user("monday", f.local(2026, 3, 30)), user("mondayLate", f.local(2026, 3, 30, 0, 30)),
-         user("threeWeeks", f.local(2026, 3, 10, 12)), user("oldest", f.local(2026, 2, 12))},
-        {usage("sunday", {{"activeDates", dates({{2026, 3, 29}, {2026, 3, 31}})}}),
-         usage("monday", {{"activeDates", dates({{2026, 4, 1}})}}),
-         usage("threeWeeks", {{"activeDates", dates({{2026, 3, 16}})}}),
-         usage("oldest", {{"activeDates", dates({{2026, 2, 9}, {2026, 3, 9}})}})}));
+    const AdminData d = f.data(reply({user("sunday", f.local(2026, 3, 29, 23, 59)), user("mondayStart", f.local(2026, 3, 23, 9)),
+                                      user("monday", f.local(2026, 3, 30)), user("mondayLate", f.local(2026, 3, 30, 0, 30)),
+                                      user("threeWeeks", f.local(2026, 3, 10, 12)), user("oldest", f.local(2026, 2, 12))},
+                                     {usage("sunday", {{"activeDates", dates({{2026, 3, 29}, {2026, 3, 31}})}}),
+                                      usage("monday", {{"activeDates", dates({{2026, 4, 1}})}}),
+                                      usage("threeWeeks", {{"activeDates", dates({{2026, 3, 16}})}}),
+                                      usage("oldest", {{"activeDates", dates({{2026, 2, 9}, {2026, 3, 9}})}})}));
 
     const QList<AdminData::Cohort> cohorts = d.cohorts(8, 4);
     ASSERT_EQ(cohorts.size(), 8);
-    const QList<QDate> mondays = {{2026, 2, 9},  {2026, 2, 16}, {2026, 2, 23}, {2026, 3, 2},
-                                  {2026, 3, 9},  {2026, 3, 16}, {2026, 3, 23}, {2026, 3, 30}};
+    const QList<QDate> mondays = {{2026, 2, 9}, {2026, 2, 16}, {2026, 2, 23}, {2026, 3, 2},
+                                  {2026, 3, 9}, {2026, 3, 16}, {2026, 3, 23}, {2026, 3, 30}};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(cohorts[i].id, mondays[i].startOfDay(f.zone)) << i;
         EXPECT_EQ(cohorts[i].weeks.size(), 5) << i;

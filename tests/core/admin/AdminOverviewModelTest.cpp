@@ -30,8 +30,7 @@ QJsonArray dailyRows(int count)
 {
     QJsonArray daily;
     for (int i = 0; i < count; ++i)
-        daily.append(QJsonObject{{"day", QDate(2026, 4, 1).addDays(i - count + 1).toString(Qt::ISODate)},
-                                 {"activeUsers", i + 1}});
+        daily.append(QJsonObject{{"day", QDate(2026, 4, 1).addDays(i - count + 1).toString(Qt::ISODate)}, {"activeUsers", i + 1}});
     return daily;
 }
 
@@ -91,8 +90,7 @@ TEST(AdminOverviewModel, AnEmptyReplyShowsEveryFallback)
     EXPECT_EQ(p.model.attentionSubtitle(), QStringLiteral("2 item(s), most serious first"));
     EXPECT_EQ(p.model.alerts().first().toMap().value("level").toString(), QStringLiteral("critical"));
     ASSERT_EQ(p.model.routes().size(), 4);
-    EXPECT_EQ(p.model.routes().at(0).toMap().value("text").toString(),
-              QStringLiteral("0% of accounts came back on a second day"));
+    EXPECT_EQ(p.model.routes().at(0).toMap().value("text").toString(), QStringLiteral("0% of accounts came back on a second day"));
     EXPECT_EQ(p.model.routes().at(2).toMap().value("page").toString(), QStringLiteral("System Health"));
     EXPECT_EQ(p.model.routes().at(2).toMap().value("icon").toString(), QStringLiteral("waveform.path.ecg"));
 }
@@ -100,11 +98,12 @@ TEST(AdminOverviewModel, AnEmptyReplyShowsEveryFallback)
 TEST(AdminOverviewModel, SignupsNewestFirstUndatedLastWithRelativeTimes)
 {
     Page p;
-    p.show({{"users", QJsonArray{
-                          QJsonObject{{"id", "old"}, {"email", "old@x.test"}, {"createdAt", AdminFixture::iso(p.f.at(3 * 86400))}},
-                          QJsonObject{{"id", "none"}, {"email", "none@x.test"}},
-                          QJsonObject{{"id", "new"}, {"email", "new@x.test"}, {"createdAt", AdminFixture::iso(p.f.at(7200))}},
-                      }}});
+    p.show({{"users",
+             QJsonArray{
+                 QJsonObject{{"id", "old"}, {"email", "old@x.test"}, {"createdAt", AdminFixture::iso(p.f.at(3 * 86400))}},
+                 QJsonObject{{"id", "none"}, {"email", "none@x.test"}},
+                 QJsonObject{{"id", "new"}, {"email", "new@x.test"}, {"createdAt", AdminFixture::iso(p.f.at(7200))}},
+             }}});
     QStringList order, times;
     for (const QVariant &s : p.model.signups()) {
         order << s.toMap().value("id").toString();
@@ -162,10 +161,9 @@ TEST(AdminRows, AlertRowsNameTheirLevelAndPage)
     a.id = QStringLiteral("tables");
     a.title = QStringLiteral("Tables without row security");
     a.page = AdminPage::Security;
-    for (const auto &[level, name] : QList<QPair<AdminData::Alert::Level, QString>>{
-             {AdminData::Alert::Level::Critical, "critical"},
-             {AdminData::Alert::Level::Warning, "warning"},
-             {AdminData::Alert::Level::Info, "info"}}) {
+    for (const auto &[level, name] : QList<QPair<AdminData::Alert::Level, QString>>{{AdminData::Alert::Level::Critical, "critical"},
+                                                                                    {AdminData::Alert::Level::Warning, "warning"},
+                                                                                    {AdminData::Alert::Level::Info, "info"}}) {
         a.level = level;
         const QVariantMap row = AdminRows::alertRow(a);
         EXPECT_EQ(row.value("level").toString(), name);

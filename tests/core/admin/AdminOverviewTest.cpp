@@ -17,8 +17,9 @@ QJsonObject overviewReply()
                                  {"signups", i < 7 ? 8 : 9}});
     }
     return QJsonObject{
-        {"users", QJsonArray{QJsonObject{{"id", "a"}, {"provider", "google"}, {"lastSignInAt", "2026-03-31T10:00:00Z"}},
-                             QJsonObject{{"id", "b"}}, QJsonObject{{"id", "c"}, {"lastSignInAt", "2026-03-30T10:00:00Z"}}}},
+        {"users",
+         QJsonArray{QJsonObject{{"id", "a"}, {"provider", "google"}, {"lastSignInAt", "2026-03-31T10:00:00Z"}},
+                    QJsonObject{{"id", "b"}}, QJsonObject{{"id", "c"}, {"lastSignInAt", "2026-03-30T10:00:00Z"}}}},
         {"liveVersion", QJsonObject{{"version", "2.1"}, {"build", 412}}},
         {"updateServer", QJsonObject{{"reachable", true}, {"ms", 84}}},
         {"database", QJsonObject{{"ok", true}, {"ms", 12}}},
@@ -30,11 +31,15 @@ QJsonObject overviewReply()
                      {"twoFactorUsers", 1},
                      {"database", QJsonObject{{"sizeMB", 12.25}}},
                      {"builds", QJsonArray{QJsonObject{{"build", "412"}, {"users", 2}}, QJsonObject{{"build", "411"}, {"users", 1}}}},
-                     {"signInMethods", QJsonArray{QJsonObject{{"provider", "email"}, {"accounts", 2}, {"lastUsed", "2026-04-01T05:00:00Z"}}}},
-                     {"perUser", QJsonArray{QJsonObject{{"id", "a"}, {"activeDates", QJsonArray{"2026-04-01"}}},
-                                            QJsonObject{{"id", "c"}, {"activeDates", QJsonArray{"2026-03-31", "2026-03-20"}}}}}}},
-        {"security", QJsonObject{{"tables", QJsonArray{QJsonObject{{"table", "profiles"}, {"rls", true}},
-                                                       QJsonObject{{"table", "notes"}, {"rls", true}}}}}},
+                     {"signInMethods",
+                      QJsonArray{QJsonObject{{"provider", "email"}, {"accounts", 2}, {"lastUsed", "2026-04-01T05:00:00Z"}}}},
+                     {"perUser",
+                      QJsonArray{QJsonObject{{"id", "a"}, {"activeDates", QJsonArray{"2026-04-01"}}},
+                                 QJsonObject{{"id", "c"}, {"activeDates", QJsonArray{"2026-03-31", "2026-03-20"}}}}}}},
+        {"security",
+         QJsonObject{
+             {"tables",
+              QJsonArray{QJsonObject{{"table", "profiles"}, {"rls", true}}, QJsonObject{{"table", "notes"}, {"rls", true}}}}}},
     };
 }
 
@@ -57,7 +62,7 @@ TEST(AdminOverview, SixFiguresForTheWindow)
         EXPECT_EQ((QStringList{k[i].label, k[i].value, k[i].note}), expected[i]) << i;
     EXPECT_EQ(k[2].delta, QStringLiteral("\u25B2 100%")); // 1 person active the week before
     EXPECT_EQ(k[2].spark, (QList<qint64>(7, 2)));
-    EXPECT_EQ(k[3].delta, QStringLiteral("\u25B2 13%"));   // 56 -> 63
+    EXPECT_EQ(k[3].delta, QStringLiteral("\u25B2 13%")); // 56 -> 63
     EXPECT_EQ(k[3].trend, AdminFormat::Trend::Up);
     EXPECT_FALSE(k[0].delta || k[4].delta || k[5].delta);
     EXPECT_EQ(k[5].tint, AdminOverview::Tint::Green);
@@ -98,10 +103,10 @@ TEST(AdminOverview, HealthLinesAttentionAndRoutes)
     QStringList routes;
     for (const AdminOverview::Route &r : AdminOverview::routes(d))
         routes.append(AdminPages::title(r.page) + QStringLiteral(": ") + r.text);
-    EXPECT_EQ(routes, (QStringList{"Analytics: 67% of accounts came back on a second day",
-                                   "Users: 3 accounts \u00B7 1 never signed in",
-                                   "System Health: 2 of 3 people on the live build",
-                                   "Security: 1 with two-factor \u00B7 2/2 tables protected"}));
+    EXPECT_EQ(routes,
+              (QStringList{"Analytics: 67% of accounts came back on a second day", "Users: 3 accounts \u00B7 1 never signed in",
+                           "System Health: 2 of 3 people on the live build",
+                           "Security: 1 with two-factor \u00B7 2/2 tables protected"}));
 }
 
 TEST(AdminOverview, ListsStopAtSix)
@@ -122,7 +127,7 @@ TEST(AdminOverview, ListsStopAtSix)
     EXPECT_EQ(d.alerts().size(), 7); // update, rls, fn, maint, ratings, unconfirmed, never
     EXPECT_EQ(AdminOverview::attention(d).size(), 6);
     EXPECT_EQ(AdminOverview::attentionSubtitle(d), QStringLiteral("7 item(s), most serious first"));
-    EXPECT_EQ(AdminOverview::attentionSubtitle(f.data(QJsonObject{{"updateServer", QJsonObject{{"reachable", true}}},
-                                                                   {"database", QJsonObject{{"ok", true}}}})),
+    EXPECT_EQ(AdminOverview::attentionSubtitle(f.data(
+                  QJsonObject{{"updateServer", QJsonObject{{"reachable", true}}}, {"database", QJsonObject{{"ok", true}}}})),
               QStringLiteral("Nothing right now"));
 }

@@ -96,9 +96,12 @@ TEST(AdminPageModels, SecurityTintsTheChecksFigureAndKeysAccountsById)
         users.append(QJsonObject{{"id", id}, {"email", id + "@x.org"}, {"lastSignInAt", c.f.iso(c.f.at(60))}});
         perUser.append(QJsonObject{{"id", id}, {"liveSessions", 4 + i}}); // 4, 5, 6
     }
-    c.reply(QJsonObject{{"users", users}, {"analytics", QJsonObject{{"perUser", perUser}}},
-                        {"security", QJsonObject{{"tables", QJsonArray{QJsonObject{{"table", "a"}, {"rls", false}},
-                                                                       QJsonObject{{"table", "b"}, {"rls", true}}}}}}});
+    c.reply(QJsonObject{{"users", users},
+                        {"analytics", QJsonObject{{"perUser", perUser}}},
+                        {"security",
+                         QJsonObject{{"tables",
+                                      QJsonArray{QJsonObject{{"table", "a"}, {"rls", false}},
+                                                 QJsonObject{{"table", "b"}, {"rls", true}}}}}}});
     AdminSecurityModel m(&c.snapshot);
     EXPECT_EQ(field(m.figures(), "value").first(), QStringLiteral("2 of 4"));
     EXPECT_EQ(field(m.figures(), "tint"), (QStringList{"amber", "white", "white", "white"}));
@@ -120,15 +123,17 @@ TEST(AdminPageModels, EventsFilterAndSearchNarrowTheRowsButNotTheFigures)
 {
     Console c;
     const AdminFixture &f = c.f;
-    c.reply(QJsonObject{
-        {"users", QJsonArray{QJsonObject{{"id", "a"}, {"email", "Ada@Example.com"}},
-                             QJsonObject{{"id", "b"}, {"email", "bob@example.com"}}}},
-        {"analytics", QJsonObject{{"events", QJsonArray{
-                                                 event(f, 60, "signup", "a"),                 // 0
-                                                 event(f, 120, "signin", "b", "412"),         // 1
-                                                 event(f, 180, "signin", "gone"),             // 2: no account
-                                                 event(f, 8 * 86400, "feedback", "a", "4"),   // 3: outside a week
-                                             }}}}});
+    c.reply(QJsonObject{{"users",
+                         QJsonArray{QJsonObject{{"id", "a"}, {"email", "Ada@Example.com"}},
+                                    QJsonObject{{"id", "b"}, {"email", "bob@example.com"}}}},
+                        {"analytics",
+                         QJsonObject{{"events",
+                                      QJsonArray{
+                                          event(f, 60, "signup", "a"), // 0
+                                          event(f, 120, "signin", "b", "412"), // 1
+                                          event(f, 180, "signin", "gone"), // 2: no account
+                                          event(f, 8 * 86400, "feedback", "a", "4"), // 3: outside a week
+                                      }}}}});
     AdminEventsModel m(&c.snapshot);
     m.setRangeDays(7);
     EXPECT_EQ(field(m.figures(), "value"), (QStringList{"1", "0", "2", "0", "0", "0"}));
@@ -234,12 +239,12 @@ TEST(AdminPageModels, EventRowsChangeByDifferenceKeyedById)
         int inserts, removes, updates;
     } cases[] = {
         {{}, {row(0), row(1), row(2)}, 1, 0, 0},
-        {{row(0), row(1), row(2), row(3)}, {row(1), row(3)}, 0, 2, 0},           // a filter narrows
-        {{row(1), row(3)}, {row(0), row(1), row(2), row(3), row(4)}, 3, 0, 0},   // and widens again
-        {{row(0), row(1)}, {row(0, "b@x.org"), row(1)}, 0, 0, 1},                // a row's text changed
-        {{row(0), row(2), row(4)}, {row(1), row(3)}, 2, 3, 0},                    // interleaved
+        {{row(0), row(1), row(2), row(3)}, {row(1), row(3)}, 0, 2, 0}, // a filter narrows
+        {{row(1), row(3)}, {row(0), row(1), row(2), row(3), row(4)}, 3, 0, 0}, // and widens again
+        {{row(0), row(1)}, {row(0, "b@x.org"), row(1)}, 0, 0, 1}, // a row's text changed
+        {{row(0), row(2), row(4)}, {row(1), row(3)}, 2, 3, 0}, // interleaved
         {{row(0), row(1)}, {}, 0, 1, 0},
-        {{row(0), row(1)}, {row(0), row(1)}, 0, 0, 0},                            // the same: nothing
+        {{row(0), row(1)}, {row(0), row(1)}, 0, 0, 0}, // the same: nothing
     };
     for (const auto &t : cases) {
         AdminEventListModel m;
@@ -261,8 +266,8 @@ TEST(AdminPageModels, EventRowsChangeByDifferenceKeyedById)
 TEST(AdminPageModels, UsageWindowMovesOnlyTheWindowFigures)
 {
     Console c;
-    c.reply(QJsonObject{{"analytics", QJsonObject{{"monthlyActive", 40001},
-                                                  {"database", QJsonObject{{"sizeMB", 400.0}, {"profiles", 12}}}}}});
+    c.reply(QJsonObject{
+        {"analytics", QJsonObject{{"monthlyActive", 40001}, {"database", QJsonObject{{"sizeMB", 400.0}, {"profiles", 12}}}}}});
     AdminUsageModel m(&c.snapshot);
     EXPECT_EQ(field(m.figures(), "note"),
               (QStringList{"of 500 MB free", "of 50,000 free sign-ins", "last 30 days", "session refreshes, last 30 days"}));
@@ -291,11 +296,11 @@ TEST(AdminPageModels, HealthBarsAndTheAccountsNotUpdated)
     c.reply(QJsonObject{
         {"users", QJsonArray{QJsonObject{{"id", "a"}, {"email", "a@x.org"}}, QJsonObject{{"id", "b"}, {"email", "b@x.org"}}}},
         {"liveVersion", QJsonObject{{"version", "2.1"}, {"build", 57}}},
-        {"analytics", QJsonObject{{"perUser", QJsonArray{QJsonObject{{"id", "a"}, {"build", "56"}},
-                                                         QJsonObject{{"id", "b"}, {"build", "57"}}}},
-                                  {"builds", QJsonArray{QJsonObject{{"build", "57"}, {"users", 8}},
-                                                        QJsonObject{{"build", "057"}, {"users", 2}},
-                                                        QJsonObject{{"build", "56"}, {"users", 4}}}}}}});
+        {"analytics",
+         QJsonObject{{"perUser", QJsonArray{QJsonObject{{"id", "a"}, {"build", "56"}}, QJsonObject{{"id", "b"}, {"build", "57"}}}},
+                     {"builds",
+                      QJsonArray{QJsonObject{{"build", "57"}, {"users", 8}}, QJsonObject{{"build", "057"}, {"users", 2}},
+                                 QJsonObject{{"build", "56"}, {"users", 4}}}}}}});
     AdminHealthModel m(&c.snapshot);
     EXPECT_EQ(field(m.buildBars(), "category"), (QStringList{"Build 57", "Build 057", "Build 56"}));
     EXPECT_EQ(field(m.buildBars(), "live"), (QStringList{"true", "false", "false"}));
@@ -306,8 +311,10 @@ TEST(AdminPageModels, HealthBarsAndTheAccountsNotUpdated)
     EXPECT_EQ(field(m.figures(), "value").last(), QStringLiteral("8 of 14"));
 
     // No reply: the probes read down in red, no bars, and a bad count draws no bar.
-    c.reply(QJsonObject{{"analytics", QJsonObject{{"builds", QJsonArray{QJsonObject{{"build", "1"}, {"users", -3}},
-                                                                        QJsonObject{{"build", "2"}, {"users", 0}}}}}}});
+    c.reply(QJsonObject{
+        {"analytics",
+         QJsonObject{
+             {"builds", QJsonArray{QJsonObject{{"build", "1"}, {"users", -3}}, QJsonObject{{"build", "2"}, {"users", 0}}}}}}});
     EXPECT_EQ(field(m.figures(), "tint").first(), QStringLiteral("red"));
     EXPECT_EQ(field(m.buildBars(), "fraction"), (QStringList{"0", "0"}));
     EXPECT_TRUE(m.notUpdated().isEmpty());

@@ -22,10 +22,11 @@ TEST(AdminSecurity, ChecksAndFigures)
 {
     AdminFixture f;
     QJsonObject r = withSessions({{"five", 5}});
-    r.insert("security", QJsonObject{{"tables", QJsonArray{QJsonObject{{"table", "a"}, {"rls", false}},
-                                                           QJsonObject{{"table", "b"}, {"rls", true}},
-                                                           QJsonObject{{"table", "c"}}}},
-                                     {"admins", QJsonArray{"five", "x"}}});
+    r.insert("security",
+             QJsonObject{{"tables",
+                          QJsonArray{QJsonObject{{"table", "a"}, {"rls", false}}, QJsonObject{{"table", "b"}, {"rls", true}},
+                                     QJsonObject{{"table", "c"}}}},
+                         {"admins", QJsonArray{"five", "x"}}});
     const QList<AdminSecurity::Check> c = AdminSecurity::checks(f.data(r));
     ASSERT_EQ(c.size(), 4);
     EXPECT_FALSE(c[0].ok);
@@ -66,15 +67,17 @@ TEST(AdminSecurity, MostSignedInAndAccountsToLookAt)
     // u2..u9 hold 3,1,2,3,1,2,3,1: the cut after eight keeps the earlier of equal counts.
     EXPECT_EQ(shown, (QStringList{"many=7!", "u2=3", "u5=3", "u8=3", "u4=2", "u7=2", "u3=1", "u6=1"}));
 
-    const AdminData d = f.data(QJsonObject{{"users", QJsonArray{
-        QJsonObject{{"id", "both"}, {"email", "b@x"}, {"confirmed", false}},
-        QJsonObject{{"id", "fine"}, {"lastSignInAt", "2026-03-31T10:00:00Z"}, {"banned", true}},
-        QJsonObject{{"id", "never"}},
-        QJsonObject{{"id", "unconf"}, {"confirmed", false}, {"lastSignInAt", "2026-03-31T10:00:00Z"}}}}});
+    const AdminData d = f.data(
+        QJsonObject{{"users",
+                     QJsonArray{QJsonObject{{"id", "both"}, {"email", "b@x"}, {"confirmed", false}},
+                                QJsonObject{{"id", "fine"}, {"lastSignInAt", "2026-03-31T10:00:00Z"}, {"banned", true}},
+                                QJsonObject{{"id", "never"}},
+                                QJsonObject{{"id", "unconf"}, {"confirmed", false}, {"lastSignInAt", "2026-03-31T10:00:00Z"}}}}});
     QStringList look;
     for (const AdminSecurity::LookAtRow &row : AdminSecurity::accountsToLookAt(d))
         look.append(row.user.id + u':' + row.reasons);
-    EXPECT_EQ(look, (QStringList{QStringLiteral("both:unconfirmed \u00B7 never signed in"), "never:never signed in",
-                                 "unconf:unconfirmed"}));
+    EXPECT_EQ(look,
+              (QStringList{QStringLiteral("both:unconfirmed \u00B7 never signed in"), "never:never signed in",
+                           "unconf:unconfirmed"}));
     EXPECT_TRUE(AdminSecurity::mostSignedIn(d).isEmpty());
 }

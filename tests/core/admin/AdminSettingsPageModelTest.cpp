@@ -44,9 +44,9 @@ struct SettingsPage
 QJsonObject twoAccounts(const AdminFixture &f)
 {
     return QJsonObject{
-        {"users", QJsonArray{QJsonObject{{"id", "a"}, {"email", "ada@example.com"}, {"createdAt", "2026-03-01T08:30:00Z"}},
-                             QJsonObject{{"id", "d"}, {"email", "dee@example.com"},
-                                         {"lastSignInAt", AdminFixture::iso(f.at(3 * 3600))}}}},
+        {"users",
+         QJsonArray{QJsonObject{{"id", "a"}, {"email", "ada@example.com"}, {"createdAt", "2026-03-01T08:30:00Z"}},
+                    QJsonObject{{"id", "d"}, {"email", "dee@example.com"}, {"lastSignInAt", AdminFixture::iso(f.at(3 * 3600))}}}},
         {"security", QJsonObject{{"admins", QJsonArray{"d", "gone"}}}},
     };
 }

@@ -10,11 +10,11 @@ TEST(AdminSettings, AdministratorsInReplyOrderWithTheirLastSignIn)
     AdminFixture f;
     const QLocale before;
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    const AdminData d = f.data(QJsonObject{
-        {"users", QJsonArray{QJsonObject{{"id", "b"}, {"email", "b@x"}},
-                             QJsonObject{{"id", "plain"}, {"email", "p@x"}},
-                             QJsonObject{{"id", "a"}, {"email", "a@x"}, {"lastSignInAt", f.iso(f.at(2 * 3600))}}}},
-        {"security", QJsonObject{{"admins", QJsonArray{"a", "b", "ghost"}}}}});
+    const AdminData d = f.data(
+        QJsonObject{{"users",
+                     QJsonArray{QJsonObject{{"id", "b"}, {"email", "b@x"}}, QJsonObject{{"id", "plain"}, {"email", "p@x"}},
+                                QJsonObject{{"id", "a"}, {"email", "a@x"}, {"lastSignInAt", f.iso(f.at(2 * 3600))}}}},
+                    {"security", QJsonObject{{"admins", QJsonArray{"a", "b", "ghost"}}}}});
     QStringList lines;
     for (const AdminSettings::Line &l : AdminSettings::adminAccounts(d))
         lines.append(l.left + u'|' + l.right);

@@ -52,8 +52,9 @@ TEST(AdminUsage, FiguresFollowTheWindowOnly)
         week.append(fig.value + u'/' + fig.note);
     for (const AdminUsage::Figure &fig : AdminUsage::figures(d, AdminRange::Month))
         month.append(fig.value + u'/' + fig.note);
-    EXPECT_EQ(week, (QStringList{"650.0 MB/of 500 MB free", "1234/of 50,000 free sign-ins", "7/last 7 days",
-                                 "70/session refreshes, last 7 days"}));
+    EXPECT_EQ(week,
+              (QStringList{"650.0 MB/of 500 MB free", "1234/of 50,000 free sign-ins", "7/last 7 days",
+                           "70/session refreshes, last 7 days"}));
     EXPECT_EQ(month.mid(2), (QStringList{"30/last 30 days", "300/session refreshes, last 30 days"}));
     for (const AdminUsage::Row &row : AdminUsage::rowsStored(f.data(QJsonObject())))
         EXPECT_EQ(row.value, QStringLiteral("0")) << row.label.toStdString();

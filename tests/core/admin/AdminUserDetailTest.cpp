@@ -127,9 +127,10 @@ TEST(AdminUserDetail, FactRowsAndStrip)
     QStringList values;
     for (const AdminUserDetail::Row &r : rows)
         values.append(r.label + u'=' + r.value);
-    EXPECT_EQ(values, (QStringList{QStringLiteral("Joined=\u2013"), "Last signed in=never", "Days used=0",
-                                   QStringLiteral("Build=\u2013"), QStringLiteral("Signed-in computers=0 now \u00B7 0 total"),
-                                   "Email confirmed=Yes", "Two-factor=Off", QStringLiteral("Account ID=abcdefgh\u2026")}));
+    EXPECT_EQ(values,
+              (QStringList{QStringLiteral("Joined=\u2013"), "Last signed in=never", "Days used=0", QStringLiteral("Build=\u2013"),
+                           QStringLiteral("Signed-in computers=0 now \u00B7 0 total"), "Email confirmed=Yes", "Two-factor=Off",
+                           QStringLiteral("Account ID=abcdefgh\u2026")}));
 
     AdminData::User u = account("short", true);
     u.provider = QStringLiteral("sso provider");

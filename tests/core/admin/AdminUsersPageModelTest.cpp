@@ -26,10 +26,10 @@ struct Page
     QList<Ban> bans;
     AdminManager admin{[this](bool, std::function<void(int, QJsonObject)> done) { overviews.append(std::move(done)); }};
     AdminSnapshot snapshot{&admin, &f.clock, QStringLiteral("sarvel.test"), f.zone};
-    AdminUsersPageModel page{{&snapshot, &admin,
-                              [this](const QString &id, bool banned, std::function<void(std::optional<QString>)> done) {
-                                  bans.append({id, banned, std::move(done)});
-                              }}};
+    AdminUsersPageModel page{
+        {&snapshot, &admin, [this](const QString &id, bool banned, std::function<void(std::optional<QString>)> done) {
+             bans.append({id, banned, std::move(done)});
+         }}};
     QAbstractItemModelTester tester{page.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 
     // A new reply reaches the page as a new snapshot.
@@ -69,16 +69,17 @@ QJsonObject user(const char *id, const char *email, const QJsonObject &more = {}
 QJsonObject fourAccounts(const AdminFixture &f)
 {
     return QJsonObject{
-        {"users", QJsonArray{user("a", "ada@example.com", {{"lastSignInAt", AdminFixture::iso(f.at(3600))},
-                                                          {"createdAt", AdminFixture::iso(f.at(86400))}}),
-                             user("b", "Bob@example.com", {{"confirmed", false}}),
-                             user("c", "cy@example.com", {{"provider", "google"},
-                                                         {"lastSignInAt", AdminFixture::iso(f.at(8 * 86400))}}),
-                             user("d", "dee@example.com", {{"banned", true},
-                                                          {"lastSignInAt", AdminFixture::iso(f.at(60))}})}},
-        {"analytics", QJsonObject{{"perUser", QJsonArray{QJsonObject{{"id", "a"}, {"build", "57"}, {"activeDays", 3}},
-                                                         QJsonObject{{"id", "c"}, {"build", "56"}, {"activeDays", 9}}}},
-                                  {"unconfirmed", 5}}},
+        {"users",
+         QJsonArray{user("a", "ada@example.com",
+                         {{"lastSignInAt", AdminFixture::iso(f.at(3600))}, {"createdAt", AdminFixture::iso(f.at(86400))}}),
+                    user("b", "Bob@example.com", {{"confirmed", false}}),
+                    user("c", "cy@example.com", {{"provider", "google"}, {"lastSignInAt", AdminFixture::iso(f.at(8 * 86400))}}),
+                    user("d", "dee@example.com", {{"banned", true}, {"lastSignInAt", AdminFixture::iso(f.at(60))}})}},
+        {"analytics",
+         QJsonObject{{"perUser",
+                      QJsonArray{QJsonObject{{"id", "a"}, {"build", "57"}, {"activeDays", 3}},
+                                 QJsonObject{{"id", "c"}, {"build", "56"}, {"activeDays", 9}}}},
+                     {"unconfirmed", 5}}},
         {"liveVersion", QJsonObject{{"version", "2.1"}, {"build", 57}}},
         {"security", QJsonObject{{"admins", QJsonArray{"d"}}}},
     };
@@ -384,8 +385,9 @@ TEST(AdminUserDetailModel, FactsStatusAndStripOfTheShownAccount)
         values.append(v.toMap().value("value").toString());
         tones.append(v.toMap().value("tone").toString());
     }
-    EXPECT_EQ(labels, (QStringList{"Joined", "Last signed in", "Days used", "Build", "Signed-in computers",
-                                   "Email confirmed", "Two-factor", "Account ID"}));
+    EXPECT_EQ(labels,
+              (QStringList{"Joined", "Last signed in", "Days used", "Build", "Signed-in computers", "Email confirmed",
+                           "Two-factor", "Account ID"}));
     EXPECT_EQ(values[3], QStringLiteral("57 (live)"));
     EXPECT_EQ(tones[3], QStringLiteral("teal"));
     EXPECT_EQ(values[4], QStringLiteral("2 now \u00B7 5 total"));

@@ -22,20 +22,28 @@ QJsonObject accounts(const AdminFixture &f)
 {
     return QJsonObject{
         {"liveVersion", QJsonObject{{"build", 412}}},
-        {"analytics", QJsonObject{{"unconfirmed", 4},
-                                  {"perUser", QJsonArray{QJsonObject{{"id", "old"}, {"build", "411"}, {"activeDays", 3}},
-                                                         QJsonObject{{"id", "g"}, {"activeDays", 9}}}}}},
-        {"users", QJsonArray{
-                      QJsonObject{{"id", "g"}, {"email", "gina@x.org"}, {"provider", "google"},
-                                  {"lastSignInAt", f.iso(f.at(604799))}, {"createdAt", f.iso(f.at(100))}},
-                      QJsonObject{{"id", "G"}, {"email", "Zed@x.org"}, {"provider", "Google"},
-                                  {"lastSignInAt", f.iso(f.at(604800))}},
-                      QJsonObject{{"id", "never1"}, {"email", "amy@x.org"}, {"confirmed", false}},
-                      QJsonObject{{"id", "old"}, {"email", "bob@x.org"}, {"provider", ""},
-                                  {"lastSignInAt", f.iso(f.at(60))}, {"createdAt", f.iso(f.at(1000000))}},
-                      QJsonObject{{"id", "never2"}, {"email", ""}},
-                      QJsonObject{{"id", "google-id"}, {"email", "ann@x.org"}, {"provider", "sso"}},
-                  }},
+        {"analytics",
+         QJsonObject{{"unconfirmed", 4},
+                     {"perUser",
+                      QJsonArray{QJsonObject{{"id", "old"}, {"build", "411"}, {"activeDays", 3}},
+                                 QJsonObject{{"id", "g"}, {"activeDays", 9}}}}}},
+        {"users",
+         QJsonArray{
+             QJsonObject{{"id", "g"},
+                         {"email", "gina@x.org"},
+                         {"provider", "google"},
+                         {"lastSignInAt", f.iso(f.at(604799))},
+                         {"createdAt", f.iso(f.at(100))}},
+             QJsonObject{{"id", "G"}, {"email", "Zed@x.org"}, {"provider", "Google"}, {"lastSignInAt", f.iso(f.at(604800))}},
+             QJsonObject{{"id", "never1"}, {"email", "amy@x.org"}, {"confirmed", false}},
+             QJsonObject{{"id", "old"},
+                         {"email", "bob@x.org"},
+                         {"provider", ""},
+                         {"lastSignInAt", f.iso(f.at(60))},
+                         {"createdAt", f.iso(f.at(1000000))}},
+             QJsonObject{{"id", "never2"}, {"email", ""}},
+             QJsonObject{{"id", "google-id"}, {"email", "ann@x.org"}, {"provider", "sso"}},
+         }},
     };
 }
 
@@ -55,8 +63,8 @@ TEST(AdminUsers, SearchFiltersAndSorts)
         {"", Filter::All, Sort::LastSeen, {"old", "g", "G", "never1", "never2", "google-id"}},
         {" \t", Filter::All, Sort::LastSeen, {"old", "g", "G", "never1", "never2", "google-id"}},
         {"  GINA@ ", Filter::All, Sort::LastSeen, {"g"}},
-        {"google", Filter::All, Sort::LastSeen, {}},              // ids and providers are not searched
-        {"", Filter::Active, Sort::LastSeen, {"old", "g"}},       // 604,800 s ago is out, a second later in
+        {"google", Filter::All, Sort::LastSeen, {}}, // ids and providers are not searched
+        {"", Filter::Active, Sort::LastSeen, {"old", "g"}}, // 604,800 s ago is out, a second later in
         {"", Filter::Never, Sort::LastSeen, {"never1", "never2", "google-id"}},
         {"", Filter::Unconfirmed, Sort::LastSeen, {"never1"}},
         {"", Filter::Outdated, Sort::LastSeen, {"old"}},
@@ -68,8 +76,7 @@ TEST(AdminUsers, SearchFiltersAndSorts)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ids(AdminUsers::rows(d, QString::fromLatin1(c.search), c.filter, c.sort)), c.ids)
-            << c.search << " / " << AdminUsers::title(c.filter).toStdString() << " / "
-            << AdminUsers::title(c.sort).toStdString();
+            << c.search << " / " << AdminUsers::title(c.filter).toStdString() << " / " << AdminUsers::title(c.sort).toStdString();
     }
 }
 
@@ -92,13 +99,13 @@ TEST(AdminUsers, FiguresComeFromTheWholeSnapshot)
     QStringList shown;
     for (const AdminUsers::Figure &fig : AdminUsers::figures(f.data(accounts(f))))
         shown.append(fig.label + u'=' + fig.value + u'/' + fig.note);
-    EXPECT_EQ(shown, (QStringList{"Accounts=6/1 new this week", "Never signed in=3/made an account only",
-                                  "Email not confirmed=4/code never entered", "Not updated=1/on an older build"}));
+    EXPECT_EQ(shown,
+              (QStringList{"Accounts=6/1 new this week", "Never signed in=3/made an account only",
+                           "Email not confirmed=4/code never entered", "Not updated=1/on an older build"}));
     QStringList empty;
     for (const AdminUsers::Figure &fig : AdminUsers::figures(f.data(QJsonObject())))
         empty.append(fig.value + u'/' + fig.note);
-    EXPECT_EQ(empty, (QStringList{"0/0 new this week", "0/made an account only", "0/code never entered",
-                                  "0/on an older build"}));
+    EXPECT_EQ(empty, (QStringList{"0/0 new this week", "0/made an account only", "0/code never entered", "0/on an older build"}));
     EXPECT_EQ(AdminUsers::countLine(0), QStringLiteral("0 shown"));
 }
 
@@ -111,9 +118,13 @@ TEST(AdminUsers, TableCells)
         std::optional<qint64> live;
         Tone tone;
     } builds[] = {
-        {QStringLiteral("57"), 57, Tone::Teal}, {QStringLiteral("057"), 57, Tone::Amber},
-        {QStringLiteral("57 "), 57, Tone::Amber}, {QStringLiteral("58"), 57, Tone::Amber},
-        {QStringLiteral("beta"), 57, Tone::Amber}, {std::nullopt, 57, Tone::Muted}, {QStringLiteral("57"), std::nullopt, Tone::Muted},
+        {QStringLiteral("57"), 57, Tone::Teal},
+        {QStringLiteral("057"), 57, Tone::Amber},
+        {QStringLiteral("57 "), 57, Tone::Amber},
+        {QStringLiteral("58"), 57, Tone::Amber},
+        {QStringLiteral("beta"), 57, Tone::Amber},
+        {std::nullopt, 57, Tone::Muted},
+        {QStringLiteral("57"), std::nullopt, Tone::Muted},
     };
     for (const auto &b : builds)
         EXPECT_EQ(AdminUsers::buildTone(b.build, b.live), b.tone) << b.build.value_or("none").toStdString();
@@ -125,11 +136,12 @@ TEST(AdminUsers, TableCells)
     EXPECT_EQ(AdminUsers::signInTone(QStringLiteral("Google")), Tone::Amber);
 
     AdminFixture f;
-    const AdminData d = f.data(QJsonObject{{"users", QJsonArray{QJsonObject{{"id", "a"}, {"confirmed", false}, {"banned", true}},
-                                                                QJsonObject{{"id", "b"}}}},
-                                           {"security", QJsonObject{{"admins", QJsonArray{"a"}}}}});
-    EXPECT_EQ(AdminUsers::markers(d.users[0]), (QList<AdminUsers::Marker>{
-                                                   {"admin", Tone::Amber}, {"unconfirmed", Tone::Muted}, {"banned", Tone::Red}}));
+    const AdminData d = f.data(
+        QJsonObject{{"users",
+                     QJsonArray{QJsonObject{{"id", "a"}, {"confirmed", false}, {"banned", true}}, QJsonObject{{"id", "b"}}}},
+                    {"security", QJsonObject{{"admins", QJsonArray{"a"}}}}});
+    EXPECT_EQ(AdminUsers::markers(d.users[0]),
+              (QList<AdminUsers::Marker>{{"admin", Tone::Amber}, {"unconfirmed", Tone::Muted}, {"banned", Tone::Red}}));
     EXPECT_TRUE(AdminUsers::markers(d.users[1]).isEmpty());
     EXPECT_EQ(AdminUsers::buildText(d.users[1]), QStringLiteral("\u2013"));
 }

@@ -78,10 +78,7 @@ protected:
         return r;
     }
 
-    static QJsonObject bodyOf(const HttpTestServer::Request &r)
-    {
-        return QJsonDocument::fromJson(r.body).object();
-    }
+    static QJsonObject bodyOf(const HttpTestServer::Request &r) { return QJsonDocument::fromJson(r.body).object(); }
 
     FakeSecretStore secrets;
     RoutedSecretStore keyring{&secrets};

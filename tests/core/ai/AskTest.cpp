@@ -2,8 +2,7 @@
 #include "foundation/Preferences.h"
 
 class AskTest : public AIFixture
-{
-};
+{};
 
 TEST_F(AskTest, GatesAnswerInOrderBeforeAnyTraffic)
 {
@@ -48,7 +47,8 @@ TEST_F(AskTest, TheSentences)
     } cases[] = {
         {FE::of(FE::InvalidKey, Provider::OpenAI), "ChatGPT rejected the API key. Check it in Settings."},
         {FE::of(FE::KeyBlocked, Provider::Gemini, 0, "Exactly this."), "Exactly this."},
-        {FE::of(FE::ModelUnavailable, Provider::Gemini), "Gemini didn't allow this key to use any of its models. Check the key in Google AI Studio, or create a new one there."},
+        {FE::of(FE::ModelUnavailable, Provider::Gemini),
+         "Gemini didn't allow this key to use any of its models. Check the key in Google AI Studio, or create a new one there."},
         {FE::of(FE::RateLimited, Provider::Claude), "Claude is limiting requests right now. Try again in a minute."},
         {FE::of(FE::Server, Provider::Claude, 529, "overloaded"), "Claude is busy right now (error 529). Try again in a moment."},
         {FE::of(FE::Server, Provider::Gemini, 500, "oops"), "Gemini had a problem (error 500). Try again in a moment."},
@@ -58,9 +58,11 @@ TEST_F(AskTest, TheSentences)
         {FE::of(FE::AgeUnknown), "Enter your date of birth in Settings to use AI features."},
         {FE::of(FE::AgeRestricted), "AI features are for people 18 and older."},
         {FE::of(FE::MissingAPIKey), "Add a Claude, ChatGPT or Gemini API key in Settings to use Intelligent Rephrase."},
-        {FE::of(FE::UnrecognizedKey), "That doesn't look like a Claude (sk-ant-\u2026), ChatGPT (sk-\u2026) or Gemini (Google AI Studio) key."},
+        {FE::of(FE::UnrecognizedKey),
+         "That doesn't look like a Claude (sk-ant-\u2026), ChatGPT (sk-\u2026) or Gemini (Google AI Studio) key."},
         {FE::of(FE::EmptyResponse), "The AI sent back an empty answer. Try again."},
-        {FE::of(FE::UnclearGoal), "Couldn't tell what that goal is about. Add the subject or task, like \u201Cmath homework\u201D or \u201Chistory essay\u201D."},
+        {FE::of(FE::UnclearGoal),
+         "Couldn't tell what that goal is about. Add the subject or task, like \u201Cmath homework\u201D or \u201Chistory essay\u201D."},
         {FE::of(FE::TimedOut), "That took too long. Try again in a moment."},
     };
     for (const auto &c : cases)
@@ -82,7 +84,7 @@ TEST_F(AskTest, RedactionReplacesPersonalDetailsOnly)
         {"call 555-123-4567 or 555.123.4567", "call [phone] or [phone]"},
         {"call (555) 123-4567", "call [phone]"},
         {"call +44 555 123 4567", "call [phone]"},
-        {"id 1234567890123 end", "id [phone] end"},       // 13 digits
+        {"id 1234567890123 end", "id [phone] end"}, // 13 digits
         {"id 12345678901234 end", "id 12345678901234 end"}, // 14 digits
         {"code x5551234567 and 5551234567y", "code x5551234567 and 5551234567y"},
         {"due 2026-03-10", "due 2026-03-10"},
@@ -98,9 +100,8 @@ TEST_F(AskTest, ClaudeSendsTheUserTextRedactedAndTheSystemTextAsIs)
     server.on("POST", "/v1/messages",
               json(200, R"({"content":[{"type":"text","text":" Part one"},{"type":"tool_use"},{"type":"text","text":"two "}]})"));
     const auto r = await([this](auto done) {
-        return ai->judgeVideo("Title www.x.com", "Chan", "mail a@b.co", [done](const AITaskFormatter::VerdictResult &) {
-            done(QStringLiteral("ok"));
-        });
+        return ai->judgeVideo("Title www.x.com", "Chan", "mail a@b.co",
+                              [done](const AITaskFormatter::VerdictResult &) { done(QStringLiteral("ok")); });
     });
     ASSERT_EQ(server.requests().size(), 1);
     const auto &req = server.requests().first();
@@ -174,7 +175,8 @@ TEST_F(AskTest, ChatGPTFallsBackToTheSecondModelThenBlocks)
     EXPECT_EQ(bodyOf(server.requests()[0]).value("model").toString(), "gpt-4.1-mini");
     EXPECT_EQ(bodyOf(server.requests()[1]).value("model").toString(), "gpt-4o-mini");
     EXPECT_EQ(bodyOf(server.requests()[1]).value("max_completion_tokens").toInt(), 900);
-    EXPECT_EQ(errorSentence(r), "ChatGPT didn't allow this key to use a model Sarvel can use. Check the key's project and permissions at platform.openai.com, or create a new key there.");
+    EXPECT_EQ(errorSentence(r),
+              "ChatGPT didn't allow this key to use a model Sarvel can use. Check the key's project and permissions at platform.openai.com, or create a new key there.");
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
 
@@ -186,7 +188,8 @@ TEST_F(AskTest, ChatGPTWithoutCreditIsNotRetried)
     });
     const auto r = digest();
     EXPECT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(errorSentence(r), "This ChatGPT key has no credit left. Add credit at platform.openai.com/settings/organization/billing, or paste a different key. A ChatGPT Plus subscription doesn't include API credit.");
+    EXPECT_EQ(errorSentence(r),
+              "This ChatGPT key has no credit left. Add credit at platform.openai.com/settings/organization/billing, or paste a different key. A ChatGPT Plus subscription doesn't include API credit.");
 }
 
 TEST_F(AskTest, ATimeOutIsRetriedOnceAndThenReported)

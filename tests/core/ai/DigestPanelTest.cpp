@@ -64,13 +64,14 @@ TEST_F(DigestPanelTest, WeekWindowRunsFromMidnightForSevenDays)
         e.end = end;
         return e;
     };
-    const auto items = AIDigestPanelModel::weekItems(
-        {assignment("due at midnight today", midnight), assignment("due in 7 days", midnight.addDays(7)),
-         assignment("undated", std::nullopt), assignment("due last second", midnight.addDays(7).addSecs(-1))},
-        {event("across midnight", midnight.addSecs(-3600), midnight.addSecs(3600)),
-         event("ends at midnight", midnight.addSecs(-3600), midnight),
-         event("next week", midnight.addDays(7), midnight.addDays(7).addSecs(60))},
-        now);
+    const auto items = AIDigestPanelModel::weekItems({assignment("due at midnight today", midnight),
+                                                      assignment("due in 7 days", midnight.addDays(7)),
+                                                      assignment("undated", std::nullopt),
+                                                      assignment("due last second", midnight.addDays(7).addSecs(-1))},
+                                                     {event("across midnight", midnight.addSecs(-3600), midnight.addSecs(3600)),
+                                                      event("ends at midnight", midnight.addSecs(-3600), midnight),
+                                                      event("next week", midnight.addDays(7), midnight.addDays(7).addSecs(60))},
+                                                     now);
     QStringList titles;
     for (const auto &i : items)
         titles << i.title;
@@ -83,10 +84,10 @@ TEST_F(DigestPanelTest, WeekWindowRunsFromMidnightForSevenDays)
     // Across the change to daylight saving (8 March 2026 here) the window is seven calendar
     // days, not 168 hours: it ends at midnight, not at one in the morning.
     const QDateTime beforeDst(QDate(2026, 3, 3), QTime(12, 0));
-    const auto acrossDst = AIDigestPanelModel::weekItems(
-        {assignment("last second", QDateTime(QDate(2026, 3, 10), QTime(0, 0)).addSecs(-1)),
-         assignment("half past midnight", QDateTime(QDate(2026, 3, 10), QTime(0, 30)))},
-        {}, beforeDst);
+    const auto acrossDst =
+        AIDigestPanelModel::weekItems({assignment("last second", QDateTime(QDate(2026, 3, 10), QTime(0, 0)).addSecs(-1)),
+                                       assignment("half past midnight", QDateTime(QDate(2026, 3, 10), QTime(0, 30)))},
+                                      {}, beforeDst);
     ASSERT_EQ(acrossDst.size(), 1);
     EXPECT_EQ(acrossDst[0].title, "last second");
 }
@@ -115,11 +116,13 @@ TEST_F(DigestPanelTest, TheFourStates)
     EXPECT_EQ(panel->state(), "idle");
     EXPECT_EQ(panel->title(), "Reminders digest");
     EXPECT_EQ(panel->buttonTitle(), "Write Digest");
-    EXPECT_EQ(panel->disclosure(), "Sends your open reminders' titles, due dates, lists and priority (never their notes) to your AI service to sort out what to do first.");
+    EXPECT_EQ(panel->disclosure(),
+              "Sends your open reminders' titles, due dates, lists and priority (never their notes) to your AI service to sort out what to do first.");
     EXPECT_FALSE(panel->hasDigest());
 
     storeKey("sk-ant-test");
-    server.on("POST", "/v1/messages", json(200, R"({"content":[{"type":"text","text":"### Needs attention\n- **Email** <b>x</b>"}]})", true));
+    server.on("POST", "/v1/messages",
+              json(200, R"({"content":[{"type":"text","text":"### Needs attention\n- **Email** <b>x</b>"}]})", true));
     panel->run();
     EXPECT_EQ(panel->state(), "writing");
     ASSERT_TRUE(server.waitForRequests(1));
@@ -184,7 +187,8 @@ TEST_F(DigestPanelTest, TheServiceNameFollowsTheProviderWhenDrawn)
     ai->saveAPIKey(QString(25, QLatin1Char('g')), [&](const auto &) { saved = true; });
     ASSERT_TRUE(waitUntil([&] { return saved; }));
     EXPECT_GE(texts.count(), 1);
-    EXPECT_EQ(panel->disclosure(), "Sends the titles and times of this week's Canvas assignments and calendar events to Gemini to plan your week.");
+    EXPECT_EQ(panel->disclosure(),
+              "Sends the titles and times of this week's Canvas assignments and calendar events to Gemini to plan your week.");
     EXPECT_TRUE(panel->footerText().startsWith("Written by Gemini yesterday."));
 }
 

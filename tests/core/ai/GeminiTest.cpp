@@ -43,16 +43,23 @@ protected:
 TEST_F(GeminiTest, RankingKeepsFastTextModelsNewestAndStableFirst)
 {
     const QStringList listing{
-        "gemini-2.5-pro", "gemini-2.5-flash-image", "gemini-2.0-flash", "gemini-2.5-flash",
-        "gemini-2.5-flash-lite", "gemini-flash-latest", "gemini-2.5-flash-preview-05-20", "gemini-2.0-flash-exp",
+        "gemini-2.5-pro",
+        "gemini-2.5-flash-image",
+        "gemini-2.0-flash",
+        "gemini-2.5-flash",
+        "gemini-2.5-flash-lite",
+        "gemini-flash-latest",
+        "gemini-2.5-flash-preview-05-20",
+        "gemini-2.0-flash-exp",
     };
     EXPECT_EQ(AITaskFormatter::rankedGeminiModels(listing),
               QStringList({"gemini-2.5-flash", "gemini-2.0-flash", "gemini-flash-latest", "gemini-2.5-flash-lite",
                            "gemini-2.5-flash-preview-05-20", "gemini-2.0-flash-exp"}));
     EXPECT_EQ(AITaskFormatter::quickGeminiOrder(AITaskFormatter::defaultGeminiModels(), std::nullopt),
-              QStringList({"gemini-2.5-flash", "gemini-3.5-flash", "gemini-3.6-flash", "gemini-3.7-flash",
-                           "gemini-3.8-flash", "gemini-3.1-flash-lite", "gemini-3.5-flash-lite"}));
-    EXPECT_EQ(AITaskFormatter::quickGeminiOrder({"gemini-flash-latest", "gemini-2.0-flash-exp", "gemini-1.0-flash-exp"}, std::nullopt),
+              QStringList({"gemini-2.5-flash", "gemini-3.5-flash", "gemini-3.6-flash", "gemini-3.7-flash", "gemini-3.8-flash",
+                           "gemini-3.1-flash-lite", "gemini-3.5-flash-lite"}));
+    EXPECT_EQ(AITaskFormatter::quickGeminiOrder({"gemini-flash-latest", "gemini-2.0-flash-exp", "gemini-1.0-flash-exp"},
+                                                std::nullopt),
               QStringList({"gemini-1.0-flash-exp", "gemini-2.0-flash-exp", "gemini-flash-latest"}));
 }
 
@@ -83,7 +90,8 @@ TEST_F(GeminiTest, ErrorMapping)
             details.append(QJsonObject{{"reason", QString::fromUtf8(r)}});
         return QJsonObject{{"error", QJsonObject{{"message", QString::fromUtf8(message)}, {"details", details}}}};
     };
-    const QString N = "Create a new key at https://aistudio.google.com/apikey and paste it in Settings, or change this key in Google Cloud Console \u203A APIs & Services \u203A Credentials.";
+    const QString N =
+        "Create a new key at https://aistudio.google.com/apikey and paste it in Settings, or change this key in Google Cloud Console \u203A APIs & Services \u203A Credentials.";
     const auto blocked = [](const QString &s) { return FE::of(FE::KeyBlocked, Provider::Gemini, 0, s); };
     const struct
     {
@@ -93,13 +101,17 @@ TEST_F(GeminiTest, ErrorMapping)
         FE expected;
     } cases[] = {
         {"rule 4 beats rule 7", 403, reply("x", {"API_KEY_SERVICE_BLOCKED", "API_KEY_IOS_APP_BLOCKED"}),
-         blocked("This key isn't allowed to use the Gemini API: its API restrictions leave out the Generative Language API (common for Firebase or Maps keys). " + N)},
+         blocked("This key isn't allowed to use the Gemini API: its API restrictions leave out the Generative Language API (common for Firebase or Maps keys). " +
+                 N)},
         {"websites", 403, reply("x", {"API_KEY_HTTP_REFERRER_BLOCKED"}),
-         blocked("This key only works on certain websites, so a desktop app can't use it. " + N + " Set Application restrictions to None.")},
+         blocked("This key only works on certain websites, so a desktop app can't use it. " + N +
+                 " Set Application restrictions to None.")},
         {"phone app", 403, reply("x", {"API_KEY_ANDROID_APP_BLOCKED"}),
-         blocked("This key only works in a phone app, so a desktop app can't use it. " + N + " Set Application restrictions to None.")},
+         blocked("This key only works in a phone app, so a desktop app can't use it. " + N +
+                 " Set Application restrictions to None.")},
         {"invalid reason", 400, reply("x", {"API_KEY_INVALID"}), FE::of(FE::InvalidKey, Provider::Gemini)},
-        {"message, 400", 400, reply("Oops: API Key NOT valid. Please pass a valid key.", {}), FE::of(FE::InvalidKey, Provider::Gemini)},
+        {"message, 400", 400, reply("Oops: API Key NOT valid. Please pass a valid key.", {}),
+         FE::of(FE::InvalidKey, Provider::Gemini)},
         {"message, 403", 403, reply("API key not valid", {}), FE::of(FE::ModelUnavailable, Provider::Gemini)},
         {"location", 400, reply("User location is not supported for the API use.", {}),
          blocked("Gemini isn't available where you are, so Google refused the request.")},
@@ -122,7 +134,8 @@ TEST_F(GeminiTest, BudgetsTimeOutsAndThinking)
     server.setFallback([](const HttpTestServer::Request &r) {
         if (QJsonDocument::fromJson(r.body).object().value("generationConfig").toObject().contains("thinkingConfig"))
             return json(400, R"({"error":{"message":"thinking is not supported"}})");
-        return json(200, R"({"candidates":[{"content":{"parts":[{"text":"plan","thought":true},{"text":"  {\"say\":\"hi\"}"}]}}]})");
+        return json(200,
+                    R"({"candidates":[{"content":{"parts":[{"text":"plan","thought":true},{"text":"  {\"say\":\"hi\"}"}]}}]})");
     });
     const auto r = await([this](auto done) { return ai->assistantReply({"Student: hi"}, "ctx", {}, done); });
     EXPECT_EQ(std::get<QString>(r), "  {\"say\":\"hi\"}");
@@ -178,7 +191,8 @@ TEST_F(GeminiTest, DiscoveryKeepsPlainGeneratingNamesAndDropsTheRest)
 TEST_F(GeminiTest, AChangeBegunUnderAnEarlierKeyIsDropped)
 {
     // Discovery answers late; the key changes meanwhile.
-    server.on("GET", "/v1beta/models", json(200, R"({"models":[{"name":"gemini-2.0-flash","supportedGenerationMethods":["generateContent"]}]})", true));
+    server.on("GET", "/v1beta/models",
+              json(200, R"({"models":[{"name":"gemini-2.0-flash","supportedGenerationMethods":["generateContent"]}]})", true));
     server.setFallback([](const HttpTestServer::Request &) { return json(429, "{}", true); });
     std::optional<AITaskFormatter::TextResult> result;
     auto request = ai->remindersDigest({}, clock.now(), [&](const auto &r) { result = r; });

@@ -35,13 +35,13 @@ TEST_F(KeyTest, DetectionByForm)
         QString key;
         std::optional<Provider> provider;
     } cases[] = {
-        {"sk-ant-x", Provider::Claude},                          // the prefix wins over the length rule
-        {QString(19, QLatin1Char('a')), std::nullopt},           // too short
+        {"sk-ant-x", Provider::Claude}, // the prefix wins over the length rule
+        {QString(19, QLatin1Char('a')), std::nullopt}, // too short
         {QString(20, QLatin1Char('a')), Provider::Gemini},
         {"sk-" + QString(17, QLatin1Char('x')), Provider::OpenAI},
         {"SK-ANT-" + QString(13, QLatin1Char('x')), Provider::Gemini}, // case-sensitive prefix
-        {"abcdefghij klmnopqrstu", std::nullopt},                // white space inside
-        {"abcdefghijklmnopqrst\n", std::nullopt},                // not trimmed here
+        {"abcdefghij klmnopqrstu", std::nullopt}, // white space inside
+        {"abcdefghijklmnopqrst\n", std::nullopt}, // not trimmed here
         {QString::fromUtf8("\xF0\x9F\x98\x80").repeated(19), std::nullopt}, // 19 characters, 38 UTF-16 units
     };
     for (const auto &c : cases)

@@ -25,7 +25,10 @@ TEST_F(PromptsTest, MilestonesAskForThreeFourOrFiveSteps)
               "Reply with the milestones only, one per line, no numbering, bullets or other text.");
     for (const auto &[minutes, count] : {std::pair{19, 3}, {20, 4}, {49, 4}, {50, 5}})
         EXPECT_TRUE(AITaskFormatter::milestonesPrompt(minutes).startsWith(
-            QStringLiteral("You break a student's focus-session goal into %1 small milestones they will tick off, in order, during a %2-minute").arg(count).arg(minutes)))
+            QStringLiteral(
+                "You break a student's focus-session goal into %1 small milestones they will tick off, in order, during a %2-minute")
+                .arg(count)
+                .arg(minutes)))
             << minutes;
 }
 
@@ -35,8 +38,10 @@ TEST_F(PromptsTest, RephrasePromptAndUserMessage)
     ASSERT_EQ(lines.size(), 22);
     EXPECT_EQ(lines[2], "Students often type vague, lazy goals like \"do math\" or \"read book\". Rewrite the goal so it is:");
     EXPECT_EQ(lines[5], "- Achievable in about 45 minutes: scale the amount to the session length.");
-    EXPECT_EQ(lines[12], "If the goal doesn't say what the work is (random words, a name, a joke, gibberish, or something like \"lock in\" or \"work\"), don't guess. Reply with exactly: UNCLEAR");
-    EXPECT_EQ(lines[21], "Reply with the goal only (or UNCLEAR): one sentence, at most 110 characters, no quotation marks, no preamble.");
+    EXPECT_EQ(lines[12],
+              "If the goal doesn't say what the work is (random words, a name, a joke, gibberish, or something like \"lock in\" or \"work\"), don't guess. Reply with exactly: UNCLEAR");
+    EXPECT_EQ(lines[21],
+              "Reply with the goal only (or UNCLEAR): one sentence, at most 110 characters, no quotation marks, no preamble.");
 
     AITaskFormatter::Context context;
     context.sessionMinutes = 25;
@@ -75,7 +80,8 @@ TEST_F(PromptsTest, CleaningStepsAndVerdicts)
     for (const auto &[in, out] : cleaned)
         EXPECT_EQ(AITaskFormatter::cleaned(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 
-    EXPECT_EQ(AITaskFormatter::steps("1. Read **pages** 1-5\n2) Outline\n\u2022 Draft\n- \n  \n\u2013 Check\n\u00B7 Review\n* Edit\n7. Extra\n8. More"),
+    EXPECT_EQ(AITaskFormatter::steps(
+                  "1. Read **pages** 1-5\n2) Outline\n\u2022 Draft\n- \n  \n\u2013 Check\n\u00B7 Review\n* Edit\n7. Extra\n8. More"),
               QStringList({"Read pages 1-5", "Outline", "Draft", "Check", "Review", "Edit"}));
     EXPECT_EQ(AITaskFormatter::steps("15 practice problems"), QStringList({"practice problems"}));
     EXPECT_TRUE(AITaskFormatter::steps("- \n*\n\u2022").isEmpty());
@@ -108,13 +114,17 @@ TEST_F(PromptsTest, AssistantPromptLinesFollowTheAbilities)
     ASSERT_EQ(none.size(), 20);
     EXPECT_EQ(none[8], "- You can't add calendar events. If asked, say they can turn that on at the bottom of the Assistant tab.");
     EXPECT_EQ(none[10], "- You can't change reminders. If asked, say Sarvel needs Reminders access (Notes & Reminders tab).");
-    EXPECT_EQ(none[15], "- You can't pause, resume or end a focus session; only start one. If asked to stop one, say it's their call in the app.");
-    EXPECT_EQ(none[19], R"(Reply with JSON only, no other text: {"say":"what you say out loud","action":null}, or with one action in place of null.)");
+    EXPECT_EQ(none[15],
+              "- You can't pause, resume or end a focus session; only start one. If asked to stop one, say it's their call in the app.");
+    EXPECT_EQ(none[19],
+              R"(Reply with JSON only, no other text: {"say":"what you say out loud","action":null}, or with one action in place of null.)");
 
     const QStringList all = AITaskFormatter::assistantPrompt({true, true, true, true, true, true}).split('\n');
     ASSERT_EQ(all.size(), 22);
-    EXPECT_EQ(all[9], R"(- {"type":"add_reminder","title":"Email Mr. Lee","due":"YYYY-MM-DDTHH:MM"} to add a reminder to the Reminders app (local time; leave "due" out for no date).)");
-    EXPECT_EQ(all[15], R"(- {"type":"music","command":"play_pause"} to play or pause their music; "command" can also be "next" or "previous" song.)");
+    EXPECT_EQ(all[9],
+              R"(- {"type":"add_reminder","title":"Email Mr. Lee","due":"YYYY-MM-DDTHH:MM"} to add a reminder to the Reminders app (local time; leave "due" out for no date).)");
+    EXPECT_EQ(all[15],
+              R"(- {"type":"music","command":"play_pause"} to play or pause their music; "command" can also be "next" or "previous" song.)");
     EXPECT_TRUE(all[16].startsWith(R"(- {"type":"pause_session"})"));
     EXPECT_TRUE(all[17].startsWith(R"(- {"type":"resume_session"})"));
 
@@ -128,7 +138,8 @@ TEST_F(PromptsTest, AssistantPromptLinesFollowTheAbilities)
     EXPECT_TRUE(p[15].startsWith(R"(- {"type":"pause_session"})"));
 
     EXPECT_EQ(AITaskFormatter::assistantMessage({}, "ctx"), "About the student's day:\nctx\n\nConversation:\n");
-    EXPECT_EQ(AITaskFormatter::assistantMessage({"Student: a", "Sarvel: b"}, "c"), "About the student's day:\nc\n\nConversation:\nStudent: a\nSarvel: b");
+    EXPECT_EQ(AITaskFormatter::assistantMessage({"Student: a", "Sarvel: b"}, "c"),
+              "About the student's day:\nc\n\nConversation:\nStudent: a\nSarvel: b");
 }
 
 TEST_F(PromptsTest, DigestPromptsCarryTheMoment)
@@ -140,7 +151,8 @@ TEST_F(PromptsTest, DigestPromptsCarryTheMoment)
     EXPECT_EQ(reminders[4], "### Needs attention");
     const QStringList week = AITaskFormatter::weekDigestPrompt(now).split('\n');
     ASSERT_EQ(week.size(), 12);
-    EXPECT_EQ(week[9], "3 to 5 bullets suggesting when to work on which assignment, using free time around the events, for example \"Tuesday after school: 45 minutes on Unit 1 Review\".");
+    EXPECT_EQ(week[9],
+              "3 to 5 bullets suggesting when to work on which assignment, using free time around the events, for example \"Tuesday after school: 45 minutes on Unit 1 Review\".");
 }
 
 TEST_F(PromptsTest, RemindersMessageOrdersCapsAndMarksOverdue)

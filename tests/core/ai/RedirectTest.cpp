@@ -3,16 +3,16 @@
 #include "AIFixture.h"
 
 class RedirectTest : public AIFixture
-{
-};
+{};
 
 TEST_F(RedirectTest, ARedirectToAnotherHostNeverCarriesTheKey)
 {
     HttpTestServer elsewhere;
     ASSERT_TRUE(elsewhere.start());
     elsewhere.setFallback([](const HttpTestServer::Request &) {
-        return json(200, R"({"content":[{"type":"text","text":"fine"}],"choices":[{"message":{"content":"fine"}}],)"
-                         R"("candidates":[{"content":{"parts":[{"text":"fine"}]}}],"models":[]})");
+        return json(200,
+                    R"({"content":[{"type":"text","text":"fine"}],"choices":[{"message":{"content":"fine"}}],)"
+                    R"("candidates":[{"content":{"parts":[{"text":"fine"}]}}],"models":[]})");
     });
     server.setFallback([&](const HttpTestServer::Request &r) {
         HttpTestServer::Reply moved = json(307, "{}");

@@ -15,8 +15,7 @@ void capture(QtMsgType, const QMessageLogContext &, const QString &message)
 } // namespace
 
 class SecretsTest : public AIFixture
-{
-};
+{};
 
 TEST_F(SecretsTest, TheKeyLeavesTheKeyringOnlyInARequestHeader)
 {

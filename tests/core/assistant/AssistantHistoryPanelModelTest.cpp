@@ -130,7 +130,8 @@ TEST_F(HistoryPanelModelTest, SearchAndTheEmptyStates)
         QString text;
     };
     const QString noneYet = QStringLiteral("No conversations yet");
-    const QString saveText = QStringLiteral("Talk or type to Sarvel and your conversations are saved here, by day, on this computer.");
+    const QString saveText = QStringLiteral(
+        "Talk or type to Sarvel and your conversations are saved here, by day, on this computer.");
     const QList<Case> cases{
         {false, "", false, 0, noneYet, saveText},
         {false, "  \n ", false, 0, noneYet, saveText},
@@ -175,18 +176,29 @@ TEST_F(HistoryPanelModelTest, DaysInZonesWithDaylightSavingGaps)
     const QTimeZone santiago("America/Santiago");
     const QList<Case> cases{
         // New York springs forward at 2:00: 1:59 and 3:00 are one day, 23 hours long.
-        {"America/New_York", ny(2026, 3, 8, 0, 30), {ny(2026, 3, 8, 1, 59), ny(2026, 3, 8, 3, 0), ny(2026, 3, 7, 23, 59)},
-         {"Today", "Yesterday"}, {"3:00" + kNarrowSpace + "AM", "1:59" + kNarrowSpace + "AM", "11:59" + kNarrowSpace + "PM"},
-         ny(2026, 3, 8, 0, 0), ny(2026, 3, 9, 0, 0)},
+        {"America/New_York",
+         ny(2026, 3, 8, 0, 30),
+         {ny(2026, 3, 8, 1, 59), ny(2026, 3, 8, 3, 0), ny(2026, 3, 7, 23, 59)},
+         {"Today", "Yesterday"},
+         {"3:00" + kNarrowSpace + "AM", "1:59" + kNarrowSpace + "AM", "11:59" + kNarrowSpace + "PM"},
+         ny(2026, 3, 8, 0, 0),
+         ny(2026, 3, 9, 0, 0)},
         // Santiago skips midnight: the day begins at 1:00.
-        {"America/Santiago", QDateTime(QDate(2026, 9, 6), QTime(1, 30), santiago),
+        {"America/Santiago",
+         QDateTime(QDate(2026, 9, 6), QTime(1, 30), santiago),
          {QDateTime(QDate(2026, 9, 6), QTime(1, 10), santiago), QDateTime(QDate(2026, 9, 5), QTime(23, 30), santiago)},
-         {"Today", "Yesterday"}, {"1:10" + kNarrowSpace + "AM", "11:30" + kNarrowSpace + "PM"},
-         QDateTime(QDate(2026, 9, 6), QTime(1, 0), santiago), QDateTime(QDate(2026, 9, 7), QTime(0, 0), santiago)},
+         {"Today", "Yesterday"},
+         {"1:10" + kNarrowSpace + "AM", "11:30" + kNarrowSpace + "PM"},
+         QDateTime(QDate(2026, 9, 6), QTime(1, 0), santiago),
+         QDateTime(QDate(2026, 9, 7), QTime(0, 0), santiago)},
         // New York falls back: 1:30 twice, one day of 25 hours.
-        {"America/New_York", ny(2026, 11, 1, 23, 0), {ny(2026, 11, 1, 0, 1), ny(2026, 10, 31, 23, 59)},
-         {"Today", "Yesterday"}, {"12:01" + kNarrowSpace + "AM", "11:59" + kNarrowSpace + "PM"},
-         ny(2026, 11, 1, 0, 0), ny(2026, 11, 2, 0, 0)},
+        {"America/New_York",
+         ny(2026, 11, 1, 23, 0),
+         {ny(2026, 11, 1, 0, 1), ny(2026, 10, 31, 23, 59)},
+         {"Today", "Yesterday"},
+         {"12:01" + kNarrowSpace + "AM", "11:59" + kNarrowSpace + "PM"},
+         ny(2026, 11, 1, 0, 0),
+         ny(2026, 11, 2, 0, 0)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.zone);
@@ -323,23 +335,64 @@ TEST_F(HistoryPanelModelTest, DeletingWithItsConfirmation)
         bool resets;
     };
     const QList<Case> cases{
-        {"the current one", "", todayA, todayA, false, "Delete this conversation?",
-         "\u201C" "Essay plan\u201D and its 2 messages will be removed from this computer. This can't be undone.",
-         {"Maths quiz", "Lab report"}, true},
-        {"another one", "", todayA, yesterday, false, "Delete this conversation?",
-         "\u201C" "Lab report\u201D and its 1 message will be removed from this computer. This can't be undone.",
-         {"Essay plan", "Maths quiz"}, false},
-        {"the current one's day", "", todayB, todayA, true, "Delete all of Today?",
-         "2 conversations from Today will be removed from this computer. This can't be undone.", {"Lab report"}, true},
-        {"another day", "", todayB, yesterday, true, "Delete all of Yesterday?",
+        {"the current one",
+         "",
+         todayA,
+         todayA,
+         false,
+         "Delete this conversation?",
+         "\u201C"
+         "Essay plan\u201D and its 2 messages will be removed from this computer. This can't be undone.",
+         {"Maths quiz", "Lab report"},
+         true},
+        {"another one",
+         "",
+         todayA,
+         yesterday,
+         false,
+         "Delete this conversation?",
+         "\u201C"
+         "Lab report\u201D and its 1 message will be removed from this computer. This can't be undone.",
+         {"Essay plan", "Maths quiz"},
+         false},
+        {"the current one's day",
+         "",
+         todayB,
+         todayA,
+         true,
+         "Delete all of Today?",
+         "2 conversations from Today will be removed from this computer. This can't be undone.",
+         {"Lab report"},
+         true},
+        {"another day",
+         "",
+         todayB,
+         yesterday,
+         true,
+         "Delete all of Yesterday?",
          "1 conversation from Yesterday will be removed from this computer. This can't be undone.",
-         {"Essay plan", "Maths quiz"}, false},
+         {"Essay plan", "Maths quiz"},
+         false},
         // A search hides the current one: the whole day still goes, and is counted and checked.
-        {"a searched day", "maths", todayA, todayB, true, "Delete all of Today?",
-         "2 conversations from Today will be removed from this computer. This can't be undone.", {"Lab report"}, true},
-        {"nothing current", "", std::nullopt, todayA, false, "Delete this conversation?",
-         "\u201C" "Essay plan\u201D and its 2 messages will be removed from this computer. This can't be undone.",
-         {"Maths quiz", "Lab report"}, false},
+        {"a searched day",
+         "maths",
+         todayA,
+         todayB,
+         true,
+         "Delete all of Today?",
+         "2 conversations from Today will be removed from this computer. This can't be undone.",
+         {"Lab report"},
+         true},
+        {"nothing current",
+         "",
+         std::nullopt,
+         todayA,
+         false,
+         "Delete this conversation?",
+         "\u201C"
+         "Essay plan\u201D and its 2 messages will be removed from this computer. This can't be undone.",
+         {"Maths quiz", "Lab report"},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,8 +436,8 @@ TEST_F(HistoryPanelModelTest, DeletingWithItsConfirmation)
         if (c.resets)
             EXPECT_TRUE(assistant->messages().isEmpty());
         EXPECT_EQ(model->query(), c.query) << "the search stays";
-        EXPECT_EQ(column(Role::IsSelectedRole).contains("true"), !c.resets && c.current.has_value()
-                                                                     && shownBefore.contains(c.current->title()));
+        EXPECT_EQ(column(Role::IsSelectedRole).contains("true"),
+                  !c.resets && c.current.has_value() && shownBefore.contains(c.current->title()));
     }
 }
 
@@ -415,7 +468,8 @@ TEST_F(HistoryPanelModelTest, APendingDeletionMeetsAChangedStore)
     assistant->open(more);
     assistant->send(QStringLiteral("One more thing"));
     EXPECT_TRUE(model->hasPending());
-    EXPECT_EQ(model->confirmMessage(), "\u201CMore\u201D and its 2 messages will be removed from this computer. This can't be undone.");
+    EXPECT_EQ(model->confirmMessage(),
+              "\u201CMore\u201D and its 2 messages will be removed from this computer. This can't be undone.");
     model->confirmDelete();
     EXPECT_TRUE(history.conversations().isEmpty());
     EXPECT_FALSE(assistant->currentConversationID());

@@ -25,8 +25,7 @@ using HoldKey = VoiceAssistant::HoldKey;
 // --- The proposal card's texts
 
 class ProposalTextTest : public AssistantLocaleTest
-{
-};
+{};
 
 TEST_F(ProposalTextTest, EveryCaseAsksItsQuestionAndNamesItsButton)
 {
@@ -47,7 +46,8 @@ TEST_F(ProposalTextTest, EveryCaseAsksItsQuestionAndNamesItsButton)
         {P::addEvent(QStringLiteral("Study group"), when, 1),
          QStringLiteral("Add Study group to your calendar, ") + date + QStringLiteral(" for 1 minutes?"),
          QStringLiteral("Add to Calendar")},
-        {P::completeStep(id, QStringLiteral("Outline")), QStringLiteral("Mark the step “Outline” done?"), QStringLiteral("Mark Done")},
+        {P::completeStep(id, QStringLiteral("Outline")), QStringLiteral("Mark the step “Outline” done?"),
+         QStringLiteral("Mark Done")},
         {P::checkOffAssignment(QStringLiteral("c1"), QStringLiteral("Lab report")),
          QStringLiteral("Mark “Lab report” done? Only in Sarvel: nothing is sent to Canvas."), QStringLiteral("Mark Done")},
         {P::addReminder(QStringLiteral("Email Mr. Lee"), when),
@@ -55,14 +55,17 @@ TEST_F(ProposalTextTest, EveryCaseAsksItsQuestionAndNamesItsButton)
         {P::addReminder(QStringLiteral("Email Mr. Lee"), std::nullopt), QStringLiteral("Add the reminder “Email Mr. Lee”?"),
          QStringLiteral("Add Reminder")},
         {P::completeHabit(id, QStringLiteral("Read")), QStringLiteral("Tick off “Read” for today?"), QStringLiteral("Mark Done")},
-        {P::completeReminder(QStringLiteral("r1"), QStringLiteral("Pay fees")), QStringLiteral("Mark the reminder “Pay fees” done?"),
-         QStringLiteral("Mark Done")},
+        {P::completeReminder(QStringLiteral("r1"), QStringLiteral("Pay fees")),
+         QStringLiteral("Mark the reminder “Pay fees” done?"), QStringLiteral("Mark Done")},
         {P::moveReminder(QStringLiteral("r1"), QStringLiteral("Pay fees"), when),
          QStringLiteral("Move the reminder “Pay fees” to ") + date + QStringLiteral("?"), QStringLiteral("Move Reminder")},
-        {P::addNote(QString(), QStringLiteral("body never shown")), QStringLiteral("Save this as a note?"), QStringLiteral("Save Note")},
+        {P::addNote(QString(), QStringLiteral("body never shown")), QStringLiteral("Save this as a note?"),
+         QStringLiteral("Save Note")},
         // A title of spaces is still a title; nothing is trimmed.
-        {P::addNote(QStringLiteral("  "), QStringLiteral("x")), QStringLiteral("Save a note called “  ”?"), QStringLiteral("Save Note")},
-        {P::openPage(QStringLiteral("usage"), QStringLiteral("Analytics")), QStringLiteral("Open Analytics?"), QStringLiteral("Open")},
+        {P::addNote(QStringLiteral("  "), QStringLiteral("x")), QStringLiteral("Save a note called “  ”?"),
+         QStringLiteral("Save Note")},
+        {P::openPage(QStringLiteral("usage"), QStringLiteral("Analytics")), QStringLiteral("Open Analytics?"),
+         QStringLiteral("Open")},
         {P::musicCommand(P::MusicCommand::playPause), QStringLiteral("Play or pause your music?"), QStringLiteral("Do It")},
         {P::musicCommand(P::MusicCommand::next), QStringLiteral("Skip to the next song?"), QStringLiteral("Do It")},
         {P::musicCommand(P::MusicCommand::previous), QStringLiteral("Go back to the last song?"), QStringLiteral("Do It")},
@@ -92,7 +95,8 @@ TEST(AssistantPageRules, StatusLineByPhase)
 {
     const QList<VoiceAssistant::Message> none;
     const QList<VoiceAssistant::Message> some{{QUuid::createUuid(), VoiceAssistant::Message::Role::student, QStringLiteral("Hi")},
-                                              {QUuid::createUuid(), VoiceAssistant::Message::Role::assistant, QStringLiteral("Hello there.")}};
+                                              {QUuid::createUuid(), VoiceAssistant::Message::Role::assistant,
+                                               QStringLiteral("Hello there.")}};
     struct Row
     {
         Phase phase;
@@ -127,9 +131,12 @@ TEST(AssistantPageRules, MicrophoneTitleAndSymbolFirstMatchWins)
         const char *symbol;
     };
     const QList<Row> rows{
-        {Phase::speaking, true, "Interrupt", "hand.raised.fill"}, {Phase::speaking, false, "Interrupt", "hand.raised.fill"},
-        {Phase::thinking, true, "Stop", "stop.fill"},             {Phase::listening, true, "Pause Listening", "mic.slash.fill"},
-        {Phase::idle, true, "Pause Listening", "mic.slash.fill"}, {Phase::idle, false, "Start Listening", "mic.fill"},
+        {Phase::speaking, true, "Interrupt", "hand.raised.fill"},
+        {Phase::speaking, false, "Interrupt", "hand.raised.fill"},
+        {Phase::thinking, true, "Stop", "stop.fill"},
+        {Phase::listening, true, "Pause Listening", "mic.slash.fill"},
+        {Phase::idle, true, "Pause Listening", "mic.slash.fill"},
+        {Phase::idle, false, "Start Listening", "mic.fill"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.title);
@@ -158,7 +165,8 @@ TEST(AssistantPageRules, HoldKeyHintAndToolTipNameTheKeyAsSettingsDo)
 TEST(AssistantAuroraRules, LevelInStepsOfFiveHundredthsWithAPoint)
 {
     const QList<std::pair<double, const char *>> rows{
-        {0.123, "0.10"}, {0.125, "0.15"}, {0.33, "0.35"}, {0.0, "0.00"}, {1.0, "1.00"}, {1.7, "1.70"}, {0.024, "0.00"}, {0.025, "0.05"},
+        {0.123, "0.10"}, {0.125, "0.15"}, {0.33, "0.35"},  {0.0, "0.00"},
+        {1.0, "1.00"},   {1.7, "1.70"},   {0.024, "0.00"}, {0.025, "0.05"},
     };
     for (const auto &[level, text] : rows) {
         SCOPED_TRACE(level);
@@ -207,7 +215,8 @@ protected:
     void proposeSession()
     {
         page->send(QStringLiteral("help me start"));
-        ai->reply(QStringLiteral("{\"say\":\"Shall we?\",\"action\":{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":30}}"));
+        ai->reply(
+            QStringLiteral("{\"say\":\"Shall we?\",\"action\":{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":30}}"));
         synth.finish();
         settle();
     }
@@ -352,7 +361,8 @@ TEST_F(AssistantPageTest, LeavingThePageWhileListeningEndsTheConversationAndSend
     EXPECT_GT(recognizer.unloads, 0) << "the recogniser's model is freed";
 
     // Back on the tab the button reads as at first; a page torn down ends it too.
-    page = std::make_unique<AssistantPageModel>(AssistantPageModel::Services{assistant.get(), ai.get(), nullptr, &input, motion.get()});
+    page = std::make_unique<AssistantPageModel>(
+        AssistantPageModel::Services{assistant.get(), ai.get(), nullptr, &input, motion.get()});
     page->appear();
     EXPECT_EQ(page->micTitle(), QStringLiteral("Start Listening"));
     page->pressMic();
@@ -456,8 +466,8 @@ protected:
     }
     AssistantOptionsModel &make(bool hasEngine)
     {
-        options = std::make_unique<AssistantOptionsModel>(AssistantOptionsModel::Services{
-            assistant.get(), calendar.get(), voices.get(), hasEngine, [this] { ++downloads; }});
+        options = std::make_unique<AssistantOptionsModel>(
+            AssistantOptionsModel::Services{assistant.get(), calendar.get(), voices.get(), hasEngine, [this] { ++downloads; }});
         return *options;
     }
     void setCalendar(EventStore::Authorization auth)
@@ -504,9 +514,12 @@ TEST_F(AssistantOptionsTest, VoiceRowFirstMatchWins)
         const char *row;
     };
     const QList<Row> rows{
-        {true, true, VS::notDownloaded, "elevenLabs"}, {true, false, VS::ready, "ready"},
-        {false, true, VS::ready, "ready"},             {false, false, VS::downloading, "downloading"},
-        {false, false, VS::notDownloaded, "download"}, {false, false, VS::failed, "download"},
+        {true, true, VS::notDownloaded, "elevenLabs"},
+        {true, false, VS::ready, "ready"},
+        {false, true, VS::ready, "ready"},
+        {false, false, VS::downloading, "downloading"},
+        {false, false, VS::notDownloaded, "download"},
+        {false, false, VS::failed, "download"},
     };
     AssistantOptionsModel &o = make(true);
     for (const Row &r : rows) {
@@ -522,8 +535,9 @@ TEST_F(AssistantOptionsTest, VoiceTextsAndTheDownloadButton)
 {
     AssistantOptionsModel &o = make(true);
     assistant->setVoiceState(VoiceAssistant::VoiceState::notDownloaded);
-    EXPECT_EQ(o.voiceText(), QStringLiteral("Sarvel's natural voice is a one-time 103 MB download from GitHub (the open-source "
-                                            "Kokoro project). Until then, this computer's built-in voice speaks."));
+    EXPECT_EQ(o.voiceText(),
+              QStringLiteral("Sarvel's natural voice is a one-time 103 MB download from GitHub (the open-source "
+                             "Kokoro project). Until then, this computer's built-in voice speaks."));
     o.downloadVoice();
     EXPECT_EQ(downloads, 1);
     assistant->setVoiceState(VoiceAssistant::VoiceState::downloading);
@@ -537,8 +551,8 @@ TEST_F(AssistantOptionsTest, VoiceTextsAndTheDownloadButton)
 
     voices->setHasKey(true);
     voices->setSelectedID(ElevenLabsVoice::cloneIDs().first());
-    EXPECT_TRUE(o.voiceText().startsWith(QStringLiteral("Speaking with ") + voices->selectedName()
-                                         + QStringLiteral(" from ElevenLabs: each reply")));
+    EXPECT_TRUE(o.voiceText().startsWith(QStringLiteral("Speaking with ") + voices->selectedName() +
+                                         QStringLiteral(" from ElevenLabs: each reply")));
     EXPECT_TRUE(o.voiceText().endsWith(QStringLiteral("only that text goes to your AI provider. Change it in Settings.")));
 }
 

@@ -85,7 +85,10 @@ public:
         log << QStringLiteral("startFocus %1 %2 %3").arg(goal).arg(minutes).arg(playIntro);
     }
     void toggleTimer() override { log << QStringLiteral("toggleTimer"); }
-    void toggleMilestone(const QUuid &id) override { log << QStringLiteral("toggleMilestone ") + id.toString(QUuid::WithoutBraces); }
+    void toggleMilestone(const QUuid &id) override
+    {
+        log << QStringLiteral("toggleMilestone ") + id.toString(QUuid::WithoutBraces);
+    }
     bool addCalendarEvent(const QString &title, const QDateTime &start, int minutes) override
     {
         log << QStringLiteral("addCalendarEvent %1 %2 %3").arg(title, start.toString(Qt::ISODate)).arg(minutes);
@@ -170,7 +173,8 @@ protected:
         clock.set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
         world.clock = &clock;
         gate = std::make_unique<AgeGate>(&clock, prefs(), nullptr);
-        ai = std::make_unique<FakeAssistantAI>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), standInKeychain()});
+        ai = std::make_unique<FakeAssistantAI>(
+            AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), standInKeychain()});
         ai->setProvider(true);
         makeAssistant();
     }

@@ -51,14 +51,16 @@ TEST_F(ConfirmTest, EachCaseRecordsItsSentence)
     confirm(P::completeHabit(read.id, QStringLiteral("Read")), QStringLiteral("{\"type\":\"complete_habit\",\"number\":1}"));
     EXPECT_EQ(lastSaid(), QStringLiteral("Ticked off “Read” for today."));
 
-    confirm(P::completeReminder(QStringLiteral("r1"), reminder.title), QStringLiteral("{\"type\":\"complete_reminder\",\"number\":1}"));
+    confirm(P::completeReminder(QStringLiteral("r1"), reminder.title),
+            QStringLiteral("{\"type\":\"complete_reminder\",\"number\":1}"));
     EXPECT_EQ(lastSaid(), QStringLiteral("Marked the reminder “Email Mr. Lee” done."));
 
     const QDateTime due(QDate(2026, 3, 12), QTime(15, 0));
     confirm(P::moveReminder(QStringLiteral("r1"), reminder.title, due),
             QStringLiteral("{\"type\":\"move_reminder\",\"number\":1,\"due\":\"2026-03-12T15:00\"}"));
     // ICU writes a narrow no-break space before the AM/PM marker.
-    EXPECT_EQ(QString(lastSaid()).replace(QChar(0x202F), QLatin1Char(' ')), QStringLiteral("Moved “Email Mr. Lee” to Thu, Mar 12, 3:00 PM."));
+    EXPECT_EQ(QString(lastSaid()).replace(QChar(0x202F), QLatin1Char(' ')),
+              QStringLiteral("Moved “Email Mr. Lee” to Thu, Mar 12, 3:00 PM."));
     const ReminderDraft moved = world.savedDrafts.last();
     EXPECT_EQ(moved.reminderID, QStringLiteral("r1"));
     EXPECT_EQ(moved.listID, QStringLiteral("list-1"));
@@ -66,7 +68,8 @@ TEST_F(ConfirmTest, EachCaseRecordsItsSentence)
     EXPECT_TRUE(moved.hasDate && moved.hasTime);
     EXPECT_EQ(moved.date, due);
 
-    confirm(P::addReminder(QStringLiteral("Call mom"), std::nullopt), QStringLiteral("{\"type\":\"add_reminder\",\"title\":\"Call mom\"}"));
+    confirm(P::addReminder(QStringLiteral("Call mom"), std::nullopt),
+            QStringLiteral("{\"type\":\"add_reminder\",\"title\":\"Call mom\"}"));
     EXPECT_EQ(lastSaid(), QStringLiteral("Added the reminder “Call mom”."));
     EXPECT_EQ(world.savedDrafts.last().listID, QString()); // no default list: still saved
     EXPECT_FALSE(world.savedDrafts.last().hasDate);
@@ -74,7 +77,8 @@ TEST_F(ConfirmTest, EachCaseRecordsItsSentence)
     confirm(P::addNote(QString(), QStringLiteral("idea")), QStringLiteral("{\"type\":\"add_note\",\"body\":\"idea\"}"));
     EXPECT_EQ(lastSaid(), QStringLiteral("Saved the note."));
 
-    confirm(P::openPage(QStringLiteral("usage"), QStringLiteral("Analytics")), QStringLiteral("{\"type\":\"open_page\",\"page\":\"analytics\"}"));
+    confirm(P::openPage(QStringLiteral("usage"), QStringLiteral("Analytics")),
+            QStringLiteral("{\"type\":\"open_page\",\"page\":\"analytics\"}"));
     EXPECT_EQ(lastSaid(), QStringLiteral("Opened Analytics."));
     EXPECT_EQ(world.log.last(), QStringLiteral("selectTab usage"));
 

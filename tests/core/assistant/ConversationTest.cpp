@@ -23,7 +23,8 @@ protected:
     }
     static QString proposalReply()
     {
-        return QStringLiteral("{\"say\":\"Start a session on your essay?\",\"action\":{\"type\":\"start_session\",\"goal\":\"Essay\"}}");
+        return QStringLiteral(
+            "{\"say\":\"Start a session on your essay?\",\"action\":{\"type\":\"start_session\",\"goal\":\"Essay\"}}");
     }
 };
 
@@ -190,7 +191,8 @@ TEST_F(ConversationTest, FailedStartsShowOneSentenceAndLeaveNothingRunning)
         EXPECT_EQ(assistant->phase(), Phase::idle); // nothing retries by itself
     }
     EXPECT_EQ(VoiceAssistant::kRecognizerNotReady,
-              QStringLiteral("Speech recognition on this computer isn't ready. Install the pocketsphinx-en-us package, or type below."));
+              QStringLiteral(
+                  "Speech recognition on this computer isn't ready. Install the pocketsphinx-en-us package, or type below."));
 }
 
 TEST_F(ConversationTest, ResetMidConversationKeepsItOnInAFreshConversation)

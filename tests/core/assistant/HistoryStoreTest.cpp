@@ -51,7 +51,8 @@ TEST_F(HistoryStoreTest, RecordsNewestFirstAndSurvivesARestart)
 
     const QByteArray bytes = readDataFile(fileName());
     EXPECT_FALSE(bytes.contains('\n'));
-    EXPECT_TRUE(bytes.startsWith("[{\"id\":\"" + b.toString(QUuid::WithoutBraces).toUpper().toLatin1() + "\",\"startedAt\":\"2026-03-10T14:00:00Z\""));
+    EXPECT_TRUE(bytes.startsWith("[{\"id\":\"" + b.toString(QUuid::WithoutBraces).toUpper().toLatin1() +
+                                 "\",\"startedAt\":\"2026-03-10T14:00:00Z\""));
     EXPECT_TRUE(bytes.contains("\"date\":\"2026-03-10T13:30:15Z\""));
     const QString path = dataFolder() + QLatin1Char('/') + fileName();
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
@@ -156,7 +157,8 @@ TEST_F(HistoryStoreTest, Titles)
         {{message(QStringLiteral("Reply"), false), message(QStringLiteral("\tMine \r\nnext"))}, QStringLiteral("Mine")},
         {{message(QString(48, QLatin1Char('a')))}, QString(48, QLatin1Char('a'))},
         {{message(QString(49, QLatin1Char('a')))}, QString(47, QLatin1Char('a')) + QChar(0x2026)},
-        {{message(QString(46, QLatin1Char('a')) + QStringLiteral(" ") + emoji + emoji)}, QString(46, QLatin1Char('a')) + QChar(0x2026)},
+        {{message(QString(46, QLatin1Char('a')) + QStringLiteral(" ") + emoji + emoji)},
+         QString(46, QLatin1Char('a')) + QChar(0x2026)},
         {{message(QString(47, QLatin1Char('a')) + emoji + emoji)}, QString(47, QLatin1Char('a')) + QChar(0x2026)},
         {{message(QString(46, QLatin1Char('a')) + emoji + emoji + emoji)}, QString(46, QLatin1Char('a')) + emoji + QChar(0x2026)},
     };
@@ -166,7 +168,8 @@ TEST_F(HistoryStoreTest, Titles)
 
 TEST_F(HistoryStoreTest, DatesAreReadStrictly)
 {
-    EXPECT_EQ(AssistantHistoryStore::readDate(QStringLiteral("2026-03-10T13:30:15Z")), QDateTime(QDate(2026, 3, 10), QTime(13, 30, 15), Qt::UTC));
+    EXPECT_EQ(AssistantHistoryStore::readDate(QStringLiteral("2026-03-10T13:30:15Z")),
+              QDateTime(QDate(2026, 3, 10), QTime(13, 30, 15), Qt::UTC));
     for (const QString &text : {QStringLiteral("2026-03-10T13:30:15.250Z"), QStringLiteral("2026-03-10T13:30:15+01:00"),
                                 QStringLiteral("2026-03-10T13:30:15"), QStringLiteral("2026-02-30T13:30:15Z"),
                                 QStringLiteral("2026-03-10 13:30:15Z"), QStringLiteral("2026-03-10T24:30:15Z")})

@@ -36,8 +36,8 @@ TEST_F(HoldKeyTest, FlagWordTable)
     };
     const QList<Case> cases{
         {HK::leftOption, IS::option | IS::leftOption, true, true},
-        {HK::leftOption, IS::option | IS::rightOption, false, false},         // the other side does not count
-        {HK::leftOption, IS::option, true, true},                              // no sides reported: either key
+        {HK::leftOption, IS::option | IS::rightOption, false, false}, // the other side does not count
+        {HK::leftOption, IS::option, true, true}, // no sides reported: either key
         {HK::leftOption, IS::option | IS::leftOption | IS::capsLock, true, true},
         {HK::leftOption, IS::option | IS::shift | IS::leftOption | IS::leftShift, true, false},
         {HK::leftOption, IS::option | IS::shift, true, false},

@@ -76,9 +76,12 @@ TEST_F(ReplyTest, MinutesAreReadBeforeTheType)
     const QDateTime start(QDate(2026, 3, 11), QTime(10, 0));
     const QList<std::pair<QString, std::optional<P>>> cases{
         {QStringLiteral("{\"type\":\"start_session\",\"goal\":\" Essay \"}"), P::startSession(QStringLiteral("Essay"), 25)},
-        {QStringLiteral("{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":180}"), P::startSession(QStringLiteral("Essay"), 180)},
-        {QStringLiteral("{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":5.9}"), P::startSession(QStringLiteral("Essay"), 5)},
-        {QStringLiteral("{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":\"40\"}"), P::startSession(QStringLiteral("Essay"), 25)},
+        {QStringLiteral("{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":180}"),
+         P::startSession(QStringLiteral("Essay"), 180)},
+        {QStringLiteral("{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":5.9}"),
+         P::startSession(QStringLiteral("Essay"), 5)},
+        {QStringLiteral("{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":\"40\"}"),
+         P::startSession(QStringLiteral("Essay"), 25)},
         {QStringLiteral("{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":4}"), std::nullopt},
         {QStringLiteral("{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":181}"), std::nullopt},
         {QStringLiteral("{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":1e300}"), std::nullopt},
@@ -97,8 +100,10 @@ TEST_F(ReplyTest, NumbersAreComparedAsDoublesBeforeAnyListAccess)
 {
     const QString stepId = lists.steps[1].id.toString(QUuid::WithoutBraces);
     const QList<std::pair<QString, std::optional<P>>> cases{
-        {QStringLiteral("{\"type\":\"complete_step\",\"number\":2}"), P::completeStep(lists.steps[1].id, QStringLiteral("Draft the intro"))},
-        {QStringLiteral("{\"type\":\"complete_step\",\"number\":2.9}"), P::completeStep(lists.steps[1].id, QStringLiteral("Draft the intro"))},
+        {QStringLiteral("{\"type\":\"complete_step\",\"number\":2}"),
+         P::completeStep(lists.steps[1].id, QStringLiteral("Draft the intro"))},
+        {QStringLiteral("{\"type\":\"complete_step\",\"number\":2.9}"),
+         P::completeStep(lists.steps[1].id, QStringLiteral("Draft the intro"))},
         {QStringLiteral("{\"type\":\"complete_step\",\"number\":0}"), std::nullopt},
         {QStringLiteral("{\"type\":\"complete_step\",\"number\":0.5}"), std::nullopt},
         {QStringLiteral("{\"type\":\"complete_step\",\"number\":4}"), std::nullopt},
@@ -107,9 +112,11 @@ TEST_F(ReplyTest, NumbersAreComparedAsDoublesBeforeAnyListAccess)
         {QStringLiteral("{\"type\":\"complete_step\",\"number\":-1e20}"), std::nullopt},
         {QStringLiteral("{\"type\":\"complete_step\",\"number\":\"1\"}"), std::nullopt},
         {QStringLiteral("{\"type\":\"complete_step\"}"), std::nullopt},
-        {QStringLiteral("{\"type\":\"check_off_assignment\",\"number\":1}"), P::checkOffAssignment(QStringLiteral("c1"), QStringLiteral("Lab report"))},
+        {QStringLiteral("{\"type\":\"check_off_assignment\",\"number\":1}"),
+         P::checkOffAssignment(QStringLiteral("c1"), QStringLiteral("Lab report"))},
         {QStringLiteral("{\"type\":\"complete_habit\",\"number\":1}"), P::completeHabit(lists.habits[0].id, QStringLiteral("Read"))},
-        {QStringLiteral("{\"type\":\"complete_reminder\",\"number\":1}"), P::completeReminder(QStringLiteral("r1"), QStringLiteral("Email Mr. Lee"))},
+        {QStringLiteral("{\"type\":\"complete_reminder\",\"number\":1}"),
+         P::completeReminder(QStringLiteral("r1"), QStringLiteral("Email Mr. Lee"))},
         {QStringLiteral("{\"type\":\"move_reminder\",\"number\":1,\"due\":\"2026-03-12T08:00\"}"),
          P::moveReminder(QStringLiteral("r1"), QStringLiteral("Email Mr. Lee"), QDateTime(QDate(2026, 3, 12), QTime(8, 0)))},
         {QStringLiteral("{\"type\":\"move_reminder\",\"number\":1}"), std::nullopt},
@@ -122,16 +129,21 @@ TEST_F(ReplyTest, NumbersAreComparedAsDoublesBeforeAnyListAccess)
 TEST_F(ReplyTest, TextsAndTypes)
 {
     const QList<std::pair<QString, std::optional<P>>> cases{
-        {QStringLiteral("{\"type\":\"add_reminder\",\"title\":\"Call mom\"}"), P::addReminder(QStringLiteral("Call mom"), std::nullopt)},
-        {QStringLiteral("{\"type\":\"add_reminder\",\"title\":\"Call mom\",\"due\":null}"), P::addReminder(QStringLiteral("Call mom"), std::nullopt)},
+        {QStringLiteral("{\"type\":\"add_reminder\",\"title\":\"Call mom\"}"),
+         P::addReminder(QStringLiteral("Call mom"), std::nullopt)},
+        {QStringLiteral("{\"type\":\"add_reminder\",\"title\":\"Call mom\",\"due\":null}"),
+         P::addReminder(QStringLiteral("Call mom"), std::nullopt)},
         {QStringLiteral("{\"type\":\"add_reminder\",\"title\":\"Call mom\",\"due\":\"later\"}"), std::nullopt},
         {QStringLiteral("{\"type\":\"add_reminder\",\"title\":\"Call mom\",\"due\":\"2026-03-10T18:00\"}"),
          P::addReminder(QStringLiteral("Call mom"), QDateTime(QDate(2026, 3, 10), QTime(18, 0)))},
         {QStringLiteral("{\"type\":\"add_note\",\"title\":\"\",\"body\":\"idea\"}"), P::addNote(QString(), QStringLiteral("idea"))},
         {QStringLiteral("{\"type\":\"add_note\",\"title\":\" \",\"body\":7}"), std::nullopt},
-        {QStringLiteral("{\"type\":\"open_page\",\"page\":\"Settings\"}"), P::openPage(QStringLiteral("settings"), QStringLiteral("Settings"))},
-        {QStringLiteral("{\"type\":\"open_page\",\"page\":\"habits\"}"), P::openPage(QStringLiteral("analytics"), QStringLiteral("Habit Tracker"))},
-        {QStringLiteral("{\"type\":\"open_page\",\"page\":\"analytics\"}"), P::openPage(QStringLiteral("usage"), QStringLiteral("Analytics"))},
+        {QStringLiteral("{\"type\":\"open_page\",\"page\":\"Settings\"}"),
+         P::openPage(QStringLiteral("settings"), QStringLiteral("Settings"))},
+        {QStringLiteral("{\"type\":\"open_page\",\"page\":\"habits\"}"),
+         P::openPage(QStringLiteral("analytics"), QStringLiteral("Habit Tracker"))},
+        {QStringLiteral("{\"type\":\"open_page\",\"page\":\"analytics\"}"),
+         P::openPage(QStringLiteral("usage"), QStringLiteral("Analytics"))},
         {QStringLiteral("{\"type\":\"open_page\",\"page\":\"reminders\"}"), std::nullopt},
         {QStringLiteral("{\"type\":\"music\",\"command\":\"next\"}"), P::musicCommand(P::MusicCommand::next)},
         {QStringLiteral("{\"type\":\"music\",\"command\":\"Next\"}"), std::nullopt},
@@ -159,10 +171,12 @@ TEST_F(ReplyTest, CutsCountWholeCharacters)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->title, QString(109, QLatin1Char('g')) + emoji);
 
-    const auto note = proposalOf(QStringLiteral("{\"type\":\"add_note\",\"title\":\"t\",\"body\":\"%1\"}").arg(QString(2500, QLatin1Char('b'))));
+    const auto note = proposalOf(
+        QStringLiteral("{\"type\":\"add_note\",\"title\":\"t\",\"body\":\"%1\"}").arg(QString(2500, QLatin1Char('b'))));
     ASSERT_TRUE(note);
     EXPECT_EQ(note->body.size(), 2000);
-    const auto longGoal = proposalOf(QStringLiteral("{\"type\":\"start_session\",\"goal\":\"%1\"}").arg(QString(150, QLatin1Char('g'))));
+    const auto longGoal = proposalOf(
+        QStringLiteral("{\"type\":\"start_session\",\"goal\":\"%1\"}").arg(QString(150, QLatin1Char('g'))));
     ASSERT_TRUE(longGoal);
     EXPECT_EQ(longGoal->title.size(), 110);
 }
@@ -170,16 +184,35 @@ TEST_F(ReplyTest, CutsCountWholeCharacters)
 TEST_F(ReplyTest, SpokenAnswers)
 {
     const QList<std::pair<QString, std::optional<bool>>> cases{
-        {QStringLiteral("yes please"), true},   {QStringLiteral("Yes!"), true},       {QStringLiteral("sure"), true},
-        {QStringLiteral("go ahead"), true},     {QStringLiteral("do it"), true},      {QStringLiteral("add it"), true},
-        {QStringLiteral("start"), true},        {QStringLiteral("ok"), true},         {QStringLiteral("okay"), true},
-        {QStringLiteral("yes 2"), true},        {QStringLiteral("no"), false},        {QStringLiteral("nope"), false},
-        {QStringLiteral("not now"), false},     {QStringLiteral("don't"), false},     {QStringLiteral("don’t"), false},
-        {QStringLiteral("stop"), false},        {QStringLiteral("never mind"), false}, {QStringLiteral("skip it"), false},
-        {QStringLiteral("cancel"), false},      {QStringLiteral("yes, no"), false},   {QStringLiteral("okay stop"), false},
-        {QStringLiteral("2"), std::nullopt},    {QStringLiteral("maybe"), std::nullopt}, {QStringLiteral("hmm"), std::nullopt},
-        {QStringLiteral("yes yes yes yes yes yes"), std::nullopt}, {QStringLiteral("nothing"), std::nullopt},
-        {QStringLiteral("yesterday"), std::nullopt}, {QStringLiteral("goal"), std::nullopt}, {QString(), std::nullopt},
+        {QStringLiteral("yes please"), true},
+        {QStringLiteral("Yes!"), true},
+        {QStringLiteral("sure"), true},
+        {QStringLiteral("go ahead"), true},
+        {QStringLiteral("do it"), true},
+        {QStringLiteral("add it"), true},
+        {QStringLiteral("start"), true},
+        {QStringLiteral("ok"), true},
+        {QStringLiteral("okay"), true},
+        {QStringLiteral("yes 2"), true},
+        {QStringLiteral("no"), false},
+        {QStringLiteral("nope"), false},
+        {QStringLiteral("not now"), false},
+        {QStringLiteral("don't"), false},
+        {QStringLiteral("don’t"), false},
+        {QStringLiteral("stop"), false},
+        {QStringLiteral("never mind"), false},
+        {QStringLiteral("skip it"), false},
+        {QStringLiteral("cancel"), false},
+        {QStringLiteral("yes, no"), false},
+        {QStringLiteral("okay stop"), false},
+        {QStringLiteral("2"), std::nullopt},
+        {QStringLiteral("maybe"), std::nullopt},
+        {QStringLiteral("hmm"), std::nullopt},
+        {QStringLiteral("yes yes yes yes yes yes"), std::nullopt},
+        {QStringLiteral("nothing"), std::nullopt},
+        {QStringLiteral("yesterday"), std::nullopt},
+        {QStringLiteral("goal"), std::nullopt},
+        {QString(), std::nullopt},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(confirmation(text), expected) << text.toStdString();

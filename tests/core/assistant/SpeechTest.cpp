@@ -37,8 +37,9 @@ TEST(SentenceGroups, MergeShortSentences)
 TEST(SystemVoice, BestEnglishVoiceFirstAmongEquals)
 {
     using V = SpeechSynthesizer::Voice;
-    EXPECT_EQ(VoiceAssistant::systemVoice({V{QStringLiteral("de"), QStringLiteral("de-DE"), 2}, V{QStringLiteral("a"), QStringLiteral("en-US"), 1},
-                                           V{QStringLiteral("b"), QStringLiteral("en-GB"), 1}, V{QStringLiteral("c"), QStringLiteral("EN"), 2}}),
+    EXPECT_EQ(VoiceAssistant::systemVoice(
+                  {V{QStringLiteral("de"), QStringLiteral("de-DE"), 2}, V{QStringLiteral("a"), QStringLiteral("en-US"), 1},
+                   V{QStringLiteral("b"), QStringLiteral("en-GB"), 1}, V{QStringLiteral("c"), QStringLiteral("EN"), 2}}),
               QStringLiteral("a"));
     EXPECT_EQ(VoiceAssistant::systemVoice({V{QStringLiteral("de"), QStringLiteral("de-DE"), 2}}), QString());
 }
@@ -191,8 +192,8 @@ protected:
     std::unique_ptr<ElevenLabsVoice> voice;
     QStringList asked;
     QList<std::function<void(std::optional<SpeechAudio>)>> answers;
-    static inline const QString kThree =
-        QStringLiteral("Your essay is due today. Start with the intro now. Then take a short break.");
+    static inline const QString kThree = QStringLiteral(
+        "Your essay is due today. Start with the intro now. Then take a short break.");
 };
 
 TEST_F(ElevenLabsRoadTest, AllGroupsAreAskedAtOnceAndPlayedInOrder)

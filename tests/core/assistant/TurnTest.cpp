@@ -52,7 +52,9 @@ TEST_F(TurnTest, AFullDayReadsSectionBySection)
     Habit read = habit(QStringLiteral("Read"));
     Habit run = habit(QStringLiteral("Run"));
     Habit social = habit(QStringLiteral("Less social"), Habit::AutoTrack::socialUnder(30));
-    day.habits = {{read, true, false, 3}, {run, true, true, 12}, {social, true, false, 0},
+    day.habits = {{read, true, false, 3},
+                  {run, true, true, 12},
+                  {social, true, false, 0},
                   {habit(QStringLiteral("Sunday swim")), false, false, 0}};
     day.habitAutoTracking = true;
     ScreenTimeDays::Day screen;
@@ -84,29 +86,30 @@ TEST_F(TurnTest, AFullDayReadsSectionBySection)
     day.upcomingEvents = {e};
 
     EXPECT_EQ(context(day, lists(day)),
-              QStringLiteral("Now: Tue Mar 10, 9:30 AM\n"
-                             "In a focus session now: \"Essay %2 intro\", 1 minutes left.\n"
-                             "Today's habits: Read (not done, streak 3 days), Run (done, streak 12 days), Less social (not done, streak 0 days)\n"
-                             "Habits you can tick off:\n"
-                             "1. Read\n"
-                             "Focus time: today 25m in 1 sessions; this week 1h 25m in 3 sessions; focus streak 2 days.\n"
-                             "Screen time on this computer today: 1h 30m (Development 1m, Other 50m).\n"
-                             "Screen time this week: 1h 30m.\n"
-                             "Upcoming Canvas assignments:\n"
-                             "- Quiz (Math), due Wed Mar 11, 9:30 AM\n"
-                             "- Essay, due Thu Mar 12, 9:30 AM\n"
-                             "Focus steps:\n"
-                             "1. Outline (done)\n"
-                             "2. Draft\n"
-                             "Canvas assignments, not done yet:\n"
-                             "1. Lab (Bio), due Mon Mar 9, 9:30 AM\n"
-                             "2. Essay, due Thu Mar 12, 9:30 AM\n"
-                             "3. Quiz (Math), due Wed Mar 11, 9:30 AM\n"
-                             "4. Reading\n"
-                             "Open reminders:\n"
-                             "1. Email Mr. Lee, due Wed Mar 11, 2:00 PM\n"
-                             "Calendar, next 7 days:\n"
-                             "- Exam, all day Thu Mar 12, 12:00 AM"));
+              QStringLiteral(
+                  "Now: Tue Mar 10, 9:30 AM\n"
+                  "In a focus session now: \"Essay %2 intro\", 1 minutes left.\n"
+                  "Today's habits: Read (not done, streak 3 days), Run (done, streak 12 days), Less social (not done, streak 0 days)\n"
+                  "Habits you can tick off:\n"
+                  "1. Read\n"
+                  "Focus time: today 25m in 1 sessions; this week 1h 25m in 3 sessions; focus streak 2 days.\n"
+                  "Screen time on this computer today: 1h 30m (Development 1m, Other 50m).\n"
+                  "Screen time this week: 1h 30m.\n"
+                  "Upcoming Canvas assignments:\n"
+                  "- Quiz (Math), due Wed Mar 11, 9:30 AM\n"
+                  "- Essay, due Thu Mar 12, 9:30 AM\n"
+                  "Focus steps:\n"
+                  "1. Outline (done)\n"
+                  "2. Draft\n"
+                  "Canvas assignments, not done yet:\n"
+                  "1. Lab (Bio), due Mon Mar 9, 9:30 AM\n"
+                  "2. Essay, due Thu Mar 12, 9:30 AM\n"
+                  "3. Quiz (Math), due Wed Mar 11, 9:30 AM\n"
+                  "4. Reading\n"
+                  "Open reminders:\n"
+                  "1. Email Mr. Lee, due Wed Mar 11, 2:00 PM\n"
+                  "Calendar, next 7 days:\n"
+                  "- Exam, all day Thu Mar 12, 12:00 AM"));
 }
 
 TEST_F(TurnTest, MinutesLeftAndPausedSessions)
@@ -158,7 +161,7 @@ TEST_F(TurnTest, CalendarAndEventCaps)
 
 TEST_F(TurnTest, DurationWording)
 {
-    const QList<std::pair<double, QString>> cases{{29, QStringLiteral("0m")},     {30, QStringLiteral("1m")},
+    const QList<std::pair<double, QString>> cases{{29, QStringLiteral("0m")},      {30, QStringLiteral("1m")},
                                                   {3599, QStringLiteral("1h 0m")}, {5400, QStringLiteral("1h 30m")},
                                                   {2700, QStringLiteral("45m")},   {7500, QStringLiteral("2h 5m")}};
     for (const auto &[seconds, text] : cases)

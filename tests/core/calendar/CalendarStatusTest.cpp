@@ -4,7 +4,8 @@
 
 using Status = AppleCalendarBridge::AppleCalendarStatus;
 
-class CalendarStatusTest : public CalendarFixture {};
+class CalendarStatusTest : public CalendarFixture
+{};
 
 TEST_F(CalendarStatusTest, StatusFollowsAuthorisationAndTheLinkKey)
 {

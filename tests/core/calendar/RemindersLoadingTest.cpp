@@ -2,7 +2,8 @@
 
 #include <QSignalSpy>
 
-class RemindersLoadingTest : public CalendarFixture {};
+class RemindersLoadingTest : public CalendarFixture
+{};
 
 TEST_F(RemindersLoadingTest, AccessFlagsAndEmptyListsWithoutFullAccess)
 {
@@ -12,11 +13,8 @@ TEST_F(RemindersLoadingTest, AccessFlagsAndEmptyListsWithoutFullAccess)
         bool access, denied;
     };
     const Case cases[] = {
-        {Auth::FullAccess, true, false},
-        {Auth::WriteOnly, false, true},
-        {Auth::Denied, false, true},
-        {Auth::Restricted, false, true},
-        {Auth::NotDetermined, false, false},
+        {Auth::FullAccess, true, false}, {Auth::WriteOnly, false, true},      {Auth::Denied, false, true},
+        {Auth::Restricted, false, true}, {Auth::NotDetermined, false, false},
     };
     store.reminders = {reminder("r1")};
     for (const auto &c : cases) {
@@ -98,14 +96,15 @@ TEST_F(RemindersLoadingTest, ReminderRecordFromTheStore)
 TEST_F(RemindersLoadingTest, PriorityAndRepeatMappings)
 {
     const std::pair<int, ReminderPriority> reads[] = {
-        {1, ReminderPriority::High}, {4, ReminderPriority::High}, {5, ReminderPriority::Medium},
-        {6, ReminderPriority::Low},  {9, ReminderPriority::Low},  {0, ReminderPriority::None},
-        {10, ReminderPriority::None}, {-1, ReminderPriority::None},
+        {1, ReminderPriority::High}, {4, ReminderPriority::High}, {5, ReminderPriority::Medium}, {6, ReminderPriority::Low},
+        {9, ReminderPriority::Low},  {0, ReminderPriority::None}, {10, ReminderPriority::None},  {-1, ReminderPriority::None},
     };
     for (const auto &[number, priority] : reads)
         EXPECT_EQ(ReminderValues::priorityFromStore(number), priority) << number;
-    const std::pair<ReminderPriority, int> writes[] = {
-        {ReminderPriority::High, 1}, {ReminderPriority::Medium, 5}, {ReminderPriority::Low, 9}, {ReminderPriority::None, 0}};
+    const std::pair<ReminderPriority, int> writes[] = {{ReminderPriority::High, 1},
+                                                       {ReminderPriority::Medium, 5},
+                                                       {ReminderPriority::Low, 9},
+                                                       {ReminderPriority::None, 0}};
     for (const auto &[priority, number] : writes) {
         EXPECT_EQ(ReminderValues::storeNumber(priority), number);
         EXPECT_EQ(ReminderValues::priorityFromStore(number), priority);

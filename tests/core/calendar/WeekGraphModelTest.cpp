@@ -134,7 +134,8 @@ TEST_F(WeekGraphModelTest, AMinuteLaterMovesOnlyTodaysNowLine)
     testDayLists();
 
     std::vector<std::unique_ptr<QSignalSpy>> resets;
-    for (QAbstractItemModel *list : std::initializer_list<QAbstractItemModel *>{week->days(), week->hours(), week->tiles(0), week->tiles(2), week->flags(1)})
+    for (QAbstractItemModel *list :
+         std::initializer_list<QAbstractItemModel *>{week->days(), week->hours(), week->tiles(0), week->tiles(2), week->flags(1)})
         resets.push_back(std::make_unique<QSignalSpy>(list, &QAbstractItemModel::modelReset));
     QSignalSpy dayChanges(week->days(), &QAbstractItemModel::dataChanged);
     QSignalSpy tileChanges(week->tiles(0), &QAbstractItemModel::dataChanged);

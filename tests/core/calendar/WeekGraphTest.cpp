@@ -70,15 +70,16 @@ TEST_F(WeekGraphTest, LanesForOverlappingEvents)
         QStringList expected;
     };
     const QList<Case> cases = {
-        {"A B C D", {event("A", at(16, 9), at(16, 11)), event("B", at(16, 9, 30), at(16, 10)),
-                     event("C", at(16, 10), at(16, 10, 30)), event("D", at(16, 12), at(16, 13))},
+        {"A B C D",
+         {event("A", at(16, 9), at(16, 11)), event("B", at(16, 9, 30), at(16, 10)), event("C", at(16, 10), at(16, 10, 30)),
+          event("D", at(16, 12), at(16, 13))},
          {"A:0/2", "B:1/2", "C:1/2", "D:0/2"}},
-        {"X Y Z same start keep list order", {event("X", at(16, 9), at(16, 10)), event("Y", at(16, 9), at(16, 10)),
-                                              event("Z", at(16, 9), at(16, 10))},
+        {"X Y Z same start keep list order",
+         {event("X", at(16, 9), at(16, 10)), event("Y", at(16, 9), at(16, 10)), event("Z", at(16, 9), at(16, 10))},
          {"X:0/3", "Y:1/3", "Z:2/3"}},
         {"touching shares a lane", {event("P", at(16, 10), at(16, 11)), event("Q", at(16, 11), at(16, 12))}, {"P:0/1", "Q:0/1"}},
-        {"hidden early pair halves the day", {event("E1", at(16, 5), at(16, 6)), event("E2", at(16, 5), at(16, 6)),
-                                              event("L", at(16, 14), at(16, 15))},
+        {"hidden early pair halves the day",
+         {event("E1", at(16, 5), at(16, 6)), event("E2", at(16, 5), at(16, 6)), event("L", at(16, 14), at(16, 15))},
          {"E1:0/2", "E2:1/2", "L:0/2"}},
         {"ends at midnight: not the next day", {event("M", at(15, 22), at(16, 0))}, {}},
         {"all-day events are not timed", {event("H", at(16, 0), at(17, 0), true)}, {}},
@@ -104,8 +105,8 @@ TEST_F(WeekGraphTest, TileGeometry)
     t = WeekGraph::tiles({event("S", at(16, 12), at(16, 12, 5)), event("N", at(16, 22), at(16, 23))}, monday, w, config);
     ASSERT_EQ(t.size(), 1);
     EXPECT_DOUBLE_EQ(t[0].height, 16);
-    EXPECT_EQ(WeekGraph::placeEvents({event("S", at(16, 12), at(16, 12, 5)), event("N", at(16, 22), at(16, 23))}, monday)
-                  .last().lanes, 1);
+    EXPECT_EQ(WeekGraph::placeEvents({event("S", at(16, 12), at(16, 12, 5)), event("N", at(16, 22), at(16, 23))}, monday).last().lanes,
+              1);
 
     // Across midnight: Monday from 16:00 to the bottom edge, Tuesday from the top edge to 9:00.
     const auto night = event("Night", at(16, 16), at(17, 9));

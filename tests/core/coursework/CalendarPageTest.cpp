@@ -226,12 +226,8 @@ TEST(AssignmentDetail, TimeLeftCountsInDigits)
         QString text;
     };
     const QList<Case> cases = {
-        {-60, "Past due"},
-        {0, "in 0 seconds"},
-        {3600, "in 1 hour"},
-        {26 * 3600, "in 1 day"},
-        {50 * 3600, "in 2 days"},
-        {8 * 86400, "in 1 week"},
+        {-60, "Past due"},       {0, "in 0 seconds"},      {3600, "in 1 hour"},
+        {26 * 3600, "in 1 day"}, {50 * 3600, "in 2 days"}, {8 * 86400, "in 1 week"},
     };
     for (const Case &c : cases) {
         CanvasAssignment a;

@@ -17,7 +17,10 @@ protected:
         linked.reset();
         service->link(address, token, [this](bool ok) { linked = ok; });
     }
-    bool finish() { return spinUntil([this] { return linked.has_value(); }) && *linked; }
+    bool finish()
+    {
+        return spinUntil([this] { return linked.has_value(); }) && *linked;
+    }
 
     QList<CanvasAssignment> twoDue()
     {
@@ -154,7 +157,8 @@ TEST_F(Service, ClassroomSignInFailures)
     const QList<Case> cases = {
         {Outcome<GoogleClassroom::Tokens>::failure(ClassroomFailure{K::Cancelled}), ""},
         {Outcome<GoogleClassroom::Tokens>::success({"at", std::nullopt}), "Google sign-in didn't finish. Try again."},
-        {Outcome<GoogleClassroom::Tokens>::failure(ClassroomFailure{K::NotSetUp}), "Google Classroom isn't set up in this version of Sarvel yet."},
+        {Outcome<GoogleClassroom::Tokens>::failure(ClassroomFailure{K::NotSetUp}),
+         "Google Classroom isn't set up in this version of Sarvel yet."},
         {Outcome<GoogleClassroom::Tokens>::failure(TransportError::TimedOut),
          "Google Classroom took too long to answer. Try again in a moment."},
     };

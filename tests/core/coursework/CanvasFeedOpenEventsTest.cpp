@@ -8,8 +8,8 @@ namespace {
 
 QByteArray goodEvent(int n)
 {
-    return "BEGIN:VEVENT\r\nUID:event-assignment-" + QByteArray::number(n) + "\r\nSUMMARY:Essay " + QByteArray::number(n)
-        + " [English]\r\nDTSTART:2026031" + QByteArray::number(n) + "T140000Z\r\nEND:VEVENT\r\n";
+    return "BEGIN:VEVENT\r\nUID:event-assignment-" + QByteArray::number(n) + "\r\nSUMMARY:Essay " + QByteArray::number(n) +
+        " [English]\r\nDTSTART:2026031" + QByteArray::number(n) + "T140000Z\r\nEND:VEVENT\r\n";
 }
 
 // An event whose END line never came.
@@ -31,8 +31,7 @@ struct Case
 };
 
 class FeedOpenEvents : public SarvelTest, public ::testing::WithParamInterface<Case>
-{
-};
+{};
 
 } // namespace
 
@@ -65,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(BrokenFirstMiddleLast, FeedOpenEvents,
 // A stray end line and a folded start line are read the way the feed's lines are walked.
 TEST(FeedOpenEventsLines, StrayEndsAreIgnoredAndFoldedLinesJoinFirst)
 {
-    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VEVENT\r\n" + goodEvent(1)
-        + "BEGIN:VEV\r\n ENT\r\nUID:event-assignment-2\r\nSUMMARY:Folded\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VEVENT\r\n" + goodEvent(1) +
+        "BEGIN:VEV\r\n ENT\r\nUID:event-assignment-2\r\nSUMMARY:Folded\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
     EXPECT_EQ(ids(CanvasFeed::parseCalendarFeed(text)), (QStringList{"event-assignment-1", "event-assignment-2"}));
 }

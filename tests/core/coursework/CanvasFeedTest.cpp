@@ -35,7 +35,8 @@ private:
 
 QByteArray feed(const QByteArray &events)
 {
-    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nX-WR-CALNAME:Student\r\n" + events + "END:VCALENDAR\r\n";
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nX-WR-CALNAME:Student\r\n" + events +
+        "END:VCALENDAR\r\n";
     return text;
 }
 
@@ -63,7 +64,8 @@ TEST_F(FeedTest, PastedAddressesBecomeHttps)
         QString url; // empty: none
     };
     const QList<Case> cases = {
-        {"webcal://school.instructure.com/feeds/calendars/user_Ab.ics", "https://school.instructure.com/feeds/calendars/user_Ab.ics"},
+        {"webcal://school.instructure.com/feeds/calendars/user_Ab.ics",
+         "https://school.instructure.com/feeds/calendars/user_Ab.ics"},
         {"  WEBCAL://school.instructure.com/feeds/Cal.ics\n", "https://school.instructure.com/feeds/Cal.ics"},
         {"http://school.instructure.com/f.ics", "https://school.instructure.com/f.ics"},
         {"HTTP://school.instructure.com/f.ics", "https://school.instructure.com/f.ics"},
@@ -86,14 +88,14 @@ TEST_F(FeedTest, ReadsAssignmentEventsAndTheirFields)
               "SUMMARY:Essay draft [English 10]\r\n"
               "DTSTART;VALUE=DATE:20260314\r\n"
               "URL:https://school.instructure.com/courses/1/assignments/101\r\n"
-              "DESCRIPTION:<p>Watch https://www.youtube.com/watch?v=dQw4w9WgXcQ</p>\\nthen write\\, please\\; ok\r\n")
-        + event("UID:event-calendar-event-7\r\nSUMMARY:Assembly\r\nDTSTART:20260314T090000Z\r\n")
-        + event("UID:event-assignment-102\r\n"
-                "SUMMARY:Lab report o\r\n n cells [Bio]\r\n"
-                "DTSTART:20260316T170000Z\r\n")
-        + event("UID:event-assignment-103\r\nSUMMARY:Read [ch 3] notes [History]\r\nDTSTART:20260317\r\n")
-        + event("UID:event-assignment-104\r\nSUMMARY:Missing bracket [History\r\n")
-        + event("UID:event-assignment-105\r\nDTSTART:20260317T100000Z\r\n"));
+              "DESCRIPTION:<p>Watch https://www.youtube.com/watch?v=dQw4w9WgXcQ</p>\\nthen write\\, please\\; ok\r\n") +
+        event("UID:event-calendar-event-7\r\nSUMMARY:Assembly\r\nDTSTART:20260314T090000Z\r\n") +
+        event("UID:event-assignment-102\r\n"
+              "SUMMARY:Lab report o\r\n n cells [Bio]\r\n"
+              "DTSTART:20260316T170000Z\r\n") +
+        event("UID:event-assignment-103\r\nSUMMARY:Read [ch 3] notes [History]\r\nDTSTART:20260317\r\n") +
+        event("UID:event-assignment-104\r\nSUMMARY:Missing bracket [History\r\n") +
+        event("UID:event-assignment-105\r\nDTSTART:20260317T100000Z\r\n"));
     const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
     ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list[0].id, "event-assignment-101");
@@ -121,13 +123,12 @@ TEST_F(FeedTest, ReadsAssignmentEventsAndTheirFields)
 
 TEST_F(FeedTest, TimeZonesOfTimedValues)
 {
-    const QByteArray text = feed(
-        event("UID:assignment-quoted\r\nSUMMARY:A\r\nDTSTART;TZID=\"Europe/Berlin\":20260315T090000\r\n")
-        + event("UID:assignment-bare\r\nSUMMARY:B\r\nDTSTART;TZID=Europe/Berlin:20260315T090000\r\n")
-        + event("UID:assignment-unknown\r\nSUMMARY:C\r\nDTSTART;TZID=Mars/Olympus:20260315T090000\r\n")
-        + event("UID:assignment-floating\r\nSUMMARY:D\r\nDTSTART:20260308T120000\r\n")
-        + event("UID:assignment-end-only\r\nSUMMARY:E\r\nDTEND:20260320T150000Z\r\n")
-        + event("UID:assignment-bad-start\r\nSUMMARY:F\r\nDTSTART:2026031\r\nDTEND:20260320T150000Z\r\n"));
+    const QByteArray text = feed(event("UID:assignment-quoted\r\nSUMMARY:A\r\nDTSTART;TZID=\"Europe/Berlin\":20260315T090000\r\n") +
+                                 event("UID:assignment-bare\r\nSUMMARY:B\r\nDTSTART;TZID=Europe/Berlin:20260315T090000\r\n") +
+                                 event("UID:assignment-unknown\r\nSUMMARY:C\r\nDTSTART;TZID=Mars/Olympus:20260315T090000\r\n") +
+                                 event("UID:assignment-floating\r\nSUMMARY:D\r\nDTSTART:20260308T120000\r\n") +
+                                 event("UID:assignment-end-only\r\nSUMMARY:E\r\nDTEND:20260320T150000Z\r\n") +
+                                 event("UID:assignment-bad-start\r\nSUMMARY:F\r\nDTSTART:2026031\r\nDTEND:20260320T150000Z\r\n"));
     const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
     const QDateTime berlin(QDate(2026, 3, 15), QTime(8, 0), QTimeZone::utc());
     ASSERT_TRUE(byId(list, "assignment-quoted"));
@@ -143,13 +144,13 @@ TEST_F(FeedTest, TimeZonesOfTimedValues)
 
 TEST_F(FeedTest, NestedPartsAndQuotedParametersDoNotLeakIntoTheEvent)
 {
-    const QByteArray text = feed(event(
-        "UID:event-assignment-9\r\n"
-        "SUMMARY;ALTREP=\"http://x.test/a\":Quiz 1 [Math]\r\n"
-        "DTSTART:20260318T140000Z\r\n"
-        "RRULE:FREQ=WEEKLY;COUNT=5\r\n"
-        "DESCRIPTION:The real one\r\n"
-        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Alarm text\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"));
+    const QByteArray text = feed(
+        event("UID:event-assignment-9\r\n"
+              "SUMMARY;ALTREP=\"http://x.test/a\":Quiz 1 [Math]\r\n"
+              "DTSTART:20260318T140000Z\r\n"
+              "RRULE:FREQ=WEEKLY;COUNT=5\r\n"
+              "DESCRIPTION:The real one\r\n"
+              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Alarm text\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"));
     const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
     ASSERT_EQ(list.size(), 1); // a repeating event is one record, at its start
     EXPECT_EQ(list[0].title, "Quiz 1");
@@ -180,7 +181,9 @@ TEST_F(FeedTest, FetchSucceedsOnlyWithACalendar)
     };
 
     server.on("GET", "/feeds/calendars/user_x.ics",
-              {200, feed(event("UID:assignment-1\r\nSUMMARY:One [C]\r\nDTSTART:20260320T150000Z\r\n")), {{"Content-Type", "text/calendar"}}});
+              {200,
+               feed(event("UID:assignment-1\r\nSUMMARY:One [C]\r\nDTSTART:20260320T150000Z\r\n")),
+               {{"Content-Type", "text/calendar"}}});
     auto ok = fetch();
     ASSERT_TRUE(ok.ok());
     ASSERT_EQ(ok.value->size(), 1);
@@ -222,7 +225,8 @@ TEST_F(FeedTest, DetailsKeepTheFeedsDoubledBackslashesWhileTheTitleUndoesThem)
         {"plain, unescaped; text", "plain, unescaped; text"},
     };
     for (const Case &c : cases) {
-        const QByteArray text = feed(event("UID:assignment-1\r\nSUMMARY:Path C:\\\\tmp [CS]\r\nDESCRIPTION:" + c.description + "\r\n"));
+        const QByteArray text = feed(
+            event("UID:assignment-1\r\nSUMMARY:Path C:\\\\tmp [CS]\r\nDESCRIPTION:" + c.description + "\r\n"));
         const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
         ASSERT_EQ(list.size(), 1) << c.description.constData();
         EXPECT_EQ(list[0].details, c.details) << c.description.constData();

@@ -101,14 +101,10 @@ TEST(CanvasRestParsing, DueDateForms)
         std::optional<QDateTime> due;
     };
     const QList<Case> cases = {
-        {"2026-03-04T15:00:00Z", utc},
-        {"2026-03-04T15:00:00.123Z", utc.addMSecs(123)},
-        {"2026-03-04T17:00:00+02:00", utc},
-        {"2026-03-04T10:00:00-05:00", utc},
-        {"2026-03-04", std::nullopt},
-        {"2026-03-04T15:00:00", std::nullopt},
-        {"2026-02-30T15:00:00Z", std::nullopt},
-        {"next week", std::nullopt},
+        {"2026-03-04T15:00:00Z", utc},          {"2026-03-04T15:00:00.123Z", utc.addMSecs(123)},
+        {"2026-03-04T17:00:00+02:00", utc},     {"2026-03-04T10:00:00-05:00", utc},
+        {"2026-03-04", std::nullopt},           {"2026-03-04T15:00:00", std::nullopt},
+        {"2026-02-30T15:00:00Z", std::nullopt}, {"next week", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CanvasRest::parseDueAt(c.text), c.due) << c.text.toStdString();
@@ -138,10 +134,10 @@ TEST(CanvasRestParsing, TodoPages)
     EXPECT_EQ(records->at(1).courseName, "");
     EXPECT_EQ(records->at(1).dueDate, std::nullopt);
 
-    for (const QByteArray bad : {QByteArray("{\"items\": []}"), QByteArray("[{\"assignment\": {\"id\": 1}}]"),
-                                 QByteArray("[{\"assignment\": {\"id\": \"1\", \"name\": \"x\"}}]"),
-                                 QByteArray("[{\"assignment\": {\"id\": 1, \"name\": \"x\", \"due_at\": 5}}]"),
-                                 QByteArray("not json")})
+    for (const QByteArray bad :
+         {QByteArray("{\"items\": []}"), QByteArray("[{\"assignment\": {\"id\": 1}}]"),
+          QByteArray("[{\"assignment\": {\"id\": \"1\", \"name\": \"x\"}}]"),
+          QByteArray("[{\"assignment\": {\"id\": 1, \"name\": \"x\", \"due_at\": 5}}]"), QByteArray("not json")})
         EXPECT_FALSE(CanvasRest::parseTodo(bad).has_value()) << bad.constData();
 }
 
@@ -191,10 +187,10 @@ TEST(CanvasRestParsing, CourseNames)
 TEST_F(RestTest, SendsTheTokenAndMergesTodoOverCourses)
 {
     server.on("GET", "/api/v1/users/self/todo",
-              {200, R"([{"context_name": "From todo", "assignment": {"id": 1, "name": "Todo copy", "due_at": "2026-03-20T15:00:00Z"}}])"});
+              {200,
+               R"([{"context_name": "From todo", "assignment": {"id": 1, "name": "Todo copy", "due_at": "2026-03-20T15:00:00Z"}}])"});
     server.on("GET", "/api/v1/courses", {200, R"([{"id": 10, "name": "Math"}, {"id": 11, "name": "Art"}])"});
-    server.on("GET", "/api/v1/courses/10/assignments",
-              {200, R"([{"id": 1, "name": "Course copy", "due_at": "2026-03-20T15:00:00Z"},
+    server.on("GET", "/api/v1/courses/10/assignments", {200, R"([{"id": 1, "name": "Course copy", "due_at": "2026-03-20T15:00:00Z"},
                         {"id": 2, "name": "Only in course", "due_at": "2026-03-21T15:00:00Z"}])"});
     server.on("GET", "/api/v1/courses/11/assignments", {401, R"({"errors": []})"});
     const Records r = fetch();
@@ -225,7 +221,8 @@ TEST_F(RestTest, LaterTodoPageWinsAndPagesStopAtTen)
             return HttpTestServer::Reply{200, "[]"};
         const int page = QUrlQuery(QString::fromUtf8(req.query)).queryItemValue("page").toInt();
         reply.body = QByteArray(R"([{"assignment": {"id": 5, "name": "page )") + QByteArray::number(page) + "\"}}]";
-        reply.headers.append({"Link", "<" + base() + "/api/v1/users/self/todo?page=" + QByteArray::number(page + 1) + ">; rel=\"next\""});
+        reply.headers.append(
+            {"Link", "<" + base() + "/api/v1/users/self/todo?page=" + QByteArray::number(page + 1) + ">; rel=\"next\""});
         return reply;
     });
     const Records r = fetch();
@@ -239,9 +236,9 @@ TEST_F(RestTest, NextPageOnlyOnTheFirstPagesOrigin)
 {
     const QByteArray port = QByteArray::number(server.baseUrl().port());
     const QList<QByteArray> elsewhere = {
-        "http://localhost:" + port + "/api/v1/users/self/todo?page=2",   // another host
-        "https://127.0.0.1:" + port + "/api/v1/users/self/todo?page=2",  // another scheme
-        "http://127.0.0.1:1/api/v1/users/self/todo?page=2",              // another port
+        "http://localhost:" + port + "/api/v1/users/self/todo?page=2", // another host
+        "https://127.0.0.1:" + port + "/api/v1/users/self/todo?page=2", // another scheme
+        "http://127.0.0.1:1/api/v1/users/self/todo?page=2", // another port
     };
     for (const QByteArray &next : elsewhere) {
         server.clearRequests();
@@ -296,7 +293,8 @@ TEST_F(RestTest, TimeOutIsItsOwnError)
     ManualWebScheduler scheduler;
     server.on("GET", "/api/v1/users/self/todo", {200, "[]", {}, 0, false, true});
     std::optional<Records> result;
-    CanvasRest::fetchPendingAssignments(client, &context, [&](Records r) { result = r; }, &scheduler);
+    CanvasRest::fetchPendingAssignments(
+        client, &context, [&](Records r) { result = r; }, &scheduler);
     ASSERT_TRUE(server.waitForRequests(1));
     scheduler.advance(14.9);
     QCoreApplication::processEvents();

@@ -39,9 +39,9 @@ protected:
         for (int i = 0; i < model->rowCount(); ++i) {
             const QModelIndex ix = model->index(i);
             if (ix.data(CalendarConnectionsModel::KeyRole) == key)
-                return ix.data(CalendarConnectionsModel::DetailRole).toString() + " | "
-                    + ix.data(CalendarConnectionsModel::ButtonTitleRole).toString()
-                    + (ix.data(CalendarConnectionsModel::ConnectedRole).toBool() ? " | on" : " | off");
+                return ix.data(CalendarConnectionsModel::DetailRole).toString() + " | " +
+                    ix.data(CalendarConnectionsModel::ButtonTitleRole).toString() +
+                    (ix.data(CalendarConnectionsModel::ConnectedRole).toBool() ? " | on" : " | off");
         }
         return {};
     }

@@ -19,7 +19,8 @@ TEST(CourseworkErrors, StatusTextsBySource)
     const QList<Case> cases = {
         {401, Source::CalendarFeed, token},
         {401, Source::AccessToken, token},
-        {403, Source::CalendarFeed, "Canvas refused access. Your school may not allow access tokens — try the calendar feed instead."},
+        {403, Source::CalendarFeed,
+         "Canvas refused access. Your school may not allow access tokens — try the calendar feed instead."},
         {429, Source::AccessToken, "Canvas is busy right now. Try again in a minute."},
         {404, Source::AccessToken, "No Canvas site found at that address. Check your school's Canvas URL."},
         {404, Source::CalendarFeed, "Canvas couldn't find that calendar feed. Copy the link again from Calendar → Calendar Feed."},
@@ -96,11 +97,11 @@ TEST(CourseworkErrors, ClassroomTextsAndOrderOfKinds)
     // A Classroom failure is worded as one even when the load's source is Canvas; a Canvas
     // status takes the source's 404 row.
     EXPECT_EQ(message(ClassroomFailure{K::SignInAgain}, Source::AccessToken, "Canvas"), classroomMessage({K::SignInAgain}));
-    EXPECT_EQ(message(CanvasError::ofStatus(404), Source::CalendarFeed, "Canvas"),
-              messageForStatus(404, Source::CalendarFeed));
+    EXPECT_EQ(message(CanvasError::ofStatus(404), Source::CalendarFeed, "Canvas"), messageForStatus(404, Source::CalendarFeed));
     EXPECT_EQ(message(CanvasError{CanvasError::Kind::NotACalendarFeed}, Source::CalendarFeed, "Canvas"),
               "That link didn't return a Canvas calendar feed.");
     EXPECT_EQ(message(CanvasError{CanvasError::Kind::Unreadable}, Source::AccessToken, "Canvas"),
               "Canvas sent a response Sarvel couldn't read.");
-    EXPECT_EQ(message(CanvasError{CanvasError::Kind::BadAddress}, Source::AccessToken, "Canvas"), "That Canvas address isn't valid.");
+    EXPECT_EQ(message(CanvasError{CanvasError::Kind::BadAddress}, Source::AccessToken, "Canvas"),
+              "That Canvas address isn't valid.");
 }

@@ -17,8 +17,7 @@
 #include <optional>
 
 // Runs the event loop until `start` hands its answer to the callback it is given.
-template <class T>
-T await(const std::function<void(std::function<void(T)>)> &start, int timeoutMs = 10000)
+template <class T> T await(const std::function<void(std::function<void(T)>)> &start, int timeoutMs = 10000)
 {
     std::optional<T> result;
     QEventLoop loop;
@@ -70,7 +69,7 @@ public:
 
     struct Call
     {
-        QString kind;     // "canvas", "feed", "signIn", "access", "classroom"
+        QString kind; // "canvas", "feed", "signIn", "access", "classroom"
         QString argument; // host|token, url, refresh token, access token
         std::function<void(Records)> answer;
         std::function<void(Outcome<GoogleClassroom::Tokens>)> answerSignIn;
@@ -85,10 +84,7 @@ public:
     {
         calls.append({"feed", url.toString(), done, {}, {}});
     }
-    void classroomSignIn(QObject *, Done<GoogleClassroom::Tokens> done) override
-    {
-        calls.append({"signIn", {}, {}, done, {}});
-    }
+    void classroomSignIn(QObject *, Done<GoogleClassroom::Tokens> done) override { calls.append({"signIn", {}, {}, done, {}}); }
     void cancelClassroomSignIn() override { ++cancels; }
     void classroomAccessToken(const QString &refreshToken, QObject *, Done<QString> done) override
     {

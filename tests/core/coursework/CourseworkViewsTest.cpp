@@ -112,7 +112,8 @@ TEST_F(CardTest, DetailLines)
     a.courseName = "Biology";
     EXPECT_EQ(AssignmentsCardModel::detailLine(a, now), "Biology • No due date");
     a.dueDate = now.addSecs(-60);
-    EXPECT_TRUE(AssignmentsCardModel::detailLine(a, now).startsWith("Biology • Was due ")) << AssignmentsCardModel::detailLine(a, now).toStdString();
+    EXPECT_TRUE(AssignmentsCardModel::detailLine(a, now).startsWith("Biology • Was due "))
+        << AssignmentsCardModel::detailLine(a, now).toStdString();
     a.dueDate = now;
     EXPECT_TRUE(AssignmentsCardModel::detailLine(a, now).startsWith("Biology • Due "));
     a.courseName.clear();
@@ -275,7 +276,8 @@ TEST_F(CardTest, ClosedSheetEndsItsGoogleSignInOnly)
         ASSERT_TRUE(readers.waiting("signIn"));
         sheet.reset();
         EXPECT_EQ(readers.cancels, 1);
-        readers.take("signIn").answerSignIn(Outcome<GoogleClassroom::Tokens>::failure(ClassroomFailure{ClassroomFailure::Kind::Cancelled}));
+        readers.take("signIn").answerSignIn(
+            Outcome<GoogleClassroom::Tokens>::failure(ClassroomFailure{ClassroomFailure::Kind::Cancelled}));
         EXPECT_FALSE(service->isLoading());
     }
     {

@@ -143,7 +143,8 @@ TEST(ClassroomPieces, DueMoments)
     tzset();
     const auto date = json(R"({"year": 2025, "month": 3, "day": 14})");
     EXPECT_EQ(GoogleClassroom::dueDate(date, std::nullopt), QDateTime(QDate(2025, 3, 14), QTime(23, 59)));
-    EXPECT_EQ(GoogleClassroom::dueDate(date, json(R"({"hours": 4})")), QDateTime(QDate(2025, 3, 14), QTime(4, 0), QTimeZone::utc()));
+    EXPECT_EQ(GoogleClassroom::dueDate(date, json(R"({"hours": 4})")),
+              QDateTime(QDate(2025, 3, 14), QTime(4, 0), QTimeZone::utc()));
     EXPECT_EQ(GoogleClassroom::dueDate(date, json("{}")), QDateTime(QDate(2025, 3, 14), QTime(0, 0), QTimeZone::utc()));
     EXPECT_EQ(GoogleClassroom::dueDate(date, json(R"({"hours": 23, "minutes": 30})")),
               QDateTime(QDate(2025, 3, 14), QTime(23, 30), QTimeZone::utc()));
@@ -163,7 +164,8 @@ TEST(ClassroomPieces, PageParsers)
 
     const QString longTitle(250, QLatin1Char('t'));
     const auto [work, none] = GoogleClassroom::parseCourseWork(json(QByteArray(R"({"courseWork": [
-        {"id": "a", "title": ""}, {"id": "b", "title": ")") + longTitle.toUtf8() + R"(", "alternateLink": "http://c.test/b"},
+        {"id": "a", "title": ""}, {"id": "b", "title": ")") + longTitle.toUtf8() +
+                                                                    R"(", "alternateLink": "http://c.test/b"},
         {"id": "c", "title": "Lab", "alternateLink": "https://c.test/c", "dueDate": {"year": 2025, "month": 3}}]})"));
     ASSERT_EQ(work.size(), 2);
     EXPECT_EQ(work[0].title.size(), 200);
@@ -203,7 +205,8 @@ TEST_F(ClassroomTest, SignInExchangesTheCode)
     EXPECT_EQ(q.queryItemValue("redirect_uri", QUrl::FullyDecoded), "com.googleusercontent.apps.1234-abcd:/oauth2redirect");
     EXPECT_EQ(q.queryItemValue("code_challenge_method"), "S256");
     EXPECT_EQ(q.queryItemValue("access_type"), "offline");
-    EXPECT_TRUE(opened.query(QUrl::FullyEncoded).contains("scope=https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fclassroom.courses.readonly%20"));
+    EXPECT_TRUE(
+        opened.query(QUrl::FullyEncoded).contains("scope=https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fclassroom.courses.readonly%20"));
 
     ASSERT_EQ(server.requests().size(), 1);
     const auto &token = server.requests().first();
@@ -321,7 +324,8 @@ TEST_F(ClassroomTest, ReadsThirtyCoursesAndDropsHandedInWork)
             ++courseListPages;
             QByteArray courses = R"({"courses": [)";
             for (int i = 0; i < 31; ++i)
-                courses += (i ? "," : "") + QByteArray(R"({"id": "c/)") + QByteArray::number(i) + R"(", "name": "Course )" + QByteArray::number(i) + "\"}";
+                courses += (i ? "," : "") + QByteArray(R"({"id": "c/)") + QByteArray::number(i) + R"(", "name": "Course )" +
+                    QByteArray::number(i) + "\"}";
             return HttpTestServer::Reply{200, courses + "]}"};
         }
         if (req.path.endsWith("/studentSubmissions"))
@@ -360,7 +364,9 @@ TEST_F(ClassroomTest, AtMostFivePagesPerList)
         if (req.path.endsWith("/studentSubmissions"))
             return HttpTestServer::Reply{200, "{}"};
         const QByteArray page = QUrlQuery(QString::fromUtf8(req.query)).queryItemValue("pageToken").toUtf8();
-        return HttpTestServer::Reply{200, R"({"courseWork": [{"id": "w)" + page + R"(", "title": "t"}], "nextPageToken": "n)" + page + "\"}"};
+        return HttpTestServer::Reply{200,
+                                     R"({"courseWork": [{"id": "w)" + page + R"(", "title": "t"}], "nextPageToken": "n)" + page +
+                                         "\"}"};
     });
     const Records r = await<Records>([&](auto done) { GoogleClassroom::fetchAssignments("at", &context, done); });
     ASSERT_TRUE(r.ok());
@@ -375,7 +381,8 @@ TEST_F(ClassroomTest, SomeCoursesFailingAgainstAllFailing)
     auto serve = [&](QSet<QByteArray> failing) {
         server.setFallback([failing](const HttpTestServer::Request &req) {
             if (req.path == "/v1/courses")
-                return HttpTestServer::Reply{200, R"({"courses": [{"id": "a", "name": "A"}, {"id": "b", "name": "B"}, {"id": "c", "name": "C"}]})"};
+                return HttpTestServer::Reply{
+                    200, R"({"courses": [{"id": "a", "name": "A"}, {"id": "b", "name": "B"}, {"id": "c", "name": "C"}]})"};
             const QByteArray course = req.path.split('/').value(3);
             if (failing.contains(course))
                 return HttpTestServer::Reply{403, "{}"};

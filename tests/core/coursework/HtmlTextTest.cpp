@@ -86,8 +86,9 @@ TEST(HtmlText, OnlyTheFirstFortyThousandCharactersAreRead)
 TEST(HtmlText, SeededFuzzNeverExceedsTheLimit)
 {
     QRandomGenerator rng(20260310);
-    const QStringList pieces = {"<", ">", "</", "p>", "script", "</script>", "<style>", "&amp;", "&nbsp;", "&lt;",
-                                " ", "\t", "\n", "\r\n", "a", "é", "👍", "<br/>", "</li>", "&", ";", "\u2028", "<h3>", "</h3>"};
+    const QStringList pieces = {"<",      ">",     "</",    "p>", "script", "</script>", "<style>", "&amp;",
+                                "&nbsp;", "&lt;",  " ",     "\t", "\n",     "\r\n",      "a",       "é",
+                                "👍",      "<br/>", "</li>", "&",  ";",      "\u2028",    "<h3>",    "</h3>"};
     for (int round = 0; round < 400; ++round) {
         QString html;
         const int n = rng.bounded(1, 200);

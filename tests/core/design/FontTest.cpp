@@ -15,11 +15,22 @@ struct Faces
 TEST(FontTest, InterfaceFontTable)
 {
     Faces env;
-    DotoFont doto([&](double, double) { ++env.factoryCalls; return env.doto; });
+    DotoFont doto([&](double, double) {
+        ++env.factoryCalls;
+        return env.doto;
+    });
     Font font(&doto, [&](const QString &f) { return env.faces.contains(f); });
     using W = FontWeight::Value;
     using K = FontChoice::Kind;
-    struct Case { double size; W weight; K kind; QString face; double outSize; double axis; };
+    struct Case
+    {
+        double size;
+        W weight;
+        K kind;
+        QString face;
+        double outSize;
+        double axis;
+    };
     const Case cases[] = {
         {14, W::Semibold, K::Doto, "Doto", 15, 900},
         {14, W::Regular, K::Face, "Montserrat-Regular", 14, 0},
@@ -46,7 +57,10 @@ TEST(FontTest, InterfaceFontTable)
 TEST(FontTest, CacheSharesRoundedSizesAndNeverStoresFailures)
 {
     Faces env;
-    DotoFont doto([&](double, double) { ++env.factoryCalls; return env.doto; });
+    DotoFont doto([&](double, double) {
+        ++env.factoryCalls;
+        return env.doto;
+    });
     Font font(&doto, [&](const QString &f) { return env.faces.contains(f); });
     font.appFont(13, FontWeight::Semibold);
     font.appFont(15, FontWeight::Black);
@@ -56,7 +70,10 @@ TEST(FontTest, CacheSharesRoundedSizesAndNeverStoresFailures)
 
     Faces none;
     none.doto = false;
-    DotoFont missing([&](double, double) { ++none.factoryCalls; return none.doto; });
+    DotoFont missing([&](double, double) {
+        ++none.factoryCalls;
+        return none.doto;
+    });
     Font noDoto(&missing, [&](const QString &f) { return none.faces.contains(f); });
     const FontChoice bold = noDoto.appFont(20, FontWeight::Bold);
     EXPECT_EQ(bold.face, "Montserrat-Bold");
@@ -74,7 +91,11 @@ TEST(FontTest, CacheSharesRoundedSizesAndNeverStoresFailures)
 
 TEST(FontTest, RoundingAndKeys)
 {
-    struct Case { double in; double out; };
+    struct Case
+    {
+        double in;
+        double out;
+    };
     for (const Case c : {Case{12.4, 15}, Case{17.4, 15}, Case{17.5, 20}, Case{22, 20}, Case{23, 25}, Case{0, 15}, Case{-40, 15}})
         EXPECT_DOUBLE_EQ(DotoFont::roundedSize(c.in), c.out) << c.in;
     EXPECT_EQ(DotoFont::cacheKey(20, 800), "20.0-800.0");

@@ -9,15 +9,20 @@ TEST(BorderGlowTest, PointerProximityAndAngle)
 {
     PointerState s;
     s.size = {200, 100};
-    struct Case { QPointF p; double proximity; double angle; };
+    struct Case
+    {
+        QPointF p;
+        double proximity;
+        double angle;
+    };
     const Case cases[] = {
-        {{100, 0}, 100, 0},      // straight above the centre
-        {{200, 50}, 100, 90},    // right
-        {{100, 100}, 100, 180},  // below
-        {{0, 50}, 100, 270},     // left
-        {{50, 0}, 100, 315},     // up and to the left
-        {{150, 50}, 50, 90},     // halfway to the right edge
-        {{400, 50}, 100, 90},    // beyond the box counts as the edge
+        {{100, 0}, 100, 0}, // straight above the centre
+        {{200, 50}, 100, 90}, // right
+        {{100, 100}, 100, 180}, // below
+        {{0, 50}, 100, 270}, // left
+        {{50, 0}, 100, 315}, // up and to the left
+        {{150, 50}, 50, 90}, // halfway to the right edge
+        {{400, 50}, 100, 90}, // beyond the box counts as the edge
     };
     for (const Case &c : cases) {
         updatePointer(s, c.p);
@@ -46,7 +51,12 @@ TEST(BorderGlowTest, NothingChangesBeforeTheFirstLayout)
 
 TEST(BorderGlowTest, FadesAndWash)
 {
-    struct Case { double proximity; double inner; double outer; };
+    struct Case
+    {
+        double proximity;
+        double inner;
+        double outer;
+    };
     const Case cases[] = {{0, 0, 0}, {30, 0, 0}, {50, 0, 20.0 / 70}, {75, 0.5, 45.0 / 70}, {100, 1, 1}};
     for (const Case &c : cases) {
         EXPECT_NEAR(innerFade(c.proximity), c.inner, 1e-12) << c.proximity;
@@ -112,7 +122,11 @@ TEST(BorderGlowConeTest, MaskFacesThePointer)
 TEST(MagicBentoTest, IntensityThresholds)
 {
     const QRectF card(0, 0, 300, 200); // centre (150, 100), half the larger side 150
-    struct Case { QPointF pointer; double strength; };
+    struct Case
+    {
+        QPointF pointer;
+        double strength;
+    };
     const Case cases[] = {
         {{450, 100}, 1}, {{487.5, 100}, 0.5}, {{525, 100}, 0}, {{150, 100}, 1}, {{1000, 1000}, 0},
     };

@@ -40,8 +40,10 @@ TEST(SarvelLogoTest, OutlineSpansTheBody)
     ASSERT_EQ(lines.size(), 1);
     double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
     for (QPointF q : lines.first()) {
-        minX = std::min(minX, q.x()); maxX = std::max(maxX, q.x());
-        minY = std::min(minY, q.y()); maxY = std::max(maxY, q.y());
+        minX = std::min(minX, q.x());
+        maxX = std::max(maxX, q.x());
+        minY = std::min(minY, q.y());
+        maxY = std::max(maxY, q.y());
     }
     EXPECT_NEAR(minX, 23, 1e-6);
     EXPECT_NEAR(maxX, 77, 1e-6);
@@ -94,12 +96,12 @@ struct Harness
     QList<std::pair<double, std::function<void()>>> pending;
     QList<double> closeAnimations, fillAnimations;
     int done = 0;
-    LogoTraceLoaderState state{LogoTraceLoaderState::Hooks{
-        [this](double s) { closeAnimations.append(s); },
-        [this](double s) { fillAnimations.append(s); },
-        [this](double s, std::function<void()> f) { pending.append({s, std::move(f)}); },
-        nullptr,
-        [this] { ++done; }}};
+    LogoTraceLoaderState state{LogoTraceLoaderState::Hooks{[this](double s) { closeAnimations.append(s); },
+                                                           [this](double s) { fillAnimations.append(s); },
+                                                           [this](double s, std::function<void()> f) {
+                                                               pending.append({s, std::move(f)});
+                                                           },
+                                                           nullptr, [this] { ++done; }}};
     void runNext()
     {
         auto step = pending.takeFirst();

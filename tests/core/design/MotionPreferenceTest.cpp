@@ -16,7 +16,8 @@ TEST(MotionPreferenceRuleTest, OverrideWinsOverTheDesktop)
     EXPECT_TRUE(MotionPreference::resolve("bogus", false));
 }
 
-class MotionPreferenceTest : public SarvelTest {};
+class MotionPreferenceTest : public SarvelTest
+{};
 
 TEST_F(MotionPreferenceTest, FollowsDesktopAndPreference)
 {

@@ -44,7 +44,11 @@ TEST(SignatureRulesTest, PlaysOncePerOccasion)
 
 TEST(TextRevealTest, WordSplit)
 {
-    struct Case { QString text; QStringList words; };
+    struct Case
+    {
+        QString text;
+        QStringList words;
+    };
     const Case cases[] = {
         {"", {}},
         {"   ", {}},

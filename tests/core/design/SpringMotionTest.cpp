@@ -7,8 +7,8 @@ namespace {
 
 struct StepResponse
 {
-    double peak = 0;           // the furthest point reached, as a share of the distance
-    double peakSeconds = 0;    // when it was reached
+    double peak = 0; // the furthest point reached, as a share of the distance
+    double peakSeconds = 0; // when it was reached
     double settledSeconds = 0; // from when it stays within 2 % of the target
 };
 

@@ -34,7 +34,13 @@ TEST(TokensTest, ThemeTableKeysAndAliases)
 {
     using namespace SquircleTokens;
     const Color sky = Color::rgb255(56, 189, 248);
-    struct Row { const char *key; Color accent; Color top; QList<Color> glow; };
+    struct Row
+    {
+        const char *key;
+        Color accent;
+        Color top;
+        QList<Color> glow;
+    };
     const Row rows[] = {
         {"dashboard", restrainedRose, {0.09, 0.03, 0.05, 1}, {restrainedRose, logoMagenta, smokedAmber}},
         {"focus", logoViolet, {0.06, 0.04, 0.09, 1}, {logoViolet, logoMagenta, vividNavy}},
@@ -53,8 +59,11 @@ TEST(TokensTest, ThemeTableKeysAndAliases)
         EXPECT_EQ(glowGradientColors(r.key), r.glow) << r.key;
         expectColor(readableAccent(r.key), r.accent.lightened(0.45), r.key);
     }
-    const std::pair<const char *, const char *> aliases[] = {
-        {"new", "dashboard"}, {"session", "focus"}, {"habits", "analytics"}, {"notes", "artifacts"}, {"settings", "customize"}};
+    const std::pair<const char *, const char *> aliases[] = {{"new", "dashboard"},
+                                                             {"session", "focus"},
+                                                             {"habits", "analytics"},
+                                                             {"notes", "artifacts"},
+                                                             {"settings", "customize"}};
     for (const auto &[alias, key] : aliases) {
         EXPECT_EQ(accentColor(alias), accentColor(key)) << alias;
         EXPECT_EQ(bgTop(alias), bgTop(key)) << alias;
@@ -81,14 +90,18 @@ TEST(TokensTest, UnknownKeysGetTheDefaultRow)
 
 TEST(ColorTest, HexText)
 {
-    struct Case { Color color; const char *hex; };
+    struct Case
+    {
+        Color color;
+        const char *hex;
+    };
     const Case cases[] = {
         {Color::white(), "#ffffff"},
         {Color::rgb255(18, 15, 23), "#120f17"},
         {Color::rgb255(18, 15, 23, 0.5), "#120f17"}, // opacity is not written
-        {{0.5, 0.5, 0.5, 1}, "#808080"},              // 127.5 rounds away from zero
+        {{0.5, 0.5, 0.5, 1}, "#808080"}, // 127.5 rounds away from zero
         {Color::black(), "#000000"},
-        {{1.2, -0.1, 0.5, 1}, "#ff0080"},             // out of gamut held to a byte
+        {{1.2, -0.1, 0.5, 1}, "#ff0080"}, // out of gamut held to a byte
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.color.hexRGB(), c.hex);

@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kFamily = QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"); // 👩‍👩‍👧
-const QString kFlag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");                                         // 🇫🇷
-const QString kAccented = QStringLiteral("e") + QChar(0x0301);                                                           // é, two code points
-const QString kGrin = QString::fromUtf8("\xF0\x9F\x98\x80");                                                            // 😀
+const QString kFamily = QString::fromUtf8(
+    "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"); // 👩‍👩‍👧
+const QString kFlag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"); // 🇫🇷
+const QString kAccented = QStringLiteral("e") + QChar(0x0301); // é, two code points
+const QString kGrin = QString::fromUtf8("\xF0\x9F\x98\x80"); // 😀
 } // namespace
 
 TEST(Graphemes, CountsWhatPeopleSee)
 {
-    struct Case { QString text; qsizetype count; };
-    for (const Case &c : {Case{"", 0}, Case{"abc", 3}, Case{kFamily, 1}, Case{kFlag + kFlag, 2},
-                          Case{kAccented + "x", 2}, Case{"a" + kGrin + "b", 3}, Case{"\r\n", 1}}) {
+    struct Case
+    {
+        QString text;
+        qsizetype count;
+    };
+    for (const Case &c : {Case{"", 0}, Case{"abc", 3}, Case{kFamily, 1}, Case{kFlag + kFlag, 2}, Case{kAccented + "x", 2},
+                          Case{"a" + kGrin + "b", 3}, Case{"\r\n", 1}}) {
         EXPECT_EQ(Graphemes::count(c.text), c.count) << qPrintable(c.text);
         EXPECT_EQ(Graphemes::split(c.text).size(), c.count) << qPrintable(c.text);
         EXPECT_EQ(Graphemes::split(c.text).join(QString()), c.text);

@@ -12,7 +12,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
-class PreferencesTest : public SarvelTest {};
+class PreferencesTest : public SarvelTest
+{};
 
 TEST_F(PreferencesTest, KeepsTypesAcrossAReload)
 {
@@ -104,7 +105,12 @@ TEST_F(PreferencesTest, DamagedFileIsSetAsideNotOverwritten)
 
 TEST_F(PreferencesTest, TextBooleansAndFallbacks)
 {
-    struct Case { QVariant stored; bool fallback; bool expected; };
+    struct Case
+    {
+        QVariant stored;
+        bool fallback;
+        bool expected;
+    };
     const Case cases[] = {
         {QVariant(), true, true},
         {QVariant(), false, false},
@@ -168,18 +174,19 @@ TEST_F(PreferencesTest, StaleTemporaryFilesOfOurNamesAreRemoved)
         f.flush();
         f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
     };
-    make("stats-x.json.aB3dE9", 3600);       // left by a save killed half-way
-    make("preferences.json.Zz0000", 120);    // likewise
-    make("notes-x.json.qwErty", 5);          // a save of this process, still going
-    make("notes-x.json", 3600);              // the data itself
-    make("notes-x.json.unreadable", 3600);   // set aside for the user
+    make("stats-x.json.aB3dE9", 3600); // left by a save killed half-way
+    make("preferences.json.Zz0000", 120); // likewise
+    make("notes-x.json.qwErty", 5); // a save of this process, still going
+    make("notes-x.json", 3600); // the data itself
+    make("notes-x.json.unreadable", 3600); // set aside for the user
     make("notes-x.json.unreadable.2", 3600);
-    make("photo.jpg.aB3dE9", 3600);          // not one of ours
+    make("photo.jpg.aB3dE9", 3600); // not one of ours
 
     EXPECT_EQ(JsonFile::removeStaleTemporaries(root()), 2);
     const QStringList left = dir.entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(left, (QStringList{"notes-x.json", "notes-x.json.qwErty", "notes-x.json.unreadable",
-                                 "notes-x.json.unreadable.2", "photo.jpg.aB3dE9"}));
+    EXPECT_EQ(left,
+              (QStringList{"notes-x.json", "notes-x.json.qwErty", "notes-x.json.unreadable", "notes-x.json.unreadable.2",
+                           "photo.jpg.aB3dE9"}));
     EXPECT_EQ(JsonFile::removeStaleTemporaries(QString()), 0);
 }
 
@@ -198,8 +205,8 @@ TEST_F(PreferencesTest, NumbersThatAreNoNumbersGiveTheFallback)
 TEST_F(PreferencesTest, AFileWithADateNoCalendarHoldsIsSetAside)
 {
     const QString path = prefs()->path();
-    for (const QByteArray &bytes : {QByteArray(R"({"a":true,"when":{"$date":1e16}})"),
-                                    QByteArray(R"({"a":true,"list":[{"$date":-9e15}]})")}) {
+    for (const QByteArray &bytes :
+         {QByteArray(R"({"a":true,"when":{"$date":1e16}})"), QByteArray(R"({"a":true,"list":[{"$date":-9e15}]})")}) {
         SCOPED_TRACE(bytes.constData());
         ASSERT_TRUE(AtomicFile::write(path, bytes));
         Preferences reread(path);
@@ -215,12 +222,16 @@ TEST_F(PreferencesTest, AFileWithADateNoCalendarHoldsIsSetAside)
 
 TEST(ReferenceDateTest, OnlyFiniteSecondsWithinTheYearsOneTo9999AreDates)
 {
-    struct Case { double seconds; bool date; };
+    struct Case
+    {
+        double seconds;
+        bool date;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case &c : {Case{0, true}, Case{-63113904000.0, true}, Case{252423993599.0, true},
-                          Case{252423993600.0, false}, Case{-63113904001.0, false}, Case{9.3e15, false},
-                          Case{-9.3e15, false}, Case{1e300, false}, Case{nan, false}, Case{inf, false}, Case{-inf, false}}) {
+    for (const Case &c : {Case{0, true}, Case{-63113904000.0, true}, Case{252423993599.0, true}, Case{252423993600.0, false},
+                          Case{-63113904001.0, false}, Case{9.3e15, false}, Case{-9.3e15, false}, Case{1e300, false},
+                          Case{nan, false}, Case{inf, false}, Case{-inf, false}}) {
         EXPECT_EQ(ReferenceDate::checkedFromSeconds(c.seconds).has_value(), c.date) << c.seconds;
     }
     // Values the program computed are held to the same years rather than wrapping round.

@@ -6,7 +6,10 @@
 // white space are kept.
 TEST(TrimBlanks, TrimsSpacesAndTabsOnlyAtTheEnds)
 {
-    struct Case { QString typed, kept; };
+    struct Case
+    {
+        QString typed, kept;
+    };
     for (const Case &c : {Case{"", ""}, Case{" \t ", ""}, Case{"  ada@example.org\t", "ada@example.org"},
                           Case{"a b\tc", "a b\tc"}, Case{"key\n", "key\n"}, Case{"\n key \t", "\n key"},
                           Case{QStringLiteral("\u00A0x\u00A0"), QStringLiteral("\u00A0x\u00A0")}})

@@ -31,14 +31,17 @@ TEST(WorkerTest, HandsTheResultBackOnTheContextsThread)
     QThread *doneThread = nullptr;
     int value = 0;
     QSignalSpy spy(&onMain, &Receiver::landed);
-    worker.run(&onMain, [&workThread] {
-        workThread = QThread::currentThread();
-        return 7;
-    }, [&](int v) {
-        value = v;
-        doneThread = QThread::currentThread();
-        emit onMain.landed();
-    });
+    worker.run(
+        &onMain,
+        [&workThread] {
+            workThread = QThread::currentThread();
+            return 7;
+        },
+        [&](int v) {
+            value = v;
+            doneThread = QThread::currentThread();
+            emit onMain.landed();
+        });
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_EQ(value, 7);
     EXPECT_NE(workThread, QThread::currentThread());
@@ -51,10 +54,12 @@ TEST(WorkerTest, HandsTheResultBackOnTheContextsThread)
     elsewhere->moveToThread(&other);
     QSignalSpy otherSpy(elsewhere, &Receiver::landed);
     std::atomic<QThread *> heardOn{nullptr};
-    worker.run(elsewhere, [] {}, [&heardOn, elsewhere] {
-        heardOn = QThread::currentThread();
-        emit elsewhere->landed();
-    });
+    worker.run(
+        elsewhere, [] {},
+        [&heardOn, elsewhere] {
+            heardOn = QThread::currentThread();
+            emit elsewhere->landed();
+        });
     ASSERT_TRUE(otherSpy.wait(5000));
     EXPECT_EQ(heardOn.load(), &other);
     elsewhere->deleteLater(); // goes as its thread ends
@@ -70,11 +75,14 @@ TEST(WorkerTest, DropsTheResultWhenTheContextIsGone)
     QSemaphore started, release;
     bool called = false;
     auto *context = new QObject;
-    worker.run(context, [&] {
-        started.release();
-        release.acquire();
-        return QStringLiteral("late");
-    }, [&called](const QString &) { called = true; });
+    worker.run(
+        context,
+        [&] {
+            started.release();
+            release.acquire();
+            return QStringLiteral("late");
+        },
+        [&called](const QString &) { called = true; });
     started.acquire();
     delete context;
     release.release();
@@ -82,14 +90,16 @@ TEST(WorkerTest, DropsTheResultWhenTheContextIsGone)
 
     // Gone after the result was posted, before the event loop handed it over.
     auto *second = new QObject;
-    worker.run(second, [] { return 1; }, [&called](int) { called = true; });
+    worker.run(
+        second, [] { return 1; }, [&called](int) { called = true; });
     ASSERT_TRUE(worker.drain(5000));
     delete second;
 
     // Never started: discarded while the lane was busy. It counts as settled, not as pending.
     QSemaphore busy;
     worker.post([&busy] { busy.acquire(); });
-    worker.run(&alive, [] { return 2; }, [&called](int) { called = true; });
+    worker.run(
+        &alive, [] { return 2; }, [&called](int) { called = true; });
     worker.discardPending();
     busy.release();
     EXPECT_TRUE(worker.settle());
@@ -97,7 +107,8 @@ TEST(WorkerTest, DropsTheResultWhenTheContextIsGone)
     // A marker sent after all of them lands, so each had its turn.
     Receiver marker;
     QSignalSpy spy(&marker, &Receiver::landed);
-    worker.run(&marker, [] {}, [&marker] { emit marker.landed(); });
+    worker.run(
+        &marker, [] {}, [&marker] { emit marker.landed(); });
     ASSERT_TRUE(spy.wait(5000));
     EXPECT_FALSE(called);
 }
@@ -114,21 +125,24 @@ TEST(WorkerTest, OneLaneRunsJobsOneAtATimeInTheOrderGiven)
     QSignalSpy spy(&receiver, &Receiver::landed);
     constexpr int kJobs = 50;
     for (int i = 0; i < kJobs; ++i) {
-        worker.run(&receiver, [&, i] {
-            const int now = ++running;
-            mostAtOnce = qMax(mostAtOnce.load(), now);
-            QThread::yieldCurrentThread();
-            {
-                QMutexLocker lock(&mutex);
-                ran.append(i);
-            }
-            --running;
-            return i;
-        }, [&](int i) {
-            heard.append(i);
-            if (heard.size() == kJobs)
-                emit receiver.landed();
-        });
+        worker.run(
+            &receiver,
+            [&, i] {
+                const int now = ++running;
+                mostAtOnce = qMax(mostAtOnce.load(), now);
+                QThread::yieldCurrentThread();
+                {
+                    QMutexLocker lock(&mutex);
+                    ran.append(i);
+                }
+                --running;
+                return i;
+            },
+            [&](int i) {
+                heard.append(i);
+                if (heard.size() == kJobs)
+                    emit receiver.landed();
+            });
     }
     ASSERT_TRUE(spy.wait(5000));
     QList<int> expected;
@@ -176,10 +190,13 @@ TEST(WorkerTest, InlineWorkerRunsAtOnceAndHandsBackAsAsked)
     int heard = 0;
 
     InlineWorker direct(InlineWorker::Delivery::Direct);
-    direct.run(&context, [&ranOn] {
-        ranOn = QThread::currentThread();
-        return 3;
-    }, [&heard](int v) { heard = v; });
+    direct.run(
+        &context,
+        [&ranOn] {
+            ranOn = QThread::currentThread();
+            return 3;
+        },
+        [&heard](int v) { heard = v; });
     EXPECT_EQ(ranOn, QThread::currentThread());
     EXPECT_EQ(heard, 3);
 
@@ -188,8 +205,10 @@ TEST(WorkerTest, InlineWorkerRunsAtOnceAndHandsBackAsAsked)
     auto *gone = new QObject;
     bool ran = false;
     bool called = false;
-    queued.run(gone, [&ran] { ran = true; }, [&called] { called = true; });
-    queued.run(&context, [] { return 4; }, [&heard](int v) { heard = v; });
+    queued.run(
+        gone, [&ran] { ran = true; }, [&called] { called = true; });
+    queued.run(
+        &context, [] { return 4; }, [&heard](int v) { heard = v; });
     EXPECT_TRUE(ran);
     EXPECT_EQ(heard, 3);
     delete gone;

@@ -53,7 +53,12 @@ TEST(CheckInGeometryTest, TimeLeft)
 
 TEST(CheckInGeometryTest, ArrowStepsStayWithinTheSlider)
 {
-    struct Case { double from; int direction; double to; };
+    struct Case
+    {
+        double from;
+        int direction;
+        double to;
+    };
     const Case cases[] = {{0, -1, 0}, {100, 1, 100}, {50, 1, 55}, {50, -1, 45}, {2, -1, 0}, {97, 1, 100}};
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(stepProgress(c.from, c.direction), c.to) << c.from << " " << c.direction;

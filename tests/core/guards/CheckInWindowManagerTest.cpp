@@ -107,7 +107,11 @@ TEST_F(CheckInWindowManagerTest, SubmitClampsRecordsAndCloses)
 {
     state->startFocus("Essay intro", 60, false);
     ASSERT_TRUE(checkIns->isSessionActive());
-    struct Case { int given; int recorded; };
+    struct Case
+    {
+        int given;
+        int recorded;
+    };
     const Case cases[] = {{45, 45}, {130, 100}, {-5, 0}};
     int n = 0;
     for (const Case &c : cases) {

@@ -6,16 +6,25 @@ using Action = CommitmentGate::Action;
 
 TEST(CommitmentGateTest, ClockFormat)
 {
-    struct Case { qint64 seconds; const char *text; };
-    for (const Case c : {Case{0, "0:00"}, Case{59, "0:59"}, Case{60, "1:00"}, Case{3599, "59:59"},
-                         Case{3600, "1:00:00"}, Case{3661, "1:01:01"}, Case{36000, "10:00:00"},
-                         Case{-5, "0:00"}, Case{5400, "1:30:00"}})
+    struct Case
+    {
+        qint64 seconds;
+        const char *text;
+    };
+    for (const Case c : {Case{0, "0:00"}, Case{59, "0:59"}, Case{60, "1:00"}, Case{3599, "59:59"}, Case{3600, "1:00:00"},
+                         Case{3661, "1:01:01"}, Case{36000, "10:00:00"}, Case{-5, "0:00"}, Case{5400, "1:30:00"}})
         EXPECT_EQ(CommitmentGate::clock(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
 }
 
 TEST(CommitmentGateTest, TextsAndWaitsPerAction)
 {
-    struct Case { Action action; int wait; const char *title; const char *confirm; };
+    struct Case
+    {
+        Action action;
+        int wait;
+        const char *title;
+        const char *confirm;
+    };
     const Case cases[] = {
         {Action::Pause, 10, "Pause this session?", "Pause"},
         {Action::End, 20, "End this session early?", "End session"},

@@ -135,7 +135,12 @@ TEST_F(SessionGuardsTest, PanelQuitAndEnd)
 
 TEST_F(SessionGuardsTest, AdaptivePreviewSharesTheSessionRule)
 {
-    struct Case { qint64 total, remaining, planned; double progress; const char *text; };
+    struct Case
+    {
+        qint64 total, remaining, planned;
+        double progress;
+        const char *text;
+    };
     const Case cases[] = {
         {1500, 1500, 1500, 50, "Adaptive time: move the slider to adjust the time left."},
         {1500, 300, 1500, 0, "Adaptive time: move the slider to adjust the time left."},

@@ -18,7 +18,14 @@ std::optional<QString> check(const QString &text)
 TEST(PauseReasonPromptTest, ConfirmAndHintTable)
 {
     using namespace PauseReasonPrompt;
-    struct Case { QString reason; QString text; bool can; QString hint; QString confirm; };
+    struct Case
+    {
+        QString reason;
+        QString text;
+        bool can;
+        QString hint;
+        QString confirm;
+    };
     const Case cases[] = {
         {"", "", false, "The timer keeps running until you choose.", "Pause"},
         {"Need a break", "", true, "The timer keeps running until you choose.", "Pause"},
@@ -53,12 +60,10 @@ TEST(CelebrationTest, FiguresTitleAndAnnouncement)
     using namespace Celebration;
     EXPECT_EQ(stats({"", 25, 0, 0, 0, false}), QStringList{"25 min focused"});
     EXPECT_EQ(stats({"", 0, 0, 0, 0, false}), QStringList{"0 min focused"});
-    EXPECT_EQ(stats({"", 30, 0, 4, 1, false}),
-              (QStringList{"30 min focused", "0 of 4 steps done", "1 distraction blocked"}));
+    EXPECT_EQ(stats({"", 30, 0, 4, 1, false}), (QStringList{"30 min focused", "0 of 4 steps done", "1 distraction blocked"}));
     EXPECT_EQ(stats({"", 30, 2, 3, 2, false}).last(), "2 distractions blocked");
     EXPECT_EQ(title({"", 1, 0, 0, 0, true}), "Finished early");
     EXPECT_EQ(title({"", 1, 0, 0, 0, false}), "Session complete");
     EXPECT_EQ(announcement({"", 25, 0, 0, 0, false}), "Session complete. 25 min focused.");
-    EXPECT_EQ(announcement({"", 10, 1, 2, 3, true}),
-              "Finished early. 10 min focused, 1 of 2 steps done, 3 distractions blocked.");
+    EXPECT_EQ(announcement({"", 10, 1, 2, 3, true}), "Finished early. 10 min focused, 1 of 2 steps done, 3 distractions blocked.");
 }

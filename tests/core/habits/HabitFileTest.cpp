@@ -19,7 +19,8 @@ QJsonObject habitObject()
         "schedule": {"daily": {}}, "autoTrack": {"manual": {}},
         "completions": ["2026-01-05", "2026-01-06"],
         "createdAt": 789000000.25, "archived": false
-    })").object();
+    })")
+        .object();
 }
 
 QJsonObject featuresObject()
@@ -193,8 +194,13 @@ TEST(HabitFile, DecodeFailures)
         {"top level array", "[]", {}},
         {"no features", fileWith(habitObject(), QJsonValue::Undefined), {}},
         {"features lacks hasOnboarded", fileWith(habitObject(), noOnboarded), {}},
-        {"feature as number", fileWith(habitObject(), QJsonObject{{"today", 1}, {"history", true}, {"autoTracking", true}, {"reminders", true}, {"hasOnboarded", true}}), {}},
-        {"habits missing", R"({"features":{"today":true,"history":true,"autoTracking":true,"reminders":true,"hasOnboarded":true}})", {}},
+        {"feature as number",
+         fileWith(habitObject(),
+                  QJsonObject{{"today", 1}, {"history", true}, {"autoTracking", true}, {"reminders", true}, {"hasOnboarded", true}}),
+         {}},
+        {"habits missing",
+         R"({"features":{"today":true,"history":true,"autoTracking":true,"reminders":true,"hasOnboarded":true}})",
+         {}},
         {"no archived", fileWith(without("archived")), {}},
         {"no completions", fileWith(without("completions")), {}},
         {"archived null", fileWith(with("archived", QJsonValue::Null)), {}},
@@ -206,12 +212,15 @@ TEST(HabitFile, DecodeFailures)
         {"reminderMinute as text", fileWith(with("reminderMinute", "30")), {}},
         {"completion not text", fileWith(with("completions", QJsonArray{1})), {}},
         {"progress value text", fileWith(with("progress", QJsonObject{{"2026-01-05", "3"}})), {}},
-        {"daily and weekdays", fileWith(with("schedule", QJsonObject{{"daily", QJsonObject()}, {"weekdays", QJsonObject{{"_0", QJsonArray()}}}})), tagged},
+        {"daily and weekdays",
+         fileWith(with("schedule", QJsonObject{{"daily", QJsonObject()}, {"weekdays", QJsonObject{{"_0", QJsonArray()}}}})), tagged},
         {"empty schedule", fileWith(with("schedule", QJsonObject())), tagged},
         {"unknown alternative only", fileWith(with("autoTrack", QJsonObject{{"sometimes", QJsonObject()}})), tagged},
         {"daily is true", fileWith(with("schedule", QJsonObject{{"daily", true}})), {}},
         {"weekdays without _0", fileWith(with("schedule", QJsonObject{{"weekdays", QJsonObject()}})), {}},
-        {"focusSession without minMinutes", fileWith(with("autoTrack", QJsonObject{{"focusSession", QJsonObject{{"minutes", 3}}}})), {}},
+        {"focusSession without minMinutes",
+         fileWith(with("autoTrack", QJsonObject{{"focusSession", QJsonObject{{"minutes", 3}}}})),
+         {}},
         {"schedule as text", fileWith(with("schedule", "daily")), {}},
     };
     for (const Case &c : cases) {

@@ -47,20 +47,18 @@ TEST(HabitMath, DayKeys)
     const QDateTime start = QDate(2026, 3, 29).startOfDay();
     EXPECT_EQ(HabitMath::date(HabitMath::key(start)), start);
 
-    struct Case { const char *text; std::optional<QDate> day; };
+    struct Case
+    {
+        const char *text;
+        std::optional<QDate> day;
+    };
     const QList<Case> cases = {
-        {"2025-03-07", QDate(2025, 3, 7)},
-        {"2025-3-7", QDate(2025, 3, 7)},
-        {"+2025-+3-07", QDate(2025, 3, 7)},
-        {"x-2025-03-07", QDate(2025, 3, 7)},
-        {"2025--03-07-", QDate(2025, 3, 7)},
-        {"2025-03", std::nullopt},
-        {"2025-03-07-1", std::nullopt},
-        {"", std::nullopt},
-        {"2025-13-01", std::nullopt},
-        {"2025-02-30", std::nullopt},
-        {"2025- 3-07", std::nullopt},
-        {"99999999999-01-01", std::nullopt},
+        {"2025-03-07", QDate(2025, 3, 7)},   {"2025-3-7", QDate(2025, 3, 7)},
+        {"+2025-+3-07", QDate(2025, 3, 7)},  {"x-2025-03-07", QDate(2025, 3, 7)},
+        {"2025--03-07-", QDate(2025, 3, 7)}, {"2025-03", std::nullopt},
+        {"2025-03-07-1", std::nullopt},      {"", std::nullopt},
+        {"2025-13-01", std::nullopt},        {"2025-02-30", std::nullopt},
+        {"2025- 3-07", std::nullopt},        {"99999999999-01-01", std::nullopt},
     };
     for (const Case &c : cases) {
         const auto got = HabitMath::date(QString::fromLatin1(c.text));
@@ -145,14 +143,13 @@ TEST(HabitMath, BestStreak)
     const QDateTime today = at(2026, 1, 20, 9, 0);
     Habit daily = withSchedule(Habit::Schedule::daily(), at(2025, 12, 1));
     DoneDays done;
-    done.addRange(QDate(2026, 1, 1), QDate(2026, 1, 6));  // six
+    done.addRange(QDate(2026, 1, 1), QDate(2026, 1, 6)); // six
     done.addRange(QDate(2026, 1, 8), QDate(2026, 1, 10)); // broken by the 7th
     done.addRange(QDate(2026, 1, 17), QDate(2026, 1, 19));
     for (const QDate &d : done.days)
         daily.completions.insert(HabitMath::key(d));
     EXPECT_EQ(HabitMath::bestStreak(daily, today, done.predicate()), 6);
-    EXPECT_GE(HabitMath::bestStreak(daily, today, done.predicate()),
-              HabitMath::currentStreak(daily, today, done.predicate()));
+    EXPECT_GE(HabitMath::bestStreak(daily, today, done.predicate()), HabitMath::currentStreak(daily, today, done.predicate()));
 
     // Walked from the earliest completion: the walk starts on 1 January, not at creation.
     done.calls = 0;
@@ -173,7 +170,7 @@ TEST(HabitMath, BestStreak)
     twice.completions = {dayKey(2025, 12, 29)};
     DoneDays weekly;
     weekly.days = {QDate(2025, 12, 29), QDate(2025, 12, 30), QDate(2026, 1, 5), QDate(2026, 1, 9),
-                   QDate(2026, 1, 12), QDate(2026, 1, 18), QDate(2026, 1, 19)};
+                   QDate(2026, 1, 12),  QDate(2026, 1, 18),  QDate(2026, 1, 19)};
     EXPECT_EQ(HabitMath::bestStreak(twice, today, weekly.predicate()), 3);
     weekly.days.insert(QDate(2026, 1, 20));
     EXPECT_EQ(HabitMath::bestStreak(twice, today, weekly.predicate()), 4);
@@ -238,7 +235,10 @@ TEST(HabitMath, DamagedValuesStayBounded)
 {
     const QDateTime today = at(2026, 1, 20, 9, 0);
     DoneDays all;
-    const HabitMath::IsDone always = [&](const QDateTime &) { ++all.calls; return true; };
+    const HabitMath::IsDone always = [&](const QDateTime &) {
+        ++all.calls;
+        return true;
+    };
 
     // A completion dated in year 1: the walk stops ten years before the habit was made.
     Habit old = withSchedule(Habit::Schedule::daily(), at(2025, 6, 1));

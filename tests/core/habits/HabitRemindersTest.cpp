@@ -76,8 +76,8 @@ TEST_F(HabitRemindersTest, SchedulesAndTargets)
     const Habit mwf = reminded("MWF", 8, 0, Habit::Schedule::weekdays({1, 3, 5}));
     store.add(mwf);
     EXPECT_EQ(days(notifier.pending()),
-              (QList<QDate>{QDate(2026, 3, 2), QDate(2026, 3, 4), QDate(2026, 3, 6), QDate(2026, 3, 9),
-                            QDate(2026, 3, 11), QDate(2026, 3, 13)}));
+              (QList<QDate>{QDate(2026, 3, 2), QDate(2026, 3, 4), QDate(2026, 3, 6), QDate(2026, 3, 9), QDate(2026, 3, 11),
+                            QDate(2026, 3, 13)}));
     store.toggle(mwf, clock.now());
     EXPECT_EQ(notifier.pending().size(), 5);
     store.remove(mwf);

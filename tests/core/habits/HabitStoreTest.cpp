@@ -74,9 +74,13 @@ TEST_F(HabitStoreTest, ActivationLoadsOncePerAccount)
 TEST_F(HabitStoreTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty)
 {
     // A second damaged file is kept beside the first, not over it.
-    struct Case { QByteArray damaged; QString aside; };
-    for (const Case &c : {Case{"{not json", "habits-carol.json.unreadable"},
-                          Case{R"({"habits":[]})", "habits-carol.json.unreadable.2"}}) {
+    struct Case
+    {
+        QByteArray damaged;
+        QString aside;
+    };
+    for (const Case &c :
+         {Case{"{not json", "habits-carol.json.unreadable"}, Case{R"({"habits":[]})", "habits-carol.json.unreadable.2"}}) {
         const QByteArray &damaged = c.damaged;
         HabitStore fresh({&clock, &notifier});
         writeDataFile("habits-carol.json", damaged);
@@ -228,10 +232,14 @@ TEST_F(HabitStoreTest, AmountRules)
     EXPECT_FALSE(stored(pages).completions.contains(key));
     EXPECT_TRUE(stored(pages).progress) << "present from then on, though empty";
 
-    struct Case { int value; std::optional<int> logged; bool ticked; };
+    struct Case
+    {
+        int value;
+        std::optional<int> logged;
+        bool ticked;
+    };
     const QList<Case> cases = {
-        {10, 10, true}, {9, 9, false}, {-5, std::nullopt, false}, {0, std::nullopt, false},
-        {100000, 99999, true}, {11, 11, true},
+        {10, 10, true}, {9, 9, false}, {-5, std::nullopt, false}, {0, std::nullopt, false}, {100000, 99999, true}, {11, 11, true},
     };
     for (const Case &c : cases) {
         store.setAmount(pages, day, c.value);
@@ -350,8 +358,7 @@ TEST_F(HabitStoreTest, WeeklyRatesOnAMonday)
     EXPECT_EQ(store.weeklyRates().lastWeek, 0.0);
 
     Habit thrice = habit("thrice", Habit::Schedule::timesPerWeek(3));
-    thrice.completions = {dayKey(2026, 1, 12), dayKey(2026, 1, 5), dayKey(2026, 1, 6), dayKey(2026, 1, 7),
-                          dayKey(2026, 1, 8)};
+    thrice.completions = {dayKey(2026, 1, 12), dayKey(2026, 1, 5), dayKey(2026, 1, 6), dayKey(2026, 1, 7), dayKey(2026, 1, 8)};
     Habit daily = habit("daily");
     daily.completions = {dayKey(2026, 1, 12), dayKey(2026, 1, 10), dayKey(2026, 1, 11)};
     Habit weekdays = habit("weekdays", Habit::Schedule::weekdays({2, 4}));

@@ -14,8 +14,14 @@
 #include <ostream>
 
 // Readable values in failure messages.
-inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
-inline std::ostream &operator<<(std::ostream &os, const QDate &d) { return os << d.toString(Qt::ISODate).toStdString(); }
+inline std::ostream &operator<<(std::ostream &os, const QString &s)
+{
+    return os << s.toStdString();
+}
+inline std::ostream &operator<<(std::ostream &os, const QDate &d)
+{
+    return os << d.toString(Qt::ISODate).toStdString();
+}
 inline std::ostream &operator<<(std::ostream &os, const QDateTime &t)
 {
     return os << t.toString(Qt::ISODateWithMs).toStdString();

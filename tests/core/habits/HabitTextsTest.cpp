@@ -94,12 +94,9 @@ TEST(HabitTexts, PillChoiceAndAutomaticStatus)
         bool autoTracking;
         bool amountPill;
     } pills[] = {
-        {10, Habit::AutoTrack::manual(), true, true},
-        {0, Habit::AutoTrack::manual(), true, false},
-        {-2, Habit::AutoTrack::manual(), true, false},
-        {std::nullopt, Habit::AutoTrack::manual(), true, false},
-        {10, Habit::AutoTrack::focusSession(30), true, false},
-        {10, Habit::AutoTrack::focusSession(30), false, true},
+        {10, Habit::AutoTrack::manual(), true, true},          {0, Habit::AutoTrack::manual(), true, false},
+        {-2, Habit::AutoTrack::manual(), true, false},         {std::nullopt, Habit::AutoTrack::manual(), true, false},
+        {10, Habit::AutoTrack::focusSession(30), true, false}, {10, Habit::AutoTrack::focusSession(30), false, true},
     };
     for (const auto &p : pills) {
         h.goalAmount = p.goal;

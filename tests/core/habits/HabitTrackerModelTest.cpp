@@ -79,12 +79,8 @@ TEST_F(HabitTrackerModelTest, PermissionIsAskedOnlyWhileUndecided)
         A status;
         bool asks;
     } cases[] = {
-        {true, true, A::NotDetermined, true},
-        {false, true, A::NotDetermined, false},
-        {true, false, A::NotDetermined, false},
-        {true, true, A::Authorized, false},
-        {true, true, A::Provisional, false},
-        {true, true, A::Denied, false},
+        {true, true, A::NotDetermined, true}, {false, true, A::NotDetermined, false}, {true, false, A::NotDetermined, false},
+        {true, true, A::Authorized, false},   {true, true, A::Provisional, false},    {true, true, A::Denied, false},
         {true, true, A::Ephemeral, false},
     };
     for (const auto &c : cases) {
@@ -100,8 +96,7 @@ TEST_F(HabitTrackerModelTest, PermissionIsAskedOnlyWhileUndecided)
         EXPECT_TRUE(notifier.authorizationRequests.isEmpty()) << "asked after the save returns";
         QCoreApplication::processEvents();
         if (c.asks) {
-            EXPECT_EQ(notifier.authorizationRequests,
-                      QList<int>{Notifier::AuthorizeAlert | Notifier::AuthorizeSound});
+            EXPECT_EQ(notifier.authorizationRequests, QList<int>{Notifier::AuthorizeAlert | Notifier::AuthorizeSound});
         } else {
             EXPECT_TRUE(notifier.authorizationRequests.isEmpty()) << int(c.status);
         }
@@ -336,8 +331,7 @@ TEST_F(HabitTodayModelTest, AutomaticHabitsTakeNoTapAndShowTheirStatus)
     EXPECT_FALSE(role(today, focus, HabitTodayModel::IsAmountPillRole).toBool()) << "automatic: the check pill";
     EXPECT_TRUE(role(today, focus, HabitTodayModel::IsAutomaticRole).toBool());
     EXPECT_EQ(role(today, focus, HabitTodayModel::StatusTextRole).toString(), "Auto \u00B7 finish a 45-min focus session");
-    EXPECT_EQ(role(today, focus, HabitTodayModel::AccessibleValueRole).toString(),
-              "Auto \u00B7 finish a 45-min focus session");
+    EXPECT_EQ(role(today, focus, HabitTodayModel::AccessibleValueRole).toString(), "Auto \u00B7 finish a 45-min focus session");
     today.activate(rowOf(today, focus));
     EXPECT_FALSE(store.isDone(stored(focus), clock.now()));
 

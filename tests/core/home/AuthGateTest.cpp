@@ -47,8 +47,8 @@ TEST(AuthGateScreen, ChoosesTheScreenFromPhaseActivationAndConsent)
     };
     for (const Case &c : cases) {
         const Screen s = AuthGateModel::screenFor({c.phase, c.activated, c.consent, c.syncing});
-        EXPECT_EQ(s, c.screen) << int(c.phase.kind()) << " " << c.activated.value_or("none").toStdString()
-                               << " consent " << c.consent << " syncing " << c.syncing;
+        EXPECT_EQ(s, c.screen) << int(c.phase.kind()) << " " << c.activated.value_or("none").toStdString() << " consent "
+                               << c.consent << " syncing " << c.syncing;
     }
 }
 
@@ -104,10 +104,10 @@ TEST_F(AuthGateTest, ActivatesInTableOrderAndNothingWhileRestoring)
     auth.setPhase(AuthPhase::signedIn(user("a")));
     EXPECT_EQ(gate->screen(), Screen::Loader);
     settle();
-    const QStringList expected = {
-        "noteAccount", "accountScope", "ageGate", "habitStore", "appState", "screenUsage", "nowPlaying",
-        "assignmentsSource", "appBlocking", "adminManager", "workspaceLineup", "aiClient", "elevenLabsVoice",
-        "notesApp", "assistantReset", "assistantHotkey", "digestReset", "feedbackManager"};
+    const QStringList expected = {"noteAccount",     "accountScope", "ageGate",           "habitStore",  "appState",
+                                  "screenUsage",     "nowPlaying",   "assignmentsSource", "appBlocking", "adminManager",
+                                  "workspaceLineup", "aiClient",     "elevenLabsVoice",   "notesApp",    "assistantReset",
+                                  "assistantHotkey", "digestReset",  "feedbackManager"};
     // The first activation after launch counts as a different account; nothing is linked, so no
     // refresh; step 19 is the gate's.
     EXPECT_EQ(steps, expected);

@@ -5,14 +5,27 @@
 using Step = BlendablePath::Step;
 
 namespace {
-Step mv(double x, double y) { return Step{Step::Move, QPointF(x, y), {}, {}}; }
-Step ln(double x, double y) { return Step{Step::Line, QPointF(x, y), {}, {}}; }
-Step cl() { return Step{Step::Close, {}, {}, {}}; }
+Step mv(double x, double y)
+{
+    return Step{Step::Move, QPointF(x, y), {}, {}};
+}
+Step ln(double x, double y)
+{
+    return Step{Step::Line, QPointF(x, y), {}, {}};
+}
+Step cl()
+{
+    return Step{Step::Close, {}, {}, {}};
+}
 } // namespace
 
 TEST(BlendablePath, ReadsItsSubsetAndSkipsTheRest)
 {
-    struct Case { QString data; QList<Step> steps; };
+    struct Case
+    {
+        QString data;
+        QList<Step> steps;
+    };
     const Case cases[] = {
         {"M 0 0 L 10 10 Z", {mv(0, 0), cl()}},
         {"M1,2 H3 V4", {mv(1, 2), ln(3, 2), ln(3, 4)}},
@@ -31,10 +44,10 @@ TEST(BlendablePath, ReadsItsSubsetAndSkipsTheRest)
 
 TEST(BlendablePath, TheSidebarOutlinesParseToTheirFourteenSteps)
 {
-    const QList<Step::Kind> panel = {Step::Move, Step::Curve, Step::Curve, Step::Line, Step::Curve, Step::Curve, Step::Line,
-                                     Step::Curve, Step::Curve, Step::Line, Step::Curve, Step::Curve, Step::Line, Step::Close};
-    const QList<Step::Kind> outline = {Step::Move, Step::Line, Step::Curve, Step::Curve, Step::Line, Step::Curve, Step::Curve,
-                                       Step::Line, Step::Curve, Step::Curve, Step::Line, Step::Curve, Step::Curve, Step::Close};
+    const QList<Step::Kind> panel = {Step::Move,  Step::Curve, Step::Curve, Step::Line,  Step::Curve, Step::Curve, Step::Line,
+                                     Step::Curve, Step::Curve, Step::Line,  Step::Curve, Step::Curve, Step::Line,  Step::Close};
+    const QList<Step::Kind> outline = {Step::Move, Step::Line,  Step::Curve, Step::Curve, Step::Line,  Step::Curve, Step::Curve,
+                                       Step::Line, Step::Curve, Step::Curve, Step::Line,  Step::Curve, Step::Curve, Step::Close};
     auto kinds = [](const BlendablePath &p) {
         QList<Step::Kind> k;
         for (const Step &s : p.steps())

@@ -46,8 +46,12 @@ TEST(DailySummaryRules, TomorrowsDueAssignmentsAreBoundedByTheDayStarts)
     const QDateTime tomorrow = QDate(2026, 3, 5).startOfDay();
     const QDateTime after = QDate(2026, 3, 6).startOfDay();
     const QList<CanvasAssignment> list = {
-        assignment("at the start", tomorrow), assignment("undated", std::nullopt), assignment("noon", tomorrow.addSecs(12 * 3600)),
-        assignment("day after", after), assignment("just before", after.addMSecs(-1)), assignment("today", tomorrow.addSecs(-1)),
+        assignment("at the start", tomorrow),
+        assignment("undated", std::nullopt),
+        assignment("noon", tomorrow.addSecs(12 * 3600)),
+        assignment("day after", after),
+        assignment("just before", after.addMSecs(-1)),
+        assignment("today", tomorrow.addSecs(-1)),
     };
     const auto due = DailySummaryModel::dueOn(list, tomorrow);
     QStringList titles;

@@ -9,7 +9,12 @@
 TEST(GhostFibers, BasesWeightsAndPhasesForEachLayerCount)
 {
     EXPECT_TRUE(GhostFibers::fibers(0, 800, 600, 0).isEmpty());
-    struct Case { int layers; QList<double> bases; QList<double> weights; };
+    struct Case
+    {
+        int layers;
+        QList<double> bases;
+        QList<double> weights;
+    };
     const Case cases[] = {
         {1, {0.15}, {0.5}},
         {2, {0.15, 0.80}, {0.5, 1.0}},
@@ -44,11 +49,20 @@ TEST(GhostFibers, PathsSampleEveryTenPointsUpToTheWidth)
 // between frames, at most 20 and at least 10 frames a second.
 TEST(GhostFibers, FramesComeAsOftenAsTheMovementShows)
 {
-    struct Case { double height; double seconds; };
+    struct Case
+    {
+        double height;
+        double seconds;
+    };
     const Case cases[] = {
-        {0, 0.1}, {-20, 0.1}, {300, 0.1}, {740, 0.1}, {1000, 0.1}, // slow enough for ten a second
-        {1500, 2 / (1500 * 0.018)},                                  // taller: sooner, to keep the step
-        {3000, 0.05}, {10000, 0.05},                                 // never more than twenty a second
+        {0, 0.1},
+        {-20, 0.1},
+        {300, 0.1},
+        {740, 0.1},
+        {1000, 0.1}, // slow enough for ten a second
+        {1500, 2 / (1500 * 0.018)}, // taller: sooner, to keep the step
+        {3000, 0.05},
+        {10000, 0.05}, // never more than twenty a second
     };
     for (const Case &c : cases)
         EXPECT_NEAR(GhostFibers::frameSeconds(c.height), c.seconds, 1e-9) << c.height;
@@ -75,11 +89,10 @@ protected:
     void SetUp() override
     {
         intro.onFinished = [this] { ++finishes; };
-        QObject::connect(&intro, &ReceiptIntroModel::changeRequested, &intro,
-                         [this](const QString &p, const QVariant &v) {
-                             if (p == QLatin1String("feed"))
-                                 feeds.append(v.toDouble());
-                         });
+        QObject::connect(&intro, &ReceiptIntroModel::changeRequested, &intro, [this](const QString &p, const QVariant &v) {
+            if (p == QLatin1String("feed"))
+                feeds.append(v.toDouble());
+        });
     }
     ManualWebScheduler scheduler;
     ReceiptIntroModel intro{&scheduler};
@@ -210,7 +223,13 @@ TEST(ReceiptPaper, SlicesAreFlatBeforeTheCurlAndShadedAfter)
 // window at the end of the fall.
 TEST(ReceiptPaper, TheFallingShadowGrowsInAndLeavesWithThePaper)
 {
-    struct Case { double p; double opacity; double radius; double dy; };
+    struct Case
+    {
+        double p;
+        double opacity;
+        double radius;
+        double dy;
+    };
     const Case cases[] = {
         {0, 0, 14, 10},
         {0.125, 0.3 * 0.5 * (1 - 0.5 * 0.125 / 0.6), 14 + 10 * 0.125 / 0.6, 10 + 16 * 0.125 / 0.6},
@@ -273,12 +292,16 @@ TEST(StageSpring, AMoveStartsWhereTheLastOneStands)
 
 TEST(StageSpring, TheCardGrowsFromPointNineFourAsItFadesIn)
 {
-    struct Case { double travel; double scale; double card; double stage; };
+    struct Case
+    {
+        double travel;
+        double scale;
+        double card;
+        double stage;
+    };
     const Case cases[] = {
-        {0, 0.94, 0, 1},
-        {0.5, 0.97, 0.5, 0.5},
-        {1, 1, 1, 0},
-        {1.01, 1, 1, 0},  // the overshoot neither grows the card past its size nor shows the orb
+        {0, 0.94, 0, 1},    {0.5, 0.97, 0.5, 0.5},
+        {1, 1, 1, 0},       {1.01, 1, 1, 0}, // the overshoot neither grows the card past its size nor shows the orb
         {-0.2, 0.94, 0, 1},
     };
     for (const Case &c : cases) {

@@ -18,7 +18,10 @@ inline const bool kHomeTestZone = [] {
     return true;
 }();
 
-inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
+inline std::ostream &operator<<(std::ostream &os, const QString &s)
+{
+    return os << s.toStdString();
+}
 
 // An administrator check the test answers.
 class ScriptedAdmin : public AdminManager

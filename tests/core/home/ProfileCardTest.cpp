@@ -53,7 +53,8 @@ TEST_F(ProfileCardTest, MusicKeysFollowTrackThenConsentThenDenialThenIdle)
     EXPECT_EQ(music(), (QVariantMap{{"musicState", "consent"}}));
     // A track wins over every permission state.
     nowPlaying->setTrack(track(false));
-    EXPECT_EQ(music(), (QVariantMap{{"musicState", "track"}, {"musicTitle", "Clair de Lune"}, {"musicCover", ""}, {"musicPlaying", "0"}}));
+    EXPECT_EQ(music(),
+              (QVariantMap{{"musicState", "track"}, {"musicTitle", "Clair de Lune"}, {"musicCover", ""}, {"musicPlaying", "0"}}));
     EXPECT_EQ(card.playActionName(), "Play");
     nowPlaying->setTrack(track(true, QStringLiteral("https://covers.example/1.jpg")));
     EXPECT_EQ(music()["musicPlaying"].toString(), "1");

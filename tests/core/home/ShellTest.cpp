@@ -6,10 +6,10 @@
 TEST(ShellPages, EveryTabReachesItsPageAndTheRestTheDashboard)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"dashboard", "dashboard"}, {"new", "dashboard"}, {"focus", "focus"}, {"admin", "dashboard"},
-        {"assistant", "assistant"}, {"calendar", "calendar"}, {"analytics", "analytics"}, {"usage", "usage"},
-        {"artifacts", "artifacts"}, {"notes", "artifacts"}, {"customize", "settings"}, {"settings", "settings"},
-        {"habits", "dashboard"}, {"Dashboard", "dashboard"}, {"", "dashboard"}, {"session", "dashboard"},
+        {"dashboard", "dashboard"}, {"new", "dashboard"},       {"focus", "focus"},         {"admin", "dashboard"},
+        {"assistant", "assistant"}, {"calendar", "calendar"},   {"analytics", "analytics"}, {"usage", "usage"},
+        {"artifacts", "artifacts"}, {"notes", "artifacts"},     {"customize", "settings"},  {"settings", "settings"},
+        {"habits", "dashboard"},    {"Dashboard", "dashboard"}, {"", "dashboard"},          {"session", "dashboard"},
     };
     for (const auto &[tab, page] : cases)
         EXPECT_EQ(MainShellModel::pageFor(tab), page) << tab;
@@ -28,9 +28,17 @@ TEST(ShellPages, TheIntroWinsOverTheCountdownAndTheCountdownOverTheTab)
 
 TEST(ShellPages, TintsDarkenTheAccentPerTab)
 {
-    struct Case { QString tab; double darken; double opacity; };
-    const Case cases[] = {{"dashboard", 0.88, 0.95}, {"focus", 0.85, 0.55}, {"new", 0.9, 0.95},
-                          {"calendar", 0.9, 0.95}, {"admin", 0.9, 0.95}};
+    struct Case
+    {
+        QString tab;
+        double darken;
+        double opacity;
+    };
+    const Case cases[] = {{"dashboard", 0.88, 0.95},
+                          {"focus", 0.85, 0.55},
+                          {"new", 0.9, 0.95},
+                          {"calendar", 0.9, 0.95},
+                          {"admin", 0.9, 0.95}};
     for (const Case &c : cases) {
         EXPECT_DOUBLE_EQ(MainShellModel::tintDarkening(c.tab), c.darken) << c.tab;
         EXPECT_DOUBLE_EQ(MainShellModel::tintOpacityFor(c.tab), c.opacity) << c.tab;
@@ -137,7 +145,9 @@ TEST_F(ShellTest, TheAnimatedFlagIsOutBeforeTheSwitchItGoverns)
     auto s = shell(&motion);
     QList<QPair<QString, bool>> seen;
     QObject::connect(s.get(), &MainShellModel::sidebarAnimatedChanged, [&] { seen.append({"animated", s->sidebarAnimated()}); });
-    QObject::connect(s.get(), &MainShellModel::sidebarCollapsedChanged, [&] { seen.append({"collapsed", s->sidebarCollapsed()}); });
+    QObject::connect(s.get(), &MainShellModel::sidebarCollapsedChanged, [&] {
+        seen.append({"collapsed", s->sidebarCollapsed()});
+    });
 
     motion.setReduceMotionOverride("on");
     s->toggleSidebar();
@@ -145,8 +155,11 @@ TEST_F(ShellTest, TheAnimatedFlagIsOutBeforeTheSwitchItGoverns)
     s->toggleSidebar();
     scheduler.advance(1);
     s->toggleSidebar();
-    const QList<QPair<QString, bool>> expected{
-        {"animated", false}, {"collapsed", true}, {"animated", true}, {"collapsed", false}, {"collapsed", true}};
+    const QList<QPair<QString, bool>> expected{{"animated", false},
+                                               {"collapsed", true},
+                                               {"animated", true},
+                                               {"collapsed", false},
+                                               {"collapsed", true}};
     EXPECT_EQ(seen, expected);
 }
 

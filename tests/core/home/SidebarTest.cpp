@@ -9,7 +9,7 @@ TEST(LogoTint, TurnsHue072OntoTheAccentTheShortWayRound)
 {
     EXPECT_NEAR(LogoTint::rotationForHue(0.75), 10.8, 1e-9);
     EXPECT_NEAR(LogoTint::rotationForHue(0.72), 0, 1e-9);
-    EXPECT_NEAR(LogoTint::rotationForHue(0.1), 0.38 * 360, 1e-9);  // -0.62 goes round the other way
+    EXPECT_NEAR(LogoTint::rotationForHue(0.1), 0.38 * 360, 1e-9); // -0.62 goes round the other way
     EXPECT_NEAR(LogoTint::rotationForHue(0.0), 0.28 * 360, 1e-9);
     EXPECT_NEAR(LogoTint::saturationFor(0), 0.15, 1e-12);
     EXPECT_NEAR(LogoTint::saturationFor(0.4), 0.5, 1e-12);
@@ -40,7 +40,8 @@ TEST(SidebarRows, LiveTextCountsWholeMinutesWithoutWrapping)
         EXPECT_EQ(SidebarModel::liveText(s), text) << s;
 }
 
-class SidebarTest : public HomeTest {};
+class SidebarTest : public HomeTest
+{};
 
 TEST_F(SidebarTest, RowsHighlightTheirTabsAndTheAdminRowJoinsForAdministrators)
 {
@@ -55,8 +56,13 @@ TEST_F(SidebarTest, RowsHighlightTheirTabsAndTheAdminRowJoinsForAdministrators)
         return titles;
     };
     const QList<QPair<QString, QStringList>> cases = {
-        {"new", {"New"}}, {"dashboard", {"New"}}, {"habits", {"Habit Tracker"}}, {"notes", {"Notes & Reminders"}},
-        {"usage", {"Analytics"}}, {"settings", {}}, {"customize", {}},
+        {"new", {"New"}},
+        {"dashboard", {"New"}},
+        {"habits", {"Habit Tracker"}},
+        {"notes", {"Notes & Reminders"}},
+        {"usage", {"Analytics"}},
+        {"settings", {}},
+        {"customize", {}},
     };
     for (const auto &[tab, titles] : cases) {
         state->setSelectedTab(tab);
@@ -97,9 +103,9 @@ TEST_F(SidebarTest, OnlyTheFocusRowCarriesTheTimeLeftAndOnlyWhileTheTimerRuns)
 TEST(SidebarRail, MarksTheEntryOfTheSelectedTab)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"dashboard", "new"}, {"new", "new"}, {"analytics", "habits"}, {"habits", "habits"}, {"usage", "analytics"},
-        {"artifacts", "notes"}, {"notes", "notes"}, {"customize", "settings"}, {"settings", "settings"},
-        {"focus", "focus"}, {"admin", "admin"}, {"calendar", "calendar"},
+        {"dashboard", "new"},     {"new", "new"},         {"analytics", "habits"}, {"habits", "habits"},
+        {"usage", "analytics"},   {"artifacts", "notes"}, {"notes", "notes"},      {"customize", "settings"},
+        {"settings", "settings"}, {"focus", "focus"},     {"admin", "admin"},      {"calendar", "calendar"},
     };
     for (const auto &[tab, id] : cases)
         EXPECT_EQ(SidebarRailModel::selectedID(tab), id) << tab;
@@ -117,12 +123,17 @@ TEST(SidebarRail, GapFollowsTheHeightWithinItsBoundsAndPrintsTiesToEven)
 
 TEST(SidebarRail, AcceptsOnlyTwoFiniteSizesAboveZero)
 {
-    struct Case { QString message; std::optional<QSizeF> size; };
+    struct Case
+    {
+        QString message;
+        std::optional<QSizeF> size;
+    };
     const Case cases[] = {
         {"size:92x412", QSizeF(92, 412)}, {"size:92xx300", QSizeF(92, 300)}, {"size:92.5x60", QSizeF(92.5, 60)},
-        {"size:0x300", std::nullopt}, {"size:92x", std::nullopt}, {"size:92x300x10", std::nullopt},
-        {"size:-1x300", std::nullopt}, {"size:infx300", std::nullopt}, {"size:92xinf", std::nullopt},
-        {"size:nanx300", std::nullopt}, {"size:axb", std::nullopt}, {"size:", std::nullopt}, {"92x300", std::nullopt},
+        {"size:0x300", std::nullopt},     {"size:92x", std::nullopt},        {"size:92x300x10", std::nullopt},
+        {"size:-1x300", std::nullopt},    {"size:infx300", std::nullopt},    {"size:92xinf", std::nullopt},
+        {"size:nanx300", std::nullopt},   {"size:axb", std::nullopt},        {"size:", std::nullopt},
+        {"92x300", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SidebarRailModel::parseSize(c.message), c.size) << c.message;
@@ -132,8 +143,7 @@ TEST(SidebarRail, PropsCarryFiveKeysWithItemsAsJsonText)
 {
     const QVariantMap p = SidebarRailModel::props(SidebarRailModel::pages(false).mid(0, 2), 26.5, "focus", false);
     EXPECT_EQ(p.keys(), (QStringList{"closing", "gap", "items", "size", "value"}));
-    EXPECT_EQ(p["items"].toString(),
-              R"([{"icon":"new","id":"new","label":"New"},{"icon":"focus","id":"focus","label":"Focus"}])");
+    EXPECT_EQ(p["items"].toString(), R"([{"icon":"new","id":"new","label":"New"},{"icon":"focus","id":"focus","label":"Focus"}])");
     EXPECT_EQ(p["value"].toString(), "focus");
     EXPECT_EQ(p["size"].toString(), "40");
     EXPECT_EQ(p["gap"].toString(), "26");
@@ -141,13 +151,14 @@ TEST(SidebarRail, PropsCarryFiveKeysWithItemsAsJsonText)
     EXPECT_EQ(SidebarRailModel::props({}, 18, "new", true)["closing"].toString(), "1");
 }
 
-class SidebarRailTest : public HomeTest {};
+class SidebarRailTest : public HomeTest
+{};
 
 TEST_F(SidebarRailTest, SelectsFromEitherGroupAndAdminOnlyForAnAdministrator)
 {
     SidebarRailModel rail(state.get());
     const QList<QPair<QString, QString>> cases = {
-        {"select:new", "dashboard"}, {"select:habits", "analytics"}, {"select:analytics", "usage"},
+        {"select:new", "dashboard"},   {"select:habits", "analytics"},  {"select:analytics", "usage"},
         {"select:notes", "artifacts"}, {"select:settings", "settings"},
     };
     for (const auto &[message, tab] : cases) {

@@ -6,12 +6,19 @@
 TEST(SimpleHome, TheNextAssignmentSkipsPastAndDueNowAndKeepsListOrder)
 {
     const QDateTime now(QDate(2026, 3, 4), QTime(10, 0));
-    struct Case { const char *what; QList<CanvasAssignment> list; std::optional<int> next; };
+    struct Case
+    {
+        const char *what;
+        QList<CanvasAssignment> list;
+        std::optional<int> next;
+    };
     const Case cases[] = {
         {"none", {}, std::nullopt},
         {"all past", {assignment("a", now.addDays(-1)), assignment("b", now.addSecs(-1))}, std::nullopt},
         {"due exactly now is skipped", {assignment("a", now), assignment("b", now.addSecs(1))}, 1},
-        {"undated counts when reached", {assignment("a", now.addDays(-1)), assignment("u", std::nullopt), assignment("c", now.addDays(1))}, 1},
+        {"undated counts when reached",
+         {assignment("a", now.addDays(-1)), assignment("u", std::nullopt), assignment("c", now.addDays(1))},
+         1},
         {"list order, not the earliest", {assignment("late", now.addDays(5)), assignment("soon", now.addDays(1))}, 0},
     };
     for (const Case &c : cases)

@@ -10,8 +10,7 @@
 #include <optional>
 
 namespace {
-std::optional<HttpResult> sendAndWait(const QByteArray &verb, const QUrl &url, int timeoutMs = 5000,
-                                      bool abortAtOnce = false)
+std::optional<HttpResult> sendAndWait(const QByteArray &verb, const QUrl &url, int timeoutMs = 5000, bool abortAtOnce = false)
 {
     std::optional<HttpResult> result;
     QObject context;
@@ -29,9 +28,13 @@ TEST(HttpClientTest, AnyTwoHundredIsSuccess)
 {
     HttpTestServer server;
     ASSERT_TRUE(server.start());
-    struct Case { int status; bool ok; };
-    for (const Case c : {Case{200, true}, Case{201, true}, Case{204, true}, Case{299, true},
-                         Case{301, false}, Case{404, false}, Case{500, false}}) {
+    struct Case
+    {
+        int status;
+        bool ok;
+    };
+    for (const Case c : {Case{200, true}, Case{201, true}, Case{204, true}, Case{299, true}, Case{301, false}, Case{404, false},
+                         Case{500, false}}) {
         server.on("POST", "/x", {c.status, c.status == 204 ? QByteArray() : QByteArray("{\"a\":1}")});
         const auto r = sendAndWait("POST", server.baseUrl().resolved(QUrl("/x")));
         ASSERT_TRUE(r.has_value());
@@ -78,8 +81,7 @@ TEST(HttpClientTest, DroppedContextDropsTheCallback)
     server.on("GET", "/a", {200, "{}", {}, 50});
     bool called = false;
     auto *context = new QObject;
-    HttpClient::get(QNetworkRequest(server.baseUrl().resolved(QUrl("/a"))), 0, context,
-                    [&](const HttpResult &) { called = true; });
+    HttpClient::get(QNetworkRequest(server.baseUrl().resolved(QUrl("/a"))), 0, context, [&](const HttpResult &) { called = true; });
     delete context;
     server.waitForRequests(1);
     QTest::qWait(200);

@@ -91,9 +91,10 @@ TEST(AppleNotes, ScriptsEscapeIdentifiers)
 {
     const QString id = QStringLiteral("x-coredata://a\"b\\c/ICNote/p1");
     EXPECT_EQ(AppleNotesService::escaped(id), QStringLiteral("x-coredata://a\\\"b\\\\c/ICNote/p1"));
-    EXPECT_TRUE(AppleNotesService::textScript({id, "p2"}).contains(
-        QStringLiteral("    repeat with noteID in {\"x-coredata://a\\\"b\\\\c/ICNote/p1\", \"p2\"}\n")));
-    EXPECT_EQ(AppleNotesService::showScript("p\"1"), "tell application \"Notes\"\n    show note id \"p\\\"1\"\n    activate\nend tell");
+    EXPECT_TRUE(AppleNotesService::textScript({id, "p2"})
+                    .contains(QStringLiteral("    repeat with noteID in {\"x-coredata://a\\\"b\\\\c/ICNote/p1\", \"p2\"}\n")));
+    EXPECT_EQ(AppleNotesService::showScript("p\"1"),
+              "tell application \"Notes\"\n    show note id \"p\\\"1\"\n    activate\nend tell");
     EXPECT_EQ(AppleNotesService::listingScript().split('\n').size(), 20);
 }
 
@@ -116,7 +117,7 @@ TEST(AppleNotes, ListingKeepsTheThirtyNewestFirstIdentifierWins)
     EXPECT_EQ(notes[0].id, "tie-a"); // equal dates keep the listing order
     EXPECT_EQ(notes[1].id, "tie-b");
     EXPECT_EQ(notes[1].title, ""); // no name
-    EXPECT_EQ(notes[2].id, "n30");  // the first occurrence wins, with its own date
+    EXPECT_EQ(notes[2].id, "n30"); // the first occurrence wins, with its own date
     EXPECT_EQ(notes[2].modified, at(30));
     EXPECT_EQ(notes.last().id, "n3"); // n0..n2 dropped
 }
@@ -149,7 +150,12 @@ TEST_F(AppleNotesTest, RefusedReadShowsItsTextAndKeepsTheNotes)
     scripts.listing = NotesScripts::list({folder({"p1"}, {"Kept"}, {at(1)})});
     service->connect();
     ASSERT_TRUE(lane.settle());
-    const struct { std::optional<int> number; bool failed; const char *text; } cases[] = {
+    const struct
+    {
+        std::optional<int> number;
+        bool failed;
+        const char *text;
+    } cases[] = {
         {ScriptRunner::NotPermitted, true, "The notes app can't be read on this computer."},
         {-1712, true, "Notes took too long to answer. Try refreshing."},
         {-1, true, "Couldn't read the notes app. Try refreshing."},
@@ -206,10 +212,10 @@ TEST_F(AppleNotesTest, AReadThatEndsAfterDisconnectOrAnotherAccountIsDropped)
 
     // Account B connected; A's late read must not land in B's section, and B reads its own.
     prefs()->setValue("appleNotes.connected-B", true);
-    service->connect();                      // A reads again...
+    service->connect(); // A reads again...
     AccountScope::setUserID(QStringLiteral("B"));
     scripts.listing = NotesScripts::list({folder({"b1"}, {"Account B"}, {at(2)})});
-    service->activateAccount();              // ...and B activates before it ends
+    service->activateAccount(); // ...and B activates before it ends
     gate.release(10);
     ASSERT_TRUE(lane.settle());
     scripts.gate = nullptr;

@@ -60,13 +60,13 @@ TEST_F(NotesColumnTest, TheOpenNoteLeavesTheListButStaysCounted)
 
 TEST_F(NotesColumnTest, DoneDeletesOnlyANoteBlankInBothFields)
 {
-    struct Case { QString title, body; bool kept; };
+    struct Case
+    {
+        QString title, body;
+        bool kept;
+    };
     const QList<Case> cases = {
-        {"", "", false},
-        {"   ", "\n", false},
-        {"\t", "\u2029 \u00A0", false},
-        {"", "x", true},
-        {"  a ", "", true},
+        {"", "", false}, {"   ", "\n", false}, {"\t", "\u2029 \u00A0", false}, {"", "x", true}, {"  a ", "", true},
     };
     for (const Case &c : cases) {
         const qsizetype before = state->noteList().size();
@@ -153,12 +153,18 @@ TEST_F(NotesColumnTest, EditedLineIsRelativeToNow)
 TEST(AppleNotesSectionStatus, OneLineByPrecedence)
 {
     using S = AppleNotesListModel::Status;
-    struct Case { bool connected; std::optional<QString> error; bool empty, loading; S expected; };
+    struct Case
+    {
+        bool connected;
+        std::optional<QString> error;
+        bool empty, loading;
+        S expected;
+    };
     const QList<Case> cases = {
         {false, QString("boom"), true, false, {AppleNotesListModel::connectExplanation, false}},
         {true, QString("boom"), true, false, {"boom", true}},
         {true, std::nullopt, true, false, {"No notes in the notes app.", false}},
-        {true, std::nullopt, true, true, {}},   // the empty line waits for the read to end
+        {true, std::nullopt, true, true, {}}, // the empty line waits for the read to end
         {true, std::nullopt, false, false, {}},
     };
     for (const Case &c : cases) {

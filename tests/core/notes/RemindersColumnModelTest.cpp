@@ -31,7 +31,12 @@ const QDateTime now(QDate(2026, 1, 5), QTime(12, 0));
 
 TEST(RemindersGrouping, DueValuesFallIntoTheirGroups)
 {
-    struct Case { const char *name; AppleReminder r; Group expected; };
+    struct Case
+    {
+        const char *name;
+        AppleReminder r;
+        Group expected;
+    };
     const QDate today = now.date();
     const QList<Case> cases = {
         {"timed, earlier today", reminder("a", QDateTime(today, QTime(9, 0)), true), Group::Overdue},
@@ -205,8 +210,7 @@ TEST(RemindersColumn, RegroupsByItselfAcrossADueTimeAndMidnight)
 }
 
 class RemindersColumnBridgeTest : public CalendarFixture
-{
-};
+{};
 
 TEST_F(RemindersColumnBridgeTest, QuickAddSavesTrimmedIntoTheTargetListAndBlankAddsNothing)
 {
@@ -257,7 +261,11 @@ TEST_F(RemindersColumnBridgeTest, EditorKeepsItsCopyAndSavesOrDeletesThroughTheB
     EXPECT_FALSE(editor.save());
 
     // Date off keeps time, repeat and alert as set; only the hint follows.
-    struct Hint { bool date, time; const char *text; };
+    struct Hint
+    {
+        bool date, time;
+        const char *text;
+    };
     for (const Hint &h : {Hint{false, true, "Set a date for an alert"}, Hint{true, true, "Notify at the due time"},
                           Hint{true, false, "Notify at 9:00 AM that day"}}) {
         editor.setHasDate(h.date);

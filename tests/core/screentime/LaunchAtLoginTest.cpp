@@ -8,7 +8,11 @@ using Status = LaunchAtLogin::Status;
 
 TEST(LaunchAtLogin, IsOnFollowsTheStatus)
 {
-    const struct { LoginItem::Status status; bool on; } cases[] = {
+    const struct
+    {
+        LoginItem::Status status;
+        bool on;
+    } cases[] = {
         {LoginItem::Status::NotRegistered, false},
         {LoginItem::Status::Enabled, true},
         {LoginItem::Status::RequiresApproval, true},

@@ -73,9 +73,12 @@ protected:
 
 TEST_F(NowPlayingTest, WhichTrackIsShown)
 {
-    const auto music = [](const QString &status) { return FakeMediaPlayers::player("org.gnome.Rhythmbox3", status, "Tune", "Choir"); };
+    const auto music = [](const QString &status) {
+        return FakeMediaPlayers::player("org.gnome.Rhythmbox3", status, "Tune", "Choir");
+    };
     const auto tab = [](const QString &status) { return FakeMediaPlayers::player("firefox", status, "Video", ""); };
-    const struct {
+    const struct
+    {
         const char *what;
         QList<MediaPlayerState> present;
         std::optional<std::pair<Player, bool>> shown;
@@ -191,8 +194,8 @@ TEST_F(NowPlayingTest, AChangeToldWhileAPollIsOutIsAskedAgain)
 {
     players.put(spotify("Playing"));
     start();
-    service->poll();                  // out, and will find it playing
-    players.put(spotify("Paused"));   // told meanwhile
+    service->poll(); // out, and will find it playing
+    players.put(spotify("Paused")); // told meanwhile
     service->waitForWork();
     EXPECT_FALSE(service->track()->isPlaying);
     EXPECT_FALSE(service->isPolling());
@@ -280,12 +283,13 @@ TEST_F(NowPlayingTest, LoweringIsOnRecordBeforeTheFadeAndPutBackAfterwards)
     EXPECT_EQ(ledger.value("volumes").toMap(), (QVariantMap{{"com.spotify.client", 60}}));
     EXPECT_EQ(ledger.value("browsers").toStringList(), QStringList{});
     EXPECT_EQ(prefs()->value(NowPlayingService::kDuckedKey).toMap().value("browsers").toStringList(), QStringList{"browser"});
-    EXPECT_EQ(players.volumes, (QStringList{"org.mpris.MediaPlayer2.spotify 59", "org.mpris.MediaPlayer2.spotify 57",
-                                            "org.mpris.MediaPlayer2.spotify 53", "org.mpris.MediaPlayer2.spotify 48",
-                                            "org.mpris.MediaPlayer2.spotify 43", "org.mpris.MediaPlayer2.spotify 38",
-                                            "org.mpris.MediaPlayer2.spotify 32", "org.mpris.MediaPlayer2.spotify 27",
-                                            "org.mpris.MediaPlayer2.spotify 22", "org.mpris.MediaPlayer2.spotify 18",
-                                            "org.mpris.MediaPlayer2.spotify 16", "org.mpris.MediaPlayer2.spotify 15"}));
+    EXPECT_EQ(players.volumes,
+              (QStringList{"org.mpris.MediaPlayer2.spotify 59", "org.mpris.MediaPlayer2.spotify 57",
+                           "org.mpris.MediaPlayer2.spotify 53", "org.mpris.MediaPlayer2.spotify 48",
+                           "org.mpris.MediaPlayer2.spotify 43", "org.mpris.MediaPlayer2.spotify 38",
+                           "org.mpris.MediaPlayer2.spotify 32", "org.mpris.MediaPlayer2.spotify 27",
+                           "org.mpris.MediaPlayer2.spotify 22", "org.mpris.MediaPlayer2.spotify 18",
+                           "org.mpris.MediaPlayer2.spotify 16", "org.mpris.MediaPlayer2.spotify 15"}));
 
     // Speaking again before putting back keeps the first saved level.
     players.volumes.clear();
@@ -302,8 +306,15 @@ TEST_F(NowPlayingTest, LoweringIsOnRecordBeforeTheFadeAndPutBackAfterwards)
 
 TEST_F(NowPlayingTest, WhatIsLoweredDependsOnTheLevelAndState)
 {
-    const struct { const char *status; double volume; std::optional<int> lowered; } cases[] = {
-        {"Playing", 0.05, 1}, {"Playing", 0.0, std::nullopt}, {"Paused", 0.6, std::nullopt},
+    const struct
+    {
+        const char *status;
+        double volume;
+        std::optional<int> lowered;
+    } cases[] = {
+        {"Playing", 0.05, 1},
+        {"Playing", 0.0, std::nullopt},
+        {"Paused", 0.6, std::nullopt},
     };
     for (const auto &c : cases) {
         players.order.clear();
@@ -327,7 +338,11 @@ TEST_F(NowPlayingTest, WhatIsLoweredDependsOnTheLevelAndState)
 
 TEST_F(NowPlayingTest, PuttingBackLeavesAVolumeTheUserMoved)
 {
-    const struct { double current; bool restored; } cases[] = {{0.14, true}, {0.17, true}, {0.18, false}, {0.12, false}};
+    const struct
+    {
+        double current;
+        bool restored;
+    } cases[] = {{0.14, true}, {0.17, true}, {0.18, false}, {0.12, false}};
     for (const auto &c : cases) {
         players.order.clear();
         players.players.clear();
@@ -419,7 +434,7 @@ TEST_F(NowPlayingTest, ListeningIsCreditedPerSongWithACap)
     AccountScope::setUserID(QStringLiteral("A"));
     service->activateAccount();
     players.put(spotify("Playing"));
-    start();                    // the song appears: nothing credited yet
+    start(); // the song appears: nothing credited yet
     pollNow(2);
     pollNow(2);
     const QString key = QStringLiteral("Song \u2014 Band");
@@ -491,7 +506,9 @@ public:
     {
         FakeScriptRunner::run(request);
         if (request.fn == ScriptRequest::MediaFn::Read)
-            return reply(R"({"t":"Lecture 4","a":"Prof","p":true,"i":""})" "\n" R"({"t":"Paused tab","a":"","p":false,"i":""})");
+            return reply(R"({"t":"Lecture 4","a":"Prof","p":true,"i":""})"
+                         "\n"
+                         R"({"t":"Paused tab","a":"","p":false,"i":""})");
         return reply("");
     }
     std::atomic<bool> connected = false;

@@ -14,14 +14,19 @@ TEST(NowPlayingText, PlayerScriptAndItsReply)
               " & linefeed & (artwork url of current track)\n    end tell\nend timeout");
     EXPECT_FALSE(playerScript("com.apple.Music", false).contains("artwork url"));
 
-    const struct { std::optional<QString> reply; std::optional<ReadTrack> expected; } cases[] = {
+    const struct
+    {
+        std::optional<QString> reply;
+        std::optional<ReadTrack> expected;
+    } cases[] = {
         {std::nullopt, std::nullopt},
         {QStringLiteral("stopped"), std::nullopt},
         {QStringLiteral("playing\nSong"), std::nullopt},
         {QStringLiteral("playing\n\nArtist"), std::nullopt},
         {QStringLiteral("playing\nSong\nArtist"), ReadTrack{"Song", "Artist", true, std::nullopt}},
         {QStringLiteral("paused\nSong\n"), ReadTrack{"Song", "", false, std::nullopt}},
-        {QStringLiteral("playing\nSong\nArtist\nhttps://i.example/c.jpg\nmore"), ReadTrack{"Song", "Artist", true, QStringLiteral("https://i.example/c.jpg")}},
+        {QStringLiteral("playing\nSong\nArtist\nhttps://i.example/c.jpg\nmore"),
+         ReadTrack{"Song", "Artist", true, QStringLiteral("https://i.example/c.jpg")}},
         {QStringLiteral("playing\nSong\nArtist\nhttp://i.example/c.jpg"), ReadTrack{"Song", "Artist", true, std::nullopt}},
         {QStringLiteral("playing\n Song \nArtist"), ReadTrack{" Song ", "Artist", true, std::nullopt}}, // not trimmed
     };
@@ -35,7 +40,11 @@ TEST(NowPlayingText, ReaderLinesBecomePlayingTracks)
     const QString longArtist(130, QLatin1Char('a'));
     const QString art499 = QStringLiteral("https://") + QString(491, QLatin1Char('x'));
     const QString art500 = art499 + QLatin1Char('x');
-    const struct { QString line; std::optional<ReadTrack> expected; } cases[] = {
+    const struct
+    {
+        QString line;
+        std::optional<ReadTrack> expected;
+    } cases[] = {
         {R"({"t":"Song","a":"Band","p":true,"i":""})", ReadTrack{"Song", "Band", true, std::nullopt}},
         {R"({"t":"Song","a":"Band","p":false,"i":""})", std::nullopt},
         {R"({"t":"Song","a":"Band","i":""})", std::nullopt},
@@ -122,7 +131,10 @@ TEST(NowPlayingText, FadesAndLowering)
               "    end tell\nend timeout");
     EXPECT_TRUE(fadeScript("com.spotify.client", 15, 60, 0.8).contains("delay 0.067"));
 
-    const struct { int saved, lowered; } levels[] = {{1, 1}, {5, 1}, {7, 1}, {8, 2}, {11, 2}, {12, 3}, {60, 15}, {100, 25}};
+    const struct
+    {
+        int saved, lowered;
+    } levels[] = {{1, 1}, {5, 1}, {7, 1}, {8, 2}, {11, 2}, {12, 3}, {60, 15}, {100, 25}};
     for (const auto &l : levels)
         EXPECT_EQ(loweredLevel(l.saved), l.lowered) << l.saved;
 
@@ -130,7 +142,8 @@ TEST(NowPlayingText, FadesAndLowering)
     EXPECT_TRUE(volumeJavaScript(1.0, 800).endsWith("})})(1.0,800)"));
     EXPECT_TRUE(volumeJavaScript(1.0, 0).endsWith("(1.0,0)"));
     EXPECT_EQ(volumeJavaScript(1.0, 0).size(), 598 + QStringLiteral("1.0,0)").size());
-    EXPECT_EQ(shortScript("com.apple.Music", "playpause"), "with timeout of 2 seconds\ntell application id \"com.apple.Music\" to playpause\nend timeout");
+    EXPECT_EQ(shortScript("com.apple.Music", "playpause"),
+              "with timeout of 2 seconds\ntell application id \"com.apple.Music\" to playpause\nend timeout");
 }
 
 TEST(NowPlayingText, KeysAndTopSongs)

@@ -6,7 +6,8 @@ using Category = ScreenUsageTracker::Category;
 
 TEST_F(TrackerTest, OrdinaryTickCountsOneSecondEverywhere)
 {
-    startWith(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"), QStringLiteral("public.app-category.productivity"));
+    startWith(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"),
+              QStringLiteral("public.app-category.productivity"));
     ticks(1);
     const auto day = today();
     EXPECT_DOUBLE_EQ(day.apps.value("org.gnome.TextEditor").seconds, 1.0);
@@ -57,8 +58,14 @@ TEST_F(TrackerTest, IdleTimeCountsUpToFiveMinutesAfterTheLastInput)
 TEST_F(TrackerTest, LockSleepAndSwitchedAwaySessionCountNothing)
 {
     using C = SessionEvents::SessionChange;
-    const struct { C off, on; } pairs[] = {
-        {C::Locked, C::Unlocked}, {C::WillSleep, C::DidWake}, {C::ScreensOff, C::ScreensOn}, {C::ResignedActive, C::BecameActive},
+    const struct
+    {
+        C off, on;
+    } pairs[] = {
+        {C::Locked, C::Unlocked},
+        {C::WillSleep, C::DidWake},
+        {C::ScreensOff, C::ScreensOn},
+        {C::ResignedActive, C::BecameActive},
     };
     startWith(QStringLiteral("app"));
     double expected = 0;
@@ -78,20 +85,25 @@ TEST_F(TrackerTest, LockSleepAndSwitchedAwaySessionCountNothing)
 
 TEST_F(TrackerTest, SpansAreCutAtHoursAndDaysInTheLocalZone)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         QDateTime from, to;
         QList<std::tuple<QDate, int, double>> expected; // day, hour, seconds
     } cases[] = {
-        {"hour boundary", at({2026, 1, 5}, {9, 59, 50}), at({2026, 1, 5}, {10, 0, 5}),
+        {"hour boundary",
+         at({2026, 1, 5}, {9, 59, 50}),
+         at({2026, 1, 5}, {10, 0, 5}),
          {{{2026, 1, 5}, 9, 10.0}, {{2026, 1, 5}, 10, 5.0}}},
-        {"midnight", at({2026, 1, 5}, {23, 59, 55}), at({2026, 1, 6}, {0, 0, 5}),
-         {{{2026, 1, 5}, 23, 5.0}, {{2026, 1, 6}, 0, 5.0}}},
+        {"midnight", at({2026, 1, 5}, {23, 59, 55}), at({2026, 1, 6}, {0, 0, 5}), {{{2026, 1, 5}, 23, 5.0}, {{2026, 1, 6}, 0, 5.0}}},
         // Clocks go forward from 02:00 to 03:00: 15 real seconds across the gap.
-        {"spring forward", at({2026, 3, 29}, {1, 59, 50}), at({2026, 3, 29}, {3, 0, 5}),
+        {"spring forward",
+         at({2026, 3, 29}, {1, 59, 50}),
+         at({2026, 3, 29}, {3, 0, 5}),
          {{{2026, 3, 29}, 1, 10.0}, {{2026, 3, 29}, 3, 5.0}}},
         // Clocks go back from 03:00 to 02:00: the repeated hour adds to the same entry.
-        {"fall back", QDateTime::fromMSecsSinceEpoch(QDateTime(QDate(2026, 10, 25), QTime(0, 59, 55), QTimeZone::utc()).toMSecsSinceEpoch(), zone),
+        {"fall back",
+         QDateTime::fromMSecsSinceEpoch(QDateTime(QDate(2026, 10, 25), QTime(0, 59, 55), QTimeZone::utc()).toMSecsSinceEpoch(), zone),
          QDateTime::fromMSecsSinceEpoch(QDateTime(QDate(2026, 10, 25), QTime(1, 0, 5), QTimeZone::utc()).toMSecsSinceEpoch(), zone),
          {{{2026, 10, 25}, 2, 10.0}}},
     };
@@ -167,7 +179,8 @@ TEST_F(TrackerTest, NothingIsMeasuredWithoutIdleTime)
 
 TEST_F(TrackerTest, BrowserTimeGoesToTheSiteOfItsFrontTab)
 {
-    scripts.replies.insert(QStringLiteral("com.google.Chrome"), FakeScriptRunner::reply(QStringLiteral("https://WWW.Instagram.com/p/1")));
+    scripts.replies.insert(QStringLiteral("com.google.Chrome"),
+                           FakeScriptRunner::reply(QStringLiteral("https://WWW.Instagram.com/p/1")));
     startWith(QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
     ticks(2);
     // Site counting is off: web, no site, no script.
@@ -303,11 +316,16 @@ TEST_F(TrackerTest, AccountSwitchSavesTheFirstAndLoadsTheSecond)
     EXPECT_TRUE(tracker->days().isEmpty());
     const QJsonObject a = storedFile("-A");
     ASSERT_TRUE(a.contains(tracker->dayKey(clock.now())));
-    EXPECT_DOUBLE_EQ(a.value(tracker->dayKey(clock.now())).toObject().value("apps").toObject().value("app").toObject().value("seconds").toDouble(), 7.0);
+    EXPECT_DOUBLE_EQ(
+        a.value(tracker->dayKey(clock.now())).toObject().value("apps").toObject().value("app").toObject().value("seconds").toDouble(),
+        7.0);
     ticks(2);
     signIn(QStringLiteral("A"));
     EXPECT_DOUBLE_EQ(today().apps.value("app").seconds, 7.0);
-    EXPECT_DOUBLE_EQ(ScreenUsageTracker::DayUsage::fromJson(storedFile("-B").value(tracker->dayKey(clock.now())).toObject())->apps.value("app").seconds, 2.0);
+    EXPECT_DOUBLE_EQ(ScreenUsageTracker::DayUsage::fromJson(storedFile("-B").value(tracker->dayKey(clock.now())).toObject())
+                         ->apps.value("app")
+                         .seconds,
+                     2.0);
 }
 
 TEST_F(TrackerTest, ActivatingTheLoadedAccountAgainKeepsTheTimeSinceTheLastSave)
@@ -405,7 +423,8 @@ TEST_F(TrackerTest, AnUndecodableFileIsSetAsideNotOverwritten)
 
 TEST_F(TrackerTest, StoredDaysWithShortHourArraysTakeNewTime)
 {
-    const QByteArray shortDay = R"({"2026-01-05":{"apps":{"app":{"name":"App","seconds":2}},"sites":{},"categories":{"other":2},"hourly":[2],"hourlySocial":[]}})";
+    const QByteArray shortDay =
+        R"({"2026-01-05":{"apps":{"app":{"name":"App","seconds":2}},"sites":{},"categories":{"other":2},"hourly":[2],"hourlySocial":[]}})";
     writeDataFile("screen-usage-A.json", shortDay);
     startWith(QStringLiteral("app"));
     signIn(QStringLiteral("A"));

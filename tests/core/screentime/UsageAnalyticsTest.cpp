@@ -10,13 +10,21 @@ using namespace UsageAnalytics;
 
 TEST(UsageAnalytics, DurationsAndHours)
 {
-    const struct { double seconds; const char *text; } spans[] = {
-        {0, "0s"}, {0.9, "0s"}, {45, "45s"}, {59.9, "59s"}, {60, "1m"}, {119, "1m"}, {3599, "59m"},
-        {3600, "1h"}, {3660, "1h 1m"}, {86400, "24h"}, {108600, "30h 10m"},
+    const struct
+    {
+        double seconds;
+        const char *text;
+    } spans[] = {
+        {0, "0s"},     {0.9, "0s"},  {45, "45s"},     {59.9, "59s"},  {60, "1m"},          {119, "1m"},
+        {3599, "59m"}, {3600, "1h"}, {3660, "1h 1m"}, {86400, "24h"}, {108600, "30h 10m"},
     };
     for (const auto &s : spans)
         EXPECT_EQ(duration(s.seconds), QString::fromUtf8(s.text)) << s.seconds;
-    const struct { int hour; const char *text; } hours[] = {{0, "12 AM"}, {7, "7 AM"}, {11, "11 AM"}, {12, "12 PM"}, {13, "1 PM"}, {23, "11 PM"}};
+    const struct
+    {
+        int hour;
+        const char *text;
+    } hours[] = {{0, "12 AM"}, {7, "7 AM"}, {11, "11 AM"}, {12, "12 PM"}, {13, "1 PM"}, {23, "11 PM"}};
     for (const auto &h : hours)
         EXPECT_EQ(hourLabel(h.hour), QString::fromUtf8(h.text)) << h.hour;
 }
@@ -91,7 +99,8 @@ TEST_F(TrackerTest, PageTilesFollowTheRange)
 {
     const QDate today = clock.now().date();
     tracker->setDays({
-        {today.addDays(-3).toString("yyyy-MM-dd"), dayWith({{"code", "development", 6 * 3600, 10}, {"discord", "social", 3600, 11}})},
+        {today.addDays(-3).toString("yyyy-MM-dd"),
+         dayWith({{"code", "development", 6 * 3600, 10}, {"discord", "social", 3600, 11}})},
     });
     UsageAnalyticsModel page(tracker.get());
     page.setRange("Last 7 Days");
@@ -109,7 +118,8 @@ TEST_F(TrackerTest, PageTilesFollowTheRange)
     EXPECT_DOUBLE_EQ(page.chart()->rows().at(6).value("rest").toDouble(), 0.0);
 
     // One hour of social time in eight: 12.5 % rounds away from zero.
-    tracker->setDays({{tracker->dayKey(clock.now()), dayWith({{"code", "development", 7 * 3600, 9}, {"discord", "social", 3600, 10}})}});
+    tracker->setDays(
+        {{tracker->dayKey(clock.now()), dayWith({{"code", "development", 7 * 3600, 9}, {"discord", "social", 3600, 10}})}});
     page.setRange("Today");
     EXPECT_EQ(page.socialDetail(), "13% of screen time");
     EXPECT_EQ(page.screenTimeDetail(), "Apps and websites");
@@ -183,11 +193,15 @@ TEST_F(TrackerTest, WebsiteTextsNameTheBrowsersReadHere)
     UsageAnalyticsModel page(tracker.get());
     EXPECT_EQ(page.websitesEmptyText(),
               "No websites yet. Browse in Chrome, Chromium, Brave, Edge or Firefox and they show up here.");
-    EXPECT_EQ(page.websitesReadText(), "Sarvel reads only the address of the tab in front in Chrome, Chromium, Brave, Edge "
-                                       "or Firefox (the window's title where the browser has no Sarvel extension), and keeps "
-                                       "just the site name on this computer. Add the extension in Settings › Permissions.");
+    EXPECT_EQ(page.websitesReadText(),
+              "Sarvel reads only the address of the tab in front in Chrome, Chromium, Brave, Edge "
+              "or Firefox (the window's title where the browser has no Sarvel extension), and keeps "
+              "just the site name on this computer. Add the extension in Settings › Permissions.");
     // Each named browser's installed entry, with a title as that browser writes it.
-    const struct { const char *named, *desktopId, *title; } browsers[] = {
+    const struct
+    {
+        const char *named, *desktopId, *title;
+    } browsers[] = {
         {"Chrome", "google-chrome", "Instagram - Google Chrome"},
         {"Chromium", "chromium", "Instagram - Chromium"},
         {"Brave", "brave-browser", "Instagram - Brave"},

@@ -6,7 +6,11 @@ using namespace UsageCategories;
 
 TEST(UsageCategories, SitesMatchWholeLabelsOnly)
 {
-    const struct { const char *host; std::optional<Category> expected; } cases[] = {
+    const struct
+    {
+        const char *host;
+        std::optional<Category> expected;
+    } cases[] = {
         {"youtube.com", Category::Entertainment},
         {"m.youtube.com", Category::Entertainment},
         {"notyoutube.com", std::nullopt},
@@ -27,7 +31,11 @@ TEST(UsageCategories, SitesMatchWholeLabelsOnly)
 
 TEST(UsageCategories, AddressesGiveTheirNormalisedHost)
 {
-    const struct { const char *text; std::optional<QString> expected; } cases[] = {
+    const struct
+    {
+        const char *text;
+        std::optional<QString> expected;
+    } cases[] = {
         {"https://WWW.YouTube.com/watch?v=1", QStringLiteral("youtube.com")},
         {"https://www.www.example.org/", QStringLiteral("www.example.org")}, // one "www." only
         {"http://m.youtube.com", QStringLiteral("m.youtube.com")},
@@ -41,7 +49,11 @@ TEST(UsageCategories, AddressesGiveTheirNormalisedHost)
 
 TEST(UsageCategories, AppStoreTypes)
 {
-    const struct { std::optional<QString> type; Category expected; } cases[] = {
+    const struct
+    {
+        std::optional<QString> type;
+        Category expected;
+    } cases[] = {
         {std::nullopt, Category::Other},
         {QStringLiteral("public.app-category.social-networking"), Category::Social},
         {QStringLiteral("public.app-category.action-games"), Category::Entertainment},
@@ -58,7 +70,11 @@ TEST(UsageCategories, AppStoreTypes)
 
 TEST(UsageCategories, KnownApplicationsAndTheirDesktopIds)
 {
-    const struct { const char *id; std::optional<Category> expected; } cases[] = {
+    const struct
+    {
+        const char *id;
+        std::optional<Category> expected;
+    } cases[] = {
         {"com.apple.Notes", Category::Productivity},
         {"com.apple.Music", Category::Entertainment},
         {"spotify", Category::Entertainment},
@@ -72,10 +88,19 @@ TEST(UsageCategories, KnownApplicationsAndTheirDesktopIds)
         EXPECT_EQ(overrideCategory(QString::fromUtf8(c.id)), c.expected) << c.id;
 
     // The browsers of this desktop are browsers too, under their own names.
-    const struct { const char *id; const char *name; } browsers[] = {
-        {"com.google.Chrome", "Google Chrome"}, {"google-chrome", "Google Chrome"}, {"firefox", "Firefox"},
-        {"firefox-esr", "Firefox"}, {"org.mozilla.firefox", "Firefox"}, {"chromium", "Chromium"},
-        {"brave-browser", "Brave"}, {"microsoft-edge", "Microsoft Edge"},
+    const struct
+    {
+        const char *id;
+        const char *name;
+    } browsers[] = {
+        {"com.google.Chrome", "Google Chrome"},
+        {"google-chrome", "Google Chrome"},
+        {"firefox", "Firefox"},
+        {"firefox-esr", "Firefox"},
+        {"org.mozilla.firefox", "Firefox"},
+        {"chromium", "Chromium"},
+        {"brave-browser", "Brave"},
+        {"microsoft-edge", "Microsoft Edge"},
     };
     for (const auto &b : browsers) {
         const auto found = browser(QString::fromUtf8(b.id));
@@ -89,7 +114,12 @@ TEST(UsageCategories, WindowTitlesStandInForTheTabAddress)
 {
     const Browser firefox = *browser(QStringLiteral("firefox"));
     const Browser chrome = *browser(QStringLiteral("google-chrome"));
-    const struct { std::optional<QString> title; Browser b; std::optional<QString> expected; } cases[] = {
+    const struct
+    {
+        std::optional<QString> title;
+        Browser b;
+        std::optional<QString> expected;
+    } cases[] = {
         {std::nullopt, firefox, QString()}, // no window
         {QStringLiteral("Cute cats - YouTube \u2014 Mozilla Firefox"), firefox, QStringLiteral("https://youtube.com/")},
         {QStringLiteral("Home / X - Google Chrome"), chrome, QStringLiteral("https://x.com/")},
@@ -97,7 +127,7 @@ TEST(UsageCategories, WindowTitlesStandInForTheTabAddress)
         {QStringLiteral("Instagram \u2014 Mozilla Firefox"), firefox, QStringLiteral("https://instagram.com/")},
         {QStringLiteral("Inbox (3) - me@example.org - Gmail - Google Chrome"), chrome, QStringLiteral("https://mail.google.com/")},
         {QStringLiteral("https://example.org/page \u2014 Mozilla Firefox"), firefox, QStringLiteral("https://example.org/page")},
-        {QStringLiteral("Mozilla Firefox"), firefox, std::nullopt},             // a new tab
+        {QStringLiteral("Mozilla Firefox"), firefox, std::nullopt}, // a new tab
         {QStringLiteral("My YouTube notes \u2014 Mozilla Firefox"), firefox, std::nullopt}, // the name inside, not at the end
         {QStringLiteral("Max Planck Institute - Google Chrome"), chrome, std::nullopt},
         {QStringLiteral("Release notes - Mozilla Firefox"), firefox, std::nullopt},
@@ -134,11 +164,14 @@ TEST_F(TrackerTest, AnAppNotInFrontSinceTheStartTakesItsCategoryFromItsEntry)
 {
     // Measured in an earlier run; after a restart these apps have not come to the front yet.
     workspace.installed = {
-        {QStringLiteral("libreoffice-writer"), QStringLiteral("LibreOffice Writer"), QStringLiteral("/usr/share/applications/libreoffice-writer.desktop"),
+        {QStringLiteral("libreoffice-writer"), QStringLiteral("LibreOffice Writer"),
+         QStringLiteral("/usr/share/applications/libreoffice-writer.desktop"),
          DistractionRules::categoryFromDesktopCategories({"Office", "WordProcessor"})},
-        {QStringLiteral("org.example.Chat"), QStringLiteral("Chat"), QStringLiteral("/usr/share/applications/org.example.Chat.desktop"),
+        {QStringLiteral("org.example.Chat"), QStringLiteral("Chat"),
+         QStringLiteral("/usr/share/applications/org.example.Chat.desktop"),
          DistractionRules::categoryFromDesktopCategories({"Network", "Chat"})},
-        {QStringLiteral("org.example.Tool"), QStringLiteral("Tool"), QStringLiteral("/usr/share/applications/org.example.Tool.desktop"), QString()},
+        {QStringLiteral("org.example.Tool"), QStringLiteral("Tool"),
+         QStringLiteral("/usr/share/applications/org.example.Tool.desktop"), QString()},
     };
     // Before the entries are read nothing is known; that answer is not kept.
     EXPECT_EQ(tracker->categoryForApp(QStringLiteral("libreoffice-writer")), Category::Other);

@@ -45,8 +45,13 @@ TEST_F(AccountFilesTest, FilesHaveTheirExactShapes)
 
 TEST_F(AccountFilesTest, ABadElementEmptiesTheListAndKeepsTheFileForTheUser)
 {
-    const QByteArray bad = R"([{"id":"8C7A2B1E-1111-4222-8333-444455556666","text":"ok","isDone":false},{"id":"8C7A2B1E-1111-4222-8333-444455556667","text":"no flag"}])";
-    struct Case { QString kind; QByteArray bytes; };
+    const QByteArray bad =
+        R"([{"id":"8C7A2B1E-1111-4222-8333-444455556666","text":"ok","isDone":false},{"id":"8C7A2B1E-1111-4222-8333-444455556667","text":"no flag"}])";
+    struct Case
+    {
+        QString kind;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"milestones", bad},
         {"milestones", R"([{"id":"not-a-uuid","text":"x","isDone":true}])"},
@@ -77,7 +82,8 @@ TEST_F(AccountFilesTest, ABadElementEmptiesTheListAndKeepsTheFileForTheUser)
 
 TEST_F(AccountFilesTest, StatsWithoutTheOptionalFieldsLoadAndStayWithout)
 {
-    writeFile(file("stats"), R"({"focusSecondsByDay":{"2026-03-04":60},"sessionsByDay":{},"appUsageCounts":{},"distractionsByDay":{},"pauseReasons":null,"extra":1})");
+    writeFile(file("stats"),
+              R"({"focusSecondsByDay":{"2026-03-04":60},"sessionsByDay":{},"appUsageCounts":{},"distractionsByDay":{},"pauseReasons":null,"extra":1})");
     activate("acct-1");
     EXPECT_EQ(state->totalFocusSecondsToday(), 60);
     EXPECT_FALSE(state->stats().pauseReasons);
@@ -172,7 +178,12 @@ TEST_F(AccountFilesTest, DisplayNameComesFromStoreOrDefaultAndIsOnlyStoredOnChan
 
 TEST(DefaultDisplayName, FromProviderNameOrAddress)
 {
-    struct Case { QString email; std::optional<QString> name; QString result; };
+    struct Case
+    {
+        QString email;
+        std::optional<QString> name;
+        QString result;
+    };
     const Case cases[] = {
         {"x@y.z", QString("Mary Ann Evans"), "Mary"},
         {"x@y.z", QString("a").repeated(45), QString("a").repeated(40)},

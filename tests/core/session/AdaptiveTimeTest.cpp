@@ -2,20 +2,20 @@
 
 TEST(AdaptiveRule, Cases)
 {
-    struct Case { qint64 elapsed; qint64 planned; qint64 progress; std::optional<qint64> result; };
+    struct Case
+    {
+        qint64 elapsed;
+        qint64 planned;
+        qint64 progress;
+        std::optional<qint64> result;
+    };
     const Case cases[] = {
-        {600, 1500, 40, 900},
-        {600, 1500, 20, 2400},
-        {600, 1500, 90, 300},
-        {823, 1500, 40, 1260},
-        {3000, 1500, 50, 300},   // cap reached: the floor still leaves five minutes
-        {4000, 1500, 50, 300},   // past the cap
-        {3600, 7200, 10, 7200},  // two hours plan caps at three hours, not four
-        {600, 1500, 100, 0},
-        {600, 1500, 150, 0},
-        {600, 1500, 0, std::nullopt},
-        {0, 1500, 50, std::nullopt},
-        {0, 1500, 100, std::nullopt},
+        {600, 1500, 40, 900},        {600, 1500, 20, 2400},        {600, 1500, 90, 300},
+        {823, 1500, 40, 1260},       {3000, 1500, 50, 300}, // cap reached: the floor still leaves five minutes
+        {4000, 1500, 50, 300}, // past the cap
+        {3600, 7200, 10, 7200}, // two hours plan caps at three hours, not four
+        {600, 1500, 100, 0},         {600, 1500, 150, 0},          {600, 1500, 0, std::nullopt},
+        {0, 1500, 50, std::nullopt}, {0, 1500, 100, std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MeboAppStateManager::adaptedRemaining(c.elapsed, 0, c.planned, c.progress), c.result)

@@ -60,7 +60,11 @@ TEST(Chime, WavHeaderAndSamples)
     EXPECT_EQ(qFromLittleEndian<quint32>(d + 40), 123478u);
 
     EXPECT_FALSE(FocusSound::wav({}));
-    struct Case { float sample; qint16 value; };
+    struct Case
+    {
+        float sample;
+        qint16 value;
+    };
     for (const Case &c : {Case{1.5f, 32767}, Case{1.0f, 32767}, Case{-1.5f, -32767}, Case{0.5f, 16383}, Case{-0.5f, -16383}}) {
         const auto one = FocusSound::wav({c.sample});
         ASSERT_EQ(one->size(), 46);

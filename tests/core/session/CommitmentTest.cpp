@@ -1,21 +1,26 @@
 #include "SessionFixture.h"
 
-class CommitmentTest : public SessionTest {};
+class CommitmentTest : public SessionTest
+{};
 
 TEST_F(CommitmentTest, EveryActionInEveryMode)
 {
     using A = MeboAppStateManager::CommitmentAction;
     enum Phase { Running, Paused };
-    struct Case { bool commitment; Phase phase; A action; bool gated; };
+    struct Case
+    {
+        bool commitment;
+        Phase phase;
+        A action;
+        bool gated;
+    };
     const Case cases[] = {
-        {true, Running, A::Pause, true}, {true, Running, A::End, true},
-        {true, Running, A::Quit, true}, {true, Running, A::ShieldOff, true},
-        {true, Paused, A::Pause, false}, {true, Paused, A::End, false},
-        {true, Paused, A::Quit, false}, {true, Paused, A::ShieldOff, false},
-        {false, Running, A::Pause, false}, {false, Running, A::End, false},
-        {false, Running, A::Quit, false}, {false, Running, A::ShieldOff, false},
-        {false, Paused, A::Pause, false}, {false, Paused, A::End, false},
-        {false, Paused, A::Quit, false}, {false, Paused, A::ShieldOff, false},
+        {true, Running, A::Pause, true},      {true, Running, A::End, true},       {true, Running, A::Quit, true},
+        {true, Running, A::ShieldOff, true},  {true, Paused, A::Pause, false},     {true, Paused, A::End, false},
+        {true, Paused, A::Quit, false},       {true, Paused, A::ShieldOff, false}, {false, Running, A::Pause, false},
+        {false, Running, A::End, false},      {false, Running, A::Quit, false},    {false, Running, A::ShieldOff, false},
+        {false, Paused, A::Pause, false},     {false, Paused, A::End, false},      {false, Paused, A::Quit, false},
+        {false, Paused, A::ShieldOff, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString("commitment %1 phase %2 action %3").arg(c.commitment).arg(c.phase).arg(int(c.action)).toStdString());
@@ -101,7 +106,11 @@ TEST_F(CommitmentTest, ModesAreStoredAsBooleansOnEveryAssignment)
 
 TEST_F(CommitmentTest, StoredModesAreReadAtConstruction)
 {
-    struct Case { QVariant commitment; bool expected; };
+    struct Case
+    {
+        QVariant commitment;
+        bool expected;
+    };
     for (const Case &c : {Case{false, false}, Case{true, true}, Case{QString("no"), true}, Case{0.0, true}}) {
         prefs()->setValue("focus.commitmentMode", c.commitment);
         prefs()->setValue("focus.adaptiveTime", true);

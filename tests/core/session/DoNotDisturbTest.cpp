@@ -30,10 +30,7 @@ protected:
         QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         prefs()->setValue("shortcuts.toolPath", tool);
     }
-    void install(const QStringList &names)
-    {
-        writeFile(QDir(dir).filePath("installed"), (names.join('\n') + '\n').toUtf8());
-    }
+    void install(const QStringList &names) { writeFile(QDir(dir).filePath("installed"), (names.join('\n') + '\n').toUtf8()); }
     QStringList calls() const
     {
         QFile f(QDir(dir).filePath("calls"));

@@ -11,7 +11,11 @@ TEST(PlannedSteps, ByLengthAndGoal)
               (QStringList{"Plan (first 5 min): decide what done looks like", "Work on Essay intro",
                            "Halfway (27 min): check progress, adjust the plan", "Keep going on Essay intro",
                            "Wrap up (last 5 min): check your work, note next steps"}));
-    struct Case { qint64 minutes; QString plan; };
+    struct Case
+    {
+        qint64 minutes;
+        QString plan;
+    };
     for (const Case &c : {Case{19, "Plan (first 2 min)"}, Case{20, "Plan (first 2 min)"}, Case{30, "Plan (first 3 min)"},
                           Case{90, "Plan (first 9 min)"}}) {
         EXPECT_TRUE(MeboAppStateManager::plannedMilestones("x", c.minutes).first().startsWith(c.plan)) << c.minutes;

@@ -2,14 +2,18 @@
 
 #include <limits>
 
-class LifecycleTest : public SessionTest {};
+class LifecycleTest : public SessionTest
+{};
 
 TEST_F(LifecycleTest, CheckInMarksOfASessionLength)
 {
-    struct Case { qint64 total; QList<qint64> marks; };
+    struct Case
+    {
+        qint64 total;
+        QList<qint64> marks;
+    };
     const Case cases[] = {
-        {1500, {750}}, {1800, {900}}, {1860, {1800}}, {5400, {1800, 3600}}, {3600, {1800}},
-        {1, {}}, {2, {1}}, {0, {}},
+        {1500, {750}}, {1800, {900}}, {1860, {1800}}, {5400, {1800, 3600}}, {3600, {1800}}, {1, {}}, {2, {1}}, {0, {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MeboAppStateManager::checkInMarks(c.total, 0, c.total), c.marks) << c.total;
@@ -21,13 +25,16 @@ TEST_F(LifecycleTest, CheckInMarksOfASessionLength)
 
 TEST_F(LifecycleTest, TicksPresentEachCheckInOnceAtItsSecond)
 {
-    struct Case { qint64 minutes; QList<qint64> at; };
+    struct Case
+    {
+        qint64 minutes;
+        QList<qint64> at;
+    };
     const Case cases[] = {{25, {750}}, {30, {900}}, {31, {1800}}, {90, {1800, 3600}}};
     for (const Case &c : cases) {
         QList<qint64> shown;
-        auto conn = QObject::connect(checkIns.get(), &CheckInWindowManager::presented, checkIns.get(), [&] {
-            shown.append(state->timerTotalSeconds() - state->timerSecondsRemaining());
-        });
+        auto conn = QObject::connect(checkIns.get(), &CheckInWindowManager::presented, checkIns.get(),
+                                     [&] { shown.append(state->timerTotalSeconds() - state->timerSecondsRemaining()); });
         startRunning(c.minutes);
         for (qint64 s = 0; s < c.minutes * 60 && state->isTimerActive(); ++s)
             step(1);
@@ -168,7 +175,11 @@ TEST_F(LifecycleTest, IntroEndingNormallyKeepsTheCountdown)
 
 TEST_F(LifecycleTest, CompletionMinutesRoundTowardZero)
 {
-    struct Case { double seconds; qint64 minutes; };
+    struct Case
+    {
+        double seconds;
+        qint64 minutes;
+    };
     for (const Case &c : {Case{59, 0}, Case{89, 1}, Case{120, 2}}) {
         startRunning(25);
         step(c.seconds);

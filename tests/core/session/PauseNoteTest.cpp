@@ -7,7 +7,11 @@ const QString kNotAReason = "That doesn't look like a reason. Say what's going o
 
 TEST(PauseNoteCheck, SampleNotes)
 {
-    struct Case { QString note; QString result; };
+    struct Case
+    {
+        QString note;
+        QString result;
+    };
     const Case cases[] = {
         {"", kTooLittle},
         {"  \n\t ", kTooLittle},
@@ -28,7 +32,7 @@ TEST(PauseNoteCheck, SampleNotes)
         {"sooo tired", QString()},
         {"my phone rang twice", QString()},
         {"MY PHONE RANG TWICE", QString()},
-        {"aeiouaeiou", kNotAReason},                 // vowel share above 0.8
+        {"aeiouaeiou", kNotAReason}, // vowel share above 0.8
         {QStringLiteral("élève malade"), QString()}, // accented letters are letters
     };
     for (const Case &c : cases) {

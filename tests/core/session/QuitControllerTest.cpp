@@ -29,19 +29,23 @@ protected:
 TEST_F(QuitControllerTest, DecisionTable)
 {
     enum Session { None, Running, Paused };
-    struct Case { Session session; bool commitment; bool allowed; bool dnd; QuitController::Reply reply; };
+    struct Case
+    {
+        Session session;
+        bool commitment;
+        bool allowed;
+        bool dnd;
+        QuitController::Reply reply;
+    };
     const Case cases[] = {
-        {Running, true, false, false, QuitController::Cancel},
-        {Running, true, false, true, QuitController::Cancel},
-        {Running, true, true, false, QuitController::TerminateNow},
-        {Running, true, true, true, QuitController::TerminateLater},
-        {Running, false, false, false, QuitController::TerminateNow},
-        {Paused, true, false, false, QuitController::TerminateNow},
-        {None, true, false, true, QuitController::TerminateLater},
-        {None, false, false, false, QuitController::TerminateNow},
+        {Running, true, false, false, QuitController::Cancel},        {Running, true, false, true, QuitController::Cancel},
+        {Running, true, true, false, QuitController::TerminateNow},   {Running, true, true, true, QuitController::TerminateLater},
+        {Running, false, false, false, QuitController::TerminateNow}, {Paused, true, false, false, QuitController::TerminateNow},
+        {None, true, false, true, QuitController::TerminateLater},    {None, false, false, false, QuitController::TerminateNow},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(QString("session %1 commitment %2 allowed %3 dnd %4").arg(c.session).arg(c.commitment).arg(c.allowed).arg(c.dnd).toStdString());
+        SCOPED_TRACE(
+            QString("session %1 commitment %2 allowed %3 dnd %4").arg(c.session).arg(c.commitment).arg(c.allowed).arg(c.dnd).toStdString());
         TearDown();
         SetUp();
         if (c.session != None) {
@@ -118,7 +122,14 @@ TEST_F(QuitControllerTest, PowerOffIsHeldBackExactlyWhileTheClockRuns)
 // Log-out: the session manager announces the end, then the process is told to end.
 TEST_F(QuitControllerTest, TerminationFromOutsideIsALogOutOnlyAfterTheAnnouncement)
 {
-    struct Case { bool announced; bool commitment; int terminated; bool sessionKept; AppQuit::Reason reason; };
+    struct Case
+    {
+        bool announced;
+        bool commitment;
+        int terminated;
+        bool sessionKept;
+        AppQuit::Reason reason;
+    };
     const Case cases[] = {
         // SIGTERM alone is an ordinary quit: the gate holds it back in commitment mode...
         {false, true, 0, true, AppQuit::Reason::ordinary},
@@ -168,19 +179,28 @@ TEST_F(QuitControllerTest, DoNotDisturbIsTurnedOffBeforeTheQuit)
 // The clock saves focus seconds every 30; whatever ends the process writes the rest first.
 TEST_F(QuitControllerTest, EveryQuitPathSavesTheFocusSecondsNotYetWritten)
 {
-    struct Case { const char *path; std::function<void()> quitBy; bool ends; };
+    struct Case
+    {
+        const char *path;
+        std::function<void()> quitBy;
+        bool ends;
+    };
     const Case cases[] = {
         {"window menu", [this] { AppCommands(state.get(), quit.get()).trigger("file.quit"); }, true},
         {"tray", [this] { state->requestStop(MeboAppStateManager::Quit); }, true},
         {"signal", [this] { quit->terminationRequested(); }, true},
-        {"power-off", [this] {
+        {"power-off",
+         [this] {
              quit->powerOffRequested();
              quit->terminationRequested();
-         }, true},
-        {"update install", [] {
+         },
+         true},
+        {"update install",
+         [] {
              AppQuit::allowFor(AppQuit::Reason::updateInstall);
              AppQuit::requestTerminate();
-         }, true},
+         },
+         true},
         {"event loop ending", [this] { quit->willTerminate(); }, false},
     };
     for (const Case &c : cases) {
@@ -248,7 +268,13 @@ TEST(LaunchOriginTest, OnlyTheAutostartMarkMeansALoginLaunch)
 
 TEST(WindowTitleBarTest, ButtonsAreCentredInTheStrip)
 {
-    struct Case { int index; double w; double h; QPointF origin; };
+    struct Case
+    {
+        int index;
+        double w;
+        double h;
+        QPointF origin;
+    };
     for (const Case &c : {Case{0, 12, 12, {20, 16}}, Case{1, 14, 16, {39, 14}}, Case{2, 12, 12, {60, 16}}, Case{3, 12, 12, {}}})
         EXPECT_EQ(WindowTitleBar::buttonOrigin(c.index, c.w, c.h), c.origin) << c.index;
     EXPECT_EQ(WindowTitleBar().height(), 44.0);

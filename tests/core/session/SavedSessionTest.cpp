@@ -15,7 +15,10 @@ protected:
         const double end = ReferenceDate::toSeconds(clock.now()) + secondsAhead;
         writeFile(file("session"),
                   QString(R"({"goal":"Read chapter 4","endDate":%1,"totalSeconds":%2,"plannedSeconds":1500,"shieldOn":false%3})")
-                      .arg(end, 0, 'f', 3).arg(total).arg(extra).toUtf8());
+                      .arg(end, 0, 'f', 3)
+                      .arg(total)
+                      .arg(extra)
+                      .toUtf8());
     }
 };
 
@@ -41,7 +44,11 @@ TEST_F(SavedSessionTest, RecordHoldsExactlySixKeys)
 
 TEST_F(SavedSessionTest, RestoresWithFiveWholeSecondsLeft)
 {
-    struct Case { double ahead; bool resumes; };
+    struct Case
+    {
+        double ahead;
+        bool resumes;
+    };
     for (const Case &c : {Case{5.9, true}, Case{4.9, false}, Case{-30, false}}) {
         SCOPED_TRACE(c.ahead);
         TearDown();
@@ -90,7 +97,8 @@ TEST_F(SavedSessionTest, StartingWhileRunningSavesTheNewLengthForARestore)
 TEST_F(SavedSessionTest, AFarOffEndIsBoundedOrSetAside)
 {
     // An end date past any calendar does not decode: the file is set aside.
-    writeFile(file("session"), R"({"goal":"g","endDate":1e16,"totalSeconds":1500,"plannedSeconds":1500,"shieldOn":false,"distractions":0})");
+    writeFile(file("session"),
+              R"({"goal":"g","endDate":1e16,"totalSeconds":1500,"plannedSeconds":1500,"shieldOn":false,"distractions":0})");
     state->activateAccount("acct-1");
     EXPECT_FALSE(state->isTimerActive());
     EXPECT_TRUE(QFile::exists(file("session") + ".unreadable"));

@@ -38,8 +38,7 @@ public:
         Context context;
         std::function<void(const MilestonesResult &)> done;
     };
-    AIRequest milestones(const QString &goal, const Context &context,
-                         std::function<void(const MilestonesResult &)> done) override
+    AIRequest milestones(const QString &goal, const Context &context, std::function<void(const MilestonesResult &)> done) override
     {
         pending.append({goal, context, std::move(done)});
         return std::make_shared<AIRequestHandle>();
@@ -64,10 +63,7 @@ class SignedInAuth : public AuthManager
 {
 public:
     SignedInAuth() : AuthManager({Clock::system(), &m_prefs, nullptr, nullptr}) {}
-    void signIn(const QString &email, std::optional<QString> name)
-    {
-        setSignedIn({QStringLiteral("u"), email, std::move(name)});
-    }
+    void signIn(const QString &email, std::optional<QString> name) { setSignedIn({QStringLiteral("u"), email, std::move(name)}); }
 
 private:
     Preferences m_prefs{QString()};
@@ -149,8 +145,8 @@ protected:
     // What the state reads: this test's clock, preferences and neighbours.
     MeboAppStateManager::Services services()
     {
-        return {&clock, prefs(), shield.get(), focus.get(), checkIns.get(), habits.get(),
-                auth.get(), ai.get(), canvas.get(), &chime};
+        return {&clock,       prefs(),    shield.get(), focus.get(),  checkIns.get(),
+                habits.get(), auth.get(), ai.get(),     canvas.get(), &chime};
     }
 
     // Moves the clock and lets the 1-second clock run once.

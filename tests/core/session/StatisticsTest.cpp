@@ -50,8 +50,9 @@ TEST_F(StatisticsTest, PruningKeepsThe366thDayAndDropsThe367th)
     state->activateAccount("acct-1");
     state->saveStats();
     const QStringList kept = state->stats().focusSecondsByDay.keys();
-    EXPECT_EQ(kept, (QStringList{today.addDays(-366).toString("yyyy-MM-dd"), today.addDays(-365).toString("yyyy-MM-dd"),
-                                 today.toString("yyyy-MM-dd")}));
+    EXPECT_EQ(kept,
+              (QStringList{today.addDays(-366).toString("yyyy-MM-dd"), today.addDays(-365).toString("yyyy-MM-dd"),
+                           today.toString("yyyy-MM-dd")}));
     EXPECT_EQ(state->stats().sessionsByDay.size(), 3);
     EXPECT_EQ(state->stats().distractionsByDay.size(), 3);
     EXPECT_EQ(state->stats().appUsageCounts.value("Old app"), 3);
@@ -162,14 +163,18 @@ TEST_F(MomentumTest, NothingAppliesGivesNoScore)
 
 TEST_F(MomentumTest, Table)
 {
-    struct Case { qint64 focus; int done; int total; int habitsDone; int habitsDue; QString label; };
+    struct Case
+    {
+        qint64 focus;
+        int done;
+        int total;
+        int habitsDone;
+        int habitsDue;
+        QString label;
+    };
     const Case cases[] = {
-        {1800, 0, 0, 0, 0, "50% Building"},
-        {5400, 0, 0, 0, 0, "100% Strong"},
-        {0, 0, 3, 0, 0, "0% Not started"},
-        {1800, 3, 4, 0, 0, "63% Building"},
-        {1800, 3, 4, 1, 2, "58% Building"},
-        {360, 0, 0, 0, 0, "10% Getting started"},
+        {1800, 0, 0, 0, 0, "50% Building"}, {5400, 0, 0, 0, 0, "100% Strong"},  {0, 0, 3, 0, 0, "0% Not started"},
+        {1800, 3, 4, 0, 0, "63% Building"}, {1800, 3, 4, 1, 2, "58% Building"}, {360, 0, 0, 0, 0, "10% Getting started"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label.toStdString());

@@ -87,11 +87,14 @@ TEST(OtherMediaCard, StatusLineTable)
         {Player::Arc, {}, {}, QStringLiteral("Arc: not allowed yet")},
         {Player::Brave, {{Player::Brave, Access::NeedsConsent}}, {}, QStringLiteral("Brave: not allowed yet")},
         {Player::Edge, {{Player::Edge, Access::NotRunning}}, {}, QStringLiteral("Edge: not allowed yet")},
-        {Player::Comet, {{Player::Comet, Access::Denied}}, {Player::Comet},
-         QStringLiteral("Comet: the Sarvel extension is off")},
-        {Player::Safari, {{Player::Safari, Access::Granted}}, {Player::Safari},
+        {Player::Comet, {{Player::Comet, Access::Denied}}, {Player::Comet}, QStringLiteral("Comet: the Sarvel extension is off")},
+        {Player::Safari,
+         {{Player::Safari, Access::Granted}},
+         {Player::Safari},
          QStringLiteral("Safari: turn on Allow JavaScript from Apple Events (Develop menu)")},
-        {Player::Chrome, {{Player::Chrome, Access::Granted}}, {Player::Chrome},
+        {Player::Chrome,
+         {{Player::Chrome, Access::Granted}},
+         {Player::Chrome},
          QStringLiteral("Chrome: turn on Allow JavaScript from Apple Events (View › Developer)")},
         {Player::Chrome, {{Player::Chrome, Access::Granted}}, {Player::Safari}, QStringLiteral("Chrome: ready")},
         {Player::Chromium, {{Player::Chromium, Access::Granted}}, {}, QStringLiteral("Chromium: ready")},
@@ -183,16 +186,17 @@ TEST_F(OtherMediaCardTest, OneLinePerRunningBrowserInTheFixedOrder)
     put(QStringLiteral("google-chrome"));
     EXPECT_TRUE(card.hasBrowsers());
     EXPECT_EQ(browsers.count(), 1);
-    EXPECT_EQ(lines(card), (QStringList{QStringLiteral("Chrome: ready"), QStringLiteral("Brave: ready"),
-                                        QStringLiteral("Firefox: ready")}));
+    EXPECT_EQ(lines(card),
+              (QStringList{QStringLiteral("Chrome: ready"), QStringLiteral("Brave: ready"), QStringLiteral("Firefox: ready")}));
     EXPECT_EQ(card.data(card.index(2), OtherMediaCardModel::NameRole).toString(), QStringLiteral("Firefox"));
 
     // Debian's Chromium has its own line, after Chrome; another build of Firefox takes its name.
     remove(QStringLiteral("firefox"));
     put(QStringLiteral("chromium"));
     put(QStringLiteral("firefox-esr"));
-    EXPECT_EQ(lines(card), (QStringList{QStringLiteral("Chrome: ready"), QStringLiteral("Chromium: ready"),
-                                        QStringLiteral("Brave: ready"), QStringLiteral("Firefox: ready")}));
+    EXPECT_EQ(lines(card),
+              (QStringList{QStringLiteral("Chrome: ready"), QStringLiteral("Chromium: ready"), QStringLiteral("Brave: ready"),
+                           QStringLiteral("Firefox: ready")}));
 
     remove(QStringLiteral("firefox-esr"));
     remove(QStringLiteral("chromium"));

@@ -62,7 +62,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 ino_t inode(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -94,8 +95,8 @@ std::optional<QList<Field>> fields(const QByteArray &message)
     while (pos < message.size()) {
         quint64 tag = 0;
         quint64 length = 0;
-        if (!readVarint(message, pos, tag) || (tag & 7) != 2 || !readVarint(message, pos, length)
-            || length > quint64(message.size() - pos))
+        if (!readVarint(message, pos, tag) || (tag & 7) != 2 || !readVarint(message, pos, length) ||
+            length > quint64(message.size() - pos))
             return std::nullopt;
         out.append({tag >> 3, message.mid(pos, qsizetype(length))});
         pos += qsizetype(length);
@@ -154,10 +155,9 @@ bool verifies(const Crx &crx)
     qToLittleEndian(quint32(crx.signedData.size()), size);
     message.append(size, 4).append(crx.signedData).append(crx.archive);
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    const bool ok = EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key) == 1
-        && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(crx.signature.constData()), size_t(crx.signature.size()),
-                            reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
-            == 1;
+    const bool ok = EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+        EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(crx.signature.constData()), size_t(crx.signature.size()),
+                         reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size())) == 1;
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(key);
     return ok;
@@ -237,10 +237,11 @@ TEST(CrxPacker, ZipIsReadByAnotherReader)
     const QString path = dir.filePath(QStringLiteral("x.zip"));
     writeFile(path, CrxPacker::zipStored({{"manifest.json", "{}"}, {"firefox/manifest.json", "{\"x\":1}"}, {"empty.js", ""}}));
     QProcess p;
-    p.start(python, {QStringLiteral("-c"),
-                     QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
-                                    "print('|'.join(i.filename + '=' + z.read(i).decode() for i in z.infolist()))"),
-                     path});
+    p.start(python,
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+                            "print('|'.join(i.filename + '=' + z.read(i).decode() for i in z.infolist()))"),
+             path});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.readAllStandardOutput().trimmed(), QByteArray("manifest.json={}|firefox/manifest.json={\"x\":1}|empty.js="));
@@ -278,10 +279,7 @@ protected:
     // Makes the browser's per-user folder, as a browser's first start does.
     void install(const QString &id) { ASSERT_TRUE(QDir().mkpath(paths.browserFolder(*BF::browser(id)))); }
     QJsonObject manifestOf(const QString &id) const { return readObject(paths.manifestPath(*BF::browser(id))); }
-    QString chromiumNote() const
-    {
-        return paths.externalFolder(*BF::browser("chromium")) + "/" + BF::packedId(paths) + ".json";
-    }
+    QString chromiumNote() const { return paths.externalFolder(*BF::browser("chromium")) + "/" + BF::packedId(paths) + ".json"; }
     static QStringList strings(const QJsonValue &v)
     {
         QStringList out;
@@ -395,7 +393,8 @@ TEST_F(BrowserBridgeFilesTest, ChromiumGetsAPackageSignedWithAKeyKeptPrivate)
     install("chromium");
     ASSERT_TRUE(BF::add(paths, "chromium").ok);
 
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(paths.keyPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -461,8 +460,8 @@ TEST_F(BrowserBridgeFilesTest, RepointFollowsTheShippedHelperAndExtension)
     ASSERT_TRUE(BF::add(paths, "google-chrome").ok);
 
     // Nothing changed: nothing is written again.
-    const QStringList watched{paths.manifestPath(*BF::browser("chromium")), paths.installedHost(), paths.crxPath(), chromiumNote(),
-                              paths.link(*BF::browser("google-chrome"))};
+    const QStringList watched{paths.manifestPath(*BF::browser("chromium")), paths.installedHost(), paths.crxPath(),
+                              chromiumNote(), paths.link(*BF::browser("google-chrome"))};
     QList<ino_t> before;
     for (const QString &p : watched)
         before << inode(p);
@@ -508,7 +507,8 @@ TEST_F(BrowserBridgeFilesTest, ManifestIsReplacedWholeNeverRewrittenInPlace)
     // No half-written files stay beside it.
     const QStringList left = QDir(paths.manifestFolder(*BF::browser("chromium"))).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList({"app.sarvel.browser_host.json"}));
-    const QStringList hostLeft = QDir(paths.hostFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    const QStringList hostLeft =
+        QDir(paths.hostFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     EXPECT_EQ(hostLeft, QStringList({"chromium", "extension-ids", "sarvel-browser-host"}));
 }
 
@@ -699,7 +699,6 @@ TEST_F(BrowserBridgeSetupModelTest, ReadsTheDiskOffTheGuiThread)
 
 namespace {
 
-
 class HeadlessChromium
 {
 public:
@@ -715,11 +714,11 @@ public:
     bool start()
     {
         QFile::remove(m_userData + "/DevToolsActivePort");
-        m_process.setArguments({"--headless=new", "--no-sandbox", "--no-first-run", "--disable-gpu", "--user-data-dir=" + m_userData,
-                                "--remote-debugging-port=0", "about:blank"});
+        m_process.setArguments({"--headless=new", "--no-sandbox", "--no-first-run", "--disable-gpu",
+                                "--user-data-dir=" + m_userData, "--remote-debugging-port=0", "about:blank"});
         m_process.start();
-        return m_process.waitForStarted(10000)
-            && waitUntil([this] { return readAll(m_userData + "/DevToolsActivePort").contains('\n'); }, 30000);
+        return m_process.waitForStarted(10000) &&
+            waitUntil([this] { return readAll(m_userData + "/DevToolsActivePort").contains('\n'); }, 30000);
     }
     void stop()
     {

@@ -200,9 +200,9 @@ TEST_F(FeedbackTest, ClosingSnoozesOnlyAnUnansweredPrompt)
         bool snoozed;
         bool done;
     };
-    for (const Case c : {Case{"prompt, Not now", false, false, true, false},
-                         Case{"prompt, Don't ask again", false, true, false, true},
-                         Case{"settings, Cancel", true, false, false, false}}) {
+    for (const Case c :
+         {Case{"prompt, Not now", false, false, true, false}, Case{"prompt, Don't ask again", false, true, false, true},
+          Case{"settings, Cancel", true, false, false, false}}) {
         SCOPED_TRACE(c.name);
         prefs()->remove(QStringLiteral("feedback.nextAsk-user-1"));
         prefs()->remove(QStringLiteral("feedback.done-user-1"));

@@ -89,12 +89,14 @@ protected:
         const QString s = dir.filePath(QStringLiteral("build/") + folder);
         ASSERT_TRUE(writeFile(s + QStringLiteral("/sarvel"), fakeProgram(which), true));
         ASSERT_TRUE(writeFile(s + QStringLiteral("/sarvel-shortcuts"), QByteArray(which) + " shortcuts", true));
-        ASSERT_TRUE(run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sha256sum sarvel sarvel-shortcuts > SHA256SUMS")}, s));
+        ASSERT_TRUE(run(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), QStringLiteral("sha256sum sarvel sarvel-shortcuts > SHA256SUMS")}, s));
     }
     void packRelease(const QString &into = {})
     {
-        ASSERT_TRUE(run(QStringLiteral("tar"), {QStringLiteral("-czf"), (into.isEmpty() ? work : into) + QStringLiteral("/Sarvel.tar.gz"),
-                                                QStringLiteral("-C"), dir.filePath(QStringLiteral("build")), QStringLiteral(".")}));
+        ASSERT_TRUE(run(QStringLiteral("tar"),
+                        {QStringLiteral("-czf"), (into.isEmpty() ? work : into) + QStringLiteral("/Sarvel.tar.gz"),
+                         QStringLiteral("-C"), dir.filePath(QStringLiteral("build")), QStringLiteral(".")}));
     }
     // A second work folder with its own script, as a second update would make.
     QString secondWork()
@@ -246,8 +248,7 @@ TEST_F(InstallerScript, AnArchiveWithoutTheProgramOrNoArchiveAtAllKeepsTheOldCop
              packRelease();
          },
          QStringLiteral("no app inside the download")},
-        {"not an archive",
-         [this] { ASSERT_TRUE(writeFile(work + QStringLiteral("/Sarvel.tar.gz"), "<html>not found</html>")); },
+        {"not an archive", [this] { ASSERT_TRUE(writeFile(work + QStringLiteral("/Sarvel.tar.gz"), "<html>not found</html>")); },
          QStringLiteral("couldn't open the download")},
     };
     for (const Case &c : cases) {
@@ -381,9 +382,9 @@ TEST_F(InstallerScript, TwoInstallersAtOnceTakeTurns)
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(pause + QStringLiteral(".reached")); }, 30000));
     auto next = startScript(second, QStringLiteral("abc"), {}, secondState);
     const QString secondLog = secondState + QStringLiteral("/Sarvel/updater.log");
-    ASSERT_TRUE(waitUntil([&] {
-        return next->state() == QProcess::NotRunning || readFile(secondLog).contains("waiting for another installer");
-    }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return next->state() == QProcess::NotRunning || readFile(secondLog).contains("waiting for another installer"); },
+        30000));
     ASSERT_TRUE(writeFile(pause + QStringLiteral(".go"), ""));
     QSignalSpy firstDone(first.get(), &QProcess::finished);
     QSignalSpy nextDone(next.get(), &QProcess::finished);
@@ -440,7 +441,8 @@ TEST_F(InstallerScript, AnArchiveChangedAfterTheCheckIsNotOpened)
     e.insert(QStringLiteral("SARVEL_TEST_MARKER"), marker);
     script->setProcessEnvironment(e);
     const QString signedSha = sha256Hex("the archive the manifest named");
-    script->start(QStringLiteral("/bin/bash"), {work + QStringLiteral("/install.sh"), work, QStringLiteral("abc"), root, signedSha});
+    script->start(QStringLiteral("/bin/bash"),
+                  {work + QStringLiteral("/install.sh"), work, QStringLiteral("abc"), root, signedSha});
     QSignalSpy finished(script.get(), &QProcess::finished);
     ASSERT_TRUE(finished.wait(40000));
     waitUntil([this] { return !readFile(marker).isEmpty(); }, 5000);
@@ -456,10 +458,12 @@ TEST_F(UpdaterTest, AnUpdateIsFoundInstalledAndReopened)
     const QString build = QDir(root()).filePath(QStringLiteral("build/Sarvel"));
     ASSERT_TRUE(writeFile(build + QStringLiteral("/sarvel"), fakeProgram("new"), true));
     ASSERT_TRUE(writeFile(build + QStringLiteral("/sarvel-shortcuts"), "new shortcuts", true));
-    ASSERT_TRUE(run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sha256sum sarvel sarvel-shortcuts > SHA256SUMS")}, build));
+    ASSERT_TRUE(run(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("sha256sum sarvel sarvel-shortcuts > SHA256SUMS")}, build));
     const QString archivePath = QDir(root()).filePath(QStringLiteral("Sarvel.tar.gz"));
-    ASSERT_TRUE(run(QStringLiteral("tar"), {QStringLiteral("-czf"), archivePath, QStringLiteral("-C"),
-                                            QDir(root()).filePath(QStringLiteral("build")), QStringLiteral("Sarvel")}));
+    ASSERT_TRUE(run(QStringLiteral("tar"),
+                    {QStringLiteral("-czf"), archivePath, QStringLiteral("-C"), QDir(root()).filePath(QStringLiteral("build")),
+                     QStringLiteral("Sarvel")}));
     const QByteArray archive = readFile(archivePath);
     ASSERT_TRUE(writeFile(QDir(installRoot).filePath(QStringLiteral("Sarvel/sarvel")), fakeProgram("old"), true));
 
@@ -475,7 +479,8 @@ TEST_F(UpdaterTest, AnUpdateIsFoundInstalledAndReopened)
     updater->setSpawner([this](const QString &program, const QStringList &args) {
         const QStringList work = workFolders();
         if (!work.isEmpty())
-            QFile::setPermissions(QDir(tempFolder()).filePath(work.first() + QStringLiteral("/install.sh")), QFile::ReadOwner | QFile::WriteOwner);
+            QFile::setPermissions(QDir(tempFolder()).filePath(work.first() + QStringLiteral("/install.sh")),
+                                  QFile::ReadOwner | QFile::WriteOwner);
         return AppUpdater::spawnDetached(program, args);
     });
 

@@ -73,17 +73,20 @@ TEST(PermissionsCard, AnOlderCheckLandingAfterANewerOneIsDropped)
     QSemaphore firstStarted, firstMayFinish;
     std::atomic<int> calls{0};
     ThreadWorker worker(2); // the newer check runs while the older one waits
-    PermissionsCardModel model({}, [&](const QSet<QString> &) {
-        PermissionsCardModel::Snapshot s;
-        if (calls.fetch_add(1) == 0) {
-            firstStarted.release();
-            firstMayFinish.acquire();
-            s.calendars = PermissionsCardModel::Status::denied;
-        } else {
-            s.calendars = PermissionsCardModel::Status::allowed;
-        }
-        return s;
-    }, &worker);
+    PermissionsCardModel model(
+        {},
+        [&](const QSet<QString> &) {
+            PermissionsCardModel::Snapshot s;
+            if (calls.fetch_add(1) == 0) {
+                firstStarted.release();
+                firstMayFinish.acquire();
+                s.calendars = PermissionsCardModel::Status::denied;
+            } else {
+                s.calendars = PermissionsCardModel::Status::allowed;
+            }
+            return s;
+        },
+        &worker);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.refresh();
     firstStarted.acquire();

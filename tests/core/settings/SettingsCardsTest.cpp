@@ -70,10 +70,8 @@ TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
     };
     const QList<Case> cases{
         {true, 0, true, QStringLiteral("ageQuestion")}, // first: a stored birth stays
-        {false, 2000, true, QStringLiteral("none")},
-        {true, 2010, false, QStringLiteral("restricted")},
-        {true, 2010, true, QStringLiteral("restricted")},
-        {true, 2000, false, QStringLiteral("key")},
+        {false, 2000, true, QStringLiteral("none")},      {true, 2010, false, QStringLiteral("restricted")},
+        {true, 2010, true, QStringLiteral("restricted")}, {true, 2000, false, QStringLiteral("key")},
         {true, 2000, true, QStringLiteral("key")},
     };
     for (const Case &c : cases) {
@@ -88,8 +86,9 @@ TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
         EXPECT_EQ(card.body(), c.body);
         EXPECT_EQ(card.hasKey(), c.key);
         EXPECT_EQ(card.savedKeyText(), c.key ? QStringLiteral("ChatGPT API key saved in your keyring") : QString());
-        EXPECT_EQ(card.subtitle(), c.key ? QStringLiteral("ChatGPT \u00b7 gpt-4.1-mini")
-                                         : QStringLiteral("Rewrites vague session goals into specific ones"));
+        EXPECT_EQ(card.subtitle(),
+                  c.key ? QStringLiteral("ChatGPT \u00b7 gpt-4.1-mini")
+                        : QStringLiteral("Rewrites vague session goals into specific ones"));
         EXPECT_TRUE(card.disclosure().contains(c.key ? QStringLiteral("are sent to ChatGPT to write")
                                                      : QStringLiteral("are sent to the AI service you add a key for to write")));
     }
@@ -138,17 +137,17 @@ TEST_F(SettingsCardsTest, HoldKeyReadsAndStoresItsName)
         QVariant stored;
         VoiceAssistant::HoldKey key;
     };
-    for (const Case &c : {Case{QVariant(), VoiceAssistant::HoldKey::leftOption},
-                          Case{QString(), VoiceAssistant::HoldKey::leftOption},
-                          Case{QStringLiteral("Nonsense"), VoiceAssistant::HoldKey::leftOption},
-                          Case{QStringLiteral("left alt"), VoiceAssistant::HoldKey::leftOption},
-                          Case{QStringLiteral("Super"), VoiceAssistant::HoldKey::fn},
-                          Case{QStringLiteral("Right Ctrl"), VoiceAssistant::HoldKey::rightCommand},
-                          Case{QStringLiteral("Off"), VoiceAssistant::HoldKey::off},
-                          // names written by earlier builds
-                          Case{QStringLiteral("fn"), VoiceAssistant::HoldKey::fn},
-                          Case{QStringLiteral("Right Option"), VoiceAssistant::HoldKey::rightOption},
-                          Case{QStringLiteral("Right Command"), VoiceAssistant::HoldKey::rightCommand}}) {
+    for (const Case &c :
+         {Case{QVariant(), VoiceAssistant::HoldKey::leftOption}, Case{QString(), VoiceAssistant::HoldKey::leftOption},
+          Case{QStringLiteral("Nonsense"), VoiceAssistant::HoldKey::leftOption},
+          Case{QStringLiteral("left alt"), VoiceAssistant::HoldKey::leftOption},
+          Case{QStringLiteral("Super"), VoiceAssistant::HoldKey::fn},
+          Case{QStringLiteral("Right Ctrl"), VoiceAssistant::HoldKey::rightCommand},
+          Case{QStringLiteral("Off"), VoiceAssistant::HoldKey::off},
+          // names written by earlier builds
+          Case{QStringLiteral("fn"), VoiceAssistant::HoldKey::fn},
+          Case{QStringLiteral("Right Option"), VoiceAssistant::HoldKey::rightOption},
+          Case{QStringLiteral("Right Command"), VoiceAssistant::HoldKey::rightCommand}}) {
         if (c.stored.isValid())
             prefs()->setValue(QStringLiteral("assistant.holdKey"), c.stored);
         else
@@ -183,13 +182,20 @@ TEST(ElevenLabsLabels, NamesAreCutNumberedAndMadeUnique)
         QStringList labels;
     };
     const QList<Case> cases{
-        {{}, {QStringLiteral("Sarvel"), QStringLiteral("Voice 1"), QStringLiteral("Voice 2"), QStringLiteral("Voice 3"), QStringLiteral("Voice 4")}},
-        {{{QStringLiteral("a"), QStringLiteral("Rachel")}, {QStringLiteral("c"), QStringLiteral("Rachel")}, {QStringLiteral("d"), QStringLiteral("Rachel")}},
-         {QStringLiteral("Sarvel"), QStringLiteral("Rachel"), QStringLiteral("Voice 2"), QStringLiteral("Rachel 2"), QStringLiteral("Rachel 3")}},
+        {{},
+         {QStringLiteral("Sarvel"), QStringLiteral("Voice 1"), QStringLiteral("Voice 2"), QStringLiteral("Voice 3"),
+          QStringLiteral("Voice 4")}},
+        {{{QStringLiteral("a"), QStringLiteral("Rachel")},
+          {QStringLiteral("c"), QStringLiteral("Rachel")},
+          {QStringLiteral("d"), QStringLiteral("Rachel")}},
+         {QStringLiteral("Sarvel"), QStringLiteral("Rachel"), QStringLiteral("Voice 2"), QStringLiteral("Rachel 2"),
+          QStringLiteral("Rachel 3")}},
         {{{QStringLiteral("a"), QStringLiteral("Sarvel")}, {QStringLiteral("b"), QStringLiteral("Voice 3")}},
-         {QStringLiteral("Sarvel"), QStringLiteral("Sarvel 2"), QStringLiteral("Voice 3"), QStringLiteral("Voice 3 2"), QStringLiteral("Voice 4")}},
+         {QStringLiteral("Sarvel"), QStringLiteral("Sarvel 2"), QStringLiteral("Voice 3"), QStringLiteral("Voice 3 2"),
+          QStringLiteral("Voice 4")}},
         {{{QStringLiteral("b"), QStringLiteral("An extremely long voice name here")}},
-         {QStringLiteral("Sarvel"), QStringLiteral("Voice 1"), QStringLiteral("An extremely long voice "), QStringLiteral("Voice 3"), QStringLiteral("Voice 4")}},
+         {QStringLiteral("Sarvel"), QStringLiteral("Voice 1"), QStringLiteral("An extremely long voice "),
+          QStringLiteral("Voice 3"), QStringLiteral("Voice 4")}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ElevenLabsVoice::labels(ids, c.names), c.labels);
@@ -299,8 +305,11 @@ TEST_F(SettingsCardsTest, ExportIsWrittenWholeOrNotAtAll)
 TEST(PermissionsCard, CodesAndStatusesMapAsTheDesktopAnswers)
 {
     using S = PermissionsCardModel::Status;
-    for (auto [code, status] : std::initializer_list<std::pair<int, S>>{
-             {0, S::allowed}, {-1743, S::denied}, {-1744, S::notAsked}, {-600, S::notRunning}, {-601, S::unknown}})
+    for (auto [code, status] : std::initializer_list<std::pair<int, S>>{{0, S::allowed},
+                                                                        {-1743, S::denied},
+                                                                        {-1744, S::notAsked},
+                                                                        {-600, S::notRunning},
+                                                                        {-601, S::unknown}})
         EXPECT_EQ(PermissionsCardModel::fromAutomationCode(code), status) << code;
     for (auto [raw, status] : std::initializer_list<std::pair<int, S>>{
              {0, S::notAsked}, {1, S::denied}, {2, S::denied}, {3, S::allowed}, {4, S::allowed}, {9, S::unknown}})

@@ -33,9 +33,11 @@ TEST_F(UpdaterTest, ManifestsThatOfferNothingAreUpToDate)
         {"lower build", 39, {}},
         {"no sha256", 41, {{QStringLiteral("sha256"), QString::fromLatin1(kAbsent)}}},
         {"null sha256", 41, {{QStringLiteral("sha256"), QJsonValue::Null}}},
-        {"63-character sha256", 41,
+        {"63-character sha256",
+         41,
          {{QStringLiteral("sha256"), sha63}, {QStringLiteral("signature"), key.sign(QStringLiteral("2.1"), 41, sha63)}}},
-        {"65-character sha256", 41,
+        {"65-character sha256",
+         41,
          {{QStringLiteral("sha256"), sha65}, {QStringLiteral("signature"), key.sign(QStringLiteral("2.1"), 41, sha65)}}},
         {"no signature", 41, {{QStringLiteral("signature"), QString::fromLatin1(kAbsent)}}},
         {"signature with a space", 41, {{QStringLiteral("signature"), sig.left(10) + QLatin1Char(' ') + sig.mid(10)}}},
@@ -65,7 +67,8 @@ TEST_F(UpdaterTest, ManifestsThatOfferNothingAreUpToDate)
             EXPECT_FALSE(updater->isWhatsNewPresented());
         }
         const QString announced = c.fields.contains(QStringLiteral("version"))
-            ? c.fields.value(QStringLiteral("version")).toString() : QStringLiteral("2.1");
+            ? c.fields.value(QStringLiteral("version")).toString()
+            : QStringLiteral("2.1");
         EXPECT_EQ(updater->serverVersion(), QStringLiteral("%1 (%2)").arg(announced).arg(c.build));
     }
 }
@@ -233,8 +236,7 @@ TEST(UpdaterSignature, IsSignedIsStrictAboutEveryPart)
     EXPECT_FALSE(AppUpdater::isSigned(QStringLiteral("2.1"), -3, kSha, sig, QString()));
     EXPECT_FALSE(AppUpdater::isSigned(QStringLiteral("2.1"), -3, kSha, sig, key.publicKey() + QLatin1Char(' ')));
     // A 31-byte key.
-    EXPECT_FALSE(AppUpdater::isSigned(QStringLiteral("2.1"), -3, kSha, sig,
-                                      QString::fromLatin1(QByteArray(31, 'k').toBase64())));
+    EXPECT_FALSE(AppUpdater::isSigned(QStringLiteral("2.1"), -3, kSha, sig, QString::fromLatin1(QByteArray(31, 'k').toBase64())));
 }
 
 TEST(UpdaterBuild, BuildNumbersParseAsDecimalOrZero)
@@ -244,9 +246,9 @@ TEST(UpdaterBuild, BuildNumbersParseAsDecimalOrZero)
         const char *text;
         qint64 build;
     };
-    for (const Case c : {Case{"40", 40}, Case{"+7", 7}, Case{"-3", -3}, Case{"007", 7}, Case{"", 0}, Case{"+", 0},
-                         Case{"1.2", 0}, Case{" 4", 0}, Case{"4a", 0}, Case{"9223372036854775807", 9223372036854775807LL},
-                         Case{"9223372036854775808", 0}}) {
+    for (const Case c :
+         {Case{"40", 40}, Case{"+7", 7}, Case{"-3", -3}, Case{"007", 7}, Case{"", 0}, Case{"+", 0}, Case{"1.2", 0}, Case{" 4", 0},
+          Case{"4a", 0}, Case{"9223372036854775807", 9223372036854775807LL}, Case{"9223372036854775808", 0}}) {
         EXPECT_EQ(AppUpdater::parseBuild(QString::fromLatin1(c.text)), c.build) << c.text;
     }
 }

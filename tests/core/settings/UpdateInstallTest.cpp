@@ -42,8 +42,8 @@ TEST_F(UpdateInstallTest, WithNothingFoundTheSignatureMessageComesBeforeTheLocat
 TEST_F(UpdateInstallTest, ACopyOutsideTheInstallRootIsSentToTheWebsite)
 {
     findUpdate();
-    for (const QString &bundle : {QDir(root()).filePath(QStringLiteral("elsewhere/Sarvel")),
-                                  QDir(installRoot).filePath(QStringLiteral("sub/Sarvel"))}) {
+    for (const QString &bundle :
+         {QDir(root()).filePath(QStringLiteral("elsewhere/Sarvel")), QDir(installRoot).filePath(QStringLiteral("sub/Sarvel"))}) {
         updater->setBundleFolder(bundle);
         onSignInScreen = true;
         updater->installIfOnSignInScreen(); // silent for such a copy
@@ -108,14 +108,15 @@ TEST_F(UpdateInstallTest, AVerifiedArchiveIsHandedToTheInstallerAndTheAppQuits)
     ASSERT_EQ(workFolders().size(), 1);
     const QString work = QDir(tempFolder()).filePath(workFolders().first());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^SarvelUpdate-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
-                    .match(workFolders().first()).hasMatch());
+                    .match(workFolders().first())
+                    .hasMatch());
     EXPECT_EQ(QFileInfo(work).permissions() & kOwnerGroupOther, kOwnerOnly);
     const QString script = QDir(work).filePath(QStringLiteral("install.sh"));
     ASSERT_EQ(spawned.size(), 1);
     // Run by the shell, so a temporary folder without exec rights still works; the script gets
     // the signed checksum to check the archive again.
-    EXPECT_EQ(spawned.first(), (QStringList{QStringLiteral("/bin/bash"), script, work, QStringLiteral("4242"), installRoot,
-                                            sha256Hex(kArchive)}));
+    EXPECT_EQ(spawned.first(),
+              (QStringList{QStringLiteral("/bin/bash"), script, work, QStringLiteral("4242"), installRoot, sha256Hex(kArchive)}));
     QFile written(script);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), AppUpdater::installerScript());
@@ -180,7 +181,10 @@ TEST_F(UpdateInstallTest, AnUpdateFoundInstallsByItselfOnlyOnTheSignInScreen)
         updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs());
         updater->setCurrentBuildForTesting(40);
         updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
-        updater->setSpawner([this](const QString &p, const QStringList &a) { spawned.append(QStringList{p} + a); return 0; });
+        updater->setSpawner([this](const QString &p, const QStringList &a) {
+            spawned.append(QStringList{p} + a);
+            return 0;
+        });
         updater->setSignInScreenProbe([this] { return onSignInScreen; });
     }
 }
@@ -218,7 +222,10 @@ TEST_F(UpdateInstallTest, ADownloadPastItsCapStops)
             updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs());
             updater->setCurrentBuildForTesting(40);
             updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
-            updater->setSpawner([this](const QString &p, const QStringList &a) { spawned.append(QStringList{p} + a); return 0; });
+            updater->setSpawner([this](const QString &p, const QStringList &a) {
+                spawned.append(QStringList{p} + a);
+                return 0;
+            });
             updater->setSignInScreenProbe([this] { return onSignInScreen; });
             continue;
         }
@@ -250,7 +257,8 @@ TEST_F(UpdateInstallTest, InPlaceComparesResolvedPaths)
         {"root with a dot-dot", link + QStringLiteral("/opt/../opt"), real + QStringLiteral("/opt/Sarvel"), true},
         {"a copy elsewhere", link + QStringLiteral("/opt"), QDir(root()).filePath(QStringLiteral("elsewhere/Sarvel")), false},
         {"a copy one level down", link + QStringLiteral("/opt"), real + QStringLiteral("/opt/Sarvel/Sarvel"), false},
-        {"a root that does not exist", QDir(root()).filePath(QStringLiteral("none")), QDir(root()).filePath(QStringLiteral("none/Sarvel")), false},
+        {"a root that does not exist", QDir(root()).filePath(QStringLiteral("none")),
+         QDir(root()).filePath(QStringLiteral("none/Sarvel")), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,8 +41,8 @@ struct TestSigningKey
     QString sign(const QByteArray &message) const
     {
         unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(message.constData()),
-                             quint64(message.size()), sk);
+        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(message.constData()), quint64(message.size()),
+                             sk);
         return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toBase64());
     }
     QString sign(const QString &version, qint64 build, const QString &sha256) const
@@ -104,10 +104,7 @@ protected:
     }
 
     QString tempFolder() const { return QDir(root()).filePath(QStringLiteral("tmp")); }
-    QStringList workFolders() const
-    {
-        return QDir(tempFolder()).entryList({QStringLiteral("SarvelUpdate-*")}, QDir::Dirs);
-    }
+    QStringList workFolders() const { return QDir(tempFolder()).entryList({QStringLiteral("SarvelUpdate-*")}, QDir::Dirs); }
 
     // Serves a manifest; `fields` override the signed defaults, and kAbsent removes one.
     void serveManifest(const QString &version, qint64 build, const QString &sha256, const QJsonObject &fields = {})

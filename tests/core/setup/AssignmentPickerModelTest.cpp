@@ -25,15 +25,19 @@ TEST_F(SetupTest, PickerFilterCases)
         assignment("3", "Lab report", "Biology"),
         assignment("4", "Problem set", "Maths"),
     };
-    struct Case { QString query; QStringList expected; };
+    struct Case
+    {
+        QString query;
+        QStringList expected;
+    };
     const Case cases[] = {
         {"   ", {"Essay Draft", QString::fromUtf8("R\u00e9sum\u00e9 review"), "Lab report", "Problem set"}},
         {"  essay ", {"Essay Draft"}},
         {"ESSAY", {"Essay Draft"}},
-        {"resume", {}},                                               // accents count
+        {"resume", {}}, // accents count
         {QString::fromUtf8("Re\u0301sume\u0301"), {QString::fromUtf8("R\u00e9sum\u00e9 review")}}, // decomposed
         {QString::fromUtf8("R\u00c9SUM\u00c9"), {QString::fromUtf8("R\u00e9sum\u00e9 review")}},
-        {"bio", {"Lab report"}},                                      // the course only
+        {"bio", {"Lab report"}}, // the course only
         {"zzz", {}},
     };
     for (const Case &c : cases) {
@@ -45,8 +49,7 @@ TEST_F(SetupTest, PickerFilterCases)
 TEST_F(SetupTest, PickerEmptyMessages)
 {
     EXPECT_EQ(AssignmentPickerModel::emptyMessage(true, true, "x"), "Loading your assignments\u2026");
-    EXPECT_EQ(AssignmentPickerModel::emptyMessage(false, true, " essay  "),
-              QString::fromUtf8("No assignments match “ essay  ”."));
+    EXPECT_EQ(AssignmentPickerModel::emptyMessage(false, true, " essay  "), QString::fromUtf8("No assignments match “ essay  ”."));
     EXPECT_EQ(AssignmentPickerModel::emptyMessage(false, false, "x"),
               "No upcoming assignments. Switch to My Own Goal to type one instead.");
 }

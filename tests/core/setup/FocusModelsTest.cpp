@@ -15,16 +15,23 @@ namespace {
 
 TEST_F(SetupTest, FormattedTimeHasNoHourField)
 {
-    for (const auto &[s, text] : {std::pair{0, "00:00"}, {59, "00:59"}, {60, "01:00"}, {1500, "25:00"}, {3600, "60:00"},
-                                  {7200, "120:00"}})
+    for (const auto &[s, text] :
+         {std::pair{0, "00:00"}, {59, "00:59"}, {60, "01:00"}, {1500, "25:00"}, {3600, "60:00"}, {7200, "120:00"}})
         EXPECT_EQ(FocusTimerModel::formattedTimeFor(s), text) << s;
 }
 
 TEST_F(SetupTest, SessionFaceRule)
 {
-    struct Case { bool active; bool goal; qint64 remaining; qint64 total; bool face; };
+    struct Case
+    {
+        bool active;
+        bool goal;
+        qint64 remaining;
+        qint64 total;
+        bool face;
+    };
     const Case cases[] = {
-        {false, true, 1500, 1500, false}, {false, true, 0, 1500, false}, {true, false, 1500, 1500, true},
+        {false, true, 1500, 1500, false}, {false, true, 0, 1500, false},  {true, false, 1500, 1500, true},
         {true, true, 0, 1500, true},      {false, true, 300, 1500, true}, {false, false, 300, 1500, false},
     };
     for (const Case &c : cases)
@@ -155,7 +162,12 @@ TEST_F(SetupTest, CountdownTexts)
 
 TEST_F(SetupTest, CountdownEndGoesThroughTheGateOrTheDialog)
 {
-    struct Case { bool commitment; bool running; bool gate; };
+    struct Case
+    {
+        bool commitment;
+        bool running;
+        bool gate;
+    };
     for (const Case &c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}, Case{false, false, false}}) {
         SCOPED_TRACE(QString("commitment %1 running %2").arg(c.commitment).arg(c.running).toStdString());
         state->setIsCommitmentModeOn(c.commitment);
@@ -209,7 +221,8 @@ TEST_F(SetupTest, ProtectionLines)
         EXPECT_EQ(SessionProtectionModel::shieldTextFor(false, {"A"}, tabs), "Shield is off, so games and social media stay open");
         EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {"A", "B"}, tabs), QString::fromUtf8("Shield on · closed A, B"));
     }
-    EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {}, true), "Shield on: your blocked apps and social media tabs are closed");
+    EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {}, true),
+              "Shield on: your blocked apps and social media tabs are closed");
     EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {}, false), "Shield on: your blocked apps are closed");
     SessionProtectionModel lines(state.get(), shield.get(), focus.get(), nullptr);
     EXPECT_FALSE(lines.showsLines());
@@ -222,14 +235,16 @@ TEST_F(SetupTest, ProtectionLines)
 TEST_F(SetupTest, SetupRowTexts)
 {
     const QString on = FocusModeManager::onShortcutName, off = FocusModeManager::offShortcutName;
-    EXPECT_EQ(FocusSetupRowModel::explanation({on, off}, true), "Do Not Disturb isn't set up, so notifications can still come through.");
+    EXPECT_EQ(FocusSetupRowModel::explanation({on, off}, true),
+              "Do Not Disturb isn't set up, so notifications can still come through.");
     EXPECT_EQ(FocusSetupRowModel::explanation({}, true), "Do Not Disturb isn't set up, so notifications can still come through.");
     // The helper adds the shortcuts itself here: no text asks for a click in another program.
     EXPECT_EQ(FocusSetupRowModel::explanation({on, off}, false),
               "One click: Sarvel adds two shortcuts that turn your desktop's Do Not Disturb on and off with your sessions.");
     for (bool compact : {true, false})
         EXPECT_EQ(FocusSetupRowModel::explanation({off}, compact),
-                  QString::fromUtf8("Almost set up: “Sarvel Focus Off” is missing, so Do Not Disturb can't turn on yet. Click Finish Setup to add it again."));
+                  QString::fromUtf8(
+                      "Almost set up: “Sarvel Focus Off” is missing, so Do Not Disturb can't turn on yet. Click Finish Setup to add it again."));
     EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({off}), "Finish Setup");
     EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({}), "Set Up Focus");
     EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({on, off}), "Set Up Focus");

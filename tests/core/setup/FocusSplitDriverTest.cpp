@@ -11,12 +11,19 @@ using namespace FocusSplit;
 TEST(FocusSplitTest, PositionsAlongTheScroll)
 {
     const double cw = 1000, full = 800, top = 100;
-    const double column = columnWidth(cw);     // 488
+    const double column = columnWidth(cw); // 488
     const double hero = heroHeight(full, top); // 600
     EXPECT_DOUBLE_EQ(column, 488);
     EXPECT_DOUBLE_EQ(hero, 600);
 
-    struct Case { double s; double colX; double colY; double heroX; double heroY; };
+    struct Case
+    {
+        double s;
+        double colX;
+        double colY;
+        double heroX;
+        double heroY;
+    };
     const double drop = heroDrop(full, top); // (700 - 600) / 2
     const Case cases[] = {
         {0, 0, top + 24 + hero, 50 + (cw - column) * 0.5, top},

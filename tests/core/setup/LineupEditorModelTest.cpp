@@ -24,9 +24,9 @@ protected:
     std::unique_ptr<LineupEditorModel> makeEditor()
     {
         return std::make_unique<LineupEditorModel>(lineup.get(), shield.get(),
-            [this](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
-                scans.append({QPointer<QObject>(context), std::move(done)});
-            });
+                                                   [this](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
+                                                       scans.append({QPointer<QObject>(context), std::move(done)});
+                                                   });
     }
     int rowOf(const LineupEditorModel &m, const QString &id) const
     {
@@ -51,7 +51,17 @@ TEST_F(EditorTest, TileTable)
     scans[0].second(apps);
     ASSERT_EQ(editor->rowCount(), 4);
 
-    struct Case { QString id; bool isIn; bool isBlocked; bool enabled; double opacity; QString label; QString tip; QString value; };
+    struct Case
+    {
+        QString id;
+        bool isIn;
+        bool isBlocked;
+        bool enabled;
+        double opacity;
+        QString label;
+        QString tip;
+        QString value;
+    };
     auto check = [&](const Case &c) {
         SCOPED_TRACE(c.id.toStdString());
         const QModelIndex i = editor->index(rowOf(*editor, c.id));
@@ -110,12 +120,17 @@ TEST_F(EditorTest, ChipsRemoveDownToOne)
         editor->removeChip(0);
     EXPECT_EQ(editor->chips()->rowCount(), 1);
     EXPECT_FALSE(editor->showsRemove());
-    EXPECT_EQ(editor->headerLine(), QString::fromUtf8("Up to 7 apps show under “Where you’ll work”. Tap an app to add or remove it."));
+    EXPECT_EQ(editor->headerLine(),
+              QString::fromUtf8("Up to 7 apps show under “Where you’ll work”. Tap an app to add or remove it."));
 }
 
 TEST_F(EditorTest, SearchTrimsSpacesAndTabsButNotLineBreaks)
 {
-    struct Case { QString search; QStringList names; };
+    struct Case
+    {
+        QString search;
+        QStringList names;
+    };
     const Case cases[] = {
         {"  ", {"Google Chrome", "Text Editor", "Steam", "Safe Notes"}},
         {"\t saf ", {"Safe Notes"}},

@@ -66,7 +66,8 @@ TEST_F(RephraseThroughClient, GatesStopTheRequestInOrderAndOfferSettings)
         {"no key", true, AgeGate::Birth{4, 1990}, std::nullopt,
          "Add a Claude, ChatGPT or Gemini API key in Settings to use Intelligent Rephrase.", true},
         {"a key of no known form", true, AgeGate::Birth{4, 1990}, QStringLiteral("short"),
-         QString::fromUtf8("That doesn't look like a Claude (sk-ant-\u2026), ChatGPT (sk-\u2026) or Gemini (Google AI Studio) key."), true},
+         QString::fromUtf8("That doesn't look like a Claude (sk-ant-\u2026), ChatGPT (sk-\u2026) or Gemini (Google AI Studio) key."),
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +136,9 @@ TEST_F(RephraseThroughClient, ProviderFailuresShowTheClientsSentence)
         {529, R"({"error":{"message":"Overloaded"}})", true, "Claude is busy right now (error 529). Try again in a moment.", false},
         {500, R"({"error":{"message":"Internal"}})", true, "Claude had a problem (error 500). Try again in a moment.", false},
         {200, R"({"content":[{"type":"text","text":"UNCLEAR: no subject"}]})", false,
-         QString::fromUtf8("Couldn't tell what that goal is about. Add the subject or task, like \u201Cmath homework\u201D or \u201Chistory essay\u201D."), false},
+         QString::fromUtf8(
+             "Couldn't tell what that goal is about. Add the subject or task, like \u201Cmath homework\u201D or \u201Chistory essay\u201D."),
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);

@@ -27,13 +27,15 @@ TEST_F(SetupTest, FooterCaseTable)
     };
     const QString startLabel = "Start 25 min in Google Chrome";
     const Case cases[] = {
-        {"blank", Card::manualLabel, " \n\t ", std::nullopt, false, false, std::nullopt,
-         "Type what you're working on to start", false, startLabel},
-        {"padded", Card::manualLabel, "  Read  chapter 3 \n", std::nullopt, false, false, QString("Read  chapter 3"), "", true, startLabel},
-        {"no pick", Card::canvasLabel, "typed before", std::nullopt, false, false, std::nullopt,
-         "Choose an assignment to start", false, startLabel},
+        {"blank", Card::manualLabel, " \n\t ", std::nullopt, false, false, std::nullopt, "Type what you're working on to start",
+         false, startLabel},
+        {"padded", Card::manualLabel, "  Read  chapter 3 \n", std::nullopt, false, false, QString("Read  chapter 3"), "", true,
+         startLabel},
+        {"no pick", Card::canvasLabel, "typed before", std::nullopt, false, false, std::nullopt, "Choose an assignment to start",
+         false, startLabel},
         {"empty title", Card::canvasLabel, "", assignment("1", ""), false, false, QString(""), "", true, startLabel},
-        {"padded title kept", Card::canvasLabel, "", assignment("1", " Essay "), false, false, QString(" Essay "), "", true, startLabel},
+        {"padded title kept", Card::canvasLabel, "", assignment("1", " Essay "), false, false, QString(" Essay "), "", true,
+         startLabel},
         {"rephrasing", Card::manualLabel, "essay", std::nullopt, true, false, QString("essay"), "", false, startLabel},
         {"running", Card::manualLabel, "", std::nullopt, false, true, std::nullopt, "", true, "Pause"},
     };
@@ -103,8 +105,8 @@ TEST_F(SetupTest, SliderKeepsWholeMinutesWithinItsEnds)
 TEST_F(SetupTest, AssignmentVideosAreLetThroughAsShortLinks)
 {
     Canvas *c = linkedCanvas();
-    c->setAssignments({assignment("1", "Watch lecture", "Bio", std::nullopt, {"aaaaaaaaaa1", "bbbbbbbbbb2"}),
-                       assignment("2", "No videos")});
+    c->setAssignments(
+        {assignment("1", "Watch lecture", "Bio", std::nullopt, {"aaaaaaaaaa1", "bbbbbbbbbb2"}), assignment("2", "No videos")});
     const QString links = VideoLinks::videoLinks({"aaaaaaaaaa1", "bbbbbbbbbb2"});
     EXPECT_EQ(links, "https://youtu.be/aaaaaaaaaa1 https://youtu.be/bbbbbbbbbb2");
     EXPECT_EQ(AppBlockingManager::youTubeVideoIDs(links), (QStringList{"aaaaaaaaaa1", "bbbbbbbbbb2"}));
@@ -209,7 +211,12 @@ TEST_F(SetupTest, LogoChoice)
     lineup->remove(WorkspaceLineup::defaults()[2]);
     lineup->add(gedit);
     auto card = makeCard();
-    struct Case { QString app; QString kind; QVariant src; };
+    struct Case
+    {
+        QString app;
+        QString kind;
+        QVariant src;
+    };
     const Case cases[] = {
         {"Google Chrome", "web", "brand:googlechrome"},
         {"Xcode", "web", "symbol:hammer.fill"},
@@ -250,7 +257,12 @@ TEST_F(SetupTest, RephraseSuccessPutsTheAnswerInVerbatim)
 TEST_F(SetupTest, RephraseErrorsShowTheirTextAndLink)
 {
     using E = AITaskFormatter::FormatterError;
-    struct Case { E error; QString text; bool link; };
+    struct Case
+    {
+        E error;
+        QString text;
+        bool link;
+    };
     auto err = [](E::Kind k, int status = 0, const QString &message = {}) {
         E e;
         e.kind = k;
@@ -265,7 +277,10 @@ TEST_F(SetupTest, RephraseErrorsShowTheirTextAndLink)
         {err(E::AgeUnknown), "Enter your date of birth in Settings to use AI features.", true},
         {err(E::MissingAPIKey), "Add a Claude, ChatGPT or Gemini API key in Settings to use Intelligent Rephrase.", true},
         {err(E::Disabled), "Intelligent Rephrase is turned off in Settings.", true},
-        {err(E::UnclearGoal), QString::fromUtf8("Couldn't tell what that goal is about. Add the subject or task, like “math homework” or “history essay”."), false},
+        {err(E::UnclearGoal),
+         QString::fromUtf8(
+             "Couldn't tell what that goal is about. Add the subject or task, like “math homework” or “history essay”."),
+         false},
         {err(E::Network, 0, "offline"), "Couldn't reach the AI service: offline", false},
     };
     for (const Case &c : cases) {

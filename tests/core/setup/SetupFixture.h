@@ -85,9 +85,21 @@ protected:
     {
     public:
         Canvas() : CanvasAPIManager(standInCanvasServices()) {}
-        void link() { m_linkMethod = LinkMethod::AccessToken; emit linkMethodChanged(); }
-        void setAssignments(const QList<CanvasAssignment> &list) { m_assignments = list; emit assignmentsChanged(); }
-        void setLoading(bool on) { m_isLoading = on; emit isLoadingChanged(); }
+        void link()
+        {
+            m_linkMethod = LinkMethod::AccessToken;
+            emit linkMethodChanged();
+        }
+        void setAssignments(const QList<CanvasAssignment> &list)
+        {
+            m_assignments = list;
+            emit assignmentsChanged();
+        }
+        void setLoading(bool on)
+        {
+            m_isLoading = on;
+            emit isLoadingChanged();
+        }
         void setSynced() { m_lastSynced = QDateTime::currentDateTime(); }
         void refresh(std::function<void()> done) override
         {

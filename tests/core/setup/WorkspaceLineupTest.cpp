@@ -49,7 +49,12 @@ TEST_F(LineupTest, ConstructionHoldsTheDefaultsAndReadsNothing)
 // Each stored value with what the lineup becomes; the stored bytes are never touched by a load.
 TEST_F(LineupTest, DecodingTable)
 {
-    struct Case { const char *label; QByteArray json; QStringList expected; };
+    struct Case
+    {
+        const char *label;
+        QByteArray json;
+        QStringList expected;
+    };
     const QStringList defaults{"Google Chrome", "Safari", "Comet", "Xcode", "Cursor", "VS Code"};
     QByteArray nine = "[";
     QStringList nineNames;
@@ -293,11 +298,17 @@ TEST_F(LineupTest, DefaultsFollowTheInstalledApps)
     const InstalledApp firefox = app("firefox-esr", "Firefox ESR", "/usr/share/applications/firefox-esr.desktop");
     const InstalledApp code = app("code", "Visual Studio Code");
     const InstalledApp cursor = app("cursor", "Cursor");
-    const InstalledApp writer = app("libreoffice-writer", "LibreOffice Writer", "/usr/share/applications/libreoffice-writer.desktop");
+    const InstalledApp writer = app("libreoffice-writer", "LibreOffice Writer",
+                                    "/usr/share/applications/libreoffice-writer.desktop");
     InstalledApp steam = app("steam", "Steam");
     steam.isBuiltInDistraction = true;
 
-    struct Case { const char *label; QList<InstalledApp> installed; QStringList names; };
+    struct Case
+    {
+        const char *label;
+        QList<InstalledApp> installed;
+        QStringList names;
+    };
     const Case cases[] = {
         {"Chrome and both editors", {writer, code, chrome, cursor, steam}, {"Google Chrome", "Cursor", "VS Code"}},
         {"Chromium stands in for Chrome", {code, chromium, brave}, {"Chromium", "VS Code"}},

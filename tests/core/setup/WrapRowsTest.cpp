@@ -7,7 +7,13 @@ namespace {
 TEST(WrapRowsTest, SizeTable)
 {
     const QList<QSizeF> three(3, QSizeF(64, 44));
-    struct Case { const char *label; QList<QSizeF> sizes; double width; QSizeF size; };
+    struct Case
+    {
+        const char *label;
+        QList<QSizeF> sizes;
+        double width;
+        QSizeF size;
+    };
     const Case cases[] = {
         {"no children", {}, 200, {0, 0}},
         {"one child", {{64, 44}}, 10, {64, 44}},
@@ -31,8 +37,7 @@ TEST(WrapRowsTest, Placement)
     EXPECT_EQ(WrapRows::positions(three, 8, 8, 208), (QList<QPointF>{{0, 0}, {72, 0}, {144, 0}}));
     // Short children sit at the top of their row; an over-wide one has a row of its own.
     EXPECT_EQ(WrapRows::positions({{64, 20}, {64, 44}}, 8, 8, 500), (QList<QPointF>{{0, 0}, {72, 0}}));
-    EXPECT_EQ(WrapRows::positions({{64, 44}, {300, 44}, {64, 44}}, 8, 8, 200),
-              (QList<QPointF>{{0, 0}, {0, 52}, {0, 104}}));
+    EXPECT_EQ(WrapRows::positions({{64, 44}, {300, 44}, {64, 44}}, 8, 8, 200), (QList<QPointF>{{0, 0}, {0, 52}, {0, 104}}));
     EXPECT_EQ(WrapRows::rows({}, 8, 100).size(), 1);
 }
 

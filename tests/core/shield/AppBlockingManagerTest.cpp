@@ -17,7 +17,8 @@ protected:
     {
         SarvelTest::SetUp();
         manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
-        QObject::connect(manager.get(), &AppBlockingManager::distractionsBlocked, manager.get(), [this](int n) { blocks.append(n); });
+        QObject::connect(manager.get(), &AppBlockingManager::distractionsBlocked, manager.get(),
+                         [this](int n) { blocks.append(n); });
         manager->runLater = [this](int ms, std::function<void()> work) {
             delays.append(ms);
             later.append(std::move(work));
@@ -189,8 +190,7 @@ TEST_F(ShieldTest, SetBlockedTable)
         EXPECT_EQ(manager->userBlockedApps(), s.blockedAfter) << s.id;
         EXPECT_EQ(manager->userAllowedApps(), s.allowedAfter) << s.id;
     }
-    EXPECT_EQ(prefs()->value("blocker.userBlocked").toMap(),
-              (QVariantMap{{"org.example.Long", QString(80, QLatin1Char('n'))}}));
+    EXPECT_EQ(prefs()->value("blocker.userBlocked").toMap(), (QVariantMap{{"org.example.Long", QString(80, QLatin1Char('n'))}}));
     EXPECT_EQ(prefs()->value("blocker.userAllowed").toList(), QVariantList());
 }
 

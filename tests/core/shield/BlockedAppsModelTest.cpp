@@ -168,8 +168,7 @@ TEST_F(BlockedAppsTest, SheetTogglesWhatTheTileShows)
     QAbstractItemModelTester tester(&sheet, QAbstractItemModelTester::FailureReportingMode::Fatal);
     sheet.setApps(installed);
     auto blockedAt = [&](int row) { return sheet.data(sheet.index(row), AppTilesModel::IsBlockedRole).toBool(); };
-    EXPECT_EQ((QList<bool>{blockedAt(0), blockedAt(1), blockedAt(2), blockedAt(3)}),
-              (QList<bool>{false, true, false, true}));
+    EXPECT_EQ((QList<bool>{blockedAt(0), blockedAt(1), blockedAt(2), blockedAt(3)}), (QList<bool>{false, true, false, true}));
 
     // A built-in distraction: kept open, then closed again.
     QSignalSpy changed(&sheet, &QAbstractItemModel::dataChanged);

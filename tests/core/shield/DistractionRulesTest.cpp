@@ -7,8 +7,11 @@ using namespace DistractionRules;
 
 namespace {
 const std::optional<QString> none = std::nullopt;
-std::optional<QString> s(const char *t) { return QString::fromUtf8(t); }
+std::optional<QString> s(const char *t)
+{
+    return QString::fromUtf8(t);
 }
+} // namespace
 
 TEST(DistractionRules, TablesHoldTheirDocumentedSizes)
 {
@@ -89,10 +92,10 @@ TEST(DistractionRules, BuiltInDistractionTable)
 
 TEST(DistractionRules, NeverBlockableApplications)
 {
-    for (const char *id : {"com.apple.finder", "com.apple.Safari", "com.google.Chrome", "company.thebrowser.Browser",
-                           "com.brave.Browser", "com.microsoft.edgemac", "ai.perplexity.comet", "org.mozilla.firefox",
-                           "firefox", "firefox-esr", "google-chrome", "chromium", "brave-browser", "microsoft-edge",
-                           "org.gnome.Nautilus", "sarvel"})
+    for (const char *id :
+         {"com.apple.finder", "com.apple.Safari", "com.google.Chrome", "company.thebrowser.Browser", "com.brave.Browser",
+          "com.microsoft.edgemac", "ai.perplexity.comet", "org.mozilla.firefox", "firefox", "firefox-esr", "google-chrome",
+          "chromium", "brave-browser", "microsoft-edge", "org.gnome.Nautilus", "sarvel"})
         EXPECT_FALSE(AppBlockingManager::canBeBlocked(QString::fromUtf8(id))) << id;
     // Protection keeps an app out of the built-in rule only; the student may still block it.
     for (const char *id : {"com.microsoft.VSCode", "code", "com.hnc.Discord", "discord"})
@@ -104,7 +107,8 @@ TEST(DistractionRules, DesktopCategoriesMapToCategoryTypes)
     EXPECT_EQ(categoryFromDesktopCategories({"Game", "ActionGame"}), QStringLiteral("public.app-category.games"));
     EXPECT_EQ(categoryFromDesktopCategories({"Game", "KidsGame"}), QStringLiteral("public.app-category.kids-games"));
     EXPECT_EQ(categoryFromDesktopCategories({"Development", "IDE"}), QStringLiteral("public.app-category.developer-tools"));
-    EXPECT_EQ(categoryFromDesktopCategories({"Network", "InstantMessaging"}), QStringLiteral("public.app-category.social-networking"));
+    EXPECT_EQ(categoryFromDesktopCategories({"Network", "InstantMessaging"}),
+              QStringLiteral("public.app-category.social-networking"));
     EXPECT_EQ(categoryFromDesktopCategories({"AudioVideo", "Audio", "Player"}), QStringLiteral("public.app-category.music"));
     EXPECT_EQ(categoryFromDesktopCategories({"Utility", "Archiving"}), QString());
     EXPECT_TRUE(isGame(categoryFromDesktopCategories({"Game", "KidsGame"}), none));

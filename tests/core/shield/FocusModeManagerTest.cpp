@@ -81,16 +81,24 @@ protected:
             return {};
         return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    template<typename F>
-    bool await(F start)
+    template <typename F> bool await(F start)
     {
         bool finished = false;
         start([&finished] { finished = true; });
         return QTest::qWaitFor([&] { return finished; }, 10000);
     }
-    bool refresh() { return await([this](auto d) { manager->refreshSetupState(d); }); }
-    bool activate() { return await([this](auto d) { manager->activate(d); }); }
-    bool deactivate() { return await([this](auto d) { manager->deactivate(d); }); }
+    bool refresh()
+    {
+        return await([this](auto d) { manager->refreshSetupState(d); });
+    }
+    bool activate()
+    {
+        return await([this](auto d) { manager->activate(d); });
+    }
+    bool deactivate()
+    {
+        return await([this](auto d) { manager->deactivate(d); });
+    }
     QString shortcutsFolder() const { return FocusModeManager::shortcutsFolder(); }
 
     QString dir;
@@ -343,7 +351,9 @@ TEST(ProcessRunnerTest, OutputStatusAndTimeOut)
     const Case cases[] = {
         {"printf 'Sarvel Focus On\\n'", 0, "Sarvel Focus On"},
         {"echo only-errors >&2; exit 3", 3, "only-errors"},
-        {"printf 'a\\377b'", 0, QString::fromUtf8("a\xEF\xBF\xBD" "b")},
+        {"printf 'a\\377b'", 0,
+         QString::fromUtf8("a\xEF\xBF\xBD"
+                           "b")},
     };
     for (const Case &c : cases) {
         std::optional<ProcessOutcome> got;
@@ -370,8 +380,13 @@ TEST(ProcessRunnerTest, ChildThatIgnoresTerminateIsKilledAndReportedAsTimedOut)
     std::optional<ProcessOutcome> got;
     QObject context;
     // perl ignores TERM in-process, so no shell or grandchild is left behind.
-    ProcessRunner::run("/usr/bin/perl", {"-e", "$SIG{TERM}='IGNORE'; $|=1; print qq(started\\n); sleep 30;"}, 1500, &context,
-                       [&](const ProcessOutcome &o) { ++deliveries; got = o; }, 300);
+    ProcessRunner::run(
+        "/usr/bin/perl", {"-e", "$SIG{TERM}='IGNORE'; $|=1; print qq(started\\n); sleep 30;"}, 1500, &context,
+        [&](const ProcessOutcome &o) {
+            ++deliveries;
+            got = o;
+        },
+        300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 10000));
     EXPECT_TRUE(got->timedOut);
     EXPECT_NE(got->status, 0);

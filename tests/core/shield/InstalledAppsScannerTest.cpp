@@ -46,7 +46,8 @@ TEST(InstalledAppsScannerTest, ScansOffTheMainThread)
     ws.installed = {{"steam", "Steam", "/s.desktop", ""}};
     QObject context;
     std::optional<QList<InstalledApp>> got;
-    InstalledAppsScanner::scanAsync(true, &context, [&](const QList<InstalledApp> &apps) { got = apps; }, &ws);
+    InstalledAppsScanner::scanAsync(
+        true, &context, [&](const QList<InstalledApp> &apps) { got = apps; }, &ws);
     ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 5000));
     ASSERT_EQ(got->size(), 1);
     EXPECT_EQ(got->first().id(), QStringLiteral("steam"));

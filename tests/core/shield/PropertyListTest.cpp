@@ -8,9 +8,17 @@
 TEST(BinaryPropertyList, SmallDictionaryBytes)
 {
     const QByteArray bytes = BinaryPropertyList::encode(QVariantMap{{"a", 1}});
-    const QByteArray expected = QByteArray("bplist00")
-        + QByteArray::fromHex("d10102" "5161" "1001" "080b0d")
-        + QByteArray::fromHex("000000000000" "01" "01" "0000000000000003" "0000000000000000" "000000000000000f");
+    const QByteArray expected = QByteArray("bplist00") +
+        QByteArray::fromHex("d10102"
+                            "5161"
+                            "1001"
+                            "080b0d") +
+        QByteArray::fromHex("000000000000"
+                            "01"
+                            "01"
+                            "0000000000000003"
+                            "0000000000000000"
+                            "000000000000000f");
     EXPECT_EQ(bytes.toHex(), expected.toHex());
 }
 
@@ -107,14 +115,14 @@ TEST(BinaryPropertyList, HostileFilesAreRefusedQuickly)
 
     // An array that holds itself, and a dictionary whose value leads back to it.
     EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("a20000")})).isValid());
-    EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("d10102"), QByteArray::fromHex("5161"),
-                                                      QByteArray::fromHex("a100")}))
+    EXPECT_FALSE(BinaryPropertyList::decode(
+                     handMade({QByteArray::fromHex("d10102"), QByteArray::fromHex("5161"), QByteArray::fromHex("a100")}))
                      .isValid());
 
     // Offsets and counts made to wrap around: an object offset near the end of the signed range,
     // a count whose table size overflows, and a table offset beyond the file.
-    EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("1001")}, 0, 8)
-                                                .replace(10, 8, QByteArray::fromHex("7ffffffffffffffe")))
+    EXPECT_FALSE(BinaryPropertyList::decode(
+                     handMade({QByteArray::fromHex("1001")}, 0, 8).replace(10, 8, QByteArray::fromHex("7ffffffffffffffe")))
                      .isValid());
     EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("1001")}, 0, 8, 0x2000000000000001ULL)).isValid());
     EXPECT_FALSE(BinaryPropertyList::decode(handMade({QByteArray::fromHex("1001")}, 0, 1, 1, 0xfffffffffffffff0ULL)).isValid());
@@ -173,5 +181,7 @@ TEST(ShortcutFile, OnAndOffDifferOnlyInTheIntegerEnabled)
               (QVariantMap{{"Identifier", "com.apple.donotdisturb.mode.default"}, {"DisplayString", "Do Not Disturb"}}));
 
     QVariantMap offTop = BinaryPropertyList::decode(off).toMap();
-    EXPECT_EQ(offTop.value("WFWorkflowActions").toList().first().toMap().value("WFWorkflowActionParameters").toMap().value("Enabled").toLongLong(), 0);
+    EXPECT_EQ(
+        offTop.value("WFWorkflowActions").toList().first().toMap().value("WFWorkflowActionParameters").toMap().value("Enabled").toLongLong(),
+        0);
 }

@@ -19,8 +19,7 @@ protected:
         SarvelTest::SetUp();
         blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
         card = std::make_unique<SessionVideosModel>(blocker.get());
-        tester = std::make_unique<QAbstractItemModelTester>(card.get(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(card.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void TearDown() override
     {
@@ -64,14 +63,19 @@ TEST_F(SessionVideosTest, AddingLinks)
         {"https://youtu.be/AAAAAAAAAAA and https://www.youtube.com/watch?v=AAAAAAAAAAA", {"AAAAAAAAAAA"}, "", ""},
         // Three videos in the order of the text; `v` after other parameters counts.
         {"youtu.be/CCCCCCCCCCC\nhttps://www.youtube.com/watch?t=10&v=BBBBBBBBBBB youtube.com/shorts/DDDDDDDDDDD",
-         {"AAAAAAAAAAA", "CCCCCCCCCCC", "BBBBBBBBBBB", "DDDDDDDDDDD"}, "", ""},
+         {"AAAAAAAAAAA", "CCCCCCCCCCC", "BBBBBBBBBBB", "DDDDDDDDDDD"},
+         "",
+         ""},
         // A video already listed: the field empties, nothing else happens.
         {"youtu.be/BBBBBBBBBBB", {"AAAAAAAAAAA", "CCCCCCCCCCC", "BBBBBBBBBBB", "DDDDDDDDDDD"}, "", ""},
         // No link: the text stays for correction.
-        {"https://www.youtube.com/@channel", {"AAAAAAAAAAA", "CCCCCCCCCCC", "BBBBBBBBBBB", "DDDDDDDDDDD"},
+        {"https://www.youtube.com/@channel",
+         {"AAAAAAAAAAA", "CCCCCCCCCCC", "BBBBBBBBBBB", "DDDDDDDDDDD"},
          "https://www.youtube.com/@channel",
          "No YouTube video links found. Paste a link like youtube.com/watch?v=\u2026 or youtu.be/\u2026"},
-        {"   ", {"AAAAAAAAAAA", "CCCCCCCCCCC", "BBBBBBBBBBB", "DDDDDDDDDDD"}, "   ",
+        {"   ",
+         {"AAAAAAAAAAA", "CCCCCCCCCCC", "BBBBBBBBBBB", "DDDDDDDDDDD"},
+         "   ",
          "No YouTube video links found. Paste a link like youtube.com/watch?v=\u2026 or youtu.be/\u2026"},
     };
     for (const auto &c : cases) {
@@ -120,8 +124,7 @@ TEST_F(SessionVideosTest, RowsFollowTheShieldAndCarryTheirLinks)
     const QModelIndex first = card->index(0);
     EXPECT_EQ(card->data(first, SessionVideosModel::LinkLabelRole).toString(), "youtu.be/AAAAAAAAAAA");
     EXPECT_EQ(card->data(first, SessionVideosModel::LinkURLRole).toString(), "https://youtu.be/AAAAAAAAAAA");
-    EXPECT_EQ(card->data(first, SessionVideosModel::RemoveAccessibleNameRole).toString(),
-              "Stop allowing video AAAAAAAAAAA");
+    EXPECT_EQ(card->data(first, SessionVideosModel::RemoveAccessibleNameRole).toString(), "Stop allowing video AAAAAAAAAAA");
 
     blocker->setAllowedVideoIDs({"AAAAAAAAAAA", "BBBBBBBBBBB", "AAAAAAAAAAA"});
     card->remove("AAAAAAAAAAA");

@@ -190,7 +190,8 @@ TEST(TabSweepRules, ReplyParser)
         {"0", 0, {}},
         {"2\n", 2, {}},
         {" \t3\t \nhttps://youtu.be/AAAAAAAAAAA\n  https://www.youtube.com/watch?v=BBBBBBBBBBB  \n",
-         3, {"https://youtu.be/AAAAAAAAAAA", "https://www.youtube.com/watch?v=BBBBBBBBBBB"}},
+         3,
+         {"https://youtu.be/AAAAAAAAAAA", "https://www.youtube.com/watch?v=BBBBBBBBBBB"}},
         {"1\rhttps://youtu.be/AAAAAAAAAAA", 1, {"https://youtu.be/AAAAAAAAAAA"}},
         {"1\nftp://x\nnot a link\n\nhttp://youtube.com/watch?v=CCCCCCCCCCC", 1, {"http://youtube.com/watch?v=CCCCCCCCCCC"}},
         {"many\nhttps://youtu.be/AAAAAAAAAAA", 0, {"https://youtu.be/AAAAAAAAAAA"}},
@@ -251,7 +252,10 @@ protected:
         manager.reset();
         SarvelTest::TearDown();
     }
-    bool settle() { return QTest::qWaitFor([this] { return !manager->sweepInFlight(); }, 5000); }
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return !manager->sweepInFlight(); }, 5000);
+    }
 
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
@@ -296,8 +300,7 @@ TEST_F(SweepTest, ClosedTabsAreCountedAndFirstVideoOfEachBrowserReported)
 
 TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)
 {
-    workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome"),
-                      FakeWorkspace::app(2, "brave-browser", "Brave")};
+    workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome"), FakeWorkspace::app(2, "brave-browser", "Brave")};
     scripts.replies["google-chrome"] = FakeScriptRunner::failure(ScriptRunner::NotPermitted);
     scripts.replies["brave-browser"] = FakeScriptRunner::reply("1");
     manager->start();
@@ -331,7 +334,8 @@ TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !here.sweepInFlight(); }, 5000));
     EXPECT_EQ(here.deniedBrowsers(), QSet<QString>{"Google Chrome"});
     EXPECT_EQ(here.lastErrorText(),
-              QStringLiteral("Sarvel isn't allowed to control Google Chrome. Add the Sarvel extension to it in Settings › Permissions."));
+              QStringLiteral(
+                  "Sarvel isn't allowed to control Google Chrome. Add the Sarvel extension to it in Settings › Permissions."));
 }
 
 TEST_F(SweepTest, ResultsArriveEvenAfterStop)

@@ -42,8 +42,7 @@ protected:
             delays.append(ms);
             later.append(std::move(work));
         };
-        manager->judge = [this](const QString &link, const QString &goal, QObject *,
-                                std::function<void(const Verdict &)> done) {
+        manager->judge = [this](const QString &link, const QString &goal, QObject *, std::function<void(const Verdict &)> done) {
             asked.append({link, goal});
             pending = std::move(done);
         };
@@ -226,12 +225,12 @@ TEST_F(VideoCheckTest, TheAIItWasBuiltWithJudgesAgainstTheGoal)
     const auto unset = qScopeGuard([] { qunsetenv("SARVEL_VIDEO_LOOKUP_URL"); });
     server.on("GET", "/oembed", {200, R"({"title":"Minecraft redstone computer","author_name":"Someone"})"});
     QString askedGoal;
-    const VideoEducationCheck::AIJudge ai{
-        [] { return true; },
-        [&](const QString &, const QString &, const QString &goal, auto done) {
-            askedGoal = goal;
-            done(VideoEducationCheck::AIAnswer{true, QStringLiteral("Logic gates, built by hand.")});
-        }};
+    const VideoEducationCheck::AIJudge
+        ai{[] { return true; },
+           [&](const QString &, const QString &, const QString &goal, auto done) {
+               askedGoal = goal;
+               done(VideoEducationCheck::AIAnswer{true, QStringLiteral("Logic gates, built by hand.")});
+           }};
     VideoCheckManager judged({blocker.get(), ai});
     judged.setGoal(QStringLiteral("Logic gates"));
     judged.setLink(kLink);

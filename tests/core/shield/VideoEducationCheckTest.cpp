@@ -77,8 +77,8 @@ TEST(VideoRules, Table)
 
 TEST_F(VideoCheck, RefusalsWithoutAnyRequest)
 {
-    for (const char *link : {"https://www.youtube.com/@channel", "https://www.youtube.com/playlist?list=PL123456789012",
-                             "not a link at all"})
+    for (const char *link :
+         {"https://www.youtube.com/@channel", "https://www.youtube.com/playlist?list=PL123456789012", "not a link at all"})
         EXPECT_EQ(run(link)->reason, QStringLiteral("That isn't a YouTube video link.")) << link;
     judge = AIJudge{[] { return true; }, nullptr};
     for (const char *link : {"https://www.youtube.com/shorts/abcdefghijk", "https://www.youtube.com/SHORTS/abcdefghijk",
@@ -111,8 +111,11 @@ TEST_F(VideoCheck, LookUpPaths)
     EXPECT_TRUE(v->isEducational);
     EXPECT_EQ(v->title->size(), 200);
 
-    for (const auto &[body, status] : {std::pair<QByteArray, int>{"{}", 200}, {R"({"title":""})", 200},
-                                       {R"({"title":"Lecture"})", 404}, {"not json", 200}, {R"({"title":3})", 200}}) {
+    for (const auto &[body, status] : {std::pair<QByteArray, int>{"{}", 200},
+                                       {R"({"title":""})", 200},
+                                       {R"({"title":"Lecture"})", 404},
+                                       {"not json", 200},
+                                       {R"({"title":3})", 200}}) {
         answer(body, status);
         EXPECT_EQ(*run("https://youtu.be/dQw4w9WgXcQ"), (Verdict{false, std::nullopt, kLookupFailed})) << body.constData();
     }

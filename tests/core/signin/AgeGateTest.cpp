@@ -1,8 +1,7 @@
 #include "SignInFixture.h"
 
 class AgeGateTest : public SignInTest
-{
-};
+{};
 
 TEST_F(AgeGateTest, AgeCountsTheBirthMonthAsNotYetReached)
 {
@@ -12,12 +11,8 @@ TEST_F(AgeGateTest, AgeCountsTheBirthMonthAsNotYetReached)
         QDate today;
         int age;
     } cases[] = {
-        {{6, 2013}, QDate(2026, 6, 15), 12},
-        {{5, 2013}, QDate(2026, 6, 1), 13},
-        {{3, 2008}, QDate(2026, 3, 31), 17},
-        {{3, 2008}, QDate(2026, 4, 1), 18},
-        {{12, 2007}, QDate(2026, 1, 1), 18},
-        {{8, 2026}, QDate(2026, 6, 1), -1},
+        {{6, 2013}, QDate(2026, 6, 15), 12}, {{5, 2013}, QDate(2026, 6, 1), 13},  {{3, 2008}, QDate(2026, 3, 31), 17},
+        {{3, 2008}, QDate(2026, 4, 1), 18},  {{12, 2007}, QDate(2026, 1, 1), 18}, {{8, 2026}, QDate(2026, 6, 1), -1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AgeGate::age(c.birth, c.today), c.age) << c.birth.month << "/" << c.birth.year;
@@ -116,7 +111,13 @@ TEST_F(AgeGateTest, MergeWithTheProfile)
         {"profile month only, local birth", true, false, {4, std::nullopt, std::nullopt}, AgeGate::Birth{9, 2001}, false, ""},
         {"profile month only, nothing local", false, false, {4, std::nullopt, std::nullopt}, std::nullopt, false, ""},
         {"profile both, nothing local", false, false, {4, 1999, profileTime}, AgeGate::Birth{4, 1999}, true, ""},
-        {"profile agreement only, local birth", true, true, {std::nullopt, std::nullopt, profileTime}, AgeGate::Birth{9, 2001}, true, "saveAccountConsent 9/2001 -"},
+        {"profile agreement only, local birth",
+         true,
+         true,
+         {std::nullopt, std::nullopt, profileTime},
+         AgeGate::Birth{9, 2001},
+         true,
+         "saveAccountConsent 9/2001 -"},
     };
     for (const auto &c : cases) {
         for (const char *key : {"age.birthMonth-user-1", "age.birthYear-user-1", "legal.agreedAt-user-1"})

@@ -102,7 +102,7 @@ TEST_F(LoginViewModelTest, SignInAddressCheck)
         {"a@bco", false, false},
         {"\ta@b.co", true, true},
         {QString(243, 'a') + "@example.org", true, false}, // 255 characters
-        {QString(242, 'a') + "@example.org", true, true},  // 254
+        {QString(242, 'a') + "@example.org", true, true}, // 254
     };
     auto m = make();
     m->setPassword("pw");
@@ -272,7 +272,8 @@ TEST_F(LoginViewModelTest, ResetCards)
     auth.setPhase(AuthPhase::resetCode("ada@example.org"));
     auto m = make();
     EXPECT_EQ(m->card(), "reset");
-    EXPECT_EQ(m->resetSubtitle(), "If there's a Sarvel account for ada@example.org, we sent it a 6-digit code. Enter it to choose a new password.");
+    EXPECT_EQ(m->resetSubtitle(),
+              "If there's a Sarvel account for ada@example.org, we sent it a 6-digit code. Enter it to choose a new password.");
 
     auth.verifyResult = false;
     m->resetCodeEntered("111111");

@@ -6,7 +6,8 @@
 #include <QLocale>
 
 namespace {
-const QString kSvg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"2\" height=\"2\"/></svg>");
+const QString kSvg = QStringLiteral(
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"2\" height=\"2\"/></svg>");
 }
 
 TEST(TwoFactorCardModelTest, QrImageReadsDataUrlsAndBareDocuments)
@@ -36,8 +37,7 @@ TEST(TwoFactorCardModelTest, QrImageReadsDataUrlsAndBareDocuments)
 }
 
 class TwoFactorCardTest : public SignInTest
-{
-};
+{};
 
 TEST_F(TwoFactorCardTest, OffEnrollingOn)
 {
@@ -108,13 +108,13 @@ TEST(BirthPickerPagingTest, WheelMovesAPageOfYears)
         double pixels;
         double to;
     } wheel[] = {
-        {0, -120, 0, 308},            // one notch down: 11 years on
-        {308, -240, 0, 924},          // two notches
-        {308, 120, 0, 0},             // up again
-        {0, 120, 0, 0},               // already at the newest year
+        {0, -120, 0, 308}, // one notch down: 11 years on
+        {308, -240, 0, 924}, // two notches
+        {308, 120, 0, 0}, // up again
+        {0, 120, 0, 0}, // already at the newest year
         {content - view - 10, -120, 0, content - view}, // stops at the oldest
-        {100, 0, -40, 140},           // a touchpad moves by its pixels
-        {100, -60, 0, 100 + 154},     // half a notch: half a page
+        {100, 0, -40, 140}, // a touchpad moves by its pixels
+        {100, -60, 0, 100 + 154}, // half a notch: half a page
         {100, 0, 0, 100},
     };
     for (const auto &c : wheel)

@@ -36,7 +36,8 @@ protected:
         ASSERT_TRUE(server.start());
         qputenv("SARVEL_ELEVENLABS_URL", server.baseUrl().toString().toUtf8());
         voice = std::make_unique<ElevenLabsVoice>(prefs(), WebScheduler::system(), &keychain);
-        secrets.items.insert(qMakePair(ElevenLabsVoice::kService, QStringLiteral("apiKey-user-1")), QStringLiteral("xi_key_0123456789abcdef"));
+        secrets.items.insert(qMakePair(ElevenLabsVoice::kService, QStringLiteral("apiKey-user-1")),
+                             QStringLiteral("xi_key_0123456789abcdef"));
     }
     void TearDown() override
     {

@@ -55,7 +55,8 @@ protected:
         QTemporaryDir outDir;
         const QString out = outDir.filePath(QStringLiteral("voice-fixture.tar.gz"));
         QProcess tar;
-        tar.start(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-czf"), out, QStringLiteral("-C"), src.path(), QStringLiteral(".")});
+        tar.start(QStringLiteral("/usr/bin/tar"),
+                  {QStringLiteral("-czf"), out, QStringLiteral("-C"), src.path(), QStringLiteral(".")});
         EXPECT_TRUE(tar.waitForFinished(10000));
         EXPECT_EQ(tar.exitCode(), 0);
         const QByteArray bytes = readFile(out);

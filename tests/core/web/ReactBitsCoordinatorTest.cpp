@@ -20,8 +20,7 @@ struct Host : ::testing::Test
 TEST_F(Host, StartScriptCarriesSortedPropsAndFirstEqualUpdateSendsNothing)
 {
     QVariantMap props{{"value", "a/b"}, {"label", "Reason"}, {"items", "[\"x\"]"}};
-    EXPECT_EQ(coordinator.startScript(props),
-              R"(window.__initialProps = {"items":"[\"x\"]","label":"Reason","value":"a\/b"};)");
+    EXPECT_EQ(coordinator.startScript(props), R"(window.__initialProps = {"items":"[\"x\"]","label":"Reason","value":"a\/b"};)");
     coordinator.update(PointerForwarding::off(), props);
     EXPECT_TRUE(scripts.isEmpty());
 }

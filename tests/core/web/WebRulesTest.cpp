@@ -9,8 +9,8 @@
 
 TEST(WebCatalogue, RawValuesRoundTripAndNothingElseMakesAPage)
 {
-    const QStringList raws{"electric", "dither", "profile", "jelly", "orb", "codeslots", "fluidglass", "strands",
-                           "glassicons", "papers"};
+    const QStringList raws{"electric",  "dither",     "profile", "jelly",      "orb",
+                           "codeslots", "fluidglass", "strands", "glassicons", "papers"};
     QStringList got;
     for (auto page : ReactBitsPage::all()) {
         got << ReactBitsPage::rawValue(page);
@@ -34,7 +34,7 @@ TEST(WebNavigation, OnlyBlankAndPagesInsideTheWebFolder)
         {"qrc:/web/logos/slack.svg", true},
         {"qrc:///web/jelly.html#x", true},
         {"about:blank", true},
-        {"qrc:/webX/orb.html", false},    // a sibling folder sharing the prefix
+        {"qrc:/webX/orb.html", false}, // a sibling folder sharing the prefix
         {"qrc:/web", false},
         {"qrc:/web/../fonts/a.ttf", false},
         {"qrc:/web/%2e%2e/secret.html", false},
@@ -75,15 +75,11 @@ TEST(JellyRadioPicker, SizeReports)
         const char *message;
         std::optional<QSizeF> size;
     } cases[] = {
-        {"size:301x47.2", QSizeF(302, 48)},
-        {"size:300x48", QSizeF(300, 48)},
+        {"size:301x47.2", QSizeF(302, 48)},   {"size:300x48", QSizeF(300, 48)},
         {"size:300xabcx48", QSizeF(300, 48)}, // a non-number piece is dropped before counting
-        {"size:x300xx48x", QSizeF(300, 48)},
-        {"size:0x48", std::nullopt},
-        {"size:300x-2", std::nullopt},
-        {"size:300", std::nullopt},
-        {"size:300x48x20", std::nullopt},
-        {"size:", std::nullopt},
+        {"size:x300xx48x", QSizeF(300, 48)},  {"size:0x48", std::nullopt},
+        {"size:300x-2", std::nullopt},        {"size:300", std::nullopt},
+        {"size:300x48x20", std::nullopt},     {"size:", std::nullopt},
         {"size:infx48", std::nullopt},
     };
     for (const Case &c : cases) {
@@ -115,9 +111,7 @@ TEST(JellyRadioPicker, ChangeMessagesAndProps)
 
 TEST(JellyRadioPicker, ActiveColorIsTheTabAccentLightened)
 {
-    WebColor::setAccentResolver([](const QString &tab) {
-        return tab == "focus" ? WebRgb{0, 0, 0} : WebRgb{1, 0, 0};
-    });
+    WebColor::setAccentResolver([](const QString &tab) { return tab == "focus" ? WebRgb{0, 0, 0} : WebRgb{1, 0, 0}; });
     EXPECT_EQ(JellyRadio::activeColor("focus"), "#8c8c8c"); // 0.55 * 255 = 140.25
     EXPECT_EQ(JellyRadio::activeColor("calendar"), "#ff8c8c");
     WebColor::setAccentResolver({});
@@ -180,8 +174,7 @@ TEST(DataUrls, ResourceNamesAndDesktopIcons)
     for (const char *bad : {"", "../secret", "a/b", "..", "x..y", "a\\b"})
         EXPECT_FALSE(DataUrl::isSafeResourceName(QString::fromUtf8(bad))) << bad;
 
-    EXPECT_EQ(DataUrl::desktopEntryIcon("[Desktop Entry]\nName=Code\nIcon = vscode\n[Desktop Action new]\nIcon=x\n"),
-              "vscode");
+    EXPECT_EQ(DataUrl::desktopEntryIcon("[Desktop Entry]\nName=Code\nIcon = vscode\n[Desktop Action new]\nIcon=x\n"), "vscode");
     EXPECT_EQ(DataUrl::desktopEntryIcon("[Desktop Action new]\nIcon=x\n[Desktop Entry]\nIconic=no\n"), "");
     EXPECT_EQ(DataUrl::png("\x89PNG"), "data:image/png;base64,iVBORw==");
 }

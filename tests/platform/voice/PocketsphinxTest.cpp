@@ -19,12 +19,12 @@ QByteArray recording()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-#define NEEDS_POCKETSPHINX()                                                                          \
-    do {                                                                                              \
-        if (!PocketsphinxDecoder::modelPresent(PocketsphinxDecoder::modelDirectory()))               \
-            GTEST_SKIP() << "pocketsphinx or its model (pocketsphinx-en-us) is not installed";       \
-        if (!QFile::exists(kGoForward))                                                               \
-            GTEST_SKIP() << "pocketsphinx-testdata is not installed";                                 \
+#define NEEDS_POCKETSPHINX()                                                                                                     \
+    do {                                                                                                                         \
+        if (!PocketsphinxDecoder::modelPresent(PocketsphinxDecoder::modelDirectory()))                                           \
+            GTEST_SKIP() << "pocketsphinx or its model (pocketsphinx-en-us) is not installed";                                   \
+        if (!QFile::exists(kGoForward))                                                                                          \
+            GTEST_SKIP() << "pocketsphinx-testdata is not installed";                                                            \
     } while (0)
 
 QList<float> asFloat(const QByteArray &pcm)

@@ -23,8 +23,8 @@ protected:
     {
         if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
             GTEST_SKIP() << "Qt's speech-dispatcher plugin (qt6-speech-speechd-plugin) is not installed";
-        if (!QFile::exists(QStringLiteral("/usr/bin/speech-dispatcher"))
-            || !QFile::exists(QStringLiteral("/usr/lib/speech-dispatcher-modules/sd_espeak-ng")))
+        if (!QFile::exists(QStringLiteral("/usr/bin/speech-dispatcher")) ||
+            !QFile::exists(QStringLiteral("/usr/lib/speech-dispatcher-modules/sd_espeak-ng")))
             GTEST_SKIP() << "speech-dispatcher with espeak-ng (speech-dispatcher-espeak-ng) is not installed";
         if (!dir) {
             dir = new QTemporaryDir();
