@@ -330,6 +330,19 @@ void SarvelApplication::wireServices()
     gate->start();
 }
 
+namespace {
+// The bundled faces (about a megabyte) are read by the first view that can draw them; a copy that
+// stays in the tray never reads them.
+void registerFontsOnce()
+{
+    static bool registered = false;
+    if (std::exchange(registered, true))
+        return;
+    AppFont::shared()->registerFonts(QStringLiteral(":/fonts"));
+    benchMark("fonts registered");
+}
+} // namespace
+
 bool SarvelApplication::start(bool showWindow)
 {
     if (qEnvironmentVariableIsSet("SARVEL_BENCH")) {
@@ -344,6 +357,9 @@ bool SarvelApplication::start(bool showWindow)
         startSharedGraphicsContext();
     wireServices();
     benchMark("services wired");
+    // A window shown at once reads the bundled faces now, while the GL driver starts beside it.
+    if (showWindow)
+        registerFontsOnce();
     installSignalHandlers();
 
     // One engine for every window of the views, alive only while one of them is.
@@ -354,13 +370,7 @@ bool SarvelApplication::start(bool showWindow)
             startSharedGraphicsContext();
         else
             ensureSharedGraphicsContext();
-        // The bundled faces are read (about a megabyte) by the first view that can draw them; a
-        // copy that stays in the tray never does.
-        static bool fontsRegistered = false;
-        if (!std::exchange(fontsRegistered, true)) {
-            AppFont::shared()->registerFonts(QStringLiteral(":/fonts"));
-            benchMark("fonts registered");
-        }
+        registerFontsOnce();
         auto *engine = new QQmlEngine();
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
