@@ -18,7 +18,7 @@ void AppServices::buildAccount(QObject *owner)
     TurnstileGate::setShared(turnstile);
 
     auth = own(new AuthManager({clock, prefs, turnstile, webAuth, keychain}, owner));
-    AuthManager::setShared(auth);
+    AccountService::setShared(auth);
     // The stored session is read off the GUI thread; the window shows the loader meanwhile.
     auth->start();
 

@@ -1,5 +1,6 @@
 #include "AppServices.h"
 
+#include "account/AuthManager.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/AssistantHistoryStore.h"

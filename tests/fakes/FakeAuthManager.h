@@ -1,26 +1,24 @@
 #pragma once
 
-#include "StandInServices.h"
+#include "account/AccountService.h"
 
-#include "account/AuthManager.h"
-#include "foundation/Clock.h"
-#include "foundation/Preferences.h"
-
+#include <QJsonObject>
+#include <QList>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 // An account service that talks to no backend: it records every call by name and its
 // arguments, answers as scripted, and moves its phase the way the real one does.
-class FakeAuthManager : public AuthManager
+class FakeAuthManager : public AccountService
 {
 public:
-    FakeAuthManager() : AuthManager({&m_clock, &m_prefs, nullptr, nullptr, standInKeychain()}) {}
+    FakeAuthManager() = default;
 
-    using AuthManager::changePassword;
-    using AuthManager::sendPasswordChangeCode;
-    using AuthManager::setIsWorking;
-    using AuthManager::setPhase;
-    using AuthManager::setTotpFactorID;
+    using AccountService::deleteAccount;
+    using AccountService::setIsWorking;
+    using AccountService::setPhase;
+    using AccountService::setTotpFactorID;
 
     QStringList calls;
 
@@ -39,6 +37,11 @@ public:
     // Profile reads wait here until answered.
     QList<std::function<void(std::optional<AccountConsent>)>> consentReads;
     bool saveConsentResult = true;
+    bool feedbackResult = true;
+    // The backend's part of an export; none: it cannot be had.
+    std::optional<QJsonObject> serverData = QJsonObject();
+    // The failure text of a ban or unban; none: it succeeds.
+    std::optional<QString> banError;
 
     void release()
     {
@@ -173,6 +176,19 @@ public:
         calls << QStringLiteral("saveAccountConsent %1/%2 %3").arg(text(month), text(year), agreed ? "agreed" : "-");
         done(saveConsentResult);
     }
+    void submitFeedback(std::optional<int> rating, const QString &message, BoolDone done) override
+    {
+        const QString stars = rating ? QString::number(*rating) : QStringLiteral("-");
+        record(QStringLiteral("submitFeedback %1|%2").arg(stars, message), [this, done] { done(feedbackResult); });
+    }
+    void adminSetBan(const QString &userID, bool banned, std::function<void(std::optional<QString>)> done) override
+    {
+        record(QStringLiteral("adminSetBan %1 %2").arg(userID, banned ? "banned" : "unbanned"), [this, done] { done(banError); });
+    }
+    void serverDataForExport(std::function<void(std::optional<QJsonObject>)> done) override
+    {
+        record(QStringLiteral("serverDataForExport"), [this, done] { done(serverData); });
+    }
 
 private:
     void record(const QString &call, std::function<void()> finish)
@@ -202,7 +218,4 @@ private:
         if (phaseAfter)
             setPhase(*phaseAfter);
     }
-
-    ManualClock m_clock;
-    Preferences m_prefs{QString()};
 };

@@ -27,7 +27,7 @@
 // bindings.
 inline void gatherSharedServices(AppServices &s)
 {
-    s.auth = AuthManager::shared();
+    s.auth = qobject_cast<AuthManager *>(AccountService::shared());
     s.ageGate = AgeGate::shared();
     s.admin = AdminManager::shared();
     s.feedback = FeedbackManager::shared();

@@ -320,7 +320,7 @@ protected:
         turnstile = std::make_unique<TurnstileGate>(prefs());
         TurnstileGate::setShared(turnstile.get());
         auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), turnstile.get(), nullptr, &keychain});
-        AuthManager::setShared(auth.get());
+        AccountService::setShared(auth.get());
         {
             auto services = stateServices(Clock::system());
             services.auth = auth.get();
@@ -344,7 +344,7 @@ protected:
         AdminManager::setShared(&m_accountServices->admin);
         admin.reset();
         session.reset();
-        AuthManager::setShared(nullptr);
+        AccountService::setShared(nullptr);
         auth.reset();
         TurnstileGate::setShared(&m_accountServices->turnstile);
         AccountScope::setUserID(std::nullopt);

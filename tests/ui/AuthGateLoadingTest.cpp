@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        AuthManager::setShared(&auth);
+        AccountService::setShared(&auth);
         AgeGate::setShared(&ageGate);
         // The pages behind the gate read the session as the application shares it.
         auto services = stateServices(Clock::system());
@@ -42,7 +42,7 @@ protected:
         gate.reset();
         session.reset();
         AgeGate::setShared(nullptr);
-        AuthManager::setShared(nullptr);
+        AccountService::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
         SarvelTest::TearDown();
     }

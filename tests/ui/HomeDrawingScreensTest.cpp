@@ -4,12 +4,12 @@
 // SARVEL_HOME_SHOT_DIR points.
 #include "AppFont.h"
 #include "AppIconProvider.h"
+#include "FakeAuthManager.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
-#include "account/AuthManager.h"
 #include "design/IntroCover.h"
 #include "home/StageSpring.h"
 #include "session/MeboAppStateManager.h"
@@ -58,13 +58,6 @@ QColor meanColor(const QImage &shot, const QRect &area)
     return QColor(int(red / n), int(green / n), int(blue / n));
 }
 
-class SignedInAuth : public AuthManager
-{
-public:
-    explicit SignedInAuth(Preferences *prefs) : AuthManager({Clock::system(), prefs, nullptr, nullptr}) {}
-    using AuthManager::setPhase;
-};
-
 } // namespace
 
 class HomeDrawing : public SarvelTest
@@ -76,7 +69,7 @@ protected:
             GTEST_SKIP() << "needs an X server (the home_drawing_xvfb test)";
         SarvelTest::SetUp();
         AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
-        AuthManager::setShared(&auth);
+        AccountService::setShared(&auth);
         AgeGate::setShared(&ageGate);
         // The cards read the session as the application shares it.
         auto services = stateServices(Clock::system());
@@ -91,7 +84,7 @@ protected:
         engine.reset();
         session.reset();
         AgeGate::setShared(nullptr);
-        AuthManager::setShared(nullptr);
+        AccountService::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
         SarvelTest::TearDown();
     }
@@ -126,7 +119,7 @@ protected:
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     }
 
-    SignedInAuth auth{prefs()};
+    FakeAuthManager auth;
     AgeGate ageGate{Clock::system(), prefs(), &auth};
     std::unique_ptr<SharedSession> session;
     std::unique_ptr<QQmlEngine> engine;

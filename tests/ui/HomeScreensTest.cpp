@@ -31,7 +31,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        AuthManager::setShared(&auth);
+        AccountService::setShared(&auth);
         AgeGate::setShared(&ageGate);
         {
             auto services = stateServices(Clock::system());
@@ -55,7 +55,7 @@ protected:
         gate.reset();
         AgeGate::setShared(nullptr);
         session.reset();
-        AuthManager::setShared(nullptr);
+        AccountService::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
         ScreenshotTest::TearDown();
     }

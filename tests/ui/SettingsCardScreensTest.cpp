@@ -41,7 +41,7 @@ protected:
             return;
         AccountScope::setUserID(QStringLiteral("user-1"));
         auth.setPhase(AuthPhase::signedIn(AuthUser{QStringLiteral("user-1"), QStringLiteral("ada@example.org"), std::nullopt}));
-        AuthManager::setShared(&auth);
+        AccountService::setShared(&auth);
         {
             auto services = stateServices(Clock::system());
             services.auth = &auth;
@@ -76,7 +76,7 @@ protected:
         LaunchAtLogin::setShared(nullptr);
         login.reset();
         session.reset();
-        AuthManager::setShared(nullptr);
+        AccountService::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
         ScreenshotTest::TearDown();
     }

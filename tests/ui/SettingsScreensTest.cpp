@@ -28,7 +28,7 @@ protected:
         if (!running())
             return;
         auth.setPhase(AuthPhase::signedOut());
-        AuthManager::setShared(&auth);
+        AccountService::setShared(&auth);
     }
 
     void TearDown() override
@@ -38,7 +38,7 @@ protected:
         closeScene();
         FeedbackSheetModel::setDefaultSubmitter({});
         qunsetenv("SARVEL_UPDATE_SITE_URL");
-        AuthManager::setShared(nullptr);
+        AccountService::setShared(nullptr);
         ScreenshotTest::TearDown();
     }
     void load(const QByteArray &body, int width = 1400, int height = 900) { ScreenshotTest::load(body, {width, height}); }

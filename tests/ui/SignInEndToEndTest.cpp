@@ -79,7 +79,7 @@ protected:
         standIns = std::make_unique<StandInAccountServices>(prefs());
         TurnstileGate::setShared(&turnstile);
         auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), &turnstile, nullptr, &keychain});
-        AuthManager::setShared(auth.get());
+        AccountService::setShared(auth.get());
         ageGate = std::make_unique<AgeGate>(Clock::system(), prefs(), auth.get());
         AgeGate::setShared(ageGate.get());
         {
@@ -105,7 +105,7 @@ protected:
         AgeGate::setShared(nullptr);
         ageGate.reset();
         session.reset();
-        AuthManager::setShared(nullptr);
+        AccountService::setShared(nullptr);
         auth.reset();
         standIns.reset();
         AccountScope::setUserID(std::nullopt);

@@ -29,7 +29,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        AuthManager::setShared(&auth);
+        AccountService::setShared(&auth);
         AgeGate::setShared(&gate);
         auth.setPhase(AuthPhase::signedOut());
     }
@@ -39,7 +39,7 @@ protected:
             return;
         closeScene();
         AgeGate::setShared(nullptr);
-        AuthManager::setShared(nullptr);
+        AccountService::setShared(nullptr);
         AccountScope::setUserID(std::nullopt);
         ScreenshotTest::TearDown();
     }

@@ -20,10 +20,10 @@ protected:
     using Work = AuthManager::Work;
 
     // --- the service's state and steps the flows share
-    const Phase &phase() const { return m_auth.m_phase; }
+    Phase phase() const { return m_auth.phase(); }
     void setPhase(const Phase &phase) { m_auth.setPhase(phase); }
     void setTotpFactorID(const std::optional<QString> &id) { m_auth.setTotpFactorID(id); }
-    std::optional<QString> totpFactorID() const { return m_auth.m_totpFactorID; }
+    std::optional<QString> totpFactorID() const { return m_auth.totpFactorID(); }
     void setIsWorking(bool value) { m_auth.setIsWorking(value); }
     void setErrorMessage(const std::optional<QString> &text) { m_auth.setErrorMessage(text); }
     void setNoticeMessage(const std::optional<QString> &text) { m_auth.setNoticeMessage(text); }

@@ -20,8 +20,6 @@
 
 namespace {
 
-AuthManager *g_shared = nullptr;
-
 const QString kFailuresKey = QStringLiteral("auth.throttle.failures");
 const QString kLockedUntilKey = QStringLiteral("auth.throttle.lockedUntil");
 
@@ -34,35 +32,10 @@ using namespace AuthTexts;
 using AuthJson::firstVerifiedTOTP;
 using AuthJson::textValue;
 
-// --- Records
-
-QString AuthPhase::name() const
-{
-    switch (m_kind) {
-    case Restoring:
-        return QStringLiteral("restoring");
-    case SignedOut:
-        return QStringLiteral("signedOut");
-    case NeedsEmailCode:
-        return QStringLiteral("needsEmailCode");
-    case NeedsMFA:
-        return QStringLiteral("needsMFA");
-    case ResetCode:
-        return QStringLiteral("resetCode");
-    case ResetMFA:
-        return QStringLiteral("resetMFA");
-    case ResetNewPassword:
-        return QStringLiteral("resetNewPassword");
-    case SignedIn:
-        return QStringLiteral("signedIn");
-    }
-    return {};
-}
-
 // --- Construction and state
 
 AuthManager::AuthManager(const Services &services, QObject *parent)
-    : QObject(parent),
+    : AccountService(parent),
       m_clock(services.clock),
       m_prefs(services.prefs),
       m_webAuth(services.webAuth),
@@ -79,22 +52,7 @@ AuthManager::AuthManager(const Services &services, QObject *parent)
     connect(&m_reverifyTimer, &QTimer::timeout, this, &AuthManager::reverifyTick);
 }
 
-AuthManager::~AuthManager()
-{
-    if (g_shared == this)
-        g_shared = nullptr;
-}
-
-AuthManager *AuthManager::shared()
-{
-    Q_ASSERT_X(g_shared, "AuthManager::shared", "the application sets the account service before any view asks");
-    return g_shared;
-}
-
-void AuthManager::setShared(AuthManager *instance)
-{
-    g_shared = instance;
-}
+AuthManager::~AuthManager() = default;
 
 void AuthManager::start()
 {
@@ -112,79 +70,10 @@ void AuthManager::start()
 void AuthManager::launchUserRead(const std::optional<SessionVault::LastUser> &last, bool hasToken)
 {
     m_launchUser = last;
-    if (hasToken && m_launchUser && m_phase.is(Phase::Restoring))
+    if (hasToken && m_launchUser && phase().is(Phase::Restoring))
         applyCachedPhase(m_launchUser->first, m_launchUser->second);
     emit storedSessionRead();
     restoreSession();
-}
-
-void AuthManager::setPhase(const Phase &phase)
-{
-    const bool changed = !(m_phase == phase);
-    m_phase = phase;
-    if (changed)
-        emit phaseChanged();
-    if (phase.is(Phase::SignedOut)) {
-        setJustSignedIn(false);
-        emit signedOutPhaseSet();
-    }
-}
-
-void AuthManager::setJustSignedIn(bool value)
-{
-    if (m_justSignedIn == value)
-        return;
-    m_justSignedIn = value;
-    emit justSignedInChanged();
-}
-
-void AuthManager::setTotpFactorID(const std::optional<QString> &id)
-{
-    if (m_totpFactorID == id)
-        return;
-    m_totpFactorID = id;
-    emit totpFactorIDChanged();
-}
-
-void AuthManager::setIsWorking(bool value)
-{
-    if (m_isWorking == value)
-        return;
-    m_isWorking = value;
-    emit isWorkingChanged();
-}
-
-void AuthManager::setErrorMessage(const std::optional<QString> &text)
-{
-    if (m_errorMessage == text)
-        return;
-    m_errorMessage = text;
-    emit errorMessageChanged();
-}
-
-void AuthManager::setNoticeMessage(const std::optional<QString> &text)
-{
-    if (m_noticeMessage == text)
-        return;
-    m_noticeMessage = text;
-    emit noticeMessageChanged();
-}
-
-void AuthManager::setErrorMessageText(const QString &text)
-{
-    setErrorMessage(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-}
-
-void AuthManager::setNoticeMessageText(const QString &text)
-{
-    setNoticeMessage(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-}
-
-std::optional<AuthManager::User> AuthManager::user() const
-{
-    if (!m_phase.is(Phase::SignedIn))
-        return std::nullopt;
-    return m_phase.user();
 }
 
 // --- Stored session
@@ -664,20 +553,20 @@ void AuthManager::deleteAccount(BoolDone done)
 
 void AuthManager::fetchAccountConsent(std::function<void(std::optional<AccountConsent>)> done)
 {
-    if (!m_phase.is(Phase::SignedIn)) {
+    if (!phase().is(Phase::SignedIn)) {
         QTimer::singleShot(0, this, [done] { done(std::nullopt); });
         return;
     }
-    m_records.fetchConsent(m_phase.user().id, std::move(done));
+    m_records.fetchConsent(phase().user().id, std::move(done));
 }
 
 void AuthManager::saveAccountConsent(std::optional<int> month, std::optional<int> year, bool agreed, BoolDone done)
 {
-    if (!m_phase.is(Phase::SignedIn)) {
+    if (!phase().is(Phase::SignedIn)) {
         QTimer::singleShot(0, this, [done] { done(false); });
         return;
     }
-    m_records.saveConsent(m_phase.user().id, month, year, agreed, std::move(done));
+    m_records.saveConsent(phase().user().id, month, year, agreed, std::move(done));
 }
 
 void AuthManager::submitFeedback(std::optional<int> rating, const QString &message, BoolDone done)

@@ -1,6 +1,6 @@
 #include "ServicesAssistantWorld.h"
 
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
 #include "design/MotionPreference.h"

@@ -7,7 +7,7 @@
 #include <functional>
 
 class AppleCalendarBridge;
-class AuthManager;
+class AccountService;
 class CanvasAPIManager;
 class Clock;
 class HabitStore;
@@ -34,7 +34,7 @@ public:
         HabitStore *habits = nullptr;
         ScreenUsageTracker *screenUsage = nullptr;
         NowPlayingService *nowPlaying = nullptr;
-        AuthManager *auth = nullptr;
+        AccountService *auth = nullptr;
         MotionPreference *motion = nullptr;
         // What only the application can tell or do.
         std::function<bool()> isApplicationActive;

@@ -47,7 +47,7 @@ QString AuthGateModel::screenName(Screen screen)
     return QString();
 }
 
-AuthGateModel::AuthGateModel(AuthManager *auth, AgeGate *ageGate, QObject *parent)
+AuthGateModel::AuthGateModel(AccountService *auth, AgeGate *ageGate, QObject *parent)
     : QObject(parent), m_auth(auth), m_ageGate(ageGate)
 {
     // The gate's own step: from here on the window may leave the loader.
@@ -71,7 +71,7 @@ void AuthGateModel::start()
     m_started = true;
     emit updaterStartRequested();
     if (m_auth)
-        connect(m_auth, &AuthManager::phaseChanged, this, &AuthGateModel::phaseChanged);
+        connect(m_auth, &AccountService::phaseChanged, this, &AuthGateModel::phaseChanged);
     if (m_ageGate) {
         connect(m_ageGate, &AgeGate::consentChanged, this, &AuthGateModel::updateScreen);
         connect(m_ageGate, &AgeGate::isSyncingChanged, this, &AuthGateModel::updateScreen);

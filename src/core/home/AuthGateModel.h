@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "home/AccountActivation.h"
 
 #include <QObject>
@@ -36,7 +36,7 @@ public:
     static Screen screenFor(const Inputs &inputs);
     static QString screenName(Screen screen);
 
-    AuthGateModel(AuthManager *auth, AgeGate *ageGate, QObject *parent = nullptr);
+    AuthGateModel(AccountService *auth, AgeGate *ageGate, QObject *parent = nullptr);
 
     static AuthGateModel *shared();
     static void setShared(AuthGateModel *instance);
@@ -71,7 +71,7 @@ private:
     void setActivatedUserID(const std::optional<QString> &id);
     void updateScreen();
 
-    QPointer<AuthManager> m_auth;
+    QPointer<AccountService> m_auth;
     QPointer<AgeGate> m_ageGate;
     AccountActivation m_activation;
     bool m_started = false;

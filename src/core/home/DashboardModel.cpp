@@ -1,6 +1,6 @@
 #include "DashboardModel.h"
 
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "design/SquircleTokens.h"
 #include "foundation/Rounding.h"
 #include "habits/HabitMath.h"
@@ -129,7 +129,7 @@ QString DashboardModel::momentumExplanationFor(bool hasScore)
                     : QStringLiteral("Start a focus session, tick a milestone or check off a habit to see today's momentum.");
 }
 
-DashboardModel::DashboardModel(MeboAppStateManager *state, HabitStore *habits, AuthManager *auth, Clock *clock, QObject *parent)
+DashboardModel::DashboardModel(MeboAppStateManager *state, HabitStore *habits, AccountService *auth, Clock *clock, QObject *parent)
     : QObject(parent),
       m_state(state),
       m_habits(habits),
@@ -147,7 +147,7 @@ DashboardModel::DashboardModel(MeboAppStateManager *state, HabitStore *habits, A
         connect(m_state, &MeboAppStateManager::readinessChanged, this, &DashboardModel::momentumChanged);
     }
     if (m_auth)
-        connect(m_auth, &AuthManager::phaseChanged, this, &DashboardModel::greetingChanged);
+        connect(m_auth, &AccountService::phaseChanged, this, &DashboardModel::greetingChanged);
     if (m_habits) {
         connect(m_habits, &HabitStore::habitsChanged, this, &DashboardModel::recomputeHabits);
         connect(m_habits, &HabitStore::featuresChanged, this, &DashboardModel::recomputeHabits);

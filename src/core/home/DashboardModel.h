@@ -11,7 +11,7 @@
 #include <QUuid>
 #include <QVariantList>
 
-class AuthManager;
+class AccountService;
 class HabitStore;
 class MeboAppStateManager;
 class MidnightTimer;
@@ -90,7 +90,7 @@ public:
     static QString habitsSummaryFor(int habits, int topStreak);
     static QString momentumExplanationFor(bool hasScore);
 
-    DashboardModel(MeboAppStateManager *state, HabitStore *habits, AuthManager *auth, Clock *clock, QObject *parent = nullptr);
+    DashboardModel(MeboAppStateManager *state, HabitStore *habits, AccountService *auth, Clock *clock, QObject *parent = nullptr);
     ~DashboardModel() override;
 
     QString displayName() const;
@@ -130,7 +130,7 @@ private:
 
     QPointer<MeboAppStateManager> m_state;
     QPointer<HabitStore> m_habits;
-    QPointer<AuthManager> m_auth;
+    QPointer<AccountService> m_auth;
     Clock *m_clock;
     DashboardAnnotationsModel *m_annotations;
     MidnightTimer *m_midnight;

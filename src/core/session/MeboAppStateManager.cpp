@@ -1,7 +1,7 @@
 #include "MeboAppStateManager.h"
 
 #include "account/AccountScope.h"
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "foundation/Preferences.h"
 #include "habits/HabitStore.h"
 #include "session/AppQuit.h"

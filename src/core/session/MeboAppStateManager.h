@@ -17,7 +17,7 @@
 
 class AITaskFormatter;
 class AppBlockingManager;
-class AuthManager;
+class AccountService;
 class CanvasAPIManager;
 class ChimePlayer;
 class CheckInWindowManager;
@@ -97,7 +97,7 @@ public:
         CheckInWindowManager *checkIns = nullptr;
         HabitStore *habits = nullptr;
         // None names a new account from nothing.
-        AuthManager *auth = nullptr;
+        AccountService *auth = nullptr;
         // None plans the steps by time.
         AITaskFormatter *ai = nullptr;
         CanvasAPIManager *coursework = nullptr;

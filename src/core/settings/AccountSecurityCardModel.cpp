@@ -1,23 +1,23 @@
 #include "AccountSecurityCardModel.h"
 
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "foundation/Graphemes.h"
 #include "session/MeboAppStateManager.h"
 
-AccountSecurityCardModel::AccountSecurityCardModel(AuthManager *auth, MeboAppStateManager *state, QObject *parent)
+AccountSecurityCardModel::AccountSecurityCardModel(AccountService *auth, MeboAppStateManager *state, QObject *parent)
     : QObject(parent), m_auth(auth), m_state(state)
 {
     if (auth) {
-        connect(auth, &AuthManager::phaseChanged, this, [this] {
+        connect(auth, &AccountService::phaseChanged, this, [this] {
             emit accountChanged();
             emit passwordChanged(); // the assessment is made for the account's e-mail
         });
-        connect(auth, &AuthManager::isWorkingChanged, this, [this] {
+        connect(auth, &AccountService::isWorkingChanged, this, [this] {
             emit accountChanged();
             emit buttonsChanged();
         });
-        connect(auth, &AuthManager::errorMessageChanged, this, &AccountSecurityCardModel::messageChanged);
-        connect(auth, &AuthManager::noticeMessageChanged, this, &AccountSecurityCardModel::messageChanged);
+        connect(auth, &AccountService::errorMessageChanged, this, &AccountSecurityCardModel::messageChanged);
+        connect(auth, &AccountService::noticeMessageChanged, this, &AccountSecurityCardModel::messageChanged);
     }
     if (state) {
         connect(state, &MeboAppStateManager::displayNameChanged, this, [this] {
@@ -132,7 +132,7 @@ void AccountSecurityCardModel::setCodeStatus(const QString &status)
 void AccountSecurityCardModel::signOut()
 {
     if (m_auth && canSignOut())
-        m_auth->signOut(QStringLiteral("local"), AuthManager::Done([] {}));
+        m_auth->signOut(QStringLiteral("local"), AccountService::Done([] {}));
 }
 
 void AccountSecurityCardModel::changePassword()
@@ -141,7 +141,7 @@ void AccountSecurityCardModel::changePassword()
         return;
     setStep(PasswordStep::sendingCode);
     QPointer<AccountSecurityCardModel> self(this);
-    m_auth->sendPasswordChangeCode(AuthManager::BoolDone([self](bool sent) {
+    m_auth->sendPasswordChangeCode(AccountService::BoolDone([self](bool sent) {
         if (self)
             self->setStep(sent ? PasswordStep::enterCode : PasswordStep::idle);
     }));
@@ -150,7 +150,7 @@ void AccountSecurityCardModel::changePassword()
 void AccountSecurityCardModel::sendNewCode()
 {
     if (m_auth && canSendNewCode())
-        m_auth->sendPasswordChangeCode(AuthManager::BoolDone([](bool) {}));
+        m_auth->sendPasswordChangeCode(AccountService::BoolDone([](bool) {}));
 }
 
 void AccountSecurityCardModel::codeEntered(const QString &code)
@@ -163,7 +163,7 @@ void AccountSecurityCardModel::codeEntered(const QString &code)
         return;
     }
     QPointer<AccountSecurityCardModel> self(this);
-    m_auth->changePassword(m_newPassword, code, AuthManager::BoolDone([self](bool changed) {
+    m_auth->changePassword(m_newPassword, code, AccountService::BoolDone([self](bool changed) {
                                if (!self)
                                    return;
                                self->setCodeStatus(changed ? QStringLiteral("success") : QStringLiteral("error"));
@@ -221,5 +221,5 @@ void AccountSecurityCardModel::answerSignOutEverywhere(bool confirmed)
     m_confirming = false;
     emit confirmingChanged();
     if (confirmed && m_auth)
-        m_auth->signOut(QStringLiteral("global"), AuthManager::Done([] {}));
+        m_auth->signOut(QStringLiteral("global"), AccountService::Done([] {}));
 }

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-class AuthManager;
+class AccountService;
 class MeboAppStateManager;
 
 // The account card of the security column: who is signed in, signing out here or everywhere,
@@ -45,7 +45,7 @@ public:
 
     static constexpr int kNameLimit = 40;
 
-    AccountSecurityCardModel(AuthManager *auth, MeboAppStateManager *state, QObject *parent = nullptr);
+    AccountSecurityCardModel(AccountService *auth, MeboAppStateManager *state, QObject *parent = nullptr);
 
     // Trimmed of white space and line breaks at both ends, then cut to its first 40 characters.
     static QString nameCandidate(const QString &draft);
@@ -112,7 +112,7 @@ private:
     void setStep(PasswordStep step);
     void setCodeStatus(const QString &status);
 
-    QPointer<AuthManager> m_auth;
+    QPointer<AccountService> m_auth;
     QPointer<MeboAppStateManager> m_state;
     QString m_nameDraft;
     bool m_isNameFocused = false;

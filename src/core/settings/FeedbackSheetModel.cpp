@@ -2,7 +2,7 @@
 
 #include "FeedbackManager.h"
 #include "account/AccountScope.h"
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "foundation/Preferences.h"
 #include "foundation/Graphemes.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-class AuthManager;
+class AccountService;
 class FeedbackManager;
 class Preferences;
 
@@ -43,7 +43,7 @@ public:
         FeedbackManager *manager = nullptr;
         Preferences *prefs = nullptr; // where a sent note is remembered
         Submitter submit;
-        AuthManager *auth = nullptr; // sends when no submitter is given
+        AccountService *auth = nullptr; // sends when no submitter is given
     };
     explicit FeedbackSheetModel(Services services, QObject *parent = nullptr);
 
@@ -86,7 +86,7 @@ private:
     QPointer<FeedbackManager> m_manager;
     Preferences *m_prefs;
     Submitter m_submit;
-    QPointer<AuthManager> m_auth;
+    QPointer<AccountService> m_auth;
     bool m_fromSettings = false;
     std::optional<int> m_rating;
     QString m_message;

@@ -1,7 +1,7 @@
 #include "LocalDataCardModel.h"
 
 #include "account/AccountScope.h"
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "ai/AIDateText.h"
 #include "screentime/ScreenUsageTracker.h"
 
@@ -14,15 +14,15 @@ QString LocalDataCardModel::exportFileName(const QDate &today)
     return QStringLiteral("Sarvel data ") + QString(date).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".json");
 }
 
-LocalDataCardModel::LocalDataCardModel(AuthManager *auth, ScreenUsageTracker *tracker, const Preferences *prefs,
+LocalDataCardModel::LocalDataCardModel(AccountService *auth, ScreenUsageTracker *tracker, const Preferences *prefs,
                                        ServerPart serverPart, QObject *parent)
     : QObject(parent), m_auth(auth), m_tracker(tracker), m_prefs(prefs), m_serverPart(std::move(serverPart))
 {
     if (auth)
-        connect(auth, &AuthManager::phaseChanged, this, &LocalDataCardModel::changed);
+        connect(auth, &AccountService::phaseChanged, this, &LocalDataCardModel::changed);
 }
 
-AuthManager *LocalDataCardModel::auth() const
+AccountService *LocalDataCardModel::auth() const
 {
     return m_auth;
 }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class AuthManager;
+class AccountService;
 class Preferences;
 class ScreenUsageTracker;
 
@@ -30,7 +30,7 @@ public:
     // Fetches the backend's part of the export; the account service's by default.
     using ServerPart = std::function<void(std::function<void(std::optional<QJsonObject>)>)>;
 
-    LocalDataCardModel(AuthManager *auth, ScreenUsageTracker *tracker, const Preferences *prefs, ServerPart serverPart,
+    LocalDataCardModel(AccountService *auth, ScreenUsageTracker *tracker, const Preferences *prefs, ServerPart serverPart,
                        QObject *parent = nullptr);
 
     bool cleared() const { return m_cleared; }
@@ -52,9 +52,9 @@ signals:
     void saveRequested(const QString &proposedName);
 
 private:
-    AuthManager *auth() const;
+    AccountService *auth() const;
 
-    QPointer<AuthManager> m_auth;
+    QPointer<AccountService> m_auth;
     QPointer<ScreenUsageTracker> m_tracker;
     const Preferences *m_prefs;
     ServerPart m_serverPart;

@@ -1,7 +1,7 @@
 #include "AgeGate.h"
 
 #include "account/AccountScope.h"
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 
@@ -16,7 +16,7 @@ QString scoped(const char *base)
 }
 } // namespace
 
-AgeGate::AgeGate(Clock *clock, Preferences *prefs, AuthManager *auth, QObject *parent)
+AgeGate::AgeGate(Clock *clock, Preferences *prefs, AccountService *auth, QObject *parent)
     : QObject(parent), m_clock(clock), m_prefs(prefs), m_auth(auth)
 {}
 
@@ -132,7 +132,7 @@ void AgeGate::syncWithAccount(std::function<void()> done)
             done();
     };
     const std::optional<QString> account = AccountScope::userID();
-    AuthManager *auth = m_auth.data();
+    AccountService *auth = m_auth.data();
     if (!account || !auth) {
         if (done)
             done();
@@ -141,7 +141,7 @@ void AgeGate::syncWithAccount(std::function<void()> done)
     setIsSyncing(!hasCompletedConsent());
     QPointer<AgeGate> self(this);
     auth->fetchAccountConsent(
-        [self, account, auth = QPointer<AuthManager>(auth), finish, done](std::optional<AccountConsent> profile) {
+        [self, account, auth = QPointer<AccountService>(auth), finish, done](std::optional<AccountConsent> profile) {
             if (!self) {
                 if (done)
                     done();

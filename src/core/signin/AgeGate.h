@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class AuthManager;
+class AccountService;
 class Clock;
 class Preferences;
 
@@ -36,7 +36,7 @@ public:
 
     // `auth` is the account service whose profile row the merge reads and writes; with none
     // there is nothing to merge with.
-    AgeGate(Clock *clock, Preferences *prefs, AuthManager *auth, QObject *parent = nullptr);
+    AgeGate(Clock *clock, Preferences *prefs, AccountService *auth, QObject *parent = nullptr);
     ~AgeGate() override;
 
     // Set once an under-13 birth date was refused; holds for every account on this computer.
@@ -91,7 +91,7 @@ private:
 
     Clock *m_clock;
     Preferences *m_prefs;
-    QPointer<AuthManager> m_auth;
+    QPointer<AccountService> m_auth;
     std::optional<Birth> m_birth;
     std::optional<QDateTime> m_agreedAt;
     bool m_isSyncing = false;

@@ -1,15 +1,15 @@
 #include "ConsentGateModel.h"
 
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "foundation/Clock.h"
 #include "signin/AgeGate.h"
 #include "signin/SignInText.h"
 
-ConsentGateModel::ConsentGateModel(AuthManager *auth, AgeGate *ageGate, Clock *clock, QObject *parent)
+ConsentGateModel::ConsentGateModel(AccountService *auth, AgeGate *ageGate, Clock *clock, QObject *parent)
     : QObject(parent), m_auth(auth), m_ageGate(ageGate), m_clock(clock ? clock : ageGate->clock())
 {
-    connect(auth, &AuthManager::isWorkingChanged, this, &ConsentGateModel::formChanged);
-    connect(auth, &AuthManager::errorMessageChanged, this, &ConsentGateModel::errorTextChanged);
+    connect(auth, &AccountService::isWorkingChanged, this, &ConsentGateModel::formChanged);
+    connect(auth, &AccountService::errorMessageChanged, this, &ConsentGateModel::errorTextChanged);
     connect(ageGate, &AgeGate::birthChanged, this, &ConsentGateModel::formChanged);
 }
 
@@ -119,7 +119,7 @@ void ConsentGateModel::confirm()
         // The deletion is only claimed once the backend confirmed it.
         setRefusedMessage(refusedText);
         QPointer<ConsentGateModel> self(this);
-        QPointer<AuthManager> auth(m_auth);
+        QPointer<AccountService> auth(m_auth);
         m_auth->deleteAccount([self, auth](bool deleted) {
             if (deleted) {
                 if (self)

@@ -8,7 +8,7 @@
 #include <optional>
 
 class AgeGate;
-class AuthManager;
+class AccountService;
 class Clock;
 
 // The consent gate: asks a signed-in account for a missing date of birth and the agreement,
@@ -34,7 +34,7 @@ public:
     static inline const QString refusedText = QStringLiteral("Sorry, you can't use Sarvel yet.");
     static inline const QString deletedText = QStringLiteral("This account has been deleted.");
 
-    ConsentGateModel(AuthManager *auth, AgeGate *ageGate, Clock *clock, QObject *parent = nullptr);
+    ConsentGateModel(AccountService *auth, AgeGate *ageGate, Clock *clock, QObject *parent = nullptr);
 
     int month() const { return m_month.value_or(0); }
     void setMonth(int v);
@@ -71,7 +71,7 @@ signals:
 private:
     void setRefusedMessage(const QString &text);
 
-    QPointer<AuthManager> m_auth;
+    QPointer<AccountService> m_auth;
     QPointer<AgeGate> m_ageGate;
     Clock *m_clock;
     std::optional<int> m_month;

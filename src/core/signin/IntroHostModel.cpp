@@ -1,6 +1,6 @@
 #include "IntroHostModel.h"
 
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
 #include "foundation/Clock.h"
@@ -13,8 +13,8 @@ IntroHostModel::IntroHostModel(Services services, QObject *parent) : QObject(par
     if (m_services.cover && m_services.cover->revealPlayed())
         m_showsLaunchReveal = false;
     if (m_services.auth) {
-        connect(m_services.auth, &AuthManager::phaseChanged, this, &IntroHostModel::refresh);
-        connect(m_services.auth, &AuthManager::justSignedInChanged, this, &IntroHostModel::refresh);
+        connect(m_services.auth, &AccountService::phaseChanged, this, &IntroHostModel::refresh);
+        connect(m_services.auth, &AccountService::justSignedInChanged, this, &IntroHostModel::refresh);
     }
     refresh();
 }
@@ -23,7 +23,7 @@ IntroHostModel::~IntroHostModel() = default;
 
 bool IntroHostModel::signInWelcome() const
 {
-    const AuthManager *auth = m_services.auth;
+    const AccountService *auth = m_services.auth;
     return auth && auth->justSignedIn() && auth->phase().is(AuthPhase::SignedIn);
 }
 

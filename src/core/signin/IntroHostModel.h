@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <functional>
 
-class AuthManager;
+class AccountService;
 class Clock;
 class IntroCover;
 
@@ -28,7 +28,7 @@ class IntroHostModel : public QObject
 public:
     struct Services
     {
-        AuthManager *auth = nullptr;
+        AccountService *auth = nullptr;
         Clock *clock = nullptr;
         IntroCover *cover = nullptr;
         std::function<bool()> reduceMotion;

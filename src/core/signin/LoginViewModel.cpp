@@ -1,6 +1,6 @@
 #include "LoginViewModel.h"
 
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "account/PasswordPolicy.h"
 #include "foundation/Clock.h"
 #include "signin/AgeGate.h"
@@ -42,22 +42,22 @@ bool matchesEmailPattern(const QString &s)
 
 } // namespace
 
-LoginViewModel::LoginViewModel(AuthManager *auth, AgeGate *ageGate, Clock *clock, QObject *parent)
+LoginViewModel::LoginViewModel(AccountService *auth, AgeGate *ageGate, Clock *clock, QObject *parent)
     : QObject(parent), m_auth(auth), m_ageGate(ageGate), m_clock(clock), m_isSignUpBlocked(ageGate && ageGate->isSignUpBlocked())
 {
-    connect(auth, &AuthManager::phaseChanged, this, [this] {
+    connect(auth, &AccountService::phaseChanged, this, [this] {
         // Every reset step, and every new reset, starts with neutral slots.
         setResetCodeStatus(QStringLiteral("idle"));
         setResetMFAStatus(QStringLiteral("idle"));
         emit phaseChanged();
         emit derivedChanged();
     });
-    connect(auth, &AuthManager::isWorkingChanged, this, [this] {
+    connect(auth, &AccountService::isWorkingChanged, this, [this] {
         emit derivedChanged();
         emit newPasswordChanged();
     });
-    connect(auth, &AuthManager::errorMessageChanged, this, &LoginViewModel::messagesChanged);
-    connect(auth, &AuthManager::noticeMessageChanged, this, &LoginViewModel::messagesChanged);
+    connect(auth, &AccountService::errorMessageChanged, this, &LoginViewModel::messagesChanged);
+    connect(auth, &AccountService::noticeMessageChanged, this, &LoginViewModel::messagesChanged);
     connect(this, &LoginViewModel::formChanged, this, &LoginViewModel::derivedChanged);
     connect(this, &LoginViewModel::modeChanged, this, &LoginViewModel::derivedChanged);
     connect(this, &LoginViewModel::signUpBlockedChanged, this, &LoginViewModel::derivedChanged);

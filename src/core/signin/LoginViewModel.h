@@ -9,7 +9,7 @@
 #include <optional>
 
 class AgeGate;
-class AuthManager;
+class AccountService;
 class Clock;
 
 // The sign-in screen: the form's state, its rules (address check, age rule, refusal flag,
@@ -79,7 +79,7 @@ public:
 
     static inline const QString invalidEmailText = QStringLiteral("Enter a valid email address.");
 
-    LoginViewModel(AuthManager *auth, AgeGate *ageGate, Clock *clock, QObject *parent = nullptr);
+    LoginViewModel(AccountService *auth, AgeGate *ageGate, Clock *clock, QObject *parent = nullptr);
 
     QString card() const;
     QString phaseName() const;
@@ -187,7 +187,7 @@ private:
     void clearPending();
     void blockSignUp();
 
-    QPointer<AuthManager> m_auth;
+    QPointer<AccountService> m_auth;
     QPointer<AgeGate> m_ageGate;
     Clock *m_clock;
 

@@ -4,11 +4,11 @@
 
 #include <cctype>
 
-TwoFactorCardModel::TwoFactorCardModel(AuthManager *auth, QObject *parent) : QObject(parent), m_auth(auth)
+TwoFactorCardModel::TwoFactorCardModel(AccountService *auth, QObject *parent) : QObject(parent), m_auth(auth)
 {
-    connect(auth, &AuthManager::totpFactorIDChanged, this, &TwoFactorCardModel::stateChanged);
-    connect(auth, &AuthManager::isWorkingChanged, this, &TwoFactorCardModel::stateChanged);
-    connect(auth, &AuthManager::errorMessageChanged, this, &TwoFactorCardModel::errorTextChanged);
+    connect(auth, &AccountService::totpFactorIDChanged, this, &TwoFactorCardModel::stateChanged);
+    connect(auth, &AccountService::isWorkingChanged, this, &TwoFactorCardModel::stateChanged);
+    connect(auth, &AccountService::errorMessageChanged, this, &TwoFactorCardModel::errorTextChanged);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -25,7 +25,7 @@ class TwoFactorCardModel : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
-    explicit TwoFactorCardModel(AuthManager *auth, QObject *parent = nullptr);
+    explicit TwoFactorCardModel(AccountService *auth, QObject *parent = nullptr);
 
     // The SVG document inside an enrolment's QR text (a data URL, or the bare document), or
     // none when it is not an SVG document.
@@ -56,7 +56,7 @@ signals:
 private:
     void setCodeStatus(const QString &s);
 
-    QPointer<AuthManager> m_auth;
+    QPointer<AccountService> m_auth;
     std::optional<AuthEnrollment> m_enrollment;
     QString m_codeStatus = QStringLiteral("idle");
 };

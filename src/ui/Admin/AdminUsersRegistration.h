@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "admin/AdminConsoleModel.h"
 #include "admin/AdminManager.h"
 #include "admin/AdminSettingsPageModel.h"
@@ -22,7 +22,7 @@ public:
     explicit AdminUsersPageViewModel(QObject *parent = nullptr)
         : AdminUsersPageModel({AdminSnapshot::shared(), AdminManager::shared(),
                                [](const QString &userID, bool banned, std::function<void(std::optional<QString>)> done) {
-                                   AuthManager::shared()->adminSetBan(userID, banned, std::move(done));
+                                   AccountService::shared()->adminSetBan(userID, banned, std::move(done));
                                }},
                               parent)
     {}

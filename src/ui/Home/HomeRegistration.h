@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SharedSingleton.h"
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "coursework/CanvasAPIManager.h"
 #include "design/MotionPreference.h"
 #include "foundation/Clock.h"
@@ -30,7 +30,7 @@ public:
         auto *s = AuthGateModel::shared();
         if (!s) {
             // A view shown without the process wiring (tests, previews) still gets a gate.
-            s = new AuthGateModel(AuthManager::shared(), AgeGate::shared());
+            s = new AuthGateModel(AccountService::shared(), AgeGate::shared());
             AuthGateModel::setShared(s);
             s->start();
         }
@@ -115,7 +115,7 @@ class DashboardViewModel : public DashboardModel
     QML_NAMED_ELEMENT(DashboardModel)
 public:
     explicit DashboardViewModel(QObject *parent = nullptr)
-        : DashboardModel(MeboAppStateManager::shared(), HabitStore::shared(), AuthManager::shared(), Clock::system(), parent)
+        : DashboardModel(MeboAppStateManager::shared(), HabitStore::shared(), AccountService::shared(), Clock::system(), parent)
     {}
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SharedSingleton.h"
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
@@ -85,7 +85,7 @@ public:
         : FeedbackSheetModel(FeedbackSheetModel::Services{FeedbackManager::shared(),
                                                           Preferences::standard(),
                                                           {},
-                                                          AuthManager::shared()},
+                                                          AccountService::shared()},
                              parent)
     {}
 };
@@ -114,7 +114,7 @@ class LocalDataCardViewModel : public LocalDataCardModel
     QML_NAMED_ELEMENT(LocalDataCardModel)
 public:
     explicit LocalDataCardViewModel(QObject *parent = nullptr)
-        : LocalDataCardModel(AuthManager::shared(), ScreenUsageTracker::shared(), Preferences::standard(), {}, parent)
+        : LocalDataCardModel(AccountService::shared(), ScreenUsageTracker::shared(), Preferences::standard(), {}, parent)
     {}
 };
 
@@ -135,7 +135,7 @@ class AccountSecurityCardViewModel : public AccountSecurityCardModel
     QML_NAMED_ELEMENT(AccountSecurityCardModel)
 public:
     explicit AccountSecurityCardViewModel(QObject *parent = nullptr)
-        : AccountSecurityCardModel(AuthManager::shared(), MeboAppStateManager::shared(), parent)
+        : AccountSecurityCardModel(AccountService::shared(), MeboAppStateManager::shared(), parent)
     {}
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SharedSingleton.h"
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "account/PasswordPolicy.h"
 #include "account/TurnstileGate.h"
 #include "account/TurnstileOverlayModel.h"
@@ -11,10 +11,10 @@
 #include <QQmlEngine>
 
 // The account service as a QML singleton, owned by C++. Views follow its published state.
-struct AuthManagerForeign : SharedSingleton<AuthManager>
+struct AuthManagerForeign : SharedSingleton<AccountService>
 {
     Q_GADGET
-    QML_FOREIGN(AuthManager)
+    QML_FOREIGN(AccountService)
     QML_NAMED_ELEMENT(AuthManager)
     QML_SINGLETON
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ReduceMotion.h"
-#include "account/AuthManager.h"
+#include "account/AccountService.h"
 #include "design/IntroCover.h"
 #include "foundation/Clock.h"
 #include "signin/AgeGate.h"
@@ -25,7 +25,7 @@ class LoginViewViewModel : public LoginViewModel
     QML_NAMED_ELEMENT(LoginViewModel)
 public:
     explicit LoginViewViewModel(QObject *parent = nullptr)
-        : LoginViewModel(AuthManager::shared(), AgeGate::shared(), Clock::system(), parent)
+        : LoginViewModel(AccountService::shared(), AgeGate::shared(), Clock::system(), parent)
     {}
 };
 
@@ -35,7 +35,7 @@ class ConsentGateViewModel : public ConsentGateModel
     QML_NAMED_ELEMENT(ConsentGateModel)
 public:
     explicit ConsentGateViewModel(QObject *parent = nullptr)
-        : ConsentGateModel(AuthManager::shared(), AgeGate::shared(), nullptr, parent)
+        : ConsentGateModel(AccountService::shared(), AgeGate::shared(), nullptr, parent)
     {}
 };
 
@@ -66,7 +66,7 @@ class TwoFactorCardViewModel : public TwoFactorCardModel
     Q_OBJECT
     QML_NAMED_ELEMENT(TwoFactorCardModel)
 public:
-    explicit TwoFactorCardViewModel(QObject *parent = nullptr) : TwoFactorCardModel(AuthManager::shared(), parent) {}
+    explicit TwoFactorCardViewModel(QObject *parent = nullptr) : TwoFactorCardModel(AccountService::shared(), parent) {}
 };
 
 class IntroHostViewModel : public IntroHostModel
@@ -75,7 +75,7 @@ class IntroHostViewModel : public IntroHostModel
     QML_NAMED_ELEMENT(IntroHostModel)
 public:
     explicit IntroHostViewModel(QObject *parent = nullptr)
-        : IntroHostModel(Services{AuthManager::shared(), Clock::system(), IntroCover::shared(), &appReducesMotion}, parent)
+        : IntroHostModel(Services{AccountService::shared(), Clock::system(), IntroCover::shared(), &appReducesMotion}, parent)
     {}
 };
 

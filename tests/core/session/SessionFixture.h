@@ -1,10 +1,10 @@
 #pragma once
 
+#include "FakeAuthManager.h"
 #include "StandInServices.h"
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
-#include "account/AuthManager.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
@@ -59,14 +59,10 @@ public:
     double lastVolume = 0;
 };
 
-class SignedInAuth : public AuthManager
+class SignedInAuth : public FakeAuthManager
 {
 public:
-    SignedInAuth() : AuthManager({Clock::system(), &m_prefs, nullptr, nullptr}) {}
     void signIn(const QString &email, std::optional<QString> name) { setSignedIn({QStringLiteral("u"), email, std::move(name)}); }
-
-private:
-    Preferences m_prefs{QString()};
 };
 
 class HabitFixtureStore : public HabitStore
@@ -113,7 +109,7 @@ protected:
         ai = std::make_unique<ScriptedAI>(&aiGate);
         AITaskFormatter::setShared(ai.get());
         auth = std::make_unique<SignedInAuth>();
-        AuthManager::setShared(auth.get());
+        AccountService::setShared(auth.get());
         state = std::make_unique<MeboAppStateManager>(services());
         MeboAppStateManager::setShared(state.get());
         // What the application connects between the Shield and the session.
@@ -130,7 +126,7 @@ protected:
     {
         state.reset();
         MeboAppStateManager::setShared(nullptr);
-        AuthManager::setShared(nullptr);
+        AccountService::setShared(nullptr);
         AITaskFormatter::setShared(nullptr);
         CanvasAPIManager::setShared(nullptr);
         HabitStore::setShared(nullptr);
