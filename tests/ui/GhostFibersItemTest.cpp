@@ -82,6 +82,47 @@ TEST(GhostFibersGlow, IsTheBlurredQuarterScalePaintingInTheGlowColour)
     EXPECT_TRUE(GhostFibersItem::glowImage(5, {800, -1}, 0, Qt::white).isNull());
 }
 
+// The runs the glow is drawn over: every pixel with glow lies in exactly one run, no run holds a
+// tile of 4 x 4 pixels without glow, and runs of neighbouring tiles are joined.
+TEST(GhostFibersGlow, RunsCoverEveryLitPixelOnceAndNoEmptyTile)
+{
+    QImage edges(QSize(23, 9), QImage::Format_ARGB32_Premultiplied);
+    edges.fill(Qt::transparent);
+    // Lit at the first and the last (narrow) tile of a row, and two tiles that touch.
+    for (const QPoint p : {QPoint(0, 0), QPoint(22, 1), QPoint(9, 5), QPoint(12, 6), QPoint(21, 8)})
+        edges.setPixel(p, qRgba(1, 1, 1, 1));
+    const QList<QRect> expected = {QRect(0, 0, 4, 4), QRect(20, 0, 3, 4), QRect(8, 4, 8, 4), QRect(20, 8, 3, 1)};
+    EXPECT_EQ(GhostFibersItem::glowRuns(edges), expected);
+
+    const QImage layer = GhostFibersItem::glowImage(5, {1140, 740}, 8123.4, QColor(0x8b, 0x5c, 0xf6));
+    const QList<QRect> runs = GhostFibersItem::glowRuns(layer);
+    std::vector<int> cover(size_t(layer.width() * layer.height()), 0);
+    for (const QRect &r : runs) {
+        ASSERT_TRUE(layer.rect().contains(r)) << "a run leaves the layer";
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ++cover[size_t(y * layer.width() + x)];
+        // Each 4-pixel tile of the run has some glow.
+        for (int tx = r.left(); tx <= r.right(); tx += 4) {
+            bool lit = false;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = tx; x < std::min(tx + 4, r.right() + 1); ++x)
+                    lit = lit || qAlpha(layer.pixel(x, y)) != 0;
+            EXPECT_TRUE(lit) << "an empty tile at " << tx << ", " << r.top();
+        }
+    }
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const int n = cover[size_t(y * layer.width() + x)];
+            EXPECT_LE(n, 1) << "drawn twice at " << x << ", " << y;
+            if (qAlpha(layer.pixel(x, y)) != 0) {
+                EXPECT_EQ(n, 1) << "glow left out at " << x << ", " << y;
+            }
+        }
+    // Five long fibres make few runs (about 60 here), where their lit tiles are near 1000.
+    EXPECT_LT(runs.size(), 150);
+}
+
 class GhostFibersView : public ScreenshotTest
 {
 protected:
