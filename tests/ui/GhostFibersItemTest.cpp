@@ -227,3 +227,92 @@ TEST_F(GhostFibersView, ANewSizeIsDrawnAtOnceWhileStill)
     const QImage shot = grab();
     EXPECT_GT(inkedPixels(shot, QRect(440, 0, 60, 400)), 20) << "the fibres do not fill the new width";
 }
+
+// The sign-in backdrop as opaque triangles draws what the two gradient shapes drew: the corner
+// gradient and the accent's light over the top edge's centre, at the window's smallest size and a
+// wide one.
+class SignInBackdropView : public ScreenshotTest
+{
+protected:
+    SignInBackdropView() : ScreenshotTest("SARVEL_FIBRES_XVFB", "SARVEL_FIBRES_SHOT_DIR") {}
+};
+
+TEST_F(SignInBackdropView, DrawsTheGradientAndTheLightAsTheShapesDid)
+{
+    // The shapes the backdrop replaces, as the sign-in screen drew them.
+    const QByteArray reference = R"(
+        Item {
+            id: shapes
+            objectName: "reference"
+            anchors.fill: parent
+            readonly property color accent: SquircleTokens.accentColor("focus")
+            Shape {
+                width: 1; height: 1
+                transform: Scale { xScale: shapes.width; yScale: shapes.height }
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: LinearGradient {
+                        x1: 0; y1: 0; x2: 1; y2: 1
+                        GradientStop { position: 0; color: SquircleTokens.bgTop("focus") }
+                        GradientStop { position: 1; color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1) }
+                    }
+                    startX: 0; startY: 0
+                    PathLine { x: 1; y: 0 } PathLine { x: 1; y: 1 } PathLine { x: 0; y: 1 } PathLine { x: 0; y: 0 }
+                }
+            }
+            Shape {
+                id: light
+                anchors.fill: parent
+                readonly property real x0: Math.max(0, shapes.width / 2 - 520)
+                readonly property real x1: Math.min(shapes.width, shapes.width / 2 + 520)
+                readonly property real y1: Math.min(shapes.height, 520)
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: RadialGradient {
+                        centerX: shapes.width / 2; centerY: 0; centerRadius: 520
+                        focalX: shapes.width / 2; focalY: 0; focalRadius: 40
+                        GradientStop { position: 0; color: Qt.rgba(shapes.accent.r, shapes.accent.g, shapes.accent.b, 0.16) }
+                        GradientStop { position: 1; color: "transparent" }
+                    }
+                    startX: light.x0; startY: 0
+                    PathLine { x: light.x1; y: 0 } PathLine { x: light.x1; y: light.y1 }
+                    PathLine { x: light.x0; y: light.y1 } PathLine { x: light.x0; y: 0 }
+                }
+            }
+        }
+        Item {
+            id: screen
+            anchors.fill: parent
+            visible: false
+            objectName: "subject"
+            readonly property color accent: SquircleTokens.accentColor("focus")
+            SignInBackdropItem {
+                anchors.fill: parent
+                topColor: SquircleTokens.bgTop("focus")
+                bottomColor: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
+                accent: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 1)
+            }
+        })";
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load(reference, size, kPageBackground, "import QtQuick.Shapes\n");
+        const QImage before = shoot(QStringLiteral("backdrop-shapes-%1").arg(size.width()), 200).convertToFormat(QImage::Format_RGB32);
+        named("reference")->setVisible(false);
+        named("subject")->setVisible(true);
+        const QImage after = shoot(QStringLiteral("backdrop-triangles-%1").arg(size.width()), 200).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(before.size(), after.size());
+        int worst = 0, lightest = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                lightest = std::max(lightest, qBlue(b));
+            }
+        EXPECT_LE(worst, 2) << "the backdrop strays from the shapes' drawing";
+        // The light is there: the top edge's centre is lit far above the corner gradient.
+        const QRgb centre = after.pixel(size.width() / 2, 2), corner = after.pixel(2, 2);
+        EXPECT_GT(qBlue(centre), qBlue(corner) + 15);
+        EXPECT_GT(lightest, 60);
+        checkScreen();
+    }
+}
