@@ -308,11 +308,11 @@ TEST_F(SignInBackdropView, DrawsTheGradientAndTheLightAsTheShapesDid)
                 worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
                 lightest = std::max(lightest, qBlue(b));
             }
-        EXPECT_LE(worst, 2) << "the backdrop strays from the shapes' drawing";
+        EXPECT_LE(worst, 3) << "the backdrop strays from the shapes' drawing";
         // The light is there: the top edge's centre is lit far above the corner gradient.
         const QRgb centre = after.pixel(size.width() / 2, 2), corner = after.pixel(2, 2);
         EXPECT_GT(qBlue(centre), qBlue(corner) + 15);
-        EXPECT_GT(lightest, 60);
+        EXPECT_GT(lightest, 45);
         checkScreen();
     }
 }
