@@ -82,6 +82,47 @@ TEST(GhostFibersGlow, IsTheBlurredQuarterScalePaintingInTheGlowColour)
     EXPECT_TRUE(GhostFibersItem::glowImage(5, {800, -1}, 0, Qt::white).isNull());
 }
 
+// The runs the glow is drawn over: every pixel with glow lies in exactly one run, no run holds a
+// tile of 4 x 4 pixels without glow, and runs of neighbouring tiles are joined.
+TEST(GhostFibersGlow, RunsCoverEveryLitPixelOnceAndNoEmptyTile)
+{
+    QImage edges(QSize(23, 9), QImage::Format_ARGB32_Premultiplied);
+    edges.fill(Qt::transparent);
+    // Lit at the first and the last (narrow) tile of a row, and two tiles that touch.
+    for (const QPoint p : {QPoint(0, 0), QPoint(22, 1), QPoint(9, 5), QPoint(12, 6), QPoint(21, 8)})
+        edges.setPixel(p, qRgba(1, 1, 1, 1));
+    const QList<QRect> expected = {QRect(0, 0, 4, 4), QRect(20, 0, 3, 4), QRect(8, 4, 8, 4), QRect(20, 8, 3, 1)};
+    EXPECT_EQ(GhostFibersItem::glowRuns(edges), expected);
+
+    const QImage layer = GhostFibersItem::glowImage(5, {1140, 740}, 8123.4, QColor(0x8b, 0x5c, 0xf6));
+    const QList<QRect> runs = GhostFibersItem::glowRuns(layer);
+    std::vector<int> cover(size_t(layer.width() * layer.height()), 0);
+    for (const QRect &r : runs) {
+        ASSERT_TRUE(layer.rect().contains(r)) << "a run leaves the layer";
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ++cover[size_t(y * layer.width() + x)];
+        // Each 4-pixel tile of the run has some glow.
+        for (int tx = r.left(); tx <= r.right(); tx += 4) {
+            bool lit = false;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = tx; x < std::min(tx + 4, r.right() + 1); ++x)
+                    lit = lit || qAlpha(layer.pixel(x, y)) != 0;
+            EXPECT_TRUE(lit) << "an empty tile at " << tx << ", " << r.top();
+        }
+    }
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const int n = cover[size_t(y * layer.width() + x)];
+            EXPECT_LE(n, 1) << "drawn twice at " << x << ", " << y;
+            if (qAlpha(layer.pixel(x, y)) != 0) {
+                EXPECT_EQ(n, 1) << "glow left out at " << x << ", " << y;
+            }
+        }
+    // Five long fibres make few runs (about 60 here), where their lit tiles are near 1000.
+    EXPECT_LT(runs.size(), 150);
+}
+
 class GhostFibersView : public ScreenshotTest
 {
 protected:
@@ -185,4 +226,93 @@ TEST_F(GhostFibersView, ANewSizeIsDrawnAtOnceWhileStill)
     ASSERT_TRUE(framesCome(1)) << "a new size is not drawn while the fibres stand still";
     const QImage shot = grab();
     EXPECT_GT(inkedPixels(shot, QRect(440, 0, 60, 400)), 20) << "the fibres do not fill the new width";
+}
+
+// The sign-in backdrop as opaque triangles draws what the two gradient shapes drew: the corner
+// gradient and the accent's light over the top edge's centre, at the window's smallest size and a
+// wide one.
+class SignInBackdropView : public ScreenshotTest
+{
+protected:
+    SignInBackdropView() : ScreenshotTest("SARVEL_FIBRES_XVFB", "SARVEL_FIBRES_SHOT_DIR") {}
+};
+
+TEST_F(SignInBackdropView, DrawsTheGradientAndTheLightAsTheShapesDid)
+{
+    // The shapes the backdrop replaces, as the sign-in screen drew them.
+    const QByteArray reference = R"(
+        Item {
+            id: shapes
+            objectName: "reference"
+            anchors.fill: parent
+            readonly property color accent: SquircleTokens.accentColor("focus")
+            Shape {
+                width: 1; height: 1
+                transform: Scale { xScale: shapes.width; yScale: shapes.height }
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: LinearGradient {
+                        x1: 0; y1: 0; x2: 1; y2: 1
+                        GradientStop { position: 0; color: SquircleTokens.bgTop("focus") }
+                        GradientStop { position: 1; color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1) }
+                    }
+                    startX: 0; startY: 0
+                    PathLine { x: 1; y: 0 } PathLine { x: 1; y: 1 } PathLine { x: 0; y: 1 } PathLine { x: 0; y: 0 }
+                }
+            }
+            Shape {
+                id: light
+                anchors.fill: parent
+                readonly property real x0: Math.max(0, shapes.width / 2 - 520)
+                readonly property real x1: Math.min(shapes.width, shapes.width / 2 + 520)
+                readonly property real y1: Math.min(shapes.height, 520)
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: RadialGradient {
+                        centerX: shapes.width / 2; centerY: 0; centerRadius: 520
+                        focalX: shapes.width / 2; focalY: 0; focalRadius: 40
+                        GradientStop { position: 0; color: Qt.rgba(shapes.accent.r, shapes.accent.g, shapes.accent.b, 0.16) }
+                        GradientStop { position: 1; color: "transparent" }
+                    }
+                    startX: light.x0; startY: 0
+                    PathLine { x: light.x1; y: 0 } PathLine { x: light.x1; y: light.y1 }
+                    PathLine { x: light.x0; y: light.y1 } PathLine { x: light.x0; y: 0 }
+                }
+            }
+        }
+        Item {
+            id: screen
+            anchors.fill: parent
+            visible: false
+            objectName: "subject"
+            readonly property color accent: SquircleTokens.accentColor("focus")
+            SignInBackdropItem {
+                anchors.fill: parent
+                topColor: SquircleTokens.bgTop("focus")
+                bottomColor: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
+                accent: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 1)
+            }
+        })";
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load(reference, size, kPageBackground, "import QtQuick.Shapes\n");
+        const QImage before = shoot(QStringLiteral("backdrop-shapes-%1").arg(size.width()), 200).convertToFormat(QImage::Format_RGB32);
+        named("reference")->setVisible(false);
+        named("subject")->setVisible(true);
+        const QImage after = shoot(QStringLiteral("backdrop-triangles-%1").arg(size.width()), 200).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(before.size(), after.size());
+        int worst = 0, lightest = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                lightest = std::max(lightest, qBlue(b));
+            }
+        EXPECT_LE(worst, 3) << "the backdrop strays from the shapes' drawing";
+        // The light is there: the top edge's centre is lit far above the corner gradient.
+        const QRgb centre = after.pixel(size.width() / 2, 2), corner = after.pixel(2, 2);
+        EXPECT_GT(qBlue(centre), qBlue(corner) + 15);
+        EXPECT_GT(lightest, 45);
+        checkScreen();
+    }
 }

@@ -10,6 +10,7 @@
 #include "account/AccountScope.h"
 #include "account/AuthManager.h"
 #include "design/IntroCover.h"
+#include "design/MotionPreference.h"
 #include "habits/HabitStore.h"
 #include "platform/Notifier.h"
 #include "home/AuthGateModel.h"
@@ -20,6 +21,10 @@
 
 #include <QProcess>
 #include <QScopeGuard>
+
+#include <atomic>
+#include <iostream>
+#include <memory>
 
 class HomeScreens : public ScreenshotTest
 {
@@ -248,4 +253,47 @@ TEST_F(HomeScreens, WheelOverTheOrbScrollsTheDashboard)
         settleUntil([&] { return !scroll->property("moving").toBool(); }, 3000);
         before = scroll->property("contentY").toDouble();
     }
+}
+
+// The signed-in window at rest under Reduce Motion: once its pages have shown and its entrance
+// is over, the window draws no frame at all, so a student who keeps it open costs nothing.
+TEST_F(HomeScreens, DashboardAtRestDrawsNoFramesUnderReduceMotion)
+{
+    MotionPreference *motion = MotionPreference::shared();
+    const QString was = motion->reduceMotionOverride();
+    motion->setReduceMotionOverride(QStringLiteral("on"));
+    const auto restore = qScopeGuard([&] { motion->setReduceMotionOverride(was); });
+    ASSERT_TRUE(motion->reduceMotion());
+    signInWithConsent();
+    MeboAppStateManager::shared()->setDisplayName(QStringLiteral("Maya"));
+    IntroCover::shared()->setIsActive(false);
+    load("AuthGate { anchors.fill: parent }");
+    ASSERT_TRUE(waitShown("orb")) << "orb never showed its page";
+    ASSERT_TRUE(waitShown("profileWeb")) << "profileWeb never showed its page";
+    ASSERT_TRUE(waitForItem("dashboardScroll"));
+    // Frames are swapped on the render thread: counted there, read here. The count outlives the
+    // test, as the window may swap once more before it goes.
+    const auto counted = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int> &frames = *counted;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [counted] { ++*counted; }, Qt::DirectConnection);
+    // Settled: a whole second without a frame. The entrance and the pages' fade-ins end well
+    // within the wait; a view that keeps drawing never gets there.
+    int lastSecond = -1;
+    for (int second = 0; second < 30 && lastSecond != 0; ++second) {
+        frames = 0;
+        settleFor(1000);
+        lastSecond = frames.exchange(0);
+    }
+    ASSERT_EQ(lastSecond, 0) << "the dashboard still drew " << lastSecond << " frames a second after 30 s";
+    settleFor(2000);
+    EXPECT_EQ(frames.load(), 0) << "the dashboard at rest drew frames";
+
+    // With motion allowed the orb moves again, and the count sees its frames.
+    motion->setReduceMotionOverride(QStringLiteral("off"));
+    ASSERT_FALSE(motion->reduceMotion());
+    frames = 0;
+    EXPECT_TRUE(settleUntil([&] { return frames.load() > 0; }, 5000)) << "the orb does not move with motion allowed";
+    frames = 0;
+    settleFor(2000);
+    std::cout << "dashboard at rest with motion allowed: " << frames.load() << " frames in 2 s" << std::endl;
 }

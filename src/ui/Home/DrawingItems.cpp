@@ -9,6 +9,7 @@
 #include "foundation/WebScheduler.h"
 #include "home/GhostFibers.h"
 #include "home/ReceiptIntroModel.h"
+#include "home/SignInBackdrop.h"
 
 #include <QDateTime>
 #include <QLinearGradient>
@@ -208,6 +209,35 @@ QImage GhostFibersItem::glowImage(int layers, QSizeF size, double t, QColor glow
     return out;
 }
 
+QList<QRect> GhostFibersItem::glowRuns(const QImage &image)
+{
+    constexpr int tile = 4;
+    QList<QRect> out;
+    const int iw = image.width(), ih = image.height();
+    for (int ty = 0; ty < ih; ty += tile) {
+        const int th = std::min(tile, ih - ty);
+        int runStart = -1;
+        for (int tx = 0; tx < iw; tx += tile) {
+            const int tw = std::min(tile, iw - tx);
+            bool lit = false;
+            for (int y = ty; y < ty + th && !lit; ++y) {
+                const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+                for (int x = tx; x < tx + tw && !lit; ++x)
+                    lit = qAlpha(row[x]) != 0;
+            }
+            if (lit && runStart < 0)
+                runStart = tx;
+            if (!lit && runStart >= 0) {
+                out.append(QRect(runStart, ty, tx - runStart, th));
+                runStart = -1;
+            }
+        }
+        if (runStart >= 0)
+            out.append(QRect(runStart, ty, iw - runStart, th));
+    }
+    return out;
+}
+
 namespace {
 // Appends an antialiased stroke of `width` along `points` as triangles: a full-strength core and
 // a ramp of one device pixel (`fringe`) to nothing on either side, so the stroke covers as much
@@ -250,38 +280,26 @@ void appendStroke(QList<QSGGeometry::ColoredPoint2D> &vertices, QList<quint32> &
     }
 }
 
-// Textured quads over the tiles of `image` that hold any glow, each `scale` times the tile's
-// size and moved by `origin`: the empty part of the layer costs nothing to draw.
+// Textured quads over `GhostFibersItem::glowRuns(image)`, `scale` times their size and moved
+// by `origin`.
 QSGGeometry *glowTiles(const QImage &image, double scale, QPointF origin)
 {
-    constexpr int tile = 4;
     QList<QSGGeometry::TexturedPoint2D> vertices;
     const int iw = image.width(), ih = image.height();
-    for (int ty = 0; ty < ih; ty += tile) {
-        const int th = std::min(tile, ih - ty);
-        for (int tx = 0; tx < iw; tx += tile) {
-            const int tw = std::min(tile, iw - tx);
-            bool lit = false;
-            for (int y = ty; y < ty + th && !lit; ++y) {
-                const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-                for (int x = tx; x < tx + tw && !lit; ++x)
-                    lit = qAlpha(row[x]) != 0;
-            }
-            if (!lit)
-                continue;
-            const float x0 = float(origin.x() + tx * scale), y0 = float(origin.y() + ty * scale);
-            const float x1 = float(origin.x() + (tx + tw) * scale), y1 = float(origin.y() + (ty + th) * scale);
-            const float u0 = float(tx) / iw, v0 = float(ty) / ih, u1 = float(tx + tw) / iw, v1 = float(ty + th) / ih;
-            QSGGeometry::TexturedPoint2D p[6];
-            p[0].set(x0, y0, u0, v0);
-            p[1].set(x1, y0, u1, v0);
-            p[2].set(x0, y1, u0, v1);
-            p[3].set(x1, y0, u1, v0);
-            p[4].set(x1, y1, u1, v1);
-            p[5].set(x0, y1, u0, v1);
-            for (const auto &v : p)
-                vertices.append(v);
-        }
+    for (const QRect &run : GhostFibersItem::glowRuns(image)) {
+        const float x0 = float(origin.x() + run.left() * scale), y0 = float(origin.y() + run.top() * scale);
+        const float x1 = float(origin.x() + (run.right() + 1) * scale), y1 = float(origin.y() + (run.bottom() + 1) * scale);
+        const float u0 = float(run.left()) / iw, v0 = float(run.top()) / ih;
+        const float u1 = float(run.right() + 1) / iw, v1 = float(run.bottom() + 1) / ih;
+        QSGGeometry::TexturedPoint2D p[6];
+        p[0].set(x0, y0, u0, v0);
+        p[1].set(x1, y0, u1, v0);
+        p[2].set(x0, y1, u0, v1);
+        p[3].set(x1, y0, u1, v0);
+        p[4].set(x1, y1, u1, v1);
+        p[5].set(x0, y1, u0, v1);
+        for (const auto &v : p)
+            vertices.append(v);
     }
     auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), int(vertices.size()));
     geometry->setDrawingMode(QSGGeometry::DrawTriangles);
@@ -352,6 +370,89 @@ QSGNode *GhostFibersItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     QMetaObject::invokeMethod(this, &GhostFibersItem::framePainted, Qt::QueuedConnection);
     return node;
 }
+
+// --- Sign-in backdrop
+
+namespace {
+Color toColor(const QColor &c)
+{
+    return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
+}
+
+// Colours from the vertices, drawn without blending: every vertex is opaque.
+class OpaqueVertexColorMaterial : public QSGVertexColorMaterial
+{
+public:
+    OpaqueVertexColorMaterial() { setFlag(Blending, false); }
+};
+
+class BackdropNode : public QSGGeometryNode
+{
+public:
+    BackdropNode() { setMaterial(&material); }
+    OpaqueVertexColorMaterial material;
+};
+} // namespace
+
+SignInBackdropItem::SignInBackdropItem(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+void SignInBackdropItem::set(QColor &field, const QColor &c)
+{
+    if (field == c)
+        return;
+    field = c;
+    emit changed();
+    update();
+}
+
+void SignInBackdropItem::setTopColor(const QColor &c)
+{
+    set(m_top, c);
+}
+
+void SignInBackdropItem::setBottomColor(const QColor &c)
+{
+    set(m_bottom, c);
+}
+
+void SignInBackdropItem::setAccent(const QColor &c)
+{
+    set(m_accent, c);
+}
+
+void SignInBackdropItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode *SignInBackdropItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<BackdropNode *>(old);
+    const auto vertices = SignInBackdrop::triangles(size(), toColor(m_top), toColor(m_bottom), toColor(m_accent));
+    if (vertices.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node)
+        node = new BackdropNode;
+    auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), int(vertices.size()));
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    auto *out = geometry->vertexDataAsColoredPoint2D();
+    const auto u = [](double v) { return uchar(std::clamp(std::lround(v * 255), 0L, 255L)); };
+    for (const auto &v : vertices)
+        (out++)->set(float(v.at.x()), float(v.at.y()), u(v.color.red), u(v.color.green), u(v.color.blue), 255);
+    node->setGeometry(geometry);
+    node->setFlag(QSGNode::OwnsGeometry);
+    node->markDirty(QSGNode::DirtyGeometry);
+    return node;
+}
+
+// --- Receipt
 
 ReceiptPaperItem::ReceiptPaperItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {

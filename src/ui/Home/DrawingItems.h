@@ -38,6 +38,10 @@ public:
     // quarter-scale pixels of room on each side.
     static QImage glowImage(int layers, QSizeF size, double t, QColor glow);
     static constexpr int glowPad() { return 4; }
+    // Where a glow layer holds any glow, in its own pixels: for each row of 4-pixel tiles, one
+    // rectangle per run of tiles with some glow in them. The empty part of the layer is not drawn,
+    // and a run is one quad where its tiles would be many.
+    static QList<QRect> glowRuns(const QImage &layer);
 
 signals:
     void changed();
@@ -57,6 +61,41 @@ private:
     quint64 m_frameHandle = 0;
     double m_time = 0;
     int m_frames = 0;
+};
+
+// The sign-in screen's backdrop: the corner-to-corner gradient from `topColor` to `bottomColor`
+// with `accent`'s light round the top edge's centre, as opaque triangles with colours between
+// their corners. It is still, and opaque, so a frame of the fibres above it draws it without
+// blending and with no texture to read.
+class SignInBackdropItem : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor topColor READ topColor WRITE setTopColor NOTIFY changed)
+    Q_PROPERTY(QColor bottomColor READ bottomColor WRITE setBottomColor NOTIFY changed)
+    Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY changed)
+public:
+    explicit SignInBackdropItem(QQuickItem *parent = nullptr);
+    QColor topColor() const { return m_top; }
+    void setTopColor(const QColor &c);
+    QColor bottomColor() const { return m_bottom; }
+    void setBottomColor(const QColor &c);
+    QColor accent() const { return m_accent; }
+    void setAccent(const QColor &c);
+
+signals:
+    void changed();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void set(QColor &field, const QColor &c);
+
+    QColor m_top = Qt::black;
+    QColor m_bottom = Qt::black;
+    QColor m_accent = Qt::transparent;
 };
 
 // The printed receipt: paper, items and the torn bottom edge, 250 x 330 points. `image(2)` is the

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Sarvel
 
 // The sign-in screen for every account phase short of signed in: the name and tagline over one
@@ -19,53 +18,14 @@ Item {
             Qt.openUrlExternally(external)
     }
 
-    // The fibres redraw the whole window 20 times a second. The backdrop under them is still, so
-    // it is drawn once into a layer and only copied on a frame.
-    Item {
+    // The corner-to-corner gradient and the accent's light round the top edge's centre. The
+    // fibres above it draw many frames: it is drawn opaque, with no layer to copy or blend.
+    SignInBackdropItem {
+        objectName: "signInBackdrop"
         anchors.fill: parent
-        layer.enabled: true
-
-        // Corner to corner: drawn on a unit square stretched to the screen, so the colour runs
-        // from the top-left to the bottom-right corner whatever the window's shape.
-        Shape {
-            width: 1; height: 1
-            transform: Scale { xScale: screen.width; yScale: screen.height }
-            ShapePath {
-                strokeWidth: -1
-                fillGradient: LinearGradient {
-                    x1: 0; y1: 0; x2: 1; y2: 1
-                    GradientStop { position: 0; color: SquircleTokens.bgTop("focus") }
-                    GradientStop { position: 1; color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1) }
-                }
-                startX: 0; startY: 0
-                PathLine { x: 1; y: 0 }
-                PathLine { x: 1; y: 1 }
-                PathLine { x: 0; y: 1 }
-                PathLine { x: 0; y: 0 }
-            }
-        }
-        // The light is clear beyond its radius: the shape covers only the circle's box.
-        Shape {
-            id: light
-            anchors.fill: parent
-            readonly property real x0: Math.max(0, screen.width / 2 - 520)
-            readonly property real x1: Math.min(screen.width, screen.width / 2 + 520)
-            readonly property real y1: Math.min(screen.height, 520)
-            ShapePath {
-                strokeWidth: -1
-                fillGradient: RadialGradient {
-                    centerX: screen.width / 2; centerY: 0; centerRadius: 520
-                    focalX: screen.width / 2; focalY: 0; focalRadius: 40
-                    GradientStop { position: 0; color: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.16) }
-                    GradientStop { position: 1; color: "transparent" }
-                }
-                startX: light.x0; startY: 0
-                PathLine { x: light.x1; y: 0 }
-                PathLine { x: light.x1; y: light.y1 }
-                PathLine { x: light.x0; y: light.y1 }
-                PathLine { x: light.x0; y: 0 }
-            }
-        }
+        topColor: SquircleTokens.bgTop("focus")
+        bottomColor: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
+        accent: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 1)
     }
     GhostFibersBackgroundView {
         anchors.fill: parent
