@@ -14,7 +14,7 @@
 class FakeAuthManager : public AuthManager
 {
 public:
-    FakeAuthManager() : AuthManager({&m_clock, &m_prefs, nullptr, nullptr, standInKeychain()}) {}
+    FakeAuthManager() : AuthManager({&m_clock, &m_prefs, nullptr, nullptr, *standInKeychain()}) {}
 
     using AuthManager::changePassword;
     using AuthManager::sendPasswordChangeCode;

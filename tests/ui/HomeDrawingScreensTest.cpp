@@ -8,7 +8,7 @@
 #include "SharedAppState.h"
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "account/AuthManager.h"
 #include "design/IntroCover.h"
 #include "home/StageSpring.h"
@@ -61,7 +61,7 @@ QColor meanColor(const QImage &shot, const QRect &area)
 class SignedInAuth : public AuthManager
 {
 public:
-    explicit SignedInAuth(Preferences *prefs) : AuthManager({Clock::system(), prefs, nullptr, nullptr}) {}
+    explicit SignedInAuth(Preferences *prefs) : AuthManager({Clock::system(), prefs, nullptr, nullptr, *standInKeychain()}) {}
     using AuthManager::setPhase;
 };
 
@@ -92,7 +92,7 @@ protected:
         session.reset();
         AgeGate::setShared(nullptr);
         AuthManager::setShared(nullptr);
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         SarvelTest::TearDown();
     }
     void load(const QByteArray &body, int w = 1140, int h = 740, const QByteArray &color = "#0b0b0f")
@@ -127,7 +127,7 @@ protected:
     }
 
     SignedInAuth auth{prefs()};
-    AgeGate ageGate{Clock::system(), prefs(), &auth};
+    AgeGate ageGate{Clock::system(), prefs(), standInAccount(), &auth};
     std::unique_ptr<SharedSession> session;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
@@ -197,7 +197,7 @@ TEST_F(HomeDrawing, TheFallingPaperCastsAShadow)
 TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
 {
     auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), QStringLiteral("Maya")}));
-    AccountScope::setUserID(QStringLiteral("acct-1"));
+    standInAccount()->setUserID(QStringLiteral("acct-1"));
     IntroCover::shared()->setIsActive(false);
     load("MeboDashboardView { objectName: 'subject'; anchors.fill: parent }", 900, 740);
     QQuickItem *page = named("subject");

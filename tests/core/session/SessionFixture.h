@@ -62,7 +62,7 @@ public:
 class SignedInAuth : public AuthManager
 {
 public:
-    SignedInAuth() : AuthManager({Clock::system(), &m_prefs, nullptr, nullptr}) {}
+    SignedInAuth() : AuthManager({Clock::system(), &m_prefs, nullptr, nullptr, *standInKeychain()}) {}
     void signIn(const QString &email, std::optional<QString> name) { setSignedIn({QStringLiteral("u"), email, std::move(name)}); }
 
 private:
@@ -98,7 +98,7 @@ protected:
         AppQuit::resetForTesting();
         terminateRequests = 0;
         AppQuit::setTerminateHandler([this] { ++terminateRequests; });
-        shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs());
+        shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs(), standInAccount());
         AppBlockingManager::setShared(shield.get());
         focus = std::make_unique<FocusModeForTests>();
         FocusModeManager::setShared(focus.get());
@@ -183,7 +183,7 @@ protected:
     }
 
     ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0))};
-    AgeGate aiGate{&clock, Preferences::standard(), nullptr};
+    AgeGate aiGate{&clock, Preferences::standard(), standInAccount(), nullptr};
     RecordingChime chime;
     int terminateRequests = 0;
     std::unique_ptr<AppBlockingManager> shield;
