@@ -2,7 +2,7 @@
 
 #include "AppServices.h"
 
-#include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/AssistantHistoryStore.h"
@@ -47,12 +47,12 @@ bool AccountActivationBindings::bind(AccountActivation &table, const AppServices
         }
     } a{table, allBound};
     const AppServices *s = &services;
-    table.scopeReader = [] { return AccountScope::userID(); };
+    table.scopeReader = [s] { return s->account->userID(); };
     table.sourceLinked = [s] { return s->coursework->linkMethod().has_value(); };
 
     // Step 1, whether the account is the one in scope, is read through `scopeReader` above.
     a.bind(QStringLiteral("noteAccount"), [](const QString &) {});
-    a.bind(QStringLiteral("accountScope"), [](const QString &id) { AccountScope::setUserID(id); });
+    a.bind(QStringLiteral("accountScope"), [s](const QString &id) { s->account->setUserID(id); });
     a.bind(QStringLiteral("ageGate"), [s](const QString &) { s->ageGate->activateAccount(); });
     a.bind(QStringLiteral("habitStore"), [s](const QString &id) { s->habits->activate(id); });
     a.bind(QStringLiteral("appState"), [s](const QString &id) { s->state->activateAccount(id); });

@@ -3,6 +3,7 @@
 #include "AppServices.h"
 
 #include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "account/AccountTeardown.h"
 #include "account/KeychainStore.h"
 #include "ai/AITaskFormatter.h"
@@ -44,10 +45,10 @@ bool AccountTeardownBindings::bind(AccountTeardown &table, const AppServices &se
     t(QStringLiteral("assignments source"), [s](const QString &) { s->coursework->unlink(); });
     t(QStringLiteral("AI key"), [s](const QString &) { s->ai->removeAPIKey(); });
     t(QStringLiteral("ElevenLabs key"), [s](const QString &) {
-        s->keychain->removeAsync(ElevenLabsVoice::kService, QStringLiteral("apiKey") + AccountScope::suffix(), s->voice);
+        s->keychain->removeAsync(ElevenLabsVoice::kService, s->voice->keyAccount(), s->voice);
         s->voice->setHasKey(false);
     });
     t(QStringLiteral("pending notifications"), [s](const QString &) { s->notifier->removeAllPending(); });
-    t(QStringLiteral("local data"), [p = s->prefs](const QString &userID) { AccountScope::eraseLocalData(p, userID); });
+    t(QStringLiteral("local data"), [s](const QString &userID) { AccountScope::eraseLocalData(s->prefs, *s->account, userID); });
     return allBound;
 }

@@ -23,6 +23,7 @@ class AuthManager;
 class CanvasAPIManager;
 class CheckInWindowManager;
 class Clock;
+class CurrentAccount;
 class ElevenLabsVoice;
 class EventStore;
 class FeedbackManager;
@@ -99,6 +100,7 @@ struct AppServices
     VoiceEngine *voiceEngine = nullptr;
 
     // The account (AppServicesAccount.cpp)
+    CurrentAccount *account = nullptr; // whose data is in use; the activation sets it
     TurnstileGate *turnstile = nullptr;
     AuthManager *auth = nullptr;
     AgeGate *ageGate = nullptr;

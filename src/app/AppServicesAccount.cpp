@@ -1,6 +1,7 @@
 #include "AppServices.h"
 
 #include "account/AuthManager.h"
+#include "account/CurrentAccount.h"
 #include "account/TurnstileGate.h"
 #include "foundation/WebScheduler.h"
 #include "session/MeboAppStateManager.h"
@@ -14,15 +15,17 @@
 
 void AppServices::buildAccount(QObject *owner)
 {
+    account = own(new CurrentAccount);
+
     turnstile = own(new TurnstileGate(prefs, owner));
     TurnstileGate::setShared(turnstile);
 
-    auth = own(new AuthManager({clock, prefs, turnstile, webAuth, keychain}, owner));
+    auth = own(new AuthManager({clock, prefs, turnstile, webAuth, *keychain}, owner));
     AccountService::setShared(auth);
     // The stored session is read off the GUI thread; the window shows the loader meanwhile.
     auth->start();
 
-    ageGate = own(new AgeGate(clock, prefs, auth, owner));
+    ageGate = own(new AgeGate(clock, prefs, account, auth, owner));
     AgeGate::setShared(ageGate);
 
     admin = own(
@@ -46,7 +49,7 @@ void AppServices::buildAccountLate(QObject *owner)
 {
     // The feedback prompt never shows during a running focus session.
     feedback = own(new FeedbackManager(
-        clock, prefs, [s = state] { return s->isTimerActive(); }, owner));
+        clock, prefs, account, [s = state] { return s->isTimerActive(); }, owner));
     FeedbackManager::setShared(feedback);
 }
 

@@ -29,14 +29,14 @@
 // request until the account's activation (or a view) asks it to.
 void AppServices::buildPlanning(QObject *owner)
 {
-    ai = own(new AITaskFormatter({prefs, clock, WebScheduler::system(), ageGate, keychain}, owner));
+    ai = own(new AITaskFormatter({prefs, clock, WebScheduler::system(), ageGate, *keychain, *account}, owner));
     AITaskFormatter::setShared(ai);
     digests = own(new AIDigestStore(owner));
     AIDigestStore::setShared(digests);
     rephrase = own(new RephraseClient(ai, owner));
     RephraseClient::setShared(rephrase);
 
-    lineup = own(new WorkspaceLineup(prefs, owner));
+    lineup = own(new WorkspaceLineup(prefs, account, owner));
     lineup->setScanner([ws = workspace](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
         InstalledAppsScanner::scanAsync(false, context, std::move(done), ws);
     });
@@ -45,12 +45,12 @@ void AppServices::buildPlanning(QObject *owner)
     // The readers go after the service that reads through them, and before the web sign-in
     // session they use.
     CourseworkReaders *readers = own(CourseworkReaders::network(webAuth).release());
-    coursework = own(new CanvasAPIManager({readers, clock, prefs, keychain}, owner));
+    coursework = own(new CanvasAPIManager({readers, clock, prefs, *keychain, *account}, owner));
     CanvasAPIManager::setShared(coursework);
 
-    assistantHistory = own(new AssistantHistoryStore(owner));
+    assistantHistory = own(new AssistantHistoryStore(account, owner));
     AssistantHistoryStore::setShared(assistantHistory);
-    voice = own(new ElevenLabsVoice(prefs, WebScheduler::system(), keychain, owner));
+    voice = own(new ElevenLabsVoice(prefs, WebScheduler::system(), *keychain, account, owner));
     ElevenLabsVoice::setShared(voice);
     // The rest of the application reaches the assistant's world in the wire step.
     assistantWorld = own(new ServicesAssistantWorld(owner));

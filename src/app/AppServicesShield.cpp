@@ -52,6 +52,7 @@ void AppServices::buildShield(QObject *)
     usage.session = sessionEvents;
     usage.scripts = scripts;
     usage.preferences = prefs;
+    usage.account = account;
     screenUsage = own(new ScreenUsageTracker(usage));
     ScreenUsageTracker::setShared(screenUsage); // also the screen-time days habits read
     screenTimeDays = screenUsage;
@@ -59,7 +60,7 @@ void AppServices::buildShield(QObject *)
     habits = own(new HabitStore({clock, notifier, screenTimeDays}));
     HabitStore::setShared(habits);
 
-    blocking = own(new AppBlockingManager(workspace, scripts, prefs));
+    blocking = own(new AppBlockingManager(workspace, scripts, prefs, account));
     AppBlockingManager::setShared(blocking);
     focusMode = own(new FocusModeManager(clock, shortcuts, prefs));
     FocusModeManager::setShared(focusMode);
@@ -72,13 +73,14 @@ void AppServices::buildShield(QObject *)
     media.clock = clock;
     media.players = mediaPlayers;
     media.preferences = prefs;
+    media.account = account;
     media.scripts = scripts;
     nowPlaying = own(new NowPlayingService(media));
     NowPlayingService::setShared(nowPlaying);
     launchAtLogin = own(new LaunchAtLogin(loginItem));
     LaunchAtLogin::setShared(launchAtLogin);
 
-    notes = own(new AppleNotesService(scripts, prefs, nullptr));
+    notes = own(new AppleNotesService(scripts, prefs, account, nullptr));
     AppleNotesService::setShared(notes);
 }
 

@@ -4,6 +4,7 @@
 // record almost nothing; and once on a clock that moves a second per sample, so that each one
 // records a second. Run it under callgrind for instruction counts.
 #include "FakeInputState.h"
+#include "StandInServices.h"
 #include "FakeScriptRunner.h"
 #include "FakeSessionEvents.h"
 #include "FakeWorkspace.h"
@@ -54,6 +55,7 @@ int main(int argc, char **argv)
     env.session = &session;
     env.scripts = &scripts;
     env.preferences = Preferences::standard();
+    env.account = standInAccount();
     ScreenUsageTracker tracker(env);
     ScreenUsageTracker::Environment steppedEnv = env;
     steppedEnv.clock = &stepped;

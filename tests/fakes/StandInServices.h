@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/CurrentAccount.h"
 #include "account/KeychainStore.h"
 #include "ai/AITaskFormatter.h"
 #include "coursework/CanvasAPIManager.h"
@@ -23,6 +24,15 @@ public:
     void revokeClassroom(const QString &) override {}
 };
 
+// The account in use for the running test's services: one per test process, which the base
+// fixture (SarvelTest) sets to none before and after every test. A test that needs two accounts
+// side by side builds its own CurrentAccount objects.
+inline CurrentAccount *standInAccount()
+{
+    static CurrentAccount account;
+    return &account;
+}
+
 // A keyring that answers nothing, as a computer without one does.
 inline KeychainStore *standInKeychain()
 {
@@ -31,14 +41,14 @@ inline KeychainStore *standInKeychain()
     return &keychain;
 }
 
-inline CanvasAPIManager::Services standInCanvasServices()
+inline CanvasAPIManager::Services standInCanvasServices(KeychainStore &keychain = *standInKeychain())
 {
     static SilentCourseworkReaders readers;
-    return {&readers, Clock::system(), Preferences::standard(), standInKeychain()};
+    return {&readers, Clock::system(), Preferences::standard(), keychain, *standInAccount()};
 }
 
 // `gate` answers whether the student may use AI at all.
-inline AITaskFormatter::Services standInAIServices(AgeGate *gate)
+inline AITaskFormatter::Services standInAIServices(AgeGate *gate, KeychainStore &keychain = *standInKeychain())
 {
-    return {Preferences::standard(), Clock::system(), WebScheduler::system(), gate, standInKeychain()};
+    return {Preferences::standard(), Clock::system(), WebScheduler::system(), gate, keychain, *standInAccount()};
 }

@@ -5,6 +5,7 @@
 // under real site names.
 
 #include "BrowserBridge.h"
+#include "StandInServices.h"
 #include "ChromiumHarness.h"
 #include "FakeInputState.h"
 #include "FakeSessionEvents.h"
@@ -143,7 +144,7 @@ TEST_F(BridgeEndToEnd, SessionClosesBlockedTabsCountsThemAndOpensTheVideoCheck)
     // The Shield as a session runs it, with Chromium running; the panel's window stands in.
     FakeWorkspace workspace;
     workspace.apps = {FakeWorkspace::app(40, kChromium, QStringLiteral("Chromium"))};
-    AppBlockingManager blocker(&workspace, m_runner.get(), m_prefs.get());
+    AppBlockingManager blocker(&workspace, m_runner.get(), m_prefs.get(), standInAccount());
     blocker.setAllowedVideoIDs({x});
     VideoCheckManager videoCheck({&blocker});
     QList<QRect> shownOver;
@@ -212,6 +213,7 @@ TEST_F(BridgeEndToEnd, FrontTabAddressReachesTheSiteCount)
     env.session = &session;
     env.scripts = m_runner.get();
     env.preferences = m_prefs.get();
+    env.account = standInAccount();
     ScreenUsageTracker tracker(env);
     tracker.start();
     tracker.enableWebsiteTracking();

@@ -1,4 +1,5 @@
 #include "BrowserBridge.h"
+#include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "LinuxScriptRunner.h"
 #include "TestEnvironment.h"
@@ -454,7 +455,7 @@ TEST_F(BrowserBridgeTest, TheShieldClosesTabsThroughTheExtensionAndDeniesOnlyABr
         a->reply(FakeHost::idOf(r), "2\nhttps://m.youtube.com/watch?v=AAAAAAAAAAA\nhttps://www.youtube.com/shorts/BBBBBBBBBBB");
     };
     b->onRequest = [b](const QJsonObject &r) { b->reply(FakeHost::idOf(r), "1\n"); };
-    AppBlockingManager shield(&workspace, &runner, prefs());
+    AppBlockingManager shield(&workspace, &runner, prefs(), standInAccount());
     QList<int> blocks;
     QStringList videos;
     QObject::connect(&shield, &AppBlockingManager::distractionsBlocked, &shield, [&](int n) { blocks.append(n); });

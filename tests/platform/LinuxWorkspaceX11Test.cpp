@@ -1,4 +1,5 @@
 #include "FakeScriptRunner.h"
+#include "StandInServices.h"
 #include "PrivateXServer.h"
 #include "TestEnvironment.h"
 
@@ -131,7 +132,7 @@ TEST_F(X11Workspace, OnlyTheBlockedGameIsClosedAndOnlyWhatIgnoresTheRequestIsKil
 
     FakeScriptRunner scripts;
     QList<std::function<void()>> later;
-    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs());
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
     manager->runLater = [&](int ms, std::function<void()> work) {
         EXPECT_EQ(ms, 2000);
         later.append(std::move(work));
@@ -295,7 +296,7 @@ TEST_F(X11Workspace, AWebAppIsClosedOnlyInItsBrowserNeverInAnotherProgramWithIts
 
     FakeScriptRunner scripts;
     QList<std::function<void()>> later;
-    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs());
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
     manager->runLater = [&](int, std::function<void()> work) { later.append(std::move(work)); };
     manager->activateAccount();
     manager->setBlocked(true, "browser-videoapp", "YouTube", false);

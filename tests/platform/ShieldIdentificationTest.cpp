@@ -1,4 +1,5 @@
 #include "FakeScriptRunner.h"
+#include "StandInServices.h"
 #include "TestEnvironment.h"
 
 #include "DesktopEntries.h"
@@ -96,7 +97,7 @@ protected:
             return true;
         };
         workspace->waitForIndex();
-        manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs());
+        manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
         manager->runLater = [this](int, std::function<void()> work) { later.append(std::move(work)); };
         manager->activateAccount();
         for (const QString &id : userBlocked)

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "StandInServices.h"
 
 #include "LinuxShortcutsTool.h"
 #include "LinuxWorkspace.h"
@@ -66,7 +67,7 @@ TEST_F(ShieldOnThisDesktop, BlockedRunningAppIsClosedAndCounted)
     ws.onlyPids = {game.processId(), QCoreApplication::applicationPid()};
 
     ScriptRunner noScripts;
-    AppBlockingManager shield(&ws, &noScripts, prefs());
+    AppBlockingManager shield(&ws, &noScripts, prefs(), standInAccount());
     QList<int> blocks;
     QList<std::function<void()>> later;
     QObject::connect(&shield, &AppBlockingManager::distractionsBlocked, &shield, [&](int n) { blocks.append(n); });

@@ -46,13 +46,13 @@ public:
     PlanningServices(const PlanningServices &) = delete;
     PlanningServices &operator=(const PlanningServices &) = delete;
 
-    AgeGate gate{Clock::system(), Preferences::standard(), nullptr};
+    AgeGate gate{Clock::system(), Preferences::standard(), standInAccount(), nullptr};
     AITaskFormatter ai{standInAIServices(&gate)};
     AIDigestStore digests;
     RephraseClient rephrase{&ai};
-    WorkspaceLineup lineup{Preferences::standard()};
+    WorkspaceLineup lineup{Preferences::standard(), standInAccount()};
     CanvasAPIManager canvas{standInCanvasServices()};
-    AssistantHistoryStore history;
-    ElevenLabsVoice voice{Preferences::standard(), WebScheduler::system(), standInKeychain()};
+    AssistantHistoryStore history{standInAccount()};
+    ElevenLabsVoice voice{Preferences::standard(), WebScheduler::system(), *standInKeychain(), standInAccount()};
     VoiceAssistant assistant{Preferences::standard()};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServices.h"
+#include "StandInServices.h"
 
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
@@ -27,6 +28,7 @@
 // bindings.
 inline void gatherSharedServices(AppServices &s)
 {
+    s.account = standInAccount();
     s.auth = qobject_cast<AuthManager *>(AccountService::shared());
     s.ageGate = AgeGate::shared();
     s.admin = AdminManager::shared();

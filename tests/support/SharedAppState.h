@@ -2,7 +2,7 @@
 
 #include "StateServices.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "guards/SessionGuards.h"
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
@@ -47,13 +47,13 @@ public:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         if (account) {
-            AccountScope::setUserID(*account);
+            standInAccount()->setUserID(*account);
             activateAccount(*account);
         }
     }
     ~SharedAppState() override
     {
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         QLocale::setDefault(QLocale::c());
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StandInServices.h"
+
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
 #include "habits/HabitStore.h"
@@ -30,7 +32,7 @@
 class ShieldServicesForTests
 {
 public:
-    explicit ShieldServicesForTests(Preferences *prefs)
+    explicit ShieldServicesForTests(Preferences *prefs, const CurrentAccount *account = standInAccount())
     {
         Clock *clock = Clock::system();
         calendar = std::make_unique<AppleCalendarBridge>(EventStore::shared(), clock, prefs);
@@ -41,9 +43,10 @@ public:
         usage.session = SessionEvents::shared();
         usage.scripts = ScriptRunner::shared();
         usage.preferences = prefs;
+        usage.account = account;
         screenUsage = std::make_unique<ScreenUsageTracker>(usage);
         habits = std::make_unique<HabitStore>(HabitStore::Services{clock, Notifier::shared(), screenUsage.get()});
-        blocking = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs);
+        blocking = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs, account);
         focusMode = std::make_unique<FocusModeManager>(clock, ShortcutsTool::shared(), prefs);
         checkIns = std::make_unique<CheckInWindowManager>(clock);
         videoChecks = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocking.get()});
@@ -51,9 +54,10 @@ public:
         media.clock = clock;
         media.players = MediaPlayers::shared();
         media.preferences = prefs;
+        media.account = account;
         nowPlaying = std::make_unique<NowPlayingService>(media);
         launchAtLogin = std::make_unique<LaunchAtLogin>(LoginItem::shared());
-        notes = std::make_unique<AppleNotesService>(ScriptRunner::shared(), prefs, nullptr);
+        notes = std::make_unique<AppleNotesService>(ScriptRunner::shared(), prefs, account, nullptr);
         install(true);
     }
     ~ShieldServicesForTests() { install(false); }

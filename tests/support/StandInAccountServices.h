@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StandInServices.h"
+
 #include "account/TurnstileGate.h"
 #include "foundation/Clock.h"
 #include "foundation/WebScheduler.h"
@@ -16,13 +18,13 @@
 class StandInAccountServices
 {
 public:
-    explicit StandInAccountServices(Preferences *prefs)
+    explicit StandInAccountServices(Preferences *prefs, const CurrentAccount *account = standInAccount())
         : turnstile(prefs),
-          ageGate(Clock::system(), prefs, nullptr),
+          ageGate(Clock::system(), prefs, account, nullptr),
           admin([](bool, std::function<void(int, QJsonObject)> done) { done(403, {}); }),
           adminSnapshot(&admin, Clock::system(), QStringLiteral("localhost")),
           updater(Clock::system(), WebScheduler::system(), prefs),
-          feedback(Clock::system(), prefs, [] { return false; })
+          feedback(Clock::system(), prefs, account, [] { return false; })
     {
         TurnstileGate::setShared(&turnstile);
         AgeGate::setShared(&ageGate);

@@ -5,7 +5,7 @@
 #include "ShieldServicesForTests.h"
 #include "StandInAccountServices.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "foundation/DataFolder.h"
 
 #include <QDir>
@@ -71,7 +71,7 @@ void SarvelTest::SetUp()
         makeFolders();
     ASSERT_TRUE(m_dir->isValid());
     Preferences::setStandard(m_prefs.get());
-    AccountScope::setUserID(std::nullopt);
+    standInAccount()->setUserID(std::nullopt);
     g_design = std::make_unique<DesignServicesForTests>(m_prefs.get());
     g_account = std::make_unique<StandInAccountServices>(m_prefs.get());
     g_shield = std::make_unique<ShieldServicesForTests>(m_prefs.get());
@@ -85,7 +85,7 @@ void SarvelTest::TearDown()
     g_account.reset();
     g_design.reset();
     Preferences::setStandard(nullptr);
-    AccountScope::setUserID(std::nullopt);
+    standInAccount()->setUserID(std::nullopt);
     m_prefs.reset();
     m_dir.reset();
 }

@@ -67,7 +67,7 @@ protected:
         return inkedPixels(shot, rectOf(objectName), QColor(0x15, 0x16, 0x1a));
     }
 
-    AgeGate aiGate{Clock::system(), Preferences::standard(), nullptr};
+    AgeGate aiGate{Clock::system(), Preferences::standard(), standInAccount(), nullptr};
     HeldAI ai{&aiGate};
     AIDigestStore store;
     AIDigestPanelModel *model = nullptr;

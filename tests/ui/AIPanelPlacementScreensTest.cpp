@@ -2,6 +2,7 @@
 // drawn on a real X server. Run by the "ai_placement_screens_xvfb" test; the pictures are kept
 // where SARVEL_AI_PLACEMENT_SHOT_DIR points.
 #include "FakeEventStore.h"
+#include "StandInServices.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
 #include "ShownCanvas.h"
@@ -51,7 +52,7 @@ protected:
             return;
         state = std::make_unique<SharedAppState>(&clock, QStringLiteral("acct-1"));
         CanvasAPIManager::setShared(&canvas);
-        gate = std::make_unique<AgeGate>(&clock, Preferences::standard(), nullptr);
+        gate = std::make_unique<AgeGate>(&clock, Preferences::standard(), standInAccount(), nullptr);
         gate->save(4, 1990);
         AgeGate::setShared(gate.get());
         ai = std::make_unique<NamedProviderAI>(gate.get());

@@ -3,7 +3,7 @@
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
 #include "account/TurnstileGate.h"
@@ -319,7 +319,7 @@ protected:
         startBackend({"--admin", kEmail});
         turnstile = std::make_unique<TurnstileGate>(prefs());
         TurnstileGate::setShared(turnstile.get());
-        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), turnstile.get(), nullptr, &keychain});
+        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), turnstile.get(), nullptr, keychain});
         AccountService::setShared(auth.get());
         {
             auto services = stateServices(Clock::system());
@@ -347,7 +347,7 @@ protected:
         AccountService::setShared(nullptr);
         auth.reset();
         TurnstileGate::setShared(&m_accountServices->turnstile);
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         keychain.waitForIdle(5000);
         backend.stop();
         ScreenshotTest::TearDown();

@@ -91,16 +91,16 @@ protected:
             return;
         state = std::make_unique<SharedAppState>(&clock);
         state->setSelectedTab(QStringLiteral("assistant"));
-        gate = std::make_unique<AgeGate>(&clock, prefs(), nullptr);
+        gate = std::make_unique<AgeGate>(&clock, prefs(), standInAccount(), nullptr);
         ai = std::make_unique<FakeAssistantAI>(
-            AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), standInKeychain()});
+            AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), *standInKeychain(), *standInAccount()});
         ai->setProvider(true);
         AITaskFormatter::setShared(ai.get());
         events.eventAuth = EventStore::Authorization::FullAccess;
         prefs()->setValue(AppleCalendarBridge::appleCalendarLinkedKey, true);
         calendar = std::make_unique<AppleCalendarBridge>(&events, &clock, prefs());
         AppleCalendarBridge::setShared(calendar.get());
-        voices = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler, standInKeychain());
+        voices = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler, *standInKeychain(), standInAccount());
         ElevenLabsVoice::setShared(voices.get());
         InputState::setShared(&input);
 
@@ -163,7 +163,7 @@ protected:
     FakeEventStore events;
     std::unique_ptr<AppleCalendarBridge> calendar;
     std::unique_ptr<ElevenLabsVoice> voices;
-    AssistantHistoryStore history;
+    AssistantHistoryStore history{standInAccount()};
     FakeAssistantWorld world;
     FakeSpeechRecognizer recognizer;
     FakeAudioCapture capture;

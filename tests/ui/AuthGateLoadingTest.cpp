@@ -7,7 +7,7 @@
 #include "TestEnvironment.h"
 
 #include "ScreenshotChecks.h"
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "account/AuthManager.h"
 #include "home/AuthGateModel.h"
 #include "signin/AgeGate.h"
@@ -30,7 +30,7 @@ protected:
         services.auth = &auth;
         session = std::make_unique<SharedSession>(services);
         gate = std::make_unique<AuthGateModel>(&auth, &ageGate);
-        gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { AccountScope::setUserID(id); });
+        gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { standInAccount()->setUserID(id); });
         AuthGateModel::setShared(gate.get());
         gate->start();
     }
@@ -43,7 +43,7 @@ protected:
         session.reset();
         AgeGate::setShared(nullptr);
         AccountService::setShared(nullptr);
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         SarvelTest::TearDown();
     }
     // Builds the window as the application does: a fresh engine, the gate compiled and created
@@ -78,7 +78,7 @@ protected:
     }
 
     FakeAuthManager auth;
-    AgeGate ageGate{Clock::system(), prefs(), &auth};
+    AgeGate ageGate{Clock::system(), prefs(), standInAccount(), &auth};
     std::unique_ptr<SharedSession> session;
     std::unique_ptr<AuthGateModel> gate;
     std::unique_ptr<QQmlEngine> engine;

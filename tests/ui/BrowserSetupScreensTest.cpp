@@ -2,6 +2,7 @@
 // Permissions card's "Set up browsers". Run by the "browser_setup_xvfb" test; skipped in the plain
 // offscreen run. The pictures are kept where SARVEL_BROWSER_SETUP_SHOT_DIR points.
 #include "FakeMediaPlayers.h"
+#include "StandInServices.h"
 #include "PlanningServices.h"
 #include "ScreenshotChecks.h"
 
@@ -214,6 +215,7 @@ TEST_F(BrowserSetupScreens, AllowBrowsersOpensTheSameSheet)
     env.clock = &clock;
     env.players = &players;
     env.preferences = prefs();
+    env.account = standInAccount();
     env.sleep = [](int) {};
     NowPlayingService nowPlaying(env);
     NowPlayingService::setShared(&nowPlaying);

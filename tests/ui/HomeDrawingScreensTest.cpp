@@ -9,7 +9,7 @@
 #include "SharedAppState.h"
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "design/IntroCover.h"
 #include "home/StageSpring.h"
 #include "session/MeboAppStateManager.h"
@@ -85,7 +85,7 @@ protected:
         session.reset();
         AgeGate::setShared(nullptr);
         AccountService::setShared(nullptr);
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         SarvelTest::TearDown();
     }
     void load(const QByteArray &body, int w = 1140, int h = 740, const QByteArray &color = "#0b0b0f")
@@ -120,7 +120,7 @@ protected:
     }
 
     FakeAuthManager auth;
-    AgeGate ageGate{Clock::system(), prefs(), &auth};
+    AgeGate ageGate{Clock::system(), prefs(), standInAccount(), &auth};
     std::unique_ptr<SharedSession> session;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
@@ -190,7 +190,7 @@ TEST_F(HomeDrawing, TheFallingPaperCastsAShadow)
 TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
 {
     auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), QStringLiteral("Maya")}));
-    AccountScope::setUserID(QStringLiteral("acct-1"));
+    standInAccount()->setUserID(QStringLiteral("acct-1"));
     IntroCover::shared()->setIsActive(false);
     load("MeboDashboardView { objectName: 'subject'; anchors.fill: parent }", 900, 740);
     QQuickItem *page = named("subject");

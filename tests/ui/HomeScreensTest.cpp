@@ -7,7 +7,7 @@
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "account/AuthManager.h"
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
@@ -44,7 +44,7 @@ protected:
             session = std::make_unique<SharedSession>(services);
         }
         gate = std::make_unique<AuthGateModel>(&auth, &ageGate);
-        gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { AccountScope::setUserID(id); });
+        gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { standInAccount()->setUserID(id); });
         AuthGateModel::setShared(gate.get());
         gate->start();
         MeboAppStateManager::shared()->setSelectedTab(QStringLiteral("dashboard"));
@@ -61,7 +61,7 @@ protected:
         AgeGate::setShared(nullptr);
         session.reset();
         AccountService::setShared(nullptr);
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         ScreenshotTest::TearDown();
     }
     void signInWithConsent()
@@ -80,7 +80,7 @@ protected:
     }
 
     FakeAuthManager auth;
-    AgeGate ageGate{Clock::system(), prefs(), &auth};
+    AgeGate ageGate{Clock::system(), prefs(), standInAccount(), &auth};
     std::unique_ptr<AuthGateModel> gate;
     std::unique_ptr<SharedSession> session;
 };

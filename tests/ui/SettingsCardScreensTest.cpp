@@ -11,7 +11,7 @@
 #include "SharedAppState.h"
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "foundation/Clock.h"
 #include "screentime/LaunchAtLogin.h"
 #include "screentime/NowPlayingService.h"
@@ -39,7 +39,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        AccountScope::setUserID(QStringLiteral("user-1"));
+        standInAccount()->setUserID(QStringLiteral("user-1"));
         auth.setPhase(AuthPhase::signedIn(AuthUser{QStringLiteral("user-1"), QStringLiteral("ada@example.org"), std::nullopt}));
         AccountService::setShared(&auth);
         {
@@ -57,6 +57,7 @@ protected:
         env.clock = &clock;
         env.players = &players;
         env.preferences = prefs();
+        env.account = standInAccount();
         env.sleep = [](int) {};
         nowPlaying = std::make_unique<NowPlayingService>(env);
         NowPlayingService::setShared(nowPlaying.get());
@@ -77,7 +78,7 @@ protected:
         login.reset();
         session.reset();
         AccountService::setShared(nullptr);
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         ScreenshotTest::TearDown();
     }
     void load(const QByteArray &body, int width, int height) { ScreenshotTest::load(body, {width, height}, kBackground); }

@@ -2,6 +2,7 @@
 // "setup_screens_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
 // SARVEL_SETUP_SHOT_DIR points.
 #include "FakeWorkspace.h"
+#include "StandInServices.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
 
@@ -40,7 +41,7 @@ protected:
             workspace.installed.append({id, name, path, QString(id) == "steam" ? "public.app-category.games" : ""});
         }
         Workspace::setShared(&workspace);
-        lineup = std::make_unique<WorkspaceLineup>(prefs());
+        lineup = std::make_unique<WorkspaceLineup>(prefs(), standInAccount());
         WorkspaceLineup::setShared(lineup.get());
         // Scans read the fixture's applications, as the app's lineup reads its workspace.
         lineup->setScanner([this](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {

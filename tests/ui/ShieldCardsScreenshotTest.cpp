@@ -1,4 +1,5 @@
 #include "FakeScriptRunner.h"
+#include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "ScreenshotChecks.h"
 
@@ -92,7 +93,7 @@ protected:
             workspace.installed.append({e.id, e.name, path, e.category});
         }
         Workspace::setShared(&workspace);
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
         blocker->runLater = [](int, std::function<void()>) {};
         AppBlockingManager::setShared(blocker.get());
         blocker->setBlocked(true, "org.example.Editor", "Vim", false);

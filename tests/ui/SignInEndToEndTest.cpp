@@ -15,7 +15,7 @@
 #include "StandInAccountServices.h"
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "account/AuthManager.h"
 #include "account/TurnstileGate.h"
 #include "account/KeychainStore.h"
@@ -78,9 +78,9 @@ protected:
         // the gate with the real activation table.
         standIns = std::make_unique<StandInAccountServices>(prefs());
         TurnstileGate::setShared(&turnstile);
-        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), &turnstile, nullptr, &keychain});
+        auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), &turnstile, nullptr, keychain});
         AccountService::setShared(auth.get());
-        ageGate = std::make_unique<AgeGate>(Clock::system(), prefs(), auth.get());
+        ageGate = std::make_unique<AgeGate>(Clock::system(), prefs(), standInAccount(), auth.get());
         AgeGate::setShared(ageGate.get());
         {
             auto services = stateServices(Clock::system());
@@ -108,7 +108,7 @@ protected:
         AccountService::setShared(nullptr);
         auth.reset();
         standIns.reset();
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         keychain.waitForIdle(5000);
         backend.stop();
         SarvelTest::TearDown();
@@ -295,7 +295,7 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     const QString userID = auth->user()->id;
     ASSERT_TRUE(waitUntil([&] { return gate->screenName() == "main"; }, 20000)) << qPrintable(gate->screenName());
     EXPECT_EQ(gate->activatedUserIDText(), userID);
-    EXPECT_EQ(AccountScope::userID(), std::optional<QString>(userID));
+    EXPECT_EQ(standInAccount()->userID(), std::optional<QString>(userID));
     EXPECT_TRUE(ageGate->hasCompletedConsent());
     EXPECT_EQ(MeboAppStateManager::shared()->displayName(), QStringLiteral("Student"));
     ASSERT_TRUE(waitUntil([&] { return named("page:dashboard") != nullptr; }, 20000));
@@ -322,7 +322,7 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     ASSERT_TRUE(waitUntil([&] { return signedOut && named("gateSignIn") != nullptr; }, 20000)) << qPrintable(gate->screenName());
     EXPECT_EQ(gate->screenName(), QStringLiteral("signIn"));
     EXPECT_TRUE(waitUntil([&] { return named("page:dashboard") == nullptr; }, 5000)) << "the main content goes";
-    EXPECT_EQ(AccountScope::userID(), std::optional<QString>(userID));
+    EXPECT_EQ(standInAccount()->userID(), std::optional<QString>(userID));
     QQuickItem *again = named("loginView");
     ASSERT_TRUE(again);
     QObject *freshForm = again->property("model").value<QObject *>();

@@ -4,7 +4,7 @@
 #include "FakeAuthManager.h"
 #include "ScreenshotChecks.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "signin/AgeGate.h"
 
 #include <QSignalSpy>
@@ -40,7 +40,7 @@ protected:
         closeScene();
         AgeGate::setShared(nullptr);
         AccountService::setShared(nullptr);
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         ScreenshotTest::TearDown();
     }
     void load(const QByteArray &body, QSize size = {1140, 740}) { ScreenshotTest::load(body, size); }
@@ -73,7 +73,7 @@ protected:
 
     ManualClock clock{QDateTime(QDate(2026, 6, 15), QTime(12, 0))};
     FakeAuthManager auth;
-    AgeGate gate{&clock, prefs(), &auth};
+    AgeGate gate{&clock, prefs(), standInAccount(), &auth};
 };
 
 TEST_F(SignInScreens, SignInCard)
@@ -137,7 +137,7 @@ TEST_F(SignInScreens, CodeAndResetCards)
 
 TEST_F(SignInScreens, ConsentGate)
 {
-    AccountScope::setUserID(QStringLiteral("user-1"));
+    standInAccount()->setUserID(QStringLiteral("user-1"));
     load("ConsentGateView { objectName: 'subject'; anchors.fill: parent }");
     QObject *m = model("subject");
     m->setProperty("month", 3);
@@ -191,7 +191,7 @@ TEST_F(SignInScreens, LaunchReveal)
 
 TEST_F(SignInScreens, SettingsCards)
 {
-    AccountScope::setUserID(QStringLiteral("user-1"));
+    standInAccount()->setUserID(QStringLiteral("user-1"));
     auth.enrollment = AuthEnrollment{"f1", "data:image/svg+xml;utf8," + QString::fromLatin1(QUrl::toPercentEncoding(kSvg)),
                                      "JBSWY3DPEHPK3PXP"};
     load("Column { x: 40; y: 30; spacing: 24\n"

@@ -1,4 +1,5 @@
 #include "FakeInputState.h"
+#include "StandInServices.h"
 #include "FakeScriptRunner.h"
 #include "FakeSessionEvents.h"
 #include "FakeWorkspace.h"
@@ -34,6 +35,7 @@ protected:
         env.session = &session;
         env.scripts = &scripts;
         env.preferences = prefs();
+        env.account = standInAccount();
         tracker = std::make_unique<ScreenUsageTracker>(env);
         ScreenUsageTracker::setShared(tracker.get());
     }

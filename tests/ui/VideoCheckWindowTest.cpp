@@ -1,4 +1,5 @@
 #include "AppFont.h"
+#include "StandInServices.h"
 #include "FakeScriptRunner.h"
 #include "FakeWorkspace.h"
 #include "QmlEngineHost.h"
@@ -27,7 +28,7 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
     AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
-    AppBlockingManager blocker(&workspace, &scripts, prefs());
+    AppBlockingManager blocker(&workspace, &scripts, prefs(), standInAccount());
     VideoCheckManager manager({&blocker});
     VideoCheckManager::setShared(&manager);
     QmlEngineHost engines([] {

@@ -1,5 +1,7 @@
 #include "AccountScope.h"
 
+#include "CurrentAccount.h"
+
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
@@ -9,20 +11,6 @@
 #include <QFileInfo>
 
 namespace AccountScope {
-
-namespace {
-std::optional<QString> g_userID;
-}
-
-std::optional<QString> userID()
-{
-    return g_userID;
-}
-
-void setUserID(const std::optional<QString> &id)
-{
-    g_userID = id;
-}
 
 QString scope(const QString &identifier)
 {
@@ -34,11 +22,6 @@ QString scope(const QString &identifier)
             kept.append(QString::fromUcs4(&c, 1));
     }
     return QStringLiteral("-") + kept;
-}
-
-QString suffix()
-{
-    return g_userID ? scope(*g_userID) : QString();
 }
 
 const QStringList &perAccountDefaultsKeys()
@@ -84,9 +67,9 @@ QString dataFolder()
     return DataFolder::path();
 }
 
-void adoptLegacyFile(const QString &legacyName, const QString &scopedName)
+void adoptLegacyFile(const CurrentAccount &account, const QString &legacyName, const QString &scopedName)
 {
-    if (!g_userID)
+    if (!account.userID())
         return;
     const QString folder = dataFolder();
     if (folder.isEmpty())
@@ -99,18 +82,18 @@ void adoptLegacyFile(const QString &legacyName, const QString &scopedName)
     QFile::rename(legacy, scoped);
 }
 
-void adoptLegacyDefault(Preferences *prefs, const QString &key)
+void adoptLegacyDefault(const CurrentAccount &account, Preferences *prefs, const QString &key)
 {
-    if (!g_userID)
+    if (!account.userID())
         return;
-    const QString scopedKey = key + suffix();
+    const QString scopedKey = key + account.suffix();
     if (prefs->contains(scopedKey) || !prefs->contains(key))
         return;
     prefs->setValue(scopedKey, prefs->value(key));
     prefs->remove(key);
 }
 
-void eraseLocalData(Preferences *prefs, const QString &accountID)
+void eraseLocalData(Preferences *prefs, CurrentAccount &account, const QString &accountID)
 {
     const QString s = scope(accountID);
     const QString folder = dataFolder();
@@ -122,8 +105,8 @@ void eraseLocalData(Preferences *prefs, const QString &accountID)
     }
     for (const QString &key : perAccountDefaultsKeys())
         prefs->remove(key + s);
-    if (g_userID && *g_userID == accountID)
-        g_userID.reset();
+    if (account.userID() == accountID)
+        account.setUserID(std::nullopt);
 }
 
 } // namespace AccountScope

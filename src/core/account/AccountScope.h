@@ -6,18 +6,14 @@
 #include <QStringList>
 #include <optional>
 
+class CurrentAccount;
 class Preferences;
 
 // Keeps each account's local data apart: the suffix appended to per-account preference keys
 // and data file names, the fixed tables of those keys and files, one-time adoption of data
-// written before accounts existed, and erasure of one account's data.
+// written before accounts existed, and erasure of one account's data. The account in use is the
+// `CurrentAccount` the caller was handed.
 namespace AccountScope {
-
-std::optional<QString> userID();
-void setUserID(const std::optional<QString> &id);
-
-// "-" and the filtered identifier of userID(); empty when there is none.
-QString suffix();
 
 // The suffix rule applied to a given identifier: keep letters, numbers and "-".
 QString scope(const QString &identifier);
@@ -28,10 +24,12 @@ const QStringList &perAccountFiles();
 // The data folder, or empty when the system has none.
 QString dataFolder();
 
-void adoptLegacyFile(const QString &legacyName, const QString &scopedName);
-void adoptLegacyDefault(Preferences *prefs, const QString &key);
+// Once `account` is signed in, data written before accounts existed becomes its own.
+void adoptLegacyFile(const CurrentAccount &account, const QString &legacyName, const QString &scopedName);
+void adoptLegacyDefault(const CurrentAccount &account, Preferences *prefs, const QString &key);
 
-void eraseLocalData(Preferences *prefs, const QString &accountID);
+// Removes `accountID`'s files and settings; `account` forgets it when it is the one in use.
+void eraseLocalData(Preferences *prefs, CurrentAccount &account, const QString &accountID);
 
 // The account's data as one JSON document (pretty printed, keys sorted): the backend's part
 // as given, this computer's data files and per-account settings, secrets named as left out.

@@ -39,7 +39,7 @@ AuthManager::AuthManager(const Services &services, QObject *parent)
       m_clock(services.clock),
       m_prefs(services.prefs),
       m_webAuth(services.webAuth),
-      m_vault(services.keychain),
+      m_vault(&services.keychain),
       m_transport(&m_vault, services.turnstile, services.prefs),
       m_records(&m_vault, &m_transport),
       m_signIn(std::make_unique<SignInFlows>(*this)),

@@ -59,7 +59,7 @@ public:
         Preferences *prefs = nullptr;
         TurnstileGate *turnstile = nullptr;
         WebAuthSession *webAuth = nullptr;
-        KeychainStore *keychain = nullptr;
+        KeychainStore &keychain;
     };
 
     explicit AuthManager(const Services &services, QObject *parent = nullptr);

@@ -1,6 +1,6 @@
 #include "AIKeyStore.h"
 
-#include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "account/KeychainStore.h"
 #include "foundation/LogCategories.h"
 
@@ -9,15 +9,15 @@ QString AIKeyStore::service()
     return QStringLiteral("com.sarvel.SarvelMeboApp.ai-v2");
 }
 
-QString AIKeyStore::account()
+QString AIKeyStore::account() const
 {
-    return QStringLiteral("llm.apiKey") + AccountScope::suffix();
+    return QStringLiteral("llm.apiKey") + m_account->suffix();
 }
 
 void AIKeyStore::read(std::function<void(std::optional<QString>)> done) const
 {
     const QString service = AIKeyStore::service();
-    const QString account = AIKeyStore::account();
+    const QString account = this->account();
     m_keychain->perform<std::optional<QString>>(
         m_owner, [keychain = m_keychain, service, account] { return keychain->get(service, account); }, std::move(done));
 }
@@ -25,7 +25,7 @@ void AIKeyStore::read(std::function<void(std::optional<QString>)> done) const
 void AIKeyStore::store(const QString &key, std::function<void(bool)> done) const
 {
     const QString service = AIKeyStore::service();
-    const QString account = AIKeyStore::account();
+    const QString account = this->account();
     m_keychain->perform<bool>(
         m_owner, [keychain = m_keychain, key, service, account] { return keychain->set(key, service, account); }, std::move(done));
 }
@@ -33,7 +33,7 @@ void AIKeyStore::store(const QString &key, std::function<void(bool)> done) const
 void AIKeyStore::remove(std::function<void(bool)> done) const
 {
     const QString service = AIKeyStore::service();
-    const QString account = AIKeyStore::account();
+    const QString account = this->account();
     m_keychain->perform<bool>(
         m_owner, [keychain = m_keychain, service, account] { return keychain->remove(service, account); },
         [done = std::move(done)](bool removed) {
@@ -47,7 +47,7 @@ void AIKeyStore::remove(std::function<void(bool)> done) const
 void AIKeyStore::readForAccount(bool signedIn, std::function<void(std::optional<QString>)> done) const
 {
     const QString service = AIKeyStore::service();
-    const QString account = AIKeyStore::account();
+    const QString account = this->account();
     const QString unscoped = QStringLiteral("llm.apiKey");
     m_keychain->perform<std::optional<QString>>(
         m_owner,

@@ -9,15 +9,18 @@
 // The student's AI key in the keyring: one item per account. Every call goes to the keyring's
 // one ordered worker (a removal here and a write elsewhere keep the order they were asked in);
 // answers come back on the owner's thread and are dropped when the owner is gone.
+class CurrentAccount;
 class KeychainStore;
 
 class AIKeyStore
 {
 public:
-    AIKeyStore(QObject *owner, KeychainStore *keychain) : m_owner(owner), m_keychain(keychain) {}
+    AIKeyStore(QObject *owner, KeychainStore &keychain, const CurrentAccount *account)
+        : m_owner(owner), m_keychain(&keychain), m_account(account)
+    {}
 
     static QString service();
-    static QString account(); // "llm.apiKey" and the account suffix
+    QString account() const; // "llm.apiKey" and the account suffix
 
     // The signed-in account's key; none when there is none or it cannot be read.
     void read(std::function<void(std::optional<QString>)> done) const;
@@ -36,5 +39,6 @@ public:
 private:
     QPointer<QObject> m_owner;
     KeychainStore *m_keychain;
+    const CurrentAccount *m_account;
     quint64 m_generation = 0;
 };

@@ -6,7 +6,7 @@
 #include "GeminiProvider.h"
 #include "OpenAIProvider.h"
 
-#include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "foundation/Preferences.h"
 #include "signin/AgeGate.h"
 #include "foundation/LogCategories.h"
@@ -25,13 +25,14 @@ AITaskFormatter::AITaskFormatter(const Services &services, QObject *parent)
     : QObject(parent),
       m_prefs(services.prefs),
       m_ageGate(services.ageGate),
-      m_keys(this, services.keychain),
+      m_account(&services.account),
+      m_keys(this, services.keychain, &services.account),
       m_transport(std::make_unique<AITransport>(services.scheduler, this)),
       m_claude(std::make_unique<ClaudeProvider>(m_transport.get())),
       m_openAI(std::make_unique<OpenAIProvider>(m_transport.get())),
       m_gemini(new GeminiProvider({m_transport.get(), &m_keys, services.prefs, services.clock}, this))
 {
-    Q_ASSERT(services.prefs && services.clock && services.scheduler && services.ageGate && services.keychain);
+    Q_ASSERT(services.prefs && services.clock && services.scheduler && services.ageGate);
     std::array<AIProvider *, 3> providers{};
     providers[size_t(Provider::Claude)] = m_claude.get();
     providers[size_t(Provider::OpenAI)] = m_openAI.get();
@@ -129,9 +130,9 @@ QString AITaskFormatter::keyService()
     return AIKeyStore::service();
 }
 
-QString AITaskFormatter::keyAccount()
+QString AITaskFormatter::keyAccount() const
 {
-    return AIKeyStore::account();
+    return m_keys.account();
 }
 
 void AITaskFormatter::setIsEnabled(bool on)
@@ -212,7 +213,7 @@ void AITaskFormatter::removeAPIKey(std::function<void()> done)
 
 void AITaskFormatter::activateAccount(std::function<void()> done)
 {
-    const bool signedIn = AccountScope::userID().has_value();
+    const bool signedIn = m_account->userID().has_value();
     const quint64 generation = m_keys.renew();
     m_gemini->forget();
     m_keys.readForAccount(signedIn, [this, generation, done = std::move(done)](std::optional<QString> key) {

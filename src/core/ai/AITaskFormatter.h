@@ -21,6 +21,7 @@ class AITransport;
 class AgeGate;
 class ClaudeProvider;
 class Clock;
+class CurrentAccount;
 class GeminiProvider;
 class KeychainStore;
 class OpenAIProvider;
@@ -130,7 +131,8 @@ public:
         Clock *clock = nullptr;
         WebScheduler *scheduler = nullptr;
         AgeGate *ageGate = nullptr;
-        KeychainStore *keychain = nullptr;
+        KeychainStore &keychain;
+        const CurrentAccount &account; // whose key is in use
     };
 
     explicit AITaskFormatter(const Services &services, QObject *parent = nullptr);
@@ -160,7 +162,7 @@ public:
 
     // Where the key lives: one keyring item per account.
     static QString keyService();
-    static QString keyAccount(); // "llm.apiKey" and the account suffix
+    QString keyAccount() const; // "llm.apiKey" and the account suffix
 
     // Replaces e-mail addresses, links and phone numbers in text sent to a provider.
     static QString redact(const QString &text);
@@ -268,6 +270,7 @@ private:
 
     Preferences *m_prefs = nullptr;
     AgeGate *m_ageGate = nullptr;
+    const CurrentAccount *m_account = nullptr;
     AIKeyStore m_keys;
     std::unique_ptr<AITransport> m_transport;
     std::unique_ptr<ClaudeProvider> m_claude;

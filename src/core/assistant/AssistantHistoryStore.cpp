@@ -1,6 +1,6 @@
 #include "AssistantHistoryStore.h"
 
-#include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "ai/AIDateText.h"
 #include "foundation/DataFolder.h"
 #include "foundation/Graphemes.h"
@@ -82,7 +82,8 @@ QString SavedConversation::title() const
     return trimSpacesAndTabs(Graphemes::left(line, 47)) + QChar(0x2026);
 }
 
-AssistantHistoryStore::AssistantHistoryStore(QObject *parent) : QObject(parent)
+AssistantHistoryStore::AssistantHistoryStore(const CurrentAccount *account, QObject *parent)
+    : QObject(parent), m_account(account)
 {}
 
 AssistantHistoryStore::~AssistantHistoryStore()
@@ -145,11 +146,11 @@ void AssistantHistoryStore::removeDay(const QDateTime &day, const QTimeZone &zon
 
 // --- File
 
-QString AssistantHistoryStore::filePath()
+QString AssistantHistoryStore::filePath() const
 {
-    if (!AccountScope::userID())
+    if (!m_account->userID())
         return {};
-    return DataFolder::file(QStringLiteral("assistant-history") + AccountScope::suffix() + QStringLiteral(".json"));
+    return DataFolder::file(QStringLiteral("assistant-history") + m_account->suffix() + QStringLiteral(".json"));
 }
 
 QList<SavedConversation> AssistantHistoryStore::load()

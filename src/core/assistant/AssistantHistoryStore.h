@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <optional>
 
+class CurrentAccount;
+
 // One saved message of an assistant conversation.
 struct StoredMessage
 {
@@ -47,7 +49,8 @@ class AssistantHistoryStore : public QObject
 public:
     static constexpr int kLimit = 500;
 
-    explicit AssistantHistoryStore(QObject *parent = nullptr);
+    // The file is the one of `account`, the signed-in one.
+    explicit AssistantHistoryStore(const CurrentAccount *account, QObject *parent = nullptr);
     ~AssistantHistoryStore() override;
 
     static AssistantHistoryStore *shared();
@@ -73,7 +76,7 @@ public:
     std::optional<QString> save();
     // The file of the activated account; empty when no account is activated or there is no
     // data folder.
-    static QString filePath();
+    QString filePath() const;
 
     // --- File format
     static QByteArray encode(const QList<SavedConversation> &conversations);
@@ -92,6 +95,7 @@ signals:
     void conversationsChanged();
 
 private:
+    const CurrentAccount *m_account;
     QList<SavedConversation> m_conversations;
     quint64 m_generation = 0;
     // A file that could not be read and is still under its own name: it is set aside before

@@ -1,6 +1,6 @@
 #include "ElevenLabsVoice.h"
 
-#include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "account/KeychainStore.h"
 #include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
@@ -17,11 +17,6 @@ namespace {
 ElevenLabsVoice *g_shared = nullptr;
 const QString kNamesKey = QStringLiteral("assistant.elevenLabsVoiceNames");
 const QString kVoiceKey = QStringLiteral("assistant.elevenLabsVoice");
-
-QString keyAccount()
-{
-    return QStringLiteral("apiKey") + AccountScope::suffix();
-}
 } // namespace
 
 QString ElevenLabsVoice::description(VoiceError error)
@@ -63,10 +58,11 @@ QStringList ElevenLabsVoice::labels(const QStringList &ids, const QHash<QString,
     return out;
 }
 
-ElevenLabsVoice::ElevenLabsVoice(Preferences *prefs, WebScheduler *scheduler, KeychainStore *keychain, QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_keychain(keychain), m_scheduler(scheduler)
+ElevenLabsVoice::ElevenLabsVoice(Preferences *prefs, WebScheduler *scheduler, KeychainStore &keychain,
+                                 const CurrentAccount *account, QObject *parent)
+    : QObject(parent), m_prefs(prefs), m_keychain(&keychain), m_account(account), m_scheduler(scheduler)
 {
-    Q_ASSERT(prefs && scheduler && keychain);
+    Q_ASSERT(prefs && scheduler && account);
     const QVariantMap stored = m_prefs->value(kNamesKey).toMap();
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         if (it.value().typeId() == QMetaType::QString)
@@ -104,7 +100,7 @@ void ElevenLabsVoice::setSelectedID(const std::optional<QString> &id)
     if (m_selectedID == id)
         return;
     m_selectedID = id;
-    const QString key = kVoiceKey + AccountScope::suffix();
+    const QString key = kVoiceKey + m_account->suffix();
     if (id)
         m_prefs->setValue(key, *id);
     else
@@ -130,7 +126,7 @@ void ElevenLabsVoice::select(const QString &name)
 
 void ElevenLabsVoice::activateAccount()
 {
-    const QString stored = m_prefs->stringValue(kVoiceKey + AccountScope::suffix());
+    const QString stored = m_prefs->stringValue(kVoiceKey + m_account->suffix());
     if (cloneIDs().contains(stored)) {
         setSelectedID(stored);
     } else {
@@ -205,6 +201,11 @@ void ElevenLabsVoice::lookUp(const QString &key, int index, QHash<QString, QStri
         }
         lookUp(key, index + 1, found, done);
     });
+}
+
+QString ElevenLabsVoice::keyAccount() const
+{
+    return QStringLiteral("apiKey") + m_account->suffix();
 }
 
 void ElevenLabsVoice::removeKey()

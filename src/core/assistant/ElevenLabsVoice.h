@@ -10,6 +10,7 @@
 #include <optional>
 #include <variant>
 
+class CurrentAccount;
 class Preferences;
 class KeychainStore;
 class WebScheduler;
@@ -35,8 +36,10 @@ public:
     // "Sarvel", then each voice's name cut to 24 characters or "Voice n", made unique.
     static QStringList labels(const QStringList &ids, const QHash<QString, QString> &names);
 
-    // None may be null; tests pass a stepped scheduler.
-    ElevenLabsVoice(Preferences *prefs, WebScheduler *scheduler, KeychainStore *keychain, QObject *parent = nullptr);
+    // None may be null; tests pass a stepped scheduler. The key and the voice are kept per
+    // `account`, the signed-in one.
+    ElevenLabsVoice(Preferences *prefs, WebScheduler *scheduler, KeychainStore &keychain, const CurrentAccount *account,
+                    QObject *parent = nullptr);
     ~ElevenLabsVoice() override;
 
     static ElevenLabsVoice *shared();
@@ -60,6 +63,8 @@ public:
     void saveKey(const QString &key, std::function<void(const SaveResult &)> done);
     // Forgets the signed-in account's key; the chosen voice stays.
     void removeKey();
+    // The keyring item of the signed-in account's key: "apiKey" and the account suffix.
+    QString keyAccount() const;
 
     // --- Speech
 
@@ -82,6 +87,7 @@ private:
 
     Preferences *m_prefs = nullptr;
     KeychainStore *m_keychain = nullptr;
+    const CurrentAccount *m_account = nullptr;
     WebScheduler *m_scheduler = nullptr;
     bool m_hasKey = false;
     std::optional<QString> m_selectedID;

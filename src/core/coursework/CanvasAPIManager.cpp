@@ -4,6 +4,7 @@
 #include "CourseworkReaders.h"
 
 #include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "account/KeychainStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
@@ -23,9 +24,14 @@ QString serviceNameOf(CourseworkErrors::Source source)
 } // namespace
 
 CanvasAPIManager::CanvasAPIManager(const Services &services, QObject *parent)
-    : QObject(parent), m_readers(services.readers), m_clock(services.clock), m_keychain(services.keychain), m_prefs(services.prefs)
+    : QObject(parent),
+      m_readers(services.readers),
+      m_clock(services.clock),
+      m_keychain(&services.keychain),
+      m_prefs(services.prefs),
+      m_account(&services.account)
 {
-    Q_ASSERT(m_readers && m_clock && m_prefs && m_keychain);
+    Q_ASSERT(m_readers && m_clock && m_prefs);
 }
 
 CanvasAPIManager *CanvasAPIManager::shared()
@@ -153,7 +159,7 @@ void CanvasAPIManager::storedSource(std::function<void(std::optional<Source>, bo
         done(std::nullopt, false);
         return;
     }
-    const QString suffix = AccountScope::suffix();
+    const QString suffix = m_account->suffix();
     auto readItem = [this, suffix](const QString &item, std::function<void(std::optional<QString>, bool)> next) {
         m_keychain->readAsync(keychainService, item + suffix, this, [next](const SecretStore::ReadResult &r) {
             if (r.status == SecretStore::Status::Ok)
@@ -255,7 +261,7 @@ void CanvasAPIManager::finishLink(const Source &source, LinkMethod method, const
     }
     m_keychain->setAsync(secret, keychainService, item + suffix, this,
                          [this, source, method, list, generation, suffix, done](bool stored) {
-                             if (generation != m_generation || suffix != AccountScope::suffix()) {
+                             if (generation != m_generation || suffix != m_account->suffix()) {
                                  endLoad(false);
                                  done(false);
                                  return;
@@ -327,11 +333,11 @@ void CanvasAPIManager::linkCalendarFeed(const QString &pasted, std::function<voi
 void CanvasAPIManager::linkSource(const Source &source, LinkMethod method, std::function<void(bool)> done)
 {
     const quint64 generation = m_generation;
-    const QString suffix = AccountScope::suffix();
+    const QString suffix = m_account->suffix();
     beginLoad();
     setErrorMessage(std::nullopt);
     fetch(source, [this, source, method, generation, suffix, done](const Records &r) {
-        if (generation != m_generation || suffix != AccountScope::suffix()) {
+        if (generation != m_generation || suffix != m_account->suffix()) {
             endLoad(false);
             done(false);
             return;
@@ -351,11 +357,11 @@ void CanvasAPIManager::linkGoogleClassroom(std::function<void(bool)> done)
     if (!done)
         done = [](bool) {};
     const quint64 generation = m_generation;
-    const QString suffix = AccountScope::suffix();
+    const QString suffix = m_account->suffix();
     beginLoad();
     setErrorMessage(std::nullopt);
     m_readers->classroomSignIn(this, [this, generation, suffix, done](const Outcome<GoogleClassroom::Tokens> &tokens) {
-        if (generation != m_generation || suffix != AccountScope::suffix()) {
+        if (generation != m_generation || suffix != m_account->suffix()) {
             endLoad(false);
             done(false);
             return;
@@ -377,7 +383,7 @@ void CanvasAPIManager::linkGoogleClassroom(std::function<void(bool)> done)
         setPublishedLinkMethod(LinkMethod::Classroom);
         const Source source{CourseworkErrors::Source::GoogleClassroom, {}, *tokens.value->refreshToken, {}};
         fetch(source, [this, source, previous, generation, suffix, done](const Records &r) {
-            if (generation != m_generation || suffix != AccountScope::suffix()) {
+            if (generation != m_generation || suffix != m_account->suffix()) {
                 endLoad(false);
                 done(false);
                 return;
@@ -413,7 +419,7 @@ void CanvasAPIManager::unlink(std::function<void(bool removed)> done)
 {
     // The source is forgotten here at once; the keyring follows on its ordered worker, so a
     // link made right after lands after these removals.
-    const QString suffix = AccountScope::suffix();
+    const QString suffix = m_account->suffix();
     struct Removed
     {
         std::optional<QString> refreshToken;
@@ -514,7 +520,7 @@ QStringList CanvasAPIManager::storedCheckOffs(const QSet<QString> &ids, const QL
 
 void CanvasAPIManager::saveCheckOffs()
 {
-    m_prefs->setValue(checkedOffKey + AccountScope::suffix(), storedCheckOffs(m_checkedOffIDs, m_fetched));
+    m_prefs->setValue(checkedOffKey + m_account->suffix(), storedCheckOffs(m_checkedOffIDs, m_fetched));
 }
 
 // --- Activation --------------------------------------------------------------------------------
@@ -533,13 +539,13 @@ void CanvasAPIManager::activateAccount()
     // Loads and sign-ins of the account before no longer count; one that never answers (a
     // browser page left open) must not keep the new account loading.
     setIsLoading(false);
-    const QString suffix = AccountScope::suffix();
-    if (AccountScope::userID()) {
+    const QString suffix = m_account->suffix();
+    if (m_account->userID()) {
         m_adopting = true;
         // Older unscoped items move under the account, token first, then the feed address.
         auto adopt = std::make_shared<std::function<void(QStringList)>>();
         *adopt = [this, suffix, adopt](QStringList items) {
-            if (items.isEmpty() || suffix != AccountScope::suffix() || !AccountScope::userID()) {
+            if (items.isEmpty() || suffix != m_account->suffix() || !m_account->userID()) {
                 m_adopting = false;
                 const auto waiting = std::exchange(m_afterAdoption, {});
                 for (const auto &fn : waiting)
@@ -572,8 +578,8 @@ void CanvasAPIManager::activateAccount()
         };
         (*adopt)({accessTokenItem, feedItem});
     }
-    AccountScope::adoptLegacyDefault(m_prefs, linkMethodKey);
-    AccountScope::adoptLegacyDefault(m_prefs, hostKey);
+    AccountScope::adoptLegacyDefault(*m_account, m_prefs, linkMethodKey);
+    AccountScope::adoptLegacyDefault(*m_account, m_prefs, hostKey);
     Preferences *prefs = m_prefs;
     setPublishedLinkMethod(linkMethodFromRawValue(prefs->stringValue(linkMethodKey + suffix)));
     const QStringList stored = prefs->stringListValue(checkedOffKey + suffix);
@@ -637,7 +643,7 @@ void CanvasAPIManager::setPublishedLinkMethod(std::optional<LinkMethod> method)
 
 void CanvasAPIManager::setLinkMethod(std::optional<LinkMethod> method)
 {
-    const QString key = linkMethodKey + AccountScope::suffix();
+    const QString key = linkMethodKey + m_account->suffix();
     if (method)
         m_prefs->setValue(key, rawValue(*method));
     else

@@ -14,6 +14,7 @@
 #include <optional>
 
 class Clock;
+class CurrentAccount;
 class CourseworkReaders;
 class KeychainStore;
 class Preferences;
@@ -56,7 +57,8 @@ public:
         CourseworkReaders *readers = nullptr;
         Clock *clock = nullptr;
         Preferences *prefs = nullptr;
-        KeychainStore *keychain = nullptr;
+        KeychainStore &keychain;
+        const CurrentAccount &account; // whose link and items are kept
     };
 
     explicit CanvasAPIManager(const Services &services, QObject *parent = nullptr);
@@ -178,6 +180,7 @@ private:
     Clock *m_clock;
     KeychainStore *m_keychain = nullptr;
     Preferences *m_prefs;
+    const CurrentAccount *m_account;
     QList<CanvasAssignment> m_fetched;
     QSet<QString> m_checkedOffIDs;
     std::optional<CanvasAssignment> m_lastCheckedOff;

@@ -1,6 +1,6 @@
 #include "AppleNotesService.h"
 
-#include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
@@ -17,10 +17,12 @@ constexpr int kKeptNotes = 30;
 constexpr int kPreviewLength = 200;
 } // namespace
 
-AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, Worker *worker, QObject *parent)
+AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account,
+                                     Worker *worker, QObject *parent)
     : QObject(parent),
       m_scripts(scripts),
       m_prefs(prefs),
+      m_account(account),
       m_ownWorker(worker ? nullptr : std::make_unique<ThreadWorker>(1)),
       m_worker(worker ? worker : m_ownWorker.get())
 {}
@@ -90,7 +92,7 @@ void AppleNotesService::connect()
 {
     ++m_generation;
     setConnected(true);
-    preferences()->setValue(kConnectedKey + AccountScope::suffix(), true);
+    preferences()->setValue(kConnectedKey + m_account->suffix(), true);
     // A read of the state before is not this one.
     setLoading(false);
     refresh();
@@ -100,7 +102,7 @@ void AppleNotesService::disconnect()
 {
     ++m_generation;
     setConnected(false);
-    preferences()->remove(kConnectedKey + AccountScope::suffix());
+    preferences()->remove(kConnectedKey + m_account->suffix());
     setNotes({});
     setError(std::nullopt);
     setLoading(false);
@@ -109,7 +111,7 @@ void AppleNotesService::disconnect()
 void AppleNotesService::activateAccount()
 {
     ++m_generation;
-    setConnected(preferences()->boolValue(kConnectedKey + AccountScope::suffix(), false));
+    setConnected(preferences()->boolValue(kConnectedKey + m_account->suffix(), false));
     setNotes({});
     setError(std::nullopt);
     // A read for the account before never reaches this one; this account reads its own.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <variant>
 
+class CurrentAccount;
 class Preferences;
 class Worker;
 class ScriptRunner;
@@ -37,7 +38,9 @@ public:
     static inline const QString kConnectedKey = QStringLiteral("appleNotes.connected");
 
     // Reads and showing a note run one after another on `worker` (a lane of its own when none).
-    AppleNotesService(ScriptRunner *scripts, Preferences *prefs, Worker *worker, QObject *parent = nullptr);
+    // Whether notes are connected is remembered per `account`.
+    AppleNotesService(ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account, Worker *worker,
+                      QObject *parent = nullptr);
     ~AppleNotesService() override;
 
     static AppleNotesService *shared();
@@ -86,6 +89,7 @@ private:
 
     ScriptRunner *m_scripts;
     Preferences *m_prefs;
+    const CurrentAccount *m_account;
     bool m_isConnected = false;
     QList<Note> m_notes;
     bool m_isLoading = false;

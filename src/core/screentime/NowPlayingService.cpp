@@ -1,6 +1,7 @@
 #include "NowPlayingService.h"
 
 #include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
@@ -817,9 +818,9 @@ bool NowPlayingService::waitForQueue(QDeadlineTimer deadline)
 
 void NowPlayingService::activateAccount()
 {
-    AccountScope::adoptLegacyDefault(preferences(), kListenKey);
-    AccountScope::adoptLegacyDefault(preferences(), kFocusListenKey);
-    const QString suffix = AccountScope::suffix();
+    AccountScope::adoptLegacyDefault(*m_env.account, preferences(), kListenKey);
+    AccountScope::adoptLegacyDefault(*m_env.account, preferences(), kFocusListenKey);
+    const QString suffix = m_env.account->suffix();
     m_countersSuffix = suffix;
     const auto read = [this](const QString &key) {
         QHash<QString, double> table;

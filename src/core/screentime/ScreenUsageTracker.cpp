@@ -1,6 +1,7 @@
 #include "ScreenUsageTracker.h"
 
 #include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "foundation/Clock.h"
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
@@ -422,8 +423,8 @@ void ScreenUsageTracker::activateAccount()
     // reading its file back must not drop what was measured since the last save.
     if (!storeURL().isEmpty())
         save();
-    const QString suffix = AccountScope::suffix();
-    AccountScope::adoptLegacyFile(QStringLiteral("screen-usage.json"),
+    const QString suffix = m_env.account->suffix();
+    AccountScope::adoptLegacyFile(*m_env.account, QStringLiteral("screen-usage.json"),
                                   QStringLiteral("screen-usage") + suffix + QStringLiteral(".json"));
     m_loadedSuffix = suffix;
     m_dirty = false;

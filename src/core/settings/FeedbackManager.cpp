@@ -1,16 +1,11 @@
 #include "FeedbackManager.h"
 
-#include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 
 namespace {
 FeedbackManager *g_shared = nullptr;
-
-QString scoped(const QString &base)
-{
-    return base + AccountScope::suffix();
-}
 } // namespace
 
 QString FeedbackManager::firstSeenKey()
@@ -28,8 +23,14 @@ QString FeedbackManager::doneKey()
     return QStringLiteral("feedback.done");
 }
 
-FeedbackManager::FeedbackManager(Clock *clock, Preferences *prefs, std::function<bool()> isTimerActive, QObject *parent)
-    : QObject(parent), m_clock(clock), m_prefs(prefs), m_isTimerActive(std::move(isTimerActive))
+QString FeedbackManager::accountKey(const QString &base) const
+{
+    return base + m_account->suffix();
+}
+
+FeedbackManager::FeedbackManager(Clock *clock, Preferences *prefs, const CurrentAccount *account,
+                                 std::function<bool()> isTimerActive, QObject *parent)
+    : QObject(parent), m_clock(clock), m_prefs(prefs), m_account(account), m_isTimerActive(std::move(isTimerActive))
 {}
 
 FeedbackManager::~FeedbackManager()
@@ -63,22 +64,22 @@ void FeedbackManager::activateAccount()
     setIsPresented(false);
     Preferences *prefs = m_prefs;
     const QDateTime now = m_clock->now();
-    if (!prefs->contains(scoped(firstSeenKey())))
-        prefs->setValue(scoped(firstSeenKey()), now);
+    if (!prefs->contains(accountKey(firstSeenKey())))
+        prefs->setValue(accountKey(firstSeenKey()), now);
     checkIfDue(now);
 }
 
 void FeedbackManager::checkIfDue(const QDateTime &now)
 {
     Preferences *prefs = m_prefs;
-    if (prefs->value(scoped(doneKey())).typeId() == QMetaType::Bool && prefs->boolValue(scoped(doneKey())))
+    if (prefs->value(accountKey(doneKey())).typeId() == QMetaType::Bool && prefs->boolValue(accountKey(doneKey())))
         return;
-    const QDateTime firstSeen = prefs->dateValue(scoped(firstSeenKey()));
+    const QDateTime firstSeen = prefs->dateValue(accountKey(firstSeenKey()));
     if (!firstSeen.isValid())
         return;
     if (firstSeen.msecsTo(now) < kFirstAskAfterSeconds * 1000)
         return;
-    const QDateTime nextAsk = prefs->dateValue(scoped(nextAskKey()));
+    const QDateTime nextAsk = prefs->dateValue(accountKey(nextAskKey()));
     if (nextAsk.isValid() && nextAsk > now)
         return;
     const bool timerActive = m_isTimerActive && m_isTimerActive();
@@ -89,7 +90,7 @@ void FeedbackManager::checkIfDue(const QDateTime &now)
 
 void FeedbackManager::later()
 {
-    m_prefs->setValue(scoped(nextAskKey()), m_clock->now().addSecs(kSnoozeSeconds));
+    m_prefs->setValue(accountKey(nextAskKey()), m_clock->now().addSecs(kSnoozeSeconds));
     setIsPresented(false);
 }
 
@@ -101,5 +102,5 @@ void FeedbackManager::stopAsking()
 
 void FeedbackManager::markDone()
 {
-    m_prefs->setValue(scoped(doneKey()), true);
+    m_prefs->setValue(accountKey(doneKey()), true);
 }

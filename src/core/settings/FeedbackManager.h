@@ -5,6 +5,7 @@
 #include <functional>
 
 class Clock;
+class CurrentAccount;
 class Preferences;
 
 // When to ask the signed-in student for feedback: a week after the account was first used on
@@ -23,9 +24,12 @@ public:
     static QString firstSeenKey();
     static QString nextAskKey();
     static QString doneKey();
+    // `base` followed by the suffix of the account in use.
+    QString accountKey(const QString &base) const;
 
     // `isTimerActive` tells whether a focus session's timer runs (the application state's).
-    FeedbackManager(Clock *clock, Preferences *prefs, std::function<bool()> isTimerActive, QObject *parent = nullptr);
+    FeedbackManager(Clock *clock, Preferences *prefs, const CurrentAccount *account, std::function<bool()> isTimerActive,
+                    QObject *parent = nullptr);
     ~FeedbackManager() override;
 
     static FeedbackManager *shared();
@@ -50,6 +54,7 @@ signals:
 private:
     Clock *m_clock = nullptr;
     Preferences *m_prefs = nullptr;
+    const CurrentAccount *m_account = nullptr;
     std::function<bool()> m_isTimerActive;
     bool m_isPresented = false;
 };

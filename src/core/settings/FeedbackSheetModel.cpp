@@ -1,7 +1,6 @@
 #include "FeedbackSheetModel.h"
 
 #include "FeedbackManager.h"
-#include "account/AccountScope.h"
 #include "account/AccountService.h"
 #include "foundation/Preferences.h"
 #include "foundation/Graphemes.h"
@@ -102,7 +101,7 @@ void FeedbackSheetModel::send()
     emit stateChanged();
     // The send runs to its end even when the sheet closes meanwhile: a success is still recorded.
     QPointer<FeedbackSheetModel> self(this);
-    const QString doneKey = FeedbackManager::doneKey() + AccountScope::suffix();
+    const QString doneKey = m_manager->accountKey(FeedbackManager::doneKey());
     auto finished = [self, prefs = m_prefs, doneKey](bool ok) {
         if (ok && prefs)
             prefs->setValue(doneKey, true);

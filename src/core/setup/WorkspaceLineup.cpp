@@ -1,6 +1,6 @@
 #include "WorkspaceLineup.h"
 
-#include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "foundation/Preferences.h"
 #include "shield/DesktopIdAliases.h"
 
@@ -130,8 +130,8 @@ size_t qHash(const WorkspaceLineup::Entry &e, size_t seed)
     return seed;
 }
 
-WorkspaceLineup::WorkspaceLineup(Preferences *prefs, QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_apps(defaults()), m_defaults(defaults())
+WorkspaceLineup::WorkspaceLineup(Preferences *prefs, const CurrentAccount *account, QObject *parent)
+    : QObject(parent), m_prefs(prefs), m_account(account), m_apps(defaults()), m_defaults(defaults())
 {}
 
 WorkspaceLineup *WorkspaceLineup::shared()
@@ -193,9 +193,9 @@ QList<WorkspaceLineup::Entry> WorkspaceLineup::defaultsFor(const QList<Installed
     return out;
 }
 
-QString WorkspaceLineup::key()
+QString WorkspaceLineup::key(const CurrentAccount &account)
 {
-    return keyBase + AccountScope::suffix();
+    return keyBase + account.suffix();
 }
 
 QByteArray WorkspaceLineup::encode(const QList<Entry> &entries)

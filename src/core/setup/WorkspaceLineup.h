@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class CurrentAccount;
 class Preferences;
 
 // The student's work apps, in tile order, stored per account.
@@ -38,7 +39,8 @@ public:
     static constexpr int maxApps = 7;
     static inline const QString keyBase = QStringLiteral("workspace.lineup");
 
-    explicit WorkspaceLineup(Preferences *prefs, QObject *parent = nullptr);
+    // The line-up is kept per `account`, the signed-in one.
+    WorkspaceLineup(Preferences *prefs, const CurrentAccount *account, QObject *parent = nullptr);
 
     static WorkspaceLineup *shared();
     static void setShared(WorkspaceLineup *instance);
@@ -53,7 +55,8 @@ public:
     // installed browser); else up to six installed apps the Shield leaves alone; never empty.
     static QList<Entry> defaultsFor(const QList<InstalledApp> &installed);
     // The preference key of the current account scope.
-    static QString key();
+    QString key() const { return key(*m_account); }
+    static QString key(const CurrentAccount &account);
 
     // Stored form: a JSON array, one object per entry; absent fields are left out. Decoding is
     // all or nothing: none when any object breaks the form.
@@ -96,6 +99,7 @@ private:
     void scanInstalledApps();
 
     Preferences *m_prefs;
+    const CurrentAccount *m_account;
     QList<Entry> m_apps;
     QList<Entry> m_defaults;
     // True while `m_apps` is the default lineup rather than a stored one.

@@ -1,7 +1,7 @@
 #include "AppBlockingManager.h"
 
 #include "DistractionRules.h"
-#include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
 
@@ -143,8 +143,9 @@ QString AppBlockingManager::BlockerError::description() const
         QStringLiteral("): ") + message;
 }
 
-AppBlockingManager::AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_scripts(scripts), m_prefs(prefs)
+AppBlockingManager::AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs,
+                                       const CurrentAccount *account, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_scripts(scripts), m_prefs(prefs), m_account(account)
 {
     runLater = [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, this, std::move(work)); };
 }
@@ -206,7 +207,7 @@ void AppBlockingManager::setLastError(const std::optional<BlockerError> &error)
 
 void AppBlockingManager::activateAccount()
 {
-    const QString suffix = AccountScope::suffix();
+    const QString suffix = m_account->suffix();
 
     QHash<QString, QString> blocked;
     const QVariant storedBlocked = m_prefs->value(kBlockedKey + suffix);
@@ -249,7 +250,7 @@ void AppBlockingManager::activateAccount()
 
 void AppBlockingManager::saveLists()
 {
-    const QString suffix = AccountScope::suffix();
+    const QString suffix = m_account->suffix();
     m_prefs->setValue(kBlockedKey + suffix, userBlockedAppsMap());
     m_prefs->setValue(kAllowedKey + suffix, userAllowedAppList());
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class CurrentAccount;
 class Preferences;
 
 // The Shield: closes blocked applications and distracting tabs while a session enforces it.
@@ -77,8 +78,9 @@ public:
         std::optional<BlockerError> error;
     };
 
-    // The lists are kept in `prefs`, under the signed-in account's keys.
-    AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs, QObject *parent = nullptr);
+    // The lists are kept in `prefs`, under the keys of `account`, the signed-in one.
+    AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account,
+                       QObject *parent = nullptr);
     ~AppBlockingManager() override;
 
     static AppBlockingManager *shared();
@@ -165,6 +167,7 @@ private:
     Workspace *m_workspace;
     ScriptRunner *m_scripts;
     Preferences *m_prefs;
+    const CurrentAccount *m_account;
 
     bool m_isEnforcing = false;
     QStringList m_quitAppNames;

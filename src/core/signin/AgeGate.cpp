@@ -1,7 +1,7 @@
 #include "AgeGate.h"
 
-#include "account/AccountScope.h"
 #include "account/AccountService.h"
+#include "account/CurrentAccount.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 
@@ -9,16 +9,16 @@
 
 namespace {
 AgeGate *g_shared = nullptr;
-
-QString scoped(const char *base)
-{
-    return QString::fromLatin1(base) + AccountScope::suffix();
-}
 } // namespace
 
-AgeGate::AgeGate(Clock *clock, Preferences *prefs, AccountService *auth, QObject *parent)
-    : QObject(parent), m_clock(clock), m_prefs(prefs), m_auth(auth)
+AgeGate::AgeGate(Clock *clock, Preferences *prefs, const CurrentAccount *account, AccountService *auth, QObject *parent)
+    : QObject(parent), m_clock(clock), m_prefs(prefs), m_account(account), m_auth(auth)
 {}
+
+QString AgeGate::scoped(const char *base) const
+{
+    return QString::fromLatin1(base) + m_account->suffix();
+}
 
 AgeGate::~AgeGate()
 {
@@ -107,7 +107,7 @@ void AgeGate::activateAccount()
 
 void AgeGate::save(int month, int year)
 {
-    if (!AccountScope::userID())
+    if (!m_account->userID())
         return;
     Preferences *prefs = m_prefs;
     prefs->setValue(scoped("age.birthMonth"), qint64(month));
@@ -117,7 +117,7 @@ void AgeGate::save(int month, int year)
 
 void AgeGate::recordAgreement()
 {
-    if (!AccountScope::userID())
+    if (!m_account->userID())
         return;
     const QDateTime now = m_clock->now();
     m_prefs->setValue(scoped("legal.agreedAt"), now);
@@ -131,7 +131,7 @@ void AgeGate::syncWithAccount(std::function<void()> done)
         if (done)
             done();
     };
-    const std::optional<QString> account = AccountScope::userID();
+    const std::optional<QString> account = m_account->userID();
     AccountService *auth = m_auth.data();
     if (!account || !auth) {
         if (done)
@@ -148,12 +148,12 @@ void AgeGate::syncWithAccount(std::function<void()> done)
                 return;
             }
             // A reply for an account that is no longer the active one is dropped.
-            if (!profile || AccountScope::userID() != account || !auth)
+            if (!profile || self->m_account->userID() != account || !auth)
                 return finish();
             if (profile->month && profile->year)
                 self->save(*profile->month, *profile->year);
             if (profile->agreedAt) {
-                self->m_prefs->setValue(scoped("legal.agreedAt"), *profile->agreedAt);
+                self->m_prefs->setValue(self->scoped("legal.agreedAt"), *profile->agreedAt);
                 self->setAgreedAt(*profile->agreedAt);
             }
             std::optional<Birth> sendBirth;

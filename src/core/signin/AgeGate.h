@@ -10,6 +10,7 @@
 
 class AccountService;
 class Clock;
+class CurrentAccount;
 class Preferences;
 
 // The account's birth month and year and the moment it agreed to the terms, kept per account
@@ -36,7 +37,8 @@ public:
 
     // `auth` is the account service whose profile row the merge reads and writes; with none
     // there is nothing to merge with.
-    AgeGate(Clock *clock, Preferences *prefs, AccountService *auth, QObject *parent = nullptr);
+    // The answers are kept per `account`, the one signed in.
+    AgeGate(Clock *clock, Preferences *prefs, const CurrentAccount *account, AccountService *auth, QObject *parent = nullptr);
     ~AgeGate() override;
 
     // Set once an under-13 birth date was refused; holds for every account on this computer.
@@ -85,12 +87,15 @@ signals:
     void consentChanged();
 
 private:
+    // `base` followed by the account's suffix.
+    QString scoped(const char *base) const;
     void setBirth(std::optional<Birth> b);
     void setAgreedAt(std::optional<QDateTime> d);
     void setIsSyncing(bool on);
 
     Clock *m_clock;
     Preferences *m_prefs;
+    const CurrentAccount *m_account;
     QPointer<AccountService> m_auth;
     std::optional<Birth> m_birth;
     std::optional<QDateTime> m_agreedAt;

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "StandInServices.h"
 #include "account/AccountScope.h"
 
 #include <QDateTime>
@@ -48,7 +49,7 @@ TEST_F(AccountExportTest, FilesOfThisAccountOnlyAndUnreadableOnesLeftOut)
     writeDataFile("milestones-acct-1.json.unreadable", "[]");
     writeDataFile("session-acct-1.json", R"({"goal":"g"})");
     writeDataFile("notes-acct-2.json", R"([{"other":"account"}])");
-    AccountScope::setUserID(QString("acct-2"));
+    standInAccount()->setUserID(QString("acct-2"));
     const QJsonObject mac = exportFor("acct-1").value("onThisMac").toObject();
     EXPECT_EQ(mac.keys(), (QStringList{"notes", "session", "settings"}));
     EXPECT_EQ(mac.value("notes").toArray()[0].toObject().value("title").toString(), "t");

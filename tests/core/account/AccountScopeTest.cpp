@@ -1,16 +1,20 @@
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 class AccountScopeTest : public SarvelTest
-{};
+{
+protected:
+    CurrentAccount account;
+};
 
 TEST_F(AccountScopeTest, SuffixRule)
 {
-    EXPECT_EQ(AccountScope::suffix(), "");
+    EXPECT_EQ(account.suffix(), "");
     struct Case
     {
         QString id;
@@ -27,8 +31,8 @@ TEST_F(AccountScopeTest, SuffixRule)
         {QString::fromUcs4(U"x\U0001D400y"), QString::fromUcs4(U"-x\U0001D400y")},
     };
     for (const auto &c : cases) {
-        AccountScope::setUserID(c.id);
-        EXPECT_EQ(AccountScope::suffix(), c.suffix) << c.id.toStdString();
+        account.setUserID(c.id);
+        EXPECT_EQ(account.suffix(), c.suffix) << c.id.toStdString();
         EXPECT_EQ(AccountScope::scope(c.id), c.suffix);
     }
 }
@@ -47,35 +51,35 @@ TEST_F(AccountScopeTest, AdoptionMovesOnceToTheFirstAccount)
     writeDataFile("screen-usage.json", "legacy");
     prefs()->setValue("canvas.host", "school.example");
 
-    AccountScope::adoptLegacyFile("screen-usage.json", "screen-usage-a.json"); // no account yet
-    AccountScope::adoptLegacyDefault(prefs(), "canvas.host");
+    AccountScope::adoptLegacyFile(account, "screen-usage.json", "screen-usage-a.json"); // no account yet
+    AccountScope::adoptLegacyDefault(account, prefs(), "canvas.host");
     EXPECT_EQ(readDataFile("screen-usage.json"), "legacy");
     EXPECT_TRUE(prefs()->contains("canvas.host"));
 
-    AccountScope::setUserID("a");
-    AccountScope::adoptLegacyFile("screen-usage.json", "screen-usage-a.json");
-    AccountScope::adoptLegacyDefault(prefs(), "canvas.host");
+    account.setUserID("a");
+    AccountScope::adoptLegacyFile(account, "screen-usage.json", "screen-usage-a.json");
+    AccountScope::adoptLegacyDefault(account, prefs(), "canvas.host");
     EXPECT_EQ(readDataFile("screen-usage-a.json"), "legacy");
     EXPECT_FALSE(QFileInfo::exists(QDir(dataFolder()).filePath("screen-usage.json")));
     EXPECT_EQ(prefs()->stringValue("canvas.host-a"), "school.example");
     EXPECT_FALSE(prefs()->contains("canvas.host"));
 
-    AccountScope::setUserID("b");
-    AccountScope::adoptLegacyFile("screen-usage.json", "screen-usage-b.json");
-    AccountScope::adoptLegacyDefault(prefs(), "canvas.host");
+    account.setUserID("b");
+    AccountScope::adoptLegacyFile(account, "screen-usage.json", "screen-usage-b.json");
+    AccountScope::adoptLegacyDefault(account, prefs(), "canvas.host");
     EXPECT_FALSE(QFileInfo::exists(QDir(dataFolder()).filePath("screen-usage-b.json")));
     EXPECT_FALSE(prefs()->contains("canvas.host-b"));
 }
 
 TEST_F(AccountScopeTest, AdoptionLeavesBothWhenTheScopedCopyExists)
 {
-    AccountScope::setUserID("a");
+    account.setUserID("a");
     writeDataFile("screen-usage.json", "legacy");
     writeDataFile("screen-usage-a.json", "scoped");
     prefs()->setValue("canvas.host", "old");
     prefs()->setValue("canvas.host-a", "new");
-    AccountScope::adoptLegacyFile("screen-usage.json", "screen-usage-a.json");
-    AccountScope::adoptLegacyDefault(prefs(), "canvas.host");
+    AccountScope::adoptLegacyFile(account, "screen-usage.json", "screen-usage-a.json");
+    AccountScope::adoptLegacyDefault(account, prefs(), "canvas.host");
     EXPECT_EQ(readDataFile("screen-usage.json"), "legacy");
     EXPECT_EQ(readDataFile("screen-usage-a.json"), "scoped");
     EXPECT_EQ(prefs()->stringValue("canvas.host"), "old");
@@ -84,7 +88,7 @@ TEST_F(AccountScopeTest, AdoptionLeavesBothWhenTheScopedCopyExists)
 
 TEST_F(AccountScopeTest, EraseRemovesOnlyThatAccount)
 {
-    AccountScope::setUserID("current");
+    account.setUserID("current");
     for (const QString &name : AccountScope::perAccountFiles()) {
         writeDataFile(name + "-gone.json", "x");
         writeDataFile(name + "-current.json", "y");
@@ -97,7 +101,7 @@ TEST_F(AccountScopeTest, EraseRemovesOnlyThatAccount)
     }
     prefs()->setValue("focus.adaptiveTime", true);
 
-    AccountScope::eraseLocalData(prefs(), "g_o_n_e"); // filters to the same suffix
+    AccountScope::eraseLocalData(prefs(), account, "g_o_n_e"); // filters to the same suffix
     for (const QString &name : AccountScope::perAccountFiles()) {
         EXPECT_TRUE(readDataFile(name + "-gone.json").isEmpty()) << name.toStdString();
         EXPECT_EQ(readDataFile(name + "-current.json"), "y");
@@ -109,16 +113,16 @@ TEST_F(AccountScopeTest, EraseRemovesOnlyThatAccount)
         EXPECT_TRUE(prefs()->contains(key + "-current"));
     }
     EXPECT_TRUE(prefs()->contains("focus.adaptiveTime"));
-    EXPECT_EQ(AccountScope::userID(), std::optional<QString>("current"));
+    EXPECT_EQ(account.userID(), std::optional<QString>("current"));
 
-    AccountScope::eraseLocalData(prefs(), "current");
-    EXPECT_FALSE(AccountScope::userID().has_value());
+    AccountScope::eraseLocalData(prefs(), account, "current");
+    EXPECT_FALSE(account.userID().has_value());
     EXPECT_TRUE(QDir(dataFolder()).exists());
 }
 
 TEST_F(AccountScopeTest, EraseWithNoFilesStillRemovesKeys)
 {
     prefs()->setValue("profile.displayName-x", "Sam");
-    AccountScope::eraseLocalData(prefs(), "x");
+    AccountScope::eraseLocalData(prefs(), account, "x");
     EXPECT_FALSE(prefs()->contains("profile.displayName-x"));
 }

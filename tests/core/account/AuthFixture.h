@@ -163,7 +163,7 @@ protected:
 
     AuthManager *make()
     {
-        auth = std::make_unique<AuthManager>(AuthManager::Services{&clock, prefs(), &gate, &browser, &keychain});
+        auth = std::make_unique<AuthManager>(AuthManager::Services{&clock, prefs(), &gate, &browser, keychain});
         QObject::connect(auth.get(), &AuthManager::signedOutPhaseSet, &updater, [this] { updater.installIfOnSignInScreen(); });
         return auth.get();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AILoopback.h"
+#include "StandInServices.h"
 #include "TestEnvironment.h"
 
 #include "foundation/Clock.h"
@@ -29,7 +30,7 @@ protected:
         AILoopback::start(&clock);
         if (HasFatalFailure())
             return;
-        ai = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), &keychain});
+        ai = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
     }
 
     void TearDown() override

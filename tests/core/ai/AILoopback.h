@@ -3,7 +3,7 @@
 #include "FakeSecretStore.h"
 #include "HttpTestServer.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "account/KeychainStore.h"
 #include "ai/AITaskFormatter.h"
 #include "foundation/WebScheduler.h"
@@ -25,8 +25,8 @@ class AILoopback
 protected:
     void start(Clock *clock)
     {
-        AccountScope::setUserID(QStringLiteral("acct-1"));
-        gate = std::make_unique<AgeGate>(clock, Preferences::standard(), nullptr);
+        standInAccount()->setUserID(QStringLiteral("acct-1"));
+        gate = std::make_unique<AgeGate>(clock, Preferences::standard(), standInAccount(), nullptr);
         AgeGate::setShared(gate.get());
         gate->save(4, 1990);
         ASSERT_TRUE(server.start());
@@ -40,12 +40,14 @@ protected:
         gate.reset();
         EXPECT_TRUE(keychain.waitForIdle(5000));
         keyring.target = &secrets;
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         for (const char *name : {"ANTHROPIC", "OPENAI", "GEMINI"})
             qunsetenv(QByteArray("SARVEL_") + name + "_URL");
     }
 
-    void storeKey(const QString &key, const QString &account = AITaskFormatter::keyAccount())
+    // Under the key's item of the account in scope when no other is named.
+    void storeKey(const QString &key) { storeKey(key, AIKeyStore(nullptr, keychain, standInAccount()).account()); }
+    void storeKey(const QString &key, const QString &account)
     {
         secrets.items.insert(qMakePair(AITaskFormatter::keyService(), account), key);
     }

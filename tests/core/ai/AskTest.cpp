@@ -1,4 +1,5 @@
 #include "AIFixture.h"
+#include "StandInServices.h"
 #include "foundation/Preferences.h"
 
 class AskTest : public AIFixture
@@ -26,10 +27,10 @@ TEST_F(AskTest, GatesAnswerInOrderBeforeAnyTraffic)
         secrets.items.clear();
         if (c.key)
             storeKey(*c.key);
-        AgeGate age(&clock, Preferences::standard(), nullptr);
+        AgeGate age(&clock, Preferences::standard(), standInAccount(), nullptr);
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
-        AITaskFormatter asking({prefs(), &clock, &scheduler, &age, &keychain});
+        AITaskFormatter asking({prefs(), &clock, &scheduler, &age, keychain, *standInAccount()});
         asking.setIsEnabled(c.enabled);
         const auto r = await([&](auto done) { return asking.remindersDigest({}, clock.now(), done); });
         ASSERT_TRUE(std::holds_alternative<FE>(r)) << c.name;

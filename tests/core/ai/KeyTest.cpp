@@ -1,4 +1,5 @@
 #include "AIFixture.h"
+#include "StandInServices.h"
 #include "foundation/Preferences.h"
 
 #include <QSignalSpy>
@@ -106,11 +107,11 @@ TEST_F(KeyTest, TheSwitchIsReadOnceAndWrittenOnEverySet)
     EXPECT_FALSE(ai->hasProvider());
 
     prefs()->setValue("ai.rephraseEnabled", QStringLiteral("no"));
-    AITaskFormatter textual({prefs(), &clock, &scheduler, gate.get(), &keychain});
+    AITaskFormatter textual({prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
     EXPECT_TRUE(textual.isEnabled()); // a non-Boolean reads as on
 
     prefs()->setValue("ai.rephraseEnabled", false);
-    AITaskFormatter off({prefs(), &clock, &scheduler, gate.get(), &keychain});
+    AITaskFormatter off({prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
     EXPECT_FALSE(off.isEnabled());
     prefs()->setValue("ai.rephraseEnabled", true);
     EXPECT_FALSE(off.isEnabled());
@@ -132,13 +133,13 @@ TEST_F(KeyTest, ActivationMovesAnUnscopedKeyUnderTheAccountOnce)
     EXPECT_FALSE(stored("llm.apiKey"));
     EXPECT_EQ(ai->provider(), Provider::Claude);
 
-    AccountScope::setUserID(QStringLiteral("acct-2"));
+    standInAccount()->setUserID(QStringLiteral("acct-2"));
     activate();
     EXPECT_FALSE(stored("llm.apiKey-acct-2"));
     EXPECT_FALSE(ai->provider());
 
     // Nobody signed in: the unscoped item is read, nothing is copied.
-    AccountScope::setUserID(std::nullopt);
+    standInAccount()->setUserID(std::nullopt);
     storeKey(QString(22, QLatin1Char('g')), "llm.apiKey");
     activate();
     EXPECT_EQ(ai->provider(), Provider::Gemini);
@@ -201,8 +202,8 @@ TEST_F(KeyTest, VideosAreJudgedOnlyWithTheSwitchAKeyAndAKnownAdult)
     ai->setIsEnabled(false);
     EXPECT_FALSE(ai->canJudgeVideos());
     ai->setIsEnabled(true);
-    AgeGate unknown(&clock, Preferences::standard(), nullptr);
-    AITaskFormatter asking({prefs(), &clock, &scheduler, &unknown, &keychain});
+    AgeGate unknown(&clock, Preferences::standard(), standInAccount(), nullptr);
+    AITaskFormatter asking({prefs(), &clock, &scheduler, &unknown, keychain, *standInAccount()});
     bool loaded = false;
     asking.loadStoredProvider([&] { loaded = true; });
     ASSERT_TRUE(waitUntil([&] { return loaded && asking.hasProvider(); }));

@@ -1,6 +1,7 @@
 // The student's key goes only to the provider's host: a redirect to another origin is refused,
 // so the key never reaches whoever the redirect names.
 #include "AIFixture.h"
+#include "StandInServices.h"
 
 class RedirectTest : public AIFixture
 {};
@@ -39,7 +40,7 @@ TEST_F(RedirectTest, ARedirectToAnotherHostNeverCarriesTheKey)
         storeKey(c.key);
         server.clearRequests();
         elsewhere.clearRequests();
-        ai = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), &keychain});
+        ai = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
 
         std::optional<AITaskFormatter::TextResult> result;
         const AIRequest request = ai->remindersDigest({}, clock.now(), [&](const auto &r) { result = r; });

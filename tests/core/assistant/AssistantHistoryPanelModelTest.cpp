@@ -1,6 +1,6 @@
 #include "AssistantTestSupport.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "assistant/AssistantHistoryPanelModel.h"
 
 #include <QSignalSpy>
@@ -304,13 +304,13 @@ TEST_F(HistoryPanelModelTest, TurnsUpdateTheirRowsInPlace)
 
 TEST_F(HistoryPanelModelTest, ADamagedStoreListsNothing)
 {
-    AccountScope::setUserID(QStringLiteral("user-1"));
+    standInAccount()->setUserID(QStringLiteral("user-1"));
     writeDataFile(QStringLiteral("assistant-history-user-1.json"), "[{\"id\":\"broken\"}]");
     history.setConversations(history.load());
     EXPECT_TRUE(model->isEmpty());
     EXPECT_EQ(model->emptyTitle(), QStringLiteral("No conversations yet"));
     EXPECT_EQ(model->days(), QVariantMap());
-    AccountScope::setUserID(std::nullopt);
+    standInAccount()->setUserID(std::nullopt);
 }
 
 // --- Deleting

@@ -455,7 +455,7 @@ protected:
         events.eventAuth = EventStore::Authorization::FullAccess;
         prefs()->setValue(AppleCalendarBridge::appleCalendarLinkedKey, true);
         calendar = std::make_unique<AppleCalendarBridge>(&events, &clock, prefs());
-        voices = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler, standInKeychain());
+        voices = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler, *standInKeychain(), standInAccount());
     }
     void TearDown() override
     {

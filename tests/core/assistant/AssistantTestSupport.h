@@ -172,9 +172,9 @@ protected:
         AssistantLocaleTest::SetUp();
         clock.set(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
         world.clock = &clock;
-        gate = std::make_unique<AgeGate>(&clock, prefs(), nullptr);
+        gate = std::make_unique<AgeGate>(&clock, prefs(), standInAccount(), nullptr);
         ai = std::make_unique<FakeAssistantAI>(
-            AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), standInKeychain()});
+            AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), *standInKeychain(), *standInAccount()});
         ai->setProvider(true);
         makeAssistant();
     }
@@ -228,7 +228,7 @@ protected:
     InlineWorker worker{InlineWorker::Delivery::Direct};
     std::unique_ptr<AgeGate> gate;
     std::unique_ptr<FakeAssistantAI> ai;
-    AssistantHistoryStore history;
+    AssistantHistoryStore history{standInAccount()};
     FakeAssistantWorld world;
     FakeSpeechRecognizer recognizer;
     FakeAudioCapture capture;

@@ -1,6 +1,7 @@
 #include "AssistantTestSupport.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
+#include "account/CurrentAccount.h"
 #include "foundation/JsonFile.h"
 
 #include <QDir>
@@ -19,11 +20,11 @@ protected:
     void SetUp() override
     {
         AssistantLocaleTest::SetUp();
-        AccountScope::setUserID(QStringLiteral("user-1"));
+        standInAccount()->setUserID(QStringLiteral("user-1"));
     }
     void TearDown() override
     {
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         AssistantLocaleTest::TearDown();
     }
     static StoredMessage message(const QString &text, bool student = true,
@@ -33,7 +34,7 @@ protected:
     }
     QString fileName() const { return QStringLiteral("assistant-history-user-1.json"); }
 
-    AssistantHistoryStore store;
+    AssistantHistoryStore store{standInAccount()};
 };
 
 TEST_F(HistoryStoreTest, RecordsNewestFirstAndSurvivesARestart)
@@ -62,7 +63,7 @@ TEST_F(HistoryStoreTest, RecordsNewestFirstAndSurvivesARestart)
     store.record(message(QStringLiteral("more")), a);
     EXPECT_EQ(QFile::permissions(path), ownerOnly);
 
-    AssistantHistoryStore restarted;
+    AssistantHistoryStore restarted{standInAccount()};
     const auto loaded = restarted.load();
     ASSERT_EQ(loaded.size(), 2);
     EXPECT_EQ(loaded[1].messages[0].text, QStringLiteral("first"));
@@ -82,7 +83,7 @@ TEST_F(HistoryStoreTest, KeepsThe500NewestOnDisk)
     ASSERT_EQ(store.conversations().size(), 500);
     EXPECT_EQ(store.conversations().first().id, newest);
     EXPECT_EQ(store.conversations().last().id, list[498].id);
-    AssistantHistoryStore other;
+    AssistantHistoryStore other{standInAccount()};
     EXPECT_EQ(other.load().size(), 500);
 }
 
@@ -138,11 +139,44 @@ TEST_F(HistoryStoreTest, AFileThatCannotBeMovedAsideIsNeverOverwritten)
 
 TEST_F(HistoryStoreTest, NoAccountNoFile)
 {
-    AccountScope::setUserID(std::nullopt);
+    standInAccount()->setUserID(std::nullopt);
     store.record(message(QStringLiteral("hello")), QUuid::createUuid());
     EXPECT_EQ(store.conversations().size(), 1);
     EXPECT_TRUE(QDir(dataFolder()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(store.load().isEmpty());
+}
+
+// Each store keeps the file of the account it was handed, whichever account another store or
+// the rest of the process has in use; a store whose account signs out writes nothing more.
+TEST_F(HistoryStoreTest, TwoStoresOnTwoAccountsKeepTheirConversationsApart)
+{
+    CurrentAccount ada;
+    CurrentAccount ben;
+    ada.setUserID(QStringLiteral("ada"));
+    ben.setUserID(QStringLiteral("ben"));
+    AssistantHistoryStore adas(&ada);
+    AssistantHistoryStore bens(&ben);
+    adas.record(message(QStringLiteral("for ada")), QUuid::createUuid());
+    bens.record(message(QStringLiteral("for ben")), QUuid::createUuid());
+    standInAccount()->setUserID(std::nullopt);
+
+    const auto texts = [](const QList<SavedConversation> &list) {
+        QStringList out;
+        for (const SavedConversation &c : list)
+            for (const StoredMessage &m : c.messages)
+                out << m.text;
+        return out;
+    };
+    EXPECT_EQ(texts(AssistantHistoryStore(&ada).load()), QStringList{"for ada"});
+    EXPECT_EQ(texts(AssistantHistoryStore(&ben).load()), QStringList{"for ben"});
+    EXPECT_FALSE(QFile::exists(QDir(dataFolder()).filePath(fileName())));
+
+    ben.setUserID(std::nullopt);
+    bens.record(message(QStringLiteral("after sign-out")), QUuid::createUuid());
+    adas.record(message(QStringLiteral("still ada")), QUuid::createUuid());
+    EXPECT_EQ(texts(AssistantHistoryStore(&ada).load()), (QStringList{"still ada", "for ada"}));
+    ben.setUserID(QStringLiteral("ben"));
+    EXPECT_EQ(texts(AssistantHistoryStore(&ben).load()), QStringList{"for ben"});
 }
 
 TEST_F(HistoryStoreTest, Titles)
@@ -235,7 +269,7 @@ TEST_F(HistoryStoreTest, DeletingADayRemovesHiddenConversationsToo)
     store.removeDay(day);
     ASSERT_EQ(store.conversations().size(), 1);
     EXPECT_EQ(store.conversations().first().messages.first().text, QStringLiteral("other day"));
-    AssistantHistoryStore other;
+    AssistantHistoryStore other{standInAccount()};
     EXPECT_EQ(other.load().size(), 1);
 }
 

@@ -173,7 +173,7 @@ protected:
     void SetUp() override
     {
         SpeechTest::SetUp();
-        voice = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler, standInKeychain());
+        voice = std::make_unique<ElevenLabsVoice>(prefs(), &scheduler, *standInKeychain(), standInAccount());
         voice->setHasKey(true);
         voice->setSelectedID(ElevenLabsVoice::cloneIDs().first());
         elevenLabs = voice.get();

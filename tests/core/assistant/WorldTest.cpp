@@ -3,7 +3,7 @@
 #include "ShieldServicesForTests.h"
 #include "StateServices.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "assistant/ServicesAssistantWorld.h"
 
 #include <QSignalSpy>
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         AssistantFixture::SetUp();
-        AccountScope::setUserID(QStringLiteral("user-1"));
+        standInAccount()->setUserID(QStringLiteral("user-1"));
         shield = std::make_unique<ShieldServicesForTests>(prefs());
         state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
         ServicesAssistantWorld::Services s;
@@ -38,7 +38,7 @@ protected:
         assistant.reset();
         state.reset();
         shield.reset();
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         AssistantFixture::TearDown();
     }
     // The assistant on the real world.

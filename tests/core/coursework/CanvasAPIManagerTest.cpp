@@ -323,13 +323,13 @@ TEST_F(Service, StaleLoadsAreDropped)
 // loading; its answer, if it ever comes, is dropped.
 TEST_F(Service, ActivationEndsTheLoadingOfAnAbandonedSignIn)
 {
-    AccountScope::setUserID(QString("alice"));
+    standInAccount()->setUserID(QString("alice"));
     service->activateAccount();
     std::optional<bool> linked;
     service->linkGoogleClassroom([&](bool ok) { linked = ok; });
     ASSERT_TRUE(readers.waiting("signIn"));
     EXPECT_TRUE(service->isLoading());
-    AccountScope::setUserID(QString("bob"));
+    standInAccount()->setUserID(QString("bob"));
     service->activateAccount();
     EXPECT_FALSE(service->isLoading());
 
@@ -343,11 +343,11 @@ TEST_F(Service, ActivationEndsTheLoadingOfAnAbandonedSignIn)
 
 TEST_F(Service, AccountSwitchDuringALinkStoresNothing)
 {
-    AccountScope::setUserID(QString("alice"));
+    standInAccount()->setUserID(QString("alice"));
     service->activateAccount();
     startTokenLink("school.instructure.com", "alice-token");
     auto call = readers.take("canvas");
-    AccountScope::setUserID(QString("bob"));
+    standInAccount()->setUserID(QString("bob"));
     service->activateAccount();
     call.answer(Records::success(twoDue()));
     EXPECT_FALSE(finish());
@@ -380,7 +380,7 @@ TEST_F(Service, ActivationAdoptsOlderItemsAndLoadsNothing)
     prefs()->setValue("canvas.linkMethod", "accessToken");
     prefs()->setValue("canvas.host", "school.instructure.com");
     prefs()->setValue("canvas.checkedOff", QStringList{"api-1"}); // not adopted
-    AccountScope::setUserID(QString("u-1"));
+    standInAccount()->setUserID(QString("u-1"));
     service->activateAccount();
     EXPECT_EQ(service->linkMethod(), LM::AccessToken);
     EXPECT_TRUE(readers.calls.isEmpty());

@@ -1,4 +1,5 @@
 #include "CourseworkFixture.h"
+#include "StandInServices.h"
 #include "FakeEventStore.h"
 
 #include "calendar/AppleCalendarBridge.h"
@@ -21,7 +22,7 @@ protected:
     {
         ServiceFixture::SetUp();
         bridge = std::make_unique<AppleCalendarBridge>(&store, &clock, prefs());
-        notes = std::make_unique<AppleNotesService>(ScriptRunner::shared(), prefs(), nullptr);
+        notes = std::make_unique<AppleNotesService>(ScriptRunner::shared(), prefs(), standInAccount(), nullptr);
         model = std::make_unique<CalendarConnectionsModel>(bridge.get(), service.get(), notes.get());
         tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
@@ -111,7 +112,7 @@ TEST_F(ConnectionsTest, CalendarRowAndItsButton)
 
 TEST_F(ConnectionsTest, NotesRowConnectsAndForgets)
 {
-    AccountScope::setUserID(QString("u1"));
+    standInAccount()->setUserID(QString("u1"));
     EXPECT_EQ(row("notes"), "Show your notes next to Sarvel's | Connect Notes | off");
     model->press("notes");
     EXPECT_EQ(row("notes"), QString::fromUtf8("Connected · read on this computer only | Disconnect | on"));

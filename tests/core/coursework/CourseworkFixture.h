@@ -4,7 +4,7 @@
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "account/KeychainStore.h"
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CourseworkReaders.h"
@@ -138,7 +138,7 @@ protected:
     {
         SarvelTest::SetUp();
         clock.set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
-        service = std::make_unique<CanvasAPIManager>(CanvasAPIManager::Services{&readers, &clock, prefs(), &keychain});
+        service = std::make_unique<CanvasAPIManager>(CanvasAPIManager::Services{&readers, &clock, prefs(), keychain, *standInAccount()});
     }
     void TearDown() override
     {
@@ -149,15 +149,15 @@ protected:
 
     QString secret(const QString &item) const
     {
-        return secrets.items.value(qMakePair(CanvasAPIManager::keychainService, item + AccountScope::suffix()));
+        return secrets.items.value(qMakePair(CanvasAPIManager::keychainService, item + standInAccount()->suffix()));
     }
     bool hasSecret(const QString &item) const
     {
-        return secrets.items.contains(qMakePair(CanvasAPIManager::keychainService, item + AccountScope::suffix()));
+        return secrets.items.contains(qMakePair(CanvasAPIManager::keychainService, item + standInAccount()->suffix()));
     }
     void putSecret(const QString &item, const QString &value)
     {
-        secrets.items.insert(qMakePair(CanvasAPIManager::keychainService, item + AccountScope::suffix()), value);
+        secrets.items.insert(qMakePair(CanvasAPIManager::keychainService, item + standInAccount()->suffix()), value);
     }
     // Waits until every queued keyring call has run.
     void settleKeyring()

@@ -27,7 +27,7 @@ protected:
     }
     void putSlow(const QString &item, const QString &value)
     {
-        slow.inner.items.insert(qMakePair(CanvasAPIManager::keychainService, item + AccountScope::suffix()), value);
+        slow.inner.items.insert(qMakePair(CanvasAPIManager::keychainService, item + standInAccount()->suffix()), value);
     }
     SlowSecretStore slow;
 };
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(UnlinkKeyring, TheWindowKeepsRunningAndTheItemsGoOnceTheKeyringAnswers)
 {
-    AccountScope::setUserID(QStringLiteral("u-1"));
+    standInAccount()->setUserID(QStringLiteral("u-1"));
     putSlow(CanvasAPIManager::refreshTokenItem, "old-rt");
     putSlow(CanvasAPIManager::accessTokenItem, "tok");
     putSlow(CanvasAPIManager::feedItem, "https://school.example/feed.ics");
@@ -61,7 +61,7 @@ TEST_F(UnlinkKeyring, TheWindowKeepsRunningAndTheItemsGoOnceTheKeyringAnswers)
     EXPECT_EQ(removed, std::optional<bool>(true));
     EXPECT_TRUE(slow.inner.items.isEmpty());
     EXPECT_EQ(readers.revoked, QStringList{"old-rt"});
-    AccountScope::setUserID(std::nullopt);
+    standInAccount()->setUserID(std::nullopt);
 }
 
 TEST_F(UnlinkKeyring, AKeyringThatRefusesTheRemovalIsToldNotSwallowed)

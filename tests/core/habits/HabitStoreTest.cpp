@@ -1,4 +1,5 @@
 #include "HabitTestSupport.h"
+#include "StandInServices.h"
 #include "account/AccountScope.h"
 #include "foundation/DataFolder.h"
 #include "habits/HabitMath.h"
@@ -98,7 +99,7 @@ TEST_F(HabitStoreTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty)
     EXPECT_EQ(readDataFile("habits-carol.json.unreadable"), "{not json");
 
     // Erasing the account removes every aside copy with the file.
-    AccountScope::eraseLocalData(prefs(), "carol");
+    AccountScope::eraseLocalData(prefs(), *standInAccount(), "carol");
     EXPECT_FALSE(QFileInfo::exists(HabitStore::filePath("carol") + ".unreadable"));
     EXPECT_FALSE(QFileInfo::exists(HabitStore::filePath("carol") + ".unreadable.2"));
 }

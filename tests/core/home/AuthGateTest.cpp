@@ -1,4 +1,5 @@
 #include "FakeAuthManager.h"
+#include "StandInServices.h"
 #include "HomeFixture.h"
 
 #include "home/AccountActivation.h"
@@ -58,7 +59,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         gate = std::make_unique<AuthGateModel>(&auth, &ageGate);
         for (const auto &s : AccountActivation::table()) {
             const QString name = QLatin1String(s.name);
@@ -69,24 +70,24 @@ protected:
             gate->activation().bind(name, [this, name](const QString &id) {
                 steps.append(name);
                 if (name == QLatin1String("accountScope"))
-                    AccountScope::setUserID(id);
+                    standInAccount()->setUserID(id);
             });
         }
-        gate->activation().scopeReader = [] { return AccountScope::userID(); };
+        gate->activation().scopeReader = [] { return standInAccount()->userID(); };
         gate->activation().sourceLinked = [this] { return linked; };
         QObject::connect(gate.get(), &AuthGateModel::updaterStartRequested, [this] { ++updaterStarts; });
     }
     void TearDown() override
     {
         gate.reset();
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         SarvelTest::TearDown();
     }
     // Lets queued activations run.
     void settle() { QCoreApplication::processEvents(); }
 
     FakeAuthManager auth;
-    AgeGate ageGate{Clock::system(), prefs(), &auth};
+    AgeGate ageGate{Clock::system(), prefs(), standInAccount(), &auth};
     std::unique_ptr<AuthGateModel> gate;
     QStringList steps;
     bool linked = false;
@@ -112,7 +113,7 @@ TEST_F(AuthGateTest, ActivatesInTableOrderAndNothingWhileRestoring)
     // refresh; step 19 is the gate's.
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(gate->activatedUserIDText(), QStringLiteral("a"));
-    EXPECT_EQ(AccountScope::userID(), QStringLiteral("a"));
+    EXPECT_EQ(standInAccount()->userID(), QStringLiteral("a"));
     // Consent is not settled for a fresh account.
     EXPECT_EQ(gate->screen(), Screen::Consent);
 }
@@ -142,7 +143,7 @@ TEST_F(AuthGateTest, TheSameAccountAgainShowsAtOnceAndSkipsTheAssistantReset)
     auth.setPhase(AuthPhase::signedOut());
     EXPECT_EQ(gate->screen(), Screen::SignIn);
     EXPECT_EQ(gate->activatedUserIDText(), QStringLiteral("a")) << "signing out tears nothing down";
-    EXPECT_EQ(AccountScope::userID(), QStringLiteral("a"));
+    EXPECT_EQ(standInAccount()->userID(), QStringLiteral("a"));
 
     auth.setPhase(AuthPhase::signedIn(user("a")));
     EXPECT_NE(gate->screen(), Screen::Loader) << "no loader for the account already activated";

@@ -93,7 +93,7 @@ protected:
     }
     void seedStats(const FocusStats &stats)
     {
-        AccountScope::setUserID(QStringLiteral("acct-1"));
+        standInAccount()->setUserID(QStringLiteral("acct-1"));
         writeFile(file("stats"), QJsonDocument(stats.toJson()).toJson());
         state->activateAccount(QStringLiteral("acct-1"));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../session/SessionFixture.h"
+#include "StandInServices.h"
 
 #include "foundation/WebScheduler.h"
 #include "platform/MediaPlayers.h"
@@ -57,6 +58,7 @@ protected:
         env.clock = Clock::system();
         env.players = MediaPlayers::shared();
         env.preferences = prefs();
+        env.account = standInAccount();
         nowPlaying = std::make_unique<ScriptedNowPlaying>(env);
         NowPlayingService::setShared(nowPlaying.get());
     }

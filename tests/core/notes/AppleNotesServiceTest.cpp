@@ -1,6 +1,6 @@
 #include "FakeScriptRunner.h"
 #include "TestEnvironment.h"
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "foundation/Worker.h"
 #include "notes/AppleNotesService.h"
 
@@ -56,8 +56,8 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        AccountScope::setUserID(QStringLiteral("A"));
-        service = std::make_unique<AppleNotesService>(&scripts, prefs(), &lane);
+        standInAccount()->setUserID(QStringLiteral("A"));
+        service = std::make_unique<AppleNotesService>(&scripts, prefs(), standInAccount(), &lane);
     }
     void TearDown() override
     {
@@ -213,7 +213,7 @@ TEST_F(AppleNotesTest, AReadThatEndsAfterDisconnectOrAnotherAccountIsDropped)
     // Account B connected; A's late read must not land in B's section, and B reads its own.
     prefs()->setValue("appleNotes.connected-B", true);
     service->connect(); // A reads again...
-    AccountScope::setUserID(QStringLiteral("B"));
+    standInAccount()->setUserID(QStringLiteral("B"));
     scripts.listing = NotesScripts::list({folder({"b1"}, {"Account B"}, {at(2)})});
     service->activateAccount(); // ...and B activates before it ends
     gate.release(10);
@@ -224,7 +224,7 @@ TEST_F(AppleNotesTest, AReadThatEndsAfterDisconnectOrAnotherAccountIsDropped)
     EXPECT_EQ(service->notes()[0].title, "Account B");
 
     // An account without the key: disconnected and empty.
-    AccountScope::setUserID(QStringLiteral("C"));
+    standInAccount()->setUserID(QStringLiteral("C"));
     service->activateAccount();
     EXPECT_FALSE(service->isConnected());
     EXPECT_TRUE(service->notes().isEmpty());

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        AccountScope::setUserID(QString("acct-1"));
+        standInAccount()->setUserID(QString("acct-1"));
         state->activateAccount("acct-1");
         column = std::make_unique<NotesColumnModel>(state.get(), &clock);
         tester = std::make_unique<QAbstractItemModelTester>(column.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -1,7 +1,7 @@
 #include "FakeScriptRunner.h"
 #include "FakeMediaPlayers.h"
 #include "TestEnvironment.h"
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "foundation/Clock.h"
 #include "screentime/NowPlayingService.h"
 
@@ -36,6 +36,7 @@ protected:
         env.clock = &clock;
         env.players = &players;
         env.preferences = prefs();
+        env.account = standInAccount();
         env.scripts = scripts;
         env.sleep = [this](int) {
             if (onFadeStep)
@@ -431,7 +432,7 @@ TEST_F(NowPlayingTest, APutBackThatTimesOutAtQuitIsRepairedAtTheNextStart)
 
 TEST_F(NowPlayingTest, ListeningIsCreditedPerSongWithACap)
 {
-    AccountScope::setUserID(QStringLiteral("A"));
+    standInAccount()->setUserID(QStringLiteral("A"));
     service->activateAccount();
     players.put(spotify("Playing"));
     start(); // the song appears: nothing credited yet
@@ -469,7 +470,7 @@ TEST_F(NowPlayingTest, CountersBelongToTheAccountTheyWereLoadedFor)
     // Before any account: nothing written, least of all under the bare keys.
     EXPECT_FALSE(prefs()->contains(NowPlayingService::kListenKey));
 
-    AccountScope::setUserID(QStringLiteral("B"));
+    standInAccount()->setUserID(QStringLiteral("B"));
     service->activateAccount();
     EXPECT_EQ(service->listenSeconds(), (QHash<QString, double>{{"Old", 30.0}}));
     EXPECT_TRUE(service->focusListenSeconds().isEmpty());
@@ -477,12 +478,12 @@ TEST_F(NowPlayingTest, CountersBelongToTheAccountTheyWereLoadedFor)
     // The account is erased: its counters go and nothing is written for it any more.
     service->deactivate();
     prefs()->remove(NowPlayingService::kListenKey + "-B");
-    AccountScope::setUserID(std::nullopt);
+    standInAccount()->setUserID(std::nullopt);
     pollNow(40);
     service->applicationWillTerminate();
     EXPECT_FALSE(prefs()->contains(NowPlayingService::kListenKey + "-B"));
     EXPECT_FALSE(prefs()->contains(NowPlayingService::kListenKey));
-    AccountScope::setUserID(QStringLiteral("C"));
+    standInAccount()->setUserID(QStringLiteral("C"));
     service->activateAccount();
     EXPECT_TRUE(service->listenSeconds().isEmpty());
 }

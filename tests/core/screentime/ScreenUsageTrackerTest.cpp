@@ -1,4 +1,5 @@
 #include "TrackerTestSupport.h"
+#include "StandInServices.h"
 
 #include <QSignalSpy>
 
@@ -456,6 +457,7 @@ TEST_F(TrackerTest, AChangeOfTheLocalZoneWhileRunningIsFollowed)
     env.session = &session;
     env.scripts = &scripts;
     env.preferences = prefs();
+    env.account = standInAccount();
     env.worker = &scriptWorker;
     env.systemZoneId = [&] { return systemZone; };
     tracker = std::make_unique<ScreenUsageTracker>(env);

@@ -5,7 +5,7 @@
 #include "FakeSessionEvents.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "foundation/Clock.h"
 #include "foundation/Worker.h"
 #include "screentime/ScreenUsageTracker.h"
@@ -43,6 +43,7 @@ protected:
         env.session = &session;
         env.scripts = &scripts;
         env.preferences = prefs();
+        env.account = standInAccount();
         env.worker = &scriptWorker;
         env.zone = zone;
         tracker = std::make_unique<ScreenUsageTracker>(env);
@@ -89,7 +90,7 @@ protected:
     }
     void signIn(const QString &id)
     {
-        AccountScope::setUserID(id);
+        standInAccount()->setUserID(id);
         tracker->activateAccount();
     }
     QJsonObject storedFile(const QString &suffix) const

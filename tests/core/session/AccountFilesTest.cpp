@@ -8,7 +8,7 @@ class AccountFilesTest : public SessionTest
 protected:
     void activate(const QString &id)
     {
-        AccountScope::setUserID(id);
+        standInAccount()->setUserID(id);
         state->activateAccount(id);
     }
 };
@@ -147,7 +147,7 @@ TEST_F(AccountFilesTest, DisplayNameIsStoredUnderTheFilteredAccountKey)
     state->setDisplayName("Ada");
     // The erase and export of the account use the filtered key: deleting leaves nothing behind.
     EXPECT_EQ(prefs()->value("profile.displayName-user42x"), QVariant("Ada"));
-    AccountScope::eraseLocalData(prefs(), raw);
+    AccountScope::eraseLocalData(prefs(), *standInAccount(), raw);
     EXPECT_TRUE(prefs()->keys().filter("profile.displayName").isEmpty());
 }
 

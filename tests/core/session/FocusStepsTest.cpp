@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        AccountScope::setUserID(QString("acct-1"));
+        standInAccount()->setUserID(QString("acct-1"));
         state->activateAccount("acct-1");
     }
     AITaskFormatter::FormatterError error(AITaskFormatter::FormatterError::Kind k)

@@ -6,7 +6,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        AccountScope::setUserID(QString("acct-1"));
+        standInAccount()->setUserID(QString("acct-1"));
         state->activateAccount("acct-1");
     }
     QStringList titles() const

@@ -88,7 +88,7 @@ TEST_F(PauseTest, AcceptedNoteIsTrimmedCutAndTheOldestDropsAtFiftyOne)
 
 TEST_F(PauseTest, TheCutKeepsAnEmojiAtTheBoundaryWhole)
 {
-    AccountScope::setUserID(QString("acct-1"));
+    standInAccount()->setUserID(QString("acct-1"));
     state->activateAccount("acct-1");
     const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
     // 199 characters, then an emoji as the 200th, then more.

@@ -8,7 +8,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        AccountScope::setUserID(QString("acct-1"));
+        standInAccount()->setUserID(QString("acct-1"));
     }
     void writeSaved(double secondsAhead, qint64 total = 1500, const char *extra = R"(,"distractions":2)")
     {

@@ -94,7 +94,7 @@ protected:
         AppQuit::resetForTesting();
         terminateRequests = 0;
         AppQuit::setTerminateHandler([this] { ++terminateRequests; });
-        shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs());
+        shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs(), standInAccount());
         AppBlockingManager::setShared(shield.get());
         focus = std::make_unique<FocusModeForTests>();
         FocusModeManager::setShared(focus.get());
@@ -179,7 +179,7 @@ protected:
     }
 
     ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0))};
-    AgeGate aiGate{&clock, Preferences::standard(), nullptr};
+    AgeGate aiGate{&clock, Preferences::standard(), standInAccount(), nullptr};
     RecordingChime chime;
     int terminateRequests = 0;
     std::unique_ptr<AppBlockingManager> shield;

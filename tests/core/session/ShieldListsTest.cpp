@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "StandInServices.h"
 
 #include <QSignalSpy>
 
@@ -8,7 +9,7 @@ TEST_F(SessionTest, TheShieldListsComeBackWithTheAccount)
 {
     // The window's activation switches the session state and the Shield, each in its own step.
     auto activate = [this](const QString &id) {
-        AccountScope::setUserID(id);
+        standInAccount()->setUserID(id);
         state->activateAccount(id);
         shield->activateAccount();
     };
@@ -18,7 +19,7 @@ TEST_F(SessionTest, TheShieldListsComeBackWithTheAccount)
 
     // A relaunch: fresh services, the same account.
     state.reset();
-    shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs());
+    shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs(), standInAccount());
     AppBlockingManager::setShared(shield.get());
     state = std::make_unique<MeboAppStateManager>(services());
     MeboAppStateManager::setShared(state.get());
@@ -39,11 +40,11 @@ TEST_F(SessionTest, TheShieldListsComeBackWithTheAccount)
 // step, so they are read once per activation, not twice.
 TEST_F(SessionTest, ActivatingTheStateLeavesTheShieldListsAlone)
 {
-    AccountScope::setUserID(QStringLiteral("acct-1"));
+    standInAccount()->setUserID(QStringLiteral("acct-1"));
     shield->activateAccount();
     shield->setBlocked(true, QStringLiteral("org.example.Chat"), QStringLiteral("Chat"), false);
     QSignalSpy blocked(shield.get(), &AppBlockingManager::userBlockedAppsChanged);
-    AccountScope::setUserID(QStringLiteral("acct-2"));
+    standInAccount()->setUserID(QStringLiteral("acct-2"));
     state->activateAccount(QStringLiteral("acct-2"));
     EXPECT_EQ(blocked.count(), 0);
     EXPECT_EQ(shield->userBlockedApps().size(), 1);

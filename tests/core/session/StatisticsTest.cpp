@@ -6,7 +6,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        AccountScope::setUserID(QString("acct-1"));
+        standInAccount()->setUserID(QString("acct-1"));
         state->activateAccount("acct-1");
     }
 };
@@ -132,7 +132,7 @@ protected:
     {
         FocusStats s;
         s.focusSecondsByDay[clock.now().date().toString("yyyy-MM-dd")] = seconds;
-        AccountScope::setUserID(QString("m"));
+        standInAccount()->setUserID(QString("m"));
         writeFile(file("stats", "m"), QJsonDocument(s.toJson()).toJson());
         state->activateAccount("m");
     }

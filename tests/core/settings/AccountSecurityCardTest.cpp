@@ -1,7 +1,7 @@
 #include "FakeAuthManager.h"
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "foundation/Clock.h"
 #include "session/MeboAppStateManager.h"
 #include "settings/AccountSecurityCardModel.h"
@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        AccountScope::setUserID(QStringLiteral("user-1"));
+        standInAccount()->setUserID(QStringLiteral("user-1"));
         state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
         auth.setPhase(AuthPhase::signedIn(AuthUser{QStringLiteral("user-1"), QStringLiteral("ada@example.org"), std::nullopt}));
         card = std::make_unique<AccountSecurityCardModel>(&auth, state.get());
@@ -27,7 +27,7 @@ protected:
     {
         card.reset();
         state.reset();
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         SarvelTest::TearDown();
     }
     // Opens the password form: a code was sent.

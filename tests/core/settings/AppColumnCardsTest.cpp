@@ -1,4 +1,5 @@
 #include "FakeLoginItem.h"
+#include "StandInServices.h"
 #include "FakeMediaPlayers.h"
 #include "TestEnvironment.h"
 
@@ -138,6 +139,7 @@ protected:
         env.clock = &clock;
         env.players = &players;
         env.preferences = prefs();
+        env.account = standInAccount();
         env.sleep = [](int) {};
         service = std::make_unique<NowPlayingService>(env);
         service->start();

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "foundation/Clock.h"
 #include "foundation/Graphemes.h"
 #include "settings/FeedbackManager.h"
@@ -19,9 +19,9 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        AccountScope::setUserID(QStringLiteral("user-1"));
+        standInAccount()->setUserID(QStringLiteral("user-1"));
         clock.set(kStart);
-        manager = std::make_unique<FeedbackManager>(&clock, prefs(), [this] { return timerActive; });
+        manager = std::make_unique<FeedbackManager>(&clock, prefs(), standInAccount(), [this] { return timerActive; });
     }
     void TearDown() override
     {
@@ -111,7 +111,7 @@ TEST_F(FeedbackTest, EachAccountKeepsItsOwnSchedule)
     manager->activateAccount();
     manager->stopAsking();
     clock.advanceSeconds(86400);
-    AccountScope::setUserID(QStringLiteral("user-2"));
+    standInAccount()->setUserID(QStringLiteral("user-2"));
     manager->activateAccount();
     EXPECT_EQ(prefs()->value(QStringLiteral("feedback.firstSeen-user-2")).toDateTime(), clock.now());
     manager->checkIfDue(clock.now().addSecs(604800));
@@ -124,13 +124,13 @@ TEST_F(FeedbackTest, ActivationClearsAShownPromptFirst)
     manager->activateAccount();
     manager->checkIfDue(kStart.addSecs(604800));
     ASSERT_TRUE(manager->isPresented());
-    AccountScope::setUserID(QStringLiteral("user-2"));
+    standInAccount()->setUserID(QStringLiteral("user-2"));
     manager->activateAccount();
     EXPECT_FALSE(manager->isPresented());
 
     // An account that is due shows it again.
     clock.set(kStart.addSecs(604800));
-    AccountScope::setUserID(QStringLiteral("user-1"));
+    standInAccount()->setUserID(QStringLiteral("user-1"));
     manager->activateAccount();
     EXPECT_TRUE(manager->isPresented());
 }

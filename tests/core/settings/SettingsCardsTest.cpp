@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        AccountScope::setUserID(QStringLiteral("user-1"));
+        standInAccount()->setUserID(QStringLiteral("user-1"));
     }
     void TearDown() override
     {
@@ -58,7 +58,7 @@ protected:
 TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
 {
     ManualClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    AgeGate gate(&clock, Preferences::standard(), nullptr);
+    AgeGate gate(&clock, Preferences::standard(), standInAccount(), nullptr);
     ProviderFormatter formatter(&gate);
     AIKeyCardModel card(&formatter, &gate);
     struct Case
@@ -96,10 +96,8 @@ TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
 
 TEST_F(SettingsCardsTest, AICardKeepsTheTypedKeyWithTheErrorAndClearsItOnSave)
 {
-    AgeGate gate(Clock::system(), Preferences::standard(), nullptr);
-    AITaskFormatter::Services services = standInAIServices(&gate);
-    services.keychain = &keychain;
-    AITaskFormatter formatter(services);
+    AgeGate gate(Clock::system(), Preferences::standard(), standInAccount(), nullptr);
+    AITaskFormatter formatter(standInAIServices(&gate, keychain));
     AIKeyCardModel card(&formatter, &gate);
     EXPECT_FALSE(card.canSaveKey());
     card.setApiKeyInput(QStringLiteral("   "));
@@ -117,7 +115,7 @@ TEST_F(SettingsCardsTest, AICardKeepsTheTypedKeyWithTheErrorAndClearsItOnSave)
     EXPECT_TRUE(card.apiKeyError().isEmpty());
     EXPECT_TRUE(card.apiKeyInput().isEmpty());
     EXPECT_EQ(card.subtitle(), QStringLiteral("Claude \u00b7 claude-sonnet-5"));
-    EXPECT_EQ(secrets.items.value({AITaskFormatter::keyService(), AITaskFormatter::keyAccount()}), key);
+    EXPECT_EQ(secrets.items.value({AITaskFormatter::keyService(), formatter.keyAccount()}), key);
 
     // A keyring that refuses the write: nothing stored, nothing published, the gold line.
     formatter.removeAPIKey();
@@ -207,7 +205,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     ASSERT_TRUE(server.start());
     qputenv("SARVEL_ELEVENLABS_URL", server.baseUrl().toString().toUtf8());
     const QStringList ids = ElevenLabsVoice::cloneIDs();
-    ElevenLabsVoice voice(prefs(), WebScheduler::system(), &keychain);
+    ElevenLabsVoice voice(prefs(), WebScheduler::system(), keychain, standInAccount());
     AssistantVoiceCardModel card(&voice);
     EXPECT_EQ(card.keyRow(), QStringLiteral("none"));
     voice.select(voice.currentLabels().at(2));

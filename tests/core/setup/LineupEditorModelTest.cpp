@@ -1,4 +1,5 @@
 #include "FakeWorkspace.h"
+#include "StandInServices.h"
 #include "SetupFixture.h"
 
 #include "setup/LineupEditorModel.h"
@@ -102,12 +103,12 @@ TEST_F(EditorTest, ResetAppearsWhenOnlyTheOrderDiffers)
     EXPECT_FALSE(editor->showsReset());
     QList<WorkspaceLineup::Entry> swapped = WorkspaceLineup::defaults();
     swapped.swapItemsAt(0, 1);
-    prefs()->setValue(WorkspaceLineup::key(), WorkspaceLineup::encode(swapped));
+    prefs()->setValue(WorkspaceLineup::key(*standInAccount()), WorkspaceLineup::encode(swapped));
     lineup->activateAccount();
     EXPECT_TRUE(editor->showsReset());
     editor->reset();
     EXPECT_FALSE(editor->showsReset());
-    EXPECT_TRUE(prefs()->dataValue(WorkspaceLineup::key()).isNull());
+    EXPECT_TRUE(prefs()->dataValue(WorkspaceLineup::key(*standInAccount())).isNull());
 }
 
 TEST_F(EditorTest, ChipsRemoveDownToOne)

@@ -1,6 +1,7 @@
 // Intelligent Rephrase from the set-up card through the real AI client, against a loopback
 // provider: the gates, the answer, the client's sentences, and cancels that leave no trace.
 #include "../ai/AILoopback.h"
+#include "StandInServices.h"
 #include "SetupFixture.h"
 #include "foundation/Preferences.h"
 
@@ -20,7 +21,7 @@ protected:
         AILoopback::start(&clock);
         if (HasFatalFailure())
             return;
-        formatter = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), &keychain});
+        formatter = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
         client = std::make_unique<RephraseClient>(formatter.get());
     }
     void TearDown() override
@@ -74,11 +75,11 @@ TEST_F(RephraseThroughClient, GatesStopTheRequestInOrderAndOfferSettings)
         secrets.items.clear();
         if (c.key)
             storeKey(*c.key);
-        AgeGate age(&clock, Preferences::standard(), nullptr);
+        AgeGate age(&clock, Preferences::standard(), standInAccount(), nullptr);
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
         AgeGate::setShared(&age);
-        AITaskFormatter caseFormatter({prefs(), &clock, &scheduler, &age, &keychain});
+        AITaskFormatter caseFormatter({prefs(), &clock, &scheduler, &age, keychain, *standInAccount()});
         caseFormatter.setIsEnabled(c.enabled);
         RephraseClient caseClient(&caseFormatter);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../session/SessionFixture.h"
+#include "StandInServices.h"
 
 #include "setup/RephraseClient.h"
 #include "setup/SessionSetupModel.h"
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        lineup = std::make_unique<WorkspaceLineup>(prefs());
+        lineup = std::make_unique<WorkspaceLineup>(prefs(), standInAccount());
         WorkspaceLineup::setShared(lineup.get());
     }
     void TearDown() override

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "setup/WorkspaceLineup.h"
 #include "shield/DesktopIdAliases.h"
 
@@ -26,8 +26,8 @@ InstalledApp app(const QString &id, const QString &name, const QString &path = Q
 class LineupTest : public SarvelTest
 {
 protected:
-    void store(const QByteArray &json) { prefs()->setValue(WorkspaceLineup::key(), json); }
-    QByteArray stored() const { return prefs()->dataValue(WorkspaceLineup::key()); }
+    void store(const QByteArray &json) { prefs()->setValue(WorkspaceLineup::key(*standInAccount()), json); }
+    QByteArray stored() const { return prefs()->dataValue(WorkspaceLineup::key(*standInAccount())); }
     QStringList names(const WorkspaceLineup &l) const
     {
         QStringList out;
@@ -40,7 +40,7 @@ protected:
 TEST_F(LineupTest, ConstructionHoldsTheDefaultsAndReadsNothing)
 {
     store("[{\"name\":\"Only\",\"tileName\":\"Only\"}]");
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     EXPECT_EQ(lineup.apps(), WorkspaceLineup::defaults());
     EXPECT_EQ(names(lineup), (QStringList{"Google Chrome", "Safari", "Comet", "Xcode", "Cursor", "VS Code"}));
     EXPECT_FALSE(lineup.isEditorPresented());
@@ -76,7 +76,7 @@ TEST_F(LineupTest, DecodingTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         store(c.json);
-        WorkspaceLineup lineup(prefs());
+        WorkspaceLineup lineup(prefs(), standInAccount());
         lineup.activateAccount();
         EXPECT_EQ(names(lineup), c.expected);
         EXPECT_EQ(stored(), c.json);
@@ -86,7 +86,7 @@ TEST_F(LineupTest, DecodingTable)
 TEST_F(LineupTest, NullBrandLoadsAbsentAndExtraKeysGoAtTheNextSave)
 {
     store("[{\"name\":\"A\",\"tileName\":\"a\",\"brand\":null,\"colour\":3},{\"name\":\"B\",\"tileName\":\"b\"}]");
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     lineup.activateAccount();
     ASSERT_EQ(lineup.apps().size(), 2);
     EXPECT_FALSE(lineup.apps()[0].brand.has_value());
@@ -98,7 +98,7 @@ TEST_F(LineupTest, NullBrandLoadsAbsentAndExtraKeysGoAtTheNextSave)
 
 TEST_F(LineupTest, ActivationAlwaysNotifiesOnce)
 {
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     QSignalSpy spy(&lineup, &WorkspaceLineup::appsChanged);
     lineup.activateAccount();
     store("garbage");
@@ -119,7 +119,7 @@ TEST_F(LineupTest, DefaultsEncodeWithOnlyTheirSetFields)
 
 TEST_F(LineupTest, AddingUpToSevenAndNoKnownApp)
 {
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     lineup.activateAccount();
     lineup.add(app("org.gnome.Gedit", "Text Editor", "/usr/share/applications/org.gnome.Gedit.desktop"));
     ASSERT_EQ(lineup.apps().size(), 7);
@@ -137,7 +137,7 @@ TEST_F(LineupTest, AddingUpToSevenAndNoKnownApp)
 
 TEST_F(LineupTest, KnownIdsAreRefusedAlsoThroughAnAlias)
 {
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     QSignalSpy spy(&lineup, &WorkspaceLineup::appsChanged);
     for (const char *id : {"com.google.Chrome", "google-chrome", "code", "com.visualstudio.code", "cursor"}) {
         SCOPED_TRACE(id);
@@ -154,7 +154,7 @@ TEST_F(LineupTest, ReaddingADefaultAppendsTheDefaultEntry)
 {
     for (const auto &[id, name] : {std::pair{"com.apple.Safari", "Safari"}, std::pair{"google-chrome", "Google Chrome"}}) {
         SCOPED_TRACE(id);
-        WorkspaceLineup lineup(prefs());
+        WorkspaceLineup lineup(prefs(), standInAccount());
         const Entry original = *std::find_if(WorkspaceLineup::defaults().begin(), WorkspaceLineup::defaults().end(),
                                              [&](const Entry &e) { return e.name == QLatin1String(name); });
         lineup.remove(original);
@@ -168,7 +168,7 @@ TEST_F(LineupTest, ReaddingADefaultAppendsTheDefaultEntry)
 
 TEST_F(LineupTest, SameNameDifferentIdsBothGoIn)
 {
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     lineup.remove(WorkspaceLineup::defaults()[5]);
     lineup.add(app("one", "Notes"));
     lineup.add(app("two", "Notes"));
@@ -178,7 +178,7 @@ TEST_F(LineupTest, SameNameDifferentIdsBothGoIn)
 TEST_F(LineupTest, RemovingKeepsTheLastAndTakesEveryEqualEntry)
 {
     store("[{\"name\":\"A\",\"tileName\":\"A\"},{\"name\":\"B\",\"tileName\":\"B\"},{\"name\":\"A\",\"tileName\":\"A\"}]");
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     lineup.activateAccount();
     lineup.remove(lineup.apps()[0]);
     EXPECT_EQ(names(lineup), QStringList{"B"});
@@ -193,7 +193,7 @@ TEST_F(LineupTest, RemovingKeepsTheLastAndTakesEveryEqualEntry)
 
 TEST_F(LineupTest, RemovingAnAbsentEntryStillStores)
 {
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     Entry stranger{"Nope", "Nope", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     lineup.remove(stranger);
     EXPECT_EQ(lineup.apps(), WorkspaceLineup::defaults());
@@ -227,7 +227,7 @@ TEST_F(LineupTest, TextsCompareAndHashComposed)
 
 TEST_F(LineupTest, ResetThenActivateGivesTheDefaults)
 {
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     lineup.add(app("org.x", "X"));
     ASSERT_FALSE(stored().isNull());
     lineup.reset();
@@ -238,11 +238,11 @@ TEST_F(LineupTest, ResetThenActivateGivesTheDefaults)
 
 TEST_F(LineupTest, KeysFollowTheAccountScope)
 {
-    EXPECT_EQ(WorkspaceLineup::key(), "workspace.lineup");
-    WorkspaceLineup lineup(prefs());
+    EXPECT_EQ(WorkspaceLineup::key(*standInAccount()), "workspace.lineup");
+    WorkspaceLineup lineup(prefs(), standInAccount());
     lineup.add(app("org.x", "X"));
-    AccountScope::setUserID(QStringLiteral("ab_c-1"));
-    EXPECT_EQ(WorkspaceLineup::key(), "workspace.lineup-abc-1");
+    standInAccount()->setUserID(QStringLiteral("ab_c-1"));
+    EXPECT_EQ(WorkspaceLineup::key(*standInAccount()), "workspace.lineup-abc-1");
     lineup.activateAccount(); // the unscoped value is neither read nor moved
     EXPECT_EQ(lineup.apps(), WorkspaceLineup::defaults());
     EXPECT_FALSE(prefs()->dataValue("workspace.lineup").isNull());
@@ -250,7 +250,7 @@ TEST_F(LineupTest, KeysFollowTheAccountScope)
 
 TEST_F(LineupTest, EditorFlag)
 {
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     QSignalSpy spy(&lineup, &WorkspaceLineup::isEditorPresentedChanged);
     lineup.presentEditor();
     EXPECT_TRUE(lineup.isEditorPresented());
@@ -279,7 +279,7 @@ TEST(DesktopIdAliasesTest, MapsDesktopIdsOntoTheDefaults)
 TEST_F(LineupTest, EqualDuplicatesAreNeverAllRemoved)
 {
     store("[{\"name\":\"A\",\"tileName\":\"A\",\"bundleID\":\"a\"},{\"name\":\"A\",\"tileName\":\"A\",\"bundleID\":\"a\"}]");
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     lineup.activateAccount();
     const QByteArray before = stored();
     QSignalSpy spy(&lineup, &WorkspaceLineup::appsChanged);
@@ -344,7 +344,7 @@ TEST_F(LineupTest, DefaultsFollowTheInstalledApps)
 TEST_F(LineupTest, ActivationScansAndOnlyADefaultLineupFollows)
 {
     QList<std::function<void(const QList<InstalledApp> &)>> pending;
-    WorkspaceLineup lineup(prefs());
+    WorkspaceLineup lineup(prefs(), standInAccount());
     lineup.setScanner([&](QObject *, std::function<void(const QList<InstalledApp> &)> done) { pending.append(done); });
     lineup.activateAccount();
     ASSERT_EQ(pending.size(), 1);

@@ -2,7 +2,7 @@
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "shield/AppBlockingManager.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
+        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
         QObject::connect(manager.get(), &AppBlockingManager::distractionsBlocked, manager.get(),
                          [this](int n) { blocks.append(n); });
         manager->runLater = [this](int ms, std::function<void()> work) {
@@ -206,7 +206,7 @@ TEST_F(ShieldTest, IsBlockedCombinesListsWithBuiltInAnswer)
 
 TEST_F(ShieldTest, ListsBelongToTheAccount)
 {
-    AccountScope::setUserID(QStringLiteral("user:A"));
+    standInAccount()->setUserID(QStringLiteral("user:A"));
     manager->activateAccount();
     manager->setBlocked(true, "code", "Code", false);
     manager->setBlocked(false, "steam", "Steam", true);
@@ -214,7 +214,7 @@ TEST_F(ShieldTest, ListsBelongToTheAccount)
     EXPECT_EQ(prefs()->value("blocker.userBlocked-userA").toMap(), (QVariantMap{{"code", "Code"}}));
     EXPECT_EQ(prefs()->value("blocker.userAllowed-userA").toList(), (QVariantList{"discord", "steam"}));
 
-    AccountScope::setUserID(QStringLiteral("B"));
+    standInAccount()->setUserID(QStringLiteral("B"));
     manager->activateAccount();
     EXPECT_TRUE(manager->userBlockedApps().isEmpty());
     EXPECT_TRUE(manager->userAllowedApps().isEmpty());
@@ -223,7 +223,7 @@ TEST_F(ShieldTest, ListsBelongToTheAccount)
     manager->start();
     EXPECT_TRUE(workspace.terminateCalls.isEmpty());
 
-    AccountScope::setUserID(QStringLiteral("user:A"));
+    standInAccount()->setUserID(QStringLiteral("user:A"));
     manager->activateAccount();
     EXPECT_EQ(manager->userBlockedApps().value("code"), QStringLiteral("Code"));
     manager->tick();

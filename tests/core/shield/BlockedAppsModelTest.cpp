@@ -1,4 +1,5 @@
 #include "FakeScriptRunner.h"
+#include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
         blocker->runLater = [](int, std::function<void()>) {};
         blocker->activateAccount();
     }

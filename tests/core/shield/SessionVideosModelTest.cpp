@@ -1,4 +1,5 @@
 #include "FakeScriptRunner.h"
+#include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
         card = std::make_unique<SessionVideosModel>(blocker.get());
         tester = std::make_unique<QAbstractItemModelTester>(card.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }

@@ -1,4 +1,5 @@
 #include "FakeScriptRunner.h"
+#include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 
@@ -241,7 +242,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
+        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
         QObject::connect(manager.get(), &AppBlockingManager::distractionsBlocked, manager.get(),
                          [this](int n) { blocks.append(n); });
         QObject::connect(manager.get(), &AppBlockingManager::youTubeBlocked, manager.get(),
@@ -328,7 +329,7 @@ TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)
 TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)
 {
     ScriptRunner refusing; // this desktop's runner: no browser scripting here
-    AppBlockingManager here(&workspace, &refusing, prefs());
+    AppBlockingManager here(&workspace, &refusing, prefs(), standInAccount());
     workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome")};
     here.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !here.sweepInFlight(); }, 5000));

@@ -1,4 +1,5 @@
 #include "FakeScriptRunner.h"
+#include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
         manager = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocker.get()});
         VideoCheckManager::Host host;
         host.isPanelVisible = [this] { return visible; };

@@ -35,18 +35,18 @@ TEST_F(AgeGateTest, ValuesArePerAccountAndTypedInThePreferences)
     EXPECT_EQ(prefs()->dateValue("legal.agreedAt-user-1"), clock.now());
     EXPECT_TRUE(gate.hasCompletedConsent());
 
-    AccountScope::setUserID(QStringLiteral("user-2"));
+    standInAccount()->setUserID(QStringLiteral("user-2"));
     gate.activateAccount();
     EXPECT_FALSE(gate.birth().has_value());
     EXPECT_FALSE(gate.hasCompletedConsent());
     EXPECT_TRUE(gate.isSyncing());
 
-    AccountScope::setUserID(QStringLiteral("user-1"));
+    standInAccount()->setUserID(QStringLiteral("user-1"));
     gate.activateAccount();
     EXPECT_EQ(gate.birth(), (AgeGate::Birth{5, 2001}));
     EXPECT_FALSE(gate.isSyncing());
 
-    AccountScope::setUserID(std::nullopt);
+    standInAccount()->setUserID(std::nullopt);
     QSignalSpy birth(&gate, &AgeGate::birthChanged);
     gate.save(1, 1999);
     gate.recordAgreement();
@@ -156,7 +156,7 @@ TEST_F(AgeGateTest, AReadThatFailsOrOutlivesItsAccountChangesNothing)
 
     gate.save(9, 2001);
     gate.syncWithAccount();
-    AccountScope::setUserID(QStringLiteral("user-2"));
+    standInAccount()->setUserID(QStringLiteral("user-2"));
     auth.answerConsent(AccountConsent{4, 1999, QDateTime::currentDateTimeUtc()});
     EXPECT_EQ(gate.birth(), (AgeGate::Birth{9, 2001}));
     EXPECT_FALSE(prefs()->contains("age.birthMonth-user-2"));

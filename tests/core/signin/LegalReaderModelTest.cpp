@@ -1,5 +1,6 @@
 #include "SignInFixture.h"
 
+#include "account/AccountScope.h"
 #include "signin/LegalCardModel.h"
 #include "signin/LegalReaderModel.h"
 

@@ -9,7 +9,7 @@ protected:
     void SetUp() override
     {
         SignInTest::SetUp();
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         auth.setPhase(AuthPhase::signedOut());
     }
     std::unique_ptr<LoginViewModel> make() { return std::make_unique<LoginViewModel>(&auth, &gate, &clock); }

@@ -5,7 +5,7 @@
 
 #include "DevBackend.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "signin/AgeGate.h"
 #include "signin/LoginViewModel.h"
 
@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         auth.reset();
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         backend.stop();
         AuthTest::TearDown();
     }
@@ -47,7 +47,7 @@ protected:
 TEST_F(SignInDevBackendTest, SignUpStoresConsentAndFillsTheProfile)
 {
     ManualClock june(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
-    AgeGate gate(&june, prefs(), auth.get());
+    AgeGate gate(&june, prefs(), standInAccount(), auth.get());
     LoginViewModel form(auth.get(), &gate, &june);
     form.pickMode("Create Account");
     form.setEmail("student@example.org");
@@ -73,7 +73,7 @@ TEST_F(SignInDevBackendTest, SignUpStoresConsentAndFillsTheProfile)
             secretsUsed << *t;
 
     // The window activates the new account: consent is complete at once, no gate.
-    AccountScope::setUserID(auth->user()->id);
+    standInAccount()->setUserID(auth->user()->id);
     gate.activateAccount();
     EXPECT_TRUE(gate.hasCompletedConsent());
     EXPECT_FALSE(gate.isSyncing());

@@ -3,7 +3,7 @@
 #include "FakeAuthManager.h"
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "foundation/Clock.h"
 #include "signin/AgeGate.h"
 
@@ -23,11 +23,11 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        AccountScope::setUserID(QStringLiteral("user-1"));
+        standInAccount()->setUserID(QStringLiteral("user-1"));
     }
     void TearDown() override
     {
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         SarvelTest::TearDown();
     }
     void signIn(const QString &id = QStringLiteral("user-1"))
@@ -39,5 +39,5 @@ protected:
 
     ManualClock clock{QDateTime(QDate(2026, 6, 15), QTime(12, 0))};
     FakeAuthManager auth;
-    AgeGate gate{&clock, prefs(), &auth};
+    AgeGate gate{&clock, prefs(), standInAccount(), &auth};
 };

@@ -4,7 +4,7 @@
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
 
-#include "account/AccountScope.h"
+#include "StandInServices.h"
 #include "account/KeychainStore.h"
 #include "foundation/WebScheduler.h"
 
@@ -32,10 +32,10 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        AccountScope::setUserID(QStringLiteral("user-1"));
+        standInAccount()->setUserID(QStringLiteral("user-1"));
         ASSERT_TRUE(server.start());
         qputenv("SARVEL_ELEVENLABS_URL", server.baseUrl().toString().toUtf8());
-        voice = std::make_unique<ElevenLabsVoice>(prefs(), WebScheduler::system(), &keychain);
+        voice = std::make_unique<ElevenLabsVoice>(prefs(), WebScheduler::system(), keychain, standInAccount());
         secrets.items.insert(qMakePair(ElevenLabsVoice::kService, QStringLiteral("apiKey-user-1")),
                              QStringLiteral("xi_key_0123456789abcdef"));
     }
@@ -43,7 +43,7 @@ protected:
     {
         voice.reset();
         EXPECT_TRUE(keychain.waitForIdle(5000));
-        AccountScope::setUserID(std::nullopt);
+        standInAccount()->setUserID(std::nullopt);
         qunsetenv("SARVEL_ELEVENLABS_URL");
         SarvelTest::TearDown();
     }
