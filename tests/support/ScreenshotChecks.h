@@ -25,6 +25,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -66,6 +67,40 @@ inline bool settleUntil(const std::function<bool()> &done, int ms, int stepMs = 
         settleFor(stepMs);
     }
     return true;
+}
+
+// Whether `object` is a QML animation: an Animation, an Animator, a Behavior's or a Transition's.
+inline bool isQmlAnimation(const QObject *object)
+{
+    for (const QMetaObject *m = object->metaObject(); m; m = m->superClass()) {
+        if (qstrcmp(m->className(), "QQuickAbstractAnimation") == 0)
+            return true;
+    }
+    return false;
+}
+
+// Runs the event loop until no animation under `root` that comes to an end is running (one set to
+// loop for ever, such as a loader's spin, never does), for `ms` at the most. A loaded machine runs
+// an entrance late; this waits for its end rather than for a time that usually covers it.
+inline bool settleUntilStill(QObject *root, int ms = 20000)
+{
+    return settleUntil(
+        [root] {
+            const QList<QObject *> all = root->findChildren<QObject *>();
+            return std::none_of(all.begin(), all.end(), [](QObject *o) {
+                return isQmlAnimation(o) && o->property("running").toBool() && o->property("loops").toInt() > 0;
+            });
+        },
+        ms);
+}
+
+// Waits until `stage` holds, then stops `timeline` (a model that times a sequence on the wall
+// clock, with a `cancel()`) so that the scene stays at that stage however long the drawing takes.
+inline bool holdTimelineWhen(QObject *timeline, const std::function<bool()> &stage, int ms = 20000)
+{
+    if (!timeline || !settleUntil(stage, ms))
+        return false;
+    return QMetaObject::invokeMethod(timeline, "cancel");
 }
 
 // The web engine has to be set up once, before the application object exists. The view tests

@@ -138,7 +138,18 @@ protected:
 TEST_F(HomeDrawing, ThePrinterGlows)
 {
     load("ReceiptIntroView { objectName: 'subject'; anchors.fill: parent }");
-    const QImage shot = shoot("receipt-printer-glow", 2400);
+    QQuickItem *intro = named("subject");
+    ASSERT_TRUE(intro);
+    QObject *timeline = intro->property("model").value<QObject *>();
+    ASSERT_TRUE(timeline);
+    // The timeline runs on the wall clock and the printer flies off 3.8 s in: a loaded machine can
+    // reach that before a fixed wait ends. Once the printer has slid in and prints, the timeline
+    // is held there, so the picture shows the printing stage however long the drawing takes.
+    ASSERT_TRUE(holdTimelineWhen(
+        timeline, [&] { return intro->property("pan").toDouble() >= 1 && timeline->property("isPrinting").toBool(); }))
+        << "the printer never slid in to print";
+    ASSERT_FALSE(timeline->property("printerGone").toBool()) << "the printer left before the timeline was held";
+    const QImage shot = shoot("receipt-printer-glow", 0);
     QQuickItem *bodyItem = named("printerBody");
     QQuickItem *slotItem = named("printerSlot");
     ASSERT_TRUE(bodyItem && slotItem);

@@ -204,7 +204,14 @@ TEST_F(HomeScreens, DailySummary)
 TEST_F(HomeScreens, ReceiptWhilePrinting)
 {
     load("ReceiptIntroView { objectName: 'subject'; anchors.fill: parent }");
-    const QImage shot = shoot("receipt", 3300);
+    // The whole receipt printed, before it falls: the timeline is held there.
+    QObject *timeline = named("subject")->property("model").value<QObject *>();
+    ASSERT_TRUE(holdTimelineWhen(timeline, [timeline] {
+        return timeline->property("feed").toDouble() >= 1 && !timeline->property("isPrinting").toBool() &&
+               !timeline->property("falling").toBool();
+    })) << "the receipt never finished printing";
+    ASSERT_TRUE(settleUntilStill(window.get())) << "the paper kept moving";
+    const QImage shot = shoot("receipt", 0);
     EXPECT_GT(inkedPixels(shot, rectOf("receiptPaper"), QColor(8, 8, 11)), 3000);
     checkScreen();
 }
