@@ -94,15 +94,6 @@ inline bool settleUntilStill(QObject *root, int ms = 20000)
         ms);
 }
 
-// Waits until `stage` holds, then stops `timeline` (a model that times a sequence on the wall
-// clock, with a `cancel()`) so that the scene stays at that stage however long the drawing takes.
-inline bool holdTimelineWhen(QObject *timeline, const std::function<bool()> &stage, int ms = 20000)
-{
-    if (!timeline || !settleUntil(stage, ms))
-        return false;
-    return QMetaObject::invokeMethod(timeline, "cancel");
-}
-
 // The web engine has to be set up once, before the application object exists. The view tests
 // that draw on a real X server (QT_QPA_PLATFORM=xcb, the *_xvfb tests) may show web pages, so
 // it is set up for all of them here.

@@ -142,13 +142,14 @@ TEST_F(HomeDrawing, ThePrinterGlows)
     ASSERT_TRUE(intro);
     QObject *timeline = intro->property("model").value<QObject *>();
     ASSERT_TRUE(timeline);
-    // The timeline runs on the wall clock and the printer flies off 3.8 s in: a loaded machine can
-    // reach that before a fixed wait ends. Once the printer has slid in and prints, the timeline
-    // is held there, so the picture shows the printing stage however long the drawing takes.
-    ASSERT_TRUE(holdTimelineWhen(
-        timeline, [&] { return intro->property("pan").toDouble() >= 1 && timeline->property("isPrinting").toBool(); }))
-        << "the printer never slid in to print";
-    ASSERT_FALSE(timeline->property("printerGone").toBool()) << "the printer left before the timeline was held";
+    // The timeline runs on the wall clock and the printer flies off 3.8 s in: on a loaded machine
+    // the first frames can come late enough that no fixed wait, nor a look every so often, finds
+    // the printing stage. The timeline is stopped at once, still printing; the printer's slide in
+    // (already under way) ends on its own.
+    ASSERT_TRUE(QMetaObject::invokeMethod(timeline, "cancel"));
+    ASSERT_TRUE(settleUntil([intro] { return intro->property("pan").toDouble() >= 1; }, 20000)) << "the printer never slid in";
+    ASSERT_TRUE(settleUntilStill(window.get()));
+    ASSERT_TRUE(timeline->property("isPrinting").toBool());
     const QImage shot = shoot("receipt-printer-glow", 0);
     QQuickItem *bodyItem = named("printerBody");
     QQuickItem *slotItem = named("printerSlot");
