@@ -36,6 +36,7 @@
 #include "VdirEventStore.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/LogRedaction.h"
+#include "foundation/WebScheduler.h"
 #include "platform/WebAuthSession.h"
 #include "coursework/GoogleClassroom.h"
 #include "assistant/ServicesAssistantWorld.h"
@@ -258,7 +259,7 @@ int SarvelApplication::run(int argc, char *argv[])
     });
     if (!sarvel.start(!loginItem))
         return 1;
-    TrayRester rester(sarvel.services(), sarvel.views(), &instance);
+    TrayRester rester(sarvel.services(), sarvel.views(), &instance, WebScheduler::system());
     return app.exec();
 }
 

@@ -45,11 +45,12 @@ QString TrayRester::carryPath()
     return folder.isEmpty() ? QString() : QDir(folder).filePath(SingleInstance::defaultName() + QStringLiteral(".carry"));
 }
 
-TrayRester::TrayRester(const AppServices &services, QmlEngineHost *views, SingleInstance *instance, QObject *parent)
+TrayRester::TrayRester(const AppServices &services, QmlEngineHost *views, SingleInstance *instance, WebScheduler *scheduler,
+                       QObject *parent)
     : QObject(parent), m_services(services), m_views(views), m_instance(instance)
 {
     SelfExec::rememberExecutable();
-    m_rest = new TrayRest(TrayRest::Services{WebScheduler::system(), TrayRest::delayFromEnvironment()}, this);
+    m_rest = new TrayRest(TrayRest::Services{scheduler, TrayRest::delayFromEnvironment()}, this);
 
     // Every window of the views holds their engine; the engine goes with the last of them.
     connect(views, &QmlEngineHost::engineCreated, m_rest, [this] {
@@ -64,21 +65,27 @@ TrayRester::TrayRester(const AppServices &services, QmlEngineHost *views, Single
 
     MeboAppStateManager *state = services.state;
     auto session = [this, state] {
-        // Running or paused, or counting down to its start.
-        m_rest->setHold(QStringLiteral("session"), state->isTimerActive() || state->isCountdownPresented());
+        // Running, or set up and not yet ended (paused, or its intro playing): a session that is
+        // not running is kept only in this image's memory. Or its countdown page on show.
+        m_rest->setHold(QStringLiteral("session"),
+                        state->isTimerActive() || state->isGoalDefined() || state->isCountdownPresented());
     };
     connect(state, &MeboAppStateManager::isTimerActiveChanged, m_rest, session);
+    connect(state, &MeboAppStateManager::isGoalDefinedChanged, m_rest, session);
     connect(state, &MeboAppStateManager::isCountdownPresentedChanged, m_rest, session);
     session();
 
+    // What is under way already when the rester is made counts from the start.
     NetworkActivity *network = SecureNetwork::activity();
     connect(network, &NetworkActivity::inFlightChanged, m_rest,
             [this](int count) { m_rest->setHold(QStringLiteral("request"), count > 0); });
+    m_rest->setHold(QStringLiteral("request"), network->inFlight() > 0);
 
     // Media lowered while the assistant speaks stays lowered only in this image's memory.
     if (NowPlayingService *media = services.nowPlaying) {
         connect(media, &NowPlayingService::loweringChanged, m_rest,
                 [this, media] { m_rest->setHold(QStringLiteral("media"), media->isLowering()); });
+        m_rest->setHold(QStringLiteral("media"), media->isLowering());
     }
 
     connect(m_rest, &TrayRest::restDue, this, &TrayRester::rest);

@@ -7,6 +7,7 @@ class AppServices;
 class QmlEngineHost;
 class SingleInstance;
 class TrayRest;
+class WebScheduler;
 
 // Once the windows have been closed for a while and nothing is under way, the copy in the tray
 // saves what it holds and starts afresh as a start at login: the same process, without the
@@ -21,7 +22,9 @@ public:
     // Reads the mark and removes it, so programs this process starts do not inherit it.
     static bool takeRestedStart();
 
-    TrayRester(const AppServices &services, QmlEngineHost *views, SingleInstance *instance, QObject *parent = nullptr);
+    // `scheduler` times the quiet before a rest (the application's web scheduler).
+    TrayRester(const AppServices &services, QmlEngineHost *views, SingleInstance *instance, WebScheduler *scheduler,
+               QObject *parent = nullptr);
     ~TrayRester() override;
 
     TrayRest *policy() const { return m_rest; }

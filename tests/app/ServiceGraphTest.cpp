@@ -1,20 +1,8 @@
 // The application's services, built as the application builds them, in a temporary home with
 // stand-ins for what would touch this computer's desktop: every C++ singleton the views import
 // from the Sarvel module must be the application's own instance, not one made on the side.
-#include "AppServices.h"
+#include "AppGraph.h"
 #include "AudioChimePlayer.h"
-#include "FakeEventStore.h"
-#include "FakeInputState.h"
-#include "FakeLoginItem.h"
-#include "FakeMediaPlayers.h"
-#include "FakeNotifier.h"
-#include "FakeScriptRunner.h"
-#include "FakeSecretStore.h"
-#include "FakeSessionEvents.h"
-#include "FakeShortcutsTool.h"
-#include "FakeWebAuthSession.h"
-#include "FakeWorkspace.h"
-#include "TestEnvironment.h"
 
 #include "account/AuthManager.h"
 #include "account/TurnstileGate.h"
@@ -85,29 +73,9 @@ QStringList cppSingletons()
 
 } // namespace
 
-class ServiceGraph : public ::testing::Test
+class ServiceGraph : public AppGraph
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        TestEnvironment::useRoot(home.path());
-        // What would reach this computer's keyring, desktop, session bus and calendars.
-        services.secrets = &secrets;
-        services.events = &events;
-        services.workspace = &workspace;
-        services.scripts = &scripts;
-        services.shortcuts = &shortcuts;
-        services.webAuth = &webAuth;
-        services.notifier = &notifier;
-        services.input = &input;
-        services.loginItem = &loginItem;
-        services.mediaPlayers = &mediaPlayers;
-        services.sessionEvents = &sessionEvents;
-        services.build(&owner);
-    }
-    void TearDown() override { services.destroy(); }
-
     // Every service field that a view may reach, by its C++ type.
     QHash<QByteArray, QObject *> servicesByType() const
     {
@@ -127,21 +95,6 @@ protected:
         add(s.state), add(s.quit), add(s.commands), add(s.guards), add(s.feedback), add(s.gate);
         return all;
     }
-
-    QTemporaryDir home;
-    FakeSecretStore secrets;
-    FakeEventStore events;
-    FakeWorkspace workspace;
-    FakeScriptRunner scripts;
-    FakeShortcutsTool shortcuts;
-    FakeWebAuthSession webAuth;
-    FakeNotifier notifier;
-    FakeInputState input;
-    FakeLoginItem loginItem;
-    FakeMediaPlayers mediaPlayers;
-    FakeSessionEvents sessionEvents;
-    QObject owner;
-    AppServices services;
 };
 
 TEST_F(ServiceGraph, EverySingletonTheViewsImportIsTheApplicationsInstance)

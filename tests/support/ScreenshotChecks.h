@@ -25,6 +25,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -66,6 +67,34 @@ inline bool settleUntil(const std::function<bool()> &done, int ms, int stepMs = 
         settleFor(stepMs);
     }
     return true;
+}
+
+// Whether `object` is a QML animation: an Animation, an Animator, a Behavior's or a Transition's.
+inline bool isQmlAnimation(const QObject *object)
+{
+    for (const QMetaObject *m = object->metaObject(); m; m = m->superClass()) {
+        if (qstrcmp(m->className(), "QQuickAbstractAnimation") == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether no animation under `root` that comes to an end is running (one set to loop for ever,
+// such as a loader's spin, never does).
+inline bool isStill(QObject *root)
+{
+    const QList<QObject *> all = root->findChildren<QObject *>();
+    return std::none_of(all.begin(), all.end(), [](QObject *o) {
+        return isQmlAnimation(o) && o->property("running").toBool() && o->property("loops").toInt() > 0;
+    });
+}
+
+// Runs the event loop until `root` is still, for `ms` at the most. A loaded machine draws an
+// entrance over far more time than its length; this waits for its end rather than for a time
+// that usually covers it.
+inline bool settleUntilStill(QObject *root, int ms = 20000)
+{
+    return settleUntil([root] { return isStill(root); }, ms);
 }
 
 // The web engine has to be set up once, before the application object exists. The view tests
@@ -175,18 +204,19 @@ protected:
         settleUntil([&] { return (item = named(name)) != nullptr; }, ms);
         return item;
     }
-    // Until the named web view shows its page; it is looked up afresh each time, as it may be
-    // rebuilt meanwhile.
+    // Until the named web view shows its page and its fade-in has ended (it counts as shown from
+    // the fade's start); it is looked up afresh each time, as it may be rebuilt meanwhile.
     bool waitShown(const char *name, int ms = 90000)
     {
         return settleUntil(
             [&] {
                 QQuickItem *view = named(name);
-                return view && view->property("shown").toBool();
+                return view && view->property("shown").toBool() && isStill(view);
             },
             ms, 100);
     }
-    // Until every visible web view under `under` (the whole window when null) shows its page.
+    // Until every visible web view under `under` (the whole window when null) shows its page, its
+    // fade-in ended.
     // The scene's items are the window's children, not its content item's.
     bool waitPagesShown(const char *under = nullptr, int ms = 90000)
     {
@@ -197,7 +227,7 @@ protected:
             [root] {
                 for (QQuickItem *i : root->findChildren<QQuickItem *>()) {
                     if (i->property("page").isValid() && i->property("shown").isValid() && i->isVisible() &&
-                        !i->property("shown").toBool())
+                        (!i->property("shown").toBool() || !isStill(i)))
                         return false;
                 }
                 return true;

@@ -131,7 +131,19 @@ protected:
 TEST_F(HomeDrawing, ThePrinterGlows)
 {
     load("ReceiptIntroView { objectName: 'subject'; anchors.fill: parent }");
-    const QImage shot = shoot("receipt-printer-glow", 2400);
+    QQuickItem *intro = named("subject");
+    ASSERT_TRUE(intro);
+    QObject *timeline = intro->property("model").value<QObject *>();
+    ASSERT_TRUE(timeline);
+    // The timeline runs on the wall clock and the printer flies off 3.8 s in: on a loaded machine
+    // the first frames can come late enough that no fixed wait, nor a look every so often, finds
+    // the printing stage. The timeline is stopped at once, still printing; the printer's slide in
+    // (already under way) ends on its own.
+    ASSERT_TRUE(QMetaObject::invokeMethod(timeline, "cancel"));
+    ASSERT_TRUE(settleUntil([intro] { return intro->property("pan").toDouble() >= 1; }, 20000)) << "the printer never slid in";
+    ASSERT_TRUE(settleUntilStill(window.get()));
+    ASSERT_TRUE(timeline->property("isPrinting").toBool());
+    const QImage shot = shoot("receipt-printer-glow", 0);
     QQuickItem *bodyItem = named("printerBody");
     QQuickItem *slotItem = named("printerSlot");
     ASSERT_TRUE(bodyItem && slotItem);

@@ -72,6 +72,29 @@ protected:
         ageGate.recordAgreement();
         ASSERT_EQ(gate->screenName(), QStringLiteral("main"));
     }
+    // The gate's shell has faded in whole and nothing in it moves any more: a loaded machine draws
+    // those fades over far more time than their length, so a picture waits for their end.
+    void waitForTheShell()
+    {
+        ASSERT_TRUE(settleUntil([this] { return named("authGate")->property("screenShown").toBool(); }, 60000))
+            << "the shell never showed itself";
+        ASSERT_TRUE(settleUntilStill(window.get(), 60000)) << "the shell kept moving";
+    }
+    // Until the named web view's page has reached the screen, a quarter of its place drawn: a page
+    // counts as shown before the web engine hands over its first frame, which a loaded machine
+    // does late.
+    bool waitDrawn(const char *name, int ms = 30000)
+    {
+        return settleUntil(
+            [&] {
+                const QRect r = rectOf(name);
+                if (r.isEmpty())
+                    return false;
+                const QImage shot = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+                return inkedPixels(shot, r, shot.pixelColor(r.topLeft())) > (r.width() / 2) * (r.height() / 2) / 4;
+            },
+            ms, 250);
+    }
     void load(const QByteArray &body, int w = 1140, int h = 740)
     {
         ScreenshotTest::load(body, {w, h});
@@ -119,8 +142,10 @@ TEST_F(HomeScreens, ShellExpandedWithDashboard)
         load("AuthGate { anchors.fill: parent }", size.width(), size.height());
         ASSERT_TRUE(waitShown("orb")) << "orb never showed its page";
         ASSERT_TRUE(waitShown("profileWeb")) << "profileWeb never showed its page";
+        ASSERT_NO_FATAL_FAILURE(waitForTheShell());
+        ASSERT_TRUE(waitDrawn("orb")) << "the orb's page never reached the screen";
         const QString name = QStringLiteral("shell-expanded-%1x%2").arg(size.width()).arg(size.height());
-        const QImage shot = shoot(name, 3500);
+        const QImage shot = shoot(name, 0);
         EXPECT_GT(inkedPixels(shot, rectOf("expandedSidebar"), QColor(11, 11, 15)), 2000);
         EXPECT_GT(inkedPixels(shot, rectOf("orbitalStage"), QColor(11, 11, 15)), 3000);
         EXPECT_GT(inkedPixels(shot, rectOf("simpleHome"), QColor(11, 11, 15)), 2000);
@@ -141,7 +166,8 @@ TEST_F(HomeScreens, ShellCollapsedRail)
     load("AuthGate { anchors.fill: parent }");
     ASSERT_TRUE(waitShown("railMain")) << "railMain never showed its page";
     ASSERT_TRUE(waitShown("railBottom")) << "railBottom never showed its page";
-    const QImage shot = shoot("shell-collapsed", 1500);
+    ASSERT_NO_FATAL_FAILURE(waitForTheShell());
+    const QImage shot = shoot("shell-collapsed", 0);
     EXPECT_GT(inkedPixels(shot, rectOf("railMain"), QColor(11, 11, 15)), 500);
     EXPECT_GT(inkedPixels(shot, rectOf("sidebarToggle"), QColor(11, 11, 15)), 20);
     checkScreen({"What's up next,", "Start Focus"});
@@ -209,7 +235,15 @@ TEST_F(HomeScreens, DailySummary)
 TEST_F(HomeScreens, ReceiptWhilePrinting)
 {
     load("ReceiptIntroView { objectName: 'subject'; anchors.fill: parent }");
-    const QImage shot = shoot("receipt", 3300);
+    // The timeline runs on the wall clock, and a loaded machine can be past the printing by the
+    // time a fixed wait ends: it is stopped at once and the paper set fully out of the slot.
+    QQuickItem *intro = named("subject");
+    QObject *timeline = intro->property("model").value<QObject *>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(timeline, "cancel"));
+    intro->setProperty("feed", 1.0);
+    ASSERT_TRUE(settleUntil([intro] { return intro->property("pan").toDouble() >= 1; }, 20000)) << "the printer never slid in";
+    ASSERT_TRUE(settleUntilStill(window.get())) << "the scene kept moving";
+    const QImage shot = shoot("receipt", 0);
     EXPECT_GT(inkedPixels(shot, rectOf("receiptPaper"), QColor(8, 8, 11)), 3000);
     checkScreen();
 }
