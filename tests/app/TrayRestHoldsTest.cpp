@@ -9,7 +9,7 @@
 #include "TrayRester.h"
 #include "VideoCheckWindow.h"
 
-#include "account/AccountScope.h"
+#include "account/CurrentAccount.h"
 #include "ai/AITaskFormatter.h"
 #include "foundation/WebScheduler.h"
 #include "screentime/NowPlayingService.h"
@@ -65,7 +65,6 @@ protected:
         checkInPanels.reset();
         views.reset();
         AppGraph::TearDown();
-        AccountScope::setUserID(std::nullopt);
         qunsetenv("SARVEL_ANTHROPIC_URL");
     }
 
@@ -87,9 +86,9 @@ protected:
     // An adult account with a Claude key, and the provider holding its answers.
     void startAHeldAIRequest()
     {
-        AccountScope::setUserID(QStringLiteral("acct-1"));
+        services.account->setUserID(QStringLiteral("acct-1"));
         services.ageGate->save(4, 1990);
-        secrets.items.insert(qMakePair(AITaskFormatter::keyService(), AITaskFormatter::keyAccount()),
+        secrets.items.insert(qMakePair(AITaskFormatter::keyService(), services.ai->keyAccount()),
                              QStringLiteral("sk-ant-test"));
         services.ai->setIsEnabled(true);
         HttpTestServer::Reply held;
