@@ -88,8 +88,7 @@ protected:
     {
         services.account->setUserID(QStringLiteral("acct-1"));
         services.ageGate->save(4, 1990);
-        secrets.items.insert(qMakePair(AITaskFormatter::keyService(), services.ai->keyAccount()),
-                             QStringLiteral("sk-ant-test"));
+        secrets.items.insert(qMakePair(AITaskFormatter::keyService(), services.ai->keyAccount()), QStringLiteral("sk-ant-test"));
         services.ai->setIsEnabled(true);
         HttpTestServer::Reply held;
         held.body = R"({"content":[{"type":"text","text":"Two reminders today."}]})";
@@ -97,7 +96,7 @@ protected:
         provider.on("POST", "/v1/messages", held);
         answered = false;
         request = services.ai->remindersDigest({}, QDateTime::currentDateTime(),
-                                                [this](const AITaskFormatter::TextResult &) { answered = true; });
+                                               [this](const AITaskFormatter::TextResult &) { answered = true; });
         ASSERT_TRUE(provider.waitForRequests(1, 10000)) << "the request never reached the provider";
         ASSERT_TRUE(waitUntil([this] { return provider.heldCount() == 1; }, 5000));
     }

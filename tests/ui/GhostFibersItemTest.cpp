@@ -299,13 +299,15 @@ TEST_F(SignInBackdropView, DrawsTheGradientAndTheLightAsTheShapesDid)
         const QImage before = shoot(QStringLiteral("backdrop-shapes-%1").arg(size.width()), 200).convertToFormat(QImage::Format_RGB32);
         named("reference")->setVisible(false);
         named("subject")->setVisible(true);
-        const QImage after = shoot(QStringLiteral("backdrop-triangles-%1").arg(size.width()), 200).convertToFormat(QImage::Format_RGB32);
+        const QImage after =
+            shoot(QStringLiteral("backdrop-triangles-%1").arg(size.width()), 200).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(before.size(), after.size());
         int worst = 0, lightest = 0;
         for (int y = 0; y < after.height(); ++y)
             for (int x = 0; x < after.width(); ++x) {
                 const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(
+                    {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
                 lightest = std::max(lightest, qBlue(b));
             }
         EXPECT_LE(worst, 3) << "the backdrop strays from the shapes' drawing";

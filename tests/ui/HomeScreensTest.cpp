@@ -309,7 +309,8 @@ TEST_F(HomeScreens, DashboardAtRestDrawsNoFramesUnderReduceMotion)
     // test, as the window may swap once more before it goes.
     const auto counted = std::make_shared<std::atomic<int>>(0);
     std::atomic<int> &frames = *counted;
-    QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [counted] { ++*counted; }, Qt::DirectConnection);
+    QObject::connect(
+        window.get(), &QQuickWindow::frameSwapped, window.get(), [counted] { ++*counted; }, Qt::DirectConnection);
     // Settled: a whole second without a frame. The entrance and the pages' fade-ins end well
     // within the wait; a view that keeps drawing never gets there.
     int lastSecond = -1;

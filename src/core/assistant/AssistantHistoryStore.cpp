@@ -82,8 +82,7 @@ QString SavedConversation::title() const
     return trimSpacesAndTabs(Graphemes::left(line, 47)) + QChar(0x2026);
 }
 
-AssistantHistoryStore::AssistantHistoryStore(const CurrentAccount *account, QObject *parent)
-    : QObject(parent), m_account(account)
+AssistantHistoryStore::AssistantHistoryStore(const CurrentAccount *account, QObject *parent) : QObject(parent), m_account(account)
 {}
 
 AssistantHistoryStore::~AssistantHistoryStore()

@@ -15,7 +15,8 @@ constexpr int kFadeRings = 4;
 double lightAt(QPointF p, QSizeF size)
 {
     const double r = std::hypot(p.x() - size.width() / 2, p.y());
-    const double t = std::clamp((r - SignInBackdrop::kLightInner) / (SignInBackdrop::kLightOuter - SignInBackdrop::kLightInner), 0.0, 1.0);
+    const double t = std::clamp((r - SignInBackdrop::kLightInner) / (SignInBackdrop::kLightOuter - SignInBackdrop::kLightInner),
+                                0.0, 1.0);
     return SignInBackdrop::kLightOpacity * (1 - t);
 }
 
@@ -33,8 +34,12 @@ QList<QPointF> clipped(QList<QPointF> poly, double w, double h)
         }
         poly = out;
     };
-    const auto atX = [](QPointF a, QPointF b, double x) { return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())); };
-    const auto atY = [](QPointF a, QPointF b, double y) { return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y); };
+    const auto atX = [](QPointF a, QPointF b, double x) {
+        return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+    };
+    const auto atY = [](QPointF a, QPointF b, double y) {
+        return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
+    };
     cut([](QPointF p) { return p.x() >= 0; }, [&](QPointF a, QPointF b) { return atX(a, b, 0); });
     cut([&](QPointF p) { return p.x() <= w; }, [&](QPointF a, QPointF b) { return atX(a, b, w); });
     cut([](QPointF p) { return p.y() >= 0; }, [&](QPointF a, QPointF b) { return atY(a, b, 0); });

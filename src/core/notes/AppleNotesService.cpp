@@ -17,8 +17,8 @@ constexpr int kKeptNotes = 30;
 constexpr int kPreviewLength = 200;
 } // namespace
 
-AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account,
-                                     Worker *worker, QObject *parent)
+AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account, Worker *worker,
+                                     QObject *parent)
     : QObject(parent),
       m_scripts(scripts),
       m_prefs(prefs),

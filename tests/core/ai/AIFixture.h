@@ -30,7 +30,8 @@ protected:
         AILoopback::start(&clock);
         if (HasFatalFailure())
             return;
-        ai = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
+        ai = std::make_unique<AITaskFormatter>(
+            AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
     }
 
     void TearDown() override

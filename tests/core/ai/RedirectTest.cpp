@@ -40,7 +40,8 @@ TEST_F(RedirectTest, ARedirectToAnotherHostNeverCarriesTheKey)
         storeKey(c.key);
         server.clearRequests();
         elsewhere.clearRequests();
-        ai = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
+        ai = std::make_unique<AITaskFormatter>(
+            AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
 
         std::optional<AITaskFormatter::TextResult> result;
         const AIRequest request = ai->remindersDigest({}, clock.now(), [&](const auto &r) { result = r; });

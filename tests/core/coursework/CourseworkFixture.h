@@ -138,7 +138,8 @@ protected:
     {
         SarvelTest::SetUp();
         clock.set(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
-        service = std::make_unique<CanvasAPIManager>(CanvasAPIManager::Services{&readers, &clock, prefs(), keychain, *standInAccount()});
+        service = std::make_unique<CanvasAPIManager>(
+            CanvasAPIManager::Services{&readers, &clock, prefs(), keychain, *standInAccount()});
     }
     void TearDown() override
     {

@@ -44,13 +44,13 @@ TEST(SignInBackdrop, GradientFromCornerToCornerWithTheLightOverTheTopCentre)
         QPointF at;
         double light;
     };
-    const Case cases[] = {{{570, 0}, 0.16}, {{570, 39}, 0.16}, {{570 + 24, 32}, 0.16}, {{570, 280}, 0.08},
-                          {{570 - 280, 0}, 0.08}, {{570, 520}, 0}, {{570, 600}, 0}, {{30, 0}, 0}};
+    const Case cases[] = {{{570, 0}, 0.16},       {{570, 39}, 0.16}, {{570 + 24, 32}, 0.16}, {{570, 280}, 0.08},
+                          {{570 - 280, 0}, 0.08}, {{570, 520}, 0},   {{570, 600}, 0},        {{30, 0}, 0}};
     for (const Case &c : cases) {
         const double t = (c.at.x() / 1140 + c.at.y() / 740) / 2;
         const QString where = QStringLiteral("(%1, %2)").arg(c.at.x()).arg(c.at.y());
-        expectColor(SignInBackdrop::colorAt(c.at, size, kTop, kBottom, kAccent), mix(mix(kTop, kBottom, t), kAccent, c.light), 1e-9,
-                    qPrintable(where));
+        expectColor(SignInBackdrop::colorAt(c.at, size, kTop, kBottom, kAccent), mix(mix(kTop, kBottom, t), kAccent, c.light),
+                    1e-9, qPrintable(where));
     }
     // A light of lower opacity lays less over the gradient.
     expectColor(SignInBackdrop::colorAt({570, 0}, size, kTop, kBottom, kAccent.withOpacity(0.5)),
@@ -93,7 +93,9 @@ TEST(SignInBackdrop, TrianglesCoverTheAreaOnceAndInterpolateToTheBackdrop)
                         continue;
                     ++inside;
                     const Color want = SignInBackdrop::colorAt(p, size, kTop, kBottom, kAccent);
-                    const auto at = [&](auto part) { return wa * part(tris[i].color) + wb * part(tris[i + 1].color) + wc * part(tris[i + 2].color); };
+                    const auto at = [&](auto part) {
+                        return wa * part(tris[i].color) + wb * part(tris[i + 1].color) + wc * part(tris[i + 2].color);
+                    };
                     worst = std::max({worst, std::abs(at([](const Color &c) { return c.red; }) - want.red),
                                       std::abs(at([](const Color &c) { return c.green; }) - want.green),
                                       std::abs(at([](const Color &c) { return c.blue; }) - want.blue)});

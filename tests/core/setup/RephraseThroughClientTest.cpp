@@ -21,7 +21,8 @@ protected:
         AILoopback::start(&clock);
         if (HasFatalFailure())
             return;
-        formatter = std::make_unique<AITaskFormatter>(AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
+        formatter = std::make_unique<AITaskFormatter>(
+            AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), keychain, *standInAccount()});
         client = std::make_unique<RephraseClient>(formatter.get());
     }
     void TearDown() override
