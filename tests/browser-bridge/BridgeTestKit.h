@@ -4,6 +4,7 @@
 // socket as a small server speaking the protocol.
 
 #include "Framing.h"
+#include "TestEnvironment.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -18,12 +19,6 @@
 #include <QString>
 #include <optional>
 #include <ostream>
-
-// Texts in failures read as texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 inline void PrintTo(const QJsonObject &object, std::ostream *os)
 {

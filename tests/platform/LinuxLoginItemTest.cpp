@@ -1,4 +1,5 @@
 #include "LinuxLoginItem.h"
+#include "TestFiles.h"
 #include "session/LaunchOrigin.h"
 
 #include <QCoreApplication>
@@ -11,14 +12,6 @@
 namespace {
 
 const QString kMark = LaunchOrigin::loginItemVariable();
-
-void writeFile(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "FakeScriptRunner.h"
+#include "TestFiles.h"
 #include "StandInServices.h"
 #include "TestEnvironment.h"
 
@@ -18,14 +19,6 @@
 // process whose executable (or script, or Flatpak id) is what the blocked entry runs.
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QString python()
 {

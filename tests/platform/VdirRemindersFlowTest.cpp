@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "VdirEventStore.h"
 #include "platform/Worker.h"
@@ -46,11 +47,6 @@ bool openUntil(AppleCalendarBridge *bridge, const std::function<bool()> &done)
     return done();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 // The bridge over the real folder store: what another program writes reaches the screens'

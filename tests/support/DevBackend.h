@@ -20,6 +20,18 @@
 #include <QUrlQuery>
 #include <QtEndian>
 
+// The password the end-to-end account tests sign up with.
+inline const QString kDevBackendPassword = QStringLiteral("Kettle-Orbit-Maple-77");
+
+// The backend's answer to a request a test sent it directly.
+struct DevBackendAnswer
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray location;
+    QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
+};
+
 // The local backend process for the tests that run end to end: started on a free port with its
 // data in a folder of its own, and named to the application through the backend address and
 // key it reads from the environment. Stopping it (or its end) takes both away again.

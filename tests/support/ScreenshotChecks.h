@@ -33,6 +33,9 @@
 // The background of the application's pages.
 inline const QColor kPageBackground(0x0b, 0x0b, 0x0f);
 
+// The background of the admin console's window.
+inline const QColor kConsoleBackground(13, 14, 17);
+
 // Pixels of `area` (every `step`th one, each way) that differ from `background` by more than
 // `threshold` (summed over the channels).
 inline int inkedPixels(const QImage &shot, const QRect &area, QColor background = kPageBackground, int step = 2, int threshold = 40)

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QColor kConsoleBackground = QColor::fromRgbF(0.05f, 0.055f, 0.065f);
-
 QString iso(const QDateTime &t)
 {
     return t.toUTC().toString(Qt::ISODate);

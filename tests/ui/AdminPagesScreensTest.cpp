@@ -11,9 +11,6 @@
 // The console's Security, Events & Logs, AI & Usage, System Health and Integrations pages under
 // Xvfb, each in a scrolling page area as the console shows it, over one seeded reply. The
 // pictures are kept where SARVEL_ADMIN_PAGES_SHOT_DIR points.
-// The console's background (its theme's `bg`).
-const QColor kConsoleBackground(13, 14, 17);
-
 class AdminPagesScreens : public ScreenshotTest
 {
 protected:

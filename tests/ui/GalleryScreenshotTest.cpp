@@ -1,5 +1,6 @@
 #include "AppFont.h"
 #include "ScreenCheck.h"
+#include "ScreenshotChecks.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -12,27 +13,6 @@
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(SarvelPlugin)
-
-namespace {
-
-// Pixels of `area` that differ clearly from the gallery's background colour.
-int inkedPixels(const QImage &shot, const QRect &area, QColor background)
-{
-    int count = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            const int d = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                std::abs(c.blue() - background.blue());
-            if (d > 24)
-                ++count;
-        }
-    }
-    return count;
-}
-
-} // namespace
 
 // The gallery shows every component; each tile must have drawn something. Under Xvfb (the
 // "gallery_screenshot" test) it runs on a real X server and keeps the picture for a look.
@@ -73,7 +53,7 @@ TEST_F(GalleryScreenshot, EveryComponentDraws)
             continue;
         const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         const QRect px((scene.topLeft() * dpr).toPoint(), (scene.size() * dpr).toSize());
-        const int ink = inkedPixels(shot, px, background);
+        const int ink = inkedPixels(shot, px, background, 1, 24);
         EXPECT_GT(ink, 80) << qPrintable(item->objectName()) << " drew nothing";
         ++checked;
     }

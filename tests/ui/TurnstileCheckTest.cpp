@@ -1,5 +1,6 @@
 #include "AppFont.h"
 #include "ScreenCheck.h"
+#include "ScreenshotChecks.h"
 #include "TestEnvironment.h"
 
 #include "QmlEngineHost.h"
@@ -53,22 +54,6 @@ int pixelsNear(const QImage &shot, const QRect &area, const QColor &colour, int 
             const QColor c = shot.pixelColor(x, y);
             if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) <=
                 tolerance)
-                ++count;
-        }
-    return count;
-}
-
-// Pixels of `area` (every second one, each way) that differ clearly from `background`.
-int inkedPixels(const QImage &shot, const QRect &area, const QColor &background)
-{
-    int count = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2) {
-            const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                    std::abs(c.blue() - background.blue()) >
-                40)
                 ++count;
         }
     return count;

@@ -1,4 +1,5 @@
 #include "AssetGateScope.h"
+#include "TestFiles.h"
 #include "ReactBitsHost.h"
 #include "ShieldServicesForTests.h"
 #include "StateServices.h"
@@ -45,12 +46,6 @@ QImage decodePng(const QString &dataUrl)
     return QImage::fromData(QByteArray::fromBase64(dataUrl.mid(prefix.size()).toLatin1()), "PNG");
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 } // namespace
 
 TEST(WebControls, PickerTintFollowsTheSelectedTabUnlessATabIsGiven)

@@ -13,7 +13,6 @@
 namespace {
 
 const QString kSecret = QStringLiteral("test-signing-secret");
-const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
 
 } // namespace
 
@@ -23,7 +22,7 @@ protected:
     void SetUp() override
     {
         AuthTest::SetUp();
-        secretsUsed << kPassword;
+        secretsUsed << kDevBackendPassword;
     }
 
     void TearDown() override
@@ -52,7 +51,7 @@ protected:
 
     void signUpAndVerify(const QString &email)
     {
-        await([&](auto done) { auth->signUp(email, kPassword, AuthManager::Done(done)); });
+        await([&](auto done) { auth->signUp(email, kDevBackendPassword, AuthManager::Done(done)); });
         ASSERT_FALSE(auth->errorMessage()) << auth->errorMessage()->toStdString();
         ASSERT_EQ(auth->phase(), AuthPhase::needsEmailCode(email, true));
         ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(code(email, "signup"), done); }));
@@ -97,7 +96,7 @@ TEST_F(AuthDevBackendTest, SignUpCodeSignedIn)
 
     // A second code within the minute is refused.
     await([&](auto done) { auth->signOut("local", AuthManager::Done(done)); });
-    await([&](auto done) { auth->signIn("student@example.org", kPassword, AuthManager::Done(done)); });
+    await([&](auto done) { auth->signIn("student@example.org", kDevBackendPassword, AuthManager::Done(done)); });
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("A code was just sent. Wait a minute before asking for another."));
     // The session that proved the password was never stored.
     EXPECT_TRUE(keyringItems().isEmpty());
@@ -137,7 +136,7 @@ TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
 
     // Sign out and in again: the authenticator is asked for.
     await([&](auto done) { auth->signOut("local", AuthManager::Done(done)); });
-    await([&](auto done) { auth->signIn(email, kPassword, AuthManager::Done(done)); });
+    await([&](auto done) { auth->signIn(email, kDevBackendPassword, AuthManager::Done(done)); });
     ASSERT_EQ(auth->phase(), AuthPhase::needsEmailCode(email, false));
     ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(code(email, "email"), done); }));
     rememberTokens();
@@ -190,7 +189,7 @@ TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
     ASSERT_EQ(auth->phase(), AuthPhase::resetMFA(email, enrollment->factorID));
     ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyResetMFA(totpNow(enrollment->secret), done); }));
     ASSERT_EQ(auth->phase(), AuthPhase::resetNewPassword(email));
-    await([&](auto done) { auth->finishPasswordReset(kPassword, AuthManager::Done(done)); });
+    await([&](auto done) { auth->finishPasswordReset(kDevBackendPassword, AuthManager::Done(done)); });
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Choose a password that's different from your old one."));
     const QString newPassword = QStringLiteral("Lantern-Pebble-Violin-58");
     secretsUsed << newPassword;

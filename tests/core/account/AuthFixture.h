@@ -25,11 +25,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // Runs the event loop until `fire()` was called, or the limit passes.
 class Waiter
 {

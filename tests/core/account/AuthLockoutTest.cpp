@@ -1,7 +1,7 @@
 #include "AuthFixture.h"
 
 namespace {
-const QString kPassword = QStringLiteral("wrong-horse-battery");
+const QString kGuessedPassword = QStringLiteral("wrong-horse-battery");
 }
 
 class AuthLockoutTest : public AuthTest
@@ -10,14 +10,14 @@ protected:
     void SetUp() override
     {
         AuthTest::SetUp();
-        secretsUsed.append(kPassword);
+        secretsUsed.append(kGuessedPassword);
         server.on("POST", "/auth/v1/token", {400, json({{"error_code", "invalid_credentials"}})});
         make();
     }
 
     void failSignIn()
     {
-        await([&](auto done) { auth->signIn("ada@example.org", kPassword, AuthManager::Done(done)); });
+        await([&](auto done) { auth->signIn("ada@example.org", kGuessedPassword, AuthManager::Done(done)); });
     }
 
     qint64 lockSeconds() const

@@ -17,16 +17,10 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
 // A Wednesday, 12:00 in Berlin; the 180 days before it cross the end of summer time.
 const QString kNow = QStringLiteral("2026-04-01T10:00:00Z");
 
-struct Answer
-{
-    int status = 0;
-    QByteArray body;
-    QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
-};
+using Answer = DevBackendAnswer;
 
 } // namespace
 
@@ -80,12 +74,12 @@ protected:
     }
     Answer signIn(const QString &email)
     {
-        return send(QStringLiteral("/auth/v1/token?grant_type=password"), {{"email", email}, {"password", kPassword}});
+        return send(QStringLiteral("/auth/v1/token?grant_type=password"), {{"email", email}, {"password", kDevBackendPassword}});
     }
     // A confirmed account made through the sign-up flow; returns its first session.
     QJsonObject account(const QString &email)
     {
-        EXPECT_EQ(send(QStringLiteral("/auth/v1/signup"), {{"email", email}, {"password", kPassword}}).status, 200);
+        EXPECT_EQ(send(QStringLiteral("/auth/v1/signup"), {{"email", email}, {"password", kDevBackendPassword}}).status, 200);
         const Answer a = send(QStringLiteral("/auth/v1/verify"),
                               {{"email", email}, {"type", "signup"}, {"token", backend.lastCode(email, QStringLiteral("signup"))}});
         EXPECT_EQ(a.status, 200) << a.body.toStdString();

@@ -21,15 +21,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
-
-struct Answer
-{
-    int status = 0;
-    QByteArray body;
-    QByteArray location;
-    QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
-};
+using Answer = DevBackendAnswer;
 
 QString wrong(const QString &code)
 {
@@ -88,7 +80,7 @@ protected:
         return post(QStringLiteral("/auth/v1/verify"), {{"email", email}, {"type", type}, {"token", code}});
     }
     // A confirmed account with `pw`; returns its first session.
-    QJsonObject account(const QString &email, const QString &pw = kPassword)
+    QJsonObject account(const QString &email, const QString &pw = kDevBackendPassword)
     {
         EXPECT_EQ(post(QStringLiteral("/auth/v1/signup"), {{"email", email}, {"password", pw}}).status, 200);
         const Answer a = verify(email, QStringLiteral("signup"), backend.lastCode(email, QStringLiteral("signup")));
@@ -184,7 +176,8 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
         // E-mailed codes: five wrong tries void a code; a new code voids the older ones.
         {"sign-up of codes@",
          [&] {
-             const Answer a = post(QStringLiteral("/auth/v1/signup"), {{"email", "codes@example.org"}, {"password", kPassword}});
+             const Answer a = post(QStringLiteral("/auth/v1/signup"),
+                                   {{"email", "codes@example.org"}, {"password", kDevBackendPassword}});
              code1 = backend.lastCode(QStringLiteral("codes@example.org"));
              return a;
          },
@@ -253,42 +246,45 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
     more.append({"any code after ten wrong ones", [&] { return factorTry(true); }, 429});
 
     // Password sign-in.
-    more.append(
-        {"an unconfirmed account's right password",
-         [&] {
-             EXPECT_EQ(post(QStringLiteral("/auth/v1/signup"), {{"email", "pending@example.org"}, {"password", kPassword}}).status,
-                       200);
-             const Answer a = password("pending@example.org", kPassword);
-             EXPECT_FALSE(a.object().contains("access_token"));
-             return a;
-         },
-         400});
+    more.append({"an unconfirmed account's right password",
+                 [&] {
+                     EXPECT_EQ(post(QStringLiteral("/auth/v1/signup"),
+                                    {{"email", "pending@example.org"}, {"password", kDevBackendPassword}})
+                                   .status,
+                               200);
+                     const Answer a = password("pending@example.org", kDevBackendPassword);
+                     EXPECT_FALSE(a.object().contains("access_token"));
+                     return a;
+                 },
+                 400});
     more.append({"a sign-up made before the owner's",
                  [&] {
                      return post(QStringLiteral("/auth/v1/signup"),
                                  {{"email", "victim@example.org"}, {"password", "Attacker-Chose-This-1"}});
                  },
                  200});
-    more.append(
-        {"the owner's sign-up and code",
-         [&] {
-             EXPECT_EQ(post(QStringLiteral("/auth/v1/signup"), {{"email", "victim@example.org"}, {"password", kPassword}}).status,
-                       200);
-             return verify("victim@example.org", "signup", backend.lastCode(QStringLiteral("victim@example.org")));
-         },
-         200});
+    more.append({"the owner's sign-up and code",
+                 [&] {
+                     EXPECT_EQ(post(QStringLiteral("/auth/v1/signup"),
+                                    {{"email", "victim@example.org"}, {"password", kDevBackendPassword}})
+                                   .status,
+                               200);
+                     return verify("victim@example.org", "signup", backend.lastCode(QStringLiteral("victim@example.org")));
+                 },
+                 200});
     more.append({"the earlier sign-up's password", [&] { return password("victim@example.org", "Attacker-Chose-This-1"); }, 400});
-    more.append({"the owner's password", [&] { return password("victim@example.org", kPassword); }, 200});
+    more.append({"the owner's password", [&] { return password("victim@example.org", kDevBackendPassword); }, 200});
     for (int i = 1; i <= 10; ++i)
         more.append({"a wrong password", [&] { return password("has.password@example.org", "not-the-password"); }, 400});
-    more.append({"the right password after ten wrong ones", [&] { return password("has.password@example.org", kPassword); }, 429});
-    more.append({"another address is not held up", [&] { return password("victim@example.org", kPassword); }, 200});
+    more.append({"the right password after ten wrong ones",
+                 [&] { return password("has.password@example.org", kDevBackendPassword); }, 429});
+    more.append({"another address is not held up", [&] { return password("victim@example.org", kDevBackendPassword); }, 200});
 
     // Refresh tokens are used once; a used one coming back ends the session.
     more.append(
         {"a refresh",
          [&] {
-             refresh1 = password("victim@example.org", kPassword).object()["refresh_token"].toString();
+             refresh1 = password("victim@example.org", kDevBackendPassword).object()["refresh_token"].toString();
              const Answer a = post(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), {{"refresh_token", refresh1}});
              refresh2 = a.object()["refresh_token"].toString();
              access2 = a.object()["access_token"].toString();
@@ -431,7 +427,7 @@ TEST_F(DevBackendRefusals, TheRangeInterfaceAnswersTheBreachCheck)
     };
     EXPECT_EQ(breached(QStringLiteral("password123")), std::optional<bool>(true));
     EXPECT_EQ(breached(QStringLiteral("Lantern-Pebble-Violin-58")), std::optional<bool>(true));
-    EXPECT_EQ(breached(kPassword), std::optional<bool>(false));
+    EXPECT_EQ(breached(kDevBackendPassword), std::optional<bool>(false));
     qunsetenv("SARVEL_PWNED_URL");
 
     // The decoys it pads with count 0, as the real service's do.

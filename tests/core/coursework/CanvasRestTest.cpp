@@ -48,7 +48,7 @@ protected:
     QObject context;
 };
 
-QList<QString> ids(const QList<CanvasAssignment> &list)
+QList<QString> sortedIds(const QList<CanvasAssignment> &list)
 {
     QList<QString> out;
     for (const auto &a : list)
@@ -195,7 +195,7 @@ TEST_F(RestTest, SendsTheTokenAndMergesTodoOverCourses)
     server.on("GET", "/api/v1/courses/11/assignments", {401, R"({"errors": []})"});
     const Records r = fetch();
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(ids(*r.value), (QList<QString>{"api-1", "api-2"}));
+    EXPECT_EQ(sortedIds(*r.value), (QList<QString>{"api-1", "api-2"}));
     EXPECT_EQ(find(*r.value, "api-1")->title, "Todo copy");
     EXPECT_EQ(find(*r.value, "api-1")->courseName, "From todo");
     EXPECT_EQ(find(*r.value, "api-2")->courseName, "Math");

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-Habit withSchedule(Habit::Schedule s)
+Habit readHabitOn(Habit::Schedule s)
 {
     Habit h;
     h.name = QStringLiteral("Read");
@@ -58,12 +58,12 @@ TEST(HabitTexts, ScheduleText)
         {Habit::Schedule::weekdays({2, 0, -4}), "-4, 0, Tue"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HabitTexts::scheduleText(withSchedule(c.schedule)), QString::fromUtf8(c.text)) << c.text;
+        EXPECT_EQ(HabitTexts::scheduleText(readHabitOn(c.schedule)), QString::fromUtf8(c.text)) << c.text;
 }
 
 TEST(HabitTexts, GoalText)
 {
-    Habit focus = withSchedule(Habit::Schedule::daily());
+    Habit focus = readHabitOn(Habit::Schedule::daily());
     focus.autoTrack = Habit::AutoTrack::focusSession(90);
     EXPECT_EQ(HabitTexts::goalText(focus, true), "Goal: 90-min focus session");
     EXPECT_EQ(HabitTexts::goalText(focus, false), "Goal: check off");
@@ -72,7 +72,7 @@ TEST(HabitTexts, GoalText)
     social.autoTrack = Habit::AutoTrack::socialUnder(30);
     EXPECT_EQ(HabitTexts::goalText(social, true), "Goal: under 30 min social");
 
-    Habit pages = withSchedule(Habit::Schedule::daily());
+    Habit pages = readHabitOn(Habit::Schedule::daily());
     pages.goalAmount = 10;
     pages.goalUnit = QStringLiteral("pages");
     EXPECT_EQ(HabitTexts::goalText(pages, true), "Goal: 10 pages a day");
@@ -86,7 +86,7 @@ TEST(HabitTexts, GoalText)
 
 TEST(HabitTexts, PillChoiceAndAutomaticStatus)
 {
-    Habit h = withSchedule(Habit::Schedule::daily());
+    Habit h = readHabitOn(Habit::Schedule::daily());
     const struct
     {
         std::optional<int> goal;

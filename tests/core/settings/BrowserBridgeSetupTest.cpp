@@ -1,4 +1,5 @@
 #include "EventLoopWait.h"
+#include "TestFiles.h"
 #include "foundation/Worker.h"
 #include "settings/BrowserBridgeFiles.h"
 #include "settings/BrowserBridgeSetup.h"
@@ -41,23 +42,9 @@ const QByteArray &manifestKey()
     return pem;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QJsonObject readObject(const QString &path)
 {
-    return QJsonDocument::fromJson(readAll(path)).object();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    return QJsonDocument::fromJson(readFile(path)).object();
 }
 
 ino_t inode(const QString &path)
@@ -379,13 +366,13 @@ TEST_F(BrowserBridgeFilesTest, EachManifestNamesItsOwnLinkAndItsExtension)
         EXPECT_TRUE(link.isSymLink()) << id;
         EXPECT_EQ(link.symLinkTarget(), paths.installedHost()) << id;
     }
-    EXPECT_EQ(readAll(paths.installedHost()), readAll(paths.shippedHost));
+    EXPECT_EQ(readFile(paths.installedHost()), readFile(paths.shippedHost));
     EXPECT_TRUE(QFileInfo(paths.installedHost()).isExecutable());
 
     // Chrome loads the copy in the data folder, which it is shown.
     EXPECT_EQ(chrome.openFolder, paths.unpackedFolder());
     for (const char *name : {"manifest.json", "bridge.js", "page.js"})
-        EXPECT_EQ(readAll(paths.unpackedFolder() + "/" + name), readAll(paths.extensionFolder + "/" + name)) << name;
+        EXPECT_EQ(readFile(paths.unpackedFolder() + "/" + name), readFile(paths.extensionFolder + "/" + name)) << name;
 }
 
 TEST_F(BrowserBridgeFilesTest, ChromiumGetsAPackageSignedWithAKeyKeptPrivate)
@@ -402,12 +389,12 @@ TEST_F(BrowserBridgeFilesTest, ChromiumGetsAPackageSignedWithAKeyKeptPrivate)
     EXPECT_EQ(note.value("external_crx").toString(), paths.crxPath());
     EXPECT_EQ(note.value("external_version").toString(), QStringLiteral("1.0.0"));
 
-    const auto crx = parseCrx(readAll(paths.crxPath()));
+    const auto crx = parseCrx(readFile(paths.crxPath()));
     ASSERT_TRUE(crx);
     EXPECT_TRUE(verifies(*crx));
     EXPECT_EQ(CrxPacker::extensionId(crx->publicKey), BF::packedId(paths));
     // The helper answers the package's id: it is listed beside the links.
-    EXPECT_EQ(readAll(paths.extensionIdsPath()), BF::packedId(paths).toLatin1() + "\n");
+    EXPECT_EQ(readFile(paths.extensionIdsPath()), BF::packedId(paths).toLatin1() + "\n");
     // The key made here stays: adding again keeps the id.
     const QString id = BF::packedId(paths);
     ASSERT_TRUE(BF::add(paths, "chromium").ok);
@@ -475,15 +462,15 @@ TEST_F(BrowserBridgeFilesTest, RepointFollowsTheShippedHelperAndExtension)
     const QString chromeLink = paths.link(*BF::browser("google-chrome"));
     QFile::remove(chromeLink);
     ASSERT_TRUE(QFile::link(paths.shippedHost, chromeLink));
-    const QByteArray oldCrx = readAll(paths.crxPath());
+    const QByteArray oldCrx = readFile(paths.crxPath());
 
     BF::repoint(paths);
-    EXPECT_EQ(readAll(paths.installedHost()), QByteArray("#!/bin/sh\nexit 1\n"));
+    EXPECT_EQ(readFile(paths.installedHost()), QByteArray("#!/bin/sh\nexit 1\n"));
     EXPECT_TRUE(QFileInfo(paths.installedHost()).isExecutable());
     EXPECT_EQ(QFileInfo(chromeLink).symLinkTarget(), paths.installedHost());
     EXPECT_EQ(readObject(chromiumNote()).value("external_version").toString(), QStringLiteral("1.1.0"));
-    EXPECT_NE(readAll(paths.crxPath()), oldCrx);
-    EXPECT_EQ(readAll(paths.unpackedFolder() + "/bridge.js"), QByteArray("// bridge 1.1.0"));
+    EXPECT_NE(readFile(paths.crxPath()), oldCrx);
+    EXPECT_EQ(readFile(paths.unpackedFolder() + "/bridge.js"), QByteArray("// bridge 1.1.0"));
     // A browser never set up stays untouched.
     EXPECT_FALSE(QFileInfo::exists(paths.manifestFolder(*BF::browser("microsoft-edge"))));
 }
@@ -520,11 +507,11 @@ TEST_F(BrowserBridgeFilesTest, RepointLeavesAnotherDataFoldersSetUpAlone)
     other.dataFolder = dir.filePath(QStringLiteral("elsewhere/SarvelMeboApp"));
     ASSERT_TRUE(BF::add(other, "chromium").ok);
     const QString manifest = paths.manifestPath(*BF::browser("chromium"));
-    const QByteArray before = readAll(manifest);
+    const QByteArray before = readFile(manifest);
     const QString note = other.externalFolder(*BF::browser("chromium")) + "/" + BF::packedId(other) + ".json";
 
     BF::repoint(paths);
-    EXPECT_EQ(readAll(manifest), before);
+    EXPECT_EQ(readFile(manifest), before);
     EXPECT_TRUE(QFileInfo::exists(note));
     EXPECT_FALSE(QFileInfo::exists(paths.hostFolder()));
     // Set up for that copy, not this one; nor does another program's host count.
@@ -718,7 +705,7 @@ public:
                                 "--user-data-dir=" + m_userData, "--remote-debugging-port=0", "about:blank"});
         m_process.start();
         return m_process.waitForStarted(10000) &&
-            waitUntil([this] { return readAll(m_userData + "/DevToolsActivePort").contains('\n'); }, 30000);
+            waitUntil([this] { return readFile(m_userData + "/DevToolsActivePort").contains('\n'); }, 30000);
     }
     void stop()
     {
@@ -733,7 +720,7 @@ public:
     // The addresses of the targets the browser lists (pages, service workers).
     QString targets()
     {
-        const QByteArray port = readAll(m_userData + "/DevToolsActivePort").split('\n').value(0);
+        const QByteArray port = readFile(m_userData + "/DevToolsActivePort").split('\n').value(0);
         QNetworkAccessManager net;
         QNetworkReply *reply = net.get(QNetworkRequest(QUrl("http://127.0.0.1:" + QString::fromLatin1(port) + "/json/list")));
         QSignalSpy finished(reply, &QNetworkReply::finished);

@@ -1,4 +1,6 @@
 #include "UpdaterFixture.h"
+#include "EventLoopWait.h"
+#include "TestFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDirIterator>
@@ -20,40 +22,10 @@ const QStringList kOutcomes{
     QStringLiteral("couldn't open the download"),
 };
 
-bool writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        return false;
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
-    return true;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A stand-in for the program: says which copy was opened.
 QByteArray fakeProgram(const char *which)
 {
     return QByteArray("#!/bin/sh\necho ") + which + " > \"$SARVEL_TEST_MARKER\"\n";
-}
-
-// Waits, with the event loop turning, until `done` holds or `ms` pass.
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
 }
 
 bool run(const QString &program, const QStringList &args, const QString &cwd = {})

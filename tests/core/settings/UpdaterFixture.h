@@ -17,11 +17,6 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // An Ed25519 key pair made for one test; the makers' private key never exists here.
 struct TestSigningKey
 {

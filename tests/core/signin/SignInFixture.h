@@ -10,11 +10,6 @@
 #include <QSignalSpy>
 #include <QTimeZone>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // A scripted account service, a private preference store, a clock in June 2026 and an age
 // gate on both.
 class SignInTest : public SarvelTest

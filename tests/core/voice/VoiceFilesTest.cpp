@@ -1,4 +1,5 @@
 #include "assistant/VoiceFiles.h"
+#include "TestFiles.h"
 
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
@@ -19,20 +20,6 @@ namespace {
 bool holdsModel(const QString &folder)
 {
     return QFile::exists(folder + QStringLiteral("/model.bin"));
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class VoiceFilesTest : public SarvelTest
