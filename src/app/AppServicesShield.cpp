@@ -45,14 +45,7 @@ void AppServices::buildShield(QObject *)
     calendar = own(new AppleCalendarBridge(events, clock, prefs));
     AppleCalendarBridge::setShared(calendar);
 
-    ScreenUsageTracker::Environment usage;
-    usage.clock = clock;
-    usage.workspace = workspace;
-    usage.input = input;
-    usage.session = sessionEvents;
-    usage.scripts = scripts;
-    usage.preferences = prefs;
-    usage.account = account;
+    ScreenUsageTracker::Environment usage(*clock, *workspace, *input, *sessionEvents, *scripts, *prefs, *account);
     screenUsage = own(new ScreenUsageTracker(usage));
     ScreenUsageTracker::setShared(screenUsage); // also the screen-time days habits read
     screenTimeDays = screenUsage;
@@ -69,11 +62,7 @@ void AppServices::buildShield(QObject *)
     videoChecks = own(new VideoCheckManager({blocking, aiJudge(ai)}));
     VideoCheckManager::setShared(videoChecks);
 
-    NowPlayingService::Environment media;
-    media.clock = clock;
-    media.players = mediaPlayers;
-    media.preferences = prefs;
-    media.account = account;
+    NowPlayingService::Environment media(*clock, *mediaPlayers, *prefs, *account);
     media.scripts = scripts;
     nowPlaying = own(new NowPlayingService(media));
     NowPlayingService::setShared(nowPlaying);

@@ -48,14 +48,8 @@ int main(int argc, char **argv)
     FakeSessionEvents session;
     FakeScriptRunner scripts;
     ManualClock stepped(QDateTime::currentDateTimeUtc());
-    ScreenUsageTracker::Environment env;
-    env.clock = Clock::system();
-    env.workspace = &workspace;
-    env.input = real ? static_cast<InputState *>(&realInput) : &fakeInput;
-    env.session = &session;
-    env.scripts = &scripts;
-    env.preferences = Preferences::standard();
-    env.account = standInAccount();
+    ScreenUsageTracker::Environment env(*Clock::system(), workspace, *(real ? static_cast<InputState *>(&realInput) : &fakeInput),
+                                        session, scripts, *Preferences::standard(), *standInAccount());
     ScreenUsageTracker tracker(env);
     ScreenUsageTracker::Environment steppedEnv = env;
     steppedEnv.clock = &stepped;

@@ -206,14 +206,7 @@ TEST_F(BridgeEndToEnd, FrontTabAddressReachesTheSiteCount)
     FakeSessionEvents session;
     input.idle = 0;
     workspace.front = FakeWorkspace::app(40, kChromium, QStringLiteral("Chromium"));
-    ScreenUsageTracker::Environment env;
-    env.clock = &clock;
-    env.workspace = &workspace;
-    env.input = &input;
-    env.session = &session;
-    env.scripts = m_runner.get();
-    env.preferences = m_prefs.get();
-    env.account = standInAccount();
+    ScreenUsageTracker::Environment env(clock, workspace, input, session, *m_runner, *m_prefs, *standInAccount());
     ScreenUsageTracker tracker(env);
     tracker.start();
     tracker.enableWebsiteTracking();

@@ -36,25 +36,15 @@ public:
     {
         Clock *clock = Clock::system();
         calendar = std::make_unique<AppleCalendarBridge>(EventStore::shared(), clock, prefs);
-        ScreenUsageTracker::Environment usage;
-        usage.clock = clock;
-        usage.workspace = Workspace::shared();
-        usage.input = InputState::shared();
-        usage.session = SessionEvents::shared();
-        usage.scripts = ScriptRunner::shared();
-        usage.preferences = prefs;
-        usage.account = account;
+        ScreenUsageTracker::Environment usage(*clock, *Workspace::shared(), *InputState::shared(), *SessionEvents::shared(),
+                                              *ScriptRunner::shared(), *prefs, *account);
         screenUsage = std::make_unique<ScreenUsageTracker>(usage);
         habits = std::make_unique<HabitStore>(HabitStore::Services{clock, Notifier::shared(), screenUsage.get()});
         blocking = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs, account);
         focusMode = std::make_unique<FocusModeManager>(clock, ShortcutsTool::shared(), prefs);
         checkIns = std::make_unique<CheckInWindowManager>(clock);
         videoChecks = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocking.get()});
-        NowPlayingService::Environment media;
-        media.clock = clock;
-        media.players = MediaPlayers::shared();
-        media.preferences = prefs;
-        media.account = account;
+        NowPlayingService::Environment media(*clock, *MediaPlayers::shared(), *prefs, *account);
         nowPlaying = std::make_unique<NowPlayingService>(media);
         launchAtLogin = std::make_unique<LaunchAtLogin>(LoginItem::shared());
         notes = std::make_unique<AppleNotesService>(ScriptRunner::shared(), prefs, account, nullptr);

@@ -211,11 +211,7 @@ TEST_F(BrowserSetupScreens, AllowBrowsersOpensTheSameSheet)
     PlanningServices planning;
     ManualClock clock;
     FakeMediaPlayers players;
-    NowPlayingService::Environment env;
-    env.clock = &clock;
-    env.players = &players;
-    env.preferences = prefs();
-    env.account = standInAccount();
+    NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
     env.sleep = [](int) {};
     NowPlayingService nowPlaying(env);
     NowPlayingService::setShared(&nowPlaying);

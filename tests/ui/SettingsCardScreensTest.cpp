@@ -53,11 +53,7 @@ protected:
         login = std::make_unique<LaunchAtLogin>(&loginItem);
         LaunchAtLogin::setShared(login.get());
         // Two browsers play, one of this desktop's own.
-        NowPlayingService::Environment env;
-        env.clock = &clock;
-        env.players = &players;
-        env.preferences = prefs();
-        env.account = standInAccount();
+        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
         env.sleep = [](int) {};
         nowPlaying = std::make_unique<NowPlayingService>(env);
         NowPlayingService::setShared(nowPlaying.get());

@@ -28,14 +28,7 @@ protected:
             return;
         state = std::make_unique<SharedAppState>(&clock);
         state->setSelectedTab(QStringLiteral("usage"));
-        ScreenUsageTracker::Environment env;
-        env.clock = &clock;
-        env.workspace = &workspace;
-        env.input = &input;
-        env.session = &session;
-        env.scripts = &scripts;
-        env.preferences = prefs();
-        env.account = standInAccount();
+        ScreenUsageTracker::Environment env(clock, workspace, input, session, scripts, *prefs(), *standInAccount());
         tracker = std::make_unique<ScreenUsageTracker>(env);
         ScreenUsageTracker::setShared(tracker.get());
     }

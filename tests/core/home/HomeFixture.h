@@ -54,11 +54,7 @@ protected:
     {
         SessionTest::SetUp();
         AdminManager::setShared(&admin);
-        NowPlayingService::Environment env;
-        env.clock = Clock::system();
-        env.players = MediaPlayers::shared();
-        env.preferences = prefs();
-        env.account = standInAccount();
+        NowPlayingService::Environment env(*Clock::system(), *MediaPlayers::shared(), *prefs(), *standInAccount());
         nowPlaying = std::make_unique<ScriptedNowPlaying>(env);
         NowPlayingService::setShared(nowPlaying.get());
     }

@@ -32,11 +32,7 @@ protected:
     }
     void make()
     {
-        NowPlayingService::Environment env;
-        env.clock = &clock;
-        env.players = &players;
-        env.preferences = prefs();
-        env.account = standInAccount();
+        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
         env.scripts = scripts;
         env.sleep = [this](int) {
             if (onFadeStep)

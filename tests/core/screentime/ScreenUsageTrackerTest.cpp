@@ -450,14 +450,7 @@ TEST_F(TrackerTest, ServesAsTheScreenTimeSource)
 TEST_F(TrackerTest, AChangeOfTheLocalZoneWhileRunningIsFollowed)
 {
     QByteArray systemZone = "Europe/Berlin";
-    ScreenUsageTracker::Environment env;
-    env.clock = &clock;
-    env.workspace = &workspace;
-    env.input = &input;
-    env.session = &session;
-    env.scripts = &scripts;
-    env.preferences = prefs();
-    env.account = standInAccount();
+    ScreenUsageTracker::Environment env(clock, workspace, input, session, scripts, *prefs(), *standInAccount());
     env.worker = &scriptWorker;
     env.systemZoneId = [&] { return systemZone; };
     tracker = std::make_unique<ScreenUsageTracker>(env);

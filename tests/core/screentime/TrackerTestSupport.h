@@ -36,14 +36,7 @@ protected:
 
     void makeTracker()
     {
-        ScreenUsageTracker::Environment env;
-        env.clock = &clock;
-        env.workspace = &workspace;
-        env.input = &input;
-        env.session = &session;
-        env.scripts = &scripts;
-        env.preferences = prefs();
-        env.account = standInAccount();
+        ScreenUsageTracker::Environment env(clock, workspace, input, session, scripts, *prefs(), *standInAccount());
         env.worker = &scriptWorker;
         env.zone = zone;
         tracker = std::make_unique<ScreenUsageTracker>(env);

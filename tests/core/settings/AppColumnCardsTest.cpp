@@ -135,11 +135,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        NowPlayingService::Environment env;
-        env.clock = &clock;
-        env.players = &players;
-        env.preferences = prefs();
-        env.account = standInAccount();
+        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
         env.sleep = [](int) {};
         service = std::make_unique<NowPlayingService>(env);
         service->start();
