@@ -71,7 +71,6 @@ void AppServices::buildPlatform(QObject *owner)
     ScriptRunner::setShared(scripts);
     if (!shortcuts)
         shortcuts = own(new LinuxShortcutsTool());
-    ShortcutsTool::setShared(shortcuts);
     if (!webAuth) {
         auto *linuxWebAuth = own(new LinuxWebAuthSession(QCoreApplication::applicationFilePath()));
         // The Classroom sign-in comes back under the reversed client identifier.
@@ -79,7 +78,6 @@ void AppServices::buildPlatform(QObject *owner)
             linuxWebAuth->setExtraSchemes({GoogleClassroom::callbackScheme()});
         webAuth = linuxWebAuth;
     }
-    WebAuthSession::setShared(webAuth);
     if (!notifier) {
         auto *linuxNotifier = own(new LinuxNotifier([c = clock] { return c->now(); }, owner));
         linuxNotifier->setForegroundCheck([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
@@ -91,13 +89,10 @@ void AppServices::buildPlatform(QObject *owner)
     InputState::setShared(input);
     if (!loginItem)
         loginItem = own(new LinuxLoginItem(QCoreApplication::applicationFilePath(), LaunchOrigin::loginItemVariable()));
-    LoginItem::setShared(loginItem);
     if (!mediaPlayers)
         mediaPlayers = own(new MprisMediaPlayers(owner));
-    MediaPlayers::setShared(mediaPlayers);
     if (!sessionEvents)
         sessionEvents = own(new LogindSessionEvents(owner));
-    SessionEvents::setShared(sessionEvents);
     chime = own(new AudioChimePlayer(owner));
 
     // --- The voice assistant's devices: each opens or loads nothing until first used.
@@ -105,10 +100,8 @@ void AppServices::buildPlatform(QObject *owner)
         audioCapture = own(new QtAudioCapture(owner));
     if (!speechRecognizer)
         speechRecognizer = own(new PocketsphinxRecognizer(QString(), owner));
-    SpeechRecognizer::setShared(speechRecognizer);
     if (!speechSynthesizer)
         speechSynthesizer = own(new QtSpeechSynthesizer(QStringLiteral("speechd"), owner));
-    SpeechSynthesizer::setShared(speechSynthesizer);
     if (!speechPlayer)
         speechPlayer = own(new QtSpeechPlayer(owner));
     // No runtime for the neural voice on this desktop: the engine accepts no folder.

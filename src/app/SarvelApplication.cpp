@@ -273,7 +273,6 @@ SarvelApplication::~SarvelApplication()
         AuthGateModel::setShared(nullptr);
     AppCommands::setShared(nullptr);
     SessionGuards::setShared(nullptr);
-    SessionEvents::setShared(nullptr);
     // Windows made from the engine go before it.
     delete m_checkInPanels;
     delete m_videoCheck;

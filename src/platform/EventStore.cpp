@@ -83,8 +83,8 @@ std::optional<EventStore::Error> EventStore::saveEvent(const NewEvent &)
 
 EventStore *EventStore::shared()
 {
-    static EventStore unavailable;
-    return g_instance ? g_instance : &unavailable;
+    Q_ASSERT_X(g_instance, "EventStore::shared", "the application installs its instance at launch");
+    return g_instance;
 }
 
 void EventStore::setShared(EventStore *instance)

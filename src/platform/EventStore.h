@@ -171,7 +171,7 @@ public:
     virtual ListResult createReminderList(const QString &title, const QString &sourceId);
     virtual std::optional<Error> saveEvent(const NewEvent &event);
 
-    // The instance the process uses; until one is installed, an unavailable one.
+    // The instance the application installed, for the views' registrations; asserts when none is.
     static EventStore *shared();
     static void setShared(EventStore *instance);
 

@@ -6,8 +6,8 @@ InputState *g_instance = nullptr;
 
 InputState *InputState::shared()
 {
-    static InputState unavailable;
-    return g_instance ? g_instance : &unavailable;
+    Q_ASSERT_X(g_instance, "InputState::shared", "the application installs its instance at launch");
+    return g_instance;
 }
 
 void InputState::setShared(InputState *instance)

@@ -67,7 +67,7 @@ public:
     virtual bool watchKeyEvents(std::function<void()> /*onEvent*/) { return false; }
     virtual void stopWatchingKeyEvents() {}
 
-    // The instance the process uses; until one is installed, an unavailable one.
+    // The instance the application installed, for the views' registrations; asserts when none is.
     static InputState *shared();
     static void setShared(InputState *instance);
 };

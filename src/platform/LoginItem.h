@@ -30,8 +30,4 @@ public:
             *error = QStringLiteral("starting at login is not available here");
         return false;
     }
-
-    // The instance the process uses; until one is installed, an unavailable one.
-    static LoginItem *shared();
-    static void setShared(LoginItem *instance);
 };

@@ -64,8 +64,4 @@ public:
         (void)artUrl;
         return std::nullopt;
     }
-
-    // The instance the process uses; until one is installed, an unavailable one.
-    static MediaPlayers *shared();
-    static void setShared(MediaPlayers *instance);
 };

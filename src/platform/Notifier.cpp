@@ -23,8 +23,8 @@ void Notifier::replacePending(const QString &prefix, const QList<Request> &reque
 
 Notifier *Notifier::shared()
 {
-    static Notifier unavailable;
-    return g_instance ? g_instance : &unavailable;
+    Q_ASSERT_X(g_instance, "Notifier::shared", "the application installs its instance at launch");
+    return g_instance;
 }
 
 void Notifier::setShared(Notifier *instance)

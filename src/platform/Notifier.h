@@ -71,7 +71,7 @@ public:
     void setForegroundPresentation(PresentationOptions options) { m_foreground = options; }
     PresentationOptions foregroundPresentation() const { return m_foreground; }
 
-    // The instance the process uses; until one is installed, an unavailable one.
+    // The instance the application installed, for the views' registrations; asserts when none is.
     static Notifier *shared();
     static void setShared(Notifier *instance);
 

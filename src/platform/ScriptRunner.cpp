@@ -155,8 +155,8 @@ ScriptResult ScriptRunner::run(const QString &source)
 
 ScriptRunner *ScriptRunner::shared()
 {
-    static ScriptRunner unavailable;
-    return g_instance ? g_instance : &unavailable;
+    Q_ASSERT_X(g_instance, "ScriptRunner::shared", "the application installs its instance at launch");
+    return g_instance;
 }
 
 void ScriptRunner::setShared(ScriptRunner *instance)

@@ -111,7 +111,7 @@ public:
         return automationPermission(isBrowser, isRunning);
     }
 
-    // The instance the process uses; until one is installed, an unavailable one.
+    // The instance the application installed, for the views' registrations; asserts when none is.
     static ScriptRunner *shared();
     static void setShared(ScriptRunner *instance);
 };

@@ -44,8 +44,4 @@ public:
         (void)handler;
         return false;
     }
-
-    // The instance the process uses; until one is installed, an unavailable one.
-    static SessionEvents *shared();
-    static void setShared(SessionEvents *instance);
 };

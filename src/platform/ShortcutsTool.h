@@ -29,8 +29,4 @@ public:
         Q_UNUSED(url);
         return false;
     }
-
-    // The instance the process uses; until one is installed, an unavailable one.
-    static ShortcutsTool *shared();
-    static void setShared(ShortcutsTool *instance);
 };

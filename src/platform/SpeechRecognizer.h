@@ -46,8 +46,4 @@ public:
     // Frees the loaded model (at the end of a conversation); the next `start()` loads it again.
     // Cancels an utterance still running.
     virtual void unload() {}
-
-    // The instance the process uses; until one is installed, an unavailable one.
-    static SpeechRecognizer *shared();
-    static void setShared(SpeechRecognizer *instance);
 };

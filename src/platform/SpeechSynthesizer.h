@@ -36,8 +36,4 @@ public:
 
     // Stops at once (not at a word boundary).
     virtual void stop() {}
-
-    // The instance the process uses; until one is installed, an unavailable one.
-    static SpeechSynthesizer *shared();
-    static void setShared(SpeechSynthesizer *instance);
 };

@@ -5,8 +5,6 @@
 #include <QTimer>
 
 namespace {
-WebAuthSession *g_instance = nullptr;
-
 std::function<void()> eventLoopLimit(std::chrono::milliseconds limit, std::function<void()> expired)
 {
     auto *timer = new QTimer(QCoreApplication::instance());
@@ -90,15 +88,4 @@ void WebAuthSession::cancel()
         return;
     Completion completion = takeWaiting();
     completion(std::nullopt, true);
-}
-
-WebAuthSession *WebAuthSession::shared()
-{
-    static WebAuthSession unavailable;
-    return g_instance ? g_instance : &unavailable;
-}
-
-void WebAuthSession::setShared(WebAuthSession *instance)
-{
-    g_instance = instance;
 }

@@ -44,10 +44,6 @@ public:
     // Ends the waiting step as cancelled by the user (a sheet's Cancel); nothing when none waits.
     void cancel();
 
-    // The instance the process uses; until one is installed, an unavailable one.
-    static WebAuthSession *shared();
-    static void setShared(WebAuthSession *instance);
-
     // Where the wait limit's time comes from (the event loop's timers unless a test sets one).
     void setLimitTimer(LimitTimer timer);
 

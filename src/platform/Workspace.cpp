@@ -6,8 +6,8 @@ Workspace *g_instance = nullptr;
 
 Workspace *Workspace::shared()
 {
-    static Workspace unavailable;
-    return g_instance ? g_instance : &unavailable;
+    Q_ASSERT_X(g_instance, "Workspace::shared", "the application installs its instance at launch");
+    return g_instance;
 }
 
 void Workspace::setShared(Workspace *instance)

@@ -93,7 +93,7 @@ public:
     // Reads every installed entry; blocking, so call it off the main thread.
     virtual QList<InstalledAppEntry> installedApplications() const { return {}; }
 
-    // The instance the process uses; until one is installed, an unavailable one.
+    // The instance the application installed, for the views' registrations; asserts when none is.
     static Workspace *shared();
     static void setShared(Workspace *instance);
 };

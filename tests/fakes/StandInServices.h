@@ -8,6 +8,15 @@
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
+#include "platform/EventStore.h"
+#include "platform/InputState.h"
+#include "platform/LoginItem.h"
+#include "platform/MediaPlayers.h"
+#include "platform/Notifier.h"
+#include "platform/ScriptRunner.h"
+#include "platform/SessionEvents.h"
+#include "platform/ShortcutsTool.h"
+#include "platform/Workspace.h"
 
 // What a test builds a stand-in service with when the test sets its state by hand and never
 // lets it reach the network: the test's preferences, the wall clock and readers that answer
@@ -51,4 +60,35 @@ inline CanvasAPIManager::Services standInCanvasServices(KeychainStore &keychain 
 inline AITaskFormatter::Services standInAIServices(AgeGate *gate, KeychainStore &keychain = *standInKeychain())
 {
     return {Preferences::standard(), Clock::system(), WebScheduler::system(), gate, keychain, *standInAccount()};
+}
+
+// The desktop as a computer without its services answers: one of each per test process. The
+// base fixture (SarvelTest) shares those the views' registrations reach before every test; a
+// test shares its own fake after SetUp.
+struct StandInPlatform
+{
+    Workspace workspace;
+    Notifier notifier;
+    ScriptRunner scripts;
+    InputState input;
+    EventStore events;
+    SessionEvents session;
+    MediaPlayers players;
+    ShortcutsTool shortcuts;
+    LoginItem loginItem;
+
+    void share()
+    {
+        Workspace::setShared(&workspace);
+        Notifier::setShared(&notifier);
+        ScriptRunner::setShared(&scripts);
+        InputState::setShared(&input);
+        EventStore::setShared(&events);
+    }
+};
+
+inline StandInPlatform &standInPlatform()
+{
+    static StandInPlatform platform;
+    return platform;
 }

@@ -45,6 +45,7 @@ public:
     Setup()
     {
         TestEnvironment::isolateProcess();
+        standInPlatform().share();
         m_prefs = std::make_unique<Preferences>(Preferences::defaultPath());
         Preferences::setStandard(m_prefs.get());
         // The views reach the account group's services through their singletons.

@@ -36,17 +36,17 @@ public:
     {
         Clock *clock = Clock::system();
         calendar = std::make_unique<AppleCalendarBridge>(EventStore::shared(), clock, prefs);
-        ScreenUsageTracker::Environment usage(*clock, *Workspace::shared(), *InputState::shared(), *SessionEvents::shared(),
+        ScreenUsageTracker::Environment usage(*clock, *Workspace::shared(), *InputState::shared(), standInPlatform().session,
                                               *ScriptRunner::shared(), *prefs, *account);
         screenUsage = std::make_unique<ScreenUsageTracker>(usage);
         habits = std::make_unique<HabitStore>(HabitStore::Services{clock, Notifier::shared(), screenUsage.get()});
         blocking = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs, account);
-        focusMode = std::make_unique<FocusModeManager>(clock, ShortcutsTool::shared(), prefs);
+        focusMode = std::make_unique<FocusModeManager>(clock, &standInPlatform().shortcuts, prefs);
         checkIns = std::make_unique<CheckInWindowManager>(clock);
         videoChecks = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocking.get()});
-        NowPlayingService::Environment media(*clock, *MediaPlayers::shared(), *prefs, *account);
+        NowPlayingService::Environment media(*clock, standInPlatform().players, *prefs, *account);
         nowPlaying = std::make_unique<NowPlayingService>(media);
-        launchAtLogin = std::make_unique<LaunchAtLogin>(LoginItem::shared());
+        launchAtLogin = std::make_unique<LaunchAtLogin>(&standInPlatform().loginItem);
         notes = std::make_unique<AppleNotesService>(ScriptRunner::shared(), prefs, account, nullptr);
         install(true);
     }

@@ -36,6 +36,13 @@ void isolateProcess()
 {
     static QTemporaryDir processRoot;
     useRoot(processRoot.path());
+    // Every test, with a fixture or without, starts with the stand-in desktop shared; a test
+    // shares its own fake in its set-up.
+    struct SharesStandInPlatform : ::testing::EmptyTestEventListener
+    {
+        void OnTestStart(const ::testing::TestInfo &) override { standInPlatform().share(); }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SharesStandInPlatform);
 }
 
 } // namespace TestEnvironment

@@ -13,8 +13,9 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-// Points the process's data, config and cache folders at a private temporary folder.
 namespace TestEnvironment {
+// Points the process's data, config and cache folders at a private temporary folder, and has
+// every test start with the stand-in desktop shared (standInPlatform()).
 void isolateProcess();
 // Points them at `root` (creating the XDG folders inside it).
 void useRoot(const QString &root);

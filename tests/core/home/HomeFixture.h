@@ -54,7 +54,7 @@ protected:
     {
         SessionTest::SetUp();
         AdminManager::setShared(&admin);
-        NowPlayingService::Environment env(*Clock::system(), *MediaPlayers::shared(), *prefs(), *standInAccount());
+        NowPlayingService::Environment env(*Clock::system(), standInPlatform().players, *prefs(), *standInAccount());
         nowPlaying = std::make_unique<ScriptedNowPlaying>(env);
         NowPlayingService::setShared(nowPlaying.get());
     }

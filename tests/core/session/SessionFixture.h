@@ -79,7 +79,7 @@ public:
 class FocusModeForTests : public FocusModeManager
 {
 public:
-    FocusModeForTests() : FocusModeManager(Clock::system(), ShortcutsTool::shared(), Preferences::standard()) {}
+    FocusModeForTests() : FocusModeManager(Clock::system(), &standInPlatform().shortcuts, Preferences::standard()) {}
     using FocusModeManager::setFocusActive;
     void setSetupStateForTest(SetupState s) { setSetupState(s); }
 };
