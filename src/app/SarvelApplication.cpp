@@ -49,7 +49,6 @@
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
 #include "shield/AppBlockingManager.h"
-#include "account/AuthManager.h"
 #include "home/AuthGateModel.h"
 #include "settings/AppUpdater.h"
 #include "signin/AgeGate.h"

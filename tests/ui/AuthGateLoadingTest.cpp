@@ -8,7 +8,6 @@
 
 #include "ScreenshotChecks.h"
 #include "StandInServices.h"
-#include "account/AuthManager.h"
 #include "home/AuthGateModel.h"
 #include "signin/AgeGate.h"
 

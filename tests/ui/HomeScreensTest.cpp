@@ -8,7 +8,6 @@
 #include "SharedAppState.h"
 
 #include "StandInServices.h"
-#include "account/AuthManager.h"
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
 #include "habits/HabitStore.h"
