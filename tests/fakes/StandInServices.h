@@ -62,9 +62,9 @@ inline AITaskFormatter::Services standInAIServices(AgeGate *gate, KeychainStore 
     return {Preferences::standard(), Clock::system(), WebScheduler::system(), gate, keychain, *standInAccount()};
 }
 
-// The desktop as a computer without its services answers: one of each per test process. The
-// base fixture (SarvelTest) shares those the views' registrations reach before every test; a
-// test shares its own fake after SetUp.
+// The desktop as a computer without its services answers: one of each per test process. Those
+// the views' registrations reach are shared at the start of every test (see
+// TestEnvironment::isolateProcess); a test shares its own fake in its set-up.
 struct StandInPlatform
 {
     Workspace workspace;
