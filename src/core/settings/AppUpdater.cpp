@@ -375,9 +375,11 @@ void AppUpdater::check(bool userInitiated)
             const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
             finishCheck(userInitiated, r.status, transportOk, r.body);
         });
-    // A manifest is a few lines: a body that goes on is cut off and counts as unreachable.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received) {
-        if (received > kManifestLimit)
+    // A manifest is a few lines: a body that goes on is cut off and counts as unreachable. The
+    // reply holds little more than that meanwhile.
+    reply->setReadBufferSize(2 * kManifestLimit);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > kManifestLimit)
             reply->abort();
     });
 }
