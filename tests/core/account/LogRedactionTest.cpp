@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,7 +49,7 @@ TEST(LogRedactionTest, SecretsNeverSurvive)
         {R"(secret='two words')", "words"},
         {R"({"new_password":"with \"quotes\" inside"})", "inside"},
         // The code field's message over the web channel, as its debug output prints it.
-        {R"(received webchannel message from QUrl("file:///codeslots.html"): QJsonDocument({"args":["complete:482913"],"id":7,"method":5,"object":"sarvelHost","type":6}))",
+        {R"(received webchannel message from frame 1 in process 4: QJsonDocument({"args":["complete:482913"],"id":4,"method":"postMessage","object":"sarvel","type":6}))",
          "482913"},
         {"CodeSlots: complete:771204", "771204"},
     };
@@ -75,8 +74,9 @@ TEST(LogRedactionTest, SecretsNeverSurvive)
     EXPECT_EQ(LogRedaction::redact(R"({"password":"a b c","email":"x@y.z"})"), R"({"password":[redacted],"email":"x@y.z"})");
 }
 
-// The web channel's transport prints each message from a page at debug level, as below: with
-// debug output on, the code of a finished code field would reach the log in that form.
+// The web engine's channel transport ("qt.webengine.webchanneltransport") prints each message a
+// page posts at debug level, in the form below: with debug output on, the code of a finished
+// code field reaches the process's message handler that way.
 TEST(LogRedactionTest, TheWebChannelsDebugLineLosesTheCode)
 {
     g_written.clear();
@@ -85,11 +85,11 @@ TEST(LogRedactionTest, TheWebChannelsDebugLineLosesTheCode)
     QLoggingCategory transport("qt.webengine.webchanneltransport");
     transport.setEnabled(QtDebugMsg, true);
     const QJsonDocument message(QJsonObject{{QStringLiteral("type"), 6},
-                                            {QStringLiteral("object"), QStringLiteral("sarvelHost")},
-                                            {QStringLiteral("method"), 5},
+                                            {QStringLiteral("object"), QStringLiteral("sarvel")},
+                                            {QStringLiteral("method"), QStringLiteral("postMessage")},
+                                            {QStringLiteral("id"), 4},
                                             {QStringLiteral("args"), QJsonArray{QStringLiteral("complete:482913")}}});
-    qCDebug(transport).nospace() << "received webchannel message from " << QUrl(QStringLiteral("file:///codeslots.html"))
-                                 << ": " << message;
+    qCDebug(transport).nospace() << "received webchannel message from frame " << 1 << " in process " << 4 << ": " << message;
     qInstallMessageHandler(previous);
 
     ASSERT_EQ(g_written.size(), 1);
