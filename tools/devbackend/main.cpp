@@ -161,8 +161,11 @@ public:
     QHash<QString, QList<qint64>> failures;
     // Password sign-ins per address whose hashing has not finished: they count as guesses.
     QHash<QString, int> attempting;
-    // Password hashing runs here, never on the serving thread.
+    // Password hashing runs here, never on the serving thread; requests that would queue more
+    // than this much hashing (pipelined on few connections) are told to come back.
     QThreadPool *hashing = nullptr;
+    static constexpr int kMaxHashing = 64;
+    int hashingNow = 0;
     // SHA-1 digests (upper-case hex) of the passwords the range interface lists as breached.
     QSet<QByteArray> breached;
     QByteArray jwtSecret = randomBytes(32);
@@ -485,22 +488,31 @@ public:
     // Runs `work` (password hashing) on the hashing threads, then `then` with its result back on
     // the serving thread; the answer goes out if the connection is still open. `then` runs
     // either way, so what the request changes or counts does not depend on the client waiting.
-    void afterHashing(QHttpServerResponder &&responder, std::function<QList<QByteArray>()> work,
+    // False (and answered 503) when too much hashing waits already.
+    bool afterHashing(QHttpServerResponder &&responder, std::function<QList<QByteArray>()> work,
                       std::function<QHttpServerResponse(const QList<QByteArray> &)> then)
     {
+        if (hashingNow >= kMaxHashing) {
+            error(Status::ServiceUnavailable, "over_request_rate_limit", "Too many requests at once. Try again shortly.")
+                .write(std::move(responder));
+            return false;
+        }
+        ++hashingNow;
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
         const QPointer<QTcpSocket> socket(held->socket());
-        hashing->start([work, then, held, socket]() mutable {
+        hashing->start([this, work, then, held, socket]() mutable {
             QList<QByteArray> result = work();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [then = std::move(then), held = std::move(held), socket, result = std::move(result)] {
+                [this, then = std::move(then), held = std::move(held), socket, result = std::move(result)] {
+                    --hashingNow;
                     const QHttpServerResponse response = then(result);
                     if (socket && socket->state() == QAbstractSocket::ConnectedState)
                         response.write(std::move(*held));
                 },
                 Qt::QueuedConnection);
         });
+        return true;
     }
 
     bool hasPassword(const QString &userID) const
@@ -728,8 +740,7 @@ public:
         // An unknown address, or one without a password, costs the same hashing as a known one.
         const QByteArray salt = kept.hash.isEmpty() ? dummySalt : kept.salt;
         const QString password = b.value("password").toString();
-        ++attempting[email];
-        afterHashing(
+        const bool queued = afterHashing(
             std::move(responder), [password, salt] { return QList<QByteArray>{hashPassword(password, salt)}; },
             [this, email, id, kept](const QList<QByteArray> &hash) {
                 if (--attempting[email] <= 0)
@@ -748,6 +759,9 @@ public:
                     return banned();
                 return QHttpServerResponse(newSession(*id));
             });
+        // Counted once queued; its answer comes on a later turn of the event loop.
+        if (queued)
+            ++attempting[email];
     }
 
     QHttpServerResponse token(const QHttpServerRequest &r)
@@ -1702,18 +1716,38 @@ public:
         return std::nullopt;
     }
 
-    QHttpServerResponse authorizeComplete(const QHttpServerRequest &r)
+    // One of the page's forms as it was sent: its fields, the sign-in it belongs to, and the
+    // address its token was made for (none on the first form).
+    struct PageForm
+    {
+        QUrlQuery fields;
+        QString challenge;
+        QString email;
+    };
+
+    // Why a form is refused unless it came from the page, by POST, with a live token of its step.
+    std::optional<QHttpServerResponse> refusePageForm(const QHttpServerRequest &r, bool secondStep, PageForm &form) const
     {
         if (r.method() != QHttpServerRequest::Method::Post)
             return standInRefusal("Continue from the sign-in page.", Status::MethodNotAllowed);
         if (!fromOwnPage(r))
             return standInRefusal("Continue from the sign-in page.");
-        const QUrlQuery q = formOf(r);
-        const QString email = q.queryItemValue("email", QUrl::FullyDecoded).trimmed().toLower();
-        const QString challenge = q.queryItemValue("code_challenge", QUrl::FullyDecoded);
-        const auto token = takeFormToken(q.queryItemValue("form_token", QUrl::FullyDecoded), challenge);
-        if (!token || !token->isEmpty())
+        form.fields = formOf(r);
+        form.challenge = form.fields.queryItemValue("code_challenge", QUrl::FullyDecoded);
+        const auto token = takeFormToken(form.fields.queryItemValue("form_token", QUrl::FullyDecoded), form.challenge);
+        if (!token || token->isEmpty() == secondStep)
             return standInRefusal("This sign-in page has expired. Start again from Sarvel.");
+        form.email = *token;
+        return std::nullopt;
+    }
+
+    QHttpServerResponse authorizeComplete(const QHttpServerRequest &r)
+    {
+        PageForm form;
+        if (auto refusal = refusePageForm(r, false, form))
+            return std::move(*refusal);
+        const QString email = form.fields.queryItemValue("email", QUrl::FullyDecoded).trimmed().toLower();
+        const QString challenge = form.challenge;
         if (!email.contains('@'))
             return standInRefusal("Enter an e-mail address.", Status::BadRequest);
         if (auto refusal = standInRefuses(email))
@@ -1726,20 +1760,15 @@ public:
 
     QHttpServerResponse authorizeConfirm(const QHttpServerRequest &r)
     {
-        if (r.method() != QHttpServerRequest::Method::Post)
-            return standInRefusal("Continue from the sign-in page.", Status::MethodNotAllowed);
-        if (!fromOwnPage(r))
-            return standInRefusal("Continue from the sign-in page.");
-        const QUrlQuery q = formOf(r);
-        const QString challenge = q.queryItemValue("code_challenge", QUrl::FullyDecoded);
-        const auto token = takeFormToken(q.queryItemValue("form_token", QUrl::FullyDecoded), challenge);
-        if (!token || token->isEmpty())
-            return standInRefusal("This sign-in page has expired. Start again from Sarvel.");
-        const QString email = *token;
+        PageForm form;
+        if (auto refusal = refusePageForm(r, true, form))
+            return std::move(*refusal);
+        const QString &email = form.email;
+        const QString &challenge = form.challenge;
         if (auto refusal = standInRefuses(email))
             return std::move(*refusal);
         // Wrong codes count against the code as they do everywhere: the fifth ends it.
-        if (!takeCode(email, {QStringLiteral("google")}, q.queryItemValue("code", QUrl::FullyDecoded).trimmed()))
+        if (!takeCode(email, {QStringLiteral("google")}, form.fields.queryItemValue("code", QUrl::FullyDecoded).trimmed()))
             return codePage(challenge, email,
                             QStringLiteral(
                                 "That code didn't match or has expired. Check it, or start again from Sarvel for a new one."),

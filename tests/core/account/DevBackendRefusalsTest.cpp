@@ -775,6 +775,42 @@ TEST_F(DevBackendRefusals, SignInsDoNotWaitForEachOther)
     EXPECT_LT(other * 2, finished.last()) << "a request without hashing took " << other << " ms of " << finished.last();
 }
 
+// The hashing that may wait is bounded: a burst of sign-ins larger than that is told 503 for
+// the rest at once, and every request is answered.
+TEST_F(DevBackendRefusals, WaitingHashingIsBounded)
+{
+    constexpr int kBurst = 80;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    QList<int> statuses;
+    Waiter all;
+    for (int i = 0; i < kBurst; ++i) {
+        const QByteArray body = QJsonDocument(QJsonObject{{"email", QStringLiteral("nobody%1@example.org").arg(i)},
+                                                          {"password", "not-the-password"}})
+                                    .toJson(QJsonDocument::Compact);
+        const QByteArray request = "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: " + ownHost() +
+            "\r\napikey: " + DevBackend::publishableKey.toUtf8() +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        auto socket = std::make_unique<QTcpSocket>();
+        QTcpSocket *s = socket.get();
+        auto answer = std::make_shared<QByteArray>();
+        QObject::connect(s, &QTcpSocket::connected, s, [s, request] { s->write(request); });
+        QObject::connect(s, &QTcpSocket::readyRead, s, [&, s, answer] {
+            *answer += s->readAll();
+            if (!answer->contains("\r\n"))
+                return;
+            statuses.append(answer->mid(9, 3).toInt());
+            s->disconnect(); // counted once
+            if (statuses.size() == kBurst)
+                all.fire();
+        });
+        s->connectToHost(QHostAddress::LocalHost, quint16(base.port()));
+        sockets.push_back(std::move(socket));
+    }
+    ASSERT_TRUE(all.wait(60000)) << statuses.size() << " of " << kBurst << " answered";
+    EXPECT_GE(statuses.count(503), 1);
+    EXPECT_EQ(statuses.count(503) + statuses.count(400), kBurst);
+}
+
 // Asking about an unknown address costs what asking about a known one does, so the time taken
 // does not tell which addresses have accounts.
 TEST_F(DevBackendRefusals, UnknownAndKnownAddressesTakeTheSameWork)
