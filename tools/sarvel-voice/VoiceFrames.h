@@ -160,7 +160,9 @@ inline long parse(const char *data, size_t size, Frame &frame)
         uint8_t produced = 0;
         if (!r.take(frame.stream) || !r.take(produced))
             return 0;
-        frame.produced = produced != 0;
+        if (produced > 1)
+            return -1;
+        frame.produced = produced == 1;
         break;
     }
     default:

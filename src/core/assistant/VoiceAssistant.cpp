@@ -150,13 +150,13 @@ VoiceAssistant::VoiceAssistant(const Services &services, QObject *parent) : QObj
     m_lowersOtherMedia = m_s.prefs->boolValue(kLowersOtherMedia, true);
     m_mayAddCalendarEvents = m_s.prefs->boolValue(kMayAddCalendarEvents, false);
 
-    // Whether the voice's files are there is told off the main thread (it lists a folder). Files
-    // that no engine here can speak with are not a voice.
-    if (m_s.engine && m_s.engine->isAvailable() && m_s.worker && !m_s.voiceModelRoot.isEmpty()) {
+    // Whether the voice's files are there is told off the main thread (it looks at files and
+    // lists a folder). Files that no engine here can speak with are not a voice.
+    if (m_s.engine && m_s.worker && !m_s.voiceModelRoot.isEmpty()) {
         const VoiceEngine *engine = m_s.engine;
         const QString root = m_s.voiceModelRoot;
         m_s.worker->run(
-            this, [engine, root] { return modelDirectory(engine, root); },
+            this, [engine, root] { return engine->isAvailable() ? modelDirectory(engine, root) : QString(); },
             [this](const QString &dir) {
                 if (!dir.isEmpty() && m_voiceState == VoiceState::notDownloaded)
                     setVoiceState(VoiceState::ready);
