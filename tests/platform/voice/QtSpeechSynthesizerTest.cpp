@@ -98,9 +98,10 @@ TEST_F(PrivateSpeechDispatcher, AnEnglishVoiceSpeaksAndEndsOnce)
     QtSpeechSynthesizer voice;
     ASSERT_TRUE(voice.isAvailable());
     QSignalSpy ready(&voice, &QtSpeechSynthesizer::ready);
-    // Brought up ahead of the first utterance, which then waits for nothing.
+    // Brought up ahead of the first utterance, which then waits for nothing. Coming up, Qt's engine
+    // lists every voice the server has: seconds at rest, far more on a loaded machine.
     voice.prepare();
-    ASSERT_TRUE(ready.wait(15000));
+    ASSERT_TRUE(ready.wait(60000));
     ASSERT_TRUE(voice.isAvailable());
     const auto english = QtSpeechSynthesizer::firstEnglish(voice.voices());
     ASSERT_TRUE(english.has_value()) << "espeak-ng has English voices";
@@ -126,7 +127,7 @@ TEST_F(PrivateSpeechDispatcher, StoppingEndsTheUtteranceOnceAndAReplacedOneStill
     QtSpeechSynthesizer voice;
     QSignalSpy ready(&voice, &QtSpeechSynthesizer::ready);
     EXPECT_TRUE(voice.voices().isEmpty()) << "nothing is known before the engine is up";
-    ASSERT_TRUE(ready.wait(15000));
+    ASSERT_TRUE(ready.wait(60000));
     int first = 0, second = 0;
     const QString longText = QStringLiteral("This sentence goes on for a while so that it is still being spoken. ").repeated(5);
     ASSERT_TRUE(voice.speak(longText, QString(), [&first] { ++first; }));
