@@ -24,6 +24,7 @@
 #include "screentime/ScreenUsageTracker.h"
 #include "settings/BrowserBridgeFiles.h"
 #include "settings/BrowserBridgeSetup.h"
+#include "settings/OtherMediaCardModel.h"
 #include "settings/PermissionsCardModel.h"
 #include "shield/AppBlockingManager.h"
 
@@ -241,7 +242,7 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     EXPECT_EQ(browser->pid, m_browser.processId());
     EXPECT_TRUE(browser->neverQuit);
 
-    // The Permissions card over the real running list: Chromium is running and connected.
+    // The settings cards over the real running list: Chromium is running and connected.
     {
         FakeEventStore events;
         FakeNotifier notifier;
@@ -259,6 +260,10 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
                       QStringLiteral("Closes blocked tabs, counts site time"));
         }
         EXPECT_TRUE(listed);
+        // The other-media card: a running browser that plays nothing is running.
+        OtherMediaCardModel media(nullptr, m_workspace.get(), m_runner.get());
+        EXPECT_TRUE(media.hasBrowsers());
+        EXPECT_EQ(media.status(NowPlayingService::Player::Chromium), QStringLiteral("Chromium: ready"));
     }
 
     // The screen-time tracker counts the browser in front, and its front tab's site.
@@ -302,11 +307,14 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     // in its tabs: the extension is heard again by itself.
     m_tracker.reset();
     stopSarvelEnd();
+    EXPECT_FALSE(QFileInfo::exists(m_runtime + QStringLiteral("/sarvel/browser-bridge")));
+    QElapsedTimer sinceListening;
+    sinceListening.start();
     startSarvelEnd();
     ASSERT_FALSE(HasFatalFailure());
-    const qint64 back = waitForExtension();
-    ASSERT_GE(back, 0) << "the extension did not come back without a tab event: " << log();
-    std::cout << "[          ] the extension was back " << back << " ms after Sarvel listened again" << std::endl;
+    ASSERT_GE(waitForExtension(), 0) << "the extension did not come back without a tab event: " << log();
+    std::cout << "[          ] the extension was back " << sinceListening.elapsed() << " ms after Sarvel listened again"
+              << std::endl;
 
     // The next session's first sweep closes the tab.
     m_blocker = makeShield();
