@@ -312,15 +312,7 @@ protected:
             }
             return false;
         };
-        QEventLoop loop;
-        QObject::connect(&m_pages, &HttpTestServer::requestReceived, &loop, [&] {
-            if (arrived())
-                loop.quit();
-        });
-        QTimer::singleShot(kBrowserStartMs, &loop, &QEventLoop::quit);
-        if (!arrived())
-            loop.exec();
-        return arrived();
+        return waitUntilSignalled(&m_pages, &HttpTestServer::requestReceived, arrived, kBrowserStartMs);
     }
 
     // Tabs whose load ended (a page's own title, or an error page's, which is its host).

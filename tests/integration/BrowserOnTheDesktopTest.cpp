@@ -115,35 +115,17 @@ protected:
         m_bridge.reset();
     }
 
-    // Waits for the extension to connect (or be connected already); the time it took.
-    qint64 waitForExtension()
+    // Waits for the extension to connect (or be connected already).
+    bool waitForExtension()
     {
-        QElapsedTimer took;
-        took.start();
-        QEventLoop loop;
-        QObject::connect(&m_peers, &PeersChanged::changed, &loop, [&] {
-            if (m_bridge->isConnected(kChromium))
-                loop.quit();
-        });
-        QTimer::singleShot(kBrowserStartMs, &loop, &QEventLoop::quit);
-        if (!m_bridge->isConnected(kChromium))
-            loop.exec();
-        return m_bridge->isConnected(kChromium) ? took.elapsed() : -1;
+        return waitUntilSignalled(&m_peers, &PeersChanged::changed, [&] { return m_bridge->isConnected(kChromium); },
+                                  kBrowserStartMs);
     }
 
-    // Waits for `signal` of `sender` until `done` holds.
     template<typename Sender, typename Signal>
-    bool waitFor(Sender *sender, Signal signal, const std::function<bool()> &done, int ms = kBrowserStartMs)
+    static bool waitFor(Sender *sender, Signal signal, const std::function<bool()> &done)
     {
-        QEventLoop loop;
-        QObject::connect(sender, signal, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        if (!done())
-            loop.exec();
-        return done();
+        return waitUntilSignalled(sender, signal, done, kBrowserStartMs);
     }
 
     bool tabOpen(const QString &url)
@@ -225,7 +207,7 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     ASSERT_FALSE(HasFatalFailure());
     launchAsDesktop(m_userData, QStringLiteral("http://news.example.org/today"));
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_GE(waitForExtension(), 0) << "the extension did not connect: " << log();
+    ASSERT_TRUE(waitForExtension()) << "the extension did not connect: " << log();
 
     // The desktop layer sees Chromium running, as the process the launcher became, in front.
     std::optional<RunningApp> browser;
@@ -312,7 +294,7 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     sinceListening.start();
     startSarvelEnd();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_GE(waitForExtension(), 0) << "the extension did not come back without a tab event: " << log();
+    ASSERT_TRUE(waitForExtension()) << "the extension did not come back without a tab event: " << log();
     std::cout << "[          ] the extension was back " << sinceListening.elapsed() << " ms after Sarvel listened again"
               << std::endl;
 

@@ -77,8 +77,8 @@ protected:
             writeFile(dir + "/root/.flatpak-info", "[Application]\nname=" + p.flatpak + "\nruntime=runtime/x\n");
     }
 
-    // Starts a session with these user lists and answers what was signalled and closed.
-    void enforce(const QStringList &userBlocked, std::optional<QList<X11Windows::Window>> windows)
+    // The desktop layer over the made-up /proc, recording what it would signal and close.
+    void makeWorkspace(std::optional<QList<X11Windows::Window>> windows)
     {
         workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), proc, QStringList{apps});
         workspace->testWindows = windows;
@@ -91,6 +91,12 @@ protected:
             return true;
         };
         workspace->waitForIndex();
+    }
+
+    // Starts a session with these user lists and answers what was signalled and closed.
+    void enforce(const QStringList &userBlocked, std::optional<QList<X11Windows::Window>> windows)
+    {
+        makeWorkspace(windows);
         manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
         manager->runLater = [this](int, std::function<void()> work) { later.append(std::move(work)); };
         manager->activateAccount();
@@ -302,17 +308,7 @@ protected:
 
     void makeWorkspace(const QList<X11Windows::Window> &windows)
     {
-        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), proc, QStringList{apps});
-        workspace->testWindows = windows;
-        workspace->sendSignal = [this](qint64 pid, int sig) {
-            signals_.append({pid, sig});
-            return true;
-        };
-        workspace->sendClose = [this](quint32 w) {
-            closed.append(w);
-            return true;
-        };
-        workspace->waitForIndex();
+        ShieldIdentification::makeWorkspace(windows);
         workspace->runningApplications(); // reads the windows
     }
 
