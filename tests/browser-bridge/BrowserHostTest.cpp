@@ -385,7 +385,9 @@ TEST_F(BrowserHostProcess, WaitsForSarvelAgainWhenItGoesAndCarriesOnWithoutABrow
     // Meanwhile the browser answers the Sarvel that went, and its focus moves (Chromium writes
     // the members in name order).
     const QByteArray unfocused = R"({"focused":false,"type":"focus"})";
-    m_host.write(frame(QByteArrayLiteral(R"({"type":"reply","id":7,"result":"http://x.com/"})")) + frame(unfocused));
+    const QByteArray late = frame(QByteArrayLiteral(R"({"type":"reply","id":8,"result":"a long answer"})"));
+    m_host.write(frame(QByteArrayLiteral(R"({"type":"reply","id":7,"result":"http://x.com/"})")) + frame(unfocused) +
+                 late.left(10));
     ASSERT_TRUE(m_host.waitForBytesWritten(5000));
 
     // A new Sarvel listens: the host comes by itself, says hello and where the focus is, and
@@ -400,8 +402,9 @@ TEST_F(BrowserHostProcess, WaitsForSarvelAgainWhenItGoesAndCarriesOnWithoutABrow
     back->write(frame(request));
     back->flush();
     EXPECT_EQ(readFrame(&m_host), request);
+    // The rest of a frame begun for the Sarvel that went is dropped with it.
     const QByteArray reply = R"({"type":"reply","id":1,"result":"2"})";
-    m_host.write(frame(reply));
+    m_host.write(late.mid(10) + frame(reply));
     ASSERT_TRUE(m_host.waitForBytesWritten(5000));
     EXPECT_EQ(readFrame(back), reply);
 

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace BrowserHost;
@@ -303,6 +304,8 @@ private:
         FrameReader fromSarvel(kToBrowserCap);
         std::vector<std::string> frames;
         bool sarvelGone = false;
+        // A frame the browser began before this Sarvel was there answers the one that went.
+        bool skipFirst = m_fromSarvelLost && m_fromBrowser.midFrame();
         for (;;) {
             pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {socketFd, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0) {
@@ -317,6 +320,8 @@ private:
                 for (const std::string &frame : frames) {
                     if (isFocusFrame(frame))
                         m_lastFocus = frame;
+                    if (std::exchange(skipFirst, false))
+                        continue;
                     if (!sarvelGone && !writeAll(socketFd, encodeFrame(frame)))
                         sarvelGone = true;
                 }
