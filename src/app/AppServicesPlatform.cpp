@@ -57,15 +57,10 @@ void AppServices::buildPlatform(QObject *owner)
         // Browsers are reached through the Sarvel extension, whose native host connects here.
         // Only the host installed in the data folder, or the one built beside the application,
         // is heard.
-        BrowserBridge::Config bridgeConfig;
-        bridgeConfig.socketPath = BrowserBridge::defaultSocketPath();
-        bridgeConfig.dataFolder = DataFolder::path();
-        bridgeConfig.hostPaths = {DataFolder::file(QStringLiteral("browser-host/sarvel-browser-host")),
-                                  QCoreApplication::applicationDirPath() + QStringLiteral("/sarvel-browser-host")};
-        bridgeConfig.isSetUp = [](const QString &browser) {
-            return BrowserBridgeFiles::isSetUp(BrowserBridgeFiles::Paths::standard(), browser);
-        };
-        auto *bridge = own(new BrowserBridge(bridgeConfig));
+        auto *bridge = own(new BrowserBridge(
+            BrowserBridge::applicationConfig(DataFolder::path(), QCoreApplication::applicationDirPath(), [](const QString &browser) {
+                return BrowserBridgeFiles::isSetUp(BrowserBridgeFiles::Paths::standard(), browser);
+            })));
         bridge->start();
         scripts = own(new LinuxScriptRunner(bridge));
     }

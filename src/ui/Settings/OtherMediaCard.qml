@@ -7,6 +7,8 @@ SettingsCard {
     readonly property alias viewModel: media
 
     OtherMediaCardModel { id: media }
+    // The running browsers are looked at again each time the card comes on screen.
+    onVisibleChanged: if (visible) media.refresh()
 
     CardTitle {
         width: parent.width
