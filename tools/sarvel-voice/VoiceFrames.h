@@ -153,7 +153,9 @@ inline long parse(const char *data, size_t size, Frame &frame)
         if (!r.bytes(size_t(count) * sizeof(float), bytes))
             return 0;
         frame.samples.resize(count);
-        std::memcpy(frame.samples.data(), bytes, size_t(count) * sizeof(float));
+        // An empty block has no storage to copy into.
+        if (count > 0)
+            std::memcpy(frame.samples.data(), bytes, size_t(count) * sizeof(float));
         break;
     }
     case kEnd: {
