@@ -315,10 +315,17 @@ TEST_F(CourseworkScreens, AssignmentDetailAtBothSizes)
         // The card casts its shadow down onto the dimmed page.
         const QRect card = rectOf("detailCard");
         ASSERT_FALSE(card.isEmpty());
-        const auto level = [](const QColor &c) { return c.red() + c.green() + c.blue(); };
-        EXPECT_LT(level(shot.pixelColor(card.center().x(), card.bottom() + 22)) + 6,
-                  level(shot.pixelColor(4, std::min(card.bottom() + 22, shot.height() - 1))))
-            << "no shadow under the card";
+        // The darkest of a short row of pixels, so a grid line does not count.
+        const auto level = [&](int x, int y) {
+            int least = 3 * 255;
+            for (int dx = -7; dx <= 7; ++dx) {
+                const QColor c = shot.pixelColor(x + dx, y);
+                least = std::min(least, c.red() + c.green() + c.blue());
+            }
+            return least;
+        };
+        const int y = std::min(card.bottom() + 12, shot.height() - 1);
+        EXPECT_LT(level(card.center().x(), y) + 5, level(card.right() + 160, y)) << "no shadow under the card";
 
         // Escape closes it: it fades out, still showing this assignment, then goes.
         QQuickItem *layer = named("detailLayer");
