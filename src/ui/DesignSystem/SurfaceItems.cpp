@@ -9,7 +9,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QQuickWindow>
 #include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
 #include <QSGVertexColorMaterial>
 
 namespace {
@@ -71,6 +74,36 @@ void CardShape::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
 
 QSGNode *CardShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
+    // The software renderer draws no geometry of its own: there the shape is a picture.
+    if (window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        const qreal dpr = window()->effectiveDevicePixelRatio();
+        const QSize size(int(std::ceil(width() * dpr)) + 2, int(std::ceil(height() * dpr)) + 2);
+        if (width() <= 0 || height() <= 0 || (m_color.alpha() == 0 && (m_borderWidth <= 0 || m_borderColor.alpha() == 0))) {
+            delete old;
+            return nullptr;
+        }
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(dpr, dpr);
+            p.translate(1 / dpr, 1 / dpr);
+            const QPainterPath shape = cardShape(QRectF(0, 0, width(), height()), m_radius);
+            if (m_color.alpha() > 0)
+                p.fillPath(shape, m_color);
+            if (m_borderWidth > 0 && m_borderColor.alpha() > 0)
+                p.strokePath(shape, QPen(m_borderColor, m_borderWidth));
+        }
+        auto *node = static_cast<QSGImageNode *>(old);
+        if (!node) {
+            node = window()->createImageNode();
+            node->setOwnsTexture(true);
+        }
+        node->setTexture(window()->createTextureFromImage(image));
+        node->setRect(QRectF(-1 / dpr, -1 / dpr, size.width() / dpr, size.height() / dpr));
+        return node;
+    }
     QList<std::pair<ShapeMesh::Vertex, QColor>> vertices;
     if (width() > 0 && height() > 0) {
         const auto outline =
