@@ -199,8 +199,21 @@ TEST_F(WebPages, TypedCodeCompletesTheCodeField)
                               Q_ARG(QString,
                                     QStringLiteral("var e = document.getElementById('entry');"
                                                    "e.value = '12a3456'; e.dispatchEvent(new Event('input'));")));
-    EXPECT_TRUE(waitUntil([&] { return window->property("completedCode").toString() == "123456"; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return window->property("completedCode").toString() == "123456"; }, 20000))
         << qPrintable(window->property("completedCode").toString());
+
+    // The owner's next code step: a new reset key empties the slots, and the next code is typed
+    // from the first slot (left over, the old digits would swallow it).
+    QMetaObject::invokeMethod(view, "runJavaScript",
+                              Q_ARG(QString,
+                                    QStringLiteral("var t = setInterval(function () {"
+                                                   "  var e = document.getElementById('entry');"
+                                                   "  if (e.value !== '' || document.querySelector('.slot.filled')) return;"
+                                                   "  clearInterval(t); e.value = '654321'; e.dispatchEvent(new Event('input'));"
+                                                   "}, 50);")));
+    code->setProperty("resetKey", 1);
+    EXPECT_TRUE(waitUntil([&] { return window->property("completedCode").toString() == "654321"; }, 20000))
+        << "the slots kept " << qPrintable(window->property("completedCode").toString());
 }
 
 // Counts the page's own frame requests in one-second windows (up to eight) and posts the count

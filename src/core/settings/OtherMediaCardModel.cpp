@@ -22,7 +22,7 @@ QString OtherMediaCardModel::displayName(Player player, const QStringList &other
     case Player::Spotify:
         return QStringLiteral("Spotify");
     case Player::Music:
-        return QStringLiteral("Music");
+        return QStringLiteral("Music player");
     case Player::Safari:
         return QStringLiteral("Safari");
     case Player::Chrome:
@@ -74,10 +74,8 @@ QString OtherMediaCardModel::status(Player player, const QMap<Player, Access> &a
     case Access::Granted:
         break;
     }
-    if (javaScriptOff.contains(player)) {
-        const QString menu = player == Player::Safari ? QStringLiteral("Develop menu") : QStringLiteral("View › Developer");
-        return name + QStringLiteral(": turn on Allow JavaScript from Apple Events (") + menu + QStringLiteral(")");
-    }
+    if (javaScriptOff.contains(player))
+        return name + QStringLiteral(": allow the Sarvel extension on all sites (Extensions › Sarvel › Site access)");
     return name + QStringLiteral(": ready");
 }
 

@@ -26,7 +26,7 @@ public:
     explicit OtherMediaCardModel(NowPlayingService *nowPlaying, Workspace *workspace = nullptr,
                                  const ScriptRunner *scripts = nullptr, QObject *parent = nullptr);
 
-    // "Spotify", "Music", "Safari", ...; any other browser by its own name from `entries`.
+    // "Spotify", "Music player", "Safari", ...; any other browser by its own name from `entries`.
     static QString displayName(Player player, const QStringList &otherBrowserEntries = {});
     // What the card says under the browser lines: what the extension does and reads.
     static QString browserNote();
