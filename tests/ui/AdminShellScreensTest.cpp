@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QTimeZone>
+#include <QWheelEvent>
 
 // The admin console's shell and Overview page under Xvfb, over a reply built here; the pictures
 // are kept where SARVEL_ADMIN_SHELL_SHOT_DIR points.
@@ -312,6 +313,23 @@ TEST_F(AdminShellScreens, PagesOpenAtTheTopAndAddressesStayOnOneLine)
             EXPECT_EQ(line->property("lineCount").toInt(), 1) << line->property("text").toString().toStdString();
             EXPECT_EQ(line->height(), signups.first()->height());
         }
+        // The newest sign-up, whole on its line rather than cut at its first break.
+        EXPECT_EQ(signups.first()->property("text").toString(), QStringLiteral("new.student@ example.org second line"));
+
+        // A page opens at its top, even while the wheel still scrolls the page before.
+        QQuickItem *area = named("adminPageArea");
+        const QPointF inArea = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(inArea, window->mapToGlobal(inArea), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window.get(), &wheel);
+        }
+        click("adminPage:Analytics");
+        ASSERT_TRUE(waitForItem("analyticsTabs"));
+        settleFor(1500);
+        ASSERT_TRUE(area->property("contentHeight").toReal() > area->height() || size.height() > 740)
+            << "Analytics scrolls in the smallest window";
+        EXPECT_EQ(contentY(), 0) << "Analytics opens at its top";
 
         click("adminPage:Users");
         EXPECT_EQ(contentY(), 0) << "the Users page opens at its top";
