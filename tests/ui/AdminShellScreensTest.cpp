@@ -152,19 +152,6 @@ protected:
     }
     int inkOf(const QImage &shot, const char *name) const { return inkedPixels(shot, rectOf(name), QColor(22, 23, 28)); }
     qreal contentY() const { return named("adminPageArea")->property("contentY").toReal(); }
-    // Every shown item called `name`.
-    QList<QQuickItem *> allNamed(const char *name) const
-    {
-        QList<QQuickItem *> out;
-        QList<QQuickItem *> queue{window->contentItem()};
-        while (!queue.isEmpty()) {
-            QQuickItem *item = queue.takeFirst();
-            if (item->objectName() == QLatin1String(name) && ScreenCheck::shown(item))
-                out << item;
-            queue += item->childItems();
-        }
-        return out;
-    }
 
     ManualClock clock{kNow};
     std::unique_ptr<SharedAppState> state;

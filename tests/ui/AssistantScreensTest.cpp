@@ -147,6 +147,14 @@ protected:
              size);
     }
     void settle() { scheduler.advance(0); }
+    // A typed question and its spoken reply, in the running conversation.
+    void holdAReply()
+    {
+        assistant->send(QStringLiteral("What should I start with?"));
+        ai->reply(QStringLiteral("{\"say\":\"Start with the lab report: it's due tomorrow at 9, and the outline is half done.\"}"));
+        synth.finish();
+        settle();
+    }
     // Seen at once: the named item lies within the page's first screen, above its bottom fade.
     void expectInFirstScreen(const char *name)
     {
@@ -253,10 +261,7 @@ TEST_F(AssistantScreens, ListeningShowsWhatIsHeard)
 
 TEST_F(AssistantScreens, AReplyInTheConversationCard)
 {
-    assistant->send(QStringLiteral("What should I start with?"));
-    ai->reply(QStringLiteral("{\"say\":\"Start with the lab report: it's due tomorrow at 9, and the outline is half done.\"}"));
-    synth.finish();
-    settle();
+    holdAReply();
     for (const QSize size : sizes) {
         SCOPED_TRACE(size.width());
         loadPage(size);
@@ -397,10 +402,7 @@ TEST_F(AssistantScreens, HistoryPanelSlotOpensFreshAndClosesFromInside)
 // inside it.
 TEST_F(AssistantScreens, TheHistoryPanelHidesThePageUnderIt)
 {
-    assistant->send(QStringLiteral("What should I start with?"));
-    ai->reply(QStringLiteral("{\"say\":\"Start with the lab report: it's due tomorrow at 9, and the outline is half done.\"}"));
-    synth.finish();
-    settle();
+    holdAReply();
     loadPage(QSize(1140, 740));
     shootWhenShown(QStringLiteral("assistant-before-history"));
     auto *model = qobject_cast<AssistantPageModel *>(named("assistantPage")->property("viewModel").value<QObject *>());
