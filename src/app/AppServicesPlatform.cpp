@@ -26,6 +26,7 @@
 #include "platform/VoiceEngine.h"
 #include "session/LaunchOrigin.h"
 #include "settings/BrowserBridgeFiles.h"
+#include "settings/InstallLayout.h"
 #include "shield/DistractionRules.h"
 
 #include <QCoreApplication>
@@ -72,7 +73,7 @@ void AppServices::buildPlatform(QObject *owner)
     if (!shortcuts)
         shortcuts = own(new LinuxShortcutsTool());
     if (!webAuth) {
-        auto *linuxWebAuth = own(new LinuxWebAuthSession(QCoreApplication::applicationFilePath()));
+        auto *linuxWebAuth = own(new LinuxWebAuthSession(InstallLayout::launcherPath(QCoreApplication::applicationFilePath())));
         // The Classroom sign-in comes back under the reversed client identifier.
         if (GoogleClassroom::isConfigured())
             linuxWebAuth->setExtraSchemes({GoogleClassroom::callbackScheme()});
@@ -88,7 +89,8 @@ void AppServices::buildPlatform(QObject *owner)
         input = own(new LinuxInputState());
     InputState::setShared(input);
     if (!loginItem)
-        loginItem = own(new LinuxLoginItem(QCoreApplication::applicationFilePath(), LaunchOrigin::loginItemVariable()));
+        loginItem = own(new LinuxLoginItem(InstallLayout::launcherPath(QCoreApplication::applicationFilePath()),
+                                           LaunchOrigin::loginItemVariable()));
     if (!mediaPlayers)
         mediaPlayers = own(new MprisMediaPlayers(owner));
     if (!sessionEvents)

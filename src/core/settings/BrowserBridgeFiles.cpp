@@ -94,8 +94,8 @@ bool installHost(const Paths &paths, QString *error)
             *error = QStringLiteral("the browser helper is missing at %1").arg(paths.shippedHost);
         return false;
     }
-    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    // Owner-only, as everything in the data folder: the browser runs it as the same account.
+    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     return writeIfChanged(paths.installedHost(), shipped, executable, error);
 }
 
