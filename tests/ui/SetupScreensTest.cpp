@@ -208,7 +208,7 @@ TEST_F(SetupScreens, FocusPageScrolled)
         QQuickItem *column = named("focusColumn");
         auto *scroller = qobject_cast<QQuickItem *>(named("focusScroller"));
         ASSERT_TRUE(hero && column && scroller);
-        shoot("focus-page-rest-" + sizeName(size));
+        const QImage rest = shoot("focus-page-rest-" + sizeName(size));
         const QRectF heroRest = sceneRect(hero), columnRest = sceneRect(column);
         EXPECT_NEAR(columnRest.center().x(), heroRest.center().x(), 1.0) << "the column rests centred under the hero";
         EXPECT_GT(columnRest.top(), heroRest.bottom());
@@ -236,6 +236,16 @@ TEST_F(SetupScreens, FocusPageScrolled)
         const QRectF band(sceneRect(column).left(), 0, sceneRect(column).width(), header.height() * 0.08);
         EXPECT_LT(sceneRect(column).top(), 0) << "the column passes under the header";
         EXPECT_LT(inkedPixels(deep, band.toRect(), kPageBackground, 2, 100), 5) << "no card shows at the header's top";
+        // Over the header's title and subtitle (all of it but its bottom padding) the page looks
+        // as it did with the column far below: nothing passing under them shows through.
+        const QRect texts = QRectF(header.left(), 0, header.width(), header.bottom() - 16).toRect();
+        int showing = 0;
+        for (int y = texts.top(); y < texts.bottom(); y += 2)
+            for (int x = texts.left(); x < texts.right(); x += 2) {
+                const QColor a = rest.pixelColor(x, y), b = deep.pixelColor(x, y);
+                showing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 30;
+            }
+        EXPECT_LT(showing, 20) << "cards show through the header's texts";
     }
 }
 

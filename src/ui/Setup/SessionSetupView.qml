@@ -155,25 +155,11 @@ Item {
                     spacing: 12
                     topPadding: 4
                     bottomPadding: 4
-                    Item {
-                        width: 44; height: 44
-                        Accessible.ignored: true
-                        Image {
-                            anchors.centerIn: parent
-                            width: 38; height: 38
-                            visible: card.logoKind === "icon"
-                            source: card.logoIconSource
-                            sourceSize: Qt.size(76, 76)
-                            fillMode: Image.PreserveAspectFit
-                        }
-                        ReactBitsWebView {
-                            objectName: "workspaceLogo"
-                            anchors.fill: parent
-                            visible: card.logoKind === "web"
-                            page: "electric"
-                            props: card.logoProps
-                            pointerMode: "off"
-                        }
+                    WorkspaceLogo {
+                        kind: card.logoKind
+                        iconSource: card.logoIconSource
+                        webProps: card.logoProps
+                        accent: view.accent
                     }
                     WrapLayout {
                         objectName: "workspaceTiles"
@@ -213,9 +199,10 @@ Item {
                     Row {
                         anchors.right: parent.right
                         spacing: 6
-                        Text {
+                        RollingMinutes {
                             id: minutes
-                            text: card.selectedDurationMinutes
+                            objectName: "durationMinutes"
+                            model: card
                             font: AppFont.appFont(22, AppFont.Bold)
                             color: "white"
                         }
@@ -287,16 +274,26 @@ Item {
         }
     }
 
+    // The link sheet takes the keys while it is open (Escape cancels it) and hands them back to
+    // the card when it goes, so Escape reaches the modal around the card again.
     Popup {
         id: linkSheet
+        objectName: "setupLinkSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true
+        padding: 0
         background: null
-        contentItem: LinkCanvasSheet { onCloseRequested: linkSheet.close() }
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+        contentItem: LinkCanvasSheet { focus: true; onCloseRequested: linkSheet.close() }
+        onClosed: view.forceActiveFocus()
     }
     Connections {
         target: assignmentField
-        function onLinkRequested() { linkSheet.open() }
+        // Opened once the click that asked for it has been delivered: opened inside it, the
+        // sheet takes the pointer away from the card, and the rest of the click falls through
+        // to the page beneath the modal.
+        function onLinkRequested() { Qt.callLater(linkSheet.open) }
     }
 }

@@ -1,0 +1,244 @@
+// The keys of the session's layers as a student presses them, in the signed-in shell over the
+// real session state, on a real X server with a window manager: Escape under the commitment gate,
+// the set-up modal and its link sheet, the blocked-apps sheet and its opener, and the focus page
+// of a session restored after a restart. Run by the "session_keys_screens_xvfb" test; skipped in
+// the plain offscreen run. The pictures are kept where SARVEL_SESSION_KEYS_SHOT_DIR points.
+#include "FakeAuthManager.h"
+#include "ScreenshotChecks.h"
+#include "SharedAppState.h"
+
+#include "StandInServices.h"
+#include "design/IntroCover.h"
+#include "guards/SessionGuards.h"
+#include "home/AuthGateModel.h"
+#include "session/AppCommands.h"
+#include "session/MeboAppStateManager.h"
+#include "setup/SessionSetupModel.h"
+#include "signin/AgeGate.h"
+
+#include <QProcess>
+
+class SessionKeysScreens : public ScreenshotTest
+{
+protected:
+    SessionKeysScreens() : ScreenshotTest("SARVEL_SESSION_KEYS_SHOTS", "SARVEL_SESSION_KEYS_SHOT_DIR") {}
+
+    void SetUp() override
+    {
+        ScreenshotTest::SetUp();
+        if (!running())
+            return;
+        AccountService::setShared(&auth);
+        AgeGate::setShared(&ageGate);
+        auto services = stateServices(Clock::system());
+        services.auth = &auth;
+        session = std::make_unique<SharedSession>(services);
+        gate = std::make_unique<AuthGateModel>(&auth, &ageGate);
+        gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { standInAccount()->setUserID(id); });
+        gate->activation().bind(QStringLiteral("appState"), [this](const QString &id) { session->activateAccount(id); });
+        AuthGateModel::setShared(gate.get());
+        gate->start();
+        IntroCover::shared()->setIsActive(false);
+    }
+    void TearDown() override
+    {
+        if (!running())
+            return;
+        closeScene();
+        session->resetTimer();
+        session->setIsSessionSetupPresented(false);
+        session->setIsCountdownPresented(false);
+        AuthGateModel::setShared(nullptr);
+        gate.reset();
+        AgeGate::setShared(nullptr);
+        session.reset();
+        AccountService::setShared(nullptr);
+        standInAccount()->setUserID(std::nullopt);
+        ScreenshotTest::TearDown();
+    }
+
+    void signIn()
+    {
+        auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), QStringLiteral("Maya")}));
+        settleFor(50);
+        ageGate.save(3, 2000);
+        ageGate.recordAgreement();
+        ASSERT_EQ(gate->screenName(), QStringLiteral("main"));
+    }
+    // The signed-in shell in an active window of `size`, shown whole.
+    void loadShell(QSize size = {1140, 740})
+    {
+        load("AuthGate { anchors.fill: parent }", size);
+        ASSERT_TRUE(settleUntil([this] { return named("authGate") && named("authGate")->property("screenShown").toBool(); }, 60000))
+            << "the shell never showed itself";
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // Presses `keys` (xdotool's names) on the X server, as a keyboard would.
+    void press(const QString &keys)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    }
+    // Clicks the middle of the named item with the X server's pointer, as a mouse would.
+    void click(const char *name)
+    {
+        QQuickItem *item = named(name);
+        ASSERT_TRUE(item && item->isVisible()) << name;
+        const QPoint at = window->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                               QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    }
+    QQuickItem *focused() const { return window ? window->activeFocusItem() : nullptr; }
+    bool popupOpen(const char *name) const
+    {
+        QObject *popup = window->findChild<QObject *>(QLatin1String(name));
+        return popup && popup->property("opened").toBool();
+    }
+
+    FakeAuthManager auth;
+    AgeGate ageGate{Clock::system(), prefs(), standInAccount(), &auth};
+    std::unique_ptr<AuthGateModel> gate;
+    std::unique_ptr<SharedSession> session;
+};
+
+// Pause → reason prompt → File › Quit: the quit gate stands over the prompt. Escape withdraws
+// the quit and leaves the prompt; Return under the gate confirms nothing; a second Escape closes
+// the prompt with the timer still running.
+TEST_F(SessionKeysScreens, EscapeUnderTheCommitmentGate)
+{
+    signIn();
+    session->setIsCommitmentModeOn(true);
+    session->startFocus(QStringLiteral("Finish the history essay"), 45, false);
+    session->setIsCountdownPresented(false);
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+
+    // Focus › Pause Focus, through the gate's wait, and its "Pause".
+    AppCommands::shared()->trigger(QStringLiteral("focus.toggleTimer"));
+    ASSERT_TRUE(settleUntil([&] { return rectOf("confirmStop").isValid(); }, 5000));
+    for (int i = 0; i < 10; ++i)
+        session->guards.gate()->tick();
+    ASSERT_TRUE(session->guards.gate()->isReady());
+    ASSERT_NO_FATAL_FAILURE(click("confirmStop"));
+    ASSERT_TRUE(settleUntil([&] { return session->guards.moment() == QLatin1String("pause"); }, 5000));
+    QQuickItem *prompt = waitForItem("pauseReasonView");
+    ASSERT_TRUE(prompt);
+    prompt->setProperty("reason", QStringLiteral("Interrupted"));
+
+    // File › Quit: held back by the gate, over the prompt.
+    AppCommands::shared()->trigger(QStringLiteral("file.quit"));
+    ASSERT_TRUE(settleUntil([&] { return session->guards.gate()->isShown(); }, 5000));
+    ASSERT_EQ(session->guards.topLayer(), QStringLiteral("gate"));
+    settleFor(400);
+    shoot(QStringLiteral("gate-over-pause-prompt"), 0);
+
+    // Return belongs to no one beneath the gate: the chosen reason is not confirmed.
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
+    settleFor(300);
+    EXPECT_TRUE(session->isTimerActive()) << "Return under the gate confirmed the pause beneath it";
+    EXPECT_TRUE(session->guards.gate()->isShown());
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+    EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest().has_value(); }, 3000))
+        << "Escape did not withdraw the quit held back by the gate";
+    EXPECT_EQ(session->guards.moment(), QStringLiteral("pause")) << "the prompt beneath the gate went with it";
+    EXPECT_TRUE(session->isTimerActive());
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+    EXPECT_TRUE(settleUntil([&] { return session->guards.moment().isEmpty(); }, 3000)) << "Escape did not close the prompt";
+    EXPECT_TRUE(session->isTimerActive()) << "Escape on the prompt paused the session";
+}
+
+// The set-up modal over the dashboard: "Link Canvas" opens the link sheet and nothing on the page
+// beneath; Escape closes the sheet, then the modal.
+TEST_F(SessionKeysScreens, SetupModalLinkSheetAndEscape)
+{
+    signIn();
+    session->setSelectedTab(QStringLiteral("dashboard"));
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+    session->setIsSessionSetupPresented(true);
+    QQuickItem *form = waitForItem("setupCard");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0; }, 5000));
+    auto *card = qvariant_cast<SessionSetupModel *>(form->property("viewModel"));
+    ASSERT_TRUE(card);
+    // The student picks "Canvas Assignment"; nothing is linked yet.
+    card->setGoalSource(SessionSetupModel::canvasLabel);
+    ASSERT_TRUE(settleUntil([&] { return rectOf("linkCanvasButton").isValid(); }, 3000));
+    settleFor(300);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(click("linkCanvasButton"));
+        ASSERT_TRUE(settleUntil([&] { return popupOpen("setupLinkSheet"); }, 5000)) << "the link sheet did not open";
+        settleFor(300);
+        QQuickItem *page = named("page:dashboard");
+        ASSERT_TRUE(page) << session->selectedTab().toStdString();
+        EXPECT_EQ(page->property("expandedAnnotation").toString(), QString()) << "the click opened a card on the page beneath";
+        if (round == 0)
+            shoot(QStringLiteral("setup-modal-link-sheet"), 0);
+
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+        EXPECT_TRUE(settleUntil([&] { return !popupOpen("setupLinkSheet"); }, 3000)) << "Escape did not close the link sheet";
+        EXPECT_TRUE(session->isSessionSetupPresented()) << "Escape on the sheet closed the modal too";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+    EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 3000))
+        << "Escape no longer closes the modal after the link sheet was open";
+}
+
+// The countdown's "Choose blocked apps…": Tab reaches it and it wears the accent ring; Return
+// opens the sheet, which has the keys; Escape closes it and the keys come back; Space opens it
+// again and Return ("Done") closes it.
+TEST_F(SessionKeysScreens, BlockedAppsSheetByTheKeyboard)
+{
+    signIn();
+    session->startFocus(QStringLiteral("Finish the history essay"), 45, false);
+    session->setIsCountdownPresented(true);
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+    QQuickItem *opener = waitForItem("chooseBlockedApps");
+    ASSERT_TRUE(opener);
+    for (int i = 0; i < 60 && focused() != opener; ++i) {
+        QQuickItem *before = focused();
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Tab")));
+        ASSERT_TRUE(settleUntil([&] { return focused() != before; }, 3000)) << "Tab moved the keys nowhere";
+    }
+    ASSERT_EQ(focused(), opener) << "Tab never reaches \"Choose blocked apps…\"";
+    // Reached by the keys, it comes into view inside the countdown's scroll.
+    QQuickItem *scroll = named("countdownScroll");
+    ASSERT_TRUE(scroll);
+    const auto rectIn = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    EXPECT_TRUE(settleUntil([&] { return rectIn(scroll).contains(rectIn(opener)); }, 3000))
+        << "the focused opener stays out of sight";
+    QQuickItem *ring = named("chooseBlockedAppsFocus");
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisible());
+    // The ring is the card's accent, not a grey stock outline.
+    const QColor accent = opener->parentItem()->property("accent").value<QColor>();
+    EXPECT_EQ(ring->property("border").value<QObject *>()->property("color").value<QColor>(), accent);
+    EXPECT_GT(accent.saturationF(), 0.3);
+    shoot(QStringLiteral("choose-blocked-apps-focused"), 300);
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
+    ASSERT_TRUE(settleUntil([&] { return popupOpen("blockedAppsSheet"); }, 5000)) << "Return did not open the sheet";
+    QObject *sheet = window->findChild<QObject *>(QStringLiteral("blockedAppsSheet"));
+    EXPECT_TRUE(settleUntil([&] { return sheet->property("activeFocus").toBool(); }, 2000)) << "the sheet has no keys";
+    shoot(QStringLiteral("blocked-apps-sheet"), 600);
+    checkScreen({"Done", "Choose blocked apps\u2026"});
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+    EXPECT_TRUE(settleUntil([&] { return !popupOpen("blockedAppsSheet"); }, 3000)) << "Escape did not close the sheet";
+    EXPECT_TRUE(settleUntil([&] { return focused() == opener; }, 2000)) << "the keys did not come back to the opener";
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("space")));
+    ASSERT_TRUE(settleUntil([&] { return popupOpen("blockedAppsSheet"); }, 5000)) << "Space did not open the sheet";
+    settleFor(200);
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
+    EXPECT_TRUE(settleUntil([&] { return !popupOpen("blockedAppsSheet"); }, 3000)) << "Return did not press \"Done\"";
+}
