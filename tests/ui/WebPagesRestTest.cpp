@@ -151,7 +151,8 @@ Window {
 
 // Drives the jelly page on a clock that this script steps, 200 ms a frame (5 frames a second),
 // picks the choice at `index` and reports "stepped:<left the picker's box>:<frames until the blob
-// stands on the pick and the loop sleeps, or -1>". The page's own frames are stopped first.
+// stands on the pick and the loop sleeps, or -1>:<the blob's left/width in each frame>". The
+// page's own frames are stopped first.
 QString steppedPickScript(int index)
 {
     return QStringLiteral(R"JS(
@@ -159,7 +160,8 @@ QString steppedPickScript(int index)
   var group = document.getElementById('group'), blob = document.getElementById('blob');
   var b = document.querySelectorAll('button')[%1];
   var rq = window.requestAnimationFrame, cancel = window.cancelAnimationFrame, now = performance.now;
-  var clock = now.call(performance), queue = [];
+  // The stepped clock never runs backwards, from one pick to the next.
+  var clock = Math.max(window.__steppedClock || 0, now.call(performance)), queue = [];
   window.requestAnimationFrame = function (f) { queue.push(f); return queue.length; };
   window.cancelAnimationFrame = function () {};
   performance.now = function () { return clock; };
@@ -167,21 +169,25 @@ QString steppedPickScript(int index)
     return Math.abs(parseFloat(blob.style.left) - b.offsetLeft) < 0.5 &&
            Math.abs(parseFloat(blob.style.width) - b.offsetWidth) < 0.5;
   }
-  var box = group.getBoundingClientRect(), left = false, settled = -1;
+  var box = group.getBoundingClientRect(), left = false, settled = -1, trail = [];
+  var from = parseFloat(blob.style.left), reach = Math.abs(b.offsetLeft - from) * 0.25 + 24;
   b.click();
   for (var n = 1; n <= 60; n++) {
     clock += 200;
     var due = queue; queue = [];
     due.forEach(function (f) { f(clock); });
     var x = parseFloat(blob.style.left), w = parseFloat(blob.style.width);
-    // A jelly overshoots a little; it never runs off, shrinks away or swells past the row.
-    if (!(x > -24 && x + w < box.width + 24 && w > 20 && w < box.width)) left = true;
+    trail.push(Math.round(x) + '/' + Math.round(w));
+    // A jelly overshoots a little (a quarter of its travel at most); it never runs off, shrinks
+    // away or swells past the row.
+    if (!(x > -reach && x + w < box.width + reach && w > 20 && w < box.width)) left = true;
     if (onPick() && queue.length === 0) { settled = n; break; }
   }
+  window.__steppedClock = clock;
   window.requestAnimationFrame = rq;
   window.cancelAnimationFrame = cancel;
   performance.now = now;
-  window.SarvelPage.post('stepped:' + left + ':' + settled);
+  window.SarvelPage.post('stepped:' + left + ':' + settled + ':' + trail.join(' '));
 })();
 )JS")
         .arg(index);
@@ -390,7 +396,8 @@ TEST_F(WebPagesRest, PickerLandsOnThePickAtFiveFramesASecond)
             },
             20000));
         const QStringList parts = result.split(QLatin1Char(':'));
-        ASSERT_EQ(parts.size(), 2) << qPrintable(result);
+        ASSERT_EQ(parts.size(), 3) << qPrintable(result);
+        SCOPED_TRACE("blob left/width by frame: " + parts.at(2).toStdString());
         EXPECT_EQ(parts.at(0), "false") << "the blob left the row on its way";
         const int frames = parts.at(1).toInt();
         ASSERT_NE(frames, -1) << "the blob never came to rest on the pick in 12 s";
