@@ -154,8 +154,8 @@ TEST_F(SessionKeysScreens, EscapeUnderTheCommitmentGate)
     EXPECT_TRUE(session->isTimerActive()) << "Escape on the prompt paused the session";
 }
 
-// The set-up modal over the dashboard: "Link Canvas" opens the link sheet and nothing on the page
-// beneath; Escape closes the sheet, then the modal.
+// The set-up modal over the dashboard: "Link Canvas" opens the link sheet, Escape closes it and
+// leaves the modal; after the sheet has been open (twice), Escape closes the modal.
 TEST_F(SessionKeysScreens, SetupModalLinkSheetAndEscape)
 {
     signIn();
@@ -176,10 +176,6 @@ TEST_F(SessionKeysScreens, SetupModalLinkSheetAndEscape)
         SCOPED_TRACE(round);
         ASSERT_NO_FATAL_FAILURE(click("linkCanvasButton"));
         ASSERT_TRUE(settleUntil([&] { return popupOpen("setupLinkSheet"); }, 5000)) << "the link sheet did not open";
-        settleFor(300);
-        QQuickItem *page = named("page:dashboard");
-        ASSERT_TRUE(page) << session->selectedTab().toStdString();
-        EXPECT_EQ(page->property("expandedAnnotation").toString(), QString()) << "the click opened a card on the page beneath";
         if (round == 0)
             shoot(QStringLiteral("setup-modal-link-sheet"), 0);
 
@@ -191,6 +187,51 @@ TEST_F(SessionKeysScreens, SetupModalLinkSheetAndEscape)
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
     EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 3000))
         << "Escape no longer closes the modal after the link sheet was open";
+}
+
+// A click on the modal lands on the modal alone: "Link Canvas" over the dashboard's Habits box
+// opens the link sheet and no metric card beneath (tap handlers beneath an item that took a
+// click still see it).
+TEST_F(SessionKeysScreens, ClicksOnTheSetupModalStayOnIt)
+{
+    signIn();
+    session->setSelectedTab(QStringLiteral("dashboard"));
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+    QQuickItem *page = named("page:dashboard");
+    ASSERT_TRUE(page);
+    // The boxes come from a Repeater: found through the item tree.
+    QList<QRectF> boxes;
+    QList<QQuickItem *> queue{page};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (QByteArray(item->metaObject()->className()).startsWith("InteractiveAnnotationGlassBox"))
+            boxes << item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        queue += item->childItems();
+    }
+    ASSERT_EQ(boxes.size(), 4);
+
+    session->setIsSessionSetupPresented(true);
+    QQuickItem *form = waitForItem("setupCard");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0; }, 5000));
+    qvariant_cast<SessionSetupModel *>(form->property("viewModel"))->setGoalSource(SessionSetupModel::canvasLabel);
+    ASSERT_TRUE(settleUntil([&] { return rectOf("linkCanvasButton").isValid(); }, 3000));
+    settleFor(300);
+    const QRectF button = QRectF(rectOf("linkCanvasButton"));
+    QRectF over;
+    for (const QRectF &box : boxes)
+        if (box.intersects(button))
+            over = box.intersected(button);
+    ASSERT_FALSE(over.isEmpty()) << "no metric box lies under \"Link Canvas\" at this size";
+
+    const QPoint global = window->mapToGlobal(over.center().toPoint());
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                                           QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_TRUE(settleUntil([&] { return popupOpen("setupLinkSheet"); }, 5000)) << "the link sheet did not open";
+    settleFor(300);
+    EXPECT_EQ(page->property("expandedAnnotation").toString(), QString()) << "the click opened a metric card beneath the modal";
 }
 
 // The countdown's "Choose blocked apps…": Tab reaches it and it wears the accent ring; Return

@@ -114,7 +114,7 @@ Item {
                 color: Ink.textDim
             }
         }
-        TapHandler { onTapped: Qt.callLater(picker.open) }
+        TapHandler { onTapped: picker.open() }
         Popup {
             id: picker
             objectName: "assignmentPicker"

@@ -38,6 +38,9 @@ Item {
     Item {
         id: faces
         anchors.fill: parent
+        // Under the set-up modal the faces take no pointer: a tap handler beneath an item that
+        // took the click still sees it.
+        enabled: !MeboAppStateManager.isSessionSetupPresented
 
         Loader {
             id: sessionFace

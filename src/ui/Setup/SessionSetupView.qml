@@ -291,9 +291,6 @@ Item {
     }
     Connections {
         target: assignmentField
-        // Opened once the click that asked for it has been delivered: opened inside it, the
-        // sheet takes the pointer away from the card, and the rest of the click falls through
-        // to the page beneath the modal.
-        function onLinkRequested() { Qt.callLater(linkSheet.open) }
+        function onLinkRequested() { linkSheet.open() }
     }
 }
