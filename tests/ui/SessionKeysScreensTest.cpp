@@ -234,6 +234,40 @@ TEST_F(SessionKeysScreens, ClicksOnTheSetupModalStayOnIt)
     EXPECT_EQ(page->property("expandedAnnotation").toString(), QString()) << "the click opened a metric card beneath the modal";
 }
 
+// A session saved by an earlier run comes back running, and the focus page shows its session
+// face at once: after a restart (the page made after the restore) and when the account's
+// activation restores it under a focus page already on screen.
+TEST_F(SessionKeysScreens, ARestoredSessionShowsTheSessionFace)
+{
+    // The earlier run: a session of account acct-2, saved as it runs; the process then ends
+    // without a quit (a crash, a power-off or an update install).
+    {
+        MeboAppStateManager earlier(stateServices(Clock::system()));
+        earlier.activateAccount(QStringLiteral("acct-2"));
+        earlier.startFocus(QStringLiteral("Read chapter 4"), 25, false);
+        ASSERT_TRUE(earlier.isTimerActive());
+    }
+    // A face is a loader: shown when it holds its face at full opacity.
+    const auto faceShown = [this](const char *face) {
+        QQuickItem *loader = named(face);
+        return loader && loader->property("item").value<QQuickItem *>() && loader->opacity() == 1.0;
+    };
+
+    signIn();
+    session->setSelectedTab(QStringLiteral("focus"));
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+    ASSERT_TRUE(settleUntil([&] { return faceShown("setupFace"); }, 5000)) << "acct-1 has no session: the set-up face";
+
+    // The account with the saved session is activated under the page.
+    session->activateAccount(QStringLiteral("acct-2"));
+    ASSERT_TRUE(session->isTimerActive()) << "the saved session was not restored";
+    EXPECT_TRUE(settleUntil([&] { return faceShown("sessionFace"); }, 3000)) << "the restored session shows the set-up face";
+    EXPECT_TRUE(settleUntil([&] { return !named("setupFace")->property("item").value<QQuickItem *>(); }, 3000))
+        << "the set-up face stays after its fade";
+    shoot(QStringLiteral("restored-session-focus-page"), 300);
+    checkScreen({"Read chapter 4", "Pause Focus"});
+}
+
 // The countdown's "Choose blocked apps…": Tab reaches it and it wears the accent ring; Return
 // opens the sheet, which has the keys; Escape closes it and the keys come back; Space opens it
 // again and Return ("Done") closes it.
