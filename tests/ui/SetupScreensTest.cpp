@@ -284,3 +284,111 @@ TEST_F(SetupScreens, RunningPage)
         MeboAppStateManager::shared()->resetTimer();
     }
 }
+
+// The set-up form's motion, as a student meets it in the modal over the focus page: the number
+// of minutes rolls to a new value; a change between two installed apps cross-fades their icons;
+// the "+" tile's tooltip goes when the lineup editor opens over it.
+TEST_F(SetupScreens, SetupFormMotion)
+{
+    const QList<InstalledApp> installed = InstalledAppsScanner::scan(false, &workspace);
+    for (const InstalledApp &app : installed)
+        if (app.name == QLatin1String("Text Editor") || app.name == QLatin1String("Terminal"))
+            lineup->add(app);
+    MeboAppStateManager::shared()->setIsSessionSetupPresented(true);
+    load("MeboFocusSessionView { objectName: 'subject'; anchors.fill: parent }", panel(QSize(1140, 740)));
+    QQuickItem *form = waitForItem("setupCard");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0; }, 3000));
+    auto *card = qvariant_cast<SessionSetupModel *>(form->property("viewModel"));
+    ASSERT_TRUE(card);
+
+    // The minutes: 25 to 30 rolls both digits, then they stand still on "30".
+    QQuickItem *minutes = named("durationMinutes");
+    ASSERT_TRUE(minutes);
+    const auto rolling = [&] {
+        int n = 0;
+        for (QQuickItem *place : minutes->childItems())
+            n += place->property("progress").isValid() && place->property("progress").toDouble() < 0.999;
+        return n;
+    };
+    card->setDurationFromSlider(30);
+    EXPECT_EQ(rolling(), 2) << "both digits of 25 → 30 roll";
+    ASSERT_TRUE(settleUntil([&] { return rolling() == 0; }, 3000)) << "the digits never came to rest";
+    EXPECT_EQ(minutes->property("text").toString(), QStringLiteral("30"));
+    card->setDurationFromSlider(35);
+    EXPECT_EQ(rolling(), 1) << "30 → 35 rolls the units alone";
+    settleUntil([&] { return rolling() == 0; }, 3000);
+
+    // Two installed apps: the old icon fades out while the new one fades in, then only the new
+    // one stays.
+    const auto clickTile = [&](const QString &label) {
+        for (QQuickItem *tile : named("workspaceTiles")->childItems())
+            for (QQuickItem *child : tile->childItems())
+                if (child->objectName() == QLatin1String("tileLabel") && child->property("text").toString() == label) {
+                    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+                    return true;
+                }
+        return false;
+    };
+    QQuickItem *iconA = named("workspaceIconA"), *iconB = named("workspaceIconB");
+    ASSERT_TRUE(iconA && iconB);
+    const auto shownIcons = [&] { return int(iconA->opacity() > 0.01) + int(iconB->opacity() > 0.01); };
+    ASSERT_TRUE(clickTile(QStringLiteral("Text Editor")));
+    ASSERT_TRUE(settleUntil([&] { return card->logoKind() == QLatin1String("icon") && shownIcons() == 1; }, 3000));
+    settleFor(300);
+    ASSERT_TRUE(clickTile(QStringLiteral("Terminal")));
+    ASSERT_TRUE(settleUntil([&] { return shownIcons() == 2; }, 1000)) << "the icons do not cross-fade";
+    EXPECT_TRUE(settleUntil([&] { return shownIcons() == 1; }, 2000)) << "the old icon stays";
+    EXPECT_EQ((iconA->opacity() > 0.5 ? iconA : iconB)->property("source").toString(), card->logoIconSource());
+
+    // The "+" tile's tooltip shows under the pointer and goes when the editor opens over it.
+    QQuickItem *plus = named("editLineupTile");
+    ASSERT_TRUE(plus);
+    const QPoint plusCentre = plus->mapToScene(QPointF(plus->width() / 2, plus->height() / 2)).toPoint();
+    QTest::mouseMove(window.get(), plusCentre);
+    QObject *tip = nullptr;
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            for (QObject *o : plus->children())
+                if (o->property("shown").isValid() && o->property("visible").toBool())
+                    tip = o;
+            return tip != nullptr;
+        },
+        3000))
+        << "no tooltip under the pointer";
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, plusCentre);
+    ASSERT_TRUE(settleUntil([&] { return lineup->isEditorPresented(); }, 2000));
+    EXPECT_TRUE(settleUntil([&] { return !tip->property("visible").toBool(); }, 2000)) << "the tooltip stays over the editor";
+    shoot(QStringLiteral("lineup-editor-over-the-modal"), 400);
+    lineup->dismissEditor();
+}
+
+// The focus page: the hero is cut to its rounded corners, and the two faces cross-fade (the
+// set-up face stays while it fades out) when a session starts and when it is reset.
+TEST_F(SetupScreens, FocusPageFacesAndHeroCorners)
+{
+    load("MeboFocusSessionView { objectName: 'subject'; anchors.fill: parent }", panel(QSize(1140, 740)));
+    ASSERT_TRUE(waitShown("focusHero")) << "focusHero never showed its page";
+    const QImage shot = shoot("focus-hero-corners");
+    const QRect hero = rectOf("focusHeroFrame");
+    ASSERT_FALSE(hero.isEmpty());
+    // The dither fills its frame: its corner squares stay page-coloured, its middle does not.
+    const QRect corner(hero.topLeft(), QSize(5, 5)), middle(hero.center(), QSize(5, 5));
+    EXPECT_EQ(inkedPixels(shot, corner, kPageBackground, 1, 30), 0) << "the hero's corner is square";
+    EXPECT_GT(inkedPixels(shot, QRect(hero.left() + hero.width() / 2, hero.top() + 2, 20, 20), kPageBackground, 1, 30)
+                  + inkedPixels(shot, middle, kPageBackground, 1, 30),
+              0);
+
+    QQuickItem *setupFace = named("setupFace"), *sessionFace = named("sessionFace");
+    ASSERT_TRUE(setupFace && sessionFace);
+    const auto holds = [](QQuickItem *loader) { return loader->property("item").value<QQuickItem *>() != nullptr; };
+    MeboAppStateManager::shared()->startSession(QStringLiteral("Write the essay introduction"), 25, QString(), false);
+    MeboAppStateManager::shared()->setIsCountdownPresented(false);
+    EXPECT_TRUE(holds(setupFace) && holds(sessionFace)) << "the set-up face went at once: no cross-fade";
+    ASSERT_TRUE(settleUntil([&] { return !holds(setupFace) && sessionFace->opacity() == 1.0; }, 3000));
+
+    MeboAppStateManager::shared()->resetTimer();
+    EXPECT_TRUE(holds(setupFace) && holds(sessionFace)) << "the session face went at once: no cross-fade";
+    EXPECT_TRUE(settleUntil([&] { return !holds(sessionFace) && setupFace->opacity() == 1.0; }, 3000));
+}
