@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QVector3D>
 
 class SetupScreens : public ScreenshotTest
 {
@@ -190,6 +191,28 @@ TEST_F(SetupScreens, SetupModalWithALongGoal)
         EXPECT_GT(inkedPixels(shot, sceneRect(field).toRect(), QColor(8, 8, 11)), 150) << "the goal's text is drawn";
         EXPECT_GT(inkedPixels(shot, sceneRect(named("workspaceTiles")).toRect(), QColor(8, 8, 11)), 300);
         EXPECT_NEAR(card->width(), 640, 0.5);
+        // Nothing of the card's glow or shadow shows square past its rounded shape: beside the
+        // card and in its corner the backdrop is no lighter than further out (a shadow may
+        // darken it; a band of the accent glow would light it).
+        const QRectF cardRect = sceneRect(card);
+        const auto mean = [&](const QRectF &area) {
+            double r = 0, g = 0, b = 0;
+            int n = 0;
+            const QRect a = area.toRect().intersected(shot.rect());
+            for (int y = a.top(); y <= a.bottom(); ++y)
+                for (int x = a.left(); x <= a.right(); ++x, ++n) {
+                    const QColor c = shot.pixelColor(x, y);
+                    r += c.red(), g += c.green(), b += c.blue();
+                }
+            return n ? QVector3D(r / n, g / n, b / n) : QVector3D();
+        };
+        const QVector3D far = mean(QRectF(qMax(0.0, cardRect.left() - 110), cardRect.top() + 30, 20, 60));
+        for (const QRectF &near : {QRectF(cardRect.left() - 36, cardRect.top() + 30, 30, 60),
+                                   QRectF(cardRect.left() + 1, cardRect.top() + 1, 4, 4)}) {
+            const QVector3D seen = mean(near);
+            EXPECT_LE(seen.x(), far.x() + 4) << "red beside the card";
+            EXPECT_LE(seen.z(), far.z() + 4) << "a lit band beside the card or in its corner";
+        }
         checkScreen({"Start a focus session", "Cancel", "What are you working on?", "Where you'll work", "How long", "Chrome",
                      "VS Code", "Start 25 min in Google Chrome"});
         MeboAppStateManager::shared()->setIsSessionSetupPresented(false);
