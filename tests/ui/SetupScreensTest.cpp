@@ -87,7 +87,16 @@ TEST_F(SetupScreens, Card)
 {
     load("SessionSetupView { objectName: 'subject'; x: 270; y: 60; width: 560; showsCard: true }");
     ASSERT_TRUE(waitShown("workspaceLogo")) << "workspaceLogo never showed its page";
+    QQuickItem *picker = named("goalSourcePicker");
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(settleUntil([&] { return picker->property("measured").toBool(); }, 30000)) << "the picker's page never measured itself";
     const QImage shot = shoot("setup-card");
+    // The goal-source picker whole and inside the card's padding; the hint beside the button.
+    const QRectF content = sceneRect(named("subject")).adjusted(24, 24, -24, -24);
+    EXPECT_GE(picker->width() + 0.5, picker->implicitWidth()) << "the picker is cut";
+    EXPECT_TRUE(content.contains(sceneRect(picker))) << "the picker runs past the card's padding";
+    EXPECT_FALSE(sceneRect(named("startHint")).intersects(sceneRect(named("startButton")))) << "the hint runs under the button";
+    checkScreen({"What are you working on?", "Type what you're working on to start"});
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
     EXPECT_GT(inkedPixels(shot, rectOf("workspaceLogo"), QColor(0x0b, 0x0b, 0x0f)), 40);
     EXPECT_GT(inkedPixels(shot, rectOf("workspaceTiles"), QColor(0x0b, 0x0b, 0x0f)), 300);

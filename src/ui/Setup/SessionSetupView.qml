@@ -43,18 +43,25 @@ Item {
                 width: parent.width
                 spacing: 10
                 Item {
+                    id: goalRow
+                    // Where the heading and the picker, both whole, do not fit side by side, the
+                    // picker goes under the heading; it is never cut or pressed into the border.
+                    readonly property bool stacked: sourcePicker.measured
+                                                    && goalHeading.implicitWidth + 12 + sourcePicker.implicitWidth > width
                     width: parent.width
-                    height: Math.max(goalHeading.implicitHeight, sourcePicker.implicitHeight)
+                    height: stacked ? goalHeading.implicitHeight + 8 + sourcePicker.implicitHeight
+                                    : Math.max(goalHeading.implicitHeight, sourcePicker.implicitHeight)
                     SectionLabel {
                         id: goalHeading
-                        anchors.verticalCenter: parent.verticalCenter
+                        y: goalRow.stacked ? 0 : (goalRow.height - height) / 2
                         text: "What are you working on?"
                     }
                     JellyRadioPicker {
                         id: sourcePicker
+                        objectName: "goalSourcePicker"
                         anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, parent.width - goalHeading.implicitWidth - 12)
+                        y: goalRow.stacked ? goalHeading.implicitHeight + 8 : (goalRow.height - height) / 2
+                        width: Math.min(implicitWidth, goalRow.stacked ? parent.width : parent.width - goalHeading.implicitWidth - 12)
                         items: card.goalSources
                         selection: card.goalSource
                         label: "Goal source"
@@ -232,14 +239,18 @@ Item {
         // --- Footer
         Item {
             width: parent.width
-            height: startButton.height + (view.showsCard ? 0 : 6)
+            height: Math.max(startButton.height, startHint.visible ? startHint.height : 0) + (view.showsCard ? 0 : 6)
             Text {
+                id: startHint
                 objectName: "startHint"
                 anchors.verticalCenter: startButton.verticalCenter
+                // Beside the button, never under it: a narrow card wraps the hint.
+                width: Math.min(implicitWidth, parent.width - startButton.width - 10)
                 visible: text.length > 0
                 text: card.hint
                 font: AppFont.appFont(11)
                 color: Ink.textFaint
+                wrapMode: Text.WordWrap
             }
             BorderGlowButton {
                 id: startButton
