@@ -3,20 +3,14 @@
 // the set-up modal and its link sheet, the blocked-apps sheet and its opener, and the focus page
 // of a session restored after a restart. Run by the "session_keys_screens_xvfb" test; skipped in
 // the plain offscreen run. The pictures are kept where SARVEL_SESSION_KEYS_SHOT_DIR points.
-#include "FakeAuthManager.h"
 #include "ScreenshotChecks.h"
-#include "SharedAppState.h"
+#include "SignedInGate.h"
 
-#include "StandInServices.h"
 #include "design/IntroCover.h"
 #include "guards/SessionGuards.h"
-#include "home/AuthGateModel.h"
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 #include "setup/SessionSetupModel.h"
-#include "signin/AgeGate.h"
-
-#include <QProcess>
 
 class SessionKeysScreens : public ScreenshotTest
 {
@@ -28,16 +22,10 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        AccountService::setShared(&auth);
-        AgeGate::setShared(&ageGate);
-        auto services = stateServices(Clock::system());
-        services.auth = &auth;
-        session = std::make_unique<SharedSession>(services);
-        gate = std::make_unique<AuthGateModel>(&auth, &ageGate);
-        gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { standInAccount()->setUserID(id); });
-        gate->activation().bind(QStringLiteral("appState"), [this](const QString &id) { session->activateAccount(id); });
-        AuthGateModel::setShared(gate.get());
-        gate->start();
+        shell = std::make_unique<SignedInGate>(prefs());
+        session = shell->session.get();
+        // The account's own state follows the activation, as in the application.
+        shell->gate->activation().bind(QStringLiteral("appState"), [this](const QString &id) { session->activateAccount(id); });
         IntroCover::shared()->setIsActive(false);
     }
     void TearDown() override
@@ -48,23 +36,11 @@ protected:
         session->resetTimer();
         session->setIsSessionSetupPresented(false);
         session->setIsCountdownPresented(false);
-        AuthGateModel::setShared(nullptr);
-        gate.reset();
-        AgeGate::setShared(nullptr);
-        session.reset();
-        AccountService::setShared(nullptr);
-        standInAccount()->setUserID(std::nullopt);
+        shell.reset();
         ScreenshotTest::TearDown();
     }
 
-    void signIn()
-    {
-        auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), QStringLiteral("Maya")}));
-        settleFor(50);
-        ageGate.save(3, 2000);
-        ageGate.recordAgreement();
-        ASSERT_EQ(gate->screenName(), QStringLiteral("main"));
-    }
+    void signIn() { shell->signIn(); }
     // The signed-in shell in an active window of `size`, shown whole.
     void loadShell(QSize size = {1140, 740})
     {
@@ -74,25 +50,13 @@ protected:
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-    // Presses `keys` (xdotool's names) on the X server, as a keyboard would.
-    void press(const QString &keys)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-        ASSERT_TRUE(tool.waitForFinished(10000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
-    }
+    void press(const QString &keys) { pressKeys(keys); }
     // Clicks the middle of the named item with the X server's pointer, as a mouse would.
     void click(const char *name)
     {
         QQuickItem *item = named(name);
         ASSERT_TRUE(item && item->isVisible()) << name;
-        const QPoint at = window->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                               QStringLiteral("click"), QStringLiteral("1")});
-        ASSERT_TRUE(tool.waitForFinished(10000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+        clickAt(window->mapToGlobal(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint()));
     }
     QQuickItem *focused() const { return window ? window->activeFocusItem() : nullptr; }
     bool popupOpen(const char *name) const
@@ -101,10 +65,8 @@ protected:
         return popup && popup->property("opened").toBool();
     }
 
-    FakeAuthManager auth;
-    AgeGate ageGate{Clock::system(), prefs(), standInAccount(), &auth};
-    std::unique_ptr<AuthGateModel> gate;
-    std::unique_ptr<SharedSession> session;
+    std::unique_ptr<SignedInGate> shell;
+    SharedSession *session = nullptr;
 };
 
 // Pause → reason prompt → File › Quit: the quit gate stands over the prompt. Escape withdraws
@@ -224,11 +186,7 @@ TEST_F(SessionKeysScreens, ClicksOnTheSetupModalStayOnIt)
             over = box.intersected(button);
     ASSERT_FALSE(over.isEmpty()) << "no metric box lies under \"Link Canvas\" at this size";
 
-    const QPoint global = window->mapToGlobal(over.center().toPoint());
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                                           QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_NO_FATAL_FAILURE(clickAt(window->mapToGlobal(over.center().toPoint())));
     ASSERT_TRUE(settleUntil([&] { return popupOpen("setupLinkSheet"); }, 5000)) << "the link sheet did not open";
     settleFor(300);
     EXPECT_EQ(page->property("expandedAnnotation").toString(), QString()) << "the click opened a metric card beneath the modal";
