@@ -271,7 +271,14 @@ TEST_F(SessionKeysScreens, BlockedAppsSheetByTheKeyboard)
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("space")));
     ASSERT_TRUE(settleUntil([&] { return popupOpen("blockedAppsSheet"); }, 5000)) << "Space did not open the sheet";
-    settleFor(200);
+    // The sheet's own sheet of apps to add: Escape closes it and leaves the blocked-apps sheet.
+    ASSERT_TRUE(settleUntil([&] { return rectOf("addAppTile").isValid(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(click("addAppTile"));
+    ASSERT_TRUE(settleUntil([&] { return popupOpen("addBlockedAppPicker"); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+    EXPECT_TRUE(settleUntil([&] { return !popupOpen("addBlockedAppPicker"); }, 3000)) << "Escape did not close the apps to add";
+    EXPECT_TRUE(popupOpen("blockedAppsSheet"));
+    ASSERT_TRUE(settleUntil([&] { return sheet->property("activeFocus").toBool(); }, 2000)) << "the keys did not come back to the sheet";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
     EXPECT_TRUE(settleUntil([&] { return !popupOpen("blockedAppsSheet"); }, 3000)) << "Return did not press \"Done\"";
 }

@@ -159,7 +159,11 @@ TEST_F(ShieldCardsScreenshot, AddBlockedAppSheet)
     ASSERT_TRUE(search);
     const QRect sheet = search->mapRectToScene(QRectF(0, 0, search->width(), 400)).toRect();
     EXPECT_GT(inkedPixels(shot, sheet, QColor(8, 8, 11)), 400);
-    checkScreen({AddBlockedAppModel::title(), "Python", "Passwords and Keys"});
+    // Five apps fit the sheet: no scroll bar for nothing to scroll. The footnote names work
+    // apps a Linux student has.
+    EXPECT_TRUE(rectOf("sheetTilesScrollBar").isEmpty()) << "a scroll bar with nothing to scroll";
+    EXPECT_FALSE(AddBlockedAppModel::footnote().contains(QLatin1String("Xcode")));
+    checkScreen({AddBlockedAppModel::title(), "Python", "Passwords and Keys", AddBlockedAppModel::footnote()});
 }
 
 TEST_F(ShieldCardsScreenshot, SessionVideosCard)

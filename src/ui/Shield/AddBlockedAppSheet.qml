@@ -16,6 +16,10 @@ Rectangle {
     height: 520
     color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
     radius: 16
+    focus: true
+    // "Done" is the sheet's default button: Return presses it wherever the keys are.
+    Keys.onReturnPressed: sheet.done()
+    Keys.onEnterPressed: sheet.done()
     border.width: 1
     border.color: Ink.hairline
 
