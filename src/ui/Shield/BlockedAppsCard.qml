@@ -137,6 +137,7 @@ Item {
         onClosed: apps.showingPicker = false
         background: null
         contentItem: AddBlockedAppSheet {
+            objectName: "addBlockedAppSheet"
             tilesModel: apps.sheet
             accent: card.accent
             onDone: picker.close()
