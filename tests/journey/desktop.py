@@ -163,6 +163,9 @@ class Desktop:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             # As root (CI) the web engine's sandbox cannot start: a switch for the tests alone.
             "QTWEBENGINE_DISABLE_SANDBOX": "1",
+            # The web pages' own controls (the pickers, the code slots) join the tree only when the
+            # engine is told to build its accessibility tree from the start.
+            "QTWEBENGINE_CHROMIUM_FLAGS": "--force-renderer-accessibility",
         })
         self.app = subprocess.Popen([self.app_path, *args], cwd=self.home, env=env, stdout=open(log, "ab"),
                                     stderr=subprocess.STDOUT, start_new_session=True)

@@ -25,7 +25,7 @@ from desktop import Desktop, JourneyFailed, wait_until  # noqa: E402
 from screen import Screen  # noqa: E402
 
 PASSWORD = "Kettle-Maple-Orbit-42"
-SIDEBAR = ("New", "Focus Session", "Assistant", "Calendar", "Habit Tracker", "Analytics", "Notes & Reminders")
+REASONS = ("Need a break", "Interrupted", "Lost focus", "Finished early", "Other")
 
 
 def check(condition, message):
@@ -47,14 +47,16 @@ class Student:
 
     def choose_mode(self, mode):
         """The sign-in card's picker ("Sign In", "Create Account") is a web page: reached from the
-        address field with Shift+Tab, moved with the arrow keys, as from the keyboard."""
+        address field with Shift+Tab and moved with the arrow keys, as from the keyboard."""
         s = self.s
-        if s.find("push button", mode):
+        choice = s.wait("radio button", mode, what=f"the picker's {mode!r} (its page loaded)")
+        if s.is_checked(choice):
             return
         field = s.wait("text", "EMAIL")
         s.click(field, "the address field")
         wait_until(lambda: s.is_focused(field), 10, "the address field taking the keyboard")
         s.key("shift+Tab", "Right" if mode == "Create Account" else "Left")
+        wait_until(lambda: s.is_checked(choice), 20, f"{mode!r} chosen")
         s.wait("push button", mode, timeout=20, what=f"the {mode} form")
 
     def dashboard(self, timeout=120):
@@ -62,7 +64,15 @@ class Student:
 
     def enter_code(self, email, mails_before):
         code = self.d.code_for(email, after=mails_before)
-        self.s.fill_page("text", "Six-digit verification code", code)
+        s = self.s
+        # The slots are a web page (the text the page holds) inside the window's field.
+        name = "Six-digit verification code"
+        field = wait_until(lambda: next((n for n in s.find_all("text", name) if not s.in_page(n)), None), 60,
+                           "the code slots")
+        slots = wait_until(lambda: next((n for n in s.find_all("text", name) if s.in_page(n)), None), 60,
+                           "the code slots' page loaded")
+        s.fill_page(field, code, "the code slots")
+        wait_until(lambda: s.text_of(slots) == code or not s.showing(field), 20, "the code in the slots")
 
     def sign_up(self, email):
         s = self.s
@@ -113,38 +123,43 @@ class Student:
         s.key("ctrl+1")
         s.press("push button", "Start Focus")
         s.fill("text", "Session goal", goal)
+        # The app of the line-up only names where the student works; nothing is started for it.
         start = s.wait("push button", contains=" min session", what="the set-up's start button")
-        if " in " in start.name:
-            # The first app of the line-up is chosen: the journey starts no program of its own.
-            s.press("push button", start.name.split(" in ", 1)[1])
-            start = s.wait("push button", contains=" min session")
-            check(" in " not in start.name, f"the work app stayed chosen: {start.name!r}")
         s.click(start, "the start button")
         self.running(goal, timeout=90)
 
     def running(self, goal, timeout=30):
         return self.s.wait("label", contains="remaining, " + goal, timeout=timeout, what=f"the session {goal!r} running")
 
-    def through_gate(self, button, title, confirm):
-        """Presses a stop that commitment mode holds behind a countdown, and confirms it once the
-        countdown lets it."""
+    def pause(self, reason=1):
+        """Pauses through the commitment countdown and picks the reason `reason` places after the
+        first ("Interrupted"; 3 is "Finished early", which ends the session)."""
         s = self.s
-        s.press("push button", button)
-        gate = s.wait("dialog", title, what=f"the {title!r} gate")
-        s.press("push button", confirm, timeout=40, within=gate)
-
-    def pause(self):
-        s = self.s
-        self.through_gate("Pause", "Pause this session?", "Pause")
+        button = wait_until(lambda: s.find("push button", "Pause") or s.find("push button", "Pause Focus"), 30,
+                            "the pause button")
+        s.click(button, "the pause button")
+        gate = s.wait("dialog", "Pause this session?", what="the pause countdown")
+        s.press("push button", "Pause", timeout=40, within=gate)
         keep = s.wait("push button", "Keep Focusing", what="the pause reasons")
-        # The reasons are a web page: reached from "Keep Focusing" with Shift+Tab; the arrow
-        # picks the reason after the first, "Interrupted".
+        # The reasons are a web page: reached from "Keep Focusing" with Shift+Tab, where the first
+        # reason takes the keyboard; the arrow keys pick.
+        reasons = [s.wait("radio button", r, what=f"the reason {r!r} (its page loaded)") for r in REASONS]
         check(keep.queryComponent().grabFocus(), "the pause prompt took no keyboard focus")
         wait_until(lambda: s.is_focused(keep), 10, "Keep Focusing taking the keyboard")
-        s.key("shift+Tab", "Right")
+        s.key("shift+Tab", *(["Right"] * reason))
+        wait_until(lambda: s.is_checked(reasons[reason]), 20, f"the reason {REASONS[reason]!r} chosen")
         heading = s.wait("heading", "Why are you pausing?")
-        s.press("push button", "Pause", within=heading.parent)
-        s.wait("push button", "Resume", what="the paused session")
+        # "Pause", or "Finish Session" for the reason that ends it.
+        # The prompt stands over the page: its button is the last of that name.
+        confirm = wait_until(lambda: ([b for b in s.find_all("push button", within=heading.parent)
+                                       if b.name in ("Pause", "Finish Session") and s.is_enabled(b)] or [None])[-1],
+                             20, "the prompt's button")
+        s.click(confirm, confirm.name)
+        s.wait_gone("heading", "Why are you pausing?", what="the pause prompt closing")
+
+    def paused(self):
+        return wait_until(lambda: self.s.find("push button", "Resume") or self.s.find("push button", "Resume Focus"),
+                          30, "the paused session")
 
     def page_key_works(self, state):
         """Ctrl+2 opens Notes; Ctrl+5 comes back to the focus page."""
@@ -204,7 +219,7 @@ def journey_accounts(d, s):
     st.sign_up("ben@school.example")
     check(s.find("label", contains="Session running") is None, "the next account shows the session of the one before")
     s.key("ctrl+5")
-    s.wait("push button", contains="Start", timeout=30, what="B's focus page with nothing running")
+    s.wait("heading", "Viror Orurize", timeout=30, what="B's focus page")
     shown = [n.name for n in s.find_all() if n.name and "Read chapter 4" in n.name]
     check(not shown, f"B sees A's goal: {shown}")
     check(s.find("label", contains="remaining, ") is None, "a session runs for B")
@@ -226,14 +241,13 @@ def journey_keys(d, s):
     st.quit_meets_the_gate("with the session running")
     st.pause()
     st.page_key_works("with the session paused")
-    s.press("push button", "Resume")
+    s.click(st.paused(), "the resume button")
     st.running("Essay plan")
     st.page_key_works("after the resume")
     st.quit_meets_the_gate("after the resume")
-    st.through_gate("End session", "End this session?", "End")
-    # The celebration of a session ended early, closed as a student closes it.
-    s.wait("push button", contains="Done", timeout=30, what="the end of the session")
-    s.key("Escape")
+    # Ended early: the pause prompt's "Finished early"; the celebration closed as a student does.
+    st.pause(reason=3)
+    s.press("push button", "Done", timeout=30)
     s.wait_gone("label", contains="remaining, Essay plan", timeout=30)
     st.page_key_works("after the session ended")
     st.quit_with_keys("after the session ended")
@@ -243,6 +257,7 @@ def journey_keys(d, s):
     st.dashboard()
     st.start_session("Lab report")
     st.pause()
+    st.paused()
     st.quit_with_keys("with the session paused")
 
 

@@ -92,11 +92,30 @@ class Screen:
     # --- reading
 
     def text_of(self, node):
+        """The text a field holds; None for a node that holds none (no text interface)."""
         try:
             t = node.queryText()
             return t.getText(0, t.characterCount)
         except Exception:
-            return ""
+            return None
+
+    def in_page(self, node):
+        """Whether `node` is drawn by a web page (its place on the screen is the page's own)."""
+        try:
+            p = node.parent
+            while p is not None:
+                if p.getRoleName() == "document web":
+                    return True
+                p = p.parent
+        except Exception:
+            pass
+        return False
+
+    def is_checked(self, node):
+        try:
+            return node.getState().contains(self.atspi.STATE_CHECKED)
+        except Exception:
+            return False
 
     def is_enabled(self, node):
         try:
@@ -127,8 +146,10 @@ class Screen:
             raise JourneyFailed(f"xdotool {' '.join(args)}: {out.stderr.strip()}")
 
     def click(self, node, what=None):
-        """A click at the middle of what the tree places on the screen."""
-        point = wait_until(lambda: self.centre(node), 10, f"the place of {what or node.name!r} on the screen")
+        """A click at the middle of what the tree places on the screen, once it stands still (a
+        sheet that slides in moves its controls under the pointer)."""
+        wait_until(lambda: self._still(node), 10, f"{what or node.name!r} standing still on the screen")
+        point = self.centre(node)
         self.xdotool("mousemove", "--sync", str(point[0]), str(point[1]))
         self.xdotool("click", "1")
 
@@ -187,15 +208,13 @@ class Screen:
                              env=self.desktop.env, capture_output=True, timeout=30)
         return out.stdout
 
-    def fill_page(self, role, name, text):
+    def fill_page(self, field, text, what):
         """Clicks into a field drawn by a web page and types, once the page shows that it took the
         click (its focus ring): keys sent before reach nobody."""
-        field = self.wait(role, name)
         before = self.pixels(field)
-        self.click(field, name)
-        wait_until(lambda: self.pixels(field) != before, 20, f"{name!r} showing that it took the click", step=0.2)
+        self.click(field, what)
+        wait_until(lambda: self.pixels(field) != before, 20, f"{what} showing that it took the click", step=0.2)
         self.type(text)
-        return field
 
     def dump(self):
         lines = []
@@ -207,5 +226,6 @@ class Screen:
             except Exception:
                 continue
             if name or role in ("text", "password text", "push button", "check box", "combo box"):
-                lines.append(f"[{role}] {name!r}")
+                marks = [m for m, on in (("checked", self.is_checked(n)), ("focused", self.is_focused(n))) if on]
+                lines.append(f"[{role}] {name!r}" + (f" ({', '.join(marks)})" if marks else ""))
         return "\n".join(lines)

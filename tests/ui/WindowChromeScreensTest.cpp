@@ -9,6 +9,7 @@
 #include "session/QuitController.h"
 
 #include <QProcess>
+#include <utility>
 
 class WindowChromeScreens : public ScreenshotTest
 {
@@ -127,7 +128,14 @@ TEST_F(WindowChromeScreens, KeysKeepWorkingThroughASessionsSteps)
         QObject *popup = named("windowMenu-File")->findChild<QObject *>(QStringLiteral("windowMenuPopup-File"));
         ASSERT_TRUE(popup);
         ASSERT_TRUE(settleUntil([&] { return popup->property("opened").toBool(); }, 3000));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, rectOf("windowMenuItem-file.quit").center());
+        // The menu sizes itself to its widest item once the items are made: it is clicked where
+        // the item stands once it stands still.
+        QRect quitItem;
+        ASSERT_TRUE(settleUntil([&] {
+            const QRect now = rectOf("windowMenuItem-file.quit");
+            return !now.isEmpty() && std::exchange(quitItem, now) == now;
+        }, 3000));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, quitItem.center());
         EXPECT_TRUE(settleUntil([&] { return state->commitmentRequest() == MeboAppStateManager::Quit; }, 3000))
             << "File › Quit " << step;
         settleUntil([&] { return !popup->property("visible").toBool(); }, 3000);
