@@ -326,6 +326,8 @@ def journey_google(d, s):
     st = Student(d, s)
     st.sign_in_screen()
     s.press("push button", "Continue with Google")
+    ask = s.wait("dialog", "Continue with Google?", what="the question before the browser opens")
+    s.press("push button", "Continue", within=ask)
     url = wait_until(lambda: open(opened).read().split() if os.path.exists(opened) else None, 60,
                      "the sign-in page opened in the browser")[-1]
     check(url.startswith(d.backend_url + "/auth/v1/authorize?"), f"the browser was sent to {url}")
@@ -350,8 +352,14 @@ def journey_google(d, s):
           f"the stand-in did not send the browser back to Sarvel: {status} {location} {body[:300]}")
 
     # "Open Sarvel": the desktop hands the address to the program registered for sarvel://.
+    mails = d.mails_to(email)
     out = d.run(["xdg-open", location], timeout=60)
     check(out.returncode == 0, f"xdg-open {location.split('?')[0]} failed: {out.stderr.strip()}")
+    # This computer is new to the account: it asks for the code mailed to it.
+    wait_until(lambda: s.find("text", "Six-digit verification code") or s.find("push button", "Start Focus"), 120,
+               "the running application taking the callback")
+    if s.find("text", "Six-digit verification code"):
+        st.enter_code(email, mails)
     st.dashboard(timeout=120)
     items = d.keyring_items(service="com.sarvel.SarvelMeboApp.session")
     check("accessToken" in items and "refreshToken" in items, f"the session is not in the keyring: {items}")
