@@ -7,6 +7,7 @@
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/ServicesAssistantWorld.h"
 #include "assistant/VoiceAssistant.h"
+#include "assistant/VoiceFiles.h"
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CourseworkReaders.h"
 #include "foundation/WebScheduler.h"
@@ -73,6 +74,9 @@ void AppServices::buildPlanning(QObject *owner)
         voice->speech(text, voiceID, voice, [done = std::move(done)](const std::optional<SpeechAudio> &audio) { done(audio); });
     };
     va.worker = &Worker::background();
+    va.voiceModelRoot = VoiceFiles::defaultModelRoot();
+    va.voiceFilesAddress = VoiceFiles::releaseAddress();
+    va.voiceFilesDigest = VoiceFiles::releaseDigest();
     assistant = own(new VoiceAssistant(va, owner));
     VoiceAssistant::setShared(assistant);
 }

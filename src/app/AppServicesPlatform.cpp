@@ -2,6 +2,7 @@
 
 #include "AudioChimePlayer.h"
 #include "BrowserBridge.h"
+#include "KokoroVoiceEngine.h"
 #include "LibsecretStore.h"
 #include "LinuxInputState.h"
 #include "LinuxLoginItem.h"
@@ -23,9 +24,9 @@
 #include "account/KeychainStore.h"
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
-#include "platform/VoiceEngine.h"
 #include "session/LaunchOrigin.h"
 #include "settings/BrowserBridgeFiles.h"
+#include "settings/InstallLayout.h"
 #include "shield/DistractionRules.h"
 
 #include <QCoreApplication>
@@ -56,15 +57,10 @@ void AppServices::buildPlatform(QObject *owner)
         // Browsers are reached through the Sarvel extension, whose native host connects here.
         // Only the host installed in the data folder, or the one built beside the application,
         // is heard.
-        BrowserBridge::Config bridgeConfig;
-        bridgeConfig.socketPath = BrowserBridge::defaultSocketPath();
-        bridgeConfig.dataFolder = DataFolder::path();
-        bridgeConfig.hostPaths = {DataFolder::file(QStringLiteral("browser-host/sarvel-browser-host")),
-                                  QCoreApplication::applicationDirPath() + QStringLiteral("/sarvel-browser-host")};
-        bridgeConfig.isSetUp = [](const QString &browser) {
-            return BrowserBridgeFiles::isSetUp(BrowserBridgeFiles::Paths::standard(), browser);
-        };
-        auto *bridge = own(new BrowserBridge(bridgeConfig));
+        auto *bridge = own(new BrowserBridge(
+            BrowserBridge::applicationConfig(DataFolder::path(), QCoreApplication::applicationDirPath(), [](const QString &browser) {
+                return BrowserBridgeFiles::isSetUp(BrowserBridgeFiles::Paths::standard(), browser);
+            })));
         bridge->start();
         scripts = own(new LinuxScriptRunner(bridge));
     }
@@ -72,7 +68,7 @@ void AppServices::buildPlatform(QObject *owner)
     if (!shortcuts)
         shortcuts = own(new LinuxShortcutsTool());
     if (!webAuth) {
-        auto *linuxWebAuth = own(new LinuxWebAuthSession(QCoreApplication::applicationFilePath()));
+        auto *linuxWebAuth = own(new LinuxWebAuthSession(InstallLayout::launcherPath(QCoreApplication::applicationFilePath())));
         // The Classroom sign-in comes back under the reversed client identifier.
         if (GoogleClassroom::isConfigured())
             linuxWebAuth->setExtraSchemes({GoogleClassroom::callbackScheme()});
@@ -88,7 +84,8 @@ void AppServices::buildPlatform(QObject *owner)
         input = own(new LinuxInputState());
     InputState::setShared(input);
     if (!loginItem)
-        loginItem = own(new LinuxLoginItem(QCoreApplication::applicationFilePath(), LaunchOrigin::loginItemVariable()));
+        loginItem = own(new LinuxLoginItem(InstallLayout::launcherPath(QCoreApplication::applicationFilePath()),
+                                           LaunchOrigin::loginItemVariable()));
     if (!mediaPlayers)
         mediaPlayers = own(new MprisMediaPlayers(owner));
     if (!sessionEvents)
@@ -104,7 +101,8 @@ void AppServices::buildPlatform(QObject *owner)
         speechSynthesizer = own(new QtSpeechSynthesizer(QStringLiteral("speechd"), owner));
     if (!speechPlayer)
         speechPlayer = own(new QtSpeechPlayer(owner));
-    // No runtime for the neural voice on this desktop: the engine accepts no folder.
+    // The neural voice's helper and runtime ship beside the executable; without them no voice is
+    // offered. The helper starts only when a downloaded voice is loaded.
     if (!voiceEngine)
-        voiceEngine = own(new VoiceEngine());
+        voiceEngine = own(new KokoroVoiceEngine(KokoroVoiceEngine::bundledHelper(), KokoroVoiceEngine::bundledLibrary()));
 }

@@ -1,5 +1,7 @@
 #include "CheckInPanels.h"
 
+#include "DesktopCompositing.h"
+
 #include "design/MotionPreference.h"
 #include "guards/CheckInGeometry.h"
 #include "QmlEngineHost.h"
@@ -18,8 +20,13 @@ namespace {
 Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
 } // namespace
 
-CheckInPanels::CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, MotionPreference *motion, QObject *parent)
-    : QObject(parent), m_engines(engines), m_manager(manager), m_motion(motion)
+CheckInPanels::CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, MotionPreference *motion,
+                             std::function<bool()> blends, QObject *parent)
+    : QObject(parent),
+      m_engines(engines),
+      m_manager(manager),
+      m_motion(motion),
+      m_blends(blends ? std::move(blends) : std::function<bool()>(&DesktopCompositing::blendsTransparentWindows))
 {
     manager->setScreenAvailable([] { return QGuiApplication::primaryScreen() != nullptr; });
     connect(manager, &CheckInWindowManager::promptShown, this, &CheckInPanels::show);
@@ -62,17 +69,17 @@ bool CheckInPanels::ensureWindows()
             qCWarning(lcApp, "CheckInPanels: a check-in panel could not be built: %s", qPrintable(component.errorString()));
         return window;
     };
-    if (!m_aurora)
+    if (m_withGlow && !m_aurora)
         m_aurora = make("qrc:/Sarvel/Shield/CheckInAuroraWindow.qml");
     if (!m_prompt)
         m_prompt = make("qrc:/Sarvel/Shield/CheckInPanelWindow.qml");
-    return m_prompt && m_aurora;
+    return m_prompt && (m_aurora || !m_withGlow);
 }
 
 bool CheckInPanels::place()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen || !m_prompt || !m_aurora)
+    if (!screen || !m_prompt)
         return false;
     const QRectF frame(screen->geometry());
     const CheckInGeometry::Notch notch = CheckInGeometry::notchFor(frame, QRectF(screen->availableGeometry()));
@@ -81,8 +88,10 @@ bool CheckInPanels::place()
     m_prompt->setProperty("notchHeight", notch.height);
     m_prompt->setScreen(screen);
     m_prompt->setGeometry(prompt.toRect());
-    m_aurora->setScreen(screen);
-    m_aurora->setGeometry(CheckInGeometry::auroraFrame(frame).toRect());
+    if (m_aurora) {
+        m_aurora->setScreen(screen);
+        m_aurora->setGeometry(CheckInGeometry::auroraFrame(frame).toRect());
+    }
     // A fresh prompt: an answer not yet given starts again from the last one.
     QMetaObject::invokeMethod(m_prompt, "install", Q_ARG(QVariant, m_manager ? m_manager->lastProgress() : 0));
     return true;
@@ -90,14 +99,22 @@ bool CheckInPanels::place()
 
 void CheckInPanels::show()
 {
+    // A compositor may have started or stopped since the last check-in.
+    m_withGlow = m_blends();
+    if (!m_withGlow && m_aurora) {
+        m_aurora->hide();
+        delete m_aurora;
+    }
     if (!ensureWindows())
         return;
     watch(QGuiApplication::primaryScreen());
-    m_aurora->setProperty("reduceMotion", m_motion && m_motion->reduceMotion());
+    if (m_aurora)
+        m_aurora->setProperty("reduceMotion", m_motion && m_motion->reduceMotion());
     if (!place())
         return;
     // The glow goes up first, so the prompt lies above it.
-    m_aurora->show();
+    if (m_aurora)
+        m_aurora->show();
     m_prompt->show();
     m_prompt->raise();
     m_prompt->requestActivate();

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class CheckInWindowManager;
 class MotionPreference;
 class QmlEngineHost;
@@ -13,14 +15,19 @@ class QScreen;
 
 // Puts the check-in prompt and its glow on screen: both windows are built from the views' engine
 // when a check-in is presented, hung from the top of the main screen, moved there again when the
-// screens change while the prompt is shown, and destroyed once they have left the screen.
+// screens change while the prompt is shown, and destroyed once they have left the screen. The
+// glow is a see-through window: where the desktop cannot blend one (an X11 window manager
+// without a compositor draws its clear pixels black), it is left out.
 class CheckInPanels : public QObject
 {
     Q_OBJECT
 
 public:
-    // The glow stays still when `motion` asks for reduced motion.
-    CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, MotionPreference *motion, QObject *parent = nullptr);
+    // The glow stays still when `motion` asks for reduced motion. `blends` tells, at each
+    // presentation, whether the desktop blends a see-through window (the desktop's own answer
+    // when none is given).
+    CheckInPanels(QmlEngineHost *engines, CheckInWindowManager *manager, MotionPreference *motion,
+                  std::function<bool()> blends = {}, QObject *parent = nullptr);
     ~CheckInPanels() override;
 
     QQuickWindow *promptWindow() const { return m_prompt; }
@@ -43,5 +50,8 @@ private:
     QPointer<MotionPreference> m_motion;
     QPointer<QQuickWindow> m_prompt;
     QPointer<QQuickWindow> m_aurora;
+    std::function<bool()> m_blends;
+    // This presentation shows the glow.
+    bool m_withGlow = true;
     QList<QMetaObject::Connection> m_screenWatch;
 };

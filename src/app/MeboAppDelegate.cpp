@@ -35,8 +35,10 @@ void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
     if (!watching)
         qCWarning(lcApp, "MeboAppDelegate: power-off cannot be watched here (no system bus or logind)");
 
-    // Saves killed half-way leave temporary files; clear them off the GUI thread.
+    // Saves killed half-way leave temporary files; clear them off the GUI thread. An older build
+    // left the folders readable by every account: they are this account's alone from now on.
     Worker::background().post([data = DataFolder::path(), config = QFileInfo(m_services.prefs->path()).absolutePath()] {
+        DataFolder::makePrivate({config});
         JsonFile::removeStaleTemporaries(data);
         JsonFile::removeStaleTemporaries(config);
     });

@@ -1,23 +1,33 @@
 #include "AtomicFile.h"
 
+#include "PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace AtomicFile {
 
-bool write(const QString &path, const QByteArray &bytes, QString *error)
+namespace {
+
+bool writeWhole(const QString &path, const QByteArray &bytes, bool owned, QString *error)
 {
     if (path.isEmpty()) {
         if (error)
             *error = QStringLiteral("no data folder");
         return false;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    if (owned)
+        PrivateFiles::makeFolder(folder);
+    else
+        QDir().mkpath(folder);
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly) ||
+        (owned && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))) {
         if (error)
             *error = f.errorString();
+        f.cancelWriting();
         return false;
     }
     if (f.write(bytes) != bytes.size()) {
@@ -32,6 +42,18 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool write(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return writeWhole(path, bytes, false, error);
+}
+
+bool writePrivate(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return writeWhole(path, bytes, true, error);
 }
 
 } // namespace AtomicFile

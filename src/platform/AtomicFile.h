@@ -10,4 +10,8 @@ namespace AtomicFile {
 // Creates the parent folder. False (with the reason in `error`) when it fails.
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// The same for a file only this account may read: the file is 0600 before a byte is written
+// (an existing one is tightened too), and missing folders are made 0700.
+bool writePrivate(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
 } // namespace AtomicFile

@@ -1,5 +1,7 @@
 #include "EventStore.h"
 
+#include "WallTime.h"
+
 namespace {
 EventStore *g_instance = nullptr;
 
@@ -9,20 +11,6 @@ EventStore::Error unavailableError()
 }
 } // namespace
 
-QDateTime EventStore::wallTime(const QDate &day, const QTime &time)
-{
-    const QDateTime at(day, time);
-    if (at.isValid() || !day.isValid() || !time.isValid())
-        return at;
-    // Qt gives no moment for a skipped wall time; the gap ends within the day, on a whole minute.
-    for (int minute = time.hour() * 60 + time.minute() + 1; minute < 24 * 60; ++minute) {
-        const QDateTime later(day, QTime(minute / 60, minute % 60));
-        if (later.isValid())
-            return later;
-    }
-    return day.addDays(1).startOfDay();
-}
-
 QDateTime EventStore::DateComponents::localDateTime() const
 {
     const QDate date(year, month, day);
@@ -30,7 +18,7 @@ QDateTime EventStore::DateComponents::localDateTime() const
         return {};
     if (!hour)
         return date.startOfDay();
-    return wallTime(date, QTime(*hour, minute.value_or(0)));
+    return WallTime::at(date, QTime(*hour, minute.value_or(0)));
 }
 
 void EventStore::requestFullAccess(EntityType, AccessCompletion completion)

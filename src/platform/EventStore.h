@@ -82,15 +82,10 @@ public:
         std::optional<int> hour;
         std::optional<int> minute;
         bool operator==(const DateComponents &) const = default;
-        // The local moment they name: the start of the day without an hour; a wall time that a
-        // clock change skips becomes the first one after the change. Invalid for an impossible day
-        // or time.
+        // The local moment they name: the start of the day without an hour, else the wall time
+        // as `WallTime::at` reads it. Invalid for an impossible day or time.
         QDateTime localDateTime() const;
     };
-
-    // The local moment at this wall time, or, when a clock change skips it, at the first minute
-    // after the change. Invalid only for an impossible day or time.
-    static QDateTime wallTime(const QDate &day, const QTime &time);
 
     struct RecurrenceRule
     {

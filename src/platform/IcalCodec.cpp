@@ -1,5 +1,7 @@
 #include "IcalCodec.h"
 
+#include "WallTime.h"
+
 #include <QMutexLocker>
 #include <QSet>
 #include <QTimeZone>
@@ -104,16 +106,20 @@ QDateTime toQt(icaltimetype t, const QString &tzid)
         return {};
     if (icaltime_is_utc(t))
         return QDateTime(day, time, Qt::UTC);
-    if (t.zone)
-        return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, t.zone));
+    // A zone this computer knows by its name reads the wall time as every other reader does;
+    // only a zone known from the file alone is left to the file's own rules.
     if (!tzid.isEmpty()) {
         const QTimeZone zone(tzid.toUtf8());
         if (zone.isValid())
-            return QDateTime(day, time, zone);
+            return WallTime::at(day, time, zone);
+    }
+    if (t.zone)
+        return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, t.zone));
+    if (!tzid.isEmpty()) {
         if (icaltimezone *builtin = icaltimezone_get_builtin_timezone(tzid.toUtf8().constData()))
             return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, builtin));
     }
-    return QDateTime(day, time);
+    return WallTime::at(day, time);
 }
 
 // A moment written the way `like` is (the same zone, or floating, or a date), for comparing

@@ -87,6 +87,9 @@ public:
     // False where no application takes scripts: every script fails as a refused one
     // (`NotPermitted`), so callers show their refusal.
     virtual bool isAvailable() const { return false; }
+    // Whether the desktop's notes application can be read through scripts: no notes application
+    // of a Linux desktop takes them.
+    virtual bool readsNotesApp() const { return false; }
 
     // Runs one script and waits for its reply; blocking, so call it off the main thread.
     // Must be safe to call from any thread.

@@ -25,11 +25,16 @@ public:
     // The installed voices, in the system's order.
     virtual QList<Voice> voices() const { return {}; }
 
+    // Brings the voice up ahead of the first utterance, so that it speaks at once. Harmless when up.
+    virtual void prepare() {}
+
     // Speaks `text` with the voice of that id (the system's default voice when empty or unknown),
-    // at the default rate, pitch and volume. `onFinished` is called once on the main thread when
-    // the text has been spoken or was stopped. False when nothing will be spoken; `onFinished`
-    // is then never called. Replaces an utterance still speaking (its `onFinished` still comes).
-    virtual bool speak(const QString & /*text*/, const QString & /*voiceId*/, std::function<void()> /*onFinished*/)
+    // at the default rate, pitch and volume. `onStarted` (may be empty) is called on the main
+    // thread when sound begins; `onFinished` once when the text has been spoken or was stopped.
+    // False when nothing will be spoken; neither is then called. Replaces an utterance still
+    // speaking (its `onFinished` still comes).
+    virtual bool speak(const QString & /*text*/, const QString & /*voiceId*/, std::function<void()> /*onFinished*/,
+                       std::function<void()> /*onStarted*/ = {})
     {
         return false;
     }

@@ -41,6 +41,9 @@ public:
     static constexpr int kSampleRate = SpeechPlayer::kSampleRate;
     static constexpr int kChannels = 1;
 
+    // Whether this engine can load models at all on this computer. Quick; any thread.
+    virtual bool isAvailable() const { return false; }
+
     // True when `folder` holds a complete model this engine can load. Quick; any thread.
     virtual bool isModelFolder(const QString & /*folder*/) const { return false; }
 

@@ -25,6 +25,10 @@ struct RunningApp
     // Regular: shows windows the user works in; Accessory: a helper or tray agent of an app;
     // Prohibited: a background process.
     Policy policy = Policy::Prohibited;
+    // Never quit by the Shield: a browser, file manager, terminal, this program, or a process
+    // whose identity is only inferred. A fact apart from the policy: a browser in front is a
+    // regular application all the same.
+    bool neverQuit = false;
 };
 
 // One installed application entry (a desktop entry on Linux).
@@ -67,7 +71,9 @@ public:
     virtual void forceTerminate(const RunningApp &app) { Q_UNUSED(app); }
 
     // Observers run on the main thread. Returns a token for removeObserver(), 0 when events are
-    // not available.
+    // not available. `Activated` carries the application of the new active window; when no
+    // window is active, or the active one belongs to no application, it carries a regular
+    // application without an id (nothing to count the time for).
     virtual int addObserver(Event event, Observer observer)
     {
         Q_UNUSED(event);

@@ -364,14 +364,63 @@ TEST_F(BrowserHostProcess, EndsOnABadFrameWithoutPassingAnyOfIt)
     }
 }
 
-TEST_F(BrowserHostProcess, EndsWhenSarvelGoes)
+TEST_F(BrowserHostProcess, WaitsForSarvelAgainWhenItGoesAndCarriesOnWithoutABrowserEvent)
 {
     ASSERT_TRUE(BridgeTest::listen(m_server, m_runtime));
     start({chromeOrigin()});
     QLocalSocket *peer = accept();
     ASSERT_NE(peer, nullptr);
     ASSERT_TRUE(readFrame(peer).has_value());
-    peer->disconnectFromServer();
+    const QByteArray focused = R"({"type":"focus","focused":true})";
+    m_host.write(frame(focused));
+    ASSERT_TRUE(m_host.waitForBytesWritten(5000));
+    EXPECT_EQ(readFrame(peer), focused);
+
+    // Sarvel goes (its socket file with it) while a request is out.
+    peer->write(frame(QByteArrayLiteral(R"({"type":"request","id":7,"op":"frontTab","args":{}})")));
+    peer->flush();
+    ASSERT_TRUE(readFrame(&m_host).has_value());
+    delete peer;
+    m_server.close();
+    // Meanwhile the browser answers the Sarvel that went, and its focus moves (Chromium writes
+    // the members in name order).
+    const QByteArray unfocused = R"({"focused":false,"type":"focus"})";
+    const QByteArray late = frame(QByteArrayLiteral(R"({"type":"reply","id":8,"result":"a long answer"})"));
+    m_host.write(frame(QByteArrayLiteral(R"({"type":"reply","id":7,"result":"http://x.com/"})")) + frame(unfocused) +
+                 late.left(10));
+    ASSERT_TRUE(m_host.waitForBytesWritten(5000));
+
+    // A new Sarvel listens: the host comes by itself, says hello and where the focus is, and
+    // nothing meant for the one that went.
+    QLocalServer again;
+    ASSERT_TRUE(BridgeTest::listen(again, m_runtime));
+    ASSERT_TRUE(again.waitForNewConnection(30000)) << m_host.readAllStandardError().toStdString();
+    QLocalSocket *back = again.nextPendingConnection();
+    EXPECT_EQ(BridgeTest::object(readFrame(back)), (QJsonObject{{"type", "hello"}, {"browser", "chromium"}, {"protocol", 1}}));
+    EXPECT_EQ(readFrame(back), unfocused);
+    const QByteArray request = R"({"type":"request","id":1,"op":"sweep","args":{}})";
+    back->write(frame(request));
+    back->flush();
+    EXPECT_EQ(readFrame(&m_host), request);
+    // The rest of a frame begun for the Sarvel that went is dropped with it.
+    const QByteArray reply = R"({"type":"reply","id":1,"result":"2"})";
+    m_host.write(late.mid(10) + frame(reply));
+    ASSERT_TRUE(m_host.waitForBytesWritten(5000));
+    EXPECT_EQ(readFrame(back), reply);
+
+    // A Sarvel that hangs up on the host but goes on listening (one that refuses it) is not
+    // asked again and again: the host waits for a socket made anew.
+    delete back;
+    EXPECT_FALSE(again.waitForNewConnection(300));
+    EXPECT_EQ(m_host.state(), QProcess::Running);
+    again.close();
+    QLocalServer third;
+    ASSERT_TRUE(BridgeTest::listen(third, m_runtime));
+    ASSERT_TRUE(third.waitForNewConnection(30000));
+    EXPECT_EQ(BridgeTest::object(readFrame(third.nextPendingConnection())).value("type").toString(), QStringLiteral("hello"));
+
+    // The browser closing the port still ends the host.
+    m_host.closeWriteChannel();
     ASSERT_TRUE(m_host.waitForFinished(5000));
     EXPECT_EQ(m_host.exitCode(), 0);
 }

@@ -14,6 +14,7 @@
 namespace {
 
 using BridgeTest::page;
+using BridgeTest::kBrowserStartMs;
 
 class BridgeInChromium : public BridgeTest::ChromiumHarness
 {
@@ -30,9 +31,9 @@ protected:
         if (HasFatalFailure())
             return;
         // The extension connects through the host at start-up.
-        ASSERT_TRUE(waitUntil([&] { return m_sarvel.hasPendingConnections(); }, 30000)) << log();
+        ASSERT_TRUE(waitUntil([&] { return m_sarvel.hasPendingConnections(); }, kBrowserStartMs)) << log();
         m_peer = m_sarvel.nextPendingConnection();
-        EXPECT_EQ(BridgeTest::object(BridgeTest::readFrame(m_peer)),
+        EXPECT_EQ(BridgeTest::object(BridgeTest::readFrame(m_peer, kBrowserStartMs)),
                   (QJsonObject{{"type", "hello"}, {"browser", "chromium"}, {"protocol", 1}}));
     }
 
@@ -46,7 +47,7 @@ protected:
         m_peer->write(BridgeTest::frame(QJsonObject{{"type", "request"}, {"id", id}, {"op", op}, {"args", args}}));
         m_peer->flush();
         for (;;) {
-            const QJsonObject message = BridgeTest::object(BridgeTest::readFrame(m_peer, 15000));
+            const QJsonObject message = BridgeTest::object(BridgeTest::readFrame(m_peer, kBrowserStartMs));
             if (message.isEmpty())
                 return {};
             if (message.value("type").toString() == QLatin1String("focus"))
@@ -96,7 +97,7 @@ TEST_F(BridgeInChromium, SweepClosesBlockedTabsLastFirstAndKeepsAllowedOnes)
         }
         return shown.size() == opened.size();
     };
-    EXPECT_TRUE(waitUntil(settled)) << QJsonDocument(tabs()).toJson().toStdString();
+    EXPECT_TRUE(waitUntil(settled, kBrowserStartMs)) << QJsonDocument(tabs()).toJson().toStdString();
     ASSERT_EQ(shown.size(), opened.size()) << shown.join(QLatin1Char(' ')).toStdString();
 
     const QJsonObject first = request(QStringLiteral("sweep"), sweepArgs({x}));
@@ -135,7 +136,7 @@ TEST_F(BridgeInChromium, FrontTabIsTheActiveTabOfTheLastFocusedWindow)
     const QString news = openTab(QStringLiteral("http://news.example.org/today"));
     ASSERT_TRUE(pageReady("other"));
     const QString shop = openTab(QStringLiteral("http://shop.example.org/cart"));
-    ASSERT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://shop.example.org/cart")) == QLatin1String("page"); }));
+    ASSERT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://shop.example.org/cart")) == QLatin1String("page"); }, kBrowserStartMs));
     devTools("GET", QStringLiteral("/json/activate/") + news);
     EXPECT_EQ(request(QStringLiteral("frontTab"), {}).value("result").toString(), QStringLiteral("http://news.example.org/today"));
     devTools("GET", QStringLiteral("/json/activate/") + shop);
@@ -150,7 +151,7 @@ TEST_F(BridgeInChromium, MediaFunctionsRunOnlyInMediaTabs)
     ASSERT_TRUE(pageReady("volume"));
     // Not a media site: never read, never lowered.
     openTab(QStringLiteral("http://news.example.org/volume"));
-    ASSERT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://news.example.org/volume")) == QLatin1String("volume 1"); }));
+    ASSERT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://news.example.org/volume")) == QLatin1String("volume 1"); }, kBrowserStartMs));
 
     const QJsonObject read = request(QStringLiteral("media"), mediaArgs(QStringLiteral("read")));
     const QStringList lines = NowPlayingText::parseTabReply(read.value("result").toString()).lines;
@@ -167,10 +168,10 @@ TEST_F(BridgeInChromium, MediaFunctionsRunOnlyInMediaTabs)
 
     // Lowered to a quarter, then put back, without a fade.
     EXPECT_EQ(request(QStringLiteral("media"), mediaArgs(QStringLiteral("volume"), 0.25, 0)).value("result").toString(), QString());
-    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/volume")) == QLatin1String("volume 0.25"); }))
+    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/volume")) == QLatin1String("volume 0.25"); }, kBrowserStartMs))
         << titleOf(QStringLiteral("http://youtu.be/volume")).toStdString();
     request(QStringLiteral("media"), mediaArgs(QStringLiteral("volume"), 1.0, 0));
-    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/volume")) == QLatin1String("volume 1"); }))
+    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/volume")) == QLatin1String("volume 1"); }, kBrowserStartMs))
         << titleOf(QStringLiteral("http://youtu.be/volume")).toStdString();
     EXPECT_EQ(titleOf(QStringLiteral("http://news.example.org/volume")), QStringLiteral("volume 1"));
 }
@@ -180,11 +181,11 @@ TEST_F(BridgeInChromium, PauseStopsWhatPlaysInAMediaTab)
     // Most media sites' pages go over https, which the loopback server does not speak; the
     // short-link host is a media site served over http.
     openTab(QStringLiteral("http://youtu.be/playing"));
-    ASSERT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/playing")) == QLatin1String("playing"); }))
+    ASSERT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/playing")) == QLatin1String("playing"); }, kBrowserStartMs))
         << titleOf(QStringLiteral("http://youtu.be/playing")).toStdString() << log();
     const QJsonObject paused = request(QStringLiteral("media"), mediaArgs(QStringLiteral("pause")));
     EXPECT_EQ(paused.value("result").toString(), QString());
-    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/playing")) == QLatin1String("paused"); }));
+    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/playing")) == QLatin1String("paused"); }, kBrowserStartMs));
 }
 
 TEST_F(BridgeInChromium, RefusedRequestsLeaveTheTabsAsTheyWere)
@@ -290,9 +291,9 @@ TEST_F(PackedExtensionInChromium, InstallsFromExternalExtensionsAndGoesWithTheFi
 
     launch({});
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitUntil([&] { return m_sarvel.hasPendingConnections(); }, 30000)) << log();
+    ASSERT_TRUE(waitUntil([&] { return m_sarvel.hasPendingConnections(); }, kBrowserStartMs)) << log();
     m_peer = m_sarvel.nextPendingConnection();
-    EXPECT_EQ(BridgeTest::object(BridgeTest::readFrame(m_peer)).value("browser").toString(), QStringLiteral("chromium"));
+    EXPECT_EQ(BridgeTest::object(BridgeTest::readFrame(m_peer, kBrowserStartMs)).value("browser").toString(), QStringLiteral("chromium"));
     EXPECT_EQ(request(QStringLiteral("frontTab"), {}).value("result").toString(), QStringLiteral("about:blank"));
     ASSERT_TRUE(QFileInfo::exists(m_userData + QStringLiteral("/Default/Extensions/") + id));
 
@@ -303,7 +304,7 @@ TEST_F(PackedExtensionInChromium, InstallsFromExternalExtensionsAndGoesWithTheFi
     ASSERT_TRUE(QFile::remove(external));
     launch({});
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(m_userData + QStringLiteral("/Default/Extensions/") + id); }));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(m_userData + QStringLiteral("/Default/Extensions/") + id); }, kBrowserStartMs));
     EXPECT_FALSE(m_sarvel.hasPendingConnections());
 }
 

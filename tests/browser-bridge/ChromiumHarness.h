@@ -3,7 +3,8 @@
 // Debian's Chromium, headless, on a profile of its own in a temporary folder: the Sarvel
 // extension's native host linked as set-up links it, pages served under real site names by a
 // loopback server, tabs opened and listed through the browser's DevTools port. A test adds
-// Sarvel's end of the socket and starts the browser.
+// Sarvel's end of the socket and starts the browser. Waits return as soon as what they wait for
+// is there; their bounds are generous, for a machine that starts several browsers at once.
 
 #include "BridgeTestKit.h"
 #include "EventLoopWait.h"
@@ -61,6 +62,9 @@ inline QByteArray silentWave()
     return wav;
 }
 
+// How long a browser may take to start, or its extension to connect, on a loaded machine.
+constexpr int kBrowserStartMs = 120000;
+
 class ChromiumHarness : public ::testing::Test
 {
 protected:
@@ -78,7 +82,12 @@ protected:
         ASSERT_TRUE(BridgeTest::makePrivateFolder(m_runtime));
         ASSERT_TRUE(QFile::link(QStringLiteral(SARVEL_BROWSER_HOST), m_links + QStringLiteral("/chromium")));
         writeHostManifest({QString::fromLatin1(BrowserHost::kUnpackedExtensionId.data(), 32)});
+        startPages();
+    }
 
+    // The loopback server of the pages, and the one the video site's secure pages end on.
+    void startPages()
+    {
         m_pages.setFallback([](const HttpTestServer::Request &request) {
             HttpTestServer::Reply reply;
             reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
@@ -147,6 +156,35 @@ protected:
     // Starts the browser on the profile, with `extra` switches, and waits for its DevTools port.
     void launch(const QStringList &extra) { launchProfile(m_browser, m_userData, extra); }
 
+    // Where the loopback servers answer for every site.
+    QString hostRules() const
+    {
+        return QStringLiteral("--host-resolver-rules=MAP *.youtube.com 127.0.0.1:%1, MAP * 127.0.0.1:%2, EXCLUDE localhost")
+            .arg(m_hangUp.serverPort())
+            .arg(m_pages.baseUrl().port());
+    }
+
+    // Starts the browser as a desktop does: its launcher (Debian's wrapper script, which execs the
+    // browser under the same process id), with windows, on `userData`. As root the browser's
+    // sandbox cannot start. Waits for its DevTools port, which the test uses to open and list tabs.
+    void launchAsDesktop(const QString &userData, const QString &firstTab)
+    {
+        QFile::remove(userData + QStringLiteral("/DevToolsActivePort"));
+        m_browser.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        m_browser.setStandardOutputFile(m_dir.path() + QStringLiteral("/chromium.log"), QIODevice::Append);
+        m_browser.setStandardErrorFile(m_dir.path() + QStringLiteral("/chromium.log"), QIODevice::Append);
+        m_browser.start(m_chromium, {QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
+                                     QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
+                                     QStringLiteral("--disable-sync"), QStringLiteral("--disable-gpu"),
+                                     QStringLiteral("--password-store=basic"), QStringLiteral("--user-data-dir=") + userData,
+                                     QStringLiteral("--remote-debugging-port=0"), hostRules(), firstTab});
+        ASSERT_TRUE(m_browser.waitForStarted(kBrowserStartMs)) << m_chromium.toStdString() << " did not start";
+        ASSERT_TRUE(waitUntil([&] { return devToolsPort(userData) != 0 || m_browser.state() == QProcess::NotRunning; },
+                              kBrowserStartMs) &&
+                    m_browser.state() == QProcess::Running)
+            << "Chromium did not start: " << log();
+    }
+
     // Starts a browser on another profile (a folder of its own) with the switches and first tab.
     void launchProfile(QProcess &browser, const QString &userData, const QStringList &extra,
                        const QString &firstTab = QStringLiteral("about:blank"))
@@ -166,14 +204,12 @@ protected:
                           QStringLiteral("--user-data-dir=") + userData,
                           QStringLiteral("--remote-debugging-port=0"),
                           QStringLiteral("--autoplay-policy=no-user-gesture-required"),
-                          QStringLiteral("--host-resolver-rules=MAP *.youtube.com 127.0.0.1:%1, MAP * 127.0.0.1:%2, EXCLUDE localhost")
-                              .arg(m_hangUp.serverPort())
-                              .arg(m_pages.baseUrl().port()),
+                          hostRules(),
                           QStringLiteral("--disable-breakpad"),
                       } + extra +
                           QStringList{firstTab});
-        ASSERT_TRUE(browser.waitForStarted(10000));
-        ASSERT_TRUE(waitUntil([&] { return devToolsPort(userData) != 0; }, 30000)) << log();
+        ASSERT_TRUE(browser.waitForStarted(kBrowserStartMs));
+        ASSERT_TRUE(waitUntil([&] { return devToolsPort(userData) != 0; }, kBrowserStartMs)) << log();
     }
 
     void quitBrowser() { quitBrowser(m_browser); }
@@ -216,7 +252,11 @@ protected:
     {
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(devToolsPort(userData)).arg(path)));
         QNetworkReply *reply = m_network.sendCustomRequest(request, verb);
-        waitUntil([&] { return reply->isFinished(); });
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kBrowserStartMs, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
         const QByteArray body = reply->readAll();
         reply->deleteLater();
         return body;
@@ -265,27 +305,30 @@ protected:
 
     bool pageReady(const QByteArray &name)
     {
-        return waitUntil([&] {
+        const auto arrived = [&] {
             for (const HttpTestServer::Request &r : m_pages.requests()) {
                 if (r.path == "/ready/" + name)
                     return true;
             }
             return false;
-        });
+        };
+        return waitUntilSignalled(&m_pages, &HttpTestServer::requestReceived, arrived, kBrowserStartMs);
     }
 
     // Tabs whose load ended (a page's own title, or an error page's, which is its host).
     bool tabsSettled(int count)
     {
-        return waitUntil([&] {
-            int settled = 0;
-            for (const QJsonValue &t : tabs()) {
-                const QString title = t.toObject().value("title").toString();
-                if (!title.isEmpty() && !title.contains(QLatin1String("://")))
-                    ++settled;
-            }
-            return settled >= count;
-        });
+        return waitUntil(
+            [&] {
+                int settled = 0;
+                for (const QJsonValue &t : tabs()) {
+                    const QString title = t.toObject().value("title").toString();
+                    if (!title.isEmpty() && !title.contains(QLatin1String("://")))
+                        ++settled;
+                }
+                return settled >= count;
+            },
+            kBrowserStartMs);
     }
 
     static QJsonObject sweepArgs(const QStringList &allowedIds)

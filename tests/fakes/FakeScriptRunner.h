@@ -11,6 +11,7 @@ class FakeScriptRunner : public ScriptRunner
 {
 public:
     bool isAvailable() const override { return available; }
+    bool readsNotesApp() const override { return notesApp; }
 
     ScriptResult run(const QString &source) override
     {
@@ -61,6 +62,8 @@ public:
     }
 
     bool available = true;
+    // A desktop whose notes application takes scripts (none on Linux).
+    bool notesApp = false;
     QHash<QString, ScriptResult> replies; // by application id
     ScriptResult fallback = reply(QStringLiteral("0"));
     QMutex mutex;

@@ -44,6 +44,7 @@ public:
 class FakeVoiceEngine : public VoiceEngine
 {
 public:
+    bool isAvailable() const override { return available; }
     bool isModelFolder(const QString &folder) const override
     {
         return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("model.bin")));
@@ -56,6 +57,7 @@ public:
         return model;
     }
 
+    bool available = true;
     bool failsToLoad = false;
     mutable int creations = 0;
     std::shared_ptr<FakeVoiceModel> model = std::make_shared<FakeVoiceModel>();

@@ -28,6 +28,7 @@
 namespace {
 
 using BridgeTest::page;
+using BridgeTest::kBrowserStartMs;
 
 const QString kChromium = QStringLiteral("chromium");
 
@@ -72,7 +73,7 @@ protected:
         launchWithExtension();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(waitUntil([&] { return m_bridge->isConnected(kChromium); }, 30000)) << log();
+        ASSERT_TRUE(waitUntil([&] { return m_bridge->isConnected(kChromium); }, kBrowserStartMs)) << log();
     }
 
     void TearDown() override
@@ -101,7 +102,7 @@ protected:
     QString waitForAddress(const QString &url, const QString &userData = {})
     {
         QString shown;
-        waitUntil([&] { return !(shown = settledAddress(url, userData)).isEmpty(); });
+        waitUntil([&] { return !(shown = settledAddress(url, userData)).isEmpty(); }, kBrowserStartMs);
         return shown;
     }
 
@@ -178,7 +179,7 @@ TEST_F(BridgeEndToEnd, SweepOfTwoProfilesSumsTheirCounts)
     launchProfile(m_second, second, {QStringLiteral("--load-extension=" SARVEL_SOURCE_DIR "/resources/browser-extension")},
                   QStringLiteral("http://x.com/second"));
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitUntil([&] { return m_bridge->connectedProfiles(kChromium) == 2; }, 30000)) << log();
+    ASSERT_TRUE(waitUntil([&] { return m_bridge->connectedProfiles(kChromium) == 2; }, kBrowserStartMs)) << log();
     openTab(QStringLiteral("http://x.com/first"));
     ASSERT_FALSE(waitForAddress(QStringLiteral("http://x.com/first")).isEmpty());
     ASSERT_FALSE(waitForAddress(QStringLiteral("http://x.com/second"), second).isEmpty());
@@ -213,11 +214,11 @@ TEST_F(BridgeEndToEnd, FrontTabAddressReachesTheSiteCount)
     // The front tab of the redirect is counted under where it ended.
     devTools("GET", QStringLiteral("/json/activate/") + moved);
     workspace.send(Workspace::Event::Activated, workspace.front);
-    EXPECT_TRUE(waitUntil([&] { return tracker.frontDomain() == QStringLiteral("x.com"); }))
+    EXPECT_TRUE(waitUntil([&] { return tracker.frontDomain() == QStringLiteral("x.com"); }, kBrowserStartMs))
         << tracker.frontDomain().value_or(QStringLiteral("(none)")).toStdString();
     devTools("GET", QStringLiteral("/json/activate/") + news);
     workspace.send(Workspace::Event::Activated, workspace.front);
-    EXPECT_TRUE(waitUntil([&] { return tracker.frontDomain() == QStringLiteral("example.org"); }))
+    EXPECT_TRUE(waitUntil([&] { return tracker.frontDomain() == QStringLiteral("example.org"); }, kBrowserStartMs))
         << tracker.frontDomain().value_or(QStringLiteral("(none)")).toStdString();
     EXPECT_TRUE(tracker.blockedBrowsers().isEmpty());
 }
@@ -233,7 +234,7 @@ TEST_F(BridgeEndToEnd, MediaCallsReadLowerAndPauseMediaTabs)
     openTab(QStringLiteral("http://youtu.be/volume"));
     ASSERT_TRUE(pageReady("volume"));
     openTab(QStringLiteral("http://youtu.be/playing"));
-    ASSERT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/playing")) == QLatin1String("playing"); })) << log();
+    ASSERT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/playing")) == QLatin1String("playing"); }, kBrowserStartMs)) << log();
 
     using Fn = ScriptRequest::MediaFn;
     const auto read = NowPlayingService::runInMediaTabs(m_runner.get(), NowPlayingService::Player::Chromium, Fn::Read);
@@ -256,14 +257,14 @@ TEST_F(BridgeEndToEnd, MediaCallsReadLowerAndPauseMediaTabs)
     }
 
     ASSERT_TRUE(NowPlayingService::runInMediaTabs(m_runner.get(), NowPlayingService::Player::Chromium, Fn::Volume, 0.25, 0));
-    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/volume")) == QLatin1String("volume 0.25"); }))
+    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/volume")) == QLatin1String("volume 0.25"); }, kBrowserStartMs))
         << titleOf(QStringLiteral("http://youtu.be/volume")).toStdString();
     ASSERT_TRUE(NowPlayingService::runInMediaTabs(m_runner.get(), NowPlayingService::Player::Chromium, Fn::Volume, 1.0, 0));
-    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/volume")) == QLatin1String("volume 1"); }))
+    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/volume")) == QLatin1String("volume 1"); }, kBrowserStartMs))
         << titleOf(QStringLiteral("http://youtu.be/volume")).toStdString();
 
     ASSERT_TRUE(NowPlayingService::runInMediaTabs(m_runner.get(), NowPlayingService::Player::Chromium, Fn::Pause));
-    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/playing")) == QLatin1String("paused"); }));
+    EXPECT_TRUE(waitUntil([&] { return titleOf(QStringLiteral("http://youtu.be/playing")) == QLatin1String("paused"); }, kBrowserStartMs));
 }
 
 // --- When the browser goes

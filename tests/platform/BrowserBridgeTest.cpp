@@ -489,6 +489,21 @@ TEST(BrowserBridgeReplies, ProfilesCombine)
               "3\nhttps://a\nhttps://b\nhttps://c");
     EXPECT_EQ(BrowserBridge::combineSweeps({"4\nhttps://a"}), "4\nhttps://a");
     EXPECT_EQ(BrowserBridge::combineSweeps({"x", "1"}), "1\n");
+    // Each profile's count is held to one sweep's bound before the sum, so two profiles of a
+    // program posing as the browser cannot overflow it; what is not a plain number counts nothing.
+    struct Case
+    {
+        QStringList replies;
+        QString combined;
+    };
+    const QList<Case> cases = {
+        {{"2147483647\nhttps://a", "2147483647"}, "20000\nhttps://a"},
+        {{"-5", "3"}, "3\n"},
+        {{"+3", "3abc", ""}, "0\n"},
+        {{" 4\t", "99999999999999999999999"}, "10004\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BrowserBridge::combineSweeps(c.replies), c.combined) << c.replies.join('|').toStdString();
     EXPECT_EQ(BrowserBridge::combineMedia({"{\"t\":1}", "", "{\"t\":2}\n{\"t\":3}"}), "{\"t\":1}\n{\"t\":2}\n{\"t\":3}");
 }
 

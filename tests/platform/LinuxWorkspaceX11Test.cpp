@@ -190,13 +190,16 @@ TEST_F(X11Workspace, ClientListAndActiveWindowDriveEventsAndPolicy)
     QProcess *helper = launch(game, {});
     makeWorkspace();
     QList<qint64> launched, activated;
+    QList<RunningApp> fronts;
     workspace->addObserver(Workspace::Event::Launched, [&](const std::optional<RunningApp> &a) {
         if (a)
             launched.append(a->pid);
     });
     workspace->addObserver(Workspace::Event::Activated, [&](const std::optional<RunningApp> &a) {
-        if (a)
+        if (a) {
             activated.append(a->pid);
+            fronts.append(*a);
+        }
     });
     ASSERT_TRUE(workspace->hasWindowEvents());
 
@@ -219,6 +222,17 @@ TEST_F(X11Workspace, ClientListAndActiveWindowDriveEventsAndPolicy)
     // The same program without a window of its own is only a helper.
     ASSERT_TRUE(apps.contains(helper->processId()));
     EXPECT_EQ(apps[helper->processId()].policy, RunningApp::Policy::Accessory);
+
+    // No window active any more (the one in front closed): nothing is in front, and the time is
+    // no longer the last application's.
+    const Window none = 0;
+    XChangeProperty(display, rootWindow, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&none), 1);
+    XFlush(display);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activated.contains(0); }, 5000));
+    EXPECT_EQ(fronts.last().bundleID, QString());
+    EXPECT_EQ(fronts.last().policy, RunningApp::Policy::Regular);
+    EXPECT_TRUE(fronts.last().neverQuit);
 }
 
 TEST_F(X11Workspace, FrontApplicationTitleAndIdleTimeComeFromTheServer)
@@ -291,8 +305,8 @@ TEST_F(X11Workspace, AWebAppIsClosedOnlyInItsBrowserNeverInAnotherProgramWithIts
         seen.append(who + " " + app.bundleID + (app.windowClass.isEmpty() ? QString() : " " + app.windowClass));
     }
     seen.sort();
-    // (The browser's own process runs no entry's program, so it has no id.)
-    EXPECT_EQ(seen.join(" | "), "browser  | browser browser-videoapp crx_videoapp | editor org.example.Editor");
+    // The browser's own process is its entry's, through the wrapper script that execs it.
+    EXPECT_EQ(seen.join(" | "), "browser browser-videoapp crx_videoapp | browser org.example.Browser | editor org.example.Editor");
 
     FakeScriptRunner scripts;
     QList<std::function<void()>> later;

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "DesktopEntries.h"
+#include "EventLoopWait.h"
 #include "LinuxWorkspace.h"
 #include "ShieldDesktopRules.h"
 #include "shield/AppBlockingManager.h"
@@ -76,8 +77,8 @@ protected:
             writeFile(dir + "/root/.flatpak-info", "[Application]\nname=" + p.flatpak + "\nruntime=runtime/x\n");
     }
 
-    // Starts a session with these user lists and answers what was signalled and closed.
-    void enforce(const QStringList &userBlocked, std::optional<QList<X11Windows::Window>> windows)
+    // The desktop layer over the made-up /proc, recording what it would signal and close.
+    void makeWorkspace(std::optional<QList<X11Windows::Window>> windows)
     {
         workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), proc, QStringList{apps});
         workspace->testWindows = windows;
@@ -90,6 +91,12 @@ protected:
             return true;
         };
         workspace->waitForIndex();
+    }
+
+    // Starts a session with these user lists and answers what was signalled and closed.
+    void enforce(const QStringList &userBlocked, std::optional<QList<X11Windows::Window>> windows)
+    {
+        makeWorkspace(windows);
         manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
         manager->runLater = [this](int, std::function<void()> work) { later.append(std::move(work)); };
         manager->activateAccount();
@@ -273,4 +280,181 @@ TEST_F(ShieldIdentification, AProcessThatChangedProgramIsNotSignalled)
     for (const auto &work : later)
         work();
     EXPECT_EQ(signalled(SIGKILL), QList<qint64>{});
+}
+
+// --- Browsers started by a launcher script, as Debian's chromium.desktop starts Chromium
+
+namespace {
+
+class WrapperStartedApps : public ShieldIdentification
+{
+protected:
+    void SetUp() override
+    {
+        ShieldIdentification::SetUp();
+        // Debian's launcher: a shell script in a folder many programs share, which execs the
+        // browser (another folder, the same name) under its own process id.
+        launcher = QDir(root()).filePath("usr/bin/chromium");
+        writeFile(launcher, "#!/bin/sh\nLIBDIR=/usr/lib/chromium\nexec $LIBDIR/chromium $CHROMIUM_FLAGS \"$@\"\n", true);
+        qputenv("PATH", QFile::encodeName(QFileInfo(launcher).path()) + ":/usr/bin:/bin");
+        entry("chromium", "Name=Chromium\nExec=" + launcher.toUtf8() +
+                              " %U\nCategories=Network;WebBrowser;\nStartupWMClass=chromium\n");
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        ShieldIdentification::TearDown();
+    }
+
+    void makeWorkspace(const QList<X11Windows::Window> &windows)
+    {
+        ShieldIdentification::makeWorkspace(windows);
+        workspace->runningApplications(); // reads the windows
+    }
+
+    // The process now runs another program: same id, same start time (what exec does).
+    void exec(int pid, const QByteArray &comm, const QString &exe, const QStringList &argv)
+    {
+        const QString dir = proc + "/" + QString::number(pid);
+        writeFile(dir + "/stat", QByteArray::number(pid) + " (" + comm + ") S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " +
+                                     QByteArray::number(1000 + pid) + " 0 0\n");
+        QByteArray cmd;
+        for (const QString &a : argv)
+            cmd += a.toUtf8() + '\0';
+        writeFile(dir + "/cmdline", cmd);
+        QFile::remove(dir + "/exe");
+        QFile::link(exe, dir + "/exe");
+    }
+
+    QString launcher;
+    const QByteArray savedPath = qgetenv("PATH");
+};
+
+} // namespace
+
+TEST_F(WrapperStartedApps, TheProgramTheLauncherExecsIsTheEntrysRegularAppNeverQuit)
+{
+    process(700, 1, "chromium", "/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium", "--no-sandbox"});
+    process(701, 700, "chromium", "/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium", "--type=renderer"});
+    process(702, 700, "chrome_crashpad", "/usr/lib/chromium/chrome_crashpad_handler");
+    // A program of another name in the launcher's folder is not the browser: that folder is shared.
+    process(703, 1, "other", QFileInfo(launcher).path() + "/other");
+    makeWorkspace({window(0x700, 700, "chromium", "Chromium")});
+
+    const auto browser = workspace->application(700);
+    ASSERT_TRUE(browser.has_value());
+    EXPECT_EQ(browser->bundleID, QStringLiteral("chromium"));
+    EXPECT_EQ(browser->localizedName, QStringLiteral("Chromium"));
+    EXPECT_EQ(browser->policy, RunningApp::Policy::Regular); // in front, it is what the student uses
+    EXPECT_TRUE(browser->neverQuit);
+    const auto renderer = workspace->application(701);
+    EXPECT_EQ(renderer->bundleID, QStringLiteral("chromium"));
+    EXPECT_EQ(renderer->policy, RunningApp::Policy::Accessory);
+    EXPECT_EQ(workspace->application(702)->bundleID, QString());
+    EXPECT_EQ(workspace->application(703)->bundleID, QString());
+
+    // The Shield's sweep finds it running; it never closes or signals it, even when asked to.
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
+    manager->runLater = [this](int, std::function<void()> work) { later.append(std::move(work)); };
+    manager->activateAccount();
+    manager->setBlocked(true, "chromium", "Chromium", false);
+    scripts.replies["chromium"] = FakeScriptRunner::reply("2");
+    manager->start();
+    ASSERT_TRUE(waitUntil([&] { return !manager->sweepInFlight(); }, 30000));
+    EXPECT_EQ(manager->closedTabCount(), 2);
+    for (const auto &work : later)
+        work();
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(signals_.isEmpty());
+}
+
+TEST_F(WrapperStartedApps, AnIdentityJudgedBeforeExecIsJudgedAgainAfterIt)
+{
+    // First seen as the shell running the launcher, then as the browser it execs.
+    const QString sh = QFileInfo("/bin/sh").canonicalFilePath();
+    process(800, 1, "sh", sh, {"/bin/sh", launcher});
+    // First seen as a pass-through program no entry names, then as the browser.
+    process(801, 1, "setsid", "/usr/bin/setsid", {"setsid", launcher});
+    makeWorkspace({});
+    const auto script = workspace->application(800);
+    EXPECT_EQ(script->bundleID, QStringLiteral("chromium"));
+    EXPECT_EQ(script->bundlePath, QFileInfo(launcher).canonicalFilePath());
+    EXPECT_EQ(workspace->application(801)->bundleID, QString());
+
+    exec(800, "chromium", "/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium"});
+    exec(801, "chromium", "/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium"});
+    const auto browser = workspace->application(800);
+    EXPECT_EQ(browser->bundleID, QStringLiteral("chromium"));
+    EXPECT_EQ(browser->bundlePath, QStringLiteral("/usr/lib/chromium/chromium"));
+    EXPECT_TRUE(browser->neverQuit);
+    EXPECT_EQ(workspace->application(801)->bundleID, QStringLiteral("chromium"));
+}
+
+TEST_F(WrapperStartedApps, WhatIsOnlyInferredIsCountedButNeverClosed)
+{
+    // A game whose launcher in its own folder execs the real program; a viewer known only by
+    // its window's class.
+    const QString gameFolder = QDir(root()).filePath("opt/game");
+    writeFile(gameFolder + "/start-game", "#!/bin/sh\nexec ./game.bin\n", true);
+    entry("org.example.Game", "Name=Game\nExec=" + gameFolder.toUtf8() + "/start-game\nCategories=Game;\n");
+    entry("org.example.Viewer", "Name=Viewer\nExec=/opt/viewer/launch\nStartupWMClass=PictureViewer\n");
+    process(900, 1, "game.bin", gameFolder + "/game.bin");
+    process(901, 1, "viewer-bin", "/opt/other/viewer-bin");
+    // A program whose window's class names no entry: in front, for nothing.
+    process(902, 1, "tool", "/opt/tool/tool");
+    const QList<X11Windows::Window> windows = {window(0x900, 900, "game.bin", "Game.bin"),
+                                               window(0x901, 901, "pictureviewer", "PictureViewer"),
+                                               window(0x902, 902, "tool", "Tool")};
+    makeWorkspace(windows);
+    EXPECT_EQ(workspace->application(900)->bundleID, QStringLiteral("org.example.Game"));
+    EXPECT_TRUE(workspace->application(900)->neverQuit);
+    EXPECT_EQ(workspace->application(901)->bundleID, QStringLiteral("org.example.Viewer"));
+    EXPECT_EQ(workspace->application(901)->policy, RunningApp::Policy::Regular);
+    EXPECT_TRUE(workspace->application(901)->neverQuit);
+    EXPECT_EQ(workspace->application(902)->bundleID, QString());
+    EXPECT_EQ(workspace->application(902)->policy, RunningApp::Policy::Regular);
+
+    enforce({"org.example.Game", "org.example.Viewer"}, windows);
+    for (const auto &work : later)
+        work();
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(signals_.isEmpty());
+    EXPECT_TRUE(manager->quitAppNames().isEmpty());
+}
+
+// The other browsers the tables name, as their packages lay them out: a launcher on the PATH that
+// links to a script in the browser's own folder, which execs the browser's program there.
+TEST_F(WrapperStartedApps, EveryPackagedBrowsersProgramIsItsEntrys)
+{
+    struct Case
+    {
+        const char *id;
+        const char *launcher; // in the PATH folder
+        const char *script; // in the browser's folder, below the root
+        const char *program;
+    };
+    const Case cases[] = {
+        {"google-chrome", "google-chrome", "opt/google/chrome/google-chrome", "opt/google/chrome/chrome"},
+        {"brave-browser", "brave-browser", "opt/brave.com/brave/brave-browser", "opt/brave.com/brave/brave"},
+        {"microsoft-edge", "microsoft-edge", "opt/microsoft/msedge/microsoft-edge", "opt/microsoft/msedge/msedge"},
+        {"vivaldi-stable", "vivaldi-stable", "opt/vivaldi/vivaldi", "opt/vivaldi/vivaldi-bin"},
+    };
+    int pid = 1000;
+    for (const Case &c : cases) {
+        const QString script = QDir(root()).filePath(QString::fromLatin1(c.script));
+        writeFile(script, "#!/bin/bash\nHERE=\"$(dirname \"$(readlink -f \"$0\")\")\"\nexec -a \"$0\" \"$HERE/x\" \"$@\"\n", true);
+        const QString onPath = QFileInfo(launcher).path() + "/" + c.launcher;
+        ASSERT_TRUE(QFile::link(script, onPath));
+        entry(c.id, QByteArray("Name=") + c.id + "\nExec=" + onPath.toUtf8() + " %U\nCategories=Network;WebBrowser;\n");
+        process(++pid, 1, "browser", QDir(root()).filePath(QString::fromLatin1(c.program)));
+    }
+    makeWorkspace({});
+    pid = 1000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto app = workspace->application(++pid);
+        ASSERT_TRUE(app.has_value());
+        EXPECT_EQ(app->bundleID, QString::fromLatin1(c.id));
+        EXPECT_TRUE(app->neverQuit);
+    }
 }

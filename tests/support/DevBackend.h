@@ -20,6 +20,10 @@
 #include <QUrlQuery>
 #include <QtEndian>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+
 // The password the end-to-end account tests sign up with.
 inline const QString kDevBackendPassword = QStringLiteral("Kettle-Orbit-Maple-77");
 
@@ -62,6 +66,16 @@ public:
         for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
             environment.insert(it.key(), it.value());
         m_process.setProcessEnvironment(environment);
+        if (m_descriptorLimit > 0) {
+            const rlim_t limit = rlim_t(m_descriptorLimit);
+            m_process.setChildProcessModifier([limit] {
+                rlimit r{};
+                if (getrlimit(RLIMIT_NOFILE, &r) == 0) {
+                    r.rlim_cur = std::min(limit, r.rlim_max);
+                    setrlimit(RLIMIT_NOFILE, &r);
+                }
+            });
+        }
         m_log.clear();
         m_process.start();
         if (!m_process.waitForStarted(10000))
@@ -92,6 +106,10 @@ public:
 
     // For the next start: `name` set to `value` in the backend's environment (TZ, for one).
     void setEnvironmentVariable(const QString &name, const QString &value) { m_environment.insert(name, value); }
+
+    // For the next start: the backend may open at most `count` descriptors (Debian's default
+    // soft limit is 1,024), whatever this process may.
+    void setDescriptorLimit(int count) { m_descriptorLimit = count; }
 
     // Runs the event loop until the backend's log holds `text`; false when it has not within `ms`.
     bool waitForLog(const QByteArray &text, int ms = 10000)
@@ -130,10 +148,10 @@ public:
         return last;
     }
 
-    // What the student does on the local Google page: opens it, types `email` and submits the
-    // form. Returns where the page sends the browser (empty when it refuses); `status` gets the
-    // answer's status.
-    static QUrl completeGoogle(const QUrl &authorize, const QString &email, int *status = nullptr)
+    // What the student does on the local Google page: opens it, types `email`, submits the form,
+    // then types the code the page mailed to that address and submits again. Returns where the
+    // page sends the browser (empty when it refuses); `status` gets the last answer's status.
+    QUrl completeGoogle(const QUrl &authorize, const QString &email, int *status = nullptr) const
     {
         QNetworkAccessManager net;
         auto finish = [](QNetworkReply *reply) {
@@ -145,27 +163,35 @@ public:
             reply->deleteLater();
             return reply;
         };
-        const QString page = QString::fromUtf8(finish(net.get(QNetworkRequest(authorize)))->readAll());
-        auto field = [&page](const QString &name) {
+        auto field = [](const QString &page, const QString &name) {
             return QRegularExpression(QStringLiteral("name=\"%1\" value=\"([^\"]*)\"").arg(name)).match(page).captured(1);
         };
-        QByteArray form;
-        for (const auto &[name, value] : {std::pair{QStringLiteral("code_challenge"), field(QStringLiteral("code_challenge"))},
-                                          std::pair{QStringLiteral("form_token"), field(QStringLiteral("form_token"))},
-                                          std::pair{QStringLiteral("email"), email}})
-            form += (form.isEmpty() ? "" : "&") + name.toLatin1() + '=' + QUrl::toPercentEncoding(value);
-        QUrl complete(authorize);
-        complete.setPath(QStringLiteral("/auth/v1/authorize/complete"));
-        complete.setQuery(QString());
-        QNetworkRequest request(complete);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         // A browser names the page's origin on a form's POST.
-        request.setRawHeader("Origin", (authorize.scheme() + QStringLiteral("://") + authorize.authority()).toLatin1());
-        QNetworkReply *reply = finish(net.post(request, form));
-        if (status)
-            *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return QUrl::fromEncoded(reply->rawHeader("Location"));
+        const QByteArray origin = (authorize.scheme() + QStringLiteral("://") + authorize.authority()).toLatin1();
+        auto submit = [&](const QString &page, const QList<std::pair<QString, QString>> &typed) {
+            const QString action = QRegularExpression(QStringLiteral("<form[^>]*action=\"([^\"]*)\"")).match(page).captured(1);
+            QByteArray form;
+            QList<std::pair<QString, QString>> fields{{QStringLiteral("code_challenge"),
+                                                       field(page, QStringLiteral("code_challenge"))},
+                                                      {QStringLiteral("form_token"), field(page, QStringLiteral("form_token"))}};
+            for (const auto &[name, value] : fields + typed)
+                form += (form.isEmpty() ? "" : "&") + name.toLatin1() + '=' + QUrl::toPercentEncoding(value);
+            QNetworkRequest request(authorize.resolved(QUrl(action)));
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+            request.setRawHeader("Origin", origin);
+            QNetworkReply *reply = finish(net.post(request, form));
+            if (status)
+                *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            return reply;
+        };
+        const QString first = QString::fromUtf8(finish(net.get(QNetworkRequest(authorize)))->readAll());
+        QNetworkReply *asked = submit(first, {{QStringLiteral("email"), email}});
+        if (asked->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            return QUrl::fromEncoded(asked->rawHeader("Location"));
+        const QString second = QString::fromUtf8(asked->readAll());
+        QNetworkReply *done = submit(second, {{QStringLiteral("code"), lastCode(email, QStringLiteral("google"))}});
+        return QUrl::fromEncoded(done->rawHeader("Location"));
     }
 
 private:
@@ -173,6 +199,7 @@ private:
     QTemporaryDir m_data;
     QProcess m_process;
     QHash<QString, QString> m_environment;
+    int m_descriptorLimit = 0;
     QByteArray m_log;
 };
 

@@ -22,3 +22,20 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = 15000)
     }
     return true;
 }
+
+// Runs the event loop until `done` holds, asking it again each time `signal` of `sender` fires;
+// false once `ms` pass without it holding.
+template<typename Sender, typename Signal>
+bool waitUntilSignalled(const Sender *sender, Signal signal, const std::function<bool()> &done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QObject::connect(sender, signal, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}

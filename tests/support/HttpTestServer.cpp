@@ -73,6 +73,7 @@ void HttpTestServer::handleConnection(QTcpSocket *socket)
             r.body = buffer->mid(headerEnd + 4, length);
             buffer->remove(0, headerEnd + 4 + length);
             m_requests.append(r);
+            emit requestReceived();
             answer(socket, r);
         }
     });

@@ -14,6 +14,10 @@
 class HttpTestServer : public QObject
 {
     Q_OBJECT
+signals:
+    // A request has arrived (it is already in requests()).
+    void requestReceived();
+
 public:
     struct Request
     {

@@ -194,8 +194,8 @@ TEST_F(AssistantScreens, NoKeyShowsTheNoticeAndNoMicrophoneOrField)
         shoot(QStringLiteral("assistant-no-key-options-") + sizeName(size));
         checkScreen({"Let the assistant add calendar events",
                      "It asks before adding each one. Google calendars added to your calendar work too.",
-                     "Sarvel's voice runs on this computer. What you say is turned into text on this computer too; only that text "
-                     "goes to your AI provider."});
+                     "This computer's built-in voice speaks the replies: Sarvel's natural voice isn't offered in this copy. "
+                     "What you say is turned into text on this computer too; only that text goes to your AI provider."});
     }
     // "Open Settings" takes the student to the settings page.
     QMetaObject::invokeMethod(named("noKeyNotice"), "triggered");

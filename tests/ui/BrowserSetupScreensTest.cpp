@@ -181,7 +181,8 @@ TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
         press("chromium");
         press("google-chrome");
         expectScrim(shoot("browser-setup-added-" + sizeName(size)));
-        checkScreen({"Restart Chromium to finish.", "Chromium may ask once to turn an added extension on.",
+        checkScreen({"Restart Chromium to finish.",
+                     "Chromium's Safety Check may call Sarvel unsafe and recommend removing it. Keep it, or blocked tabs stay open.",
                      "Open the browser's extensions page, turn on Developer mode, choose Load unpacked and pick this folder.",
                      "Firefox needs a signed copy of the extension.", "Allow it in private windows too, or those tabs stay open.",
                      "Remove"});

@@ -1,6 +1,7 @@
 #include "AppFont.h"
 #include "CheckInItems.h"
 #include "CheckInPanels.h"
+#include "DesktopCompositing.h"
 #include "QmlEngineHost.h"
 #include "ScreenCheck.h"
 #include "TestEnvironment.h"
@@ -21,6 +22,10 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 // The check-in panels as windows, their glow, and the prompt drawn over a running session.
 class CheckInPanelsTest : public SarvelTest
@@ -272,4 +277,80 @@ TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(checkIns->lastProgress(), 15);
     EXPECT_FALSE(checkIns->isPresented());
+}
+
+namespace {
+// How far a colour is from black.
+int brightness(const QColor &c)
+{
+    return c.red() + c.green() + c.blue();
+}
+} // namespace
+
+// The glow is a see-through window. Under a window manager without a compositor (run under Xvfb
+// with openbox by the "checkin_no_compositor_xvfb" test) its clear pixels would be drawn black:
+// there it stays off the screen, and the desktop shows round the prompt. A compositor that starts
+// later (the owner of _NET_WM_CM_S0) brings it back.
+TEST_F(CheckInPanelsTest, WithoutACompositorTheGlowLeavesNoBandAcrossTheScreen)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server with a window manager (the checkin_no_compositor_xvfb test)";
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11 && x11->connection());
+    xcb_connection_t *c = x11->connection();
+    ASSERT_FALSE(DesktopCompositing::blendsTransparentWindows()) << "a compositor runs here";
+
+    // A desktop to see through to: a light window over the whole screen.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    view = std::make_unique<QQuickView>(engine.get(), nullptr);
+    view->setFlags(Qt::FramelessWindowHint);
+    view->setColor(QColor(0x70, 0x78, 0x88));
+    view->setGeometry(screen->geometry());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+
+    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get(), MotionPreference::shared());
+    state->startFocus("Essay intro", 60, false);
+    checkIns->present();
+    QQuickWindow *prompt = panels->promptWindow();
+    ASSERT_TRUE(prompt);
+    EXPECT_FALSE(panels->auroraWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
+    QTest::qWait(600); // the card opens
+    const QImage shot = screen->grabWindow(0).toImage();
+    const QString dir = qEnvironmentVariable("SARVEL_GUARDS_SHOT_DIR");
+    if (!dir.isEmpty())
+        shot.save(dir + QStringLiteral("/checkin-no-compositor.png"));
+    // Beside the prompt, along the top and down to where the band would end, the desktop shows.
+    const QRect promptRect = prompt->geometry();
+    for (const QPoint p : {QPoint(40, 8), QPoint(promptRect.left() - 40, 200), QPoint(promptRect.right() + 40, 370),
+                           QPoint(screen->geometry().width() - 40, 120)})
+        EXPECT_GT(brightness(shot.pixelColor(p)), 200) << "a dark band at " << p.x() << "," << p.y();
+    checkIns->dismiss(false);
+    checkIns->orderOutAfterClose();
+
+    // A compositor takes the screen's selection: the next check-in has its glow again.
+    const QByteArray name = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
+    ASSERT_TRUE(atom);
+    const xcb_window_t owner = xcb_generate_id(c);
+    xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, root->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(c, owner, atom->atom, XCB_CURRENT_TIME);
+    std::free(atom);
+    xcb_flush(c);
+    EXPECT_TRUE(DesktopCompositing::blendsTransparentWindows());
+    checkIns->present();
+    ASSERT_TRUE(panels->auroraWindow());
+    EXPECT_TRUE(panels->auroraWindow()->isVisible());
+    checkIns->dismiss(false);
+    checkIns->orderOutAfterClose();
+
+    // It stops (its window goes): the glow stays away again.
+    xcb_destroy_window(c, owner);
+    xcb_flush(c);
+    EXPECT_FALSE(DesktopCompositing::blendsTransparentWindows());
+    checkIns->present();
+    EXPECT_FALSE(panels->auroraWindow());
 }

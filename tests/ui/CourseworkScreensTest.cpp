@@ -3,6 +3,8 @@
 // kept where SARVEL_COURSEWORK_SHOT_DIR points.
 #include "FakeEventStore.h"
 #include "ScreenshotChecks.h"
+
+#include <QTest>
 #include "ShownCanvas.h"
 
 #include "calendar/AppleCalendarBridge.h"
@@ -310,6 +312,30 @@ TEST_F(CourseworkScreens, AssignmentDetailAtBothSizes)
         EXPECT_GT(inkedPixels(shot, rectOf("closeDetail"), QColor(0, 0, 0)), 20);
         checkScreen({"ENGLISH 10", "Persuasive essay: first draft", "Close", "Due", "Time left", "Points", "50", "Videos",
                      "1 linked (they stay open in a session)", "Start a focus session", "Open in Canvas", "Mark done"});
+        // The card casts its shadow down onto the dimmed page.
+        const QRect card = rectOf("detailCard");
+        ASSERT_FALSE(card.isEmpty());
+        // The darkest of a short row of pixels, so a grid line does not count.
+        const auto level = [&](int x, int y) {
+            int least = 3 * 255;
+            for (int dx = -7; dx <= 7; ++dx) {
+                const QColor c = shot.pixelColor(x + dx, y);
+                least = std::min(least, c.red() + c.green() + c.blue());
+            }
+            return least;
+        };
+        const int y = std::min(card.bottom() + 12, shot.height() - 1);
+        EXPECT_LT(level(card.center().x(), y) + 5, level(card.right() + 160, y)) << "no shadow under the card";
+
+        // Escape closes it: it fades out, still showing this assignment, then goes.
+        QQuickItem *layer = named("detailLayer");
+        ASSERT_TRUE(layer);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        EXPECT_FALSE(page->property("hasOpenAssignment").toBool());
+        EXPECT_TRUE(layer->property("active").toBool()) << "the overlay vanished without fading out";
+        EXPECT_FALSE(rectOf("closeDetail").isEmpty());
+        ASSERT_TRUE(settleUntil([&] { return !layer->property("active").toBool(); }, 3000)) << "the overlay never went";
+        EXPECT_EQ(page->property("shownDetail").value<QObject *>(), nullptr);
     }
 }
 

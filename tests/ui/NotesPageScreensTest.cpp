@@ -8,6 +8,7 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 // The notes and reminders page under Xvfb, with notes, an open note and grouped reminders; the
 // picture is kept where SARVEL_NOTES_SHOT_DIR points.
@@ -116,7 +117,7 @@ TEST_F(NotesPageScreens, NotesEditorAndGroupedReminders)
         checkScreen({"Notes & Reminders", "Your notes, and every reminder from your reminder lists.", "NOTES", "New Note",
                      "Title", "Write something…", "Delete", "Done", "Untitled", "REMINDERS", "All Lists", "Add a reminder…",
                      "Show completed (last 30 days)", "NO DATE", "Physics revision", "Buy index cards", "Read chapter 4",
-                     "Pages 80 to 112"});
+                     "Pages 80 to 112", "NOTES APP", "The notes app can't be read on this computer."});
     }
 }
 
@@ -138,11 +139,67 @@ TEST_F(NotesPageScreens, ReminderEditorSheet)
         ASSERT_FALSE(sheet.isEmpty());
         EXPECT_GT(inkedPixels(shot, sheet), 3000);
         EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(sheet)) << "the sheet leaves the window";
-        for (const char *control : {"reminderListPicker", "reminderHourBox", "reminderMinuteBox", "reminderCancelButton"})
+        for (const char *control : {"reminderListPicker", "reminderDayField", "reminderTimeField", "reminderCancelButton"})
             EXPECT_FALSE(rectOf(control).isEmpty()) << control;
         checkScreen({"Reminder Details", "Read chapter 4", "Pages 80 to 112", "List", "School", "Date", "Time", "Repeat", "Alert",
                      "Notify at the due time", "Priority", "Link", "https://", "Delete", "Cancel", "Save"});
     }
+}
+
+// The day and the time are typed from the keyboard: a month ahead is one entry; a text that
+// names no day is marked and changes nothing; Up and Down step them.
+TEST_F(NotesPageScreens, ReminderEditorTakesATypedDayAndTime)
+{
+    struct DefaultLocale
+    {
+        QLocale before;
+        ~DefaultLocale() { QLocale::setDefault(before); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_NO_FATAL_FAILURE(loadWithReminders(QSize(1140, 740)));
+    QQuickItem *column = named("remindersColumn");
+    ASSERT_TRUE(column);
+    ReminderDraft draft = bridge->reminderDraft(QStringLiteral("Read chapter 4"));
+    draft.hasDate = true;
+    draft.hasTime = true;
+    draft.date = QDateTime(QDate(2026, 3, 6), QTime(14, 30));
+    ASSERT_TRUE(QMetaObject::invokeMethod(column, "openEditor", Q_ARG(QVariant, QVariant::fromValue(draft))));
+    ASSERT_TRUE(settleUntil([&] { return !rectOf("reminderDayField").isEmpty(); }, 6000));
+    QQuickItem *day = named("reminderDayField");
+    QQuickItem *time = named("reminderTimeField");
+    ASSERT_TRUE(day && time);
+    EXPECT_EQ(day->property("text").toString(), "3/6/2026");
+    const auto typeInto = [&](QQuickItem *field, const QString &text) {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+        ASSERT_TRUE(field->hasActiveFocus());
+        QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)
+            QTest::keyClick(window.get(), c.toLatin1());
+        QTest::keyClick(window.get(), Qt::Key_Return);
+    };
+    typeInto(day, "4/6/26");
+    EXPECT_EQ(day->property("text").toString(), "4/6/2026");
+    EXPECT_FALSE(day->property("invalid").toBool());
+    checkScreen({"Mon"});
+    typeInto(time, "9:05 am");
+    EXPECT_EQ(time->property("text").toString(), QLocale().toString(QTime(9, 5), QLocale().timeFormat(QLocale::ShortFormat)));
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    QTest::keyClick(window.get(), Qt::Key_Up);
+    EXPECT_EQ(time->property("text").toString(), QLocale().toString(QTime(10, 5), QLocale().timeFormat(QLocale::ShortFormat)));
+
+    // Not a day: marked, and the field it leaves shows the day as it was.
+    typeInto(day, "4/31/2026");
+    EXPECT_TRUE(day->property("invalid").toBool());
+    shoot("reminder-editor-typed-day-refused");
+    QTest::keyClick(window.get(), Qt::Key_Down); // refused text: no step
+    EXPECT_EQ(day->property("text").toString(), "4/31/2026");
+    time->forceActiveFocus();
+    EXPECT_FALSE(day->property("invalid").toBool());
+    EXPECT_EQ(day->property("text").toString(), "4/6/2026");
+    day->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    EXPECT_EQ(day->property("text").toString(), "4/5/2026");
+    shoot("reminder-editor-typed");
 }
 
 // The list menu and the "New List" prompt, drawn dark.

@@ -148,13 +148,16 @@ TEST_F(SettingsScreens, PageAtTheWindowsSizesWithNothingCut)
                 ++rows;
                 EXPECT_TRUE(inner.contains(item->mapRectToScene(item->childrenRect())))
                     << item->property("title").toString().toStdString() << " stands over the card's edge";
+                // The notes app cannot be read on Linux: its row offers no button at all.
+                if (item->property("title").toString() == QLatin1String("Notes app"))
+                    EXPECT_FALSE(item->property("hasButton").toBool()) << "the notes row offers a connection that cannot work";
             }
             if (item->inherits("QQuickText") && item->isVisible())
                 EXPECT_FALSE(item->property("truncated").toBool()) << item->property("text").toString().toStdString() << " is cut";
         }
         EXPECT_EQ(rows, 4);
         checkScreen({"CONNECTIONS", "Calendars & Reminders", "Connect Calendar & Reminders", "Canvas LMS", "Connect Canvas",
-                     "Google Classroom", "Connect Classroom", "Notes app", "Connect Notes"});
+                     "Google Classroom", "Connect Classroom", "Notes app", "Can't be read on this computer"});
 
         // The legal documents, each title on its one line.
         scrollTo("legalCard");

@@ -8,6 +8,7 @@
 #include "signin/AgeGate.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -100,6 +101,61 @@ TEST_F(SignInScreens, CreateAccountCardForAMinor)
     m->setProperty("agreesToTerms", true);
     EXPECT_TRUE(m->property("showsGuardianBox").toBool());
     checkBothSizes("signup-card", {"DATE OF BIRTH", "2010", "Create Account", "Continue with Google"});
+}
+
+// The meter's room is kept from the start of create-account mode: the first character of a
+// password brings it in without moving the controls below (a click aimed at them still lands).
+TEST_F(SignInScreens, TheStrengthMeterMovesNothingBelowIt)
+{
+    load("LoginView { objectName: 'subject'; anchors.fill: parent }");
+    QObject *m = model("subject");
+    QMetaObject::invokeMethod(m, "pickMode", Q_ARG(QString, "Create Account"));
+    m->setProperty("email", "new@example.org");
+    waitPages("subject");
+    settleFor(400);
+    const QRect before = rectOf("submitButton");
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_TRUE(rectOf("strengthMeter").isEmpty() || named("strengthMeter")->opacity() == 0);
+    m->setProperty("password", "k");
+    settleFor(400);
+    shoot("signup-meter");
+    EXPECT_EQ(named("strengthMeter")->opacity(), 1);
+    EXPECT_EQ(rectOf("submitButton"), before) << "the form moved when the meter came in";
+    checkScreen({"Very weak", "Create Account"});
+}
+
+// "Continue with Google?" is the dark confirmation with the full message; Escape closes it and
+// starts nothing, Return continues.
+TEST_F(SignInScreens, GoogleConfirmationIsDarkAndAnswersTheKeys)
+{
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        load("LoginView { objectName: 'subject'; anchors.fill: parent }", size);
+        waitPages("subject");
+        QObject *m = model("subject");
+        auth.calls.clear();
+        QObject *dialog = window->findChild<QObject *>(QStringLiteral("googleConfirmation"));
+        ASSERT_TRUE(dialog);
+        QMetaObject::invokeMethod(m, "askGoogle");
+        ASSERT_TRUE(settleUntil([&] { return dialog->property("opened").toBool(); }, 3000));
+        const QImage shot = shoot(QStringLiteral("google-confirmation-%1").arg(size.width()));
+        checkScreen({"Continue with Google?", "Google will share your name, email address and profile picture with Sarvel.",
+                     "Cancel", "Continue"});
+        // Drawn dark: the middle of the box is no white stock dialog.
+        const QColor middle = shot.pixelColor(size.width() / 2, size.height() / 2);
+        EXPECT_LT(middle.lightness(), 80) << qPrintable(middle.name());
+
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(settleUntil([&] { return !dialog->property("visible").toBool(); }, 3000));
+        EXPECT_FALSE(m->property("showingGoogleInfo").toBool());
+        EXPECT_TRUE(auth.calls.isEmpty()) << qPrintable(auth.calls.join(", "));
+
+        QMetaObject::invokeMethod(m, "askGoogle");
+        ASSERT_TRUE(settleUntil([&] { return dialog->property("opened").toBool(); }, 3000));
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        ASSERT_TRUE(settleUntil([&] { return !dialog->property("visible").toBool(); }, 3000));
+        EXPECT_EQ(auth.calls, QStringList{"signInWithGoogle"});
+    }
 }
 
 TEST_F(SignInScreens, CodeAndResetCards)

@@ -60,6 +60,21 @@ TEST(WebChannelBootstrap, QueuesUntilTheChannelIsUpThenHandsOverInOrder)
     }
 }
 
+// A host that is slow to answer (a busy start) is waited for: the page starts one channel client
+// on its transport, never a second one that would receive the first one's answer.
+TEST(WebChannelBootstrap, OneClientPerTransportHoweverLongTheAnswerTakes)
+{
+    Page page(10000);
+    page.run("window.webkit.messageHandlers.handler.postMessage('a');"
+             "var qt = { webChannelTransport: {} }; runTimers();");
+    EXPECT_EQ(page.run("channels.length").toInt(), 1);
+    for (int ms = 500; ms <= 9000; ms += 500)
+        page.run(QStringLiteral("now = %1; runTimers();").arg(ms));
+    EXPECT_EQ(page.run("channels.length").toInt(), 1) << "a second client on the same transport";
+    page.run("answer({ postMessage: function (b) { received.push(b); } })");
+    EXPECT_EQ(page.posted(), "a");
+}
+
 // A page whose transport never comes stops looking once its host has given up on it, and drops
 // what it would have queued.
 TEST(WebChannelBootstrap, StopsLookingWhenTheHostHasGivenUp)

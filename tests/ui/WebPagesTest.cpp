@@ -199,8 +199,21 @@ TEST_F(WebPages, TypedCodeCompletesTheCodeField)
                               Q_ARG(QString,
                                     QStringLiteral("var e = document.getElementById('entry');"
                                                    "e.value = '12a3456'; e.dispatchEvent(new Event('input'));")));
-    EXPECT_TRUE(waitUntil([&] { return window->property("completedCode").toString() == "123456"; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return window->property("completedCode").toString() == "123456"; }, 20000))
         << qPrintable(window->property("completedCode").toString());
+
+    // The owner's next code step: a new reset key empties the slots, and the next code is typed
+    // from the first slot (left over, the old digits would swallow it).
+    QMetaObject::invokeMethod(view, "runJavaScript",
+                              Q_ARG(QString,
+                                    QStringLiteral("var t = setInterval(function () {"
+                                                   "  var e = document.getElementById('entry');"
+                                                   "  if (e.value !== '' || document.querySelector('.slot.filled')) return;"
+                                                   "  clearInterval(t); e.value = '654321'; e.dispatchEvent(new Event('input'));"
+                                                   "}, 50);")));
+    code->setProperty("resetKey", 1);
+    EXPECT_TRUE(waitUntil([&] { return window->property("completedCode").toString() == "654321"; }, 20000))
+        << "the slots kept " << qPrintable(window->property("completedCode").toString());
 }
 
 // Counts the page's own frame requests in one-second windows (up to eight) and posts the count
@@ -267,7 +280,7 @@ import Sarvel
 
 Window {
     id: win
-    width: 900; height: 300; visible: true; color: "#0b0b0f"
+    width: 1150; height: 300; visible: true; color: "#0b0b0f"
     property var messages: []
     readonly property var cases: [
         { name: "Alexandra Montgomery-Whitfield", handle: "alexandra.montgomery", status: "Synced to your account",
@@ -275,7 +288,10 @@ Window {
         { name: "Sarvel", handle: "student", status: "Saved on this computer", musicState: "track",
           musicTitle: "Lo-fi beats to study and relax to (three hour mix)", musicCover: "", musicPlaying: "1" },
         { name: "Jo", handle: "jo", status: "Saved on this computer", musicState: "consent" },
-        { name: "Maximilian", handle: "max", status: "Synced to your account", musicState: "denied" }
+        { name: "Maximilian", handle: "max", status: "Synced to your account", musicState: "denied" },
+        { name: "Sarvel", handle: "student", status: "Saved on this computer", musicState: "track",
+          musicTitle: "Symphony No. 9 in D minor, Op. 125 'Choral': IV. Presto - Allegro assai - Allegro assai vivace (alla marcia) - Andante maestoso - Allegro energico, sempre ben marcato (live at the concert hall, remastered)",
+          musicCover: "", musicPlaying: "1" }
     ]
     Row {
         x: 10; y: 10; spacing: 12
@@ -310,6 +326,10 @@ document.fonts.ready.then(function () { requestAnimationFrame(function () {
       cut.push(id + ' outside the card');
   });
   window.SarvelPage.post('cut:' + (cut.join(', ') || 'none'));
+  // A track's title: how many lines it takes, and the size the name was left at.
+  var title = document.getElementById('mtitle');
+  var lines = title ? Math.round(title.getBoundingClientRect().height / parseFloat(getComputedStyle(title).lineHeight)) : 0;
+  window.SarvelPage.post('title:' + lines + ':' + getComputedStyle(document.getElementById('name')).fontSize);
 }); });
 )JS";
 
@@ -339,6 +359,13 @@ TEST_F(ProfileCardPage, NameAndMusicLineShowWholeInTheSidebarsCard)
         const QString prefix = QStringLiteral("%1>cut:").arg(i);
         ASSERT_TRUE(waitUntil([&] { return !messages().filter(prefix).isEmpty(); }, 20000));
         EXPECT_EQ(messages().filter(prefix).first().toStdString(), (prefix + QStringLiteral("none")).toStdString());
+        // A title of any length keeps to two lines, ending in an ellipsis, and the name keeps its size.
+        const QString titlePrefix = QStringLiteral("%1>title:").arg(i);
+        ASSERT_TRUE(waitUntil([&] { return !messages().filter(titlePrefix).isEmpty(); }, 20000));
+        const QStringList title = messages().filter(titlePrefix).first().mid(titlePrefix.size()).split(QLatin1Char(':'));
+        EXPECT_LE(title.value(0).toInt(), 2) << title.join(':').toStdString();
+        if (window->property("cases").toList().at(i).toMap().value("musicState") == QLatin1String("track"))
+            EXPECT_EQ(title.value(1), QStringLiteral("16px"));
     }
     const QString dir = qEnvironmentVariable("SARVEL_WEB_SHOT_DIR");
     if (!dir.isEmpty())

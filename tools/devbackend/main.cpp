@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -20,12 +21,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPasswordDigestor>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTextStream>
+#include <QThread>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QtEndian>
@@ -38,7 +43,11 @@
 
 #include <qrencode.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #ifndef SARVEL_UPDATE_SITE
@@ -131,16 +140,32 @@ QString qrSvg(const QString &text)
     return svg;
 }
 
+// A password as it is kept: its salt and the key derived from it.
+struct Password
+{
+    QByteArray salt;
+    QByteArray hash;
+};
+
 class DevBackend
 {
 public:
     static constexpr int kMaxCodeTries = 5;
     static constexpr int kMaxFailures = 10;
     static constexpr qint64 kFailureWindow = 300;
+    // How long after a sign-in a password may change without an e-mailed reauthentication code.
+    static constexpr qint64 kFreshSignIn = 600;
 
     QString publishableKey;
     QByteArray dummySalt = randomBytes(16);
     QHash<QString, QList<qint64>> failures;
+    // Password sign-ins per address whose hashing has not finished: they count as guesses.
+    QHash<QString, int> attempting;
+    // Password hashing runs here, never on the serving thread; requests that would queue more
+    // than this much hashing (pipelined on few connections) are told to come back.
+    QThreadPool *hashing = nullptr;
+    static constexpr int kMaxHashing = 64;
+    int hashingNow = 0;
     // SHA-1 digests (upper-case hex) of the passwords the range interface lists as breached.
     QSet<QByteArray> breached;
     QByteArray jwtSecret = randomBytes(32);
@@ -160,9 +185,25 @@ public:
     // The calendar day of `t` in this computer's time zone (TZ), as yyyy-MM-dd.
     static QString localDay(const QDateTime &t) { return t.toLocalTime().date().toString(Qt::ISODate); }
 
-    bool open()
+    // The folder is its user's alone, and so is every file in it: codes, password hashes and
+    // authenticator secrets live there. A folder found open is closed again.
+    bool makePrivate() const
     {
         QDir().mkpath(dataDir);
+        if (::chmod(QFile::encodeName(dataDir).constData(), 0700) != 0)
+            return false;
+        for (const QFileInfo &file : QDir(dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+            if (::chmod(QFile::encodeName(file.filePath()).constData(), 0600) != 0)
+                return false;
+        return true;
+    }
+
+    bool open()
+    {
+        if (!makePrivate()) {
+            fprintf(stderr, "devbackend: cannot make %s private to this user\n", qPrintable(dataDir));
+            return false;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
         db.setDatabaseName(QDir(dataDir).filePath(QStringLiteral("devbackend.sqlite")));
         if (!db.open())
@@ -203,7 +244,12 @@ public:
         // Columns later versions added; an older database gains them, a newer one already has them.
         for (const char *s :
              {"alter table codes add column tries integer default 0", "alter table challenges add column tries integer default 0",
-              "alter table users add column provider text"}) {
+              "alter table users add column provider text",
+              // A sign-up code carries the password of the sign-up it was mailed for.
+              "alter table codes add column salt blob", "alter table codes add column hash blob",
+              "alter table codes add column signup text",
+              // The page's second form is made for one address.
+              "alter table form_tokens add column email text"}) {
             QSqlQuery q;
             q.exec(QString::fromLatin1(s));
         }
@@ -226,6 +272,7 @@ public:
         QString sessionID;
         QString aal;
         QString email;
+        qint64 signedInAt = 0; // when the session began
     };
 
     // `expired` (when given) tells a well-signed token that ran out from every other refusal.
@@ -248,11 +295,12 @@ public:
         }
         QSqlQuery q;
         q.prepare(
-            "select s.user_id, s.aal, u.email from sessions s join users u on u.id = s.user_id where s.id = ? and s.revoked = 0 and u.banned = 0");
+            "select s.user_id, s.aal, u.email, s.created from sessions s join users u on u.id = s.user_id where s.id = ? and s.revoked = 0 and u.banned = 0");
         q.addBindValue(claims.value("session_id").toString());
         if (!q.exec() || !q.next())
             return std::nullopt;
-        return Caller{q.value(0).toString(), claims.value("session_id").toString(), q.value(1).toString(), q.value(2).toString()};
+        return Caller{q.value(0).toString(), claims.value("session_id").toString(), q.value(1).toString(), q.value(2).toString(),
+                      q.value(3).toLongLong()};
     }
 
     QJsonObject userObject(const QString &userID) const
@@ -396,18 +444,17 @@ public:
         return q.value(0).toString();
     }
 
-    QString createUser(const QString &email, const QString &password, bool confirmed) const
+    // Only the Google stand-in makes an account without a password.
+    QString createUser(const QString &email, const std::optional<Password> &password, bool confirmed) const
     {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const QByteArray salt = randomBytes(16);
         QSqlQuery q;
-        // Only the Google stand-in makes an account without a password.
-        const QString provider = password.isEmpty() ? QStringLiteral("google") : QStringLiteral("email");
+        const QString provider = password ? QStringLiteral("email") : QStringLiteral("google");
         q.prepare("insert into users(id, email, salt, hash, confirmed, created_at, provider) values(?, ?, ?, ?, ?, ?, ?)");
         q.addBindValue(id);
         q.addBindValue(email.toLower());
-        q.addBindValue(salt);
-        q.addBindValue(password.isEmpty() ? QByteArray() : hashPassword(password, salt));
+        q.addBindValue(password ? password->salt : randomBytes(16));
+        q.addBindValue(password ? password->hash : QByteArray());
         q.addBindValue(confirmed ? 1 : 0);
         q.addBindValue(isoNow());
         q.addBindValue(provider);
@@ -427,17 +474,45 @@ public:
         return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, 60000, 32);
     }
 
-    bool passwordMatches(const QString &userID, const QString &password) const
+    // The account's password as kept; empty when it has none (or there is no such account).
+    Password keptPassword(const QString &userID) const
     {
         QSqlQuery q;
         q.prepare("select salt, hash from users where id = ?");
         q.addBindValue(userID);
-        if (!q.exec() || !q.next() || q.value(1).toByteArray().isEmpty()) {
-            // The same work as for a real account, so the time taken tells nothing.
-            hashPassword(password, dummySalt);
+        if (!q.exec() || !q.next())
+            return {};
+        return {q.value(0).toByteArray(), q.value(1).toByteArray()};
+    }
+
+    // Runs `work` (password hashing) on the hashing threads, then `then` with its result back on
+    // the serving thread; the answer goes out if the connection is still open. `then` runs
+    // either way, so what the request changes or counts does not depend on the client waiting.
+    // False (and answered 503) when too much hashing waits already.
+    bool afterHashing(QHttpServerResponder &&responder, std::function<QList<QByteArray>()> work,
+                      std::function<QHttpServerResponse(const QList<QByteArray> &)> then)
+    {
+        if (hashingNow >= kMaxHashing) {
+            error(Status::ServiceUnavailable, "over_request_rate_limit", "Too many requests at once. Try again shortly.")
+                .write(std::move(responder));
             return false;
         }
-        return hashPassword(password, q.value(0).toByteArray()) == q.value(1).toByteArray();
+        ++hashingNow;
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        const QPointer<QTcpSocket> socket(held->socket());
+        hashing->start([this, work, then, held, socket]() mutable {
+            QList<QByteArray> result = work();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, then = std::move(then), held = std::move(held), socket, result = std::move(result)] {
+                    --hashingNow;
+                    const QHttpServerResponse response = then(result);
+                    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                        response.write(std::move(*held));
+                },
+                Qt::QueuedConnection);
+        });
+        return true;
     }
 
     bool hasPassword(const QString &userID) const
@@ -448,7 +523,8 @@ public:
         return q.exec() && q.next() && q.value(0).toInt() > 0;
     }
 
-    // Failed password sign-ins per address in the last five minutes.
+    // Failed password sign-ins per address in the last five minutes, with the ones still being
+    // checked, which may fail yet.
     bool tooManyFailures(const QString &email)
     {
         QList<qint64> &times = failures[email];
@@ -456,7 +532,7 @@ public:
         times.removeIf([now](qint64 t) { return t <= now - kFailureWindow; });
         if (times.isEmpty())
             failures.remove(email);
-        return failures.value(email).size() >= kMaxFailures;
+        return failures.value(email).size() + attempting.value(email) >= kMaxFailures;
     }
     void recordFailure(const QString &email)
     {
@@ -469,29 +545,49 @@ public:
         failures[email].append(now);
     }
 
-    // Mails a code: false when one went to the address within the last minute.
-    bool mail(const QString &email, const QString &type)
+    // One sign-up of an address not yet confirmed: the password it chose, under its own name.
+    struct SignUp
+    {
+        QString id;
+        Password password;
+    };
+
+    // Mails a code: false when one went to the address within the last minute. The Google
+    // stand-in's page mails as Google would, apart from the backend's own mails, so neither holds
+    // up the other. A sign-up's code carries that sign-up's password.
+    bool mail(const QString &email, const QString &type, const std::optional<SignUp> &signUp = std::nullopt)
     {
         const qint64 now = nowSecs();
         QSqlQuery recent;
-        recent.prepare("select count(*) from codes where email = ? and created > ?");
+        recent.prepare(type == "google" ? "select count(*) from codes where email = ? and created > ? and type = 'google'"
+                                        : "select count(*) from codes where email = ? and created > ? and type <> 'google'");
         recent.addBindValue(email);
         recent.addBindValue(now - codeInterval);
         if (codeInterval > 0 && recent.exec() && recent.next() && recent.value(0).toInt() > 0)
             return false;
         const QString code = sixDigits();
-        // A new code voids the older ones of its kind.
+        // A new code voids the older ones of its kind; of a sign-up, only that sign-up's.
         QSqlQuery old;
-        old.prepare("update codes set used = 1 where email = ? and type = ? and used = 0");
-        old.addBindValue(email);
-        old.addBindValue(type);
+        if (signUp) {
+            old.prepare("update codes set used = 1 where email = ? and type = ? and used = 0 and signup = ?");
+            old.addBindValue(email);
+            old.addBindValue(type);
+            old.addBindValue(signUp->id);
+        } else {
+            old.prepare("update codes set used = 1 where email = ? and type = ? and used = 0");
+            old.addBindValue(email);
+            old.addBindValue(type);
+        }
         old.exec();
         QSqlQuery q;
-        q.prepare("insert into codes(email, type, code, created) values(?, ?, ?, ?)");
+        q.prepare("insert into codes(email, type, code, created, signup, salt, hash) values(?, ?, ?, ?, ?, ?, ?)");
         q.addBindValue(email);
         q.addBindValue(type);
         q.addBindValue(code);
         q.addBindValue(now);
+        q.addBindValue(signUp ? QVariant(signUp->id) : QVariant());
+        q.addBindValue(signUp ? QVariant(signUp->password.salt) : QVariant());
+        q.addBindValue(signUp ? QVariant(signUp->password.hash) : QVariant());
         q.exec();
         QFile outbox(QDir(dataDir).filePath(QStringLiteral("outbox.jsonl")));
         if (outbox.open(QIODevice::Append)) {
@@ -505,9 +601,9 @@ public:
         return true;
     }
 
-    // Takes a live code of one of `types`; a wrong guess counts against every live code of
-    // those kinds, and the fifth voids them.
-    bool takeCode(const QString &email, const QStringList &types, const QString &code)
+    // Takes a live code of one of `types` (its row in `taken`); a wrong guess counts against every
+    // live code of those kinds, and the fifth voids them.
+    bool takeCode(const QString &email, const QStringList &types, const QString &code, QVariant *taken = nullptr)
     {
         QSqlQuery q;
         q.prepare("select rowid, type, code from codes where email = ? and used = 0 and created > ?");
@@ -524,6 +620,8 @@ public:
                 u.prepare("update codes set used = 1 where rowid = ?");
                 u.addBindValue(q.value(0));
                 u.exec();
+                if (taken)
+                    *taken = q.value(0);
                 return true;
             }
             live.append(q.value(0));
@@ -541,6 +639,23 @@ public:
 
     // --- handlers
 
+    // Requests that hash a password are answered when the hashing is done; the rest at once.
+    void handle(const QHttpServerRequest &r, QHttpServerResponder &&responder)
+    {
+        const QString path = r.url().path();
+        const auto method = r.method();
+        using M = QHttpServerRequest::Method;
+        if (r.value("apikey") == publishableKey.toUtf8()) {
+            if (path == "/auth/v1/signup" && method == M::Post)
+                return signup(r, std::move(responder));
+            if (path == "/auth/v1/token" && method == M::Post && r.query().queryItemValue("grant_type") == "password")
+                return passwordSignIn(r, std::move(responder));
+            if (path == "/auth/v1/user" && method == M::Put)
+                return putUser(r, std::move(responder));
+        }
+        handle(r).write(std::move(responder));
+    }
+
     QHttpServerResponse handle(const QHttpServerRequest &r)
     {
         if (r.value("apikey") != publishableKey.toUtf8())
@@ -548,8 +663,6 @@ public:
         const QString path = r.url().path();
         const auto method = r.method();
         using M = QHttpServerRequest::Method;
-        if (path == "/auth/v1/signup" && method == M::Post)
-            return signup(r);
         if (path == "/auth/v1/token" && method == M::Post)
             return token(r);
         if (path == "/auth/v1/logout" && method == M::Post)
@@ -562,8 +675,6 @@ public:
             return verify(r);
         if (path == "/auth/v1/user" && method == M::Get)
             return getUser(r);
-        if (path == "/auth/v1/user" && method == M::Put)
-            return putUser(r);
         if (path == "/auth/v1/reauthenticate" && method == M::Get)
             return reauthenticate(r);
         if (path == "/auth/v1/factors" && method == M::Post)
@@ -581,57 +692,82 @@ public:
         return error(Status::NotFound, "not_found", "No such path");
     }
 
-    QHttpServerResponse signup(const QHttpServerRequest &r)
+    void signup(const QHttpServerRequest &r, QHttpServerResponder &&responder)
     {
         const QJsonObject b = bodyOf(r);
         const QString email = b.value("email").toString().trimmed().toLower();
         const QString password = b.value("password").toString();
         if (!email.contains('@') || password.size() < 6)
             return error(Status::UnprocessableEntity, "validation_failed",
-                         "Email and a password of 6 or more characters are required");
+                         "Email and a password of 6 or more characters are required")
+                .write(std::move(responder));
+        const QByteArray salt = randomBytes(16);
+        afterHashing(
+            std::move(responder), [password, salt] { return QList<QByteArray>{hashPassword(password, salt)}; },
+            [this, email, salt](const QList<QByteArray> &hash) {
+                return signUp(email, {salt, hash.first()});
+            });
+    }
+
+    // Whoever proves the mailbox sets the password, and with the code of their own sign-up: a
+    // later sign-up of the same address (with another password) neither voids an earlier one's
+    // code nor changes what that code confirms.
+    QHttpServerResponse signUp(const QString &email, const Password &password)
+    {
+        const SignUp made{QUuid::createUuid().toString(QUuid::WithoutBraces), password};
         bool confirmed = false;
         if (const auto existing = userByEmail(email, &confirmed)) {
             if (confirmed)
                 return error(Status::UnprocessableEntity, "user_already_exists", "User already registered");
-            if (!mail(email, "signup"))
+            if (!mail(email, "signup", made))
                 return error(Status::TooManyRequests, "over_email_send_rate_limit", "Wait a minute");
-            // Whoever proves the mailbox sets the password: one chosen by an earlier, unproven
-            // sign-up of the same address must not survive the confirmation.
-            const QByteArray salt = randomBytes(16);
-            QSqlQuery u;
-            u.prepare("update users set salt = ?, hash = ? where id = ?");
-            u.addBindValue(salt);
-            u.addBindValue(hashPassword(password, salt));
-            u.addBindValue(*existing);
-            u.exec();
             return QHttpServerResponse(userObject(*existing));
         }
         const QString id = createUser(email, password, false);
-        mail(email, "signup");
+        mail(email, "signup", made);
         return QHttpServerResponse(userObject(id));
+    }
+
+    void passwordSignIn(const QHttpServerRequest &r, QHttpServerResponder &&responder)
+    {
+        const QJsonObject b = bodyOf(r);
+        const QString email = b.value("email").toString().trimmed().toLower();
+        if (tooManyFailures(email))
+            return error(Status::TooManyRequests, "over_request_rate_limit", "Too many sign-in attempts. Try again later.")
+                .write(std::move(responder));
+        const std::optional<QString> id = userByEmail(email);
+        const Password kept = id ? keptPassword(*id) : Password{};
+        // An unknown address, or one without a password, costs the same hashing as a known one.
+        const QByteArray salt = kept.hash.isEmpty() ? dummySalt : kept.salt;
+        const QString password = b.value("password").toString();
+        const bool queued = afterHashing(
+            std::move(responder), [password, salt] { return QList<QByteArray>{hashPassword(password, salt)}; },
+            [this, email, id, kept](const QList<QByteArray> &hash) {
+                if (--attempting[email] <= 0)
+                    attempting.remove(email);
+                // Checked against the password as it was when the attempt began, if it is still the one kept.
+                bool confirmed = false;
+                const bool matches = id && !kept.hash.isEmpty() && hash.first() == kept.hash &&
+                    userByEmail(email, &confirmed) == id && keptPassword(*id).hash == kept.hash;
+                if (!matches) {
+                    recordFailure(email);
+                    return error(Status::BadRequest, "invalid_credentials", "Invalid login credentials");
+                }
+                if (!confirmed)
+                    return error(Status::BadRequest, "email_not_confirmed", "Email not confirmed");
+                if (isBanned(*id))
+                    return banned();
+                return QHttpServerResponse(newSession(*id));
+            });
+        // Counted once queued; its answer comes on a later turn of the event loop.
+        if (queued)
+            ++attempting[email];
     }
 
     QHttpServerResponse token(const QHttpServerRequest &r)
     {
         const QString grant = r.query().queryItemValue("grant_type");
         const QJsonObject b = bodyOf(r);
-        if (grant == "password") {
-            const QString email = b.value("email").toString().trimmed().toLower();
-            if (tooManyFailures(email))
-                return error(Status::TooManyRequests, "over_request_rate_limit", "Too many sign-in attempts. Try again later.");
-            bool confirmed = false;
-            const auto id = userByEmail(email, &confirmed);
-            // An unknown address costs the same hashing as a known one.
-            if (!passwordMatches(id.value_or(QString()), b.value("password").toString())) {
-                recordFailure(email);
-                return error(Status::BadRequest, "invalid_credentials", "Invalid login credentials");
-            }
-            if (!confirmed)
-                return error(Status::BadRequest, "email_not_confirmed", "Email not confirmed");
-            if (isBanned(*id))
-                return banned();
-            return QHttpServerResponse(newSession(*id));
-        }
         if (grant == "refresh_token") {
             QSqlQuery q;
             q.prepare(
@@ -716,9 +852,27 @@ public:
         const QJsonObject b = bodyOf(r);
         const QString email = b.value("email").toString().trimmed().toLower();
         bool confirmed = true;
-        if (b.value("type").toString() != "signup" || !userByEmail(email, &confirmed) || confirmed)
+        const auto id = userByEmail(email, &confirmed);
+        if (b.value("type").toString() != "signup" || !id || confirmed)
             return error(Status::BadRequest, "validation_failed", "Nothing to resend");
-        if (!mail(email, "signup"))
+        // A resend names no password: with two sign-ups waiting it cannot know whose password its
+        // code would confirm, so it sends none (signing up again sends a code for that sign-up).
+        QSqlQuery q;
+        q.prepare("select coalesce(signup, ''), salt, hash from codes where email = ? and type = 'signup' order by rowid desc");
+        q.addBindValue(email);
+        q.exec();
+        QSet<QString> signUps;
+        std::optional<SignUp> latest;
+        while (q.next()) {
+            signUps.insert(q.value(0).toString());
+            if (!latest && !q.value(0).toString().isEmpty() && !q.value(2).toByteArray().isEmpty())
+                latest = SignUp{q.value(0).toString(), {q.value(1).toByteArray(), q.value(2).toByteArray()}};
+        }
+        if (signUps.size() > 1)
+            return error(Status::BadRequest, "validation_failed", "More than one sign-up is waiting: sign up again for a new code");
+        if (!latest)
+            latest = SignUp{QUuid::createUuid().toString(QUuid::WithoutBraces), keptPassword(*id)};
+        if (!mail(email, "signup", latest))
             return error(Status::TooManyRequests, "over_email_send_rate_limit", "Wait a minute");
         return QHttpServerResponse(QJsonObject{});
     }
@@ -730,18 +884,39 @@ public:
         const QString type = b.value("type").toString();
         const QStringList types = type == "signup" ? QStringList{"signup"} : QStringList{"email"};
         const auto id = userByEmail(email);
-        if (!id || !takeCode(email, types, b.value("token").toString()))
+        QVariant taken;
+        if (!id || !takeCode(email, types, b.value("token").toString(), &taken))
             return error(Status::Forbidden, "otp_expired", "Token has expired or is invalid");
         if (isBanned(*id))
             return banned();
-        if (type == "signup") {
-            QSqlQuery q;
-            q.prepare("update users set confirmed = 1 where id = ? and confirmed = 0");
-            q.addBindValue(*id);
-            if (q.exec() && q.numRowsAffected() > 0)
-                recordEvent(QStringLiteral("confirmed"), *id);
-        }
+        if (type == "signup")
+            confirm(*id, email, taken);
         return QHttpServerResponse(newSession(*id));
+    }
+
+    // The sign-up whose code was taken sets the password; the account is confirmed once, and the
+    // codes of every other sign-up of it end there.
+    void confirm(const QString &userID, const QString &email, const QVariant &codeRow)
+    {
+        QSqlQuery c;
+        c.prepare("select salt, hash from codes where rowid = ?");
+        c.addBindValue(codeRow);
+        const bool carries = c.exec() && c.next() && !c.value(1).toByteArray().isEmpty();
+        QSqlQuery q;
+        if (carries) {
+            q.prepare("update users set confirmed = 1, salt = ?, hash = ? where id = ? and confirmed = 0");
+            q.addBindValue(c.value(0).toByteArray());
+            q.addBindValue(c.value(1).toByteArray());
+        } else {
+            q.prepare("update users set confirmed = 1 where id = ? and confirmed = 0");
+        }
+        q.addBindValue(userID);
+        if (q.exec() && q.numRowsAffected() > 0)
+            recordEvent(QStringLiteral("confirmed"), userID);
+        QSqlQuery others;
+        others.prepare("update codes set used = 1 where email = ? and type = 'signup' and used = 0");
+        others.addBindValue(email);
+        others.exec();
     }
 
     QHttpServerResponse getUser(const QHttpServerRequest &r)
@@ -760,30 +935,45 @@ public:
         return q.exec() && q.next() && q.value(0).toInt() > 0;
     }
 
-    QHttpServerResponse putUser(const QHttpServerRequest &r)
+    // A new password needs the e-mailed reauthentication code, or a session that began moments
+    // ago (as a password reset's does): a session token alone is not enough.
+    void putUser(const QHttpServerRequest &r, QHttpServerResponder &&responder)
     {
         const auto c = caller(r);
         if (!c)
-            return error(Status::Unauthorized, "bad_jwt", "Invalid token");
+            return error(Status::Unauthorized, "bad_jwt", "Invalid token").write(std::move(responder));
         if (hasVerifiedFactor(c->userID) && c->aal != "aal2")
-            return error(Status::Forbidden, "insufficient_aal", "AAL2 required");
+            return error(Status::Forbidden, "insufficient_aal", "AAL2 required").write(std::move(responder));
         const QJsonObject b = bodyOf(r);
         const QString password = b.value("password").toString();
+        if (!b.contains("nonce") && c->signedInAt <= nowSecs() - kFreshSignIn)
+            return error(Status::BadRequest, "reauthentication_needed", "Password update requires reauthentication")
+                .write(std::move(responder));
         if (b.contains("nonce") && !takeCode(c->email, {"reauthentication"}, b.value("nonce").toString()))
-            return error(Status::BadRequest, "reauthentication_not_valid", "Verification code not valid");
+            return error(Status::BadRequest, "reauthentication_not_valid", "Verification code not valid").write(std::move(responder));
         if (password.size() < 8)
-            return error(Status::UnprocessableEntity, "weak_password", "Password is too weak");
-        if (passwordMatches(c->userID, password))
-            return error(Status::UnprocessableEntity, "same_password", "New password should be different from the old password.");
+            return error(Status::UnprocessableEntity, "weak_password", "Password is too weak").write(std::move(responder));
+        const Password kept = keptPassword(c->userID);
         const QByteArray salt = randomBytes(16);
-        QSqlQuery q;
-        q.prepare("update users set salt = ?, hash = ? where id = ?");
-        q.addBindValue(salt);
-        q.addBindValue(hashPassword(password, salt));
-        q.addBindValue(c->userID);
-        q.exec();
-        recordChange(c->userID, QStringLiteral("update"), QStringLiteral("users"));
-        return QHttpServerResponse(userObject(c->userID));
+        afterHashing(
+            std::move(responder),
+            [password, kept, salt] {
+                return QList<QByteArray>{kept.hash.isEmpty() ? QByteArray() : hashPassword(password, kept.salt),
+                                         hashPassword(password, salt)};
+            },
+            [this, userID = c->userID, kept, salt](const QList<QByteArray> &hashes) {
+                if (!kept.hash.isEmpty() && hashes.at(0) == kept.hash)
+                    return error(Status::UnprocessableEntity, "same_password",
+                                 "New password should be different from the old password.");
+                QSqlQuery q;
+                q.prepare("update users set salt = ?, hash = ? where id = ?");
+                q.addBindValue(salt);
+                q.addBindValue(hashes.at(1));
+                q.addBindValue(userID);
+                q.exec();
+                recordChange(userID, QStringLiteral("update"), QStringLiteral("users"));
+                return QHttpServerResponse(userObject(userID));
+            });
     }
 
     QHttpServerResponse reauthenticate(const QHttpServerRequest &r)
@@ -1055,6 +1245,18 @@ public:
 
     bool isAdmin(const QString &email) const { return admins.contains(email.toLower()); }
 
+    // Administrator rights follow a confirmed sign-in: an account whose address was proven by
+    // its sign-up code and that has a password, never one the Google stand-in made.
+    bool servesAsAdmin(const Caller &c) const
+    {
+        if (!isAdmin(c.email))
+            return false;
+        QSqlQuery q;
+        q.prepare("select confirmed, length(hash) from users where id = ?");
+        q.addBindValue(c.userID);
+        return q.exec() && q.next() && q.value(0).toInt() != 0 && q.value(1).toInt() > 0;
+    }
+
     static QHttpServerResponse adminRefusal(Status status, const QString &text)
     {
         return QHttpServerResponse(QJsonObject{{"error", text}}, status);
@@ -1070,7 +1272,7 @@ public:
             return adminRefusal(Status::Unauthorized, QStringLiteral("The session token has expired."));
         if (!c)
             return adminRefusal(Status::Forbidden, QStringLiteral("Sign in again to continue."));
-        if (!isAdmin(c->email))
+        if (!servesAsAdmin(*c))
             return adminRefusal(Status::Forbidden, QStringLiteral("This account isn't an admin."));
         const QJsonObject b = bodyOf(r);
         if (b.contains("action"))
@@ -1392,8 +1594,64 @@ public:
 
     // --- the stand-in for the Google step
     //
-    // It cannot know who the student is, so it never stands in for an account that has a
-    // password, and it completes only from its own page: by POST, with the page's one-time token.
+    // It proves what Google's page would: that the person at the keyboard holds the address. Its
+    // page takes an address, mails a code there (to the outbox, as every other flow does) and
+    // asks for it before it signs anyone in or makes an account. It never stands in for an
+    // account that has a password or for an administrator's address, and it completes only from
+    // its own page: by POST, with the page's one-time token.
+
+    static QHttpServerResponse standInPage(const QString &body, Status status = Status::Ok)
+    {
+        const QByteArray page = (QStringLiteral(
+                                     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sign in (local backend)</title>"
+                                     "</head><body style=\"font-family:sans-serif;max-width:28em;margin:4em auto\">"
+                                     "<h1>Google sign-in (local stand-in)</h1>") +
+                                 body + QStringLiteral("</body></html>"))
+                                    .toUtf8();
+        QHttpServerResponse response("text/html; charset=utf-8", page, status);
+        response.addHeader("Cache-Control", "no-store");
+        response.addHeader("Content-Security-Policy", "frame-ancestors 'none'");
+        response.addHeader("X-Frame-Options", "DENY");
+        return response;
+    }
+
+    static QHttpServerResponse standInRefusal(const char *text, Status status = Status::Forbidden)
+    {
+        return QHttpServerResponse("text/plain", text, status);
+    }
+
+    // A one-time token for the page's next form: for the sign-in with `challenge`, and once an
+    // address was given, for that address only.
+    QString newFormToken(const QString &challenge, const QString &email = QString()) const
+    {
+        const QString token = randomToken();
+        QSqlQuery ins;
+        ins.prepare("insert into form_tokens(token, challenge, created, email) values(?, ?, ?, ?)");
+        ins.addBindValue(token);
+        ins.addBindValue(challenge);
+        ins.addBindValue(nowSecs());
+        ins.addBindValue(email.isEmpty() ? QVariant() : QVariant(email));
+        ins.exec();
+        return token;
+    }
+
+    // Takes the form's token: the address it was made for (empty for the page's first form), or
+    // nothing when it is unknown, used, older than ten minutes, or made for another sign-in.
+    std::optional<QString> takeFormToken(const QString &token, const QString &challenge) const
+    {
+        QSqlQuery t;
+        t.prepare("select challenge, created, used, email from form_tokens where token = ?");
+        t.addBindValue(token);
+        if (token.isEmpty() || challenge.isEmpty() || !t.exec() || !t.next())
+            return std::nullopt;
+        QSqlQuery u;
+        u.prepare("update form_tokens set used = 1 where token = ?");
+        u.addBindValue(token);
+        u.exec();
+        if (t.value(2).toInt() || t.value(1).toLongLong() <= nowSecs() - 600 || t.value(0).toString() != challenge)
+            return std::nullopt;
+        return t.value(3).toString();
+    }
 
     QHttpServerResponse authorize(const QHttpServerRequest &r)
     {
@@ -1402,30 +1660,33 @@ public:
             q.queryItemValue("code_challenge_method").toLower() != "s256" || q.queryItemValue("code_challenge").isEmpty())
             return QHttpServerResponse("text/plain", "This sign-in link is not valid.", Status::BadRequest);
         const QString challenge = q.queryItemValue("code_challenge", QUrl::FullyDecoded);
-        const QString formToken = randomToken();
-        QSqlQuery ins;
-        ins.prepare("insert into form_tokens(token, challenge, created) values(?, ?, ?)");
-        ins.addBindValue(formToken);
-        ins.addBindValue(challenge);
-        ins.addBindValue(nowSecs());
-        ins.exec();
-        const QByteArray page =
-            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sign in (local backend)</title></head>"
-                           "<body style=\"font-family:sans-serif;max-width:28em;margin:4em auto\">"
-                           "<h1>Google sign-in (local stand-in)</h1><p>This local backend stands in for Google. "
-                           "Enter the address of the account to sign in as. Accounts that have a password sign in with it.</p>"
+        return standInPage(
+            QStringLiteral("<p>This local backend stands in for Google. Enter your address: it mails a 6-digit code there "
+                           "(to outbox.jsonl in its data folder), as Google would check that the address is yours. "
+                           "Accounts that have a password sign in with it.</p>"
                            "<form method=\"post\" action=\"/auth/v1/authorize/complete\">"
                            "<input type=\"hidden\" name=\"code_challenge\" value=\"%1\">"
                            "<input type=\"hidden\" name=\"form_token\" value=\"%2\">"
                            "<input type=\"email\" name=\"email\" required autofocus> <button type=\"submit\">Continue</button>"
-                           "</form></body></html>")
-                .arg(challenge.toHtmlEscaped(), formToken)
-                .toUtf8();
-        QHttpServerResponse response("text/html; charset=utf-8", page);
-        response.addHeader("Cache-Control", "no-store");
-        response.addHeader("Content-Security-Policy", "frame-ancestors 'none'");
-        response.addHeader("X-Frame-Options", "DENY");
-        return response;
+                           "</form>")
+                .arg(challenge.toHtmlEscaped(), newFormToken(challenge)));
+    }
+
+    // The page's second step: the code it mailed to `email`, asked for with a token for that address.
+    QHttpServerResponse codePage(const QString &challenge, const QString &email, const QString &notice = QString(),
+                                 Status status = Status::Ok) const
+    {
+        return standInPage(QStringLiteral(
+                               "%1<p>A 6-digit code went to <b>%2</b> (in the local backend's outbox). Enter it to continue.</p>"
+                               "<form method=\"post\" action=\"/auth/v1/authorize/confirm\">"
+                               "<input type=\"hidden\" name=\"code_challenge\" value=\"%3\">"
+                               "<input type=\"hidden\" name=\"form_token\" value=\"%4\">"
+                               "<input type=\"text\" name=\"code\" inputmode=\"numeric\" autocomplete=\"one-time-code\" "
+                               "pattern=\"[0-9]{6}\" maxlength=\"6\" required autofocus> <button type=\"submit\">Continue</button>"
+                               "</form>")
+                               .arg(notice.isEmpty() ? QString() : QStringLiteral("<p><b>%1</b></p>").arg(notice.toHtmlEscaped()),
+                                    email.toHtmlEscaped(), challenge.toHtmlEscaped(), newFormToken(challenge, email)),
+                           status);
     }
 
     // The request came from a page this server served: browsers name the origin of a form's POST.
@@ -1435,52 +1696,90 @@ public:
         const QByteArray origin = r.value("Origin");
         if (!origin.isEmpty())
             return origin == own;
-        return r.value("Referer").startsWith(own + "/auth/v1/authorize?");
+        return r.value("Referer").startsWith(own + "/auth/v1/authorize");
+    }
+
+    static QUrlQuery formOf(const QHttpServerRequest &r)
+    {
+        QString form = QString::fromUtf8(r.body());
+        form.replace(QLatin1Char('+'), QStringLiteral("%20"));
+        return QUrlQuery(form);
+    }
+
+    // Why the stand-in will not sign `email` in, if it will not.
+    std::optional<QHttpServerResponse> standInRefuses(const QString &email) const
+    {
+        if (isAdmin(email))
+            return standInRefusal("An administrator's account signs in with its password.");
+        if (const auto existing = userByEmail(email); existing && hasPassword(*existing))
+            return standInRefusal("This account signs in with its password.");
+        return std::nullopt;
+    }
+
+    // One of the page's forms as it was sent: its fields, the sign-in it belongs to, and the
+    // address its token was made for (none on the first form).
+    struct PageForm
+    {
+        QUrlQuery fields;
+        QString challenge;
+        QString email;
+    };
+
+    // Why a form is refused unless it came from the page, by POST, with a live token of its step.
+    std::optional<QHttpServerResponse> refusePageForm(const QHttpServerRequest &r, bool secondStep, PageForm &form) const
+    {
+        if (r.method() != QHttpServerRequest::Method::Post)
+            return standInRefusal("Continue from the sign-in page.", Status::MethodNotAllowed);
+        if (!fromOwnPage(r))
+            return standInRefusal("Continue from the sign-in page.");
+        form.fields = formOf(r);
+        form.challenge = form.fields.queryItemValue("code_challenge", QUrl::FullyDecoded);
+        const auto token = takeFormToken(form.fields.queryItemValue("form_token", QUrl::FullyDecoded), form.challenge);
+        if (!token || token->isEmpty() == secondStep)
+            return standInRefusal("This sign-in page has expired. Start again from Sarvel.");
+        form.email = *token;
+        return std::nullopt;
     }
 
     QHttpServerResponse authorizeComplete(const QHttpServerRequest &r)
     {
-        if (r.method() != QHttpServerRequest::Method::Post)
-            return QHttpServerResponse("text/plain", "Continue from the sign-in page.", Status::MethodNotAllowed);
-        if (!fromOwnPage(r))
-            return QHttpServerResponse("text/plain", "Continue from the sign-in page.", Status::Forbidden);
-        QString form = QString::fromUtf8(r.body());
-        form.replace(QLatin1Char('+'), QStringLiteral("%20"));
-        const QUrlQuery q(form);
-        const QString email = q.queryItemValue("email", QUrl::FullyDecoded).trimmed().toLower();
-        const QString challenge = q.queryItemValue("code_challenge", QUrl::FullyDecoded);
-        const QString formToken = q.queryItemValue("form_token", QUrl::FullyDecoded);
-
-        // The page's token works once, for the sign-in it was made for, within ten minutes.
-        QSqlQuery t;
-        t.prepare("select challenge, created, used from form_tokens where token = ?");
-        t.addBindValue(formToken);
-        const bool known = !formToken.isEmpty() && t.exec() && t.next();
-        const bool fresh = known && !t.value(2).toInt() && t.value(1).toLongLong() > nowSecs() - 600 &&
-            t.value(0).toString() == challenge;
-        if (known) {
-            QSqlQuery u;
-            u.prepare("update form_tokens set used = 1 where token = ?");
-            u.addBindValue(formToken);
-            u.exec();
-        }
-        if (!fresh || challenge.isEmpty())
-            return QHttpServerResponse("text/plain", "This sign-in page has expired. Start again from Sarvel.", Status::Forbidden);
+        PageForm form;
+        if (auto refusal = refusePageForm(r, false, form))
+            return std::move(*refusal);
+        const QString email = form.fields.queryItemValue("email", QUrl::FullyDecoded).trimmed().toLower();
+        const QString challenge = form.challenge;
         if (!email.contains('@'))
-            return QHttpServerResponse("text/plain", "Enter an e-mail address.", Status::BadRequest);
-        QString userID;
-        if (const auto existing = userByEmail(email)) {
-            if (hasPassword(*existing))
-                return QHttpServerResponse("text/plain", "This account signs in with its password.", Status::Forbidden);
-            userID = *existing;
-        } else {
-            userID = createUser(email, QString(), true);
-        }
+            return standInRefusal("Enter an e-mail address.", Status::BadRequest);
+        if (auto refusal = standInRefuses(email))
+            return std::move(*refusal);
+        if (!mail(email, QStringLiteral("google")))
+            return codePage(challenge, email,
+                            QStringLiteral("A code went to this address less than a minute ago: enter that one."));
+        return codePage(challenge, email);
+    }
+
+    QHttpServerResponse authorizeConfirm(const QHttpServerRequest &r)
+    {
+        PageForm form;
+        if (auto refusal = refusePageForm(r, true, form))
+            return std::move(*refusal);
+        const QString &email = form.email;
+        const QString &challenge = form.challenge;
+        if (auto refusal = standInRefuses(email))
+            return std::move(*refusal);
+        // Wrong codes count against the code as they do everywhere: the fifth ends it.
+        if (!takeCode(email, {QStringLiteral("google")}, form.fields.queryItemValue("code", QUrl::FullyDecoded).trimmed()))
+            return codePage(challenge, email,
+                            QStringLiteral(
+                                "That code didn't match or has expired. Check it, or start again from Sarvel for a new one."),
+                            Status::Forbidden);
+        const QString userID = userByEmail(email).value_or(QString());
+        const QString id = userID.isEmpty() ? createUser(email, std::nullopt, true) : userID;
         const QString code = QUuid::createUuid().toString(QUuid::WithoutBraces);
         QSqlQuery ins;
         ins.prepare("insert into auth_codes(code, user_id, challenge, created) values(?, ?, ?, ?)");
         ins.addBindValue(code);
-        ins.addBindValue(userID);
+        ins.addBindValue(id);
         ins.addBindValue(challenge);
         ins.addBindValue(nowSecs());
         ins.exec();
@@ -1523,6 +1822,8 @@ QByteArray standInFile(const QString &name)
 
 int main(int argc, char *argv[])
 {
+    // Every file it writes (the database and SQLite's journals, the outbox) is its user's alone.
+    umask(077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sarvel-devbackend"));
 
@@ -1609,9 +1910,19 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Password hashing takes its own threads, a few at most, so one sign-in does not hold up the
+    // requests of others.
+    QThreadPool hashing;
+    hashing.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
+    backend.hashing = &hashing;
+
     QHttpServer server;
-    auto any = [&backend](const QHttpServerRequest &r) { return backend.handle(r); };
-    auto withArg = [&backend](const QString &, const QHttpServerRequest &r) { return backend.handle(r); };
+    auto any = [&backend](const QHttpServerRequest &r, QHttpServerResponder &&responder) {
+        backend.handle(r, std::move(responder));
+    };
+    auto withArg = [&backend](const QString &, const QHttpServerRequest &r, QHttpServerResponder &&responder) {
+        backend.handle(r, std::move(responder));
+    };
     for (const char *path : {"/auth/v1/signup", "/auth/v1/token", "/auth/v1/logout", "/auth/v1/otp", "/auth/v1/resend",
                              "/auth/v1/verify", "/auth/v1/user", "/auth/v1/reauthenticate", "/auth/v1/factors", "/rest/v1/profiles",
                              "/rest/v1/feedback", "/functions/v1/delete-account", "/functions/v1/admin-overview"})
@@ -1622,6 +1933,8 @@ int main(int argc, char *argv[])
     server.route(QStringLiteral("/auth/v1/authorize"), [&backend](const QHttpServerRequest &r) { return backend.authorize(r); });
     server.route(QStringLiteral("/auth/v1/authorize/complete"),
                  [&backend](const QHttpServerRequest &r) { return backend.authorizeComplete(r); });
+    server.route(QStringLiteral("/auth/v1/authorize/confirm"),
+                 [&backend](const QHttpServerRequest &r) { return backend.authorizeConfirm(r); });
     // The breached-password range interface: point the check's address here.
     server.route(QStringLiteral("/range/<arg>"), QHttpServerRequest::Method::Get,
                  [&backend](const QString &prefix, const QHttpServerRequest &r) { return backend.range(prefix, r); });
@@ -1643,7 +1956,10 @@ int main(int argc, char *argv[])
     });
 
     // Bodies are bounded at the socket: the server would read any size before a handler runs.
+    // The listener also keeps the connections below the descriptor limit and closes slow ones.
     auto *listener = new BoundedTcpServer(64 * 1024);
+    // Room for a burst of connections the server has not taken in yet, as a busy machine may be slow to.
+    listener->setListenBacklogSize(512);
     const bool listening = listener->listen(QHostAddress::LocalHost, quint16(parser.value(portOption).toUInt()));
     const quint16 port = listening ? listener->serverPort() : 0;
     if (listening) {

@@ -1,7 +1,9 @@
 // The native-messaging host of the Sarvel browser extension. The browser starts it for the
 // extension and talks to it over standard input and output; it passes whole frames between the
 // browser and Sarvel's socket ($XDG_RUNTIME_DIR/sarvel/browser-bridge), saying first which
-// browser it serves. It holds no state of its own and ends when either side goes away.
+// browser it serves. It ends when the browser goes; when Sarvel goes (a restart, a rest, a new
+// copy), it waits for Sarvel's socket to come back and connects again, so the extension needs
+// no tab event to be heard.
 
 #include "Framing.h"
 #include "Origin.h"
@@ -20,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace BrowserHost;
@@ -31,7 +34,7 @@ constexpr const char *kSocketName = "browser-bridge";
 
 // Exit codes, for the log of whoever started us.
 enum Exit : int {
-    Done = 0, // a side closed
+    Done = 0, // the browser closed
     BadFrame = 1, // a frame of length 0, above its cap, or cut short
     Refused = 2, // not started for our extension
     NoRuntime = 3, // no usable runtime folder
@@ -92,10 +95,18 @@ public:
             say("the runtime folder's path is too long for a socket");
             return NoRuntime;
         }
-        const int fd = waitForSocket(runtimeDir);
-        if (fd < 0)
-            return m_exit;
-        return relay(fd);
+        for (;;) {
+            const int fd = waitForSocket(runtimeDir);
+            if (fd < 0)
+                return m_exit;
+            m_connectedTo = socketFile();
+            if (!relay(fd))
+                return m_exit;
+            // Sarvel went: what the browser sends meanwhile answers a Sarvel that is gone.
+            m_held.clear();
+            m_heldBytes = 0;
+            m_fromSarvelLost = true;
+        }
     }
 
 private:
@@ -154,11 +165,41 @@ private:
         return fd;
     }
 
-    // Frames the browser sends before Sarvel listens wait here, the oldest going first when they
-    // pass the cap.
+    // Which socket file is there now: a new Sarvel makes a new one.
+    struct SocketFile
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
+        bool operator==(const SocketFile &o) const
+        {
+            return device == o.device && inode == o.inode && changed.tv_sec == o.changed.tv_sec &&
+                changed.tv_nsec == o.changed.tv_nsec;
+        }
+    };
+    SocketFile socketFile() const
+    {
+        struct stat st
+        {};
+        if (::lstat(m_socketPath.c_str(), &st) != 0)
+            return {};
+        return {st.st_dev, st.st_ino, st.st_ctim};
+    }
+
+    // A frame saying whether the browser's window has the focus; the one Sarvel most needs
+    // again after it comes back. Quotes inside a JSON string are escaped, so these bytes only
+    // occur as the message's own member.
+    static bool isFocusFrame(const std::string &frame) { return frame.find("\"type\":\"focus\"") != std::string::npos; }
+
+    // Frames the browser sends before Sarvel first listens wait here, the oldest going first when
+    // they pass the cap. Once Sarvel was there and went, only the browser's focus is kept.
     void hold(std::vector<std::string> &frames)
     {
         for (std::string &frame : frames) {
+            if (isFocusFrame(frame))
+                m_lastFocus = frame;
+            if (m_fromSarvelLost)
+                continue;
             m_heldBytes += frame.size();
             m_held.push_back(std::move(frame));
         }
@@ -192,7 +233,10 @@ private:
             if (folderWatch < 0)
                 folderWatch = ::inotify_add_watch(notify, m_folder.c_str(), kChanges | IN_DELETE_SELF);
             int error = 0;
-            int fd = tryConnect(&error);
+            // After Sarvel went, the socket it left (or one that refused us) is not tried again:
+            // only a new one is, so a refusing Sarvel is not asked over and over.
+            const bool fresh = !m_fromSarvelLost || !(socketFile() == m_connectedTo);
+            int fd = fresh ? tryConnect(&error) : -1;
             // A socket that just appeared may not listen yet: Sarvel binds and then listens.
             for (int attempt = 0; fd < 0 && socketAppeared && error == ECONNREFUSED && attempt < 100; ++attempt) {
                 const timespec pause{0, 5 * 1000 * 1000};
@@ -238,21 +282,30 @@ private:
         }
     }
 
-    int relay(int socketFd)
+    // Passes frames both ways until a side goes. True when Sarvel went and the browser is still
+    // there (wait for Sarvel again); false when the host is done (the exit code is in m_exit).
+    bool relay(int socketFd)
     {
         const std::string hello = "{\"type\":\"hello\",\"browser\":\"" + m_desktopId + "\",\"protocol\":1}";
         bool ok = writeAll(socketFd, encodeFrame(hello));
+        // A Sarvel that came back first learns where the browser's focus is.
+        if (ok && m_fromSarvelLost && !m_lastFocus.empty())
+            ok = writeAll(socketFd, encodeFrame(m_lastFocus));
         for (const std::string &frame : m_held) {
             if (ok)
                 ok = writeAll(socketFd, encodeFrame(frame));
         }
         m_held.clear();
+        m_heldBytes = 0;
         if (!ok) {
             ::close(socketFd);
-            return Done;
+            return true;
         }
         FrameReader fromSarvel(kToBrowserCap);
         std::vector<std::string> frames;
+        bool sarvelGone = false;
+        // A frame the browser began before this Sarvel was there answers the one that went.
+        bool skipFirst = m_fromSarvelLost && m_fromBrowser.midFrame();
         for (;;) {
             pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {socketFd, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0) {
@@ -265,13 +318,15 @@ private:
                 if (!readBrowser(frames))
                     break;
                 for (const std::string &frame : frames) {
-                    if (!writeAll(socketFd, encodeFrame(frame))) {
-                        m_exit = Done;
-                        break;
-                    }
+                    if (isFocusFrame(frame))
+                        m_lastFocus = frame;
+                    if (std::exchange(skipFirst, false))
+                        continue;
+                    if (!sarvelGone && !writeAll(socketFd, encodeFrame(frame)))
+                        sarvelGone = true;
                 }
                 frames.clear();
-                if (m_exit != Running)
+                if (sarvelGone)
                     break;
             }
             if (fds[1].revents != 0) {
@@ -280,7 +335,8 @@ private:
                 if (n < 0 && (errno == EINTR || errno == EAGAIN))
                     continue;
                 if (n <= 0) {
-                    m_exit = n == 0 && !fromSarvel.midFrame() ? Done : BadFrame;
+                    // Closed, or reset: Sarvel went (a frame it was writing is lost with it).
+                    sarvelGone = true;
                     break;
                 }
                 if (!fromSarvel.feed(buffer, std::size_t(n), frames)) {
@@ -300,7 +356,7 @@ private:
             }
         }
         ::close(socketFd);
-        return m_exit;
+        return sarvelGone && m_exit == Running;
     }
 
     static constexpr int Running = -1;
@@ -310,6 +366,9 @@ private:
     FrameReader m_fromBrowser{kToSarvelCap};
     std::deque<std::string> m_held;
     std::size_t m_heldBytes = 0;
+    std::string m_lastFocus;
+    bool m_fromSarvelLost = false; // Sarvel was connected once and went
+    SocketFile m_connectedTo; // the socket file of the Sarvel last connected
     int m_exit = Running;
 };
 

@@ -186,7 +186,7 @@ std::optional<QString> AssistantHistoryStore::save()
         m_unreadablePath.clear();
     }
     QString error;
-    if (!AtomicFile::write(path, encode(m_conversations), &error)) {
+    if (!AtomicFile::writePrivate(path, encode(m_conversations), &error)) {
         qCWarning(lcAssistant) << "AssistantHistoryStore: couldn't save:" << error;
         return error;
     }

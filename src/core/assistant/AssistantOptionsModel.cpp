@@ -16,6 +16,9 @@ const QString AssistantOptionsModel::kDownloadingText = QStringLiteral("Getting 
 const QString AssistantOptionsModel::kNotDownloadedText = QStringLiteral(
     "Sarvel's natural voice is a one-time 103 MB download from GitHub (the open-source Kokoro project). "
     "Until then, this computer's built-in voice speaks.");
+const QString AssistantOptionsModel::kNotOfferedText = QStringLiteral(
+    "This computer's built-in voice speaks the replies: Sarvel's natural voice isn't offered in this copy. "
+    "What you say is turned into text on this computer too; only that text goes to your AI provider.");
 
 AssistantOptionsModel::AssistantOptionsModel(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
 {
@@ -53,8 +56,8 @@ QString AssistantOptionsModel::voiceRow() const
 {
     if (m_s.elevenLabs && m_s.elevenLabs->hasKey() && m_s.elevenLabs->selectedID())
         return QStringLiteral("elevenLabs");
-    if (!m_s.hasVoiceEngine || !m_s.assistant)
-        return QStringLiteral("ready");
+    if (!m_s.assistant)
+        return QStringLiteral("notOffered");
     switch (m_s.assistant->voiceState()) {
     case VoiceAssistant::VoiceState::ready:
         return QStringLiteral("ready");
@@ -62,9 +65,10 @@ QString AssistantOptionsModel::voiceRow() const
         return QStringLiteral("downloading");
     case VoiceAssistant::VoiceState::notDownloaded:
     case VoiceAssistant::VoiceState::failed:
-        return QStringLiteral("download");
+        // A button that could only fail is not shown.
+        return m_s.assistant->voiceOffered() ? QStringLiteral("download") : QStringLiteral("notOffered");
     }
-    return QStringLiteral("ready");
+    return QStringLiteral("notOffered");
 }
 
 QString AssistantOptionsModel::voiceText() const
@@ -77,6 +81,8 @@ QString AssistantOptionsModel::voiceText() const
                            "Change it in Settings.");
     if (row == QLatin1String("downloading"))
         return kDownloadingText;
+    if (row == QLatin1String("notOffered"))
+        return kNotOfferedText;
     if (row == QLatin1String("download"))
         return m_s.assistant->voiceState() == VoiceAssistant::VoiceState::failed ? m_s.assistant->voiceFailure()
                                                                                  : kNotDownloadedText;
@@ -85,6 +91,6 @@ QString AssistantOptionsModel::voiceText() const
 
 void AssistantOptionsModel::downloadVoice()
 {
-    if (voiceRow() == QLatin1String("download") && m_s.downloadVoice)
-        m_s.downloadVoice();
+    if (voiceRow() == QLatin1String("download"))
+        m_s.assistant->downloadVoice();
 }

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class AppleCalendarBridge;
 class ElevenLabsVoice;
@@ -15,7 +14,8 @@ class AssistantOptionsModel : public QObject
     Q_OBJECT
     Q_PROPERTY(bool showsCalendarSwitch READ showsCalendarSwitch NOTIFY calendarChanged)
     Q_PROPERTY(bool mayAddCalendarEvents READ mayAddCalendarEvents NOTIFY calendarChanged)
-    // "elevenLabs", "ready", "downloading" or "download" (the explanation or failure with the button).
+    // "elevenLabs", "ready", "downloading", "notOffered" (the system voice speaks and no download
+    // is offered in this copy) or "download" (the explanation or failure with the button).
     Q_PROPERTY(QString voiceRow READ voiceRow NOTIFY voiceChanged)
     Q_PROPERTY(QString voiceText READ voiceText NOTIFY voiceChanged)
 
@@ -26,17 +26,13 @@ public:
     static const QString kReadyText;
     static const QString kDownloadingText;
     static const QString kNotDownloadedText;
+    static const QString kNotOfferedText;
 
     struct Services
     {
         VoiceAssistant *assistant = nullptr;
         AppleCalendarBridge *calendar = nullptr;
         ElevenLabsVoice *elevenLabs = nullptr;
-        // Whether this build has an engine for the on-device neural voice; without one the
-        // system voice speaks on this computer and there is nothing to download.
-        bool hasVoiceEngine = false;
-        // Starts the voice's download; empty where there is none.
-        std::function<void()> downloadVoice;
     };
 
     explicit AssistantOptionsModel(Services services, QObject *parent = nullptr);
@@ -48,7 +44,7 @@ public:
 
     // The switch was flipped.
     Q_INVOKABLE void setMayAddCalendarEvents(bool on);
-    // "Download voice"; nothing while a download runs or no download is offered.
+    // "Download voice"; nothing while a download runs or where none is offered.
     Q_INVOKABLE void downloadVoice();
 
 signals:

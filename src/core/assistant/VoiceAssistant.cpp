@@ -2,6 +2,7 @@
 
 #include "AssistantWorld.h"
 #include "ElevenLabsVoice.h"
+#include "VoiceFiles.h"
 #include "ai/AIDateText.h"
 #include "ai/AITaskFormatter.h"
 #include "foundation/Clock.h"
@@ -149,12 +150,13 @@ VoiceAssistant::VoiceAssistant(const Services &services, QObject *parent) : QObj
     m_lowersOtherMedia = m_s.prefs->boolValue(kLowersOtherMedia, true);
     m_mayAddCalendarEvents = m_s.prefs->boolValue(kMayAddCalendarEvents, false);
 
-    // Whether the voice's files are there is told off the main thread (it lists a folder).
+    // Whether the voice's files are there is told off the main thread (it looks at files and
+    // lists a folder). Files that no engine here can speak with are not a voice.
     if (m_s.engine && m_s.worker && !m_s.voiceModelRoot.isEmpty()) {
         const VoiceEngine *engine = m_s.engine;
         const QString root = m_s.voiceModelRoot;
         m_s.worker->run(
-            this, [engine, root] { return modelDirectory(engine, root); },
+            this, [engine, root] { return engine->isAvailable() ? modelDirectory(engine, root) : QString(); },
             [this](const QString &dir) {
                 if (!dir.isEmpty() && m_voiceState == VoiceState::notDownloaded)
                     setVoiceState(VoiceState::ready);
@@ -234,10 +236,10 @@ void VoiceAssistant::setPhase(Phase phase)
         m_meter.setLevel(0);
         emit meterLevelChanged();
     }
-    if (old != Phase::speaking && phase == Phase::speaking) {
-        if (m_lowersOtherMedia && m_s.world)
-            m_s.world->duckMedia();
-    } else if (old == Phase::speaking && phase != Phase::speaking) {
+    // Other media are lowered when the reply's sound begins (soundBegins), not before: a voice
+    // still coming up leaves them playing.
+    if (old == Phase::speaking && phase != Phase::speaking) {
+        m_soundBegun = false;
         // Restores only what was lowered, so it runs whatever the setting says now.
         if (m_s.world)
             m_s.world->unduckMedia();
@@ -293,6 +295,33 @@ void VoiceAssistant::setVoiceState(VoiceState state, const QString &failure)
     m_voiceState = state;
     m_voiceFailure = state == VoiceState::failed ? failure : QString();
     emit voiceStateChanged();
+}
+
+bool VoiceAssistant::voiceOffered() const
+{
+    return m_s.engine && m_s.engine->isAvailable() && m_s.worker && !m_s.voiceModelRoot.isEmpty() &&
+        VoiceFiles::isUsableRelease(m_s.voiceFilesAddress, m_s.voiceFilesDigest);
+}
+
+void VoiceAssistant::downloadVoice()
+{
+    if (m_voiceState == VoiceState::downloading || !voiceOffered())
+        return;
+    if (!m_files) {
+        const VoiceEngine *engine = m_s.engine;
+        m_files = std::make_unique<VoiceFiles>(VoiceFiles::Services{
+            m_s.voiceModelRoot, m_s.voiceFilesAddress, m_s.voiceFilesDigest,
+            [engine](const QString &folder) { return engine->isModelFolder(folder); }, m_s.worker});
+        connect(m_files.get(), &VoiceFiles::finished, this, [this](VoiceFiles::Result result) {
+            // The engine already held is kept: the next warm-up or reply does not replace it.
+            if (result == VoiceFiles::Result::ready)
+                setVoiceState(VoiceState::ready);
+            else
+                setVoiceState(VoiceState::failed, VoiceFiles::sentence(result));
+        });
+    }
+    setVoiceState(VoiceState::downloading);
+    m_files->download();
 }
 
 // --- Conversation
@@ -908,17 +937,10 @@ void VoiceAssistant::speakLocally(const QString &text)
 
 QString VoiceAssistant::modelDirectory(const VoiceEngine *engine, const QString &root)
 {
-    if (!engine || root.isEmpty())
+    if (!engine)
         return {};
-    if (engine->isModelFolder(root))
-        return root;
-    const QDir dir(root);
-    for (const QString &entry : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        const QString path = dir.filePath(entry);
-        if (engine->isModelFolder(path))
-            return path;
-    }
-    return {};
+    return VoiceFiles::modelDirectory(root, [engine](const QString &folder) { return engine->isModelFolder(folder); })
+        .value_or(QString());
 }
 
 void VoiceAssistant::voiceModel(std::function<void(std::shared_ptr<VoiceModel>)> done)
@@ -963,9 +985,22 @@ void VoiceAssistant::voiceModel(std::function<void(std::shared_ptr<VoiceModel>)>
 
 void VoiceAssistant::warmUpVoice()
 {
+    // The system voice comes up ahead too where it is the one to speak: coming up takes seconds.
+    const bool elevenLabs = m_s.elevenLabs && m_s.elevenLabs->hasKey() && m_s.elevenLabs->selectedID();
+    if (m_s.synthesizer && !elevenLabs && m_voiceState != VoiceState::ready)
+        m_s.synthesizer->prepare();
     if (m_model || m_isWarmingVoice || m_voiceState != VoiceState::ready)
         return;
     voiceModel([](std::shared_ptr<VoiceModel>) {});
+}
+
+void VoiceAssistant::soundBegins(quint64 speech)
+{
+    if (speech != m_speech || m_phase != Phase::speaking || m_soundBegun)
+        return;
+    m_soundBegun = true;
+    if (m_lowersOtherMedia && m_s.world)
+        m_s.world->duckMedia();
 }
 
 void VoiceAssistant::speakWithModel(const QString &text, quint64 speech, std::shared_ptr<VoiceModel> model)
@@ -1011,6 +1046,7 @@ void VoiceAssistant::playGroup(quint64 speech, const QStringList &groups, int in
 
 void VoiceAssistant::enqueue(quint64 speech, const SpeechAudio &audio)
 {
+    soundBegins(speech);
     ++m_pending;
     QPointer<VoiceAssistant> self(this);
     m_s.player->schedule(audio, [self, speech] {
@@ -1036,10 +1072,17 @@ void VoiceAssistant::speakWithSystemVoice(const QString &text)
 {
     const quint64 speech = m_speech;
     QPointer<VoiceAssistant> self(this);
-    const bool speaking = m_s.synthesizer && m_s.synthesizer->speak(text, systemVoice(m_s.synthesizer->voices()), [self, speech] {
-        if (self && speech == self->m_speech && self->m_phase == Phase::speaking)
-            self->setPhase(Phase::idle);
-    });
+    const bool speaking = m_s.synthesizer &&
+        m_s.synthesizer->speak(
+            text, systemVoice(m_s.synthesizer->voices()),
+            [self, speech] {
+                if (self && speech == self->m_speech && self->m_phase == Phase::speaking)
+                    self->setPhase(Phase::idle);
+            },
+            [self, speech] {
+                if (self)
+                    self->soundBegins(speech);
+            });
     if (!speaking && m_phase == Phase::speaking)
         setPhase(Phase::idle);
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@ class InputState;
 class Preferences;
 class SpeechRecognizer;
 class VoiceEngine;
+class VoiceFiles;
 class VoiceModel;
 class WebScheduler;
 class Worker;
@@ -114,6 +116,10 @@ public:
             elevenLabsSpeech;
         // The folder the neural voice's files are unpacked into; empty: none.
         QString voiceModelRoot;
+        // The published archive of those files and its SHA-256; without both no download is
+        // offered.
+        QUrl voiceFilesAddress;
+        QString voiceFilesDigest;
     };
 
     explicit VoiceAssistant(Preferences *prefs, QObject *parent = nullptr);
@@ -150,6 +156,12 @@ public:
     VoiceState voiceState() const { return m_voiceState; }
     QString voiceFailure() const { return m_voiceFailure; }
     void setVoiceState(VoiceState state, const QString &failure = QString());
+    // Whether this copy can download the on-device voice: an engine that runs here and a
+    // published archive with its digest.
+    bool voiceOffered() const;
+    // Downloads, checks and unpacks the voice's files; reports through `voiceState`. Nothing
+    // while a download runs or where none is offered.
+    void downloadVoice();
 
     // --- Conversation
     void startConversation(bool oneQuestion);
@@ -235,6 +247,8 @@ private:
     void playGroup(quint64 speech, const QStringList &groups, int index, std::shared_ptr<VoiceModel> model);
     void speakWithSystemVoice(const QString &text);
     void enqueue(quint64 speech, const SpeechAudio &audio);
+    // The reply's first sound is about to play: other media are lowered now.
+    void soundBegins(quint64 speech);
     void finishHandOver(quint64 speech);
     // The cached neural voice, or one made off the main thread; none when it cannot be had.
     void voiceModel(std::function<void(std::shared_ptr<VoiceModel>)> done);
@@ -273,7 +287,9 @@ private:
     // Speaking: every speech has its number; completions of an older one change nothing.
     quint64 m_speech = 0;
     int m_pending = 0;
+    bool m_soundBegun = false;
     bool m_handedOver = false;
+    std::unique_ptr<VoiceFiles> m_files;
     std::shared_ptr<VoiceModel> m_model;
     std::shared_ptr<VoiceModel> m_speakingModel;
     bool m_isWarmingVoice = false;

@@ -1,6 +1,7 @@
 #include "VoiceFiles.h"
 
 #include "foundation/Worker.h"
+#include "network/Endpoints.h"
 #include "network/SecureNetwork.h"
 
 #include <QCryptographicHash>
@@ -10,9 +11,18 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#ifndef SARVEL_VOICE_FILES_URL
+#define SARVEL_VOICE_FILES_URL ""
+#endif
+#ifndef SARVEL_VOICE_FILES_SHA256
+#define SARVEL_VOICE_FILES_SHA256 ""
+#endif
 
 namespace {
 
@@ -104,12 +114,26 @@ QString VoiceFiles::sentence(Result result)
 
 QUrl VoiceFiles::releaseAddress()
 {
-    return QUrl(qEnvironmentVariable("SARVEL_VOICE_FILES_URL"));
+    return Endpoints::base(QStringLiteral("voice-files"), QStringLiteral(SARVEL_VOICE_FILES_URL));
 }
 
 QString VoiceFiles::releaseDigest()
 {
-    return qEnvironmentVariable("SARVEL_VOICE_FILES_SHA256");
+    const QString set = qEnvironmentVariable("SARVEL_VOICE_FILES_SHA256");
+    return set.isEmpty() ? QStringLiteral(SARVEL_VOICE_FILES_SHA256) : set;
+}
+
+bool VoiceFiles::isUsableRelease(const QUrl &address, const QString &digest)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    if (!hex.match(digest).hasMatch() || !address.isValid() || address.host().isEmpty() || !address.userInfo().isEmpty())
+        return false;
+    const QString scheme = address.scheme();
+    if (scheme == QLatin1String("https"))
+        return true;
+    const QHostAddress host(address.host());
+    return scheme == QLatin1String("http") &&
+        (address.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || (!host.isNull() && host.isLoopback()));
 }
 
 QString VoiceFiles::defaultModelRoot()
@@ -125,8 +149,11 @@ VoiceFiles::VoiceFiles(Services services, QObject *parent) : QObject(parent), m_
 
 VoiceFiles::~VoiceFiles()
 {
-    if (m_attempt && m_attempt->reply)
+    // Aborted without a word: nobody hears of an attempt ended by its owner going.
+    if (m_attempt && m_attempt->reply) {
+        m_attempt->reply->disconnect(this);
         m_attempt->reply->abort();
+    }
 }
 
 std::optional<QString> VoiceFiles::modelDirectory(const QString &root, const Accepts &accepts)

@@ -36,10 +36,14 @@ public:
         Worker *worker = nullptr;
     };
 
-    // The published release, from the environment (SARVEL_VOICE_FILES_URL and
-    // SARVEL_VOICE_FILES_SHA256); both empty unless set.
+    // The published release: settings of the build (SARVEL_VOICE_FILES_URL and
+    // SARVEL_VOICE_FILES_SHA256), each replaced by the environment variable of that name; both
+    // empty unless set.
     static QUrl releaseAddress();
     static QString releaseDigest();
+    // Whether a download of that release can be offered: an https address (http only to this
+    // computer) and a digest of 64 lower-case hexadecimal digits.
+    static bool isUsableRelease(const QUrl &address, const QString &digest);
     // "Sarvel/Voice/kokoro-2026-03-23" in the user's data location, apart from the data files.
     static QString defaultModelRoot();
 

@@ -2,6 +2,7 @@
 
 #include "foundation/Preferences.h"
 #include "foundation/LogCategories.h"
+#include "platform/WallTime.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -368,7 +369,7 @@ bool AppleCalendarBridge::saveReminder(const ReminderDraft &draft)
 
     // A wall time a clock change skips (Qt gives it no moment) is saved at the first one after it.
     const QDateTime date = draft.date.isValid() ? draft.date.toLocalTime()
-                                                : EventStore::wallTime(draft.date.date(), draft.date.time());
+                                                : WallTime::at(draft.date.date(), draft.date.time());
     if (draft.hasDate && !date.isValid()) {
         setReminderError(saveFailedPrefix + QStringLiteral("its due date isn't a date on the calendar."));
         return false;
@@ -389,7 +390,7 @@ bool AppleCalendarBridge::saveReminder(const ReminderDraft &draft)
         if (draft.hasTime) {
             reminder.alarms.append(date);
         } else {
-            const QDateTime nine = EventStore::wallTime(date.date(), QTime(9, 0));
+            const QDateTime nine = WallTime::at(date.date(), QTime(9, 0));
             reminder.alarms.append(nine.isValid() ? nine : date);
         }
     }

@@ -195,6 +195,11 @@ QObject *CalendarPageModel::detailObject() const
     return m_detail;
 }
 
+QObject *CalendarPageModel::shownDetailObject() const
+{
+    return m_detail ? m_detail : m_closing;
+}
+
 QList<CanvasAssignment> CalendarPageModel::canvasDueThisWeek(const QList<CanvasAssignment> &list, const QDateTime &now)
 {
     const QDate today = now.toLocalTime().date();
@@ -234,6 +239,8 @@ void CalendarPageModel::openAssignment(const QString &id)
         if (a.id != id)
             continue;
         delete m_detail;
+        if (m_closing)
+            std::exchange(m_closing, nullptr)->deleteLater();
         AssignmentDetailModel::Services s;
         s.canvas = m_s.canvas;
         s.clock = m_s.clock;
@@ -250,7 +257,17 @@ void CalendarPageModel::closeAssignment()
 {
     if (!m_detail)
         return;
-    m_detail->deleteLater();
-    m_detail = nullptr;
+    // Kept for the overlay's fade-out; a close asked by the detail itself returns into it.
+    if (m_closing)
+        m_closing->deleteLater();
+    m_closing = std::exchange(m_detail, nullptr);
+    emit openAssignmentChanged();
+}
+
+void CalendarPageModel::detailFaded()
+{
+    if (!m_closing || m_detail)
+        return;
+    std::exchange(m_closing, nullptr)->deleteLater();
     emit openAssignmentChanged();
 }

@@ -61,6 +61,8 @@ class CalendarPageModel : public QObject
     Q_PROPERTY(QObject *appleWeek READ appleWeek CONSTANT)
     Q_PROPERTY(QObject *canvasWeek READ canvasWeek CONSTANT)
     Q_PROPERTY(QObject *detail READ detailObject NOTIFY openAssignmentChanged)
+    // The open assignment's detail, or, while the closed one's overlay fades out, that one.
+    Q_PROPERTY(QObject *shownDetail READ shownDetailObject NOTIFY openAssignmentChanged)
     Q_PROPERTY(bool hasOpenAssignment READ hasOpenAssignment NOTIFY openAssignmentChanged)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
@@ -107,6 +109,7 @@ public:
     QObject *appleWeek() { return m_appleWeek; }
     QObject *canvasWeek() { return m_canvasWeek; }
     QObject *detailObject() const;
+    QObject *shownDetailObject() const;
     bool hasOpenAssignment() const { return m_detail != nullptr; }
     bool shown() const { return m_shown; }
     bool isTicking() const { return m_minute.isActive(); }
@@ -121,6 +124,8 @@ public:
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void openAssignment(const QString &id);
     Q_INVOKABLE void closeAssignment();
+    // The overlay of the closed assignment has left the screen: its detail goes.
+    Q_INVOKABLE void detailFaded();
     // The minute tick: moves the now line and today.
     Q_INVOKABLE void tick();
     // The AI key or the age check changed.
@@ -140,6 +145,8 @@ private:
     WeekGraphModel *m_appleWeek;
     WeekGraphModel *m_canvasWeek;
     AssignmentDetailModel *m_detail = nullptr;
+    // The closed detail, kept until its overlay has faded out.
+    AssignmentDetailModel *m_closing = nullptr;
     bool m_shown = false;
     QTimer m_minute;
 };

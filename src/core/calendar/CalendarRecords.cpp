@@ -1,5 +1,7 @@
 #include "CalendarRecords.h"
 
+#include "platform/WallTime.h"
+
 #include <QLocale>
 
 namespace ReminderValues {
@@ -199,7 +201,7 @@ ReminderDraft ReminderDraft::make(const QString &listID, const QString &title, c
     d.title = title;
     d.listID = listID;
     const QDateTime now = clock.now().toLocalTime();
-    QDateTime hour = EventStore::wallTime(now.date(), QTime(now.time().hour(), 0));
+    QDateTime hour = WallTime::at(now.date(), QTime(now.time().hour(), 0));
     if (!hour.isValid())
         hour = now;
     const QDateTime next = hour.addSecs(3600);

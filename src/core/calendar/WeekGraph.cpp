@@ -1,6 +1,7 @@
 #include "WeekGraph.h"
 
 #include "ai/AIDateText.h"
+#include "platform/WallTime.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -153,19 +154,7 @@ QList<AppleCalendarEvent> allDayEvents(const QList<AppleCalendarEvent> &events, 
 
 QString hourLabel(int hour, const QDateTime &now)
 {
-    const QDate today = now.toLocalTime().date();
-    QDateTime at(today, QTime(hour, 0));
-    // A skipped hour becomes the first existing one after it; Qt may move it by the gap's length
-    // instead, so look for the next whole hour that exists.
-    if (!at.isValid() || at.time().hour() != hour) {
-        for (int h = hour + 1; h < 24; ++h) {
-            const QDateTime next(today, QTime(h, 0));
-            if (next.isValid() && next.time().hour() == h) {
-                at = next;
-                break;
-            }
-        }
-    }
+    QDateTime at = WallTime::at(now.toLocalTime().date(), QTime(hour, 0));
     if (!at.isValid())
         at = now;
     return AIDateText::skeleton(at, QStringLiteral("j"));

@@ -48,7 +48,9 @@ QList<CalendarConnectionsModel::Row> CalendarConnectionsModel::rows() const
         out.append(
             {"classroom", "books.vertical.fill", "Google Classroom", "Assignments and due dates", false, "Connect Classroom"});
 
-    if (m_notes->isConnected())
+    if (!m_notes->isAvailable())
+        out.append({"notes", "note.text", "Notes app", "Can't be read on this computer", false, ""});
+    else if (m_notes->isConnected())
         out.append({"notes", "note.text", "Notes app", "Connected · read on this computer only", true, "Disconnect"});
     else
         out.append({"notes", "note.text", "Notes app", "Show your notes next to Sarvel's", false, "Connect Notes"});

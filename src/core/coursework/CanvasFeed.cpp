@@ -4,6 +4,7 @@
 #include "HtmlText.h"
 #include "foundation/Worker.h"
 #include "platform/IcalCodec.h"
+#include "platform/WallTime.h"
 
 #include "network/HttpClient.h"
 #include "shield/AppBlockingManager.h"
@@ -31,10 +32,7 @@ icalproperty *lastProperty(icalcomponent *event, icalproperty_kind kind)
 
 QDateTime endOfDay(const QDate &day)
 {
-    QDateTime t(day, QTime(23, 59));
-    if (!t.isValid())
-        t = QDateTime(day, QTime(23, 59)).addSecs(3600);
-    return t;
+    return WallTime::at(day, QTime(23, 59));
 }
 
 std::optional<QDateTime> parseDate(icalproperty *prop)
@@ -70,9 +68,9 @@ std::optional<QDateTime> parseDate(icalproperty *prop)
     if (!tzid.isEmpty()) {
         const QTimeZone zone(tzid.toUtf8());
         if (zone.isValid())
-            return QDateTime(day, time, zone);
+            return WallTime::at(day, time, zone);
     }
-    return QDateTime(day, time);
+    return WallTime::at(day, time);
 }
 
 // libical drops a property whose value it cannot read and leaves an error note in its place.

@@ -4,6 +4,7 @@
 
 #include "foundation/Graphemes.h"
 #include "network/HttpClient.h"
+#include "platform/WallTime.h"
 #include "platform/WebAuthSession.h"
 
 #include <QCryptographicHash>
@@ -529,7 +530,7 @@ std::optional<QDateTime> dueDate(const std::optional<QJsonObject> &date, const s
     if (!day.isValid())
         return std::nullopt;
     if (!time) {
-        QDateTime local(day, QTime(23, 59));
+        const QDateTime local = WallTime::at(day, QTime(23, 59));
         return local.isValid() ? std::optional(local) : std::nullopt;
     }
     const int hours = intField(*time, "hours").value_or(0);

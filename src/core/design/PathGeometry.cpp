@@ -112,6 +112,44 @@ QList<Polyline> flatten(const PathElements &path, int steps)
     return out;
 }
 
+QString svgPath(const PathElements &path)
+{
+    QString out;
+    const auto num = [](double v) { return QString::number(v, 'g', 8); };
+    const auto pt = [&](QPointF p) { return num(p.x()) + QLatin1Char(' ') + num(p.y()); };
+    for (const PathElement &e : path) {
+        switch (e.type) {
+        case PathElement::MoveTo:
+            out += QLatin1Char('M') + pt(e.point);
+            break;
+        case PathElement::LineTo:
+            out += QLatin1Char('L') + pt(e.point);
+            break;
+        case PathElement::QuadTo:
+            out += QLatin1Char('Q') + pt(e.c1) + QLatin1Char(' ') + pt(e.point);
+            break;
+        case PathElement::CubicTo:
+            out += QLatin1Char('C') + pt(e.c1) + QLatin1Char(' ') + pt(e.c2) + QLatin1Char(' ') + pt(e.point);
+            break;
+        case PathElement::Close:
+            out += QLatin1Char('Z');
+            break;
+        case PathElement::RoundedRect:
+            out += svgPath(continuousRoundedRect(e.rect, e.radius));
+            break;
+        case PathElement::Rect:
+        case PathElement::Ellipse:
+            for (const Polyline &line : flatten({e})) {
+                for (qsizetype i = 0; i < line.size(); ++i)
+                    out += (i == 0 ? QLatin1Char('M') : QLatin1Char('L')) + pt(line[i]);
+                out += QLatin1Char('Z');
+            }
+            break;
+        }
+    }
+    return out;
+}
+
 double length(const QList<Polyline> &lines)
 {
     double total = 0;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 // A vector path as plain elements, so geometry is built and measured without a drawing layer.
 struct PathElement
@@ -24,6 +25,10 @@ using Polyline = QList<QPointF>;
 
 // Cubic corners that blend into the straight edges, as a closed subpath of cubics and lines.
 PathElements continuousRoundedRect(const QRectF &rect, double radius);
+
+// The moves, lines, curves and closes of the path as SVG path data ("M0 0L10 0C…Z"), for shapes
+// drawn by QML. Rounded rectangles, ellipses and rectangles are written out as their outlines.
+QString svgPath(const PathElements &path);
 
 // The path as polylines, one per subpath (closed subpaths repeat their first point at the end).
 // Curves are cut into `curveSteps` chords.

@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -22,7 +24,15 @@ QString file(const QString &name)
 bool ensure()
 {
     const QString folder = path();
-    return !folder.isEmpty() && QDir().mkpath(folder);
+    return !folder.isEmpty() && PrivateFiles::makeFolder(folder);
+}
+
+void makePrivate(const QStringList &others)
+{
+    if (ensure())
+        PrivateFiles::tighten(path());
+    for (const QString &folder : others)
+        PrivateFiles::tighten(folder);
 }
 
 } // namespace DataFolder

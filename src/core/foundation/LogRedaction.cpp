@@ -29,17 +29,29 @@ QString redact(const QString &line)
     static const QRegularExpression bearer(QStringLiteral("(Bearer\\s+)[^\\s\"',;]+"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression callback(QStringLiteral("(sarvel://[^\\s?\"']*\\?)[^\\s\"']*"),
                                              QRegularExpression::CaseInsensitiveOption);
-    // A secret field's name, then ":" or "=" (quoted or not), then its value.
-    static const QRegularExpression field(QStringLiteral(
-                                              "(\\b(?:access_token|refresh_token|captcha_token|id_token|provider_token|token|"
-                                              "auth_code|code_verifier|code|nonce|password|new_?password|secret|api_?key|apikey|"
-                                              "authorization)\\b\"?\\s*[:=]\\s*\"?)([^\\s\"&,;}\\]]+)"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    // A secret field's name (a header's too: "x-api-key", "xi-api-key", "x-goog-api-key"), then
+    // ":" or "=" (quoted or not) or, in a printed pair, a comma before a quote; then its value,
+    // whole when quoted, spaces and all.
+    static const QRegularExpression field(
+        QStringLiteral("(\\b(?:access_token|refresh_token|captcha_token|id_token|provider_token|token|"
+                       "auth_code|code_verifier|code|nonce|password|new_?password|secret|api[-_]?key|apikey|"
+                       "authorization)\\b[\"']?\\s*(?:[:=]|,(?=\\s*[\"']))\\s*)"
+                       "(\"(?:[^\"\\\\]|\\\\.)*\"?|'(?:[^'\\\\]|\\\\.)*'?|[^\\s\"'&,;}\\]]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Keys that name no field: OpenAI- and ElevenLabs-style "sk-…"/"sk_…", Google's "AIza…" and
+    // Canvas access tokens ("<digits>~<letters and digits>").
+    static const QRegularExpression bareKey(
+        QStringLiteral("\\bsk[-_][A-Za-z0-9_-]{12,}|\\bAIza[0-9A-Za-z_-]{20,}|\\b\\d+~[A-Za-z0-9]{16,}"));
+    // The code field's message to its host over the web channel, which the channel's own debug
+    // output prints: "complete:<the code>".
+    static const QRegularExpression completedCode(QStringLiteral("(\\bcomplete:)[^\\s\"'\\\\,;}\\]]+"));
 
     QString out = line;
     out.replace(callback, QStringLiteral("\\1") + kRedacted);
     out.replace(bearer, QStringLiteral("\\1") + kRedacted);
     out.replace(field, QStringLiteral("\\1") + kRedacted);
+    out.replace(completedCode, QStringLiteral("\\1") + kRedacted);
+    out.replace(bareKey, kRedacted);
     out.replace(jwt, kRedacted);
     return out;
 }

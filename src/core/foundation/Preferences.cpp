@@ -284,6 +284,6 @@ void Preferences::write()
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         o.insert(it.key(), encode(it.value()));
     QString error;
-    if (!AtomicFile::write(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented), &error))
+    if (!AtomicFile::writePrivate(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented), &error))
         qCWarning(lcFoundation, "Preferences: could not save the preferences: %s", qPrintable(error));
 }

@@ -2,6 +2,8 @@
 
 #include "HabitTexts.h"
 
+#include "platform/WallTime.h"
+
 #include <QVariantMap>
 
 #include <algorithm>
@@ -248,20 +250,8 @@ QDateTime HabitForm::timeToday(const QDateTime &now, int hour, int minute)
 {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return now;
-    const QDate day = now.toLocalTime().date();
-    // Walk forward from the asked time to the first minute the local clock really shows.
-    for (int m = hour * 60 + minute; m < 24 * 60; ++m) {
-        const QTime wanted(m / 60, m % 60);
-        const QDateTime t(day, wanted);
-        if (!t.isValid() || t.time() != wanted)
-            continue;
-        // A repeated time (clocks going back) takes its first occurrence.
-        const QDateTime earlier = t.addSecs(-3600);
-        if (earlier.date() == day && earlier.time() == wanted)
-            return earlier;
-        return t;
-    }
-    return now;
+    const QDateTime t = WallTime::at(now.toLocalTime().date(), QTime(hour, minute));
+    return t.isValid() ? t : now;
 }
 
 void HabitForm::setValue(int &field, int value)

@@ -3,41 +3,19 @@
 #include "HabitMath.h"
 #include "HabitStore.h"
 
+#include "platform/WallTime.h"
+
 #include <QTime>
 
 namespace HabitReminders {
 
 namespace {
 
-// The day at hour:minute as the local calendar resolves it: a time skipped by a clock change
-// becomes the first time that exists after it, a time that occurs twice its first occurrence.
+// The day at hour:minute as the wall clock reads it (`WallTime::at`).
 std::optional<QDateTime> fireTime(const QDate &day, int hour, int minute)
 {
-    const QTime wanted(hour, minute);
-    if (!day.isValid() || !wanted.isValid())
-        return std::nullopt;
-    QDateTime t(day, wanted);
-    if (!t.isValid() || t.time() != wanted || t.date() != day) {
-        // In a gap: walk forward to the first wall-clock minute that exists.
-        std::optional<QDateTime> found;
-        for (QTime m = wanted.addSecs(60); m > wanted; m = m.addSecs(60)) {
-            const QDateTime c(day, m);
-            if (c.isValid() && c.time() == m && c.date() == day) {
-                found = c;
-                break;
-            }
-        }
-        return found;
-    }
-    // Twice on a day the clocks go back: take the earlier instant.
-    const int before = t.addSecs(-12 * 3600).offsetFromUtc();
-    const int after = t.addSecs(12 * 3600).offsetFromUtc();
-    if (before > after) {
-        const QDateTime earlier = t.addSecs(-(before - after));
-        if (earlier.date() == day && earlier.time() == wanted)
-            return earlier;
-    }
-    return t;
+    const QDateTime t = WallTime::at(day, QTime(hour, minute));
+    return t.isValid() ? std::optional(t) : std::nullopt;
 }
 
 } // namespace

@@ -205,7 +205,7 @@ void HabitStore::save()
     if (path.isEmpty())
         return;
     QString error;
-    if (!AtomicFile::write(path, StoredFile{m_features, m_habits}.encode(), &error))
+    if (!AtomicFile::writePrivate(path, StoredFile{m_features, m_habits}.encode(), &error))
         qCWarning(lcHabits, "HabitStore: couldn't save habits: %s", qPrintable(error));
 }
 

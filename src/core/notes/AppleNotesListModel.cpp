@@ -14,9 +14,11 @@ AppleNotesListModel::AppleNotesListModel(AppleNotesService *service, Clock *cloc
     updateStatus();
 }
 
-AppleNotesListModel::Status AppleNotesListModel::status(bool connected, const std::optional<QString> &error, bool empty,
-                                                        bool loading)
+AppleNotesListModel::Status AppleNotesListModel::status(bool available, bool connected, const std::optional<QString> &error,
+                                                        bool empty, bool loading)
 {
+    if (!available)
+        return {AppleNotesService::unavailableText, false};
     if (!connected)
         return {connectExplanation, false};
     if (error)
@@ -30,8 +32,8 @@ void AppleNotesListModel::updateStatus()
 {
     if (!m_service)
         return;
-    const Status next = status(m_service->isConnected(), m_service->errorMessage(), m_service->notes().isEmpty(),
-                               m_service->isLoading());
+    const Status next = status(m_service->isAvailable(), m_service->isConnected(), m_service->errorMessage(),
+                               m_service->notes().isEmpty(), m_service->isLoading());
     if (next == m_status)
         return;
     m_status = next;

@@ -27,15 +27,16 @@ public:
     // "Edited " and the date relative to now, in the locale's words.
     static QString editedText(const QDateTime &modified, const QDateTime &now);
 
-    // The section's one status line: the connect explanation, the last read's error, the
-    // empty-list line once a read found nothing, or nothing.
+    // The section's one status line: that the notes app cannot be read here, the connect
+    // explanation, the last read's error, the empty-list line once a read found nothing, or
+    // nothing.
     struct Status
     {
         QString text;
         bool isError = false;
         bool operator==(const Status &) const = default;
     };
-    static Status status(bool connected, const std::optional<QString> &error, bool empty, bool loading);
+    static Status status(bool available, bool connected, const std::optional<QString> &error, bool empty, bool loading);
     QString statusText() const { return m_status.text; }
     bool statusIsError() const { return m_status.isError; }
     static inline const QString connectExplanation = QStringLiteral(

@@ -88,8 +88,16 @@ void AppleNotesService::setError(const std::optional<QString> &error)
     emit errorMessageChanged();
 }
 
+bool AppleNotesService::isAvailable() const
+{
+    return m_scripts && m_scripts->readsNotesApp();
+}
+
 void AppleNotesService::connect()
 {
+    // Nothing could ever be read: the choice is not offered, so none is stored.
+    if (!isAvailable())
+        return;
     ++m_generation;
     setConnected(true);
     preferences()->setValue(kConnectedKey + m_account->suffix(), true);
@@ -111,7 +119,7 @@ void AppleNotesService::disconnect()
 void AppleNotesService::activateAccount()
 {
     ++m_generation;
-    setConnected(preferences()->boolValue(kConnectedKey + m_account->suffix(), false));
+    setConnected(isAvailable() && preferences()->boolValue(kConnectedKey + m_account->suffix(), false));
     setNotes({});
     setError(std::nullopt);
     // A read for the account before never reaches this one; this account reads its own.
@@ -255,7 +263,7 @@ QString AppleNotesService::message(const std::optional<QVariant> &errorNumber)
     if (errorNumber && (errorNumber->typeId() == QMetaType::Int || errorNumber->typeId() == QMetaType::LongLong)) {
         const qlonglong n = errorNumber->toLongLong();
         if (n == ScriptRunner::NotPermitted)
-            return QStringLiteral("The notes app can't be read on this computer.");
+            return unavailableText;
         if (n == -1712)
             return QStringLiteral("Notes took too long to answer. Try refreshing.");
     }

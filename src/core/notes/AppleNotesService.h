@@ -19,6 +19,8 @@ class ScriptRunner;
 class AppleNotesService : public QObject
 {
     Q_OBJECT
+    // Whether this computer's notes application can be read at all; when not, nothing connects.
+    Q_PROPERTY(bool isAvailable READ isAvailable CONSTANT)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString errorMessage READ errorText NOTIFY errorMessageChanged)
@@ -36,6 +38,7 @@ public:
     using FetchResult = std::variant<QList<Note>, QString>; // the notes, or the text of a failure
 
     static inline const QString kConnectedKey = QStringLiteral("appleNotes.connected");
+    static inline const QString unavailableText = QStringLiteral("The notes app can't be read on this computer.");
 
     // Reads and showing a note run one after another on `worker` (a lane of its own when none).
     // Whether notes are connected is remembered per `account`.
@@ -46,6 +49,7 @@ public:
     static AppleNotesService *shared();
     static void setShared(AppleNotesService *instance);
 
+    bool isAvailable() const;
     bool isConnected() const { return m_isConnected; }
     QList<Note> notes() const { return m_notes; }
     int noteCount() const { return int(m_notes.size()); }

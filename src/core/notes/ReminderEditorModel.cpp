@@ -1,7 +1,9 @@
 #include "ReminderEditorModel.h"
 
-#include "ai/AIDateText.h"
 #include "calendar/AppleCalendarBridge.h"
+#include "platform/WallTime.h"
+
+#include <QRegularExpression>
 
 ReminderEditorModel::ReminderEditorModel(AppleCalendarBridge *bridge, QObject *parent) : QObject(parent), m_bridge(bridge)
 {}
@@ -65,29 +67,185 @@ void ReminderEditorModel::setPriority(const QString &raw)
     change([&](ReminderDraft &d) { d.priority = ReminderValues::priorityFromRawValue(raw).value_or(ReminderPriority::None); });
 }
 
-QString ReminderEditorModel::dayText() const
-{
-    return AIDateText::skeleton(m_draft.date, QStringLiteral("yMMMEd"));
-}
-
 // A wall time a clock change skips becomes the first one after it, and the boxes show that.
 void ReminderEditorModel::setHour(int h)
 {
     if (h < 0 || h > 23)
         return;
-    change([&](ReminderDraft &d) { d.date = EventStore::wallTime(d.date.date(), QTime(h, d.date.time().minute())); });
+    change([&](ReminderDraft &d) { d.date = WallTime::at(d.date.date(), QTime(h, d.date.time().minute())); });
 }
 
 void ReminderEditorModel::setMinute(int m)
 {
     if (m < 0 || m > 59)
         return;
-    change([&](ReminderDraft &d) { d.date = EventStore::wallTime(d.date.date(), QTime(d.date.time().hour(), m)); });
+    change([&](ReminderDraft &d) { d.date = WallTime::at(d.date.date(), QTime(d.date.time().hour(), m)); });
 }
 
 void ReminderEditorModel::stepDay(int days)
 {
-    change([&](ReminderDraft &d) { d.date = EventStore::wallTime(d.date.date().addDays(days), d.date.time()); });
+    change([&](ReminderDraft &d) { d.date = WallTime::at(d.date.date().addDays(days), d.date.time()); });
+}
+
+// --- The typed fields
+
+QString ReminderEditorModel::dayFormat(const QLocale &locale)
+{
+    // The locale's short date with the year in full: a typed "26" would otherwise read as 1926.
+    static const QRegularExpression years(QStringLiteral("y+"));
+    return locale.dateFormat(QLocale::ShortFormat).replace(years, QStringLiteral("yyyy"));
+}
+
+QString ReminderEditorModel::timeFormat(const QLocale &locale)
+{
+    return locale.timeFormat(QLocale::ShortFormat);
+}
+
+std::optional<QDate> ReminderEditorModel::parseDay(const QString &text, const QLocale &locale)
+{
+    // Three numbers apart by dots, slashes, dashes, commas or blanks.
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,4})[\\s./,-]+(\\d{1,4})[\\s./,-]+(\\d{1,4})\\s*$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString pieces[3] = {m.captured(1), m.captured(2), m.captured(3)};
+    // Year first when written with four digits (2026-03-08), else in the locale's order.
+    QString order;
+    if (pieces[0].size() == 4) {
+        order = QStringLiteral("yMd");
+    } else {
+        for (const QChar c : dayFormat(locale)) {
+            if ((c == u'd' || c == u'M' || c == u'y') && !order.contains(c))
+                order += c;
+        }
+        if (order.size() != 3)
+            order = QStringLiteral("dMy");
+    }
+    int day = 0, month = 0, year = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int n = pieces[i].toInt();
+        const QChar part = order.at(i);
+        if (part == u'y') {
+            if (pieces[i].size() == 3)
+                return std::nullopt;
+            year = pieces[i].size() <= 2 ? 2000 + n : n;
+        } else if (pieces[i].size() > 2) {
+            return std::nullopt;
+        } else if (part == u'M') {
+            month = n;
+        } else {
+            day = n;
+        }
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || year < 1900)
+        return std::nullopt;
+    return date;
+}
+
+std::optional<QTime> ReminderEditorModel::parseTime(const QString &text, const QLocale &locale)
+{
+    QString t = text.simplified().toLower();
+    // A morning or afternoon mark at the end: the locale's own, or am/pm in their usual forms.
+    std::optional<bool> afternoon;
+    const auto cut = [&t](const QString &mark) {
+        if (mark.isEmpty() || !t.endsWith(mark))
+            return false;
+        t.chop(mark.size());
+        t = t.trimmed();
+        return true;
+    };
+    const QStringList morning{locale.amText().toLower(), QStringLiteral("a.m."), QStringLiteral("am"), QStringLiteral("a")};
+    const QStringList later{locale.pmText().toLower(), QStringLiteral("p.m."), QStringLiteral("pm"), QStringLiteral("p")};
+    for (const QString &mark : later) {
+        if (cut(mark)) {
+            afternoon = true;
+            break;
+        }
+    }
+    if (!afternoon) {
+        for (const QString &mark : morning) {
+            if (cut(mark)) {
+                afternoon = false;
+                break;
+            }
+        }
+    }
+    static const QRegularExpression apart(QStringLiteral("^(\\d{1,2})(?:[:.h ](\\d{2}))?$"));
+    static const QRegularExpression together(QStringLiteral("^(\\d{1,2})(\\d{2})$"));
+    auto m = apart.match(t);
+    if (!m.hasMatch())
+        m = together.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int hour = m.captured(1).toInt();
+    const int minute = m.hasCaptured(2) ? m.captured(2).toInt() : 0;
+    if (minute > 59)
+        return std::nullopt;
+    if (afternoon) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (*afternoon ? 12 : 0);
+    } else if (hour > 23) {
+        return std::nullopt;
+    }
+    return QTime(hour, minute);
+}
+
+QString ReminderEditorModel::dayFieldText() const
+{
+    return QLocale().toString(m_draft.date.date(), dayFormat(QLocale()));
+}
+
+QString ReminderEditorModel::weekdayText() const
+{
+    return QLocale().dayName(m_draft.date.date().dayOfWeek(), QLocale::ShortFormat);
+}
+
+QString ReminderEditorModel::timeFieldText() const
+{
+    return QLocale().toString(m_draft.date.time(), timeFormat(QLocale()));
+}
+
+bool ReminderEditorModel::enterDay(const QString &text)
+{
+    const auto day = parseDay(text, QLocale());
+    if (!day)
+        return false;
+    change([&](ReminderDraft &d) { d.date = WallTime::at(*day, d.date.time()); });
+    return true;
+}
+
+bool ReminderEditorModel::enterTime(const QString &text)
+{
+    const auto time = parseTime(text, QLocale());
+    if (!time)
+        return false;
+    change([&](ReminderDraft &d) { d.date = WallTime::at(d.date.date(), *time); });
+    return true;
+}
+
+void ReminderEditorModel::stepTime(int cursorPosition, int delta)
+{
+    if (delta == 0)
+        return;
+    const QString shown = timeFieldText();
+    qsizetype hourEnd = 0;
+    while (hourEnd < shown.size() && shown.at(hourEnd).isDigit())
+        ++hourEnd;
+    const bool hours = cursorPosition <= hourEnd;
+    const QDate day = m_draft.date.date();
+    const QTime now = m_draft.date.time();
+    // An hour the clocks skip reads as the one after it: step on past it, or Down would stay put.
+    for (int n = 1; n <= 24; ++n) {
+        const QTime next = hours ? QTime((now.hour() + n * delta % 24 + 24) % 24, now.minute())
+                                 : QTime(now.hour(), (now.minute() + n * delta % 60 + 60) % 60);
+        const QDateTime at = WallTime::at(day, next);
+        if (at.isValid() && at != m_draft.date) {
+            change([&](ReminderDraft &d) { d.date = at; });
+            return;
+        }
+    }
 }
 
 QString ReminderEditorModel::alertHint() const

@@ -124,8 +124,9 @@ Preferences *NowPlayingService::preferences() const
 
 const QList<Player> &NowPlayingService::allPlayers()
 {
-    static const QList<Player> all = {Player::Spotify, Player::Music, Player::Safari, Player::Chrome, Player::Chromium,
-                                      Player::Arc,     Player::Brave, Player::Edge,   Player::Comet,  Player::Browser};
+    static const QList<Player> all = {Player::Spotify, Player::Music, Player::Safari, Player::Chrome,
+                                      Player::Chromium, Player::Arc,  Player::Brave,  Player::Edge,
+                                      Player::Comet,    Player::Vivaldi, Player::Browser};
     return all;
 }
 
@@ -150,6 +151,8 @@ QString NowPlayingService::rawValue(Player p)
         return QStringLiteral("com.microsoft.edgemac");
     case Player::Comet:
         return QStringLiteral("ai.perplexity.comet");
+    case Player::Vivaldi:
+        return QStringLiteral("com.vivaldi.Vivaldi");
     case Player::Browser:
         return QStringLiteral("browser");
     }
@@ -167,6 +170,8 @@ QString NowPlayingService::extensionId(Player p)
         return QStringLiteral("brave-browser");
     case Player::Edge:
         return QStringLiteral("microsoft-edge");
+    case Player::Vivaldi:
+        return QStringLiteral("vivaldi-stable");
     default:
         return {};
     }

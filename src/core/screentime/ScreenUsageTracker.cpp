@@ -410,7 +410,7 @@ void ScreenUsageTracker::save()
     for (auto it = m_days.begin(); it != m_days.end(); ++it)
         root.insert(it.key(), it->toJson());
     QString error;
-    if (!AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
+    if (!AtomicFile::writePrivate(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
         qCWarning(lcScreenTime, "ScreenUsageTracker: couldn't save usage: %s", qPrintable(error));
         return;
     }

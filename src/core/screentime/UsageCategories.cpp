@@ -119,6 +119,7 @@ const QList<BrowserRow> &browserRows()
           QStringLiteral("active tab"),
           {QStringLiteral("Microsoft\u200B Edge"), QStringLiteral("Microsoft Edge")}}},
         // The browsers of this desktop that the original table does not know.
+        {QStringLiteral("com.vivaldi.Vivaldi"), {QStringLiteral("Vivaldi"), QStringLiteral("active tab"), {QStringLiteral("Vivaldi")}}},
         {QStringLiteral("org.mozilla.firefox"),
          {QStringLiteral("Firefox"),
           QStringLiteral("active tab"),

@@ -23,7 +23,7 @@ bool SessionFiles::save(const QJsonValue &value, const QString &kind) const
     const QByteArray bytes = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                              : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     QString error;
-    if (!AtomicFile::write(path, bytes, &error)) {
+    if (!AtomicFile::writePrivate(path, bytes, &error)) {
         qCWarning(lcSession, "MeboAppStateManager: couldn't save %s: %s", qPrintable(kind), qPrintable(error));
         return false;
     }

@@ -3,13 +3,15 @@
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
+#include "foundation/Worker.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
 #include "network/SecureNetwork.h"
 #include "session/AppQuit.h"
+#include "settings/InstallLayout.h"
+#include "settings/UpdateDownload.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,6 +105,27 @@ bool optionalText(const QJsonObject &o, const QString &key, std::optional<QStrin
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+// Whether `signature` (standard base64) is a valid Ed25519 signature of `message` under
+// `publicKey` (standard base64 of 32 bytes).
+bool verifies(const QByteArray &message, const std::optional<QString> &signature, const QString &publicKey)
+{
+    if (!signature)
+        return false;
+    const auto sig = strictBase64(*signature);
+    if (!sig)
+        return false;
+    const auto key = strictBase64(publicKey);
+    if (!key || key->size() != crypto_sign_PUBLICKEYBYTES)
+        return false;
+    if (sig->size() != crypto_sign_BYTES)
+        return false;
+    if (sodium_init() < 0)
+        return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(sig->constData()),
+                                       reinterpret_cast<const unsigned char *>(message.constData()), quint64(message.size()),
+                                       reinterpret_cast<const unsigned char *>(key->constData())) == 0;
 }
 
 } // namespace
@@ -347,9 +370,17 @@ void AppUpdater::check(bool userInitiated)
     QUrl url = base;
     url.setPath(QStringLiteral("/version.json"));
     QNetworkRequest request(url);
-    HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, m_scheduler, this, [this, userInitiated](const HttpResult &r) {
-        const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
-        finishCheck(userInitiated, r.status, transportOk, r.body);
+    QNetworkReply *reply =
+        HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, m_scheduler, this, [this, userInitiated](const HttpResult &r) {
+            const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
+            finishCheck(userInitiated, r.status, transportOk, r.body);
+        });
+    // A manifest is a few lines: a body that goes on is cut off and counts as unreachable. The
+    // reply holds little more than that meanwhile.
+    reply->setReadBufferSize(2 * kManifestLimit);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > kManifestLimit)
+            reply->abort();
     });
 }
 
@@ -400,9 +431,11 @@ std::optional<AppUpdater::RemoteVersion> AppUpdater::parseManifest(const QByteAr
     m.notes = notes.toString();
     if (!optionalText(o, QStringLiteral("sha256"), m.sha256) || !optionalText(o, QStringLiteral("signature"), m.signature))
         return std::nullopt;
-    // An extra key: one that is not a positive whole number is left out, never fatal.
+    // Extra keys: one of the wrong kind is left out, never fatal.
     if (const auto size = wholeNumber(o.value(QStringLiteral("size"))); size && *size > 0)
         m.size = *size;
+    if (const QJsonValue v = o.value(QStringLiteral("signatureWithSize")); v.isString())
+        m.signatureWithSize = v.toString();
     return m;
 }
 
@@ -414,22 +447,29 @@ QByteArray AppUpdater::signedMessage(const QString &version, qint64 build, const
 bool AppUpdater::isSigned(const QString &version, qint64 build, const QString &sha256, const std::optional<QString> &signature,
                           const QString &publicKey)
 {
-    if (!signature)
-        return false;
-    const auto sig = strictBase64(*signature);
-    if (!sig)
-        return false;
-    const auto key = strictBase64(publicKey);
-    if (!key || key->size() != crypto_sign_PUBLICKEYBYTES)
-        return false;
-    if (sig->size() != crypto_sign_BYTES)
-        return false;
-    if (sodium_init() < 0)
-        return false;
-    const QByteArray message = signedMessage(version, build, sha256);
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(sig->constData()),
-                                       reinterpret_cast<const unsigned char *>(message.constData()), quint64(message.size()),
-                                       reinterpret_cast<const unsigned char *>(key->constData())) == 0;
+    return verifies(signedMessage(version, build, sha256), signature, publicKey);
+}
+
+QByteArray AppUpdater::sizedMessage(const QString &version, qint64 build, const QString &sha256, qint64 size)
+{
+    return QStringLiteral("sarvel-update-sized|%1|%2|%3|%4")
+        .arg(version, QString::number(build), sha256.toLower(), QString::number(size))
+        .toUtf8();
+}
+
+std::optional<qint64> AppUpdater::signedSize(const RemoteVersion &manifest, const QString &publicKey)
+{
+    if (!manifest.size || !manifest.sha256 ||
+        !verifies(sizedMessage(manifest.version, manifest.build, *manifest.sha256, *manifest.size), manifest.signatureWithSize,
+                  publicKey))
+        return std::nullopt;
+    return manifest.size;
+}
+
+qint64 AppUpdater::downloadCap(const RemoteVersion &manifest, const QString &publicKey, qint64 maximum)
+{
+    const auto size = signedSize(manifest, publicKey);
+    return size ? qMin(*size, maximum) : maximum;
 }
 
 // --- the install
@@ -473,14 +513,20 @@ void AppUpdater::install()
         this, [this, u = *update, sha256] { runInstall(u, sha256); }, Qt::QueuedConnection);
 }
 
-void AppUpdater::failInstall(const QString &message)
+void AppUpdater::failInstall(const QString &message, const QString &workFolder)
 {
+    if (!workFolder.isEmpty())
+        Worker::background().post([workFolder] { QDir(workFolder).removeRecursively(); });
     setStatus(Status::failed(message));
 }
 
 void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
 {
-    const qint64 cap = update.size.value_or(kDefaultDownloadCap);
+    const QUrl base = site();
+    if (base.isEmpty()) {
+        failInstall(downloadMessage());
+        return;
+    }
     const QString work = QDir(QDir::tempPath())
                              .filePath(QStringLiteral("SarvelUpdate-") +
                                        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
@@ -488,78 +534,27 @@ void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
         failInstall(downloadMessage());
         return;
     }
-    const QUrl base = site();
-    if (base.isEmpty()) {
-        failInstall(downloadMessage());
-        return;
-    }
     QUrl url = base;
     url.setPath(QStringLiteral("/Sarvel.tar.gz"));
-
-    auto file = std::make_shared<QFile>(QDir(work).filePath(QStringLiteral("Sarvel.tar.gz")));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        failInstall(downloadMessage());
-        return;
-    }
-    file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    auto hash = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
-    auto writeFailed = std::make_shared<bool>(false);
-    auto received = std::make_shared<qint64>(0);
-    auto tooLarge = std::make_shared<bool>(false);
-
     QNetworkRequest request(url);
     SecureNetwork::prepare(request);
     // Gives up when nothing arrives for a minute; a slow but moving download goes on.
     request.setTransferTimeout(60 * 1000);
-    QNetworkReply *reply = SecureNetwork::session()->get(request);
-    QPointer<AppUpdater> self(this);
-    // Keeps a chunk unless it takes the download past its cap; then the download stops and
-    // what was written goes, so a server that never ends cannot fill the disk.
-    auto take = [reply, file, hash, writeFailed, received, tooLarge, cap](const QByteArray &chunk) {
-        if (*tooLarge)
+    auto *download = new UpdateDownload(SecureNetwork::session()->get(request), QDir(work).filePath(QStringLiteral("Sarvel.tar.gz")),
+                                        work, downloadCap(update, publicKey(), m_maximumDownload), sha256, this);
+    connect(download, &UpdateDownload::finished, this, [this, download, work, sha256](UpdateDownload::Outcome outcome) {
+        download->deleteLater();
+        switch (outcome) {
+        case UpdateDownload::Outcome::Verified:
+            handOver(work, sha256);
             return;
-        *received += chunk.size();
-        if (*received > cap) {
-            *tooLarge = true;
-            file->close();
-            file->remove();
-            reply->abort();
+        case UpdateDownload::Outcome::Mismatch:
+            failInstall(mismatchMessage());
             return;
-        }
-        hash->addData(chunk);
-        if (file->write(chunk) != chunk.size())
-            *writeFailed = true;
-    };
-    // A declared length past the cap stops the download before a byte is kept.
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, file, tooLarge, cap] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!*tooLarge && length.isValid() && length.toLongLong() > cap) {
-            *tooLarge = true;
-            file->close();
-            file->remove();
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, take] { take(reply->readAll()); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, file, hash, writeFailed, tooLarge, take, work, sha256] {
-        reply->deleteLater();
-        if (!*tooLarge)
-            take(reply->readAll());
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool flushed = *tooLarge || file->flush();
-        file->close();
-        if (*tooLarge)
-            file->remove();
-        if (*tooLarge || reply->error() != QNetworkReply::NoError || status != 200 || *writeFailed || !flushed) {
+        case UpdateDownload::Outcome::Failed:
             failInstall(downloadMessage());
             return;
         }
-        if (QString::fromLatin1(hash->result().toHex()) != sha256) {
-            QDir(work).removeRecursively();
-            failInstall(mismatchMessage());
-            return;
-        }
-        handOver(work, sha256);
     });
 }
 
@@ -569,11 +564,17 @@ void AppUpdater::handOver(const QString &workFolder, const QString &sha256)
     const QByteArray text = installerScript();
     QSaveFile script(scriptPath);
     if (text.isEmpty() || !script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.commit()) {
-        failInstall(downloadMessage());
+        failInstall(downloadMessage(), workFolder);
         return;
     }
     if (!QFile::setPermissions(scriptPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        failInstall(downloadMessage());
+        failInstall(downloadMessage(), workFolder);
+        return;
+    }
+    // The script only ever points a link at a new copy; an install from before that layout is
+    // made a link here, in one step, while this copy still runs.
+    if (!InstallLayout::adoptPlainFolder(installRoot())) {
+        failInstall(downloadMessage(), workFolder);
         return;
     }
     // Run by the shell rather than as a program: a temporary folder mounted without exec
@@ -582,7 +583,7 @@ void AppUpdater::handOver(const QString &workFolder, const QString &sha256)
         ? m_spawner(QStringLiteral("/bin/bash"), {scriptPath, workFolder, QString::number(m_pid), installRoot(), sha256})
         : ENOSYS;
     if (error != 0) {
-        failInstall(downloadMessage());
+        failInstall(downloadMessage(), workFolder);
         return;
     }
     setStatus(Status::installing(QStringLiteral("Installing") + kEllipsis));

@@ -12,9 +12,6 @@
 
 class Clock;
 class Preferences;
-class QFile;
-class QCryptographicHash;
-class QNetworkReply;
 class WebScheduler;
 
 // The self-updater. It checks a signed manifest on the update site every six hours, and
@@ -63,16 +60,20 @@ public:
         QString notes;
         std::optional<QString> sha256;
         std::optional<QString> signature;
-        // The archive's size in bytes, when the manifest gives it: the download stops past it.
+        // The archive's size in bytes and the signature of the sized message: the download
+        // stops past the size only when that signature verifies.
         std::optional<qint64> size;
+        std::optional<QString> signatureWithSize;
         bool operator==(const RemoteVersion &) const = default;
     };
 
     static constexpr int kCheckIntervalSeconds = 21600;
     static constexpr double kCheckTimeoutSeconds = 10.0;
     static constexpr double kQuitDelaySeconds = 0.8;
-    // The most a download may bring when the manifest gives no size.
+    // The most a download may bring, whatever the manifest says.
     static constexpr qint64 kDefaultDownloadCap = 512LL * 1024 * 1024;
+    // The most a manifest may bring.
+    static constexpr qint64 kManifestLimit = 1024 * 1024;
 
     // The fixed messages.
     static QString unreachableMessage();
@@ -176,6 +177,17 @@ public:
     static QByteArray signedMessage(const QString &version, qint64 build, const QString &sha256);
     static bool isSigned(const QString &version, qint64 build, const QString &sha256, const std::optional<QString> &signature,
                          const QString &publicKey);
+    // The message "signatureWithSize" signs: the signed message's fields and the archive's size,
+    // under a prefix of its own, so neither signature stands for the other. Older builds check
+    // only "signature", which a manifest keeps for them.
+    static QByteArray sizedMessage(const QString &version, qint64 build, const QString &sha256, qint64 size);
+    // The manifest's size when "signatureWithSize" verifies for it; none otherwise.
+    static std::optional<qint64> signedSize(const RemoteVersion &manifest, const QString &publicKey);
+    // What a download of `manifest`'s archive may bring: its signed size, never more than
+    // `maximum`. A size without a good signature counts as no size.
+    static qint64 downloadCap(const RemoteVersion &manifest, const QString &publicKey, qint64 maximum = kDefaultDownloadCap);
+    // For tests: stands in for kDefaultDownloadCap.
+    void setMaximumDownloadForTesting(qint64 bytes) { m_maximumDownload = bytes; }
     static int spawnDetached(const QString &program, const QStringList &arguments);
 
     // The installer script as it is written into the work folder.
@@ -194,7 +206,8 @@ private:
     void setServerVersion(const QString &text);
     void finishCheck(bool userInitiated, int status, bool transportOk, const QByteArray &body);
     void runInstall(const RemoteVersion &update, const QString &sha256);
-    void failInstall(const QString &message);
+    // Reports the failure; the work folder, when there is one, goes with everything in it.
+    void failInstall(const QString &message, const QString &workFolder = {});
     void handOver(const QString &workFolder, const QString &sha256);
 
     Clock *m_clock = nullptr;
@@ -216,4 +229,5 @@ private:
     Spawner m_spawner;
     qint64 m_pid = 0;
     std::function<bool()> m_onSignInScreen;
+    qint64 m_maximumDownload = kDefaultDownloadCap;
 };

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -83,6 +84,75 @@ bool removeOwnLink(const QString &link)
     return info.isSymLink() ? QFile::remove(link) : !info.exists();
 }
 
+bool isInstalled(const Paths &paths, const Browser &b)
+{
+    if (QFileInfo(paths.browserFolder(b)).isDir())
+        return true;
+    for (const QString &folder : paths.applicationFolders) {
+        for (const QString &entry : b.entries) {
+            if (QFileInfo::exists(QDir(folder).filePath(entry + QStringLiteral(".desktop"))))
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList madeFolders(const Paths &paths)
+{
+    return QString::fromUtf8(readAll(paths.madeFoldersPath())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool writeMadeFolders(const Paths &paths, const QStringList &folders)
+{
+    if (folders.isEmpty())
+        return QFile::remove(paths.madeFoldersPath()) || !QFileInfo::exists(paths.madeFoldersPath());
+    return AtomicFile::write(paths.madeFoldersPath(), folders.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+// Makes the folder where it is missing, noting each level made so that removal can take it back.
+bool ensureFolder(const Paths &paths, const QString &folder, QString *error)
+{
+    QStringList missing;
+    for (QString at = QDir::cleanPath(folder); !at.isEmpty() && !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (at == QFileInfo(at).path())
+            break;
+    }
+    if (missing.isEmpty())
+        return QFileInfo(folder).isDir();
+    // Noted before it is made: a set-up cut short leaves no folder that is not on the list.
+    QStringList made = madeFolders(paths);
+    for (const QString &f : std::as_const(missing)) {
+        if (!made.contains(f))
+            made.append(f);
+    }
+    if (!writeMadeFolders(paths, made) || !QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("could not make %1").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+// Takes back the noted folders in or above `folder` (the deepest first) that are empty now;
+// one that holds anything else stays, and is no longer taken for set-up's own.
+void removeMadeFolders(const Paths &paths, const QString &folder)
+{
+    const QString root = QDir::cleanPath(folder);
+    QStringList made = madeFolders(paths);
+    QStringList mine;
+    for (const QString &f : std::as_const(made)) {
+        if (f == root || f.startsWith(root + QLatin1Char('/')) || root.startsWith(f + QLatin1Char('/')))
+            mine.append(f);
+    }
+    std::sort(mine.begin(), mine.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &f : std::as_const(mine)) {
+        QDir().rmdir(f);
+        made.removeAll(f);
+    }
+    writeMadeFolders(paths, made);
+}
+
 // The helper in the data folder, copied again when the shipped one differs.
 bool installHost(const Paths &paths, QString *error)
 {
@@ -94,8 +164,8 @@ bool installHost(const Paths &paths, QString *error)
             *error = QStringLiteral("the browser helper is missing at %1").arg(paths.shippedHost);
         return false;
     }
-    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    // Owner-only, as everything in the data folder: the browser runs it as the same account.
+    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     return writeIfChanged(paths.installedHost(), shipped, executable, error);
 }
 
@@ -208,10 +278,13 @@ bool writeUnpacked(const Paths &paths, const Extension &ext, QString *error)
 Outcome write(const Paths &paths, const Browser &b)
 {
     Outcome out;
-    if (!QFileInfo(paths.browserFolder(b)).isDir()) {
-        out.error = QStringLiteral("%1's folder is missing").arg(b.name);
+    if (!isInstalled(paths, b)) {
+        out.error = QStringLiteral("%1 is not installed").arg(b.name);
         return out;
     }
+    // A browser installed but never opened has no folder yet: it takes the one it will use.
+    if (!ensureFolder(paths, paths.manifestFolder(b), &out.error))
+        return out;
     QStringList ids;
     std::optional<Extension> ext;
     QByteArray key;
@@ -226,12 +299,15 @@ Outcome write(const Paths &paths, const Browser &b)
         if (!ext)
             return out;
         if (b.kind == Kind::ExternalCrx) {
+            // The browser is given the copy packed here, so only its id may start the helper:
+            // the unpacked copy's key is public.
             key = ensureKey(paths, &out.error);
             if (key.isEmpty())
                 return out;
             ids << CrxPacker::extensionId(CrxPacker::publicKeyDer(key));
+        } else {
+            ids << CrxPacker::extensionIdFromManifestKey(ext->manifest.value(QStringLiteral("key")).toString());
         }
-        ids << CrxPacker::extensionIdFromManifestKey(ext->manifest.value(QStringLiteral("key")).toString());
     }
     // The helper and its link only once everything the manifest names is at hand.
     if (!installHost(paths, &out.error) || !pointLink(paths.link(b), paths.installedHost(), &out.error))
@@ -241,6 +317,7 @@ Outcome write(const Paths &paths, const Browser &b)
     if (b.kind == Kind::ExternalCrx) {
         // The helper answers a package signed here only when its id is listed beside the links.
         if (!writeIfChanged(paths.extensionIdsPath(), ids.first().toLatin1() + '\n', {}, &out.error) ||
+            !ensureFolder(paths, paths.externalFolder(b), &out.error) ||
             !writeChromiumPackage(paths, b, *ext, ids.first(), key, &out.error))
             return out;
     }
@@ -260,14 +337,18 @@ Outcome write(const Paths &paths, const Browser &b)
 const QList<Browser> &browsers()
 {
     static const QList<Browser> list{
-        {QStringLiteral("chromium"), QStringLiteral("Chromium"), QStringLiteral("chromium"), false, Kind::ExternalCrx},
-        {QStringLiteral("google-chrome"), QStringLiteral("Google Chrome"), QStringLiteral("google-chrome"), false, Kind::Unpacked},
+        {QStringLiteral("chromium"), QStringLiteral("Chromium"), QStringLiteral("chromium"), false, Kind::ExternalCrx,
+         {QStringLiteral("chromium")}},
+        {QStringLiteral("google-chrome"), QStringLiteral("Google Chrome"), QStringLiteral("google-chrome"), false, Kind::Unpacked,
+         {QStringLiteral("google-chrome")}},
         {QStringLiteral("brave-browser"), QStringLiteral("Brave"), QStringLiteral("BraveSoftware/Brave-Browser"), false,
-         Kind::Unpacked},
+         Kind::Unpacked, {QStringLiteral("brave-browser")}},
         {QStringLiteral("microsoft-edge"), QStringLiteral("Microsoft Edge"), QStringLiteral("microsoft-edge"), false,
-         Kind::Unpacked},
-        {QStringLiteral("vivaldi-stable"), QStringLiteral("Vivaldi"), QStringLiteral("vivaldi"), false, Kind::Unpacked},
-        {QStringLiteral("firefox-esr"), QStringLiteral("Firefox"), QStringLiteral(".mozilla"), true, Kind::NeedsSigned},
+         Kind::Unpacked, {QStringLiteral("microsoft-edge")}},
+        {QStringLiteral("vivaldi-stable"), QStringLiteral("Vivaldi"), QStringLiteral("vivaldi"), false, Kind::Unpacked,
+         {QStringLiteral("vivaldi-stable")}},
+        {QStringLiteral("firefox-esr"), QStringLiteral("Firefox"), QStringLiteral(".mozilla"), true, Kind::NeedsSigned,
+         {QStringLiteral("firefox-esr"), QStringLiteral("firefox")}},
     };
     return list;
 }
@@ -365,14 +446,20 @@ QString Paths::externalFolder(const Browser &b) const
     return QDir(browserFolder(b)).filePath(QStringLiteral("External Extensions"));
 }
 
+QString Paths::madeFoldersPath() const
+{
+    return QDir(hostFolder()).filePath(QStringLiteral("made-folders"));
+}
+
 // --- Set-up
 
 QList<Browser> installed(const Paths &paths)
 {
     QList<Browser> out;
-    for (const Browser &b : browsers())
-        if (QFileInfo(paths.browserFolder(b)).isDir())
+    for (const Browser &b : browsers()) {
+        if (isInstalled(paths, b))
             out.append(b);
+    }
     return out;
 }
 
@@ -426,6 +513,8 @@ Outcome remove(const Paths &paths, const QString &browserId)
                 drop(note);
         }
     }
+    if (out.ok)
+        removeMadeFolders(paths, paths.browserFolder(*b));
     bool anyLeft = false;
     for (const Browser &other : browsers())
         anyLeft = anyLeft || isSetUp(paths, other.id);
@@ -435,6 +524,10 @@ Outcome remove(const Paths &paths, const QString &browserId)
         QFile::remove(paths.extensionIdsPath());
         QFile::remove(paths.crxPath());
         QDir(paths.unpackedFolder()).removeRecursively();
+        if (madeFolders(paths).isEmpty()) {
+            QFile::remove(paths.madeFoldersPath());
+            QDir().rmdir(paths.hostFolder());
+        }
     }
     if (!out.ok)
         qCWarning(lcFoundation) << "Browser removal for" << browserId << "failed:" << out.error;

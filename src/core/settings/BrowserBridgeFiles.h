@@ -7,8 +7,9 @@
 // The files that let a browser start Sarvel's helper and talk to it: per browser a host manifest
 // in the browser's own native-messaging folder, naming a link of its own in Sarvel's data folder
 // that leads to the installed helper; for Chromium also the packed extension and the note that
-// makes Chromium install it. Only written where the browser's folder already exists. Every call
-// touches the disk: run them off the GUI thread.
+// makes Chromium install it. A browser is offered when its per-user folder or its desktop entry
+// exists; folders set-up makes are noted and go with its files once empty. Every call touches
+// the disk: run them off the GUI thread.
 namespace BrowserBridgeFiles {
 
 enum class Kind {
@@ -24,6 +25,7 @@ struct Browser
     QString folder; // its per-user folder, below the config home (or the home for Firefox)
     bool firefox = false;
     Kind kind = Kind::Unpacked;
+    QStringList entries; // its desktop entries' ids: installed when one is there
 };
 
 // Chromium, Google Chrome, Brave, Microsoft Edge, Vivaldi, Firefox, in this order.
@@ -40,6 +42,7 @@ struct Paths
     QString dataFolder; // Sarvel's data folder
     QString extensionFolder; // the shipped extension: manifest.json, bridge.js, page.js, firefox/
     QString shippedHost; // the helper as shipped beside the application
+    QStringList applicationFolders; // where desktop entries are, to find browsers never opened
 
     // This user's folders and the application's own.
     static Paths standard();
@@ -56,9 +59,11 @@ struct Paths
     QString crxPath() const;
     QString unpackedFolder() const;
     QString externalFolder(const Browser &b) const;
+    // The folders set-up made, one per line, removed when empty with Sarvel's files.
+    QString madeFoldersPath() const;
 };
 
-// The browsers whose per-user folder exists, in table order.
+// The browsers whose per-user folder or desktop entry exists, in table order.
 QList<Browser> installed(const Paths &paths);
 
 // Whether Sarvel's host manifest is in the browser's folder.

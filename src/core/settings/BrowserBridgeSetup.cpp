@@ -2,18 +2,21 @@
 
 #include "foundation/Worker.h"
 
-BrowserBridgeSetup::BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder, QObject *parent)
+BrowserBridgeSetup::BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder,
+                                       IsConnected isConnected, QObject *parent)
     : QAbstractListModel(parent),
       m_paths(std::move(paths)),
       m_worker(worker ? worker : &Worker::background()),
-      m_openFolder(std::move(openFolder))
+      m_openFolder(std::move(openFolder)),
+      m_isConnected(std::move(isConnected))
 {
     m_worker->run(
         this,
-        [paths = m_paths] {
+        [paths = m_paths, isConnected = m_isConnected] {
             QList<Row> rows;
             for (const BrowserBridgeFiles::Browser &b : BrowserBridgeFiles::installed(paths))
-                rows.append({b, BrowserBridgeFiles::isSetUp(paths, b.id), false, false, false});
+                rows.append({b, BrowserBridgeFiles::isSetUp(paths, b.id), false, false, false, false,
+                             isConnected && isConnected(b.id)});
             return rows;
         },
         [this](QList<Row> rows) {
@@ -39,6 +42,16 @@ QString BrowserBridgeSetup::nextStep(Kind kind)
     return {};
 }
 
+QString BrowserBridgeSetup::connectedNote()
+{
+    return QStringLiteral("Connected.");
+}
+
+QString BrowserBridgeSetup::removedNote(Kind kind)
+{
+    return kind == Kind::ExternalCrx ? QStringLiteral("Chromium stops using Sarvel at its next restart.") : QString();
+}
+
 bool BrowserBridgeSetup::canAdd(Kind kind)
 {
     // Firefox installs only signed add-ons and none ships yet: its helper files would serve nothing.
@@ -47,7 +60,9 @@ bool BrowserBridgeSetup::canAdd(Kind kind)
 
 QString BrowserBridgeSetup::hint(Kind kind)
 {
-    return kind == Kind::ExternalCrx ? QStringLiteral("Chromium may ask once to turn an added extension on.") : QString();
+    return kind == Kind::ExternalCrx
+        ? QStringLiteral("Chromium's Safety Check may call Sarvel unsafe and recommend removing it. Keep it, or blocked tabs stay open.")
+        : QString();
 }
 
 QString BrowserBridgeSetup::privateNote()
@@ -94,6 +109,10 @@ QVariant BrowserBridgeSetup::data(const QModelIndex &index, int role) const
     case NoteRole:
         if (row.failed)
             return failure(row.browser.name, row.wasAdding);
+        if (row.setUp && row.connected)
+            return connectedNote();
+        if (row.removed && !removedNote(kind).isEmpty())
+            return removedNote(kind);
         // A browser that takes no copy of ours says so before anything is offered.
         return row.setUp || !canAdd(kind) ? nextStep(kind) : QString();
     case FailedRole:
@@ -104,7 +123,7 @@ QVariant BrowserBridgeSetup::data(const QModelIndex &index, int role) const
         // Firefox runs nothing of Sarvel's until a signed copy exists.
         return row.setUp && kind != Kind::NeedsSigned ? privateNote() : QString();
     case FolderRole:
-        return row.setUp && kind == Kind::Unpacked ? m_paths.unpackedFolder() : QString();
+        return row.setUp && kind == Kind::Unpacked && !row.connected ? m_paths.unpackedFolder() : QString();
     default:
         return {};
     }
@@ -128,6 +147,7 @@ void BrowserBridgeSetup::toggle(int row)
         return;
     r.busy = true;
     r.failed = false;
+    r.removed = false;
     r.wasAdding = adding;
     changed(row);
     const QString id = r.browser.id;
@@ -137,6 +157,8 @@ void BrowserBridgeSetup::toggle(int row)
             const auto out = adding ? BrowserBridgeFiles::add(paths, id) : BrowserBridgeFiles::remove(paths, id);
             return std::make_pair(out, BrowserBridgeFiles::isSetUp(paths, id));
         },
+        // A browser just added is not connected before its restart; one removed stays connected
+        // until then, but the row now tells what follows the removal.
         [this, id, adding](std::pair<BrowserBridgeFiles::Outcome, bool> result) {
             for (int i = 0; i < m_rows.size(); ++i) {
                 if (m_rows.at(i).browser.id != id)
@@ -145,6 +167,8 @@ void BrowserBridgeSetup::toggle(int row)
                 r.busy = false;
                 r.setUp = result.second;
                 r.failed = !result.first.ok;
+                r.removed = !adding && !r.failed && !r.setUp;
+                r.connected = r.connected && r.setUp;
                 changed(i);
             }
             if (adding && result.first.ok && !result.first.openFolder.isEmpty() && m_openFolder)

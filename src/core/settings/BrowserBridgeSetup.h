@@ -19,6 +19,8 @@ public:
     using Kind = BrowserBridgeFiles::Kind;
     // Shows a folder in the desktop's file manager.
     using OpenFolder = std::function<void(const QString &folder)>;
+    // Whether the browser's extension is connected to Sarvel now; asked on the worker.
+    using IsConnected = std::function<bool(const QString &browserId)>;
 
     enum Role {
         IdRole = Qt::UserRole + 1,
@@ -35,6 +37,10 @@ public:
 
     // What the student does after "Add Sarvel" (for a browser that takes no copy, instead of it).
     static QString nextStep(Kind kind);
+    // A row whose extension is connected: nothing is left to do.
+    static QString connectedNote();
+    // What follows "Remove" (none where nothing is left to tell).
+    static QString removedNote(Kind kind);
     // Whether "Add Sarvel" can put a working copy in the browser. Where it cannot, the row
     // offers only to remove files an earlier set-up left.
     static bool canAdd(Kind kind);
@@ -45,7 +51,8 @@ public:
     // Whether Sarvel's host manifest is in the browser's folder; reads the disk.
     static bool isSetUp(const QString &browserId);
 
-    BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder, QObject *parent = nullptr);
+    BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder, IsConnected isConnected = {},
+                       QObject *parent = nullptr);
 
     bool loading() const { return m_loading; }
     bool hasBrowsers() const { return !m_rows.isEmpty(); }
@@ -68,12 +75,15 @@ private:
         bool busy = false;
         bool failed = false;
         bool wasAdding = false;
+        bool removed = false; // removed in this sheet
+        bool connected = false; // its extension was connected when the row was read
     };
     void changed(int row);
 
     BrowserBridgeFiles::Paths m_paths;
     Worker *m_worker;
     OpenFolder m_openFolder;
+    IsConnected m_isConnected;
     bool m_loading = true;
     QList<Row> m_rows;
 };

@@ -1,9 +1,12 @@
 #include "OtherMediaCardModel.h"
 
+#include "platform/ScriptRunner.h"
+#include "platform/Workspace.h"
 #include "screentime/UsageCategories.h"
 
-OtherMediaCardModel::OtherMediaCardModel(NowPlayingService *nowPlaying, QObject *parent)
-    : QAbstractListModel(parent), m_nowPlaying(nowPlaying)
+OtherMediaCardModel::OtherMediaCardModel(NowPlayingService *nowPlaying, Workspace *workspace, const ScriptRunner *scripts,
+                                         QObject *parent)
+    : QAbstractListModel(parent), m_nowPlaying(nowPlaying), m_workspace(workspace), m_scripts(scripts)
 {
     if (nowPlaying) {
         connect(nowPlaying, &NowPlayingService::runningBrowsersChanged, this, &OtherMediaCardModel::reload);
@@ -19,7 +22,7 @@ QString OtherMediaCardModel::displayName(Player player, const QStringList &other
     case Player::Spotify:
         return QStringLiteral("Spotify");
     case Player::Music:
-        return QStringLiteral("Music");
+        return QStringLiteral("Music player");
     case Player::Safari:
         return QStringLiteral("Safari");
     case Player::Chrome:
@@ -34,6 +37,8 @@ QString OtherMediaCardModel::displayName(Player player, const QStringList &other
         return QStringLiteral("Edge");
     case Player::Comet:
         return QStringLiteral("Comet");
+    case Player::Vivaldi:
+        return QStringLiteral("Vivaldi");
     case Player::Browser:
         break;
     }
@@ -69,23 +74,62 @@ QString OtherMediaCardModel::status(Player player, const QMap<Player, Access> &a
     case Access::Granted:
         break;
     }
-    if (javaScriptOff.contains(player)) {
-        const QString menu = player == Player::Safari ? QStringLiteral("Develop menu") : QStringLiteral("View › Developer");
-        return name + QStringLiteral(": turn on Allow JavaScript from Apple Events (") + menu + QStringLiteral(")");
-    }
+    if (javaScriptOff.contains(player))
+        return name + QStringLiteral(": allow the Sarvel extension on all sites (Extensions › Sarvel › Site access)");
     return name + QStringLiteral(": ready");
 }
 
 QString OtherMediaCardModel::status(Player player) const
 {
-    if (!m_nowPlaying)
-        return status(player, {}, {});
-    return status(player, m_nowPlaying->access(), m_nowPlaying->javaScriptOff(), m_nowPlaying->otherBrowserEntries());
+    return status(player, access(), m_nowPlaying ? m_nowPlaying->javaScriptOff() : QSet<Player>(), otherBrowserEntries());
+}
+
+QMap<OtherMediaCardModel::Player, OtherMediaCardModel::Access> OtherMediaCardModel::access() const
+{
+    QMap<Player, Access> out = m_nowPlaying ? m_nowPlaying->access() : QMap<Player, Access>();
+    // A browser that runs without playing is not among the media players read: where its
+    // extension stands is asked directly, never the person.
+    for (Player p : m_browsers) {
+        const QString id = NowPlayingService::extensionId(p);
+        if (!m_scripts || id.isEmpty() || out.value(p, Access::NotRunning) != Access::NotRunning)
+            continue;
+        const int code = m_scripts->automationPermission(id, true, true);
+        out.insert(p, code == 0 ? Access::Granted : code == ScriptRunner::NotPermitted ? Access::Denied : Access::NeedsConsent);
+    }
+    return out;
+}
+
+QStringList OtherMediaCardModel::otherBrowserEntries() const
+{
+    QStringList entries = m_nowPlaying ? m_nowPlaying->otherBrowserEntries() : QStringList();
+    for (const QString &e : m_runningEntries) {
+        if (!entries.contains(e))
+            entries.append(e);
+    }
+    return entries;
 }
 
 void OtherMediaCardModel::reload()
 {
-    const QList<Player> browsers = m_nowPlaying ? m_nowPlaying->runningBrowsers() : QList<Player>();
+    QList<Player> playing = m_nowPlaying ? m_nowPlaying->runningBrowsers() : QList<Player>();
+    QStringList entries;
+    if (m_workspace) {
+        for (const RunningApp &app : m_workspace->runningApplications()) {
+            const auto p = NowPlayingService::knownPlayer(app.bundleID);
+            if (!p || !NowPlayingService::isBrowser(*p))
+                continue;
+            if (!playing.contains(*p))
+                playing.append(*p);
+            if (*p == Player::Browser && !entries.contains(app.bundleID))
+                entries.append(app.bundleID);
+        }
+    }
+    QList<Player> browsers;
+    for (Player p : NowPlayingService::allPlayers()) {
+        if (playing.contains(p))
+            browsers.append(p);
+    }
+    m_runningEntries = entries;
     if (browsers != m_browsers) {
         const bool had = hasBrowsers();
         beginResetModel();
@@ -110,7 +154,7 @@ QVariant OtherMediaCardModel::data(const QModelIndex &index, int role) const
     const Player player = m_browsers.at(index.row());
     switch (role) {
     case NameRole:
-        return displayName(player, m_nowPlaying ? m_nowPlaying->otherBrowserEntries() : QStringList());
+        return displayName(player, otherBrowserEntries());
     case Qt::DisplayRole:
     case StatusRole:
         return status(player);
@@ -128,4 +172,5 @@ void OtherMediaCardModel::allowBrowsers()
 {
     if (m_nowPlaying)
         m_nowPlaying->connectBrowsers();
+    reload();
 }

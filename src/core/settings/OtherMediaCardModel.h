@@ -5,8 +5,12 @@
 #include <QAbstractListModel>
 #include <QPointer>
 
+class ScriptRunner;
+class Workspace;
+
 // The other-media card's browser section: one line per running browser on where it stands, and
-// the button that asks every running browser for access.
+// the button that asks every running browser for access. A browser is running when the desktop
+// runs it, whether or not it plays anything.
 class OtherMediaCardModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -18,9 +22,11 @@ public:
 
     enum Role { NameRole = Qt::UserRole + 1, StatusRole };
 
-    explicit OtherMediaCardModel(NowPlayingService *nowPlaying, QObject *parent = nullptr);
+    // `workspace` tells which browsers run; `scripts` whether their extension is connected.
+    explicit OtherMediaCardModel(NowPlayingService *nowPlaying, Workspace *workspace = nullptr,
+                                 const ScriptRunner *scripts = nullptr, QObject *parent = nullptr);
 
-    // "Spotify", "Music", "Safari", ...; any other browser by its own name from `entries`.
+    // "Spotify", "Music player", "Safari", ...; any other browser by its own name from `entries`.
     static QString displayName(Player player, const QStringList &otherBrowserEntries = {});
     // What the card says under the browser lines: what the extension does and reads.
     static QString browserNote();
@@ -37,13 +43,20 @@ public:
 
     // "Allow browsers".
     Q_INVOKABLE void allowBrowsers();
+    // Looks at the running browsers again (the card does when it comes on screen).
+    Q_INVOKABLE void refresh() { reload(); }
 
 signals:
     void browsersChanged();
 
 private:
     void reload();
+    QMap<Player, Access> access() const;
+    QStringList otherBrowserEntries() const;
 
     QPointer<NowPlayingService> m_nowPlaying;
+    Workspace *m_workspace;
+    const ScriptRunner *m_scripts;
     QList<Player> m_browsers;
+    QStringList m_runningEntries; // the desktop entries of the browsers running as `Browser`
 };

@@ -42,6 +42,11 @@ const QList<PermissionsCardModel::Target> &PermissionsCardModel::targets()
     return list;
 }
 
+QString PermissionsCardModel::browserPurposeUnconnected()
+{
+    return QStringLiteral("Closes blocked tabs, counts site time once the Sarvel extension is connected");
+}
+
 QString PermissionsCardModel::label(Status status)
 {
     switch (status) {
@@ -169,8 +174,9 @@ QVariant PermissionsCardModel::data(const QModelIndex &index, int role) const
     } else {
         const Target &t = m_installed.at(row - 3);
         title = t.name;
-        detail = t.purpose;
         status = m_automation.value(t.bundleID, Status::unknown);
+        // Tabs close only through a connected extension: a row promises it only then.
+        detail = t.isBrowser && status != Status::allowed ? browserPurposeUnconnected() : t.purpose;
     }
     switch (role) {
     case TitleRole:

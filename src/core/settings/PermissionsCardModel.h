@@ -38,6 +38,8 @@ public:
     static const QList<Target> &targets();
 
     static QString label(Status status);
+    // A browser row's detail while its extension is not connected.
+    static QString browserPurposeUnconnected();
     // From the calendar store's authorisation (its raw value).
     static Status fromCalendarAuthorization(int raw);
     // The probe's result code.

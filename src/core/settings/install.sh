@@ -1,9 +1,14 @@
 #!/bin/bash
 # Installs a downloaded update once Sarvel has quit, then reopens it.
 # Arguments: the work folder (holding Sarvel.tar.gz), the process to wait for, the install root
-# whose "Sarvel" folder is replaced, and the archive's signed SHA-256. Sarvel starts it as
+# whose "Sarvel" is replaced, and the archive's signed SHA-256. Sarvel starts it as
 # "/bin/bash install.sh …", so a temporary folder mounted without exec rights still works.
 # Every step goes to the updater log, and each run ends with exactly one outcome line.
+#
+# "$ROOT/Sarvel", the name every launcher starts, is a link to a copy in a folder of its own
+# beside it (".Sarvel-copy.XXXXXXXX"). The new copy is staged whole in a new folder, then the
+# link is pointed at it by one rename: a kill at any step leaves the link on a whole copy, old
+# or new, and nothing has to be repaired before Sarvel starts again.
 set -u
 WORK="$1"
 OLD_PID="$2"
@@ -15,9 +20,9 @@ mkdir -p "$(dirname "$LOG")"
 exec >>"$LOG" 2>&1
 echo "--- $(date '+%Y-%m-%d %H:%M:%S') installing from $WORK"
 
-# A run stopped between its two renames leaves no "Sarvel" but the old copy beside it: that copy
-# goes back before anything else is touched.
-recover() {
+# An older installer stopped between its two renames left no "Sarvel" but the old copy beside
+# it: that copy goes back before anything else is touched.
+recover_legacy() {
   if [ ! -e "$ROOT/Sarvel" ] && [ ! -L "$ROOT/Sarvel" ] && [ -d "$ROOT/.Sarvel-old" ]; then
     mv -T "$ROOT/.Sarvel-old" "$ROOT/Sarvel" && echo "put the old copy back"
   fi
@@ -68,29 +73,44 @@ install_copy() {
     echo "no app inside the download"
     return
   fi
-  # Staged inside the root, so the swap below is two renames on one file system: a move from
-  # the temporary folder may have to copy, and could stop halfway.
-  local STAGED="$ROOT/.Sarvel-new"
-  rm -rf "$STAGED"
-  if ! cp -R --no-dereference "$APP" "$STAGED" || ! links_stay_inside "$STAGED" \
-    || ! (cd "$STAGED" && sha256sum --strict -c SHA256SUMS); then
+  # A plain folder is made a link by Sarvel itself, in one step, before it starts this script;
+  # replacing a folder here would take two renames.
+  if [ -d "$ROOT/Sarvel" ] && [ ! -L "$ROOT/Sarvel" ]; then
+    echo "$ROOT/Sarvel is a folder, not a link to a copy"
+    echo "couldn't move the new copy into $ROOT; kept the old one"
+    return
+  fi
+  # Staged inside the root, so the new copy is whole on the same file system before the link
+  # moves: a move from the temporary folder may have to copy, and could stop halfway.
+  local NEW
+  if ! NEW="$(mktemp -d "$ROOT/.Sarvel-copy.XXXXXXXX")" || ! chmod 755 "$NEW"; then
+    echo "couldn't move the new copy into $ROOT; kept the old one"
+    return
+  fi
+  if ! cp -R --no-dereference "$APP/." "$NEW" || ! links_stay_inside "$NEW" \
+    || ! (cd "$NEW" && sha256sum --strict -c SHA256SUMS); then
     echo "signature check failed; kept the old copy"
     return
   fi
-  # -T: never move into a folder that is still there.
-  if [ -e "$ROOT/Sarvel" ] || [ -L "$ROOT/Sarvel" ]; then
-    rm -rf "$ROOT/.Sarvel-old"
-    if ! mv -T "$ROOT/Sarvel" "$ROOT/.Sarvel-old"; then
-      echo "couldn't move the new copy into $ROOT; kept the old one"
-      return
-    fi
-  fi
-  if ! mv -T "$STAGED" "$ROOT/Sarvel"; then
-    recover
+  # The swap: a fresh link beside the old one, renamed over it (-T: never into a folder).
+  if ! ln -sfT -- "$(basename "$NEW")" "$ROOT/.Sarvel-link" || ! mv -T "$ROOT/.Sarvel-link" "$ROOT/Sarvel"; then
     echo "couldn't move the new copy into $ROOT; kept the old one"
     return
   fi
   echo "installed"
+}
+
+# Removes every copy folder the link does not lead to (older copies, a staging a kill cut
+# short), and what older installers left.
+clean_root() {
+  local copy
+  for copy in "$ROOT"/.Sarvel-copy.*; do
+    [ -e "$copy" ] || [ -L "$copy" ] || continue
+    [ ! -L "$copy" ] && [ "$copy" -ef "$ROOT/Sarvel" ] && continue
+    rm -rf -- "$copy"
+  done
+  rm -rf -- "$ROOT/.Sarvel-link" "$ROOT/.Sarvel-new"
+  if [ -e "$ROOT/Sarvel" ]; then rm -rf -- "$ROOT/.Sarvel-old"; fi
 }
 
 case "$ROOT" in
@@ -109,8 +129,7 @@ if ! flock -n 9; then
   echo "waiting for another installer"
   flock 9
 fi
-trap 'recover; exit 1' TERM HUP INT
-recover
+recover_legacy
 
 # Wait up to 20 seconds for Sarvel to quit, then make sure it is gone.
 if [[ "$OLD_PID" =~ ^[1-9][0-9]{0,9}$ ]]; then
@@ -125,8 +144,8 @@ fi
 
 install_copy
 
-rm -rf "$WORK" "$ROOT/.Sarvel-new"
-[ -d "$ROOT/Sarvel" ] && rm -rf "$ROOT/.Sarvel-old"
+rm -rf -- "$WORK"
+clean_root
 # Reopen from the fixed place; after a failure this is the old copy. It must not keep the lock.
 exec 9>&-
 setsid -f "$ROOT/Sarvel/sarvel" </dev/null >/dev/null 2>&1

@@ -16,7 +16,7 @@ QString FocusSetupRowModel::explanation(const QStringList &missing, bool compact
 
 QString FocusSetupRowModel::buttonTitleFor(const QStringList &missing)
 {
-    return missing.size() == 1 ? QStringLiteral("Finish Setup") : QStringLiteral("Set Up Focus");
+    return missing.size() == 1 ? QStringLiteral("Finish Setup") : QStringLiteral("Set Up Do Not Disturb");
 }
 
 FocusSetupRowModel::FocusSetupRowModel(FocusModeManager *focus, MeboAppStateManager *state, QObject *parent)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 namespace {
 AppBlockingManager *g_shared = nullptr;
@@ -548,7 +549,7 @@ void AppBlockingManager::quitIfBlocked(const RunningApp &app)
 
 bool AppBlockingManager::isDistraction(const RunningApp &app)
 {
-    if (app.bundleID.isEmpty())
+    if (app.bundleID.isEmpty() || app.neverQuit)
         return false;
     if (app.policy != RunningApp::Policy::Regular)
         return false;
@@ -582,6 +583,7 @@ const QList<AppBlockingManager::Browser> &AppBlockingManager::browsers()
         {QStringLiteral("brave-browser"), QStringLiteral("Brave")},
         {QStringLiteral("microsoft-edge"), QStringLiteral("Microsoft Edge")},
         {QStringLiteral("com.microsoft.Edge"), QStringLiteral("Microsoft Edge")},
+        {QStringLiteral("vivaldi-stable"), QStringLiteral("Vivaldi")},
     };
     return list;
 }
@@ -613,6 +615,27 @@ QString AppBlockingManager::script(const Browser &browser, const QStringList &al
     return s;
 }
 
+int AppBlockingManager::closedCount(const QString &text)
+{
+    // Spaces and tabs around it are the script's; anything else but digits is no count. A browser
+    // can close only so many tabs in one sweep: a larger figure is held to the bound.
+    qsizetype from = 0, to = text.size();
+    while (from < to && (text.at(from) == QLatin1Char(' ') || text.at(from) == QLatin1Char('\t')))
+        ++from;
+    while (to > from && (text.at(to - 1) == QLatin1Char(' ') || text.at(to - 1) == QLatin1Char('\t')))
+        --to;
+    if (from == to)
+        return 0;
+    qint64 n = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = std::min<qint64>(n * 10 + (c - u'0'), maxClosedPerSweep);
+    }
+    return int(n);
+}
+
 AppBlockingManager::Sweep AppBlockingManager::parseReply(const QString &reply)
 {
     Sweep sweep;
@@ -620,14 +643,7 @@ AppBlockingManager::Sweep AppBlockingManager::parseReply(const QString &reply)
     const QStringList pieces = reply.split(newline);
     if (pieces.isEmpty())
         return sweep;
-    QString first = pieces.first();
-    while (!first.isEmpty() && (first.front() == QLatin1Char(' ') || first.front() == QLatin1Char('\t')))
-        first.remove(0, 1);
-    while (!first.isEmpty() && (first.back() == QLatin1Char(' ') || first.back() == QLatin1Char('\t')))
-        first.chop(1);
-    bool ok = false;
-    const int n = first.toInt(&ok);
-    sweep.closed = ok ? n : 0;
+    sweep.closed = closedCount(pieces.first());
     for (int i = 1; i < pieces.size(); ++i) {
         const QString url = pieces.at(i).trimmed();
         if (url.startsWith(QLatin1String("http")))
@@ -754,8 +770,8 @@ void AppBlockingManager::applySweepResults(const QList<QPair<Browser, SweepResul
             continue;
         }
         const Sweep &sweep = *result.sweep;
-        if (sweep.closed != 0) {
-            m_closedTabCount += sweep.closed;
+        if (sweep.closed > 0) {
+            m_closedTabCount = std::min(m_closedTabCount, std::numeric_limits<qint64>::max() - sweep.closed) + sweep.closed;
             emit closedTabCountChanged();
         }
         if (sweep.closed > 0)

@@ -23,7 +23,7 @@ class AppBlockingManager : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isEnforcing READ isEnforcing NOTIFY isEnforcingChanged)
     Q_PROPERTY(QStringList quitAppNames READ quitAppNames NOTIFY quitAppNamesChanged)
-    Q_PROPERTY(int closedTabCount READ closedTabCount NOTIFY closedTabCountChanged)
+    Q_PROPERTY(qint64 closedTabCount READ closedTabCount NOTIFY closedTabCountChanged)
     Q_PROPERTY(QStringList deniedBrowsers READ deniedBrowserList NOTIFY deniedBrowsersChanged)
     Q_PROPERTY(QString lastErrorText READ lastErrorText NOTIFY lastErrorChanged)
     Q_PROPERTY(QStringList allowedVideoIDs READ allowedVideoIDs WRITE setAllowedVideoIDs NOTIFY allowedVideoIDsChanged)
@@ -35,6 +35,8 @@ public:
     static constexpr int maxNameLength = 80;
     static constexpr int forceQuitDelayMs = 2000;
     static constexpr double tabSweepInterval = 3.0;
+    // The most tabs one browser's sweep is taken to have closed: a reply is the browser's word.
+    static constexpr int maxClosedPerSweep = 10000;
 
     struct Browser
     {
@@ -88,7 +90,7 @@ public:
 
     bool isEnforcing() const { return m_isEnforcing; }
     QStringList quitAppNames() const { return m_quitAppNames; }
-    int closedTabCount() const { return m_closedTabCount; }
+    qint64 closedTabCount() const { return m_closedTabCount; }
     QSet<QString> deniedBrowsers() const { return m_deniedBrowsers; }
     QStringList deniedBrowserList() const;
     std::optional<BlockerError> lastError() const { return m_lastError; }
@@ -127,6 +129,9 @@ public:
     static SweepResult closeBlockedTabs(ScriptRunner *runner, const Browser &browser, const QStringList &allowedVideos);
     static SweepResult interpret(const ScriptResult &result, const Browser &browser);
     static Sweep parseReply(const QString &reply);
+    // The count at the head of a reply: digits only, spaces and tabs around them allowed, held
+    // to 0 through `maxClosedPerSweep`; anything else is 0.
+    static int closedCount(const QString &text);
 
     static QString listFullText();
 
@@ -171,7 +176,7 @@ private:
 
     bool m_isEnforcing = false;
     QStringList m_quitAppNames;
-    int m_closedTabCount = 0;
+    qint64 m_closedTabCount = 0;
     QSet<QString> m_deniedBrowsers;
     std::optional<BlockerError> m_lastError;
     QStringList m_allowedVideoIDs;

@@ -24,6 +24,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("brave-browser"), QStringLiteral("com.brave.Browser")},
         {QStringLiteral("microsoft-edge"), QStringLiteral("com.microsoft.edgemac")},
         {QStringLiteral("com.microsoft.Edge"), QStringLiteral("com.microsoft.edgemac")},
+        {QStringLiteral("vivaldi-stable"), QStringLiteral("com.vivaldi.Vivaldi")},
         // Music, chat and work applications of the screen-time tables.
         {QStringLiteral("spotify"), QStringLiteral("com.spotify.client")},
         {QStringLiteral("com.spotify.Client"), QStringLiteral("com.spotify.client")},

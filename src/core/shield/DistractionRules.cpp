@@ -171,6 +171,8 @@ const QStringList &neverBlockableBundleIDs()
         QStringLiteral("brave-browser"),
         QStringLiteral("microsoft-edge"),
         QStringLiteral("com.microsoft.Edge"),
+        QStringLiteral("vivaldi-stable"),
+        QStringLiteral("com.vivaldi.Vivaldi"),
     };
     return ids;
 }

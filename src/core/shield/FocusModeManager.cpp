@@ -41,16 +41,16 @@ QString FocusModeManager::FocusModeError::description() const
     switch (kind) {
     case Kind::ShortcutMissing:
         return QStringLiteral("The ") + quotedName(name) +
-            QStringLiteral(" shortcut doesn't exist yet. Create it in Shortcuts with the Set Focus action.");
+            QStringLiteral(" shortcut doesn't exist yet. Set up Do Not Disturb again in Settings to add it.");
     case Kind::ShortcutFailed:
         return QStringLiteral("The ") + quotedName(name) + QStringLiteral(" shortcut failed (exit ") + QString::number(status) +
             QStringLiteral(")") + (output.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + output);
     case Kind::TimedOut:
         return QStringLiteral("The ") + quotedName(name) + QStringLiteral(" shortcut didn't finish within 15 seconds.");
     case Kind::LaunchFailed:
-        return QStringLiteral("Couldn't run Shortcuts: ") + detail;
+        return QStringLiteral("Couldn't run the Do Not Disturb helper: ") + detail;
     case Kind::SigningFailed:
-        return QStringLiteral("Shortcuts couldn't prepare the Focus shortcut. Check you're online and signed in to iCloud") +
+        return QStringLiteral("The Do Not Disturb helper couldn't prepare the shortcut") +
             (detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detail);
     }
     return {};
@@ -220,7 +220,7 @@ void FocusModeManager::runShortcut(const QString &name, ErrorCallback done)
     // Counted as done at once: nothing reports whether the shortcut ran. Where nothing at all
     // takes the address, though, nothing was switched and saying so is the only honest answer.
     if (!m_tool->openUrl(url)) {
-        done(FocusModeError::launchFailed(QStringLiteral("the sarvel-shortcuts helper isn't installed")));
+        done(FocusModeError::launchFailed(QStringLiteral("it isn't installed")));
         return;
     }
     done(std::nullopt);
@@ -435,7 +435,7 @@ void FocusModeManager::makeShortcutFile(const QString &name, bool enablesFocus,
 {
     const QString folder = shortcutsFolder();
     if (folder.isEmpty()) {
-        done({}, FocusModeError::launchFailed(QStringLiteral("no Application Support folder")));
+        done({}, FocusModeError::launchFailed(QStringLiteral("no data folder")));
         return;
     }
     if (!QDir().mkpath(folder)) {

@@ -1,6 +1,7 @@
 #include "SessionVideosModel.h"
 
 #include "AppBlockingManager.h"
+#include "guards/BrowserConnection.h"
 
 namespace {
 const QString kWatchForm = QStringLiteral("youtube.com/watch?v=\u2026");
@@ -8,8 +9,8 @@ const QString kShortForm = QStringLiteral("youtu.be/\u2026");
 const QString kShortHost = QStringLiteral("youtu.be");
 } // namespace
 
-SessionVideosModel::SessionVideosModel(AppBlockingManager *blocker, QObject *parent)
-    : QAbstractListModel(parent), m_blocker(blocker)
+SessionVideosModel::SessionVideosModel(AppBlockingManager *blocker, const ScriptRunner *scripts, QObject *parent)
+    : QAbstractListModel(parent), m_blocker(blocker), m_scripts(scripts)
 {
     m_ids = m_blocker->allowedVideoIDs();
     connect(m_blocker, &AppBlockingManager::allowedVideoIDsChanged, this, &SessionVideosModel::follow);
@@ -65,10 +66,18 @@ bool SessionVideosModel::canAllow() const
     return false;
 }
 
-QString SessionVideosModel::explanation()
+QString SessionVideosModel::explanation(bool tabsClosed)
 {
-    return QStringLiteral("Need YouTube for schoolwork? Paste the video links here. Only these videos stay open; "
-                          "the rest of YouTube still closes.");
+    if (tabsClosed)
+        return QStringLiteral("Need YouTube for schoolwork? Paste the video links here. Only these videos stay open; "
+                              "the rest of YouTube still closes.");
+    return QStringLiteral("Need YouTube for schoolwork? Paste the video links here. No browser is connected here, so "
+                          "YouTube tabs stay open; once one is, only these videos do.");
+}
+
+QString SessionVideosModel::explanation() const
+{
+    return explanation(BrowserConnection::isConnected(m_scripts));
 }
 
 QString SessionVideosModel::placeholder()

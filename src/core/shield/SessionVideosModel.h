@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class AppBlockingManager;
+class ScriptRunner;
 
 // The session videos card: the links field, its note and one row per video the Shield lets
 // through this session. The Shield's list is the only store; rows follow it whoever changes it.
@@ -23,7 +24,8 @@ class SessionVideosModel : public QAbstractListModel
 public:
     enum Role { VideoIDRole = Qt::UserRole + 1, LinkLabelRole, LinkURLRole, RemoveAccessibleNameRole };
 
-    explicit SessionVideosModel(AppBlockingManager *blocker, QObject *parent = nullptr);
+    // `scripts` tells whether a browser is connected, so tabs close at all.
+    explicit SessionVideosModel(AppBlockingManager *blocker, const ScriptRunner *scripts = nullptr, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -36,7 +38,9 @@ public:
     bool canAllow() const;
 
     static QString title() { return QStringLiteral("VIDEOS FOR THIS SESSION"); }
-    static QString explanation();
+    // `tabsClosed`: a browser is connected here, so YouTube tabs other than these close.
+    static QString explanation(bool tabsClosed);
+    QString explanation() const;
     static QString placeholder();
     static QString fieldAccessibleName() { return QStringLiteral("YouTube video links"); }
     static QString allowText() { return QStringLiteral("Allow"); }
@@ -60,6 +64,7 @@ private:
     void follow();
 
     AppBlockingManager *m_blocker;
+    const ScriptRunner *m_scripts;
     QStringList m_ids;
     QString m_links;
     QString m_note;

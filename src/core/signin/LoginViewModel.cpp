@@ -49,6 +49,7 @@ LoginViewModel::LoginViewModel(AccountService *auth, AgeGate *ageGate, Clock *cl
         // Every reset step, and every new reset, starts with neutral slots.
         setResetCodeStatus(QStringLiteral("idle"));
         setResetMFAStatus(QStringLiteral("idle"));
+        followCodeStep();
         emit phaseChanged();
         emit derivedChanged();
     });
@@ -58,6 +59,7 @@ LoginViewModel::LoginViewModel(AccountService *auth, AgeGate *ageGate, Clock *cl
     });
     connect(auth, &AccountService::errorMessageChanged, this, &LoginViewModel::messagesChanged);
     connect(auth, &AccountService::noticeMessageChanged, this, &LoginViewModel::messagesChanged);
+    followCodeStep();
     connect(this, &LoginViewModel::formChanged, this, &LoginViewModel::derivedChanged);
     connect(this, &LoginViewModel::modeChanged, this, &LoginViewModel::derivedChanged);
     connect(this, &LoginViewModel::signUpBlockedChanged, this, &LoginViewModel::derivedChanged);
@@ -482,11 +484,28 @@ void LoginViewModel::setResetMFAStatus(const QString &s)
     emit resetStatusChanged();
 }
 
+void LoginViewModel::followCodeStep()
+{
+    const Kind kind = m_auth->phase().kind();
+    const int codeKind = kind == Kind::NeedsEmailCode || kind == Kind::NeedsMFA ? int(kind) : -1;
+    if (codeKind == m_codeKind)
+        return;
+    m_codeKind = codeKind;
+    if (codeKind < 0)
+        return;
+    // A new code step starts with empty, neutral slots.
+    ++m_codeStep;
+    setCodeStatus(QStringLiteral("idle"));
+    emit codeStepChanged();
+}
+
 void LoginViewModel::codeEntered(const QString &code)
 {
     QPointer<LoginViewModel> self(this);
-    const auto done = [self](bool ok) {
-        if (self)
+    // The verdict belongs to the step the code was typed in: once the phase has moved on to the
+    // next step, its empty slots stay neutral.
+    const auto done = [self, step = m_codeStep](bool ok) {
+        if (self && self->m_codeStep == step)
             self->setCodeStatus(ok ? QStringLiteral("success") : QStringLiteral("error"));
     };
     // The check follows the phase at the moment the code was finished.

@@ -57,6 +57,9 @@ class LoginViewModel : public QObject
 
     // Code card
     Q_PROPERTY(QString codeStatus READ codeStatus NOTIFY codeStatusChanged)
+    // Changes with each code step (the e-mailed code, then the authenticator's): the field
+    // empties, so one step's digits are never offered to the next.
+    Q_PROPERTY(int codeStep READ codeStep NOTIFY codeStepChanged)
     Q_PROPERTY(QString codeTitle READ codeTitle NOTIFY phaseChanged)
     Q_PROPERTY(QString codeSubtitle READ codeSubtitle NOTIFY phaseChanged)
     Q_PROPERTY(bool showsResend READ showsResend NOTIFY phaseChanged)
@@ -123,6 +126,7 @@ public:
     QString noticeText() const;
 
     QString codeStatus() const { return m_codeStatus; }
+    int codeStep() const { return m_codeStep; }
     QString codeTitle() const;
     QString codeSubtitle() const;
     bool showsResend() const;
@@ -177,11 +181,13 @@ signals:
     void derivedChanged();
     void messagesChanged();
     void codeStatusChanged();
+    void codeStepChanged();
     void resetStatusChanged();
     void newPasswordChanged();
 
 private:
     void setCodeStatus(const QString &s);
+    void followCodeStep();
     void setResetCodeStatus(const QString &s);
     void setResetMFAStatus(const QString &s);
     void clearPending();
@@ -202,6 +208,9 @@ private:
     bool m_showingGoogleInfo = false;
     QString m_openDocument;
     QString m_codeStatus = QStringLiteral("idle");
+    int m_codeStep = 0;
+    // The code step of the last phase seen (an `AuthPhase::Kind`), or -1 outside the code card.
+    int m_codeKind = -1;
     QString m_resetCodeStatus = QStringLiteral("idle");
     QString m_resetMFAStatus = QStringLiteral("idle");
     QString m_newPassword;

@@ -28,6 +28,9 @@ QString shim(const QString &handler, const QString &object, int giveUpMs)
       delay = Math.min(250, delay * 2);
       return;
     }
+    // One client per transport, however long the host takes to answer (a busy start can take
+    // seconds): a second client would take over the transport and receive the answer to the
+    // first one's request, which it never made.
     connecting = true;
     new QWebChannel(qt.webChannelTransport, function (channel) {
       if (bridge) return;
@@ -36,8 +39,6 @@ QString shim(const QString &handler, const QString &object, int giveUpMs)
       while (queue && queue.length) bridge.postMessage(queue.shift());
       queue = null;
     });
-    // An unanswered start is asked again.
-    setTimeout(function () { connecting = false; connect(); }, 1000);
   }
   connect();
 })();

@@ -394,6 +394,18 @@ void BridgeServer::abandon(const std::shared_ptr<BridgeCall> &call)
 
 // --- The bridge
 
+BrowserBridge::Config BrowserBridge::applicationConfig(const QString &dataFolder, const QString &applicationDir,
+                                                       std::function<bool(const QString &browser)> isSetUp)
+{
+    Config config;
+    config.socketPath = defaultSocketPath();
+    config.dataFolder = dataFolder;
+    config.hostPaths = {QDir(dataFolder).filePath(QStringLiteral("browser-host/sarvel-browser-host")),
+                        QDir(applicationDir).filePath(QStringLiteral("sarvel-browser-host"))};
+    config.isSetUp = std::move(isSetUp);
+    return config;
+}
+
 BrowserBridge::BrowserBridge(Config config) : m_config(std::move(config))
 {
     m_thread = new QThread;
@@ -511,11 +523,17 @@ QString BrowserBridge::combineSweeps(const QStringList &replies)
 {
     if (replies.size() == 1)
         return replies.first();
+    // Each profile's count is its browser's word: only digits count, and each is held to the
+    // most one sweep can close, so the sum stays small.
+    static const QRegularExpression digits(QStringLiteral("^[ \\t]*([0-9]+)[ \\t]*$"));
     qint64 count = 0;
     QStringList urls;
     for (const QString &reply : replies) {
         const QStringList lines = reply.split(QLatin1Char('\n'));
-        count += lines.first().trimmed().toLongLong();
+        const QRegularExpressionMatch m = digits.match(lines.first());
+        bool fits = false;
+        const qint64 n = m.hasMatch() ? m.captured(1).toLongLong(&fits) : 0;
+        count += !m.hasMatch() ? 0 : fits ? std::min(n, maxClosedPerSweep) : maxClosedPerSweep;
         for (int i = 1; i < lines.size(); ++i) {
             if (!lines.at(i).isEmpty())
                 urls.append(lines.at(i));

@@ -38,6 +38,13 @@ public:
     static constexpr int protocolVersion = 1;
     static constexpr qint64 maxFrameToSarvel = 1 << 20;
     static constexpr qint64 maxFrameToBrowser = 64 << 10;
+    // The most tabs one profile's sweep is taken to have closed.
+    static constexpr qint64 maxClosedPerSweep = 10000;
+
+    // What the application listens with: the socket of this user's runtime folder, and only the
+    // helper set-up installed in the data folder or the one shipped beside the application.
+    static Config applicationConfig(const QString &dataFolder, const QString &applicationDir,
+                                    std::function<bool(const QString &browser)> isSetUp);
 
     explicit BrowserBridge(Config config);
     ~BrowserBridge();
@@ -60,7 +67,8 @@ public:
     // are combined; the front tab is asked of the profile whose window has the focus.
     Outcome call(const QString &browser, const QString &op, const QJsonObject &args, int timeoutMs);
 
-    // Several profiles' sweep replies as one: counts summed, addresses in reply order.
+    // Several profiles' sweep replies as one: counts summed (each a plain number held to
+    // `maxClosedPerSweep`, else none), addresses in reply order.
     static QString combineSweeps(const QStringList &replies);
     // Several profiles' media replies as one: the non-empty lines in order.
     static QString combineMedia(const QStringList &replies);

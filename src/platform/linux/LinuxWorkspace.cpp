@@ -125,6 +125,31 @@ bool sharedProgramFolder(const QString &folder)
     return false;
 }
 
+// Whether the file is a script the kernel hands to an interpreter ("#!").
+bool isScriptFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(2) == "#!";
+}
+
+QString exeLink(const QString &procDir)
+{
+    QString exe = QFileInfo(procDir + QStringLiteral("/exe")).symLinkTarget();
+    if (exe.endsWith(QLatin1String(" (deleted)")))
+        exe.chop(10);
+    return exe;
+}
+
+// The running application no application stands for: what is in front when no window is active
+// or the active one is no application's.
+RunningApp nothingInFront()
+{
+    RunningApp none;
+    none.policy = RunningApp::Policy::Regular;
+    none.neverQuit = true;
+    return none;
+}
+
 } // namespace
 
 LinuxWorkspace::LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot, QStringList folders, QObject *parent)
@@ -183,12 +208,13 @@ void LinuxWorkspace::refreshIndexLater() const
     const QStringList folders = applicationFolders();
     m_pool.post([this, folders] {
         auto idx = std::make_shared<Index>();
-        QHash<QString, QList<DesktopEntries::Entry>> byProgram, byFlatpak;
+        QHash<QString, QList<DesktopEntries::Entry>> byProgram, byFlatpak, byClass;
         for (const DesktopEntries::Entry &e : DesktopEntries::scan(folders)) {
             if (e.hidden && !e.isApplication)
                 continue;
             idx->entries.insert(e.id, e);
             if (neverQuitEntry(e, m_rules)) {
+                idx->neverQuitIds.insert(e.id);
                 if (!e.program.isEmpty())
                     idx->neverQuitPrograms.insert(e.program);
                 if (!e.flatpakId.isEmpty())
@@ -206,6 +232,20 @@ void LinuxWorkspace::refreshIndexLater() const
                 byProgram[e.program].append(e);
             if (!e.flatpakId.isEmpty())
                 byFlatpak[e.flatpakId].append(e);
+            if (!e.startupWMClass.isEmpty())
+                byClass[e.startupWMClass.toLower()].append(e);
+            if (!e.program.isEmpty() && isScriptFile(e.program)) {
+                // A wrapper script execs the real program, which then runs under the same pid.
+                const QFileInfo script(e.program);
+                idx->wrappersByName[script.fileName()].append(e.id);
+                if (!sharedProgramFolder(script.path()))
+                    idx->wrappersByFolder[script.path()].append(e.id);
+            }
+        }
+        for (auto it = byClass.cbegin(); it != byClass.cend(); ++it) {
+            const QString id = soleId(it.value());
+            if (!id.isEmpty())
+                idx->byWindowClass.insert(it.key(), id);
         }
         for (auto it = byProgram.cbegin(); it != byProgram.cend(); ++it) {
             const QString id = soleId(it.value());
@@ -236,7 +276,7 @@ QList<qint64> LinuxWorkspace::userPids() const
     for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool ok = false;
         const qint64 pid = name.toLongLong(&ok);
-        if (!ok || pid <= 0 || (!onlyPids.isEmpty() && !onlyPids.contains(pid)))
+        if (!ok || pid <= 0 || !inScope(pid))
             continue;
         struct stat st;
         if (::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 || st.st_uid != m_uid)
@@ -245,6 +285,24 @@ QList<qint64> LinuxWorkspace::userPids() const
     }
     std::sort(pids.begin(), pids.end());
     return pids;
+}
+
+bool LinuxWorkspace::inScope(qint64 pid) const
+{
+    if (!onlyPids.isEmpty() && !onlyPids.contains(pid))
+        return false;
+    if (onlyDescendantsOf <= 0)
+        return true;
+    qint64 at = pid;
+    for (int depth = 0; depth < 64 && at > 0; ++depth) {
+        if (at == onlyDescendantsOf)
+            return true;
+        qint64 parent = 0;
+        if (readStartTime(at, &parent) == 0)
+            return false;
+        at = parent;
+    }
+    return false;
 }
 
 quint64 LinuxWorkspace::readStartTime(qint64 pid, qint64 *parent, QString *comm) const
@@ -270,9 +328,7 @@ LinuxWorkspace::Identity LinuxWorkspace::identify(qint64 pid) const
 {
     const QString base = m_proc + QLatin1Char('/') + QString::number(pid);
     Identity id;
-    id.exe = QFileInfo(base + QStringLiteral("/exe")).symLinkTarget();
-    if (id.exe.endsWith(QLatin1String(" (deleted)")))
-        id.exe.chop(10);
+    id.exe = exeLink(base);
     // Inside a Flatpak sandbox the executable's path means nothing outside; the sandbox names the app.
     id.flatpakId = flatpakIdFrom(readSmall(base + QStringLiteral("/root/.flatpak-info")));
     if (!id.flatpakId.isEmpty() || id.exe.isEmpty())
@@ -297,8 +353,10 @@ std::optional<LinuxWorkspace::ProcInfo> LinuxWorkspace::info(qint64 pid)
     if (start == 0)
         return std::nullopt;
     const auto cached = m_procCache.constFind(pid);
-    // Judged once per process, and again only if that was before the entries were read.
-    if (cached != m_procCache.constEnd() && cached->startTime == start && (cached->matchedWithIndex || !index()))
+    // Judged once per program a process runs (an exec keeps the pid and the start time, so the
+    // executable is part of the key), and again if that was before the entries were read.
+    if (cached != m_procCache.constEnd() && cached->startTime == start &&
+        cached->exe == exeLink(m_proc + QLatin1Char('/') + QString::number(pid)) && (cached->matchedWithIndex || !index()))
         return *cached;
     struct stat st;
     if (::stat(QFile::encodeName(m_proc + QLatin1Char('/') + QString::number(pid)).constData(), &st) != 0 || st.st_uid != m_uid)
@@ -320,12 +378,46 @@ std::optional<LinuxWorkspace::ProcInfo> LinuxWorkspace::info(qint64 pid)
         } else if (!p.identity.isEmpty()) {
             p.id = idx->byProgram.value(p.identity);
             p.neverQuit = idx->neverQuitPrograms.contains(p.identity);
+            if (p.id.isEmpty()) {
+                p.id = wrapperEntry(p.identity, *idx);
+                p.derived = !p.id.isEmpty();
+            }
         }
+        // What is only inferred is never quit.
+        p.neverQuit = p.neverQuit || p.derived;
     }
     if (pid == QCoreApplication::applicationPid() || (!m_ownExe.isEmpty() && (p.exe == m_ownExe || p.identity == m_ownExe)))
         p.neverQuit = true;
     m_procCache.insert(pid, p);
     return p;
+}
+
+QString LinuxWorkspace::wrapperEntry(const QString &program, const Index &idx)
+{
+    const QFileInfo exe(program);
+    QList<DesktopEntries::Entry> candidates;
+    for (const QString &id : idx.wrappersByName.value(exe.fileName()))
+        candidates.append(idx.entries.value(id));
+    if (!sharedProgramFolder(exe.path())) {
+        for (const QString &id : idx.wrappersByFolder.value(exe.path()))
+            candidates.append(idx.entries.value(id));
+    }
+    return soleId(candidates);
+}
+
+QString LinuxWorkspace::windowClassEntry(qint64 pid, const Index &idx) const
+{
+    QSet<QString> ids;
+    for (const X11Windows::Window &w : std::as_const(m_windows)) {
+        if (w.pid != pid)
+            continue;
+        for (const QString &c : {w.instance, w.className}) {
+            const QString id = c.isEmpty() ? QString() : idx.byWindowClass.value(c.toLower());
+            if (!id.isEmpty())
+                ids.insert(id);
+        }
+    }
+    return ids.size() == 1 ? *ids.begin() : QString();
 }
 
 std::optional<RunningApp> LinuxWorkspace::application(qint64 pid)
@@ -337,31 +429,38 @@ std::optional<RunningApp> LinuxWorkspace::application(qint64 pid)
     app.pid = pid;
     app.startTime = p->startTime;
     app.bundleID = p->id;
+    app.neverQuit = p->neverQuit;
     app.bundlePath = p->identity.isEmpty() ? p->exe : p->identity;
     app.localizedName = p->comm;
     if (const auto idx = index()) {
-        const auto it = idx->entries.constFind(p->id);
+        if (app.bundleID.isEmpty() && haveWindows()) {
+            // A window's class names the entry; a class is only a name, so the process is never quit.
+            app.bundleID = windowClassEntry(pid, *idx);
+            app.neverQuit = app.neverQuit || !app.bundleID.isEmpty();
+        }
+        const auto it = idx->entries.constFind(app.bundleID);
         if (it != idx->entries.constEnd()) {
             if (!it->name.isEmpty())
                 app.localizedName = it->name;
             app.category = m_rules.categoryOf(it->categories);
         }
     }
-    if (app.bundleID.isEmpty()) {
-        app.policy = RunningApp::Policy::Prohibited;
-    } else if (p->neverQuit) {
-        // Browsers, file managers, terminals and this program are never quit.
-        app.policy = RunningApp::Policy::Accessory;
-    } else if (haveWindows() && (ownersKnown() || p->flatpakId.isEmpty())) {
+    if (haveWindows() && (ownersKnown() || p->flatpakId.isEmpty())) {
+        // The process with a window is the application, whether or not the Shield may quit it;
+        // a window of a process no entry names is in front all the same, for nothing.
         bool hasWindow = false;
         for (const X11Windows::Window &w : std::as_const(m_windows))
             hasWindow = hasWindow || w.pid == pid;
-        app.policy = hasWindow ? RunningApp::Policy::Regular : RunningApp::Policy::Accessory;
+        app.policy = hasWindow                ? RunningApp::Policy::Regular
+            : app.bundleID.isEmpty()          ? RunningApp::Policy::Prohibited
+                                              : RunningApp::Policy::Accessory;
+    } else if (app.bundleID.isEmpty()) {
+        app.policy = RunningApp::Policy::Prohibited;
     } else {
         // Without windows to go by, the first process of an application stands for it; its
         // helpers (children with the same id) are not quit on their own.
         const auto parentInfo = m_procCache.constFind(p->parent);
-        const bool childOfSame = parentInfo != m_procCache.constEnd() && parentInfo->id == p->id &&
+        const bool childOfSame = parentInfo != m_procCache.constEnd() && parentInfo->id == app.bundleID &&
             readStartTime(p->parent) == parentInfo->startTime;
         app.policy = childOfSame ? RunningApp::Policy::Accessory : RunningApp::Policy::Regular;
     }
@@ -425,7 +524,7 @@ bool LinuxWorkspace::runsBrowserOf(const ProcInfo &p, const WebApp &web, const I
 
 std::optional<RunningApp> LinuxWorkspace::applicationFor(const X11Windows::Window &w)
 {
-    if (w.pid <= 0 || (!onlyPids.isEmpty() && !onlyPids.contains(w.pid)))
+    if (w.pid <= 0 || !inScope(w.pid))
         return std::nullopt;
     if (auto web = webAppFor(w))
         return web;
@@ -508,7 +607,7 @@ void LinuxWorkspace::dropPidfd(qint64 pid)
 bool LinuxWorkspace::stillTheApp(const RunningApp &app)
 {
     const auto p = info(app.pid);
-    if (!p || p->startTime != app.startTime || p->neverQuit || p->id.isEmpty() || p->id != app.bundleID)
+    if (!p || p->startTime != app.startTime || p->neverQuit || p->derived || p->id.isEmpty() || p->id != app.bundleID)
         return false;
     // Read again: a process that replaced its program since it was judged is not the same app.
     const Identity now = identify(app.pid);
@@ -740,11 +839,10 @@ void LinuxWorkspace::handleX11Events()
         m_knownWindows = now;
     }
     if (changes.active) {
+        // With no window active, or one that is no application's, nothing is in front: the
+        // time is no longer the last application's.
         const quint32 active = m_x.activeWindow();
-        if (active) {
-            const X11Windows::Window w = m_x.describe(active);
-            if (const auto app = applicationFor(w))
-                notify(Event::Activated, app);
-        }
+        const auto app = active ? applicationFor(m_x.describe(active)) : std::nullopt;
+        notify(Event::Activated, app ? *app : nothingInFront());
     }
 }

@@ -22,12 +22,16 @@ class QSocketNotifier;
 // the X11 client list and active window (polled only where there is no X server).
 //
 // A process is an application only when its executable is what the application's entry runs: an
-// interpreter counts as the script it runs, a Flatpak process as its application id. Names,
-// scopes and parents never make a match, and a process that cannot be told is left alone. The
-// executables of browsers, file managers, terminals and this program are never quit; a browser's
-// web app is its windows, closed through the window manager. Quitting asks the window manager to
-// close the application's windows, and signals only a process without windows, through a pidfd,
-// so a reused process id is never signalled.
+// interpreter counts as the script it runs, a Flatpak process as its application id. Where the
+// entry runs a wrapper script that execs the real program (Debian's /usr/bin/chromium execs
+// /usr/lib/chromium/chromium), the program of the script's name or in the script's own folder
+// is the entry's; where a window's class is the entry's StartupWMClass, its process is. Those two
+// are inferred, so such a process is never quit. Scopes and parents never make a match, and a
+// process that cannot be told is left alone. The executables of browsers, file managers,
+// terminals and this program are never quit; a browser's web app is its windows, closed through
+// the window manager. Quitting asks the window manager to close the application's windows, and
+// signals only a process without windows, through a pidfd, so a reused process id is never
+// signalled.
 class LinuxWorkspace : public QObject, public Workspace
 {
     Q_OBJECT
@@ -65,6 +69,8 @@ public:
     // When not empty, only these processes are seen; tests use it so they never touch anything
     // else the user runs.
     QSet<qint64> onlyPids;
+    // When set, only this process and its descendants are seen (a test that runs real programs).
+    qint64 onlyDescendantsOf = 0;
     // For tests over a made-up /proc: the windows the desktop shows, and what stands in for
     // sending a signal or a close request. Over a made-up /proc nothing is ever signalled
     // unless `sendSignal` is set.
@@ -89,7 +95,13 @@ private:
         QHash<QString, QString> byFlatpak; // Flatpak app id -> entry id
         QSet<QString> neverQuitPrograms;
         QSet<QString> neverQuitFlatpaks;
+        QSet<QString> neverQuitIds;
         QList<WebApp> webApps;
+        // Entries that run a wrapper script, by the script's file name and by its own folder
+        // (where that folder is no shared one).
+        QHash<QString, QStringList> wrappersByName;
+        QHash<QString, QStringList> wrappersByFolder;
+        QHash<QString, QString> byWindowClass; // StartupWMClass, lower case -> entry id
     };
     struct ProcInfo
     {
@@ -102,6 +114,7 @@ private:
         QString comm;
         bool matchedWithIndex = false;
         bool neverQuit = false;
+        bool derived = false; // matched through the entry's wrapper script, not its own program
     };
     struct Identity
     {
@@ -114,6 +127,11 @@ private:
     Identity identify(qint64 pid) const;
     std::optional<ProcInfo> info(qint64 pid);
     QList<qint64> userPids() const;
+    bool inScope(qint64 pid) const;
+    // The entry of a process the wrapper scripts or a window's class point to; empty when none
+    // or when that leaves a doubt.
+    static QString wrapperEntry(const QString &program, const Index &idx);
+    QString windowClassEntry(qint64 pid, const Index &idx) const;
     std::shared_ptr<const Index> index() const;
     void refreshIndexLater() const;
     int pidfdFor(const RunningApp &app);

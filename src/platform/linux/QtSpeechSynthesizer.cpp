@@ -26,6 +26,9 @@ public:
         QList<SpeechSynthesizer::Voice> voices;
         const QLocale original = m_tts->locale();
         for (const QLocale &locale : m_tts->availableLocales()) {
+            // Only English is ever spoken: the voices of other languages are not gone through.
+            if (!locale.bcp47Name().startsWith(QLatin1String("en")))
+                continue;
             m_tts->setLocale(locale);
             for (const QVoice &voice : m_tts->availableVoices()) {
                 const QString id = voice.name();
@@ -33,13 +36,17 @@ public:
                     continue;
                 m_voices.insert(id, {locale, voice});
                 voices.append({id, locale.bcp47Name(), 0});
+                if (m_firstEnglish.isEmpty())
+                    m_firstEnglish = id;
             }
         }
         m_tts->setLocale(original);
         connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
-            if (state == QTextToSpeech::Speaking)
+            if (state == QTextToSpeech::Speaking) {
+                if (!m_spoke && m_current)
+                    m_onStarted(m_current);
                 m_spoke = true;
-            else if (m_spoke || state == QTextToSpeech::Error)
+            } else if (m_spoke || state == QTextToSpeech::Error)
                 finish();
         });
         report(true, voices);
@@ -51,7 +58,11 @@ public:
             return endOf(utterance);
         if (m_current)
             m_tts->stop();
-        const auto it = m_voices.constFind(voiceId);
+        // A voice asked for before the list reached the caller is the first English one, not
+        // whatever the engine's locale makes its default.
+        auto it = m_voices.constFind(voiceId);
+        if (it == m_voices.constEnd())
+            it = m_voices.constFind(m_firstEnglish);
         if (it != m_voices.constEnd()) {
             m_tts->setLocale(it->first);
             m_tts->setVoice(it->second);
@@ -80,14 +91,16 @@ private:
     void report(bool ok, const QList<SpeechSynthesizer::Voice> &voices) { m_onUp(ok, voices); }
 
 public:
-    // Both hand over to the main thread.
+    // All hand over to the main thread.
     std::function<void(bool, const QList<SpeechSynthesizer::Voice> &)> m_onUp;
     std::function<void(quint64)> m_onEnded;
+    std::function<void(quint64)> m_onStarted;
 
 private:
     QString m_engine;
     QTextToSpeech *m_tts = nullptr;
     QHash<QString, std::pair<QLocale, QVoice>> m_voices;
+    QString m_firstEnglish;
     quint64 m_current = 0;
     bool m_spoke = false;
 };
@@ -131,6 +144,15 @@ void QtSpeechSynthesizer::startEngine()
             },
             Qt::QueuedConnection);
     };
+    m_host->m_onStarted = [self](quint64 utterance) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, utterance] {
+                if (self)
+                    self->began(utterance);
+            },
+            Qt::QueuedConnection);
+    };
     connect(m_thread, &QThread::finished, m_host, &QObject::deleteLater);
     m_thread->start();
     SpeechdHost *host = m_host;
@@ -165,7 +187,13 @@ std::optional<SpeechSynthesizer::Voice> QtSpeechSynthesizer::firstEnglish(const 
     return std::nullopt;
 }
 
-bool QtSpeechSynthesizer::speak(const QString &text, const QString &voiceId, std::function<void()> onFinished)
+void QtSpeechSynthesizer::prepare()
+{
+    startEngine();
+}
+
+bool QtSpeechSynthesizer::speak(const QString &text, const QString &voiceId, std::function<void()> onFinished,
+                                std::function<void()> onStarted)
 {
     startEngine();
     if (m_failed)
@@ -174,6 +202,7 @@ bool QtSpeechSynthesizer::speak(const QString &text, const QString &voiceId, std
     finishCurrent();
     const quint64 utterance = ++m_utterance;
     m_onFinished = std::move(onFinished);
+    m_onStarted = std::move(onStarted);
     SpeechdHost *host = m_host;
     QMetaObject::invokeMethod(
         host, [host, utterance, text, voiceId] { host->say(utterance, text, voiceId); }, Qt::QueuedConnection);
@@ -193,6 +222,7 @@ void QtSpeechSynthesizer::stop()
 
 void QtSpeechSynthesizer::finishCurrent()
 {
+    m_onStarted = nullptr;
     if (auto done = std::exchange(m_onFinished, nullptr)) {
         QPointer<QtSpeechSynthesizer> self(this);
         QMetaObject::invokeMethod(
@@ -208,6 +238,14 @@ void QtSpeechSynthesizer::engineUp(bool ok, const QList<Voice> &voices)
         finishCurrent();
     }
     emit ready();
+}
+
+void QtSpeechSynthesizer::began(quint64 utterance)
+{
+    if (utterance != m_utterance)
+        return;
+    if (auto started = std::exchange(m_onStarted, nullptr))
+        started();
 }
 
 void QtSpeechSynthesizer::ended(quint64 utterance)

@@ -9,9 +9,10 @@ class QThread;
 class SpeechdHost;
 
 // The system voice through Qt TextToSpeech on speech-dispatcher. The engine lives on a thread of
-// its own, since connecting to speech-dispatcher may start it and wait for it; calls go there
-// queued and endings come back on the main thread. Nothing starts before the first question or
-// utterance, so a copy that never speaks starts no speech server.
+// its own, since connecting to speech-dispatcher may start it and wait for it, and the engine
+// lists every voice the server has (thousands, seconds) as it comes up; calls go there queued
+// and endings come back on the main thread. Nothing starts before `prepare()`, the first question
+// or the first utterance, so a copy that never speaks starts no speech server.
 class QtSpeechSynthesizer : public QObject, public SpeechSynthesizer
 {
     Q_OBJECT
@@ -21,9 +22,14 @@ public:
     ~QtSpeechSynthesizer() override;
 
     bool isAvailable() const override;
-    // Empty until the engine is up; asking brings it up.
+    // The English voices (the only ones the assistant speaks with), in the server's order. Empty
+    // until the engine is up; asking brings it up.
     QList<Voice> voices() const override;
-    bool speak(const QString &text, const QString &voiceId, std::function<void()> onFinished) override;
+    void prepare() override;
+    // An empty or unknown id speaks with the first English voice (the engine's own default where
+    // there is none), also before the list has reached the caller.
+    bool speak(const QString &text, const QString &voiceId, std::function<void()> onFinished,
+               std::function<void()> onStarted = {}) override;
     void stop() override;
 
     // The first voice whose language begins with "en", or none.
@@ -37,6 +43,7 @@ private:
     void startEngine();
     void engineUp(bool ok, const QList<Voice> &voices);
     void ended(quint64 utterance);
+    void began(quint64 utterance);
     void finishCurrent();
 
     QString m_engine;
@@ -46,4 +53,5 @@ private:
     bool m_failed = false;
     quint64 m_utterance = 0;
     std::function<void()> m_onFinished;
+    std::function<void()> m_onStarted;
 };

@@ -38,10 +38,7 @@ class AssistantOptionsViewModel : public AssistantOptionsModel
     Q_OBJECT
     QML_NAMED_ELEMENT(AssistantOptionsModel)
 public:
-    // This build has no engine for the on-device neural voice: the system voice speaks on this
-    // computer and no download is offered.
     explicit AssistantOptionsViewModel(QObject *parent = nullptr)
-        : AssistantOptionsModel({VoiceAssistant::shared(), AppleCalendarBridge::shared(), ElevenLabsVoice::shared(), false, {}},
-                                parent)
+        : AssistantOptionsModel({VoiceAssistant::shared(), AppleCalendarBridge::shared(), ElevenLabsVoice::shared()}, parent)
     {}
 };

@@ -25,16 +25,13 @@ Item {
         MouseArea { anchors.fill: parent; onClicked: overlay.detail.close() }
     }
 
-    Rectangle {
+    Item {
         id: card
+        objectName: "detailCard"
+        readonly property real radius: 22
         anchors.centerIn: parent
         width: 520
         height: content.implicitHeight + 56
-        radius: 22
-        color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
-        border.width: 1
-        border.color: Ink.hairline
-        clip: true
         opacity: overlay.shown ? 1 : 0
         scale: overlay.shown || overlay.reduceMotion ? 1 : 0.97
         Behavior on opacity {
@@ -46,8 +43,23 @@ Item {
         Accessible.role: Accessible.Dialog
         MouseArea { anchors.fill: parent } // clicks on the card stay on the card
 
+        // Black at 50 %, radius 40, 20 points down.
+        SoftShadow {
+            objectName: "detailShadow"
+            x: -margin; y: -margin
+            width: card.width + 2 * margin
+            height: card.height + 2 * margin
+            margin: 100
+            cornerRadius: card.radius
+            layers: [ { opacity: 0.5, blur: 40, y: 20 } ]
+        }
+        CardShape {
+            anchors.fill: parent
+            radius: card.radius
+            color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
+        }
         Shape {
-            // The calendar accent glowing from the top-leading corner.
+            // The calendar accent glowing from the top-leading corner, inside the card's shape.
             anchors.fill: parent
             ShapePath {
                 strokeWidth: -1
@@ -57,17 +69,16 @@ Item {
                     GradientStop { position: 0; color: Qt.rgba(overlay.accent.r, overlay.accent.g, overlay.accent.b, 0.14) }
                     GradientStop { position: 1; color: "transparent" }
                 }
-                // The card's own rounded outline, so the glow stays inside its corners.
-                startX: card.radius; startY: 0
-                PathLine { x: card.width - card.radius; y: 0 }
-                PathArc { x: card.width; y: card.radius; radiusX: card.radius; radiusY: card.radius }
-                PathLine { x: card.width; y: card.height - card.radius }
-                PathArc { x: card.width - card.radius; y: card.height; radiusX: card.radius; radiusY: card.radius }
-                PathLine { x: card.radius; y: card.height }
-                PathArc { x: 0; y: card.height - card.radius; radiusX: card.radius; radiusY: card.radius }
-                PathLine { x: 0; y: card.radius }
-                PathArc { x: card.radius; y: 0; radiusX: card.radius; radiusY: card.radius }
+                PathSvg { path: DesignRules.cardOutline(card.width, card.height, card.radius) }
             }
+        }
+        // The 1-point line inside the edge.
+        CardShape {
+            anchors.fill: parent
+            anchors.margins: 0.5
+            radius: card.radius - 0.5
+            borderWidth: 1
+            borderColor: Ink.hairline
         }
 
         Column {

@@ -1,9 +1,9 @@
 import QtQuick
 import Sarvel
 
-// One connection: its symbol, name and status line, and one button. Where the name and the
-// button do not both fit on one line (a settings column at the window's smaller sizes), the
-// button moves under the texts, so nothing is cut.
+// One connection: its symbol, name and status line, and one button (none where nothing can be
+// done here). Where the name and the button do not both fit on one line (a settings column at
+// the window's smaller sizes), the button moves under the texts, so nothing is cut.
 Item {
     id: row
     property string icon
@@ -15,10 +15,11 @@ Item {
     signal pressed()
 
     readonly property real textsLeft: 20 + 12
-    readonly property bool stacked: textsLeft + titleText.implicitWidth + 12 + button.implicitWidth > width
+    readonly property bool hasButton: buttonTitle.length > 0
+    readonly property bool stacked: hasButton && textsLeft + titleText.implicitWidth + 12 + button.implicitWidth > width
 
     implicitHeight: stacked ? labels.implicitHeight + 10 + button.implicitHeight
-                            : Math.max(labels.implicitHeight, button.implicitHeight)
+                            : Math.max(labels.implicitHeight, hasButton ? button.implicitHeight : 0)
 
     SymbolIcon {
         id: symbol
@@ -30,7 +31,7 @@ Item {
     Column {
         id: labels
         x: row.textsLeft
-        width: row.stacked ? row.width - row.textsLeft : row.width - row.textsLeft - 12 - button.width
+        width: row.stacked || !row.hasButton ? row.width - row.textsLeft : row.width - row.textsLeft - 12 - button.width
         y: row.stacked ? 0 : (row.height - height) / 2
         spacing: 2
         Text {
@@ -55,6 +56,7 @@ Item {
     BorderGlowButton {
         id: button
         objectName: "connectionButton"
+        visible: row.hasButton
         x: row.stacked ? row.textsLeft : row.width - width
         y: row.stacked ? labels.height + 10 : (row.height - height) / 2
         accent: row.accent

@@ -279,11 +279,18 @@ Item {
         flickable: scroller
     }
 
+    // The detail overlay fades in when an assignment opens and out when it closes; while it fades
+    // out it shows the closed assignment and takes no input.
     Loader {
+        id: detailLayer
+        objectName: "detailLayer"
         anchors.fill: parent
-        active: pageModel.hasOpenAssignment
-        opacity: active ? 1 : 0
+        active: pageModel.hasOpenAssignment || opacity > 0
+        enabled: pageModel.hasOpenAssignment
+        opacity: pageModel.hasOpenAssignment ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
-        sourceComponent: AssignmentDetailOverlay { detail: pageModel.detail }
+        // Once the overlay is gone, the closed assignment's detail may go.
+        onActiveChanged: if (!active) pageModel.detailFaded()
+        sourceComponent: AssignmentDetailOverlay { detail: pageModel.shownDetail }
     }
 }

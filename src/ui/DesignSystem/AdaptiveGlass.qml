@@ -1,9 +1,9 @@
 import QtQuick
 import Sarvel
 
-// A glass surface in a rounded shape. No system glass material exists here, so this is the
-// fallback: a translucent fill standing in for the thin material, the tint, the content and a
-// white hairline on the outline.
+// A glass surface in the card shape (continuous-curvature corners). No system glass material
+// exists here, so this is the fallback: a translucent fill standing in for the thin material, the
+// tint, the content and a white hairline on the outline.
 Item {
     id: glass
     property color tint: "transparent"
@@ -16,12 +16,12 @@ Item {
     implicitWidth: contentItem ? contentItem.implicitWidth : 0
     implicitHeight: contentItem ? contentItem.implicitHeight : 0
 
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: glass.radius
         color: Qt.rgba(0.16, 0.16, 0.19, 0.55)
     }
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: glass.radius
         color: glass.tint
@@ -32,12 +32,10 @@ Item {
         anchors.fill: parent
     }
     // The hairline is centred on the outline.
-    Rectangle {
+    CardShape {
         anchors.fill: parent
-        anchors.margins: -0.5
-        radius: glass.radius + 0.5
-        color: "transparent"
-        border.width: 1
-        border.color: Ink.edge
+        radius: glass.radius
+        borderWidth: 1
+        borderColor: Ink.edge
     }
 }

@@ -3,6 +3,7 @@
 #include "DesktopAnimationSetting.h"
 #include "design/GlassSwitch.h"
 #include "design/GradualBlur.h"
+#include "design/PathGeometry.h"
 #include "design/SurfaceRules.h"
 #include "design/TextReveal.h"
 
@@ -106,6 +107,13 @@ QColor DesignRules::switchTint(const QVariant &tint, const QString &selectedTab)
 double DesignRules::tintMaskAt(double t) const
 {
     return GradualBlur::tintMaskAt(t);
+}
+
+QString DesignRules::cardOutline(double width, double height, double radius) const
+{
+    if (!(width > 0) || !(height > 0))
+        return {};
+    return PathGeometry::svgPath(PathGeometry::continuousRoundedRect(QRectF(0, 0, width, height), std::max(0.0, radius)));
 }
 
 MotionPreference *MotionPreferenceForeign::create(QQmlEngine *, QJSEngine *)

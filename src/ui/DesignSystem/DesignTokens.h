@@ -183,6 +183,8 @@ public:
     Q_INVOKABLE double tintMaskAt(double t) const;
     Q_INVOKABLE double glowCornerRadius(double height) const { return BorderGlow::cornerRadius({1, height}); }
     Q_INVOKABLE double accentWashOpacity(bool prominent) const { return BorderGlow::accentWashOpacity(prominent); }
+    // The card shape (continuous-curvature corners) of a box as SVG path data, for a QML Shape.
+    Q_INVOKABLE QString cardOutline(double width, double height, double radius) const;
 
 private:
     DesignRules() = default;

@@ -9,12 +9,12 @@ AdaptiveGlass {
     property real tintOpacity: 0.1
     radius: cornerRadius
     underlay: [
-        Rectangle {
+        CardShape {
             anchors.fill: parent
             radius: box.cornerRadius
             color: SquircleTokens.glassScrimRaised
         },
-        Rectangle {
+        CardShape {
             anchors.fill: parent
             radius: box.cornerRadius
             color: SquircleTokens.withOpacity(box.accent, box.tintOpacity)

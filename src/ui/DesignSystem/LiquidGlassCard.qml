@@ -7,7 +7,7 @@ AdaptiveGlass {
     property real cornerRadius: SquircleTokens.radiusLarge
     radius: cornerRadius
     tint: SquircleTokens.withOpacity(SquircleTokens.amberDashboard, 0.06)
-    underlay: Rectangle {
+    underlay: CardShape {
         anchors.fill: parent
         radius: card.cornerRadius
         color: SquircleTokens.glassScrimBase

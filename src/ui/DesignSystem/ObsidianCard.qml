@@ -19,7 +19,7 @@ Item {
         anchors.fill: parent
         radius: card.cornerRadius
         tint: Ink.white(card.tintOpacity)
-        underlay: Rectangle {
+        underlay: CardShape {
             anchors.fill: parent
             radius: card.cornerRadius
             color: SquircleTokens.glassScrimRaised

@@ -4,10 +4,16 @@
 #include "PainterPaths.h"
 #include "SarvelLogoImage.h"
 #include "design/PathGeometry.h"
+#include "design/ShapeMesh.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QQuickWindow>
+#include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGVertexColorMaterial>
 
 namespace {
 QPainterPath cardShape(const QRectF &r, double radius)
@@ -15,6 +21,129 @@ QPainterPath cardShape(const QRectF &r, double radius)
     return PainterPaths::toPainterPath(PathGeometry::continuousRoundedRect(r, std::max(0.0, radius)));
 }
 } // namespace
+
+CardShape::CardShape(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+void CardShape::changedLook()
+{
+    emit changed();
+    update();
+}
+
+void CardShape::setRadius(double r)
+{
+    if (qFuzzyCompare(r, m_radius))
+        return;
+    m_radius = r;
+    changedLook();
+}
+
+void CardShape::setColor(const QColor &c)
+{
+    if (c == m_color)
+        return;
+    m_color = c;
+    changedLook();
+}
+
+void CardShape::setBorderColor(const QColor &c)
+{
+    if (c == m_borderColor)
+        return;
+    m_borderColor = c;
+    changedLook();
+}
+
+void CardShape::setBorderWidth(double w)
+{
+    if (qFuzzyCompare(w, m_borderWidth))
+        return;
+    m_borderWidth = w;
+    changedLook();
+}
+
+void CardShape::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode *CardShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    // The software renderer draws no geometry of its own: there the shape is a picture.
+    if (window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        const qreal dpr = window()->effectiveDevicePixelRatio();
+        const QSize size(int(std::ceil(width() * dpr)) + 2, int(std::ceil(height() * dpr)) + 2);
+        if (width() <= 0 || height() <= 0 || (m_color.alpha() == 0 && (m_borderWidth <= 0 || m_borderColor.alpha() == 0))) {
+            delete old;
+            return nullptr;
+        }
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(dpr, dpr);
+            p.translate(1 / dpr, 1 / dpr);
+            const QPainterPath shape = cardShape(QRectF(0, 0, width(), height()), m_radius);
+            if (m_color.alpha() > 0)
+                p.fillPath(shape, m_color);
+            if (m_borderWidth > 0 && m_borderColor.alpha() > 0)
+                p.strokePath(shape, QPen(m_borderColor, m_borderWidth));
+        }
+        auto *node = static_cast<QSGImageNode *>(old);
+        if (!node) {
+            node = window()->createImageNode();
+            node->setOwnsTexture(true);
+        }
+        node->setTexture(window()->createTextureFromImage(image));
+        node->setRect(QRectF(-1 / dpr, -1 / dpr, size.width() / dpr, size.height() / dpr));
+        return node;
+    }
+    QList<std::pair<ShapeMesh::Vertex, QColor>> vertices;
+    if (width() > 0 && height() > 0) {
+        const auto outline =
+            PathGeometry::flatten(PathGeometry::continuousRoundedRect(QRectF(0, 0, width(), height()), std::max(0.0, m_radius)));
+        if (!outline.isEmpty()) {
+            if (m_color.alpha() > 0)
+                for (const ShapeMesh::Vertex &v : ShapeMesh::fill(outline.first()))
+                    vertices.append({v, m_color});
+            if (m_borderWidth > 0 && m_borderColor.alpha() > 0)
+                for (const ShapeMesh::Vertex &v : ShapeMesh::stroke(outline.first(), m_borderWidth))
+                    vertices.append({v, m_borderColor});
+        }
+    }
+    if (vertices.isEmpty()) {
+        delete old;
+        return nullptr;
+    }
+    auto *node = static_cast<QSGGeometryNode *>(old);
+    if (!node) {
+        node = new QSGGeometryNode;
+        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        node->setGeometry(geometry);
+        node->setFlag(QSGNode::OwnsGeometry);
+        node->setMaterial(new QSGVertexColorMaterial);
+        node->setFlag(QSGNode::OwnsMaterial);
+    }
+    QSGGeometry *geometry = node->geometry();
+    geometry->allocate(int(vertices.size()));
+    QSGGeometry::ColoredPoint2D *points = geometry->vertexDataAsColoredPoint2D();
+    for (qsizetype i = 0; i < vertices.size(); ++i) {
+        const auto &[v, c] = vertices[i];
+        // Premultiplied, with the pixel's share of the shape.
+        const float a = float(c.alphaF()) * v.coverage;
+        points[i].set(v.x, v.y, uchar(qRound(c.redF() * a * 255)), uchar(qRound(c.greenF() * a * 255)),
+                      uchar(qRound(c.blueF() * a * 255)), uchar(qRound(a * 255)));
+    }
+    node->markDirty(QSGNode::DirtyGeometry);
+    return node;
+}
 
 TracedOutline::TracedOutline(QQuickItem *parent) : QQuickPaintedItem(parent)
 {

@@ -5,6 +5,42 @@
 #include <QQuickPaintedItem>
 #include <QVariantList>
 
+// The card shape: a rectangle with continuous-curvature corners of `radius`, filled with `color`
+// and, when `borderWidth` is set, stroked with `borderColor` centred on its outline. Drawn as
+// scene-graph triangles with soft edges, so it costs what a Rectangle costs.
+class CardShape : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY changed)
+    Q_PROPERTY(double borderWidth READ borderWidth WRITE setBorderWidth NOTIFY changed)
+public:
+    explicit CardShape(QQuickItem *parent = nullptr);
+    double radius() const { return m_radius; }
+    void setRadius(double r);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &c);
+    QColor borderColor() const { return m_borderColor; }
+    void setBorderColor(const QColor &c);
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double w);
+signals:
+    void changed();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void changedLook();
+    double m_radius = 0;
+    QColor m_color = Qt::transparent;
+    QColor m_borderColor = Qt::transparent;
+    double m_borderWidth = 0;
+};
+
 // The outline of a card shape drawn from its start up to `progress` of its length.
 class TracedOutline : public QQuickPaintedItem
 {

@@ -58,7 +58,8 @@ Column {
                 }
             }
             PlainButton {
-                visible: !AppleNotesService.isConnected
+                // Nothing is offered where the notes app cannot be read.
+                visible: AppleNotesService.isAvailable && !AppleNotesService.isConnected
                 anchors.verticalCenter: parent.verticalCenter
                 accessibleName: "Connect the notes app"
                 onClicked: AppleNotesService.connect()

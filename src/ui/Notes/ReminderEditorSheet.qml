@@ -25,6 +25,9 @@ Rectangle {
     }
 
     function save() {
+        // A day or time still being typed counts; one that names nothing keeps the sheet open.
+        if (!dayField.commit() || !timeField.commit())
+            return
         if (editor.canSave && editor.save())
             sheet.done()
     }
@@ -43,6 +46,42 @@ Rectangle {
         color: Ink.fillField
         border.width: 1
         border.color: Ink.hairline
+    }
+    // A day or a time of day typed in full, or moved with Up and Down. The model reads the text;
+    // one it cannot read is marked until corrected, and left as it was when the field is left.
+    component TypedField: ObsidianTextField {
+        id: typed
+        required property string shown
+        property bool invalid: false
+        signal entered(string text)
+        signal stepped(int delta)
+        function commit() {
+            if (!typed.invalid && typed.text === typed.shown)
+                return true
+            typed.entered(typed.text)
+            if (!typed.invalid)
+                typed.text = typed.shown
+            return !typed.invalid
+        }
+        anchors.verticalCenter: parent.verticalCenter
+        implicitWidth: Math.max(96, contentWidth + leftPadding + rightPadding + 4)
+        accent: typed.invalid ? SquircleTokens.textGold : SquircleTokens.accentColor("focus")
+        inputMethodHints: Qt.ImhNoPredictiveText
+        Component.onCompleted: text = shown
+        onShownChanged: if (!activeFocus || !invalid) text = shown
+        onTextEdited: invalid = false
+        onAccepted: commit()
+        onActiveFocusChanged: if (!activeFocus) { if (!commit()) { text = shown; invalid = false } }
+        Keys.onUpPressed: { if (commit()) { stepped(1); text = shown } }
+        Keys.onDownPressed: { if (commit()) { stepped(-1); text = shown } }
+        Rectangle {
+            anchors.fill: parent
+            visible: typed.invalid
+            radius: 8
+            color: "transparent"
+            border.width: 1
+            border.color: SquircleTokens.textGold
+        }
     }
 
     Column {
@@ -119,7 +158,7 @@ Rectangle {
 
         Row {
             spacing: 12
-            height: 30
+            height: 34
             FieldLabel { anchors.verticalCenter: parent.verticalCenter; text: "Date" }
             GlassSwitch {
                 anchors.verticalCenter: parent.verticalCenter
@@ -136,11 +175,13 @@ Rectangle {
                     accessibleName: "Previous day"
                     onClicked: editor.stepDay(-1)
                 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: editor.dayText
-                    font: AppFont.appFont(13)
-                    color: "white"
+                TypedField {
+                    id: dayField
+                    objectName: "reminderDayField"
+                    shown: editor.dayFieldText
+                    Accessible.name: "Date"
+                    onEntered: (text) => invalid = !editor.enterDay(text)
+                    onStepped: (delta) => editor.stepDay(delta)
                 }
                 ObsidianButton {
                     anchors.verticalCenter: parent.verticalCenter
@@ -148,12 +189,18 @@ Rectangle {
                     accessibleName: "Next day"
                     onClicked: editor.stepDay(1)
                 }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: editor.weekdayText
+                    font: AppFont.appFont(12)
+                    color: Ink.textTertiary
+                }
             }
         }
 
         Row {
             spacing: 12
-            height: 30
+            height: 34
             FieldLabel { anchors.verticalCenter: parent.verticalCenter; text: "Time" }
             GlassSwitch {
                 anchors.verticalCenter: parent.verticalCenter
@@ -162,25 +209,14 @@ Rectangle {
                 checked: editor.hasTime
                 onToggled: editor.hasTime = !editor.hasTime
             }
-            Row {
+            TypedField {
+                id: timeField
+                objectName: "reminderTimeField"
                 visible: editor.hasDate && editor.hasTime
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
-                ObsidianSpinBox {
-                    objectName: "reminderHourBox"
-                    from: 0; to: 23
-                    value: editor.hour
-                    onValueModified: editor.hour = value
-                    Accessible.name: "Hour"
-                }
-                ObsidianSpinBox {
-                    objectName: "reminderMinuteBox"
-                    from: 0; to: 59
-                    pad: true
-                    value: editor.minute
-                    onValueModified: editor.minute = value
-                    Accessible.name: "Minute"
-                }
+                shown: editor.timeFieldText
+                Accessible.name: "Time"
+                onEntered: (text) => invalid = !editor.enterTime(text)
+                onStepped: (delta) => editor.stepTime(cursorPosition, delta)
             }
         }
 

@@ -2,17 +2,26 @@ import QtQuick
 import QtQuick.Controls
 import Sarvel
 
-// A confirmation inside the window for a destructive action: the action, or Cancel.
+// A confirmation inside the window: the action, or Cancel (also Escape). Return takes the action
+// only where it is no destructive one (`returnConfirms`).
 Popup {
     id: dialog
     property string title
     property string message
     property string confirmTitle
+    property bool returnConfirms: false
     signal confirmed()
+
+    function confirm() {
+        dialog.confirmed()
+        dialog.close()
+    }
 
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // Escape reaches a popup only while it has the focus.
+    focus: true
     dim: true
     padding: 24
     width: 380
@@ -20,8 +29,17 @@ Popup {
     background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Ink.divider }
     contentItem: Column {
         spacing: 10
-        Text { width: parent.width; text: dialog.title; font: AppFont.appFont(15, AppFont.Semibold); color: "white"; wrapMode: Text.WordWrap }
-        Text { width: parent.width; text: dialog.message; font: AppFont.appFont(12); color: Ink.textSecondary; wrapMode: Text.WordWrap }
+        focus: true
+        Keys.onReturnPressed: (event) => { event.accepted = dialog.returnConfirms; if (dialog.returnConfirms) dialog.confirm() }
+        Keys.onEnterPressed: (event) => { event.accepted = dialog.returnConfirms; if (dialog.returnConfirms) dialog.confirm() }
+        Text {
+            width: parent.width; text: dialog.title; textFormat: Text.PlainText
+            font: AppFont.appFont(15, AppFont.Semibold); color: "white"; wrapMode: Text.WordWrap
+        }
+        Text {
+            width: parent.width; text: dialog.message; textFormat: Text.PlainText
+            font: AppFont.appFont(12); color: Ink.textSecondary; wrapMode: Text.WordWrap
+        }
         Item {
             width: parent.width
             height: confirm.implicitHeight
@@ -30,7 +48,7 @@ Popup {
                 id: confirm
                 anchors.right: parent.right
                 text: dialog.confirmTitle
-                onClicked: { dialog.confirmed(); dialog.close() }
+                onClicked: dialog.confirm()
             }
         }
     }

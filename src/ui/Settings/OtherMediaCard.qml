@@ -7,11 +7,13 @@ SettingsCard {
     readonly property alias viewModel: media
 
     OtherMediaCardModel { id: media }
+    // The running browsers are looked at again each time the card comes on screen.
+    onVisibleChanged: if (visible) media.refresh()
 
     CardTitle {
         width: parent.width
         title: "Other media"
-        subtitle: "Spotify, Music and browser tabs on YouTube, YouTube Music, Spotify and SoundCloud get quieter while Sarvel talks, then come back. Browser tabs also show in the sidebar as what's playing."
+        subtitle: "Spotify, other music players and browser tabs on YouTube, YouTube Music, Spotify and SoundCloud get quieter while Sarvel talks, then come back. Browser tabs also show in the sidebar as what's playing."
     }
     GlassSwitch {
         text: "Lower other media while Sarvel talks"

@@ -159,11 +159,13 @@ class OtherMediaCardViewModel : public OtherMediaCardModel
     Q_OBJECT
     QML_NAMED_ELEMENT(OtherMediaCardModel)
 public:
-    explicit OtherMediaCardViewModel(QObject *parent = nullptr) : OtherMediaCardModel(NowPlayingService::shared(), parent) {}
+    explicit OtherMediaCardViewModel(QObject *parent = nullptr)
+        : OtherMediaCardModel(NowPlayingService::shared(), Workspace::shared(), ScriptRunner::shared(), parent)
+    {}
 };
 
-// The browser set-up sheet's rows over this user's folders; a folder to load unpacked opens in
-// the desktop's file manager.
+// The browser set-up sheet's rows over this user's folders and installed entries; a folder to
+// load unpacked opens in the desktop's file manager.
 class BrowserBridgeSetupViewModel : public BrowserBridgeSetup
 {
     Q_OBJECT
@@ -171,7 +173,16 @@ class BrowserBridgeSetupViewModel : public BrowserBridgeSetup
 public:
     explicit BrowserBridgeSetupViewModel(QObject *parent = nullptr)
         : BrowserBridgeSetup(
-              BrowserBridgeFiles::Paths::standard(), nullptr,
-              [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }, parent)
+              paths(), nullptr, [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+              [](const QString &browser) { return ScriptRunner::shared()->automationPermission(browser, true, true) == 0; },
+              parent)
     {}
+
+private:
+    static BrowserBridgeFiles::Paths paths()
+    {
+        BrowserBridgeFiles::Paths p = BrowserBridgeFiles::Paths::standard();
+        p.applicationFolders = Workspace::shared()->applicationFolders();
+        return p;
+    }
 };

@@ -35,7 +35,7 @@ class SessionVideosViewModel : public SessionVideosModel
     Q_OBJECT
     QML_NAMED_ELEMENT(SessionVideosModel)
 public:
-    explicit SessionVideosViewModel(QObject *parent = nullptr) : SessionVideosModel(AppBlockingManager::shared(), parent) {}
+    explicit SessionVideosViewModel(QObject *parent = nullptr) : SessionVideosModel(AppBlockingManager::shared(), ScriptRunner::shared(), parent) {}
 };
 
 struct VideoCheckManagerForeign : SharedSingleton<VideoCheckManager>

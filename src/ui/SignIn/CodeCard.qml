@@ -32,6 +32,7 @@ Column {
         objectName: "codeField"
         anchors.horizontalCenter: parent.horizontalCenter
         status: card.model.codeStatus
+        resetKey: card.model.codeStep
         accent: Qt.rgba(0.84, 0.79, 1.0, 1)
         onComplete: (code) => card.model.codeEntered(code)
         onResetRequested: card.model.codeEdited()

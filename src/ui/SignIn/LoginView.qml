@@ -113,38 +113,15 @@ Item {
         ResetCard { model: login; accent: screen.accent }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: googleInfo
         objectName: "googleConfirmation"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         title: "Continue with Google?"
+        message: SignInTexts.googleMessage
+        confirmTitle: "Continue"
+        returnConfirms: true
+        onConfirmed: login.continueWithGoogle()
         onClosed: login.showingGoogleInfo = false
-        contentItem: Item {
-            implicitWidth: 360
-            implicitHeight: googleText.implicitHeight
-            Text {
-                id: googleText
-                width: 360
-                text: SignInTexts.googleMessage
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                color: "white"
-                font: AppFont.appFont(13)
-            }
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                text: "Continue"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
-        onAccepted: login.continueWithGoogle()
     }
     Connections {
         target: login

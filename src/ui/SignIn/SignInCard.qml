@@ -58,8 +58,13 @@ Column {
             }
         }
     }
+    // Its room is kept all through create-account mode, so the controls below stay where they
+    // are when the first character of a password brings it in.
     StrengthMeter {
-        visible: card.model.showsMeter
+        objectName: "strengthMeter"
+        visible: card.model.isSignUp
+        opacity: card.model.showsMeter ? 1 : 0
+        Accessible.ignored: !card.model.showsMeter
         width: card.width
         assessment: card.model.meter
     }

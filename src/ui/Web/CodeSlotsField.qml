@@ -10,6 +10,8 @@ Item {
 
     property string status: "idle"
     property color accent: "#8b5cf6"
+    // A new value empties the slots (the owner's next code step).
+    property int resetKey: 0
 
     signal complete(string code)
     signal resetRequested()
@@ -23,6 +25,7 @@ Item {
         id: model
         status: field.status
         accent: field.accent
+        resetKey: field.resetKey
         onComplete: (code) => field.complete(code)
         onResetRequested: field.resetRequested()
     }

@@ -109,10 +109,19 @@ void CodeSlotsFieldModel::setAccent(const QColor &accent)
     emit propsChanged();
 }
 
+void CodeSlotsFieldModel::setResetKey(int key)
+{
+    if (key == m_resetKey)
+        return;
+    m_resetKey = key;
+    emit resetKeyChanged();
+    emit propsChanged();
+}
+
 QVariantMap CodeSlotsFieldModel::props() const
 {
     const auto status = CodeSlots::statusFromRaw(m_status).value_or(CodeSlots::Status::Idle);
-    return CodeSlots::props(status, WebColor::hexRGB(toRgb(m_accent)), 0);
+    return CodeSlots::props(status, WebColor::hexRGB(toRgb(m_accent)), m_resetKey);
 }
 
 void CodeSlotsFieldModel::receive(const QString &message)

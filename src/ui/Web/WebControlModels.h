@@ -65,6 +65,8 @@ class CodeSlotsFieldModel : public QObject
     // "idle", "success" or "error"; anything else is taken as "idle".
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY statusChanged)
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
+    // Each new value empties the slots: a fresh code step.
+    Q_PROPERTY(int resetKey READ resetKey WRITE setResetKey NOTIFY resetKeyChanged)
     Q_PROPERTY(QVariantMap props READ props NOTIFY propsChanged)
 
 public:
@@ -74,6 +76,8 @@ public:
     void setStatus(const QString &status);
     QColor accent() const { return m_accent; }
     void setAccent(const QColor &accent);
+    int resetKey() const { return m_resetKey; }
+    void setResetKey(int key);
     QVariantMap props() const;
 
     Q_INVOKABLE void receive(const QString &message);
@@ -81,6 +85,7 @@ public:
 signals:
     void statusChanged();
     void accentChanged();
+    void resetKeyChanged();
     void propsChanged();
     void complete(const QString &code);
     // The entry was edited while a result was shown; the owner sets `status` back to "idle".
@@ -89,4 +94,5 @@ signals:
 private:
     QString m_status = QStringLiteral("idle");
     QColor m_accent = QColor(139, 92, 246);
+    int m_resetKey = 0;
 };

@@ -211,15 +211,17 @@ TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)
 
 TEST_F(AuthDevBackendTest, GoogleThroughTheLocalPage)
 {
-    startBackend({"--code-interval", "0"});
+    // At the usual pace of one code a minute: the page's own code does not hold up the sign-in code.
+    startBackend();
     auth->signInWithGoogle();
     ASSERT_EQ(browser.opened.size(), 1);
     const QUrl authorize = browser.opened.first();
     EXPECT_EQ(authorize.path(), "/auth/v1/authorize");
 
-    // The student types an address on the local page; it answers with the application's callback.
+    // The student types an address on the local page, then the code it mailed there; it answers
+    // with the application's callback.
     QNetworkAccessManager net;
-    const QUrl callback = DevBackend::completeGoogle(authorize, "google.user@example.org");
+    const QUrl callback = backend.completeGoogle(authorize, "google.user@example.org");
     EXPECT_EQ(callback.scheme(), "sarvel");
     EXPECT_EQ(callback.host(), "auth-callback");
 

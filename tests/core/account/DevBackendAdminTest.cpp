@@ -60,7 +60,7 @@ protected:
         QObject::connect(reply, &QNetworkReply::finished, [&] { w.fire(); });
         EXPECT_TRUE(w.wait(20000));
         reply->deleteLater();
-        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), {}};
     }
     Answer admin(const QString &access, const QJsonObject &body)
     {
@@ -189,6 +189,31 @@ TEST_F(DevBackendAdmin, ServesOnlyAnAdministratorsLiveSession)
     // The student was never banned by the refused call.
     EXPECT_FALSE(find(overview(token(adminSession))["users"].toArray(), "email", "student@example.org")["banned"].toBool());
     EXPECT_EQ(signIn(QStringLiteral("student@example.org")).status, 200);
+}
+
+// Administrator rights follow a confirmed sign-in: an administrator's address that the Google
+// stand-in once made into an account (no password, no sign-up code) is not served, even with a
+// live session.
+TEST_F(DevBackendAdmin, ServesOnlyAnAccountWhoseSignUpWasConfirmed)
+{
+    start({"--admin", "old.admin@example.org"});
+    const QJsonObject adminSession = account(QStringLiteral("admin@example.org"));
+    const QJsonObject student = account(QStringLiteral("student@example.org"));
+    const qint64 now = QDateTime::fromString(kNow, Qt::ISODate).toSecsSinceEpoch();
+    seed({"insert into users(id, email, salt, hash, confirmed, created_at, provider) values('made-by-stand-in',"
+          " 'old.admin@example.org', x'00', x'', 1, '2026-03-01T00:00:00.000Z', 'google')",
+          QStringLiteral("insert into sessions(id, user_id, aal, created) values('stand-in-session', 'made-by-stand-in', 'aal1', %1)")
+              .arg(now)});
+    const QString standIn = resigned(token(student), [](QJsonObject &c) {
+        c["sub"] = QStringLiteral("made-by-stand-in");
+        c["email"] = QStringLiteral("old.admin@example.org");
+        c["session_id"] = QStringLiteral("stand-in-session");
+    });
+    ASSERT_EQ(send(QStringLiteral("/auth/v1/user"), {}, standIn, "GET").status, 200);
+    const Answer refused = admin(standIn, {{"check", false}});
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_FALSE(refused.object().contains("users"));
+    EXPECT_EQ(admin(token(adminSession), {{"check", true}}).status, 200);
 }
 
 // Every figure of the overview against counts made by hand from the rows below.

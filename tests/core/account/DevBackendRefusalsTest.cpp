@@ -9,13 +9,29 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtEndian>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #ifdef SARVEL_DEVBACKEND
 
@@ -39,7 +55,8 @@ protected:
         QString why;
         ASSERT_TRUE(backend.start(QStringLiteral("refusals-secret"),
                                   {QStringLiteral("--code-interval"), QStringLiteral("0"), QStringLiteral("--breached-password"),
-                                   QStringLiteral("Lantern-Pebble-Violin-58")},
+                                   QStringLiteral("Lantern-Pebble-Violin-58"), QStringLiteral("--admin"),
+                                   QStringLiteral("boss@example.org")},
                                   &why))
             << why.toStdString();
         base = QUrl(QString::fromUtf8(qgetenv("SARVEL_BACKEND_URL")));
@@ -106,18 +123,68 @@ protected:
             .match(QString::fromUtf8(page.body))
             .captured(1);
     }
-    Answer completeGoogle(const QString &email, const QString &challenge, const QString &token, const QByteArray &origin = "own",
-                          const QByteArray &method = "POST")
+    Answer googleForm(const QString &path, const QByteArray &fields, const QByteArray &origin, const QByteArray &method)
     {
         QList<std::pair<QByteArray, QByteArray>> headers{{"Content-Type", "application/x-www-form-urlencoded"}};
         if (origin == "own")
             headers.append({"Origin", base.toString(QUrl::StripTrailingSlash).toLatin1()});
         else if (!origin.isEmpty())
             headers.append({"Origin", origin});
-        const QByteArray form = "code_challenge=" + QUrl::toPercentEncoding(challenge) +
-            "&form_token=" + QUrl::toPercentEncoding(token) + "&email=" + QUrl::toPercentEncoding(email);
-        return send(method, QStringLiteral("/auth/v1/authorize/complete"), method == "POST" ? form : QByteArray(), headers);
+        return send(method, path, method == "POST" ? fields : QByteArray(), headers);
     }
+    // The page's first form: the address.
+    Answer completeGoogle(const QString &email, const QString &challenge, const QString &token, const QByteArray &origin = "own",
+                          const QByteArray &method = "POST")
+    {
+        return googleForm(QStringLiteral("/auth/v1/authorize/complete"),
+                          "code_challenge=" + QUrl::toPercentEncoding(challenge) +
+                              "&form_token=" + QUrl::toPercentEncoding(token) + "&email=" + QUrl::toPercentEncoding(email),
+                          origin, method);
+    }
+    // The page's second form: the code it mailed to that address.
+    Answer confirmGoogle(const QString &challenge, const QString &token, const QString &code, const QByteArray &origin = "own")
+    {
+        return googleForm(QStringLiteral("/auth/v1/authorize/confirm"),
+                          "code_challenge=" + QUrl::toPercentEncoding(challenge) +
+                              "&form_token=" + QUrl::toPercentEncoding(token) + "&code=" + QUrl::toPercentEncoding(code),
+                          origin, "POST");
+    }
+    static QString field(const Answer &page, const QString &name)
+    {
+        return QRegularExpression(QStringLiteral("name=\"%1\" value=\"([^\"]*)\"").arg(name))
+            .match(QString::fromUtf8(page.body))
+            .captured(1);
+    }
+    // Every session the backend holds, made `seconds` earlier than it was.
+    void ageSessions(int seconds)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age"));
+            db.setDatabaseName(QDir(backend.dataPath()).filePath(QStringLiteral("devbackend.sqlite")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("update sessions set created = created - %1").arg(seconds)))
+                << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("age"));
+    }
+    // Bytes sent as they are on a new connection; what came back until the server closed it or
+    // had answered `answers` times.
+    QByteArray exchange(const QByteArray &bytes, int answers = 2)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(base.port()));
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        socket.write(bytes);
+        QByteArray answer;
+        while (socket.waitForReadyRead(5000)) {
+            answer += socket.readAll();
+            if (answer.count("HTTP/1.1 ") >= answers)
+                break;
+        }
+        return answer;
+    }
+    QByteArray ownHost() const { return "127.0.0.1:" + QByteArray::number(base.port()); }
 
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     QNetworkAccessManager net;
@@ -129,7 +196,8 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
 {
     const QJsonObject pwSession = account(QStringLiteral("has.password@example.org"));
     const QString challenge = AuthManager::codeChallenge(QStringLiteral("verifier-one"));
-    QString token, usedToken, googleCode, code1, code2, factorID, factorSecret, challengeID, refresh1, refresh2, access2;
+    QString token, usedToken, codeToken, googleCode, code1, code2, factorID, factorSecret, challengeID, refresh1, refresh2, access2;
+    QString ownerCode, laterCode, changerAccess;
 
     struct Row
     {
@@ -137,8 +205,8 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
         std::function<Answer()> request;
         int status;
     };
-    const QList<Row> rows{
-        // The Google stand-in: never a skeleton key.
+    QList<Row> rows{
+        // The Google stand-in: never a skeleton key, and it proves the mailbox as Google's page would.
         {"the page's completion by GET",
          [&] { return completeGoogle("has.password@example.org", challenge, formToken(challenge), "own", "GET"); }, 405},
         {"a POST without the page's token", [&] { return completeGoogle("new.google@example.org", challenge, QString()); }, 403},
@@ -150,16 +218,72 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
          [&] { return completeGoogle("new.google@example.org", QStringLiteral("other"), formToken(challenge)); }, 403},
         {"an account that has a password",
          [&] { return completeGoogle("has.password@example.org", challenge, formToken(challenge)); }, 403},
-        {"a new Google account from its own page",
+        {"an administrator's address that has no account",
+         [&] {
+             const Answer a = completeGoogle("boss@example.org", challenge, formToken(challenge));
+             EXPECT_TRUE(backend.lastCode(QStringLiteral("boss@example.org")).isEmpty());
+             return a;
+         },
+         403},
+        {"a new address by itself: the page asks for the code it mailed",
          [&] {
              usedToken = formToken(challenge);
              const Answer a = completeGoogle("new.google@example.org", challenge, usedToken);
+             EXPECT_TRUE(a.location.isEmpty()) << a.location.toStdString();
+             EXPECT_TRUE(a.body.contains("name=\"code\"")) << a.body.toStdString();
+             EXPECT_FALSE(backend.lastCode(QStringLiteral("new.google@example.org"), QStringLiteral("google")).isEmpty());
+             codeToken = field(a, QStringLiteral("form_token"));
+             return a;
+         },
+         200},
+        {"no account before the code: a sign-in code for the address",
+         [&] {
+             return post(QStringLiteral("/auth/v1/otp"), {{"email", "new.google@example.org"}});
+         },
+         422},
+        {"the same token again", [&] { return completeGoogle("new.google@example.org", challenge, usedToken); }, 403},
+        {"the code with the address form's token",
+         [&] {
+             return confirmGoogle(challenge, formToken(challenge),
+                                  backend.lastCode(QStringLiteral("new.google@example.org"), QStringLiteral("google")));
+         },
+         403},
+        {"the code from another origin",
+         [&] {
+             return confirmGoogle(challenge, codeToken,
+                                  backend.lastCode(QStringLiteral("new.google@example.org"), QStringLiteral("google")),
+                                  "http://evil.example");
+         },
+         403},
+    };
+    // Five wrong codes end the page's code, as they end every e-mailed code.
+    auto googleTry = [&](bool right) {
+        const QString mailed = backend.lastCode(QStringLiteral("new.google@example.org"), QStringLiteral("google"));
+        const Answer a = confirmGoogle(challenge, codeToken, right ? mailed : wrong(mailed));
+        codeToken = field(a, QStringLiteral("form_token"));
+        EXPECT_TRUE(a.location.isEmpty()) << a.location.toStdString();
+        return a;
+    };
+    for (int i = 1; i <= 5; ++i)
+        rows.append({"a wrong code on the page", [&] { return googleTry(false); }, 403});
+    rows.append({"the right code as the 6th try", [&] { return googleTry(true); }, 403});
+    rows += QList<Row>{
+        {"the address again, for a new code",
+         [&] {
+             const Answer a = completeGoogle("new.google@example.org", challenge, formToken(challenge));
+             codeToken = field(a, QStringLiteral("form_token"));
+             return a;
+         },
+         200},
+        {"the mailed code",
+         [&] {
+             const Answer a = confirmGoogle(challenge, codeToken,
+                                            backend.lastCode(QStringLiteral("new.google@example.org"), QStringLiteral("google")));
              googleCode = QUrlQuery(QUrl::fromEncoded(a.location)).queryItemValue(QStringLiteral("code"));
              EXPECT_TRUE(a.location.startsWith("sarvel://auth-callback?code=")) << a.location.toStdString();
              return a;
          },
          302},
-        {"the same token again", [&] { return completeGoogle("new.google@example.org", challenge, usedToken); }, 403},
         {"the code exchange without the publishable key",
          [&] {
              return send("POST", QStringLiteral("/auth/v1/token?grant_type=pkce"),
@@ -170,6 +294,13 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
          [&] {
              return post(QStringLiteral("/auth/v1/token?grant_type=pkce"),
                          {{"auth_code", googleCode}, {"code_verifier", "verifier-one"}});
+         },
+         200},
+        {"the account the page made, by its address alone",
+         [&] {
+             const Answer a = completeGoogle("new.google@example.org", challenge, formToken(challenge));
+             EXPECT_TRUE(a.location.isEmpty()) << a.location.toStdString();
+             return a;
          },
          200},
 
@@ -274,6 +405,69 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
                  200});
     more.append({"the earlier sign-up's password", [&] { return password("victim@example.org", "Attacker-Chose-This-1"); }, 400});
     more.append({"the owner's password", [&] { return password("victim@example.org", kDevBackendPassword); }, 200});
+    // The other order: the owner signs up first, someone else a minute later with another
+    // password. Each code confirms the password of the sign-up it was mailed for.
+    more.append({"the owner's sign-up, first",
+                 [&] {
+                     const Answer a = post(QStringLiteral("/auth/v1/signup"),
+                                           {{"email", "first@example.org"}, {"password", kDevBackendPassword}});
+                     ownerCode = backend.lastCode(QStringLiteral("first@example.org"));
+                     return a;
+                 },
+                 200});
+    more.append({"a later sign-up with another password",
+                 [&] {
+                     const Answer a = post(QStringLiteral("/auth/v1/signup"),
+                                           {{"email", "first@example.org"}, {"password", "Attacker-Chose-This-2"}});
+                     laterCode = backend.lastCode(QStringLiteral("first@example.org"));
+                     EXPECT_NE(ownerCode, laterCode);
+                     return a;
+                 },
+                 200});
+    more.append({"a resend, which cannot tell whose password it would confirm",
+                 [&] {
+                     return post(QStringLiteral("/auth/v1/resend"), {{"email", "first@example.org"}, {"type", "signup"}});
+                 },
+                 400});
+    more.append({"the owner's own code", [&] { return verify("first@example.org", "signup", ownerCode); }, 200});
+    more.append({"the later sign-up's code after it", [&] { return verify("first@example.org", "signup", laterCode); }, 403});
+    more.append({"the later sign-up's password", [&] { return password("first@example.org", "Attacker-Chose-This-2"); }, 400});
+    more.append({"the owner's password", [&] { return password("first@example.org", kDevBackendPassword); }, 200});
+
+    // A password change needs the e-mailed reauthentication code, or a sign-in made moments ago.
+    more.append(
+        {"a password change an hour after signing in, without the code",
+         [&] {
+             changerAccess = account(QStringLiteral("changer@example.org"))["access_token"].toString();
+             ageSessions(3600);
+             return bearer("PUT", QStringLiteral("/auth/v1/user"), changerAccess, {{"password", "Chosen-By-Someone-Else-3"}});
+         },
+         400});
+    more.append({"the same with a wrong code",
+                 [&] {
+                     EXPECT_EQ(bearer("GET", QStringLiteral("/auth/v1/reauthenticate"), changerAccess).status, 200);
+                     const QString mailed = backend.lastCode(QStringLiteral("changer@example.org"),
+                                                             QStringLiteral("reauthentication"));
+                     return bearer("PUT", QStringLiteral("/auth/v1/user"), changerAccess,
+                                   {{"password", "Chosen-By-Someone-Else-3"}, {"nonce", wrong(mailed)}});
+                 },
+                 400});
+    more.append({"the old password still signs in", [&] { return password("changer@example.org", kDevBackendPassword); }, 200});
+    more.append({"the same with the mailed code",
+                 [&] {
+                     const QString mailed = backend.lastCode(QStringLiteral("changer@example.org"),
+                                                             QStringLiteral("reauthentication"));
+                     return bearer("PUT", QStringLiteral("/auth/v1/user"), changerAccess,
+                                   {{"password", "Chosen-By-The-Owner-4"}, {"nonce", mailed}});
+                 },
+                 200});
+    more.append(
+        {"a password change right after a sign-in, without the code",
+         [&] {
+             const QString fresh = password("changer@example.org", "Chosen-By-The-Owner-4").object()["access_token"].toString();
+             return bearer("PUT", QStringLiteral("/auth/v1/user"), fresh, {{"password", "Chosen-By-The-Owner-5"}});
+         },
+         200});
     for (int i = 1; i <= 10; ++i)
         more.append({"a wrong password", [&] { return password("has.password@example.org", "not-the-password"); }, 400});
     more.append({"the right password after ten wrong ones",
@@ -356,35 +550,265 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
 // nor keeps, the gigabyte it was promised. The connection still serves one request after another.
 TEST_F(DevBackendRefusals, BodiesAreBoundedAtTheSocket)
 {
-    auto exchange = [&](const QByteArray &bytes) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(base.port()));
-        EXPECT_TRUE(socket.waitForConnected(5000));
-        socket.write(bytes);
-        QByteArray answer;
-        // The server closes after a refusal; after two plain answers the test stops reading.
-        while (socket.waitForReadyRead(5000)) {
-            answer += socket.readAll();
-            if (answer.count("HTTP/1.1 ") >= 2)
-                break;
-        }
-        return answer;
-    };
-    const QByteArray announced = exchange("POST /rest/v1/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: k\r\n"
+    const QByteArray host = "Host: " + ownHost() + "\r\n";
+    const QByteArray announced = exchange("POST /rest/v1/feedback HTTP/1.1\r\n" + host +
+                                          "apikey: k\r\n"
                                           "Content-Length: 1000000000\r\n\r\n");
     EXPECT_TRUE(announced.startsWith("HTTP/1.1 413 ")) << announced.toStdString();
-    const QByteArray chunked = exchange(
-        "POST /rest/v1/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+    const QByteArray chunked = exchange("POST /rest/v1/feedback HTTP/1.1\r\n" + host +
+                                        "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
     EXPECT_TRUE(chunked.startsWith("HTTP/1.1 411 ")) << chunked.toStdString();
-    const QByteArray head = exchange("GET /range/ABCDE HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Fill: " + QByteArray(20000, 'a') +
-                                     "\r\n\r\n");
+    const QByteArray head = exchange("GET /range/ABCDE HTTP/1.1\r\n" + host + "X-Fill: " + QByteArray(20000, 'a') + "\r\n\r\n");
     EXPECT_TRUE(head.startsWith("HTTP/1.1 431 ")) << head.left(200).toStdString();
     // Two requests on one connection, the first with a body: both are answered.
     const QByteArray body = "{}";
-    const QByteArray two = exchange("POST /auth/v1/signup HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n" + body +
-                                    "GET /range/ABCDE HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const QByteArray two = exchange("POST /auth/v1/signup HTTP/1.1\r\n" + host + "Content-Length: 2\r\n\r\n" + body +
+                                    "GET /range/ABCDE HTTP/1.1\r\n" + host + "\r\n");
     EXPECT_EQ(two.count("HTTP/1.1 "), 2) << two.toStdString();
     EXPECT_TRUE(two.startsWith("HTTP/1.1 401 ")) << two.toStdString();
+}
+
+// A web page whose address was made to point at this computer (DNS rebinding) names its own
+// host: the backend answers only requests that name it by its loopback name and port.
+TEST_F(DevBackendRefusals, AnswersOnlyToItsOwnName)
+{
+    const QByteArray port = QByteArray::number(base.port());
+    const QList<std::pair<QByteArray, int>> cases{
+        {"Host: 127.0.0.1:" + port, 200},
+        {"Host: localhost:" + port, 200},
+        {"Host: LOCALHOST:" + port, 200},
+        {"Host: [::1]:" + port, 200},
+        {"Host: rebound.example:" + port, 421},
+        {"Host: rebound.example", 421},
+        {"Host: 127.0.0.1", 421},
+        {"Host: 127.0.0.1:" + QByteArray::number(base.port() + 1), 421},
+        {"Host: 127.0.0.1:" + port + "\r\nHost: rebound.example", 421},
+        {"X-No-Host: 1", 421},
+    };
+    for (const auto &[header, status] : cases) {
+        SCOPED_TRACE(header.toStdString());
+        const QByteArray answer = exchange("GET /range/ABCDE HTTP/1.1\r\n" + header + "\r\n\r\n", 1);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' ')) << answer.left(200).toStdString();
+    }
+    // The stand-in pages, too.
+    const QByteArray page = exchange("GET /turnstile/v0/api.js HTTP/1.1\r\nHost: rebound.example:" + port + "\r\n\r\n", 1);
+    EXPECT_TRUE(page.startsWith("HTTP/1.1 421 ")) << page.left(200).toStdString();
+}
+
+// Codes, password hashes and authenticator secrets are the backend's alone: its folder is
+// private to its user, and so is every file in it, a folder it finds open included.
+TEST_F(DevBackendRefusals, KeepsItsFilesPrivate)
+{
+    backend.stop();
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    const QString fresh = parent.filePath(QStringLiteral("fresh"));
+    const QString open = parent.filePath(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7755)));
+    QFile old(QDir(open).filePath(QStringLiteral("outbox.jsonl")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("{\"to\":\"old@example.org\",\"type\":\"signup\",\"code\":\"123456\"}\n");
+    old.close();
+    ASSERT_TRUE(old.setPermissions(QFileDevice::Permissions(0x6644)));
+
+    for (const QString &folder : {fresh, open}) {
+        SCOPED_TRACE(folder.toStdString());
+        DevBackend other{QStringLiteral(SARVEL_DEVBACKEND)};
+        QString why;
+        ASSERT_TRUE(other.start(QStringLiteral("files-secret"), {QStringLiteral("--data"), folder}, &why)) << why.toStdString();
+        base = QUrl(QString::fromUtf8(qgetenv("SARVEL_BACKEND_URL")));
+        // Every file it writes: the database, its journal while it writes, the outbox.
+        EXPECT_EQ(post(QStringLiteral("/auth/v1/signup"), {{"email", "private@example.org"}, {"password", kDevBackendPassword}}).status,
+                  200);
+        const QFileInfo info(folder);
+        EXPECT_EQ(int(info.permissions() & 0x0777), 0x0700) << std::oct << int(info.permissions() & 0x0777);
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_GE(files.size(), 2);
+        for (const QFileInfo &file : files) {
+            SCOPED_TRACE(file.fileName().toStdString());
+            EXPECT_EQ(int(file.permissions() & 0x0777), 0x0600);
+        }
+        other.stop();
+    }
+}
+
+// A process on this computer that holds more idle connections than the backend may open
+// descriptors (Debian's default soft limit is 1,024) does not stop it answering others, and a
+// connection that has not sent its request within a few seconds is closed.
+TEST_F(DevBackendRefusals, StaysUpWhileIdleConnectionsAreHeld)
+{
+    constexpr int kHeld = 1100;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < rlim_t(kHeld + 200))
+        GTEST_SKIP() << "this process may not open " << kHeld + 200 << " descriptors";
+    const rlimit before = limit;
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    auto restoreLimit = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &before); });
+
+    backend.stop();
+    backend.setDescriptorLimit(1024);
+    QString why;
+    ASSERT_TRUE(backend.start(QStringLiteral("held-secret"), {}, &why)) << why.toStdString();
+    base = QUrl(QString::fromUtf8(qgetenv("SARVEL_BACKEND_URL")));
+
+    // Idle connections, opened a few at a time; each batch is waited for until the server has
+    // taken it in (a server that stopped taking them in is given 20 s in all).
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(base.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QList<int> held;
+    auto closeHeld = qScopeGuard([&] {
+        for (int fd : std::as_const(held))
+            ::close(fd);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (held.size() < kHeld) {
+        QList<pollfd> batch;
+        for (int i = 0; i < 40 && held.size() < kHeld; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ASSERT_GE(fd, 0) << strerror(errno);
+            held.append(fd);
+            ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+            batch.append({fd, POLLOUT, 0});
+        }
+        for (int left = batch.size(); left > 0 && waited.elapsed() < 20000;) {
+            const int ready = ::poll(batch.data(), nfds_t(batch.size()), 100);
+            if (ready < 0)
+                break;
+            left = 0;
+            for (pollfd &p : batch) {
+                if (p.revents)
+                    p.events = 0;
+                left += p.events ? 1 : 0;
+            }
+        }
+    }
+
+    QElapsedTimer answered;
+    answered.start();
+    QNetworkAccessManager fresh;
+    QNetworkRequest request(base.resolved(QUrl(QStringLiteral("/range/ABCDE"))));
+    request.setTransferTimeout(2000);
+    QNetworkReply *reply = fresh.get(request);
+    Waiter w;
+    QObject::connect(reply, &QNetworkReply::finished, [&] { w.fire(); });
+    ASSERT_TRUE(w.wait(5000));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << reply->errorString().toStdString();
+    EXPECT_LT(answered.elapsed(), 2000);
+    reply->deleteLater();
+
+    // The newest idle connection is closed by the server once its few seconds have passed.
+    pollfd newest{held.last(), POLLIN, 0};
+    char byte = 0;
+    QElapsedTimer closing;
+    closing.start();
+    bool closed = false;
+    while (!closed && closing.elapsed() < 15000) {
+        if (::poll(&newest, 1, 200) > 0)
+            closed = ::recv(newest.fd, &byte, 1, 0) <= 0;
+    }
+    EXPECT_TRUE(closed) << "an idle connection was kept for 15 s";
+}
+
+// Password hashing takes a noticeable moment; twenty sign-ins at once are hashed beside the
+// serving thread, so the first answers come well before the last and other requests are
+// answered meanwhile.
+TEST_F(DevBackendRefusals, SignInsDoNotWaitForEachOther)
+{
+    QStringList emails;
+    QString access;
+    for (int i = 0; i < 4; ++i) {
+        emails << QStringLiteral("burst%1@example.org").arg(i);
+        access = account(emails.last())["access_token"].toString();
+    }
+    std::vector<std::unique_ptr<QNetworkAccessManager>> clients;
+    QList<qint64> finished;
+    int ok = 0;
+    Waiter all;
+    QElapsedTimer clock;
+    clock.start();
+    auto ask = [&](const QNetworkRequest &request, const QByteArray &method, const QByteArray &body,
+                   const std::function<void(QNetworkReply *)> &done) {
+        clients.push_back(std::make_unique<QNetworkAccessManager>());
+        QNetworkReply *reply = clients.back()->sendCustomRequest(request, method, body);
+        QObject::connect(reply, &QNetworkReply::finished, [reply, done] {
+            done(reply);
+            reply->deleteLater();
+        });
+    };
+    auto requestFor = [&](const QString &path) {
+        QNetworkRequest request(base.resolved(QUrl(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("apikey", DevBackend::publishableKey.toUtf8());
+        return request;
+    };
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{"email", emails[i % emails.size()]}, {"password", kDevBackendPassword}}).toJson();
+        ask(requestFor(QStringLiteral("/auth/v1/token?grant_type=password")), "POST", body, [&](QNetworkReply *reply) {
+            finished.append(clock.elapsed());
+            ok += reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 ? 1 : 0;
+            if (finished.size() == 20)
+                all.fire();
+        });
+    }
+    qint64 other = -1;
+    QNetworkRequest user = requestFor(QStringLiteral("/auth/v1/user"));
+    user.setRawHeader("Authorization", "Bearer " + access.toUtf8());
+    QTimer::singleShot(20, [&] {
+        const qint64 sent = clock.elapsed();
+        ask(user, "GET", {}, [&, sent](QNetworkReply *reply) {
+            EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            other = clock.elapsed() - sent;
+        });
+    });
+    ASSERT_TRUE(all.wait(60000));
+    EXPECT_EQ(ok, 20);
+    std::sort(finished.begin(), finished.end());
+    EXPECT_LT(finished.first() * 2, finished.last()) << "first " << finished.first() << " ms, last " << finished.last() << " ms";
+    EXPECT_GE(other, 0);
+    EXPECT_LT(other * 2, finished.last()) << "a request without hashing took " << other << " ms of " << finished.last();
+}
+
+// The hashing that may wait is bounded: a burst of sign-ins larger than that is told 503 for
+// the rest at once, and every request is answered.
+TEST_F(DevBackendRefusals, WaitingHashingIsBounded)
+{
+    constexpr int kBurst = 80;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    QList<int> statuses;
+    Waiter all;
+    for (int i = 0; i < kBurst; ++i) {
+        const QByteArray body = QJsonDocument(QJsonObject{{"email", QStringLiteral("nobody%1@example.org").arg(i)},
+                                                          {"password", "not-the-password"}})
+                                    .toJson(QJsonDocument::Compact);
+        const QByteArray request = "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: " + ownHost() +
+            "\r\napikey: " + DevBackend::publishableKey.toUtf8() +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        auto socket = std::make_unique<QTcpSocket>();
+        QTcpSocket *s = socket.get();
+        auto answer = std::make_shared<QByteArray>();
+        QObject::connect(s, &QTcpSocket::connected, s, [s, request] { s->write(request); });
+        QObject::connect(s, &QTcpSocket::readyRead, s, [&, s, answer] {
+            *answer += s->readAll();
+            if (!answer->contains("\r\n"))
+                return;
+            statuses.append(answer->mid(9, 3).toInt());
+            s->disconnect(); // counted once
+            if (statuses.size() == kBurst)
+                all.fire();
+        });
+        s->connectToHost(QHostAddress::LocalHost, quint16(base.port()));
+        sockets.push_back(std::move(socket));
+    }
+    ASSERT_TRUE(all.wait(60000)) << statuses.size() << " of " << kBurst << " answered";
+    EXPECT_GE(statuses.count(503), 1);
+    EXPECT_EQ(statuses.count(503) + statuses.count(400), kBurst);
 }
 
 // Asking about an unknown address costs what asking about a known one does, so the time taken

@@ -1,6 +1,7 @@
 #include "AssistantTestSupport.h"
 #include "StandInServices.h"
 #include "FakeEventStore.h"
+#include "HttpTestServer.h"
 
 #include "ai/AIDateText.h"
 #include "assistant/AssistantAurora.h"
@@ -464,10 +465,25 @@ protected:
         calendar.reset();
         AssistantFixture::TearDown();
     }
-    AssistantOptionsModel &make(bool hasEngine)
+    // The options over an assistant that offers the voice's download (from the loopback server,
+    // which holds its answer) or offers none.
+    AssistantOptionsModel &make(bool offered)
     {
+        options.reset();
+        if (offered) {
+            if (server.baseUrl().port() == 0)
+                EXPECT_TRUE(server.start());
+            server.on("GET", "/kokoro-models.tar.gz", {200, "archive", {}, 0, false, true});
+            voiceRoot = root() + QStringLiteral("/voice");
+            voiceFilesAddress = server.baseUrl().resolved(QUrl(QStringLiteral("/kokoro-models.tar.gz")));
+            voiceFilesDigest = QStringLiteral("a").repeated(64);
+        } else {
+            voiceFilesAddress = QUrl();
+            voiceFilesDigest.clear();
+        }
+        makeAssistant();
         options = std::make_unique<AssistantOptionsModel>(
-            AssistantOptionsModel::Services{assistant.get(), calendar.get(), voices.get(), hasEngine, [this] { ++downloads; }});
+            AssistantOptionsModel::Services{assistant.get(), calendar.get(), voices.get()});
         return *options;
     }
     void setCalendar(EventStore::Authorization auth)
@@ -480,7 +496,7 @@ protected:
     std::unique_ptr<AppleCalendarBridge> calendar;
     std::unique_ptr<ElevenLabsVoice> voices;
     std::unique_ptr<AssistantOptionsModel> options;
-    int downloads = 0;
+    HttpTestServer server;
 };
 
 TEST_F(AssistantOptionsTest, CalendarSwitchComesAndGoesAndTheStoredOptionSurvives)
@@ -510,20 +526,26 @@ TEST_F(AssistantOptionsTest, VoiceRowFirstMatchWins)
     {
         bool key;
         bool chosen;
+        bool offered;
         VS state;
         const char *row;
     };
     const QList<Row> rows{
-        {true, true, VS::notDownloaded, "elevenLabs"},
-        {true, false, VS::ready, "ready"},
-        {false, true, VS::ready, "ready"},
-        {false, false, VS::downloading, "downloading"},
-        {false, false, VS::notDownloaded, "download"},
-        {false, false, VS::failed, "download"},
+        {true, true, true, VS::notDownloaded, "elevenLabs"},
+        {true, true, false, VS::notDownloaded, "elevenLabs"},
+        {true, false, true, VS::ready, "ready"},
+        {false, true, true, VS::ready, "ready"},
+        // Files in place speak, whether or not this copy could download them.
+        {false, false, false, VS::ready, "ready"},
+        {false, false, true, VS::downloading, "downloading"},
+        {false, false, true, VS::notDownloaded, "download"},
+        {false, false, true, VS::failed, "download"},
+        {false, false, false, VS::notDownloaded, "notOffered"},
+        {false, false, false, VS::failed, "notOffered"},
     };
-    AssistantOptionsModel &o = make(true);
     for (const Row &r : rows) {
         SCOPED_TRACE(r.row);
+        AssistantOptionsModel &o = make(r.offered);
         voices->setHasKey(r.key);
         voices->setSelectedID(r.chosen ? std::optional(ElevenLabsVoice::cloneIDs().first()) : std::nullopt);
         assistant->setVoiceState(r.state, QStringLiteral("The voice didn't download. Try again."));
@@ -534,16 +556,21 @@ TEST_F(AssistantOptionsTest, VoiceRowFirstMatchWins)
 TEST_F(AssistantOptionsTest, VoiceTextsAndTheDownloadButton)
 {
     AssistantOptionsModel &o = make(true);
-    assistant->setVoiceState(VoiceAssistant::VoiceState::notDownloaded);
+    ASSERT_EQ(assistant->voiceState(), VoiceAssistant::VoiceState::notDownloaded);
     EXPECT_EQ(o.voiceText(),
               QStringLiteral("Sarvel's natural voice is a one-time 103 MB download from GitHub (the open-source "
                              "Kokoro project). Until then, this computer's built-in voice speaks."));
+    QSignalSpy changed(&o, &AssistantOptionsModel::voiceChanged);
     o.downloadVoice();
-    EXPECT_EQ(downloads, 1);
-    assistant->setVoiceState(VoiceAssistant::VoiceState::downloading);
+    EXPECT_EQ(assistant->voiceState(), VoiceAssistant::VoiceState::downloading);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(o.voiceRow(), QStringLiteral("downloading"));
     EXPECT_EQ(o.voiceText(), QStringLiteral("Getting Sarvel's voice ready (103 MB)\u2026"));
+    ASSERT_TRUE(server.waitForRequests(1));
     o.downloadVoice();
-    EXPECT_EQ(downloads, 1) << "no second download while one runs";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requests().size(), 1) << "no second download while one runs";
+
     assistant->setVoiceState(VoiceAssistant::VoiceState::failed, QStringLiteral("Couldn't download: <b>404</b>"));
     EXPECT_EQ(o.voiceText(), QStringLiteral("Couldn't download: <b>404</b>"));
     assistant->setVoiceState(VoiceAssistant::VoiceState::ready);
@@ -556,15 +583,40 @@ TEST_F(AssistantOptionsTest, VoiceTextsAndTheDownloadButton)
     EXPECT_TRUE(o.voiceText().endsWith(QStringLiteral("only that text goes to your AI provider. Change it in Settings.")));
 }
 
-TEST_F(AssistantOptionsTest, WithoutAnEngineTheSystemVoiceLineShowsAndNothingDownloads)
+// With no archive address and digest in this copy, no row promises the voice and the button
+// (were it pressed) fetches nothing.
+TEST_F(AssistantOptionsTest, WithoutAReleaseTheVoiceIsNotOfferedAndNothingDownloads)
 {
     AssistantOptionsModel &o = make(false);
+    EXPECT_FALSE(assistant->voiceOffered());
     for (auto s : {VoiceAssistant::VoiceState::notDownloaded, VoiceAssistant::VoiceState::failed}) {
         assistant->setVoiceState(s, QStringLiteral("x"));
-        EXPECT_EQ(o.voiceRow(), QStringLiteral("ready"));
+        EXPECT_EQ(o.voiceRow(), QStringLiteral("notOffered"));
+        EXPECT_EQ(o.voiceText(),
+                  QStringLiteral("This computer's built-in voice speaks the replies: Sarvel's natural voice isn't offered "
+                                 "in this copy. What you say is turned into text on this computer too; only that text "
+                                 "goes to your AI provider."));
         o.downloadVoice();
+        assistant->downloadVoice();
+        EXPECT_EQ(assistant->voiceState(), s);
     }
-    EXPECT_EQ(downloads, 0);
+}
+
+// An engine that cannot run here offers nothing even with a release set, and files already in
+// place are not taken for a voice.
+TEST_F(AssistantOptionsTest, AnEngineThatCannotRunHereOffersNothing)
+{
+    engine.available = false;
+    voiceRoot = root() + QStringLiteral("/voice");
+    QDir().mkpath(voiceRoot);
+    QFile f(voiceRoot + QStringLiteral("/model.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    AssistantOptionsModel &o = make(true);
+    worker.settle();
+    EXPECT_FALSE(assistant->voiceOffered());
+    EXPECT_EQ(assistant->voiceState(), VoiceAssistant::VoiceState::notDownloaded);
+    EXPECT_EQ(o.voiceRow(), QStringLiteral("notOffered"));
 }
 
 } // namespace

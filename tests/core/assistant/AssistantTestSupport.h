@@ -205,6 +205,8 @@ protected:
         s.input = &input;
         s.worker = &worker;
         s.voiceModelRoot = voiceRoot;
+        s.voiceFilesAddress = voiceFilesAddress;
+        s.voiceFilesDigest = voiceFilesDigest;
         s.elevenLabsSpeech = elevenLabsSpeech;
         s.elevenLabs = elevenLabs;
         assistant = std::make_unique<VoiceAssistant>(s);
@@ -237,6 +239,8 @@ protected:
     FakeVoiceEngine engine;
     FakeInputState input;
     QString voiceRoot;
+    QUrl voiceFilesAddress;
+    QString voiceFilesDigest;
     ElevenLabsVoice *elevenLabs = nullptr;
     std::function<void(const QString &, const QString &, std::function<void(std::optional<SpeechAudio>)>)> elevenLabsSpeech;
     std::unique_ptr<VoiceAssistant> assistant;

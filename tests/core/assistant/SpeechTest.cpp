@@ -167,6 +167,54 @@ TEST_F(SpeechTest, LoweringOtherMediaFollowsTheSetting)
     EXPECT_EQ(world.unducks, 1); // restores whatever was lowered, which is nothing
 }
 
+// Other media stay up while a voice is still coming up, and go down as its sound begins.
+TEST_F(SpeechTest, OtherMediaAreLoweredWhenSoundBegins)
+{
+    synth.startsAtOnce = false;
+    reply(QStringLiteral("Hi there."));
+    EXPECT_EQ(assistant->phase(), Phase::speaking);
+    EXPECT_EQ(world.ducks, 0);
+    synth.start();
+    EXPECT_EQ(world.ducks, 1);
+    synth.finish();
+    EXPECT_EQ(world.unducks, 1);
+
+    // A system voice stopped before it made a sound lowered nothing.
+    reply(QStringLiteral("Hi again."));
+    assistant->stopSpeaking();
+    synth.start();
+    EXPECT_EQ(world.ducks, 1);
+
+    // The neural voice: at its first buffer, once for the reply.
+    useNeuralVoice();
+    world.ducks = 0;
+    reply(kLong);
+    EXPECT_EQ(world.ducks, 0) << "the model is still making the first group";
+    engine.model->deliver();
+    EXPECT_EQ(world.ducks, 1);
+    engine.model->deliver();
+    EXPECT_EQ(world.ducks, 1);
+}
+
+// The voice that will speak is brought up when a conversation starts, a message is sent or the
+// page opens (all through warmUpVoice), so the first reply is heard at once.
+TEST_F(SpeechTest, TheSystemVoiceComesUpAheadWhereItWillSpeak)
+{
+    assistant->startConversation(false);
+    EXPECT_EQ(synth.prepares, 1);
+    assistant->send(QStringLiteral("hi"));
+    EXPECT_EQ(synth.prepares, 2);
+    EXPECT_TRUE(synth.spoken.isEmpty());
+
+    // Not where the neural voice speaks: it is the one loaded ahead.
+    assistant->endConversation();
+    useNeuralVoice();
+    synth.prepares = 0;
+    assistant->warmUpVoice();
+    EXPECT_EQ(synth.prepares, 0);
+    EXPECT_EQ(engine.creations, 1);
+}
+
 class ElevenLabsRoadTest : public SpeechTest
 {
 protected:

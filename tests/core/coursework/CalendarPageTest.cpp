@@ -6,6 +6,8 @@
 #include "coursework/AssignmentDetailModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,6 +191,37 @@ TEST_F(PageTest, DetailCardFactsAndActions)
     qobject_cast<AssignmentDetailModel *>(p.detailObject())->markDone();
     EXPECT_FALSE(p.hasOpenAssignment());
     EXPECT_TRUE(service->assignments().isEmpty());
+}
+
+// A closed assignment's overlay fades out showing that assignment: its detail stays until the
+// view says the overlay has gone, and a new opening takes its place at once.
+TEST_F(PageTest, AClosedDetailStaysUntilItsOverlayHasFaded)
+{
+    linkWith({assignment("api-1", clock.now().addSecs(3600), "Essay"), assignment("api-2", clock.now().addSecs(7200), "Lab")});
+    CalendarPageModel &p = make();
+    p.openAssignment("api-1");
+    QPointer<QObject> first = p.detailObject();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(p.shownDetailObject(), first);
+    QMetaObject::invokeMethod(first, "close");
+    EXPECT_FALSE(p.hasOpenAssignment());
+    EXPECT_EQ(p.shownDetailObject(), first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(first) << "the detail went while its overlay was fading out";
+    EXPECT_EQ(first->property("title").toString(), "Essay");
+    p.detailFaded();
+    EXPECT_EQ(p.shownDetailObject(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+
+    // Opened again while the last one fades: the new one shows.
+    p.openAssignment("api-1");
+    QMetaObject::invokeMethod(p.detailObject(), "close");
+    p.openAssignment("api-2");
+    EXPECT_EQ(p.shownDetailObject()->property("title").toString(), "Lab");
+    p.detailFaded(); // the open one stays
+    EXPECT_TRUE(p.hasOpenAssignment());
+    EXPECT_EQ(p.shownDetailObject(), p.detailObject());
 }
 
 TEST(AssignmentDetail, PointsAndLinks)

@@ -1,5 +1,6 @@
 #include "CourseworkFixture.h"
 
+#include "coursework/CanvasAPIManager.h"
 #include "coursework/CanvasFeed.h"
 
 #include <QTimeZone>
@@ -140,6 +141,23 @@ TEST_F(FeedTest, TimeZonesOfTimedValues)
     EXPECT_EQ(byId(list, "assignment-end-only")->dueDate, QDateTime(QDate(2026, 3, 20), QTime(15, 0), QTimeZone::utc()));
     ASSERT_TRUE(byId(list, "assignment-bad-start"));
     EXPECT_EQ(byId(list, "assignment-bad-start")->dueDate, std::nullopt);
+}
+
+// Due in the hour the clocks skip (New York, 8 March 2026, 02:00 to 03:00): read as 03:00, the
+// first minute after the jump, and kept among the upcoming ones; in the repeated hour of
+// 1 November, its first pass.
+TEST_F(FeedTest, AssignmentsDueWhileTheClocksChangeAreKept)
+{
+    const QByteArray text = feed(event("UID:assignment-gap\r\nSUMMARY:A\r\nDTSTART:20260308T023000\r\n") +
+                                 event("UID:assignment-gap-zoned\r\nSUMMARY:B\r\nDTSTART;TZID=America/New_York:20260308T021500\r\n") +
+                                 event("UID:assignment-fold\r\nSUMMARY:C\r\nDTSTART:20261101T013000\r\n"));
+    const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
+    ASSERT_TRUE(byId(list, "assignment-gap") && byId(list, "assignment-gap-zoned") && byId(list, "assignment-fold"));
+    EXPECT_EQ(byId(list, "assignment-gap")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(7, 0), QTimeZone::utc()));
+    EXPECT_EQ(byId(list, "assignment-gap-zoned")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(7, 0), QTimeZone::utc()));
+    EXPECT_EQ(byId(list, "assignment-fold")->dueDate, QDateTime(QDate(2026, 11, 1), QTime(5, 30), QTimeZone::utc()));
+    const QDateTime evening(QDate(2026, 3, 7), QTime(20, 0));
+    EXPECT_EQ(CanvasAPIManager::upcoming(list, evening).size(), 3);
 }
 
 TEST_F(FeedTest, NestedPartsAndQuotedParametersDoNotLeakIntoTheEvent)

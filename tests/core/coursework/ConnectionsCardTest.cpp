@@ -1,6 +1,7 @@
 #include "CourseworkFixture.h"
 #include "StandInServices.h"
 #include "FakeEventStore.h"
+#include "FakeScriptRunner.h"
 
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CalendarConnectionsModel.h"
@@ -22,7 +23,7 @@ protected:
     {
         ServiceFixture::SetUp();
         bridge = std::make_unique<AppleCalendarBridge>(&store, &clock, prefs());
-        notes = std::make_unique<AppleNotesService>(ScriptRunner::shared(), prefs(), standInAccount(), nullptr);
+        notes = std::make_unique<AppleNotesService>(&scripts, prefs(), standInAccount(), nullptr);
         model = std::make_unique<CalendarConnectionsModel>(bridge.get(), service.get(), notes.get());
         tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
@@ -61,6 +62,7 @@ protected:
     }
 
     FakeEventStore store;
+    FakeScriptRunner scripts;
     std::unique_ptr<AppleNotesService> notes;
     std::unique_ptr<AppleCalendarBridge> bridge;
     std::unique_ptr<CalendarConnectionsModel> model;
@@ -110,8 +112,28 @@ TEST_F(ConnectionsTest, CalendarRowAndItsButton)
     EXPECT_EQ(row("calendar"), "Events and reminders on this computer | Connect Calendar & Reminders | off");
 }
 
+// On Linux no notes application can be read: the row says so and offers nothing, whatever was
+// chosen before.
+TEST_F(ConnectionsTest, NotesRowOffersNothingWhereTheNotesAppCannotBeRead)
+{
+    standInAccount()->setUserID(QString("u1"));
+    prefs()->setValue("appleNotes.connected-u1", true);
+    notes->activateAccount();
+    EXPECT_FALSE(notes->isAvailable());
+    EXPECT_FALSE(notes->isConnected());
+    EXPECT_EQ(row("notes"), "Can't be read on this computer |  | off");
+    model->press("notes");
+    EXPECT_FALSE(notes->isConnected());
+    EXPECT_TRUE(scripts.recorded().isEmpty()) << "nothing is asked of a notes app";
+    EXPECT_EQ(row("notes"), "Can't be read on this computer |  | off");
+}
+
 TEST_F(ConnectionsTest, NotesRowConnectsAndForgets)
 {
+    // A desktop whose notes application can be read.
+    scripts.notesApp = true;
+    tester.reset();
+    model = std::make_unique<CalendarConnectionsModel>(bridge.get(), service.get(), notes.get());
     standInAccount()->setUserID(QString("u1"));
     EXPECT_EQ(row("notes"), "Show your notes next to Sarvel's | Connect Notes | off");
     model->press("notes");

@@ -14,6 +14,7 @@ class NotesScripts : public ScriptRunner
 {
 public:
     bool isAvailable() const override { return true; }
+    bool readsNotesApp() const override { return true; }
     ScriptResult run(const QString &source) override
     {
         QMutexLocker lock(&mutex);

@@ -155,20 +155,22 @@ TEST(AppleNotesSectionStatus, OneLineByPrecedence)
     using S = AppleNotesListModel::Status;
     struct Case
     {
-        bool connected;
+        bool available, connected;
         std::optional<QString> error;
         bool empty, loading;
         S expected;
     };
     const QList<Case> cases = {
-        {false, QString("boom"), true, false, {AppleNotesListModel::connectExplanation, false}},
-        {true, QString("boom"), true, false, {"boom", true}},
-        {true, std::nullopt, true, false, {"No notes in the notes app.", false}},
-        {true, std::nullopt, true, true, {}}, // the empty line waits for the read to end
-        {true, std::nullopt, false, false, {}},
+        // Where the notes app cannot be read, that is all the section says.
+        {false, false, std::nullopt, true, false, {"The notes app can't be read on this computer.", false}},
+        {true, false, QString("boom"), true, false, {AppleNotesListModel::connectExplanation, false}},
+        {true, true, QString("boom"), true, false, {"boom", true}},
+        {true, true, std::nullopt, true, false, {"No notes in the notes app.", false}},
+        {true, true, std::nullopt, true, true, {}}, // the empty line waits for the read to end
+        {true, true, std::nullopt, false, false, {}},
     };
     for (const Case &c : cases) {
-        const S got = AppleNotesListModel::status(c.connected, c.error, c.empty, c.loading);
+        const S got = AppleNotesListModel::status(c.available, c.connected, c.error, c.empty, c.loading);
         EXPECT_EQ(got.text, c.expected.text);
         EXPECT_EQ(got.isError, c.expected.isError);
     }

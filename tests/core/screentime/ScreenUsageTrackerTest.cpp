@@ -157,6 +157,27 @@ TEST_F(TrackerTest, OnlyRegularApplicationsTakeTheFront)
     EXPECT_EQ(today().apps.keys(), QList<QString>{"app"});
 }
 
+TEST_F(TrackerTest, TimeWithNothingInFrontCountsForNoApplication)
+{
+    startWith(QStringLiteral("org.gnome.eog"), QStringLiteral("Image Viewer"));
+    ticks(10);
+    // The viewer closed and no window is active: the desktop tells that nothing is in front.
+    RunningApp nothing;
+    nothing.policy = RunningApp::Policy::Regular;
+    nothing.neverQuit = true;
+    workspace.send(Workspace::Event::Activated, nothing);
+    ticks(300, 0.5);
+    // A browser in front counts for itself, never for the application before it.
+    RunningApp browser = FakeWorkspace::app(12, QStringLiteral("chromium"), QStringLiteral("Chromium"));
+    browser.neverQuit = true;
+    workspace.send(Workspace::Event::Activated, browser);
+    ticks(5);
+    const auto day = today();
+    EXPECT_EQ(day.apps.size(), 2);
+    EXPECT_DOUBLE_EQ(day.apps.value("org.gnome.eog").seconds, 10.0);
+    EXPECT_DOUBLE_EQ(day.apps.value("chromium").seconds, 5.0);
+}
+
 TEST_F(TrackerTest, SecondStartAddsNothing)
 {
     startWith(QStringLiteral("app"));

@@ -1,6 +1,8 @@
 #include "FakeLoginItem.h"
 #include "StandInServices.h"
 #include "FakeMediaPlayers.h"
+#include "FakeScriptRunner.h"
+#include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 
 #include "foundation/Clock.h"
@@ -92,11 +94,11 @@ TEST(OtherMediaCard, StatusLineTable)
         {Player::Safari,
          {{Player::Safari, Access::Granted}},
          {Player::Safari},
-         QStringLiteral("Safari: turn on Allow JavaScript from Apple Events (Develop menu)")},
+         QStringLiteral("Safari: allow the Sarvel extension on all sites (Extensions › Sarvel › Site access)")},
         {Player::Chrome,
          {{Player::Chrome, Access::Granted}},
          {Player::Chrome},
-         QStringLiteral("Chrome: turn on Allow JavaScript from Apple Events (View › Developer)")},
+         QStringLiteral("Chrome: allow the Sarvel extension on all sites (Extensions › Sarvel › Site access)")},
         {Player::Chrome, {{Player::Chrome, Access::Granted}}, {Player::Safari}, QStringLiteral("Chrome: ready")},
         {Player::Chromium, {{Player::Chromium, Access::Granted}}, {}, QStringLiteral("Chromium: ready")},
         {Player::Chromium, {{Player::Chromium, Access::Denied}}, {}, QStringLiteral("Chromium: the Sarvel extension is off")},
@@ -213,6 +215,38 @@ TEST_F(OtherMediaCardTest, AllowBrowsersAsksTheServiceAndTheSwitchStaysApart)
     service->waitForWork();
     EXPECT_GT(service->pollCount(), polls);
     EXPECT_EQ(lines(card), QStringList{QStringLiteral("Chrome: ready")});
+}
+
+// A browser that runs is running, whether or not it plays anything: the card lists it from the
+// desktop's running applications and asks its extension where it stands.
+TEST_F(OtherMediaCardTest, ABrowserThatPlaysNothingIsStillRunning)
+{
+    class Bridge : public FakeScriptRunner
+    {
+    public:
+        int automationPermission(const QString &appId, bool, bool isRunning) const override
+        {
+            return !isRunning ? NotRunning : appId == "chromium" ? 0 : appId == "google-chrome" ? NotPermitted : WouldRequireConsent;
+        }
+    };
+    Bridge bridge;
+    FakeWorkspace workspace;
+    OtherMediaCardModel idle(service.get(), &workspace, &bridge);
+    EXPECT_FALSE(idle.hasBrowsers());
+
+    RunningApp helper = FakeWorkspace::app(3, "chromium", "Chromium", RunningApp::Policy::Accessory);
+    workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome"), FakeWorkspace::app(2, "firefox-esr", "Firefox"),
+                      helper, FakeWorkspace::app(4, "org.example.Editor", "Editor")};
+    OtherMediaCardModel card(service.get(), &workspace, &bridge);
+    EXPECT_TRUE(card.hasBrowsers());
+    EXPECT_EQ(lines(card), (QStringList{QStringLiteral("Chrome: the Sarvel extension is off"), QStringLiteral("Chromium: ready"),
+                                        QStringLiteral("Firefox: not allowed yet")}));
+    EXPECT_EQ(card.data(card.index(2), OtherMediaCardModel::NameRole).toString(), QStringLiteral("Firefox"));
+
+    // Looked at again when the card comes back on screen.
+    workspace.apps.clear();
+    card.refresh();
+    EXPECT_FALSE(card.hasBrowsers());
 }
 
 // --- pill pickers on rows

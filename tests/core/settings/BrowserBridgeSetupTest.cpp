@@ -304,7 +304,7 @@ TEST_F(BrowserBridgeFilesTest, FoldersFollowEachBrowsersOwnPlace)
     }
 }
 
-TEST_F(BrowserBridgeFilesTest, WritesOnlyWhereTheBrowsersFolderExists)
+TEST_F(BrowserBridgeFilesTest, WritesOnlyForAnInstalledBrowser)
 {
     install("chromium");
     install("google-chrome");
@@ -319,7 +319,7 @@ TEST_F(BrowserBridgeFilesTest, WritesOnlyWhereTheBrowsersFolderExists)
     for (const QString &id : ids)
         EXPECT_TRUE(BF::isSetUp(paths, id)) << id.toStdString();
 
-    // A browser never started here gets nothing, not even its folder.
+    // A browser not installed here gets nothing, not even its folder.
     const BF::Outcome brave = BF::add(paths, "brave-browser");
     EXPECT_FALSE(brave.ok);
     EXPECT_FALSE(QFileInfo::exists(paths.configHome + "/BraveSoftware"));
@@ -348,8 +348,9 @@ TEST_F(BrowserBridgeFilesTest, EachManifestNamesItsOwnLinkAndItsExtension)
     EXPECT_EQ(chromium.value("type").toString(), QStringLiteral("stdio"));
     EXPECT_FALSE(chromium.value("description").toString().isEmpty());
     EXPECT_EQ(chromium.value("path").toString(), paths.dataFolder + "/browser-host/chromium");
-    EXPECT_EQ(strings(chromium.value("allowed_origins")),
-              QStringList({"chrome-extension://" + packed + "/", "chrome-extension://" + unpacked + "/"}));
+    // Chromium is given the copy packed here: the unpacked copy's key is public, so its id may
+    // not start the helper there.
+    EXPECT_EQ(strings(chromium.value("allowed_origins")), QStringList({"chrome-extension://" + packed + "/"}));
 
     const QJsonObject chromeManifest = manifestOf("google-chrome");
     EXPECT_EQ(chromeManifest.value("path").toString(), paths.dataFolder + "/browser-host/google-chrome");
@@ -438,6 +439,46 @@ TEST_F(BrowserBridgeFilesTest, RemoveDeletesOnlySarvelsFiles)
     EXPECT_TRUE(BF::remove(paths, "google-chrome").ok);
 }
 
+// Chromium installed but never opened: its desktop entry lists it, and set-up makes the folders
+// it will use; removal takes back those it made once they are empty, and only those.
+TEST_F(BrowserBridgeFilesTest, ABrowserNeverOpenedIsSetUpAndLeftAsFoundWhenRemoved)
+{
+    ASSERT_TRUE(QDir().mkpath(paths.home));
+    paths.applicationFolders = {dir.filePath(QStringLiteral("missing/applications")), dir.filePath(QStringLiteral("apps"))};
+    writeFile(dir.filePath(QStringLiteral("apps/chromium.desktop")), "[Desktop Entry]\nType=Application\nName=Chromium\n");
+    writeFile(dir.filePath(QStringLiteral("apps/firefox.desktop")), "[Desktop Entry]\nType=Application\nName=Firefox\n");
+    QStringList ids;
+    for (const BF::Browser &b : BF::installed(paths))
+        ids << b.id;
+    EXPECT_EQ(ids, QStringList({"chromium", "firefox-esr"}));
+
+    const BF::Browser &chromium = *BF::browser("chromium");
+    ASSERT_TRUE(BF::add(paths, "chromium").ok);
+    ASSERT_TRUE(BF::add(paths, "chromium").ok);
+    EXPECT_TRUE(BF::isSetUp(paths, "chromium"));
+    EXPECT_TRUE(QFileInfo::exists(chromiumNote()));
+
+    ASSERT_TRUE(BF::remove(paths, "chromium").ok);
+    EXPECT_FALSE(QFileInfo::exists(paths.configHome)) << "folders set-up made stayed behind";
+    EXPECT_FALSE(QFileInfo::exists(paths.hostFolder()));
+    EXPECT_TRUE(QFileInfo::exists(paths.home));
+
+    // Once the browser has used its folder, only the empty folders of set-up's own go.
+    ASSERT_TRUE(BF::add(paths, "chromium").ok);
+    writeFile(paths.browserFolder(chromium) + "/Local State", "{}");
+    ASSERT_TRUE(BF::remove(paths, "chromium").ok);
+    EXPECT_TRUE(QFileInfo::exists(paths.browserFolder(chromium) + "/Local State"));
+    EXPECT_FALSE(QFileInfo::exists(paths.manifestFolder(chromium)));
+    EXPECT_FALSE(QFileInfo::exists(paths.externalFolder(chromium)));
+    EXPECT_FALSE(QFileInfo::exists(paths.hostFolder()));
+    // The browser's folder is the browser's now: emptied later, it is still not set-up's to take.
+    ASSERT_TRUE(QFile::remove(paths.browserFolder(chromium) + "/Local State"));
+    ASSERT_TRUE(BF::add(paths, "chromium").ok);
+    ASSERT_TRUE(BF::remove(paths, "chromium").ok);
+    EXPECT_TRUE(QFileInfo::exists(paths.browserFolder(chromium)));
+    EXPECT_FALSE(QFileInfo::exists(paths.manifestFolder(chromium)));
+}
+
 TEST_F(BrowserBridgeFilesTest, RepointFollowsTheShippedHelperAndExtension)
 {
     install("chromium");
@@ -488,7 +529,7 @@ TEST_F(BrowserBridgeFilesTest, ManifestIsReplacedWholeNeverRewrittenInPlace)
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
 
     BF::repoint(paths);
-    EXPECT_EQ(strings(readObject(manifest).value("allowed_origins")).size(), 2);
+    EXPECT_EQ(strings(readObject(manifest).value("allowed_origins")), QStringList({"chrome-extension://" + BF::packedId(paths) + "/"}));
     // The open file still reads the old manifest whole: the new one took its name.
     EXPECT_EQ(reader.readAll(), old);
     // No half-written files stay beside it.
@@ -496,7 +537,7 @@ TEST_F(BrowserBridgeFilesTest, ManifestIsReplacedWholeNeverRewrittenInPlace)
     EXPECT_EQ(left, QStringList({"app.sarvel.browser_host.json"}));
     const QStringList hostLeft =
         QDir(paths.hostFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
-    EXPECT_EQ(hostLeft, QStringList({"chromium", "extension-ids", "sarvel-browser-host"}));
+    EXPECT_EQ(hostLeft, QStringList({"chromium", "extension-ids", "made-folders", "sarvel-browser-host"}));
 }
 
 TEST_F(BrowserBridgeFilesTest, RepointLeavesAnotherDataFoldersSetUpAlone)
@@ -579,7 +620,9 @@ TEST_F(BrowserBridgeSetupModelTest, RowsSayWhatComesNextForEachKindOfBrowser)
     };
     const QString privateNote = QStringLiteral("Allow it in private windows too, or those tabs stay open.");
     const Case cases[] = {
-        {0, "Restart Chromium to finish.", "Chromium may ask once to turn an added extension on.", privateNote},
+        {0, "Restart Chromium to finish.",
+         "Chromium's Safety Check may call Sarvel unsafe and recommend removing it. Keep it, or blocked tabs stay open.",
+         privateNote},
         {1, "Open the browser's extensions page, turn on Developer mode, choose Load unpacked and pick this folder.", {}, privateNote},
     };
     for (const Case &c : cases) {
@@ -604,8 +647,28 @@ TEST_F(BrowserBridgeSetupModelTest, RowsSayWhatComesNextForEachKindOfBrowser)
     model.toggle(0);
     EXPECT_FALSE(model.data(model.index(0), R::SetUpRole).toBool());
     EXPECT_EQ(text(model, 0, R::ActionRole), QStringLiteral("Add Sarvel"));
-    EXPECT_EQ(text(model, 0, R::NoteRole), QString());
+    EXPECT_EQ(text(model, 0, R::NoteRole), QStringLiteral("Chromium stops using Sarvel at its next restart."));
     EXPECT_FALSE(BF::isSetUp(paths, "chromium"));
+    model.toggle(1);
+    EXPECT_EQ(text(model, 1, R::NoteRole), QString());
+}
+
+// A browser whose extension is connected has nothing left to do: no restart, no folder to load.
+TEST_F(BrowserBridgeSetupModelTest, ConnectedRowsSaySo)
+{
+    install("chromium");
+    install("google-chrome");
+    ASSERT_TRUE(BF::add(paths, "chromium").ok);
+    ASSERT_TRUE(BF::add(paths, "google-chrome").ok);
+    using R = BrowserBridgeSetup;
+    BrowserBridgeSetup model(paths, &worker, {}, [](const QString &browser) { return browser == "chromium" || browser == "google-chrome"; });
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(text(model, row, R::NoteRole), QStringLiteral("Connected.")) << row;
+        EXPECT_EQ(text(model, row, R::FolderRole), QString()) << row;
+        EXPECT_EQ(text(model, row, R::ActionRole), QStringLiteral("Remove")) << row;
+    }
+    // The Safety Check's warning comes later: still told.
+    EXPECT_FALSE(text(model, 0, R::HintRole).isEmpty());
 }
 
 // Firefox installs only signed add-ons, and no signed copy ships: its row says so and offers

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <csignal>
 #include <unistd.h>
 
 // The real installer script, run against a temporary install root with fake programs that
@@ -26,6 +27,19 @@ const QStringList kOutcomes{
 QByteArray fakeProgram(const char *which)
 {
     return QByteArray("#!/bin/sh\necho ") + which + " > \"$SARVEL_TEST_MARKER\"\n";
+}
+
+// The install root holds the installers' lock, "Sarvel" and the one copy folder it links to.
+void expectOneCopy(const QString &root)
+{
+    const QStringList entries =
+        QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    ASSERT_EQ(entries.size(), 3) << entries.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(entries.at(0).startsWith(QLatin1String(".Sarvel-copy.")));
+    EXPECT_EQ(entries.mid(1), (QStringList{QStringLiteral(".Sarvel-install.lock"), QStringLiteral("Sarvel")}));
+    const QFileInfo link(QDir(root).filePath(QStringLiteral("Sarvel")));
+    EXPECT_TRUE(link.isSymLink());
+    EXPECT_EQ(link.symLinkTarget(), QDir(root).filePath(entries.at(0)));
 }
 
 bool run(const QString &program, const QStringList &args, const QString &cwd = {})
@@ -49,10 +63,19 @@ protected:
         marker = dir.filePath(QStringLiteral("marker"));
         log = dir.filePath(QStringLiteral("state/Sarvel/updater.log"));
         ASSERT_TRUE(QDir().mkpath(work));
-        ASSERT_TRUE(writeFile(root + QStringLiteral("/Sarvel/sarvel"), fakeProgram("old"), true));
-        ASSERT_TRUE(writeFile(root + QStringLiteral("/Sarvel/sarvel-shortcuts"), "old shortcuts", true));
+        makeOldCopy();
         // Without the exec bit, as in a temporary folder mounted noexec: the shell runs it.
         ASSERT_TRUE(writeFile(work + QStringLiteral("/install.sh"), AppUpdater::installerScript()));
+    }
+
+    // The layout Sarvel hands over: "Sarvel" a link to the running copy's folder beside it.
+    void makeOldCopy()
+    {
+        QDir(root).removeRecursively();
+        const QString copy = root + QStringLiteral("/.Sarvel-copy.0ld0ld00");
+        ASSERT_TRUE(writeFile(copy + QStringLiteral("/sarvel"), fakeProgram("old"), true));
+        ASSERT_TRUE(writeFile(copy + QStringLiteral("/sarvel-shortcuts"), "old shortcuts", true));
+        ASSERT_TRUE(QFile::link(QStringLiteral(".Sarvel-copy.0ld0ld00"), root + QStringLiteral("/Sarvel")));
     }
 
     // The release layout: Sarvel/ with both programs and their checksums.
@@ -85,13 +108,13 @@ protected:
         ASSERT_TRUE(writeFile(shims + QLatin1Char('/') + name, text, true));
         pathPrefix = shims + QLatin1Char(':');
     }
-    // A `mv` that refuses to move the staged copy in, whoever runs the test (root ignores
+    // A `mv` that refuses to move the new link in, whoever runs the test (root ignores
     // permissions).
     void failTheMoveIn()
     {
         shim(QStringLiteral("mv"),
              "#!/bin/bash\n"
-             "for a in \"$@\"; do case \"$a\" in *.Sarvel-new) echo \"mv: refused\" >&2; exit 1;; esac; done\n"
+             "for a in \"$@\"; do case \"$a\" in *.Sarvel-link) echo \"mv: refused\" >&2; exit 1;; esac; done\n"
              "exec /bin/mv \"$@\"\n");
     }
 
@@ -160,13 +183,32 @@ protected:
         return outcomes.value(0);
     }
 
-    // The root holds the one copy and the installers' lock, nothing else; the work folder is gone.
+    // The root holds the link, the one copy it leads to and the installers' lock, nothing else;
+    // the work folder is gone.
     void expectCleanRoot(const char *which)
     {
-        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-                  (QStringList{QStringLiteral(".Sarvel-install.lock"), QStringLiteral("Sarvel")}));
+        expectOneCopy(root);
         EXPECT_FALSE(QFileInfo::exists(work));
         EXPECT_EQ(readFile(root + QStringLiteral("/Sarvel/sarvel-shortcuts")), QByteArray(which) + " shortcuts");
+    }
+
+    // Runs "Sarvel/sarvel" as a launcher would and says which copy started, or why none did.
+    QString startedCopy()
+    {
+        const QString seen = dir.filePath(QStringLiteral("started"));
+        QFile::remove(seen);
+        QProcess app;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("SARVEL_TEST_MARKER"), seen);
+        app.setProcessEnvironment(e);
+        app.start(root + QStringLiteral("/Sarvel/sarvel"), {});
+        if (!app.waitForFinished(10000) || app.exitCode() != 0)
+            return QStringLiteral("nothing started");
+        const QByteArray which = readFile(seen).trimmed();
+        // The copy it ran from is whole: its other program is of the same release.
+        if (readFile(root + QStringLiteral("/Sarvel/sarvel-shortcuts")) != which + " shortcuts")
+            return QStringLiteral("a mixed copy");
+        return QString::fromUtf8(which);
     }
 
     QTemporaryDir dir;
@@ -185,7 +227,7 @@ TEST_F(InstallerScript, InstallsTheFirstFolderWithTheProgramAndReopensIt)
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/Sarvel/SHA256SUMS")).exists());
 }
 
-TEST_F(InstallerScript, AFailedMoveInPutsTheOldCopyBack)
+TEST_F(InstallerScript, AFailedSwapKeepsTheOldCopy)
 {
     stageRelease();
     packRelease();
@@ -283,7 +325,6 @@ TEST_F(InstallerScript, LinksThatLeaveTheCopyAreRefused)
         EXPECT_EQ(runScript(), QStringLiteral("old"));
         EXPECT_EQ(onlyOutcome(), c.outcome);
         expectCleanRoot("old");
-        EXPECT_FALSE(QFileInfo(root + QStringLiteral("/Sarvel")).isSymLink());
     }
     // A link that stays inside the copy is fine.
     QDir(dir.filePath(QStringLiteral("build"))).removeRecursively();
@@ -298,34 +339,120 @@ TEST_F(InstallerScript, LinksThatLeaveTheCopyAreRefused)
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/Sarvel/sarvel-link")).isSymLink());
 }
 
-// A run killed between its two renames leaves no "Sarvel"; the next run puts the old copy back
-// before it deletes anything, whatever becomes of its own download.
-TEST_F(InstallerScript, AKillBetweenTheRenamesIsRepairedByTheNextRun)
+// A kill at any step of the swap leaves "Sarvel" starting a whole copy at once, old or new, with
+// no later run to repair it; and a later run after such a kill installs and clears what the
+// killed one left. The script's shell is stopped with SIGKILL before its n-th command from the
+// staging of the new copy on, for every n until a run goes through.
+TEST_F(InstallerScript, AKillAtAnyStepLeavesAStartableSarvel)
 {
     stageRelease();
     packRelease();
-    shim(QStringLiteral("mv"),
-         "#!/bin/bash\n"
-         "for a in \"$@\"; do case \"$a\" in *.Sarvel-new) kill -KILL $PPID; exit 1;; esac; done\n"
-         "exec /bin/mv \"$@\"\n");
+    const QByteArray archive = readFile(work + QStringLiteral("/Sarvel.tar.gz"));
+    const QString sha = sha256Hex(archive);
+    const QByteArray script = AppUpdater::installerScript();
+    QStringList seen;
+    bool ranThrough = false;
+    for (int n = 1; n < 200 && !ranThrough; ++n) {
+        makeOldCopy();
+        QDir(work).removeRecursively();
+        ASSERT_TRUE(writeFile(work + QStringLiteral("/install.sh"), script));
+        ASSERT_TRUE(writeFile(work + QStringLiteral("/Sarvel.tar.gz"), archive));
+
+        QProcess run;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("HOME"), dir.path());
+        e.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
+        e.insert(QStringLiteral("SARVEL_TEST_MARKER"), dir.filePath(QStringLiteral("reopened")));
+        e.insert(QStringLiteral("KILL_AT"), QString::number(n));
+        run.setProcessEnvironment(e);
+        run.setChildProcessModifier([] { ::setsid(); });
+        // The trap runs before each command of the script's own shell (functions included, -T),
+        // counting from the command that makes the new copy's folder.
+        run.start(QStringLiteral("/bin/bash"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("set -T; n=0; trap '[[ $BASHPID == $$ ]] && [[ -n ${armed-} || $BASH_COMMAND == *.Sarvel-copy.* ]] "
+                                  "&& armed=1 && ((++n == KILL_AT)) && kill -KILL $$' DEBUG; . \"$0\" \"$@\""),
+                   work + QStringLiteral("/install.sh"), work, QStringLiteral("none"), root, sha});
+        ASSERT_TRUE(run.waitForStarted());
+        const pid_t group = pid_t(run.processId());
+        ASSERT_TRUE(run.waitForFinished(30000));
+        ranThrough = run.exitStatus() == QProcess::NormalExit;
+        // A subshell the kill left running goes too, before the next round resets the root.
+        ::kill(-group, SIGKILL);
+
+        const QString started = startedCopy();
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(started == QLatin1String("old") || started == QLatin1String("new")) << started.toStdString();
+        // Once the new copy is in, it stays in.
+        if (!seen.isEmpty() && seen.last() == QLatin1String("new"))
+            EXPECT_EQ(started, QStringLiteral("new"));
+        seen.append(started);
+    }
+    ASSERT_TRUE(ranThrough);
+    EXPECT_TRUE(seen.contains(QStringLiteral("old")));
+    EXPECT_EQ(seen.last(), QStringLiteral("new"));
+    expectCleanRoot("new");
+
+    // A run killed right after staging its copy, then a whole run: installed, and nothing of the
+    // killed run is left.
+    QFile::remove(log);
+    makeOldCopy();
+    QDir(work).removeRecursively();
+    ASSERT_TRUE(writeFile(work + QStringLiteral("/install.sh"), script));
+    ASSERT_TRUE(writeFile(work + QStringLiteral("/Sarvel.tar.gz"), archive));
+    shim(QStringLiteral("ln"), "#!/bin/bash\nkill -KILL $PPID; exit 1\n");
     {
         auto killed = startScript(work, QStringLiteral("abc"));
         QSignalSpy finished(killed.get(), &QProcess::finished);
         ASSERT_TRUE(finished.wait(40000));
         EXPECT_EQ(killed->exitStatus(), QProcess::CrashExit);
     }
-    ASSERT_FALSE(QFileInfo::exists(root + QStringLiteral("/Sarvel")));
-    ASSERT_EQ(readFile(root + QStringLiteral("/.Sarvel-old/sarvel-shortcuts")), QByteArray("old shortcuts"));
-
+    EXPECT_EQ(startedCopy(), QStringLiteral("old"));
     pathPrefix.clear();
     QFile::remove(log);
-    QDir(work).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(work));
-    ASSERT_TRUE(writeFile(work + QStringLiteral("/install.sh"), AppUpdater::installerScript()));
-    ASSERT_TRUE(writeFile(work + QStringLiteral("/Sarvel.tar.gz"), "<html>not found</html>"));
-    EXPECT_EQ(runScript(), QStringLiteral("old"));
-    EXPECT_EQ(onlyOutcome(), QStringLiteral("couldn't open the download"));
-    expectCleanRoot("old");
+    ASSERT_TRUE(writeFile(work + QStringLiteral("/install.sh"), script));
+    ASSERT_TRUE(writeFile(work + QStringLiteral("/Sarvel.tar.gz"), archive));
+    EXPECT_EQ(runScript(), QStringLiteral("new"));
+    EXPECT_EQ(onlyOutcome(), QStringLiteral("installed"));
+    expectCleanRoot("new");
+}
+
+// Sarvel makes a plain folder a link before it starts the script; the script never replaces a
+// folder itself (that takes two renames). What an older installer left half-way is put back.
+TEST_F(InstallerScript, APlainFolderIsKeptAsItIs)
+{
+    struct Case
+    {
+        const char *name;
+        QString folder; // where the old copy is, as a plain folder
+        QString log;
+    };
+    const QList<Case> cases{
+        {"a plain folder", QStringLiteral("Sarvel"), {}},
+        {"an older installer's half-way state", QStringLiteral(".Sarvel-old"), QStringLiteral("put the old copy back")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root).removeRecursively();
+        QDir(dir.filePath(QStringLiteral("build"))).removeRecursively();
+        QFile::remove(log);
+        ASSERT_TRUE(writeFile(root + QLatin1Char('/') + c.folder + QStringLiteral("/sarvel"), fakeProgram("old"), true));
+        ASSERT_TRUE(writeFile(root + QLatin1Char('/') + c.folder + QStringLiteral("/sarvel-shortcuts"), "old shortcuts"));
+        ASSERT_TRUE(QDir().mkpath(work));
+        ASSERT_TRUE(writeFile(work + QStringLiteral("/install.sh"), AppUpdater::installerScript()));
+        stageRelease();
+        packRelease();
+        EXPECT_EQ(runScript(), QStringLiteral("old"));
+        EXPECT_EQ(onlyOutcome(), kOutcomes.at(1).arg(root));
+        if (!c.log.isEmpty())
+            EXPECT_TRUE(readFile(log).contains(c.log.toUtf8()));
+        EXPECT_FALSE(QFileInfo(root + QStringLiteral("/Sarvel")).isSymLink());
+        EXPECT_EQ(readFile(root + QStringLiteral("/Sarvel/sarvel-shortcuts")), QByteArray("old shortcuts"));
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{QStringLiteral(".Sarvel-install.lock"), QStringLiteral("Sarvel")}));
+        EXPECT_FALSE(QFileInfo::exists(work));
+    }
 }
 
 // Two installers for one root take turns: the second waits for the first to finish, so neither
@@ -372,8 +499,7 @@ TEST_F(InstallerScript, TwoInstallersAtOnceTakeTurns)
     // The second came last, and whole.
     EXPECT_EQ(readFile(root + QStringLiteral("/Sarvel/sarvel-shortcuts")), QByteArray("second shortcuts"));
     EXPECT_EQ(readFile(root + QStringLiteral("/Sarvel/sarvel")), fakeProgram("second"));
-    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{QStringLiteral(".Sarvel-install.lock"), QStringLiteral("Sarvel")}));
+    expectOneCopy(root);
     EXPECT_FALSE(QFileInfo::exists(work));
     EXPECT_FALSE(QFileInfo::exists(second));
     // Both reopened their copy; wait for them so nothing outlives the test's folder.
@@ -473,8 +599,10 @@ TEST_F(UpdaterTest, AnUpdateIsFoundInstalledAndReopened)
     else
         qputenv("XDG_STATE_HOME", oldStateHome);
     EXPECT_EQ(readFile(marker).trimmed(), QByteArray("new"));
-    EXPECT_EQ(QDir(installRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{QStringLiteral(".Sarvel-install.lock"), QStringLiteral("Sarvel")}));
+    // The plain folder of the install was made a link before the script ran; the old copy is
+    // gone, the new one is behind the link.
+    expectOneCopy(installRoot);
+    EXPECT_EQ(readFile(QDir(installRoot).filePath(QStringLiteral("Sarvel/sarvel-shortcuts"))), QByteArray("new shortcuts"));
     EXPECT_TRUE(workFolders().isEmpty());
     const QString log = QString::fromUtf8(readFile(QDir(root()).filePath(QStringLiteral("state/Sarvel/updater.log"))));
     EXPECT_TRUE(log.contains(QStringLiteral("\ninstalled\n"))) << log.toStdString();

@@ -133,6 +133,9 @@ TEST(PermissionsCard, EachBrowserIsProbedByTheIdItRunsUnderHere)
     ASSERT_EQ(model.rowCount(), 5);
     EXPECT_EQ(model.index(3).data(PermissionsCardModel::TitleRole).toString(), "Google Chrome");
     EXPECT_EQ(model.index(3).data(PermissionsCardModel::LabelRole).toString(), "Not allowed");
+    // Its tabs close only once its extension is connected: the row says so instead of promising it.
+    EXPECT_EQ(model.index(3).data(PermissionsCardModel::DetailRole).toString(),
+              "Closes blocked tabs, counts site time once the Sarvel extension is connected");
     EXPECT_EQ(model.index(4).data(PermissionsCardModel::TitleRole).toString(), "Chromium");
     EXPECT_EQ(model.index(4).data(PermissionsCardModel::DetailRole).toString(), "Closes blocked tabs, counts site time");
     EXPECT_EQ(model.index(4).data(PermissionsCardModel::LabelRole).toString(), "Allowed");

@@ -135,6 +135,10 @@ TEST_F(UpdaterTest, UnreadableOrRefusedChecksFailForTheUserAndStayIdleForTheTime
         {"201 with a manifest", {201, R"({"version":"2.1","build":41,"notes":"n"})"}, false},
         {"500", {500, "{}"}, false},
         {"connection refused", {}, true},
+        // A manifest is a few lines; one that goes on past 1 MiB is not read whole.
+        {"a manifest past 1 MiB",
+         {200, R"({"version":"2.1","build":41,"notes":")" + QByteArray(1100 * 1024, 'n') + R"("})"},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

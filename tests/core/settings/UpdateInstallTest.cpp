@@ -1,5 +1,7 @@
 #include "UpdaterFixture.h"
 
+#include "foundation/Worker.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -62,17 +64,30 @@ TEST_F(UpdateInstallTest, ACopyOutsideTheInstallRootIsSentToTheWebsite)
               QStringLiteral("Move Sarvel to ~/.local/opt to update in place. The website has the new version."));
 }
 
-TEST_F(UpdateInstallTest, AMissingArchiveKeepsTheWorkFolder)
+// A refused or failed download leaves nothing behind, not even an empty work folder.
+TEST_F(UpdateInstallTest, AFailedDownloadLeavesNoWorkFolder)
 {
-    findUpdate();
-    server.on("GET", "/Sarvel.tar.gz", {404, "{}"});
-    updater->install();
-    EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kDownloading));
-    waitForInstallStep();
-    EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::downloadMessage()));
-    EXPECT_EQ(workFolders().size(), 1);
-    EXPECT_TRUE(spawned.isEmpty());
-    EXPECT_EQ(quits, 0);
+    const QList<QPair<const char *, HttpTestServer::Reply>> cases{
+        {"404", {404, "{}"}},
+        {"a hang-up", {200, {}, {}, 0, true}},
+        {"a declared length past the signed size", {200, kArchive + "more"}},
+    };
+    for (const auto &[name, reply] : cases) {
+        SCOPED_TRACE(name);
+        serveManifest(QStringLiteral("2.1"), 41, sha256Hex(kArchive),
+                      {{QStringLiteral("size"), kArchive.size()},
+                       {QStringLiteral("signatureWithSize"), key.signSized(QStringLiteral("2.1"), 41, sha256Hex(kArchive), kArchive.size())}});
+        checkAndWait(false);
+        ASSERT_EQ(updater->statusKind(), Kind::Available);
+        server.on("GET", "/Sarvel.tar.gz", reply);
+        updater->install();
+        EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kDownloading));
+        waitForInstallStep();
+        EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::downloadMessage()));
+        EXPECT_TRUE(workFolders().isEmpty());
+        EXPECT_TRUE(spawned.isEmpty());
+        EXPECT_EQ(quits, 0);
+    }
 }
 
 TEST_F(UpdateInstallTest, ATruncatedArchiveIsDeletedAsAMismatch)
@@ -95,6 +110,8 @@ TEST_F(UpdateInstallTest, AFailedStartOfTheInstallerIsADownloadFailure)
     EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::downloadMessage()));
     scheduler.advance(5);
     EXPECT_EQ(quits, 0);
+    ASSERT_TRUE(Worker::background().settle());
+    EXPECT_TRUE(workFolders().isEmpty());
 }
 
 TEST_F(UpdateInstallTest, AVerifiedArchiveIsHandedToTheInstallerAndTheAppQuits)
@@ -125,6 +142,12 @@ TEST_F(UpdateInstallTest, AVerifiedArchiveIsHandedToTheInstallerAndTheAppQuits)
     QFile archive(QDir(work).filePath(QStringLiteral("Sarvel.tar.gz")));
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
     EXPECT_EQ(archive.readAll(), kArchive);
+    EXPECT_EQ(archive.permissions() & kOwnerGroupOther, QFile::ReadOwner | QFile::WriteOwner);
+    // The install's plain folder became a link to the same folder, before the script started.
+    const QFileInfo link(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
+    EXPECT_TRUE(link.isSymLink());
+    EXPECT_TRUE(QFileInfo(link.symLinkTarget()).fileName().startsWith(QLatin1String(".Sarvel-copy.")));
+    EXPECT_TRUE(QFileInfo(link.symLinkTarget()).isDir());
 
     // The quit waits for the views to show the step.
     scheduler.advance(0.79);
@@ -178,39 +201,51 @@ TEST_F(UpdateInstallTest, AnUpdateFoundInstallsByItselfOnlyOnTheSignInScreen)
         EXPECT_EQ(spawned.size(), 1);
         // Start over with a fresh updater.
         spawned.clear();
-        updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs());
-        updater->setCurrentBuildForTesting(40);
-        updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
-        updater->setSpawner([this](const QString &p, const QStringList &a) {
-            spawned.append(QStringList{p} + a);
-            return 0;
-        });
-        updater->setSignInScreenProbe([this] { return onSignInScreen; });
+        freshUpdater();
     }
 }
 
-// The download stops past its cap: the manifest's size when it gives one. What came is not kept.
-TEST_F(UpdateInstallTest, ADownloadPastItsCapStops)
+// The download stops past its cap: the manifest's size only when "signatureWithSize" signs it
+// with the rest of the manifest, and never more than the maximum (512 MB; less here). A size
+// without that signature counts as none. What came is not kept, nor its folder.
+TEST_F(UpdateInstallTest, OnlyASignedSizeLowersTheCapAndNothingRaisesIt)
 {
+    const qint64 maximum = kArchive.size() + 100;
+    const QByteArray longer = kArchive + QByteArray(101, 'x');
+    const TestSigningKey otherKey;
+    auto sized = [this](const QByteArray &archive, double size, const TestSigningKey *by = nullptr, qint64 signedSize = -1) {
+        const qint64 s = signedSize >= 0 ? signedSize : qint64(size);
+        return QJsonObject{{QStringLiteral("size"), size},
+                           {QStringLiteral("signatureWithSize"),
+                            (by ? *by : key).signSized(QStringLiteral("2.1"), 41, sha256Hex(archive), s)}};
+    };
     struct Case
     {
         const char *name;
-        QJsonValue size;
+        QByteArray archive;
+        QJsonObject fields;
         bool installs;
     };
     const QList<Case> cases{
-        {"one byte over the stated size", qint64(kArchive.size() - 1), false},
-        {"the stated size", qint64(kArchive.size()), true},
-        {"a size that is not a number is left out", QStringLiteral("big"), true},
-        {"no size: the default cap", QJsonValue(kAbsent), true},
+        {"no size, within the maximum", kArchive, {}, true},
+        {"no size, past the maximum", longer, {}, false},
+        {"an unsigned size as large as the archive", longer, {{QStringLiteral("size"), longer.size()}}, false},
+        {"an unsigned size of 1e15", longer, {{QStringLiteral("size"), 1e15}}, false},
+        {"an unsigned size one byte short", kArchive, {{QStringLiteral("size"), kArchive.size() - 1}}, true},
+        {"a signed size of 1e15", longer, sized(longer, 1e15), false},
+        {"a signed size past the maximum", longer, sized(longer, longer.size()), false},
+        {"a signed size one byte short", kArchive, sized(kArchive, kArchive.size() - 1), false},
+        {"the signed size", kArchive, sized(kArchive, kArchive.size()), true},
+        {"a size signed by another key", kArchive, sized(kArchive, kArchive.size() - 1, &otherKey), true},
+        {"a signature for another size", kArchive, sized(kArchive, kArchive.size() - 1, nullptr, kArchive.size()), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         spawned.clear();
-        QDir(tempFolder()).removeRecursively();
-        QDir().mkpath(tempFolder());
-        serveManifest(QStringLiteral("2.1"), 41, sha256Hex(kArchive), {{QStringLiteral("size"), c.size}});
-        server.on("GET", "/Sarvel.tar.gz", {200, kArchive});
+        freshUpdater();
+        updater->setMaximumDownloadForTesting(maximum);
+        serveManifest(QStringLiteral("2.1"), 41, sha256Hex(c.archive), c.fields);
+        server.on("GET", "/Sarvel.tar.gz", {200, c.archive});
         checkAndWait(false);
         ASSERT_EQ(updater->statusKind(), Kind::Available);
         updater->install();
@@ -218,21 +253,14 @@ TEST_F(UpdateInstallTest, ADownloadPastItsCapStops)
         if (c.installs) {
             EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kInstalling));
             EXPECT_EQ(spawned.size(), 1);
-            // Back to a fresh updater for the next case.
-            updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs());
-            updater->setCurrentBuildForTesting(40);
-            updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
-            updater->setSpawner([this](const QString &p, const QStringList &a) {
-                spawned.append(QStringList{p} + a);
-                return 0;
-            });
-            updater->setSignInScreenProbe([this] { return onSignInScreen; });
+            ASSERT_TRUE(Worker::background().settle());
+            QDir(tempFolder()).removeRecursively();
+            QDir().mkpath(tempFolder());
             continue;
         }
         EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::downloadMessage()));
         EXPECT_TRUE(spawned.isEmpty());
-        ASSERT_EQ(workFolders().size(), 1);
-        EXPECT_FALSE(QFileInfo::exists(QDir(tempFolder()).filePath(workFolders().first() + QStringLiteral("/Sarvel.tar.gz"))));
+        EXPECT_TRUE(workFolders().isEmpty());
     }
     EXPECT_EQ(AppUpdater::kDefaultDownloadCap, 512LL * 1024 * 1024);
 }

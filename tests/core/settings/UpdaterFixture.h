@@ -44,6 +44,12 @@ struct TestSigningKey
     {
         return sign(QStringLiteral("sarvel-update|%1|%2|%3").arg(version).arg(build).arg(sha256.toLower()).toUtf8());
     }
+    // The signature of the message that carries the archive's size as well.
+    QString signSized(const QString &version, qint64 build, const QString &sha256, qint64 size) const
+    {
+        return sign(
+            QStringLiteral("sarvel-update-sized|%1|%2|%3|%4").arg(version).arg(build).arg(sha256.toLower()).arg(size).toUtf8());
+    }
 };
 
 inline QString sha256Hex(const QByteArray &bytes)
@@ -71,16 +77,7 @@ protected:
         m_oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QDir(root()).filePath(QStringLiteral("tmp")).toUtf8());
 
-        updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs());
-        updater->setCurrentBuildForTesting(40);
-        updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
-        updater->setSiteOpener([this](const QUrl &url) { opened.append(url); });
-        updater->setSpawner([this](const QString &program, const QStringList &args) {
-            spawned.append(QStringList{program} + args);
-            return spawnError;
-        });
-        updater->setProcessId(4242);
-        updater->setSignInScreenProbe([this] { return onSignInScreen; });
+        freshUpdater();
         AppQuit::resetForTesting();
         AppQuit::setTerminateHandler([this] { ++quits; });
     }
@@ -96,6 +93,21 @@ protected:
             qputenv("TMPDIR", m_oldTmp);
         qunsetenv("SARVEL_UPDATE_SITE_URL");
         SarvelTest::TearDown();
+    }
+
+    // A new updater in place of the one before (which an install may have left installing).
+    void freshUpdater()
+    {
+        updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs());
+        updater->setCurrentBuildForTesting(40);
+        updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
+        updater->setSiteOpener([this](const QUrl &url) { opened.append(url); });
+        updater->setSpawner([this](const QString &program, const QStringList &args) {
+            spawned.append(QStringList{program} + args);
+            return spawnError;
+        });
+        updater->setProcessId(4242);
+        updater->setSignInScreenProbe([this] { return onSignInScreen; });
     }
 
     QString tempFolder() const { return QDir(root()).filePath(QStringLiteral("tmp")); }

@@ -246,8 +246,8 @@ TEST_F(SetupTest, SetupRowTexts)
                   QString::fromUtf8(
                       "Almost set up: “Sarvel Focus Off” is missing, so Do Not Disturb can't turn on yet. Click Finish Setup to add it again."));
     EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({off}), "Finish Setup");
-    EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({}), "Set Up Focus");
-    EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({on, off}), "Set Up Focus");
+    EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({}), "Set Up Do Not Disturb");
+    EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({on, off}), "Set Up Do Not Disturb");
     FocusSetupRowModel row(focus.get(), state.get());
     EXPECT_EQ(row.phase(), "checking");
     EXPECT_EQ(row.text(), "");

@@ -119,14 +119,14 @@ TEST_F(FocusTest, ErrorTexts)
     };
     const Case cases[] = {
         {Error::shortcutMissing("Sarvel Focus On"),
-         "The \"Sarvel Focus On\" shortcut doesn't exist yet. Create it in Shortcuts with the Set Focus action."},
+         "The \"Sarvel Focus On\" shortcut doesn't exist yet. Set up Do Not Disturb again in Settings to add it."},
         {Error::shortcutFailed("Sarvel Focus Off", 1, ""), "The \"Sarvel Focus Off\" shortcut failed (exit 1)."},
         {Error::shortcutFailed("Sarvel Focus Off", 1, "no bus"), "The \"Sarvel Focus Off\" shortcut failed (exit 1): no bus"},
         {Error::timedOut("Sarvel Focus On"), "The \"Sarvel Focus On\" shortcut didn't finish within 15 seconds."},
-        {Error::launchFailed("no Application Support folder"), "Couldn't run Shortcuts: no Application Support folder"},
-        {Error::signingFailed(""), "Shortcuts couldn't prepare the Focus shortcut. Check you're online and signed in to iCloud."},
+        {Error::launchFailed("no data folder"), "Couldn't run the Do Not Disturb helper: no data folder"},
+        {Error::signingFailed(""), "The Do Not Disturb helper couldn't prepare the shortcut."},
         {Error::signingFailed("offline"),
-         "Shortcuts couldn't prepare the Focus shortcut. Check you're online and signed in to iCloud: offline"},
+         "The Do Not Disturb helper couldn't prepare the shortcut: offline"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.error.description(), c.text);
@@ -231,7 +231,7 @@ TEST_F(FocusTest, FailedSigningReportsTheToolsOutput)
     ASSERT_TRUE(await([this](auto d) { manager->setUp(d); }));
     EXPECT_EQ(manager->setupState(), FocusModeManager::NotSetUp);
     EXPECT_EQ(*manager->lastError(), Error::signingFailed(""));
-    EXPECT_TRUE(manager->lastErrorText().endsWith("signed in to iCloud."));
+    EXPECT_EQ(manager->lastErrorText(), "The Do Not Disturb helper couldn't prepare the shortcut.");
     EXPECT_TRUE(tool.openedFiles.isEmpty());
     EXPECT_TRUE(QDir(shortcutsFolder()).entryList(QDir::Files).isEmpty());
 
@@ -330,14 +330,14 @@ TEST_F(FocusTest, WithoutAnExecutableToolRunsGoThroughTheAddress)
     tool.urlHandled = false;
     ASSERT_TRUE(deactivate());
     EXPECT_TRUE(manager->isFocusActive());
-    EXPECT_EQ(manager->lastErrorText(), QStringLiteral("Couldn't run Shortcuts: the sarvel-shortcuts helper isn't installed"));
+    EXPECT_EQ(manager->lastErrorText(), QStringLiteral("Couldn't run the Do Not Disturb helper: it isn't installed"));
 
     // Set-up writes the first file and fails when the tool cannot be started.
     ASSERT_TRUE(await([this](auto d) { manager->setUp(d); }));
     EXPECT_EQ(manager->setupState(), FocusModeManager::NotSetUp);
     ASSERT_TRUE(manager->lastError().has_value());
     EXPECT_EQ(manager->lastError()->kind, Error::Kind::LaunchFailed);
-    EXPECT_TRUE(manager->lastErrorText().startsWith("Couldn't run Shortcuts: "));
+    EXPECT_TRUE(manager->lastErrorText().startsWith("Couldn't run the Do Not Disturb helper: "));
 }
 
 TEST(ProcessRunnerTest, OutputStatusAndTimeOut)

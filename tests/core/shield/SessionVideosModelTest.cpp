@@ -147,3 +147,22 @@ TEST_F(SessionVideosTest, AllowNeedsMoreThanBlanks)
     }
     EXPECT_EQ(SessionVideosModel::placeholder(), "youtube.com/watch?v=\u2026 or youtu.be/\u2026");
 }
+
+// The card promises that the rest of YouTube closes only while a browser here takes the sweep.
+TEST_F(SessionVideosTest, ExplanationPromisesClosingOnlyWithAConnectedBrowser)
+{
+    class Connected : public FakeScriptRunner
+    {
+    public:
+        int automationPermission(bool isBrowser, bool isRunning) const override { return isBrowser && isRunning ? 0 : NotRunning; }
+    };
+    Connected connected;
+    SessionVideosModel withBrowser(blocker.get(), &connected);
+    EXPECT_EQ(withBrowser.explanation(),
+              "Need YouTube for schoolwork? Paste the video links here. Only these videos stay open; the rest of YouTube still closes.");
+    for (const ScriptRunner *none : {static_cast<const ScriptRunner *>(nullptr), static_cast<const ScriptRunner *>(&scripts)}) {
+        SessionVideosModel without(blocker.get(), none);
+        EXPECT_EQ(without.explanation(), "Need YouTube for schoolwork? Paste the video links here. No browser is connected here, "
+                                         "so YouTube tabs stay open; once one is, only these videos do.");
+    }
+}

@@ -197,6 +197,16 @@ TEST(TabSweepRules, ReplyParser)
         {"1\nftp://x\nnot a link\n\nhttp://youtube.com/watch?v=CCCCCCCCCCC", 1, {"http://youtube.com/watch?v=CCCCCCCCCCC"}},
         {"many\nhttps://youtu.be/AAAAAAAAAAA", 0, {"https://youtu.be/AAAAAAAAAAA"}},
         {"", 0, {}},
+        // A count is the browser's word: digits only, held to what one sweep can close.
+        {"-5", 0, {}},
+        {"+3", 0, {}},
+        {"3abc", 0, {}},
+        {"007", 7, {}},
+        {"10000", 10000, {}},
+        {"10001", 10000, {}},
+        {"2147483647", 10000, {}},
+        {"4294967295\nhttps://youtu.be/AAAAAAAAAAA", 10000, {"https://youtu.be/AAAAAAAAAAA"}},
+        {"99999999999999999999999999", 10000, {}},
     };
     for (const Case &c : cases) {
         const auto sweep = AppBlockingManager::parseReply(QString::fromUtf8(c.reply));
@@ -297,6 +307,26 @@ TEST_F(SweepTest, ClosedTabsAreCountedAndFirstVideoOfEachBrowserReported)
     manager->start();
     ASSERT_TRUE(settle());
     EXPECT_EQ(manager->closedTabCount(), 8);
+}
+
+TEST_F(SweepTest, CountsFromABrowserAreBoundedBeforeTheyAreAdded)
+{
+    workspace.apps = {FakeWorkspace::app(1, "chromium", "Chromium")};
+    // A program posing as the browser: a negative count takes nothing away, a huge one counts
+    // as the most one sweep can close.
+    scripts.replies["chromium"] = FakeScriptRunner::reply("-5");
+    manager->start();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(manager->closedTabCount(), 0);
+    EXPECT_TRUE(blocks.isEmpty());
+    manager->stop();
+    scripts.replies["chromium"] = FakeScriptRunner::reply("4294967295");
+    manager->start();
+    ASSERT_TRUE(settle());
+    manager->tick();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(manager->closedTabCount(), 2 * AppBlockingManager::maxClosedPerSweep);
+    EXPECT_EQ(blocks, (QList<int>{AppBlockingManager::maxClosedPerSweep, AppBlockingManager::maxClosedPerSweep}));
 }
 
 TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)

@@ -244,16 +244,29 @@ TEST_F(LoginViewModelTest, CodeCard)
     EXPECT_TRUE(m->showsResend());
     EXPECT_TRUE(m->codeSubtitle().contains("ada@example.org"));
 
+    // A wrong e-mailed code stays on its step, marked.
+    const int emailStep = m->codeStep();
+    auth.verifyResult = false;
+    m->codeEntered("111111");
+    EXPECT_EQ(m->codeStatus(), "error");
+    EXPECT_EQ(m->codeStep(), emailStep);
+    m->codeEdited();
+    auth.verifyResult = true;
+
     // A finished code goes by the phase at completion; a success may move on to the
-    // authenticator, whose code then goes to verifyMFA.
+    // authenticator, whose code then goes to verifyMFA. That step starts afresh: new (empty)
+    // slots, neutral, whatever order the verdict and the phase change arrive in.
+    QSignalSpy stepSpy(m.get(), &LoginViewModel::codeStepChanged);
     auth.phaseAfter = AuthPhase::needsMFA("f1");
     m->codeEntered("123456");
-    EXPECT_EQ(m->codeStatus(), "success");
+    EXPECT_EQ(stepSpy.count(), 1);
+    EXPECT_NE(m->codeStep(), emailStep);
+    EXPECT_EQ(m->codeStatus(), "idle");
     EXPECT_EQ(m->codeTitle(), "Enter your code");
     EXPECT_FALSE(m->showsResend());
     auth.verifyResult = false;
     m->codeEntered("654321");
-    EXPECT_EQ(auth.calls, (QStringList{"verifyEmailCode 123456", "verifyMFA 654321"}));
+    EXPECT_EQ(auth.calls, (QStringList{"verifyEmailCode 111111", "verifyEmailCode 123456", "verifyMFA 654321"}));
     EXPECT_EQ(m->codeStatus(), "error");
     m->codeEdited();
     EXPECT_EQ(m->codeStatus(), "idle");

@@ -98,19 +98,28 @@ TEST_F(PrivateSpeechDispatcher, AnEnglishVoiceSpeaksAndEndsOnce)
     QtSpeechSynthesizer voice;
     ASSERT_TRUE(voice.isAvailable());
     QSignalSpy ready(&voice, &QtSpeechSynthesizer::ready);
-    EXPECT_TRUE(voice.voices().isEmpty()) << "nothing is known before the engine is up";
-    ASSERT_TRUE(ready.wait(15000));
+    // Brought up ahead of the first utterance, which then waits for nothing. Coming up, Qt's engine
+    // lists every voice the server has: seconds at rest, far more on a loaded machine.
+    voice.prepare();
+    ASSERT_TRUE(ready.wait(60000));
     ASSERT_TRUE(voice.isAvailable());
     const auto english = QtSpeechSynthesizer::firstEnglish(voice.voices());
     ASSERT_TRUE(english.has_value()) << "espeak-ng has English voices";
     EXPECT_TRUE(english->language.startsWith(QLatin1String("en")));
+    // Only English voices are gone through.
+    for (const auto &v : voice.voices())
+        EXPECT_TRUE(v.language.startsWith(QLatin1String("en"))) << v.language.toStdString();
 
     int ends = 0;
-    ASSERT_TRUE(voice.speak(QStringLiteral("Go forward ten meters."), english->id, [&ends] { ++ends; }));
+    int startsBeforeEnd = 0;
+    ASSERT_TRUE(voice.speak(
+        QStringLiteral("Go forward ten meters."), english->id, [&ends] { ++ends; },
+        [&] { startsBeforeEnd += ends == 0 ? 1 : 100; }));
     EXPECT_TRUE(waitFor([&] { return ends > 0; }, 20000));
     // And only once, however long one waits.
     QTest::qWait(500);
     EXPECT_EQ(ends, 1);
+    EXPECT_EQ(startsBeforeEnd, 1) << "sound began once, before the end";
 }
 
 TEST_F(PrivateSpeechDispatcher, StoppingEndsTheUtteranceOnceAndAReplacedOneStillHearsOfItsEnd)
@@ -118,7 +127,7 @@ TEST_F(PrivateSpeechDispatcher, StoppingEndsTheUtteranceOnceAndAReplacedOneStill
     QtSpeechSynthesizer voice;
     QSignalSpy ready(&voice, &QtSpeechSynthesizer::ready);
     EXPECT_TRUE(voice.voices().isEmpty()) << "nothing is known before the engine is up";
-    ASSERT_TRUE(ready.wait(15000));
+    ASSERT_TRUE(ready.wait(60000));
     int first = 0, second = 0;
     const QString longText = QStringLiteral("This sentence goes on for a while so that it is still being spoken. ").repeated(5);
     ASSERT_TRUE(voice.speak(longText, QString(), [&first] { ++first; }));
