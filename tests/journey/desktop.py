@@ -74,12 +74,6 @@ class Desktop:
             raise JourneyFailed(f"the X server did not start (exit {xvfb.poll()})")
         display = ":" + number
 
-        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
-                          log=None)
-        address = bus.stdout.readline().decode().strip()
-        if not address:
-            raise JourneyFailed("the session bus did not start")
-
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "LANG": "C.UTF-8",
@@ -89,10 +83,17 @@ class Desktop:
             "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
             "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
             "DISPLAY": display,
-            "DBUS_SESSION_BUS_ADDRESS": address,
             # A window manager alone: no desktop environment is named.
             "XDG_SESSION_TYPE": "x11",
         }
+        # The bus starts what it activates (the accessibility bus, the keyring's helpers) with its
+        # own environment: this desktop's, or they would share sockets under the caller's home.
+        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                          log=None)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise JourneyFailed("the session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         # The keyring, unlocked with an empty password, serving this bus only.
         keyring = self._spawn(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
                               stdin=subprocess.PIPE, log="keyring.log")

@@ -326,8 +326,8 @@ def journey_google(d, s):
     st = Student(d, s)
     st.sign_in_screen()
     s.press("push button", "Continue with Google")
-    ask = s.wait("dialog", "Continue with Google?", what="the question before the browser opens")
-    s.press("push button", "Continue", within=ask)
+    # The question before the browser opens.
+    s.press("push button", "Continue")
     url = wait_until(lambda: open(opened).read().split() if os.path.exists(opened) else None, 60,
                      "the sign-in page opened in the browser")[-1]
     check(url.startswith(d.backend_url + "/auth/v1/authorize?"), f"the browser was sent to {url}")

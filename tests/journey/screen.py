@@ -12,8 +12,8 @@ class Screen:
     def __init__(self, desktop):
         self.desktop = desktop
         # The accessibility library reaches the bus named in the environment when it is loaded.
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = desktop.env["DBUS_SESSION_BUS_ADDRESS"]
-        os.environ["DISPLAY"] = desktop.env["DISPLAY"]
+        for name in ("DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "HOME", "XDG_RUNTIME_DIR"):
+            os.environ[name] = desktop.env[name]
         try:
             import pyatspi  # noqa: F401
         except ImportError as e:
