@@ -74,18 +74,25 @@ class Student:
         s.fill_page(field, code, "the code slots")
         wait_until(lambda: s.text_of(slots) == code or not s.showing(field), 20, "the code in the slots")
 
+    def adult_who_agrees(self):
+        """An adult's birth date (a month, and a year a quarter of a century back) and the terms
+        agreed to."""
+        s = self.s
+        for name, steps in (("Birth month", 3), ("Birth year", 25)):
+            s.click(s.wait("combo box", name))
+            # Keys sent before the list has opened move nothing.
+            s.wait("list item", timeout=20, what=f"the {name} list open")
+            s.key(*(["Down"] * steps), "Return")
+            s.wait_gone("list item", timeout=20, what=f"the {name} list closed")
+        s.press("check box", "I agree to the Terms of Service and Privacy Policy")
+
     def sign_up(self, email):
         s = self.s
         self.sign_in_screen()
         self.choose_mode("Create Account")
         s.fill("text", "EMAIL", email)
         s.fill("password text", None, PASSWORD)
-        # An adult's birth date: a month, and a year a quarter of a century back.
-        s.click(s.wait("combo box", "Birth month"))
-        s.key("Down", "Down", "Down", "Return")
-        s.click(s.wait("combo box", "Birth year"))
-        s.key(*(["Down"] * 25), "Return")
-        s.press("check box", "I agree to the Terms of Service and Privacy Policy")
+        self.adult_who_agrees()
         mails = self.d.mails_to(email)
         s.press("push button", "Create Account")
         self.enter_code(email, mails)
@@ -146,8 +153,12 @@ class Student:
         reasons = [s.wait("radio button", r, what=f"the reason {r!r} (its page loaded)") for r in REASONS]
         check(keep.queryComponent().grabFocus(), "the pause prompt took no keyboard focus")
         wait_until(lambda: s.is_focused(keep), 10, "Keep Focusing taking the keyboard")
-        s.key("shift+Tab", *(["Right"] * reason))
-        wait_until(lambda: s.is_checked(reasons[reason]), 20, f"the reason {REASONS[reason]!r} chosen")
+        s.key("shift+Tab")
+        # Keys sent before the page has the keyboard reach nobody: each waits for the last to land.
+        wait_until(lambda: s.is_focused(reasons[0]), 20, "the first reason taking the keyboard")
+        for i in range(1, reason + 1):
+            s.key("Right")
+            wait_until(lambda: s.is_checked(reasons[i]), 20, f"the reason {REASONS[i]!r} chosen")
         heading = s.wait("heading", "Why are you pausing?")
         # "Pause", or "Finish Session" for the reason that ends it.
         # The prompt stands over the page: its button is the last of that name.
@@ -360,6 +371,12 @@ def journey_google(d, s):
                "the running application taking the callback")
     if s.find("text", "Six-digit verification code"):
         st.enter_code(email, mails)
+    # An account Google made has no birth date nor agreement yet: the window asks for them.
+    wait_until(lambda: s.find("check box", "I agree to the Terms of Service and Privacy Policy") or
+               s.find("push button", "Start Focus"), 120, "the last step of a new account, or the dashboard")
+    if s.find("check box", "I agree to the Terms of Service and Privacy Policy"):
+        st.adult_who_agrees()
+        s.press("push button", "Continue")
     st.dashboard(timeout=120)
     items = d.keyring_items(service="com.sarvel.SarvelMeboApp.session")
     check("accessToken" in items and "refreshToken" in items, f"the session is not in the keyring: {items}")
