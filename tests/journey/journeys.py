@@ -78,12 +78,10 @@ class Student:
         """An adult's birth date (a month, and a year a quarter of a century back) and the terms
         agreed to."""
         s = self.s
-        for name, steps in (("Birth month", 3), ("Birth year", 25)):
-            s.click(s.wait("combo box", name))
-            # Keys sent before the list has opened move nothing.
-            s.wait("list item", timeout=20, what=f"the {name} list open")
-            s.key(*(["Down"] * steps), "Return")
-            s.wait_gone("list item", timeout=20, what=f"the {name} list closed")
+        s.click(s.wait("combo box", "Birth month"))
+        s.key("Down", "Down", "Down", "Return")
+        s.click(s.wait("combo box", "Birth year"))
+        s.key(*(["Down"] * 25), "Return")
         s.press("check box", "I agree to the Terms of Service and Privacy Policy")
 
     def sign_up(self, email):
@@ -375,6 +373,9 @@ def journey_google(d, s):
     wait_until(lambda: s.find("check box", "I agree to the Terms of Service and Privacy Policy") or
                s.find("push button", "Start Focus"), 120, "the last step of a new account, or the dashboard")
     if s.find("check box", "I agree to the Terms of Service and Privacy Policy"):
+        # The window came forward by itself, not by a click: the window manager gives it the
+        # keyboard when the student turns to it.
+        s.activate()
         st.adult_who_agrees()
         s.press("push button", "Continue")
     st.dashboard(timeout=120)

@@ -182,6 +182,10 @@ class Screen:
         time.sleep(0.15)
         return first is not None and first == self.centre(node)
 
+    def activate(self):
+        """Gives the application's window the keyboard, as a student's turn to it does."""
+        self.xdotool("search", "--sync", "--name", "^Sarvel$", "windowactivate", "--sync")
+
     def key(self, *keys):
         for k in keys:
             self.xdotool("key", "--clearmodifiers", k)
