@@ -168,12 +168,21 @@ class Screen:
         window = self.wait("frame", "Sarvel")
         point = wait_until(lambda: self.centre(window), 10, "the window's place on the screen")
         self.xdotool("mousemove", "--sync", str(point[0] + 100), str(point[1]))
+        bottom = window.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+        bottom = bottom.y + bottom.height
         for _ in range(limit):
             self.xdotool("click", "5")
             node = self.find(role, name, contains)
             if node is not None:
                 # The page may still glide; its place is read once it stands.
                 wait_until(lambda: self._still(node), 10, f"{name or contains!r} standing still")
+                # Shown at the very foot it sits under the fade, where a click is the page's: a
+                # few more turns bring it up, as far as the page goes.
+                for _ in range(4):
+                    if self.centre(node)[1] < bottom - 120:
+                        break
+                    self.xdotool("click", "5")
+                    wait_until(lambda: self._still(node), 10, f"{name or contains!r} standing still")
                 return node
         raise JourneyFailed(f"{role} {name or contains!r} never came into view")
 
