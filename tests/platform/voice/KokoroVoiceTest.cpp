@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -251,6 +253,42 @@ TEST_F(KokoroVoiceTest, AHelperThatDiedComesBackForTheNextText)
     EXPECT_TRUE(runningHelpers().isEmpty()) << "the model's helper ends with the model";
 }
 
+// The helper ends as soon as its input closes, even in the middle of loading a model: whatever
+// way the application goes (a crash, a kill, a fresh start in place), the helper goes with it.
+TEST_F(KokoroVoiceTest, TheHelperEndsWhenItsInputClosesEvenWhileLoading)
+{
+    // A network that never finishes arriving: the library waits on the pipe, as on a slow disk.
+    const QString folder = voiceCopy();
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/model.onnx")));
+    const QByteArray network = QFile::encodeName(folder + QStringLiteral("/model.int8.onnx"));
+    ASSERT_EQ(::mkfifo(network.constData(), 0600), 0);
+
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(kHelper, {kLibrary, folder});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    // The library has opened the network once a writer can open the pipe; the writer stays and
+    // writes nothing, so the load goes on.
+    int writer = -1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            writer = ::open(network.constData(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        },
+        30000))
+        << "the helper never began loading";
+    EXPECT_EQ(helper.state(), QProcess::Running);
+
+    helper.closeWriteChannel();
+    const bool ended = helper.waitForFinished(10000);
+    ::close(writer);
+    if (!ended)
+        helper.kill();
+    ASSERT_TRUE(ended) << "the helper went on loading for an application that was gone";
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(helper.exitCode(), 0);
+}
+
 // --- The whole road: download, check, unpack, ready, and the next reply in the neural voice
 
 // The real engine, noting the thread each model is made on.
@@ -347,9 +385,11 @@ TEST_F(VoiceRoadTest, TheDownloadedVoiceSpeaksTheNextReply)
 
     const QString reply = QStringLiteral("Here is your plan for today. Start with the history essay, then take a break.");
     assistant->speak(reply);
-    EXPECT_EQ(assistant->phase(), VoiceAssistant::Phase::speaking);
+    // Not speaking while the model loads: from its first buffer.
+    EXPECT_EQ(assistant->phase(), VoiceAssistant::Phase::thinking);
     // Both sentence groups reach the player, with the pause between them.
     ASSERT_TRUE(waitUntil([&] { return player.queue.size() >= 3; }, 60000));
+    EXPECT_EQ(assistant->phase(), VoiceAssistant::Phase::speaking);
     ASSERT_EQ(engine.madeOn.size(), 1);
     EXPECT_NE(engine.madeOn.first(), QThread::currentThread()) << "the model is made off the main thread";
     EXPECT_TRUE(synth.spoken.isEmpty()) << "the system voice was not asked";
