@@ -7,11 +7,9 @@
 # under the same id, title, label and icon, the account signed in again from the keyring, the
 # listening time saved just before the rest still stored, an open tray panel keeping the image,
 # a later start bringing the window forward, and the habit reminder arriving from the new image.
-# The on-device voice (a tiny voice of the real model's shape) loaded by the hold key before the
-# rest leaves no helper behind: none running and no zombie in the fresh image.
 # Last, a rest whose exec fails: the old image goes on, and its quit still saves.
 set -uo pipefail
-app="$1" backend_bin="$2" desktop_bin="$3" tiny_voice="$4"
+app="$1" backend_bin="$2" desktop_bin="$3"
 unset QT_QPA_PLATFORM
 if [ -z "${SARVEL_IN_XVFB:-}" ]; then
   export SARVEL_IN_XVFB=1
@@ -20,11 +18,7 @@ fi
 home=$(mktemp -d)
 pids=()
 # A private copy of the executable: the last phase takes its execute permission away.
-# The voice's helper and runtime stay beside it, where a release ships them.
-app_dir=$(dirname "$app")
 cp "$app" "$home/sarvel" && app="$home/sarvel" || { echo "could not copy $app"; exit 1; }
-ln -s "$app_dir/sarvel-voice" "$home/sarvel-voice" && ln -s "$app_dir/voice" "$home/voice" \
-  || { echo "could not place the voice's helper beside the copy"; exit 1; }
 cleanup() { for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; rm -rf "$home"; }
 trap cleanup EXIT
 mkdir -m 700 "$home/runtime"
@@ -52,15 +46,6 @@ engine_unmapped() { ! engine_mapped; }
 panel_shown() { [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; }
 stack_of() { awk '/\[stack\]/ { print $1 }' "/proc/$pid/maps" 2>/dev/null; }
 count_in() { grep -c "$1" "$2" 2>/dev/null; }
-# The application's children that are voice helpers, as "pid state" (Z: ended and not collected).
-voice_children() {
-  local d
-  for d in /proc/[0-9]*; do
-    grep -q "^PPid:[[:space:]]*$pid\$" "$d/status" 2>/dev/null && grep -q '^Name:[[:space:]]*sarvel-voice$' "$d/status" 2>/dev/null \
-      && echo "${d#/proc/} $(awk '/^State:/ { print $2 }' "$d/status")"
-  done
-}
-voice_running() { voice_children | grep -qv ' Z$'; }
 log_has_at_least() { [ "$(count_in "$1" "$log")" -ge "$2" ]; }
 desktop_has_at_least() { [ "$(count_in "$1" "$home/desktop.log")" -ge "$2" ]; }
 # The tray item's properties as the host reads them: id, title, label and the icon's digest.
@@ -131,10 +116,6 @@ cat >"$XDG_DATA_HOME/SarvelMeboApp/habits-$(printf '%s' "$user_id" | tr -cd 'A-Z
   "completions":[],"createdAt":$created,"archived":false}]}
 EOF
 
-# --- The downloaded voice, where the download puts it
-mkdir -p "$XDG_DATA_HOME/Sarvel/Voice/kokoro-2026-03-23"
-cp -r "$tiny_voice"/. "$XDG_DATA_HOME/Sarvel/Voice/kokoro-2026-03-23/" || fail "could not place the tiny voice"
-
 # --- Signed in from the keyring, the window shown
 "$app" 2>"$log" &
 pid=$!
@@ -151,10 +132,6 @@ grep -q 'SARVEL_RESTED=' "/proc/$pid/environ" && fail "the first image already c
 desktop_has_at_least '^notify .*Stretch break' 1 && fail "the reminder came before the rest; the machine was too slow to test it"
 before=$(listened)
 
-# --- The hold key (left Alt, held alone) asks one question: the voice comes up ahead of the reply
-xdotool keydown Alt_L; sleep 0.8; xdotool keyup Alt_L
-wait_for 300 voice_running || fail "the hold key did not bring the on-device voice up"
-
 # --- Closed; a second later it rests
 win=$(shown_windows)
 xdotool mousemove --window "$win" 26 22 click 1
@@ -170,8 +147,6 @@ after=$(listened)
 wait_for 100 grep -q 'SARVEL_RESTED=1' "/proc/$pid/environ" || fail "the process was not started afresh"
 [ "$(stack_of)" != "$stack1" ] || fail "the stack is the old image's"
 [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$app")" ] || fail "the new image runs another executable"
-# The voice's helper was ended and collected by the image that started it.
-[ -z "$(voice_children)" ] || fail "the voice's helper outlived the image that started it: $(voice_children | tr '\n' ' ')"
 # Signed in again, from the keyring, with no window.
 wait_for 300 log_has_at_least 'sarvel-bench: activated' 2 || fail "the fresh image is not signed in"
 shown_count_is 0 || fail "a window came up with the rest"

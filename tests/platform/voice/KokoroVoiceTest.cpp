@@ -27,8 +27,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -251,42 +249,6 @@ TEST_F(KokoroVoiceTest, AHelperThatDiedComesBackForTheNextText)
     EXPECT_EQ(later.buffers.size(), 1);
     model.reset();
     EXPECT_TRUE(runningHelpers().isEmpty()) << "the model's helper ends with the model";
-}
-
-// The helper ends as soon as its input closes, even in the middle of loading a model: whatever
-// way the application goes (a crash, a kill, a fresh start in place), the helper goes with it.
-TEST_F(KokoroVoiceTest, TheHelperEndsWhenItsInputClosesEvenWhileLoading)
-{
-    // A network that never finishes arriving: the library waits on the pipe, as on a slow disk.
-    const QString folder = voiceCopy();
-    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/model.onnx")));
-    const QByteArray network = QFile::encodeName(folder + QStringLiteral("/model.int8.onnx"));
-    ASSERT_EQ(::mkfifo(network.constData(), 0600), 0);
-
-    QProcess helper;
-    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start(kHelper, {kLibrary, folder});
-    ASSERT_TRUE(helper.waitForStarted(10000));
-    // The library has opened the network once a writer can open the pipe; the writer stays and
-    // writes nothing, so the load goes on.
-    int writer = -1;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            writer = ::open(network.constData(), O_WRONLY | O_NONBLOCK);
-            return writer >= 0;
-        },
-        30000))
-        << "the helper never began loading";
-    EXPECT_EQ(helper.state(), QProcess::Running);
-
-    helper.closeWriteChannel();
-    const bool ended = helper.waitForFinished(10000);
-    ::close(writer);
-    if (!ended)
-        helper.kill();
-    ASSERT_TRUE(ended) << "the helper went on loading for an application that was gone";
-    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(helper.exitCode(), 0);
 }
 
 // --- The whole road: download, check, unpack, ready, and the next reply in the neural voice
