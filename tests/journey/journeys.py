@@ -43,7 +43,20 @@ class Student:
     # --- signing in and out
 
     def sign_in_screen(self, timeout=120):
-        return self.s.wait("push button", "Continue with Google", timeout=timeout, what="the sign-in screen")
+        button = self.s.wait("push button", "Continue with Google", timeout=timeout, what="the sign-in screen")
+        self.past_the_reveal()
+        return button
+
+    def past_the_reveal(self):
+        """The launch reveal covers the window for its first seconds and takes the first click
+        (it is not in the accessibility tree): a click on the window's empty lower-left corner
+        ends it if it still shows, and does nothing once it has gone."""
+        s = self.s
+        window = s.wait("frame", "Sarvel")
+        e = wait_until(lambda: window.queryComponent().getExtents(s.atspi.DESKTOP_COORDS), 10,
+                       "the window's place on the screen")
+        s.xdotool("mousemove", "--sync", str(e.x + 24), str(e.y + e.height - 24))
+        s.xdotool("click", "1")
 
     def choose_mode(self, mode):
         """The sign-in card's picker ("Sign In", "Create Account") is a web page: reached from the
@@ -60,7 +73,11 @@ class Student:
         s.wait("push button", mode, timeout=20, what=f"the {mode} form")
 
     def dashboard(self, timeout=120):
-        return self.s.wait("push button", "Start Focus", timeout=timeout, what="the dashboard")
+        button = self.s.wait("push button", "Start Focus", timeout=timeout, what="the dashboard")
+        # After a fresh sign-in the receipt plays over the window and takes the clicks until it ends.
+        self.s.wait_gone("push button", contains="Your Sarvel receipt", timeout=timeout,
+                         what="the sign-in receipt ending")
+        return button
 
     def enter_code(self, email, mails_before):
         code = self.d.code_for(email, after=mails_before)
@@ -111,6 +128,7 @@ class Student:
             self.enter_code(email, mails)
         wait_until(lambda: s.find("push button", "Start Focus") or s.find("label", contains="remaining, "), 120,
                    "the signed-in window")
+        s.wait_gone("push button", contains="Your Sarvel receipt", timeout=120, what="the sign-in receipt ending")
 
     def open_settings(self):
         self.s.key("ctrl+4")

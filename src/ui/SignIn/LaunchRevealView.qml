@@ -12,12 +12,14 @@ Item {
     opacity: model.isLeaving ? 0 : 1
     Behavior on opacity { NumberAnimation { duration: reveal.model.fadeOutMs; easing.type: Easing.OutCubic } }
 
+    // Once it is leaving, clicks and keys reach the window beneath it.
     Keys.onPressed: (event) => {
-        event.accepted = true
+        event.accepted = !reveal.model.isLeaving
         reveal.model.finish()
     }
     MouseArea {
         anchors.fill: parent
+        enabled: !reveal.model.isLeaving
         onClicked: reveal.model.finish()
     }
 
