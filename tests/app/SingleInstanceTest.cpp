@@ -63,8 +63,6 @@ protected:
     std::vector<std::unique_ptr<QProcess>> probes;
 };
 
-} // namespace
-
 TEST_F(SingleInstanceTest, CopiesStartedTogetherLeaveExactlyOneRunning)
 {
     constexpr int kCopies = 16;
@@ -178,3 +176,5 @@ TEST_F(SingleInstanceTest, TheClaimHoldsAcrossAnExecOfItsOwnImage)
     QProcess *next = start({});
     EXPECT_EQ(nextLine(next), "first");
 }
+
+} // namespace

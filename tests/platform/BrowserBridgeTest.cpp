@@ -177,8 +177,6 @@ protected:
     std::vector<std::unique_ptr<FakeHost>> hosts;
 };
 
-} // namespace
-
 TEST_F(BrowserBridgeTest, ListensInAFolderOnlyThisUserCanEnter)
 {
     struct stat st
@@ -506,5 +504,7 @@ TEST(BrowserBridgeReplies, ProfilesCombine)
         EXPECT_EQ(BrowserBridge::combineSweeps(c.replies), c.combined) << c.replies.join('|').toStdString();
     EXPECT_EQ(BrowserBridge::combineMedia({"{\"t\":1}", "", "{\"t\":2}\n{\"t\":3}"}), "{\"t\":1}\n{\"t\":2}\n{\"t\":3}");
 }
+
+} // namespace
 
 #include "BrowserBridgeTest.moc"

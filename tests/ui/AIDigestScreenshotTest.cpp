@@ -32,8 +32,6 @@ public:
     std::function<void(const TextResult &)> pending;
 };
 
-} // namespace
-
 // The digest panels in each of their states. The pictures are kept where SARVEL_AI_SHOT_DIR
 // points.
 class AIDigestScreenshot : public ScreenshotTest
@@ -118,3 +116,5 @@ TEST_F(AIDigestScreenshot, WeekPanel)
     EXPECT_GT(ink(shot, "digestTitle"), 10);
     checkScreen({"Week digest", "Plan My Week"});
 }
+
+} // namespace

@@ -38,8 +38,6 @@ const QString kWeekDigest = QStringLiteral(
     "- Start the **persuasive essay** tonight; it is due tomorrow at 3 PM.\n\n"
     "### Plan\n1. Lab report on Thursday morning.\n2. Review for the Unit 4 quiz on Wednesday evening.");
 
-} // namespace
-
 class AIPanelPlacementScreens : public ScreenshotTest
 {
 protected:
@@ -247,3 +245,5 @@ TEST_F(CountdownConfirmScreens, EndConfirmationHasNoBindingLoop)
     ASSERT_GT(box.width(), 200);
     EXPECT_GT(inkedPixels(shot, box), 500); // the dialog draws its texts and buttons
 }
+
+} // namespace

@@ -395,8 +395,9 @@ TEST_F(SignInEndToEnd, FirstStartShowsThePadlockUntilTheSignInScreenIsWhole)
     QQuickItem *picker = named("modePicker");
     ASSERT_TRUE(picker);
     for (QQuickItem *i : picker->findChildren<QQuickItem *>())
-        if (i->property("page").toString() == "jelly")
+        if (i->property("page").toString() == "jelly") {
             EXPECT_TRUE(i->property("shown").toBool()) << "the mode picker's page had not shown";
+        }
 }
 
 #endif

@@ -219,7 +219,6 @@ protected:
     const QStringList controls{"jelly", "papers"};
     MotionPreference *motion = nullptr;
 };
-} // namespace
 
 TEST_F(WebPagesRest, AmbientPagesHoldStillUnderReduceMotionAndMoveWithout)
 {
@@ -339,3 +338,5 @@ TEST(WebViewWindowShowing, FollowsTheWindowShownMinimisedAndHidden)
     host.watchWindow(nullptr);
     EXPECT_TRUE(host.windowShowing());
 }
+
+} // namespace

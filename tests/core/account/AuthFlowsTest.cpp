@@ -471,8 +471,9 @@ TEST_F(AuthFlowsTest, AgreementTimeIsReadAsUtc)
         });
         ASSERT_TRUE(consent.has_value());
         EXPECT_EQ(consent->agreedAt, c.agreedAt) << c.stored.toString().toStdString();
-        if (consent->agreedAt)
+        if (consent->agreedAt) {
             EXPECT_EQ(consent->agreedAt->offsetFromUtc(), 0);
+        }
         EXPECT_EQ(consent->month, std::optional<int>(4));
     }
     if (oldTZ.isNull())

@@ -471,8 +471,9 @@ protected:
     {
         options.reset();
         if (offered) {
-            if (server.baseUrl().port() == 0)
+            if (server.baseUrl().port() == 0) {
                 EXPECT_TRUE(server.start());
+            }
             server.on("GET", "/kokoro-models.tar.gz", {200, "archive", {}, 0, false, true});
             voiceRoot = root() + QStringLiteral("/voice");
             voiceFilesAddress = server.baseUrl().resolved(QUrl(QStringLiteral("/kokoro-models.tar.gz")));

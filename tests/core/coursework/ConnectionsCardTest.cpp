@@ -69,8 +69,6 @@ protected:
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
-} // namespace
-
 TEST_F(ConnectionsTest, RowsForEachLinkMethod)
 {
     EXPECT_EQ(row("canvas"), "Assignments and due dates | Connect Canvas | off");
@@ -142,3 +140,5 @@ TEST_F(ConnectionsTest, NotesRowConnectsAndForgets)
     model->press("notes");
     EXPECT_FALSE(prefs()->contains("appleNotes.connected-u1"));
 }
+
+} // namespace

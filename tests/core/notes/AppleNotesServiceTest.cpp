@@ -70,8 +70,6 @@ protected:
     std::unique_ptr<AppleNotesService> service;
 };
 
-} // namespace
-
 TEST(AppleNotes, PreviewRule)
 {
     const QString text = QStringLiteral("Shopping\nmilk\n\n  eggs \n");
@@ -265,3 +263,5 @@ TEST_F(AppleNotesTest, CardsShowTitlePreviewAndWhenEdited)
     EXPECT_EQ(cards.count(), 0);
     QLocale::setDefault(QLocale::c());
 }
+
+} // namespace

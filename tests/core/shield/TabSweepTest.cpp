@@ -274,7 +274,6 @@ protected:
     QList<int> blocks;
     QStringList videos;
 };
-} // namespace
 
 TEST_F(SweepTest, NothingIsDispatchedWithoutARunningBrowser)
 {
@@ -378,3 +377,5 @@ TEST_F(SweepTest, ResultsArriveEvenAfterStop)
     ASSERT_TRUE(settle());
     EXPECT_EQ(blocks, QList<int>{2});
 }
+
+} // namespace

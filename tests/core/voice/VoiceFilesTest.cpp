@@ -94,8 +94,6 @@ protected:
     QString voiceRoot;
 };
 
-} // namespace
-
 TEST_F(VoiceFilesTest, AnAnswerOtherThan200IsAConnectionFailureAndLeavesNothing)
 {
     serve(204, {});
@@ -228,3 +226,5 @@ TEST_F(VoiceFilesTest, ASwapCutShortIsPutBackAtTheNextAttempt)
     EXPECT_EQ(readFile(voiceRoot + QStringLiteral("/old/model.bin")), "old voice");
     EXPECT_EQ(leftBeside(), QStringList());
 }
+
+} // namespace

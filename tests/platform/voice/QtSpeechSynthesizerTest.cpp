@@ -91,8 +91,6 @@ protected:
     static inline QTemporaryDir *dir = nullptr;
 };
 
-} // namespace
-
 TEST_F(PrivateSpeechDispatcher, AnEnglishVoiceSpeaksAndEndsOnce)
 {
     QtSpeechSynthesizer voice;
@@ -139,3 +137,5 @@ TEST_F(PrivateSpeechDispatcher, StoppingEndsTheUtteranceOnceAndAReplacedOneStill
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
 }
+
+} // namespace
