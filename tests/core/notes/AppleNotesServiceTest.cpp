@@ -1,9 +1,13 @@
 #include "FakeScriptRunner.h"
 #include "TestEnvironment.h"
 #include "StandInServices.h"
+#include "foundation/Clock.h"
 #include "foundation/Worker.h"
+#include "notes/AppleNotesListModel.h"
 #include "notes/AppleNotesService.h"
 
+#include <QAbstractItemModelTester>
+#include <QLocale>
 #include <QSemaphore>
 #include <QSignalSpy>
 
@@ -236,13 +240,6 @@ TEST_F(AppleNotesTest, OpeningANoteSendsTheShowScript)
     ASSERT_EQ(scripts.sources.size(), 1);
     EXPECT_TRUE(scripts.sources[0].contains("show note id \"p\\\"1\""));
 }
-
-#include "FakeScriptRunner.h"
-#include "foundation/Clock.h"
-#include "notes/AppleNotesListModel.h"
-
-#include <QAbstractItemModelTester>
-#include <QLocale>
 
 TEST_F(AppleNotesTest, CardsShowTitlePreviewAndWhenEdited)
 {
