@@ -68,7 +68,10 @@
       if (ambient && S.reduceMotion) { draw(0, 1); return; }
       if (now - last < minGap) { id = requestAnimationFrame(frame); return; }
       last = now;
-      var moving = draw((now - start) / 1000, Math.min(0.1, (now - prev) / 1000));
+      // dt keeps real time down to 4 frames a second (a loaded or software-drawn desktop gets
+      // to 5); a longer stall counts as a quarter second. Pages that integrate motion step it
+      // in slices of their own.
+      var moving = draw((now - start) / 1000, Math.min(0.25, (now - prev) / 1000));
       prev = now;
       if (moving !== false) id = requestAnimationFrame(frame);
     }

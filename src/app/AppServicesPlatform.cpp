@@ -17,6 +17,7 @@
 #include "QtAudioCapture.h"
 #include "QtSpeechPlayer.h"
 #include "QtSpeechSynthesizer.h"
+#include "SpeechdSynthesizer.h"
 #include "VdirEventStore.h"
 #include "coursework/GoogleClassroom.h"
 #include "foundation/Clock.h"
@@ -97,8 +98,11 @@ void AppServices::buildPlatform(QObject *owner)
         audioCapture = own(new QtAudioCapture(owner));
     if (!speechRecognizer)
         speechRecognizer = own(new PocketsphinxRecognizer(QString(), owner));
+    // The system voice: speech-dispatcher's own client library, or Qt's synthesizer where that
+    // library is not installed.
     if (!speechSynthesizer)
-        speechSynthesizer = own(new QtSpeechSynthesizer(QStringLiteral("speechd"), owner));
+        speechSynthesizer = own(new SpeechdSynthesizer([] { return std::make_unique<QtSpeechSynthesizer>(QString()); },
+                                                       SpeechdSynthesizer::defaultLibrary(), QStringLiteral("en"), owner));
     if (!speechPlayer)
         speechPlayer = own(new QtSpeechPlayer(owner));
     // The neural voice's helper and runtime ship beside the executable; without them no voice is

@@ -46,6 +46,8 @@ void AppServices::buildSession(QObject *owner)
     // the restored account while the window stays closed.
     gate = own(new AuthGateModel(auth, ageGate, owner));
     AccountActivationBindings::bind(gate->activation(), *this);
+    // A running session belongs to its account: saved for it and stopped when the account goes.
+    QObject::connect(gate, &AuthGateModel::accountLeft, state, &MeboAppStateManager::putAwayAccount);
     // At once, before the gate goes on: the updater's start comes first, as it always has.
     QObject::connect(gate, &AuthGateModel::updaterStartRequested, updater, &AppUpdater::start, Qt::DirectConnection);
     AuthGateModel::setShared(gate);

@@ -20,6 +20,7 @@
 #include "MeboAppDelegate.h"
 #include "QmlEngineHost.h"
 #include "habits/HabitReminders.h"
+#include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "TimerCensus.h"
 #include "TrayController.h"
@@ -75,9 +76,6 @@
 
 #include <atomic>
 #include <utility>
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QLoggingCategory>
 
@@ -203,18 +201,14 @@ void ensureSharedGraphicsContext()
     qAddPostRoutine(dropSharedGraphicsContext);
 }
 
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
-}
 } // namespace
 
 int SarvelApplication::run(int argc, char *argv[])
 {
     g_sinceStart.start();
+    // Before any thread exists: a quit signal from now on, or one held across a rest's exec,
+    // waits for the quit rules.
+    QuitSignals::install();
     LogRedaction::install();
     // The scene graph draws with OpenGL, which the web views need; the context itself waits for
     // the first window.
@@ -560,20 +554,13 @@ void SarvelApplication::destroyTrayPanelIfClosed()
 
 void SarvelApplication::installSignalHandlers()
 {
-    if (g_signalPipe[0] >= 0)
+    const int fd = QuitSignals::readDescriptor();
+    if (fd < 0 || findChild<QSocketNotifier *>(QStringLiteral("quitSignals")))
         return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    notifier->setObjectName(QStringLiteral("quitSignals"));
     connect(notifier, &QSocketNotifier::activated, this, [this] {
-        char c;
-        [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
-        m_quit->terminationRequested();
+        if (QuitSignals::take())
+            m_quit->terminationRequested();
     });
-    struct sigaction sa = {};
-    sa.sa_handler = onTerminationSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
 }

@@ -1,5 +1,7 @@
 #include "SelfExec.h"
 
+#include "QuitSignals.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -75,7 +77,7 @@ bool executableUnchanged()
     return g_started.known && now.known && now.dev == g_started.dev && now.ino == g_started.ino;
 }
 
-QString restart(const QList<QPair<QByteArray, QByteArray>> &environment)
+QString restart(const QList<QPair<QByteArray, QByteArray>> &environment, const std::function<void()> &whileHeld)
 {
     const QByteArray path = QFile::encodeName(executablePath());
     if (path.isEmpty())
@@ -95,9 +97,16 @@ QString restart(const QList<QPair<QByteArray, QByteArray>> &environment)
         argv.push_back(const_cast<char *>(path.constData()));
     argv.push_back(nullptr);
 
+    // A quit signal that comes during the exec waits, blocked, for the new image's handler.
+    if (!QuitSignals::holdForExec())
+        return QStringLiteral("a quit was asked for");
+    if (whileHeld)
+        whileHeld();
     closeOnExec();
     ::execv(path.constData(), argv.data());
-    return QString::fromLocal8Bit(std::strerror(errno));
+    const int error = errno;
+    QuitSignals::releaseAfterFailedExec();
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace SelfExec

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 // Replaces this process's image with a fresh start of its own executable: the same process id,
 // nothing of the old image's memory, libraries or threads. Descriptors are closed across the
@@ -20,8 +21,9 @@ bool executableUnchanged();
 // Records what the executable is now; `executableUnchanged` compares against it.
 void rememberExecutable();
 
-// Sets the variables, then execs the executable with the process's own arguments. Returns only
-// when the exec failed, with the reason.
-QString restart(const QList<QPair<QByteArray, QByteArray>> &environment);
+// Sets the variables, then execs the executable with the process's own arguments, the quit
+// signals held for the new image. Returns only when the exec failed or a quit signal came
+// first, with the reason. `whileHeld` runs once the signals are held, just before the exec.
+QString restart(const QList<QPair<QByteArray, QByteArray>> &environment, const std::function<void()> &whileHeld = {});
 
 } // namespace SelfExec

@@ -97,11 +97,15 @@ SingleInstance::HandOver SingleInstance::sendToRunning(const QByteArray &message
         return HandOver::NotListening;
     socket.write(message + '\n');
     socket.flush();
-    // The first copy answers once it has the message; a busy one answers when it gets to it.
-    // Once the message is sent it is never sent again, so it cannot arrive twice.
+    // The first copy answers once it has the message, before it acts on it; a busy one answers
+    // when it gets to it. A message that was answered, or may still be, is never sent again, so
+    // it cannot arrive twice.
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
-            return HandOver::NoAnswer;
+        if (socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
+            continue;
+        if (socket.canReadLine())
+            break;
+        return socket.state() == QLocalSocket::ConnectedState ? HandOver::NoAnswer : HandOver::Dropped;
     }
     return socket.readLine().trimmed() == "ok" ? HandOver::Delivered : HandOver::NoAnswer;
 }
@@ -149,11 +153,13 @@ bool SingleInstance::claim(const QByteArray &message)
         const HandOver sent = sendToRunning(message, deadline);
         if (sent == HandOver::Delivered)
             return false;
-        if (sent == HandOver::NoAnswer && !deadline.hasExpired() && m_lock->tryLock(0)) {
+        if (sent == HandOver::Dropped && !deadline.hasExpired() && m_lock->tryLock(0)) {
             // The first copy ended before it answered: this one takes over.
             listen();
             return true;
         }
+        // A copy that dropped the connection while still holding the claim is replacing its
+        // image (a rest): the message was not taken, so it is sent again to the new image.
         if (sent == HandOver::NoAnswer || deadline.hasExpired()) {
             // The message may carry a sign-in callback: it is not logged.
             qCWarning(lcApp, "SingleInstance: the running copy did not answer; this copy leaves");

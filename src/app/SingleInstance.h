@@ -41,7 +41,9 @@ signals:
     void messageReceived(const QByteArray &message);
 
 private:
-    enum class HandOver { Delivered, NotListening, NoAnswer };
+    // Dropped: the connection closed before an answer, so the message was never taken (a copy
+    // answers before it acts). NoAnswer: the time ran out while the running copy was busy.
+    enum class HandOver { Delivered, NotListening, Dropped, NoAnswer };
     HandOver sendToRunning(const QByteArray &message, const QDeadlineTimer &deadline);
     void listen();
     bool adoptOwnClaim();

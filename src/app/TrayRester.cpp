@@ -6,6 +6,7 @@
 #include "SingleInstance.h"
 #include "account/KeychainStore.h"
 #include "admin/AdminManager.h"
+#include "assistant/VoiceAssistant.h"
 #include "ai/AIDigestStore.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Preferences.h"
@@ -88,6 +89,18 @@ TrayRester::TrayRester(const AppServices &services, QmlEngineHost *views, Single
         m_rest->setHold(QStringLiteral("media"), media->isLowering());
     }
 
+    // The assistant at work (listening, thinking, speaking) or loading its voice: a reply would be
+    // cut off, and a voice loading has a helper the fresh image could not collect.
+    if (VoiceAssistant *assistant = services.assistant) {
+        auto busy = [this, assistant] {
+            m_rest->setHold(QStringLiteral("assistant"),
+                            assistant->phase() != VoiceAssistant::Phase::idle || assistant->isWarmingVoice());
+        };
+        connect(assistant, &VoiceAssistant::phaseChanged, m_rest, busy);
+        connect(assistant, &VoiceAssistant::warmingVoiceChanged, m_rest, busy);
+        busy();
+    }
+
     connect(m_rest, &TrayRest::restDue, this, &TrayRester::rest);
 }
 
@@ -124,6 +137,10 @@ void TrayRester::rest()
     const QString path = carryPath();
     if (path.isEmpty() || !carry.write(path))
         qCWarning(lcApp, "TrayRester: what memory held could not be kept; it is fetched again");
+    // The on-device voice's helper is a child of this process: ended and collected now, or the
+    // fresh image keeps it as a zombie for its whole life.
+    if (m_services.assistant)
+        m_services.assistant->releaseVoice();
     m_instance->prepareForExec();
     const QString failed = SelfExec::restart({{restedVariable(), "1"}, {LaunchOrigin::loginItemVariable().toUtf8(), "1"}});
     // Still here: the old image goes on as it was, listening again; the marks meant for the new

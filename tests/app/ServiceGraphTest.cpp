@@ -5,6 +5,7 @@
 #include "AudioChimePlayer.h"
 
 #include "account/AuthManager.h"
+#include "account/CurrentAccount.h"
 #include "account/TurnstileGate.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
@@ -135,4 +136,21 @@ TEST_F(ServiceGraph, TheVideoCheckWeighsTheGoalOfTheSessionAsItStandsNow)
     EXPECT_EQ(services.videoChecks->goal(), "Revise calculus");
     services.state->startSession(QStringLiteral("Logic gates"), 25, QString(), false);
     EXPECT_EQ(services.videoChecks->goal(), "Logic gates");
+}
+
+TEST_F(ServiceGraph, AnAccountThatGoesTakesItsRunningSessionWithIt)
+{
+    services.account->setUserID(QStringLiteral("acct-a"));
+    services.state->activateAccount(QStringLiteral("acct-a"));
+    services.state->startSession(QStringLiteral("Revise calculus"), 25, QString(), false);
+    ASSERT_TRUE(services.state->isTimerActive());
+    const QString saved = services.state->accountFileURL(QStringLiteral("session"));
+    ASSERT_TRUE(QFile::exists(saved));
+
+    // The gate says the account went (signed out, or another signed in).
+    emit services.gate->accountLeft(QStringLiteral("acct-a"));
+    EXPECT_FALSE(services.state->isTimerActive());
+    EXPECT_EQ(services.state->focusGoal(), QString());
+    EXPECT_FALSE(services.blocking->isEnforcing());
+    EXPECT_TRUE(QFile::exists(saved)) << "the session is kept for its account's next sign-in";
 }

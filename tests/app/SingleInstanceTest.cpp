@@ -177,4 +177,36 @@ TEST_F(SingleInstanceTest, TheClaimHoldsAcrossAnExecOfItsOwnImage)
     EXPECT_EQ(nextLine(next), "first");
 }
 
+TEST_F(SingleInstanceTest, ACopyWhoseMessageTheExecDroppedSendsItAgainToTheNewImage)
+{
+    // The first copy takes a connection it never reads: its image is replaced first, which
+    // closes the connection unanswered. The later copy must not leave with its message lost.
+    QProcess *first = start({QStringLiteral("activate"), QStringLiteral("--busy"), QStringLiteral("1500"),
+                             QStringLiteral("--exec-after-busy"), QStringLiteral("--slow-claim"), QStringLiteral("500")});
+    ASSERT_EQ(nextLine(first), "first");
+    const qint64 pid = first->processId();
+    QProcess *later = start({QStringLiteral("sarvel://auth-callback?code=7")});
+
+    EXPECT_EQ(nextLine(first), QByteArray("first again ") + QByteArray::number(pid) + " took over");
+    EXPECT_EQ(nextLine(later), "second");
+    ASSERT_TRUE(later->waitForFinished(20000));
+    EXPECT_EQ(nextLine(first), "got sarvel://auth-callback?code=7");
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(SingleInstanceTest, ASigtermDuringTheExecIsAQuitForTheNewImage)
+{
+    // The signal reaches the process once the exec is under way; a thread other than the main
+    // one may take it. The new image handles it through its quit handler and ends cleanly.
+    QProcess *first = start({QStringLiteral("activate"), QStringLiteral("--exec-after"), QStringLiteral("100"),
+                             QStringLiteral("--term-during-exec")});
+    ASSERT_EQ(nextLine(first), "first");
+    const qint64 pid = first->processId();
+    EXPECT_EQ(nextLine(first), QByteArray("first again ") + QByteArray::number(pid) + " took over");
+    EXPECT_EQ(nextLine(first), "quit");
+    ASSERT_TRUE(first->waitForFinished(10000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+}
+
 } // namespace

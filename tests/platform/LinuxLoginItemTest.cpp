@@ -15,11 +15,12 @@ const QString kMark = LaunchOrigin::loginItemVariable();
 
 } // namespace
 
-TEST(LinuxLoginItem, EntryMarksTheLoginStartBeforeTheQuotedProgram)
+TEST(LinuxLoginItem, EntryMarksTheLoginStartBeforeTheProgram)
 {
     const QString plain = LinuxLoginItem::entryText(QStringLiteral("/opt/sarvel/bin/sarvel"), kMark);
     EXPECT_TRUE(plain.startsWith("[Desktop Entry]\n"));
-    EXPECT_TRUE(plain.contains("\nExec=env SARVEL_LAUNCHED_AS_LOGIN_ITEM=1 \"/opt/sarvel/bin/sarvel\"\n")) << plain.toStdString();
+    // A plain path stays bare: quotes are only for what the desktop-entry rules reserve.
+    EXPECT_TRUE(plain.contains("\nExec=env SARVEL_LAUNCHED_AS_LOGIN_ITEM=1 /opt/sarvel/bin/sarvel\n")) << plain.toStdString();
     EXPECT_TRUE(plain.contains("\nType=Application\n"));
 
     // A path with spaces and the entry format's reserved characters stays one argument.

@@ -9,7 +9,7 @@
 TEST(LinuxWebAuthSessionTest, DesktopEntryHandsSarvelAddressesToThisExecutable)
 {
     const QString plain = LinuxWebAuthSession::desktopEntry(QStringLiteral("/opt/sarvel/bin/sarvel"));
-    EXPECT_TRUE(plain.contains("Exec=\"/opt/sarvel/bin/sarvel\" %u\n"));
+    EXPECT_TRUE(plain.contains("Exec=/opt/sarvel/bin/sarvel %u\n")) << plain.toStdString();
     EXPECT_TRUE(plain.contains("MimeType=x-scheme-handler/sarvel;\n"));
     EXPECT_TRUE(plain.startsWith("[Desktop Entry]\n"));
 

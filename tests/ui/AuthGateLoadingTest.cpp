@@ -2,14 +2,11 @@
 // already in it; the sign-in screen, the consent gate and the main content are compiled and
 // built after the window, so its first frame never waits for them, and each change of screen
 // replaces the one shown. The window stays hidden here, so no web page starts.
-#include "FakeAuthManager.h"
-#include "SharedAppState.h"
+#include "SignedInGate.h"
 #include "TestEnvironment.h"
 
 #include "ScreenshotChecks.h"
 #include "StandInServices.h"
-#include "home/AuthGateModel.h"
-#include "signin/AgeGate.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,27 +19,14 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        AccountService::setShared(&auth);
-        AgeGate::setShared(&ageGate);
         // The pages behind the gate read the session as the application shares it.
-        auto services = stateServices(Clock::system());
-        services.auth = &auth;
-        session = std::make_unique<SharedSession>(services);
-        gate = std::make_unique<AuthGateModel>(&auth, &ageGate);
-        gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { standInAccount()->setUserID(id); });
-        AuthGateModel::setShared(gate.get());
-        gate->start();
+        shell = std::make_unique<SignedInGate>(prefs());
     }
     void TearDown() override
     {
         window.reset();
         engine.reset();
-        AuthGateModel::setShared(nullptr);
-        gate.reset();
-        session.reset();
-        AgeGate::setShared(nullptr);
-        AccountService::setShared(nullptr);
-        standInAccount()->setUserID(std::nullopt);
+        shell.reset();
         SarvelTest::TearDown();
     }
     // Builds the window as the application does: a fresh engine, the gate compiled and created
@@ -76,17 +60,14 @@ protected:
         return settleUntil([&] { return named(name) != nullptr; }, 20000);
     }
 
-    FakeAuthManager auth;
-    AgeGate ageGate{Clock::system(), prefs(), standInAccount(), &auth};
-    std::unique_ptr<SharedSession> session;
-    std::unique_ptr<AuthGateModel> gate;
+    std::unique_ptr<SignedInGate> shell;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(GateLoading, ThePadlockIsPartOfTheWindowItself)
 {
-    ASSERT_EQ(gate->screenName(), QStringLiteral("loader"));
+    ASSERT_EQ(shell->gate->screenName(), QStringLiteral("loader"));
     createWindow();
     EXPECT_TRUE(named("gateLoader")) << "the first frame shows the padlock";
     EXPECT_FALSE(named("gateSignIn"));
@@ -95,7 +76,7 @@ TEST_F(GateLoading, ThePadlockIsPartOfTheWindowItself)
 
 TEST_F(GateLoading, TheLargeScreensAreBuiltAfterTheWindowAndReplaceEachOther)
 {
-    auth.setPhase(AuthPhase::signedOut());
+    shell->auth.setPhase(AuthPhase::signedOut());
     createWindow();
     EXPECT_FALSE(named("gateSignIn")) << "the sign-in screen was built with the window";
     EXPECT_TRUE(shown("gateLoader")) << "the window opens blank while the sign-in screen is built";
@@ -108,20 +89,20 @@ TEST_F(GateLoading, TheLargeScreensAreBuiltAfterTheWindowAndReplaceEachOther)
 
     // Signed in: the padlock at once, while the account is activated; then the consent gate
     // (no birth date yet) takes its place.
-    auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
+    shell->auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
     EXPECT_TRUE(shown("gateLoader"));
     EXPECT_FALSE(shown("gateSignIn")) << "the sign-in screen stays under the padlock";
     ASSERT_TRUE(waitFor("gateConsent"));
     EXPECT_FALSE(shown("gateLoader"));
 
-    ageGate.save(3, 2000);
-    ageGate.recordAgreement();
-    ASSERT_EQ(gate->screenName(), QStringLiteral("main"));
+    shell->ageGate.save(3, 2000);
+    shell->ageGate.recordAgreement();
+    ASSERT_EQ(shell->gate->screenName(), QStringLiteral("main"));
     ASSERT_TRUE(waitFor("gateMain"));
     EXPECT_FALSE(shown("gateConsent"));
 
     // Signed out again: the main content goes, the sign-in screen comes back.
-    auth.setPhase(AuthPhase::signedOut());
+    shell->auth.setPhase(AuthPhase::signedOut());
     ASSERT_TRUE(waitFor("gateSignIn"));
     EXPECT_FALSE(shown("gateMain"));
 }

@@ -3,9 +3,8 @@
 // the set-up modal, the daily summary, the receipt and the fibres. Run by the
 // "home_screens_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
 // SARVEL_HOME_SHOT_DIR points.
-#include "FakeAuthManager.h"
 #include "ScreenshotChecks.h"
-#include "SharedAppState.h"
+#include "SignedInGate.h"
 
 #include "StandInServices.h"
 #include "design/IntroCover.h"
@@ -35,17 +34,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        AccountService::setShared(&auth);
-        AgeGate::setShared(&ageGate);
-        {
-            auto services = stateServices(Clock::system());
-            services.auth = &auth;
-            session = std::make_unique<SharedSession>(services);
-        }
-        gate = std::make_unique<AuthGateModel>(&auth, &ageGate);
-        gate->activation().bind(QStringLiteral("accountScope"), [](const QString &id) { standInAccount()->setUserID(id); });
-        AuthGateModel::setShared(gate.get());
-        gate->start();
+        shell = std::make_unique<SignedInGate>(prefs());
         MeboAppStateManager::shared()->setSelectedTab(QStringLiteral("dashboard"));
     }
     void TearDown() override
@@ -55,22 +44,10 @@ protected:
         closeScene();
         MeboAppStateManager::shared()->resetTimer();
         MeboAppStateManager::shared()->setIsSessionSetupPresented(false);
-        AuthGateModel::setShared(nullptr);
-        gate.reset();
-        AgeGate::setShared(nullptr);
-        session.reset();
-        AccountService::setShared(nullptr);
-        standInAccount()->setUserID(std::nullopt);
+        shell.reset();
         ScreenshotTest::TearDown();
     }
-    void signInWithConsent()
-    {
-        auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), QStringLiteral("Maya")}));
-        settleFor(50);
-        ageGate.save(3, 2000);
-        ageGate.recordAgreement();
-        ASSERT_EQ(gate->screenName(), QStringLiteral("main"));
-    }
+    void signInWithConsent() { shell->signIn(); }
     // The gate's shell has faded in whole and nothing in it moves any more: a loaded machine draws
     // those fades over far more time than their length, so a picture waits for their end.
     void waitForTheShell()
@@ -101,10 +78,7 @@ protected:
             window->requestActivate();
     }
 
-    FakeAuthManager auth;
-    AgeGate ageGate{Clock::system(), prefs(), standInAccount(), &auth};
-    std::unique_ptr<AuthGateModel> gate;
-    std::unique_ptr<SharedSession> session;
+    std::unique_ptr<SignedInGate> shell;
 };
 
 TEST_F(HomeScreens, GateScreens)
@@ -115,13 +89,13 @@ TEST_F(HomeScreens, GateScreens)
     EXPECT_GT(inkedPixels(shot, QRect(520, 320, 100, 100), QColor(8, 8, 11)), 30) << "the padlock loader draws";
     checkScreen();
 
-    auth.setPhase(AuthPhase::signedOut());
+    shell->auth.setPhase(AuthPhase::signedOut());
     ASSERT_TRUE(waitForItem("gateSignIn"));
     shot = shoot("gate-sign-in", 1500);
     EXPECT_GT(inkedPixels(shot, rectOf("gateSignIn"), QColor(0x0b, 0x0b, 0x0f)), 200);
     checkScreen({"Continue with Google"});
 
-    auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
+    shell->auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
     ASSERT_TRUE(waitForItem("gateConsent"));
     shot = shoot("gate-consent");
     EXPECT_GT(inkedPixels(shot, rectOf("gateConsent"), QColor(0x0b, 0x0b, 0x0f)), 200);

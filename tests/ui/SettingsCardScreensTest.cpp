@@ -17,6 +17,8 @@
 #include "screentime/NowPlayingService.h"
 #include "session/MeboAppStateManager.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -210,4 +212,56 @@ TEST_F(SettingsCardScreens, AccountCardWithThePasswordForm)
     // The notice of the sent code stands under the rows.
     EXPECT_GT(inkedIn(shot, "accountMessage"), 40);
     checkScreen({"Account", "ada@example.org"});
+}
+
+// "Download My Data…" opens the save dialog in the app's own dark look, at the window's smallest
+// size and a wide one; it starts in the documents folder (made when missing), takes the typed
+// name and says "Save"; the card's line names the file written.
+TEST_F(SettingsCardScreens, DownloadMyDataSavesThroughTheDarkDialog)
+{
+    const QString documents = QDir(root()).filePath(QStringLiteral("Documents"));
+    ASSERT_FALSE(QFileInfo::exists(documents));
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        ScreenshotTest::load("LocalDataCard { x: 40; y: 40; width: 520 }", size, kBackground);
+        QQuickItem *card = named("localDataCard");
+        ASSERT_TRUE(card);
+        auto *model = card->property("viewModel").value<QObject *>();
+        ASSERT_TRUE(model);
+        QMetaObject::invokeMethod(model, "downloadData");
+        QQuickItem *field = waitForItem("saveFileName", 10000);
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(settleUntil([&] { return field->isVisible() && field->hasActiveFocus(); }, 5000));
+        ASSERT_TRUE(settleUntil([&] { return !field->property("text").toString().isEmpty(); }, 5000));
+        ASSERT_TRUE(settleUntil([&] { return named("saveFileSave")->isEnabled(); }, 5000)) << "the folder was never read";
+        const QImage shot = shoot(QStringLiteral("local-data-save-dialog-%1x%2").arg(size.width()).arg(size.height()), 1500);
+        EXPECT_TRUE(QFileInfo(documents).isDir()) << "the documents folder was not made";
+        checkScreen({"Save", "Save As", "Cancel", "Documents"});
+        // The dialog is drawn dark: its name field and buttons lie on no light slab.
+        const QRect dialogArea = rectOf("saveFileEntries").united(rectOf("saveFileName")).united(rectOf("saveFileSave"));
+        int light = 0, looked = 0;
+        for (int y = dialogArea.top(); y <= dialogArea.bottom(); y += 3)
+            for (int x = dialogArea.left(); x <= dialogArea.right(); x += 3, ++looked)
+                light += qGray(shot.pixel(x, y)) > 200 ? 1 : 0;
+        EXPECT_LT(light * 10, looked) << "a light stock control on the dark sheet";
+        EXPECT_TRUE(field->property("text").toString().startsWith(QStringLiteral("Sarvel data ")));
+
+        if (size.width() == 1140) {
+            // The typed name is the one used, with its type's suffix.
+            QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+            for (const char c : QByteArray("My copy"))
+                QTest::keyClick(window.get(), c);
+            QTest::keyClick(window.get(), Qt::Key_Return);
+            const QString written = QDir(documents).filePath(QStringLiteral("My copy.json"));
+            ASSERT_TRUE(settleUntil([&] { return QFileInfo::exists(written); }, 5000)) << "nothing was written";
+            EXPECT_EQ(model->property("downloadLine").toString(), QStringLiteral("Saved to My copy.json."));
+            EXPECT_FALSE(field->isVisible());
+        } else {
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            ASSERT_TRUE(settleUntil([&] { return !field->isVisible(); }, 5000));
+            EXPECT_EQ(model->property("downloadLine").toString(),
+                      QStringLiteral("Save a copy of everything Sarvel keeps about your account, as a JSON file."));
+        }
+        closeScene();
+    }
 }

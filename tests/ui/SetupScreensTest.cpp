@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QVector3D>
 
 class SetupScreens : public ScreenshotTest
 {
@@ -86,7 +87,16 @@ TEST_F(SetupScreens, Card)
 {
     load("SessionSetupView { objectName: 'subject'; x: 270; y: 60; width: 560; showsCard: true }");
     ASSERT_TRUE(waitShown("workspaceLogo")) << "workspaceLogo never showed its page";
+    QQuickItem *picker = named("goalSourcePicker");
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(settleUntil([&] { return picker->property("measured").toBool(); }, 30000)) << "the picker's page never measured itself";
     const QImage shot = shoot("setup-card");
+    // The goal-source picker whole and inside the card's padding; the hint beside the button.
+    const QRectF content = sceneRect(named("subject")).adjusted(24, 24, -24, -24);
+    EXPECT_GE(picker->width() + 0.5, picker->implicitWidth()) << "the picker is cut";
+    EXPECT_TRUE(content.contains(sceneRect(picker))) << "the picker runs past the card's padding";
+    EXPECT_FALSE(sceneRect(named("startHint")).intersects(sceneRect(named("startButton")))) << "the hint runs under the button";
+    checkScreen({"What are you working on?", "Type what you're working on to start"});
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
     EXPECT_GT(inkedPixels(shot, rectOf("workspaceLogo"), QColor(0x0b, 0x0b, 0x0f)), 40);
     EXPECT_GT(inkedPixels(shot, rectOf("workspaceTiles"), QColor(0x0b, 0x0b, 0x0f)), 300);
@@ -190,6 +200,28 @@ TEST_F(SetupScreens, SetupModalWithALongGoal)
         EXPECT_GT(inkedPixels(shot, sceneRect(field).toRect(), QColor(8, 8, 11)), 150) << "the goal's text is drawn";
         EXPECT_GT(inkedPixels(shot, sceneRect(named("workspaceTiles")).toRect(), QColor(8, 8, 11)), 300);
         EXPECT_NEAR(card->width(), 640, 0.5);
+        // Nothing of the card's glow or shadow shows square past its rounded shape: beside the
+        // card and in its corner the backdrop is no lighter than further out (a shadow may
+        // darken it; a band of the accent glow would light it).
+        const QRectF cardRect = sceneRect(card);
+        const auto mean = [&](const QRectF &area) {
+            double r = 0, g = 0, b = 0;
+            int n = 0;
+            const QRect a = area.toRect().intersected(shot.rect());
+            for (int y = a.top(); y <= a.bottom(); ++y)
+                for (int x = a.left(); x <= a.right(); ++x, ++n) {
+                    const QColor c = shot.pixelColor(x, y);
+                    r += c.red(), g += c.green(), b += c.blue();
+                }
+            return n ? QVector3D(r / n, g / n, b / n) : QVector3D();
+        };
+        const QVector3D far = mean(QRectF(qMax(0.0, cardRect.left() - 110), cardRect.top() + 30, 20, 60));
+        for (const QRectF &near : {QRectF(cardRect.left() - 36, cardRect.top() + 30, 30, 60),
+                                   QRectF(cardRect.left() + 1, cardRect.top() + 1, 4, 4)}) {
+            const QVector3D seen = mean(near);
+            EXPECT_LE(seen.x(), far.x() + 4) << "red beside the card";
+            EXPECT_LE(seen.z(), far.z() + 4) << "a lit band beside the card or in its corner";
+        }
         checkScreen({"Start a focus session", "Cancel", "What are you working on?", "Where you'll work", "How long", "Chrome",
                      "VS Code", "Start 25 min in Google Chrome"});
         MeboAppStateManager::shared()->setIsSessionSetupPresented(false);
@@ -208,7 +240,7 @@ TEST_F(SetupScreens, FocusPageScrolled)
         QQuickItem *column = named("focusColumn");
         auto *scroller = qobject_cast<QQuickItem *>(named("focusScroller"));
         ASSERT_TRUE(hero && column && scroller);
-        shoot("focus-page-rest-" + sizeName(size));
+        const QImage rest = shoot("focus-page-rest-" + sizeName(size));
         const QRectF heroRest = sceneRect(hero), columnRest = sceneRect(column);
         EXPECT_NEAR(columnRest.center().x(), heroRest.center().x(), 1.0) << "the column rests centred under the hero";
         EXPECT_GT(columnRest.top(), heroRest.bottom());
@@ -236,6 +268,16 @@ TEST_F(SetupScreens, FocusPageScrolled)
         const QRectF band(sceneRect(column).left(), 0, sceneRect(column).width(), header.height() * 0.08);
         EXPECT_LT(sceneRect(column).top(), 0) << "the column passes under the header";
         EXPECT_LT(inkedPixels(deep, band.toRect(), kPageBackground, 2, 100), 5) << "no card shows at the header's top";
+        // Over the header's title and subtitle (all of it but its bottom padding) the page looks
+        // as it did with the column far below: nothing passing under them shows through.
+        const QRect texts = QRectF(header.left(), 0, header.width(), header.bottom() - 16).toRect();
+        int showing = 0;
+        for (int y = texts.top(); y < texts.bottom(); y += 2)
+            for (int x = texts.left(); x < texts.right(); x += 2) {
+                const QColor a = rest.pixelColor(x, y), b = deep.pixelColor(x, y);
+                showing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 30;
+            }
+        EXPECT_LT(showing, 20) << "cards show through the header's texts";
     }
 }
 
@@ -273,4 +315,112 @@ TEST_F(SetupScreens, RunningPage)
         checkScreen({"Deep work session with an optional distraction shield.", "Pause Focus", "Reset"});
         MeboAppStateManager::shared()->resetTimer();
     }
+}
+
+// The set-up form's motion, as a student meets it in the modal over the focus page: the number
+// of minutes rolls to a new value; a change between two installed apps cross-fades their icons;
+// the "+" tile's tooltip goes when the lineup editor opens over it.
+TEST_F(SetupScreens, SetupFormMotion)
+{
+    const QList<InstalledApp> installed = InstalledAppsScanner::scan(false, &workspace);
+    for (const InstalledApp &app : installed)
+        if (app.name == QLatin1String("Text Editor") || app.name == QLatin1String("Terminal"))
+            lineup->add(app);
+    MeboAppStateManager::shared()->setIsSessionSetupPresented(true);
+    load("MeboFocusSessionView { objectName: 'subject'; anchors.fill: parent }", panel(QSize(1140, 740)));
+    QQuickItem *form = waitForItem("setupCard");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0; }, 3000));
+    auto *card = qvariant_cast<SessionSetupModel *>(form->property("viewModel"));
+    ASSERT_TRUE(card);
+
+    // The minutes: 25 to 30 rolls both digits, then they stand still on "30".
+    QQuickItem *minutes = named("durationMinutes");
+    ASSERT_TRUE(minutes);
+    const auto rolling = [&] {
+        int n = 0;
+        for (QQuickItem *place : minutes->childItems())
+            n += place->property("progress").isValid() && place->property("progress").toDouble() < 0.999;
+        return n;
+    };
+    card->setDurationFromSlider(30);
+    EXPECT_EQ(rolling(), 2) << "both digits of 25 → 30 roll";
+    ASSERT_TRUE(settleUntil([&] { return rolling() == 0; }, 3000)) << "the digits never came to rest";
+    EXPECT_EQ(minutes->property("text").toString(), QStringLiteral("30"));
+    card->setDurationFromSlider(35);
+    EXPECT_EQ(rolling(), 1) << "30 → 35 rolls the units alone";
+    settleUntil([&] { return rolling() == 0; }, 3000);
+
+    // Two installed apps: the old icon fades out while the new one fades in, then only the new
+    // one stays.
+    const auto clickTile = [&](const QString &label) {
+        for (QQuickItem *tile : named("workspaceTiles")->childItems())
+            for (QQuickItem *child : tile->childItems())
+                if (child->objectName() == QLatin1String("tileLabel") && child->property("text").toString() == label) {
+                    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+                    return true;
+                }
+        return false;
+    };
+    QQuickItem *iconA = named("workspaceIconA"), *iconB = named("workspaceIconB");
+    ASSERT_TRUE(iconA && iconB);
+    const auto shownIcons = [&] { return int(iconA->opacity() > 0.01) + int(iconB->opacity() > 0.01); };
+    ASSERT_TRUE(clickTile(QStringLiteral("Text Editor")));
+    ASSERT_TRUE(settleUntil([&] { return card->logoKind() == QLatin1String("icon") && shownIcons() == 1; }, 3000));
+    settleFor(300);
+    ASSERT_TRUE(clickTile(QStringLiteral("Terminal")));
+    ASSERT_TRUE(settleUntil([&] { return shownIcons() == 2; }, 1000)) << "the icons do not cross-fade";
+    EXPECT_TRUE(settleUntil([&] { return shownIcons() == 1; }, 2000)) << "the old icon stays";
+    EXPECT_EQ((iconA->opacity() > 0.5 ? iconA : iconB)->property("source").toString(), card->logoIconSource());
+
+    // The "+" tile's tooltip shows under the pointer and goes when the editor opens over it.
+    QQuickItem *plus = named("editLineupTile");
+    ASSERT_TRUE(plus);
+    const QPoint plusCentre = plus->mapToScene(QPointF(plus->width() / 2, plus->height() / 2)).toPoint();
+    QTest::mouseMove(window.get(), plusCentre);
+    QObject *tip = nullptr;
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            for (QObject *o : plus->children())
+                if (o->property("shown").isValid() && o->property("visible").toBool())
+                    tip = o;
+            return tip != nullptr;
+        },
+        3000))
+        << "no tooltip under the pointer";
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, plusCentre);
+    ASSERT_TRUE(settleUntil([&] { return lineup->isEditorPresented(); }, 2000));
+    EXPECT_TRUE(settleUntil([&] { return !tip->property("visible").toBool(); }, 2000)) << "the tooltip stays over the editor";
+    shoot(QStringLiteral("lineup-editor-over-the-modal"), 400);
+    lineup->dismissEditor();
+}
+
+// The focus page: the hero is cut to its rounded corners, and the two faces cross-fade (the
+// set-up face stays while it fades out) when a session starts and when it is reset.
+TEST_F(SetupScreens, FocusPageFacesAndHeroCorners)
+{
+    load("MeboFocusSessionView { objectName: 'subject'; anchors.fill: parent }", panel(QSize(1140, 740)));
+    ASSERT_TRUE(waitShown("focusHero")) << "focusHero never showed its page";
+    const QImage shot = shoot("focus-hero-corners");
+    const QRect hero = rectOf("focusHeroFrame");
+    ASSERT_FALSE(hero.isEmpty());
+    // The dither fills its frame: its corner squares stay page-coloured, its middle does not.
+    const QRect corner(hero.topLeft(), QSize(5, 5)), middle(hero.center(), QSize(5, 5));
+    EXPECT_EQ(inkedPixels(shot, corner, kPageBackground, 1, 30), 0) << "the hero's corner is square";
+    EXPECT_GT(inkedPixels(shot, QRect(hero.left() + hero.width() / 2, hero.top() + 2, 20, 20), kPageBackground, 1, 30)
+                  + inkedPixels(shot, middle, kPageBackground, 1, 30),
+              0);
+
+    QQuickItem *setupFace = named("setupFace"), *sessionFace = named("sessionFace");
+    ASSERT_TRUE(setupFace && sessionFace);
+    const auto holds = [](QQuickItem *loader) { return loader->property("item").value<QQuickItem *>() != nullptr; };
+    MeboAppStateManager::shared()->startSession(QStringLiteral("Write the essay introduction"), 25, QString(), false);
+    MeboAppStateManager::shared()->setIsCountdownPresented(false);
+    EXPECT_TRUE(holds(setupFace) && holds(sessionFace)) << "the set-up face went at once: no cross-fade";
+    ASSERT_TRUE(settleUntil([&] { return !holds(setupFace) && sessionFace->opacity() == 1.0; }, 3000));
+
+    MeboAppStateManager::shared()->resetTimer();
+    EXPECT_TRUE(holds(setupFace) && holds(sessionFace)) << "the session face went at once: no cross-fade";
+    EXPECT_TRUE(settleUntil([&] { return !holds(sessionFace) && setupFace->opacity() == 1.0; }, 3000));
 }

@@ -159,7 +159,25 @@ TEST_F(ShieldCardsScreenshot, AddBlockedAppSheet)
     ASSERT_TRUE(search);
     const QRect sheet = search->mapRectToScene(QRectF(0, 0, search->width(), 400)).toRect();
     EXPECT_GT(inkedPixels(shot, sheet, QColor(8, 8, 11)), 400);
-    checkScreen({AddBlockedAppModel::title(), "Python", "Passwords and Keys"});
+    // Five apps fit the sheet: no scroll bar anywhere in it for nothing to scroll.
+    QQuickItem *sheetRoot = named("addBlockedAppSheet");
+    ASSERT_TRUE(sheetRoot);
+    QList<QQuickItem *> queue{sheetRoot};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (item->inherits("QQuickScrollBar"))
+            EXPECT_FALSE(item->isVisible() && item->opacity() > 0) << "a scroll bar with nothing to scroll";
+        queue += item->childItems();
+    }
+    // Its corners are rounded: the corner pixel is not the outline drawn along the top edge.
+    const QRect outline = sheetRoot->mapRectToScene(QRectF(0, 0, sheetRoot->width(), sheetRoot->height())).toRect();
+    const QColor corner = shot.pixelColor(outline.topLeft());
+    const QColor edge = shot.pixelColor(outline.center().x(), outline.top());
+    EXPECT_GT(qAbs(corner.red() - edge.red()) + qAbs(corner.green() - edge.green()) + qAbs(corner.blue() - edge.blue()), 12)
+        << "a square corner on the sheet";
+    // The footnote names work apps a Linux student has.
+    EXPECT_FALSE(AddBlockedAppModel::footnote().contains(QLatin1String("Xcode")));
+    checkScreen({AddBlockedAppModel::title(), "Python", "Passwords and Keys", AddBlockedAppModel::footnote()});
 }
 
 TEST_F(ShieldCardsScreenshot, SessionVideosCard)

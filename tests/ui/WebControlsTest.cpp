@@ -97,12 +97,22 @@ TEST(WebControls, PickerTakesChoicesAndSizeReportsFromItsPage)
     picker.setSelection(picked.at(0).at(0).toString());
     EXPECT_EQ(picker.props().value("value").toString(), "Not an item");
 
+    // Malformed reports leave the first guess standing, and the picker unmeasured.
+    picker.receive("size:0x40");
+    picker.receive("size:200");
+    EXPECT_FALSE(picker.measured());
     picker.receive("size:301x47.2");
     EXPECT_EQ(picker.size(), QSizeF(302, 48));
+    EXPECT_TRUE(picker.measured());
     picker.receive("size:0x40");
     picker.receive("size:200");
     picker.receive("hello");
     EXPECT_EQ(picker.size(), QSizeF(302, 48));
+
+    // A page whose natural size is the first guess still counts as measured.
+    JellyRadioPickerModel exact;
+    exact.receive("size:900x48");
+    EXPECT_TRUE(exact.measured());
 }
 
 TEST(WebControls, CodeFieldCompletesAndReturnsToIdleOnEdit)

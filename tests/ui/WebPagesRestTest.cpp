@@ -128,6 +128,71 @@ const char *kProbe = R"JS(
 })();
 )JS";
 
+// One picker alone, for the stepped clock below.
+const char *kPickerAlone = R"QML(
+import QtQuick
+import Sarvel
+
+Window {
+    id: win
+    width: 420; height: 120; visible: true; color: "#101018"
+    property var messages: []
+    ReactBitsWebView {
+        objectName: "view-jelly"
+        x: 10; y: 10; width: 400; height: 60
+        page: "jelly"
+        props: ({ items: "[\"Need a break\",\"Interrupted\",\"Lost focus\",\"Finished early\",\"Other\"]",
+                  value: "Need a break", label: "Why are you pausing?", activeColor: "#c4b5fd" })
+        pointerMode: "off"
+        onMessage: (text) => win.messages.push("jelly>" + text)
+    }
+}
+)QML";
+
+// Drives the jelly page on a clock that this script steps, 200 ms a frame (5 frames a second),
+// picks the choice at `index` and reports "stepped:<left the picker's box>:<frames until the blob
+// stands on the pick and the loop sleeps, or -1>:<the blob's left/width in each frame>". The
+// page's own frames are stopped first.
+QString steppedPickScript(int index)
+{
+    return QStringLiteral(R"JS(
+(function () {
+  var group = document.getElementById('group'), blob = document.getElementById('blob');
+  var b = document.querySelectorAll('button')[%1];
+  var rq = window.requestAnimationFrame, cancel = window.cancelAnimationFrame, now = performance.now;
+  // The stepped clock never runs backwards, from one pick to the next.
+  var clock = Math.max(window.__steppedClock || 0, now.call(performance)), queue = [];
+  window.requestAnimationFrame = function (f) { queue.push(f); return queue.length; };
+  window.cancelAnimationFrame = function () {};
+  performance.now = function () { return clock; };
+  function onPick() {
+    return Math.abs(parseFloat(blob.style.left) - b.offsetLeft) < 0.5 &&
+           Math.abs(parseFloat(blob.style.width) - b.offsetWidth) < 0.5;
+  }
+  var box = group.getBoundingClientRect(), left = false, settled = -1, trail = [];
+  var from = parseFloat(blob.style.left), reach = Math.abs(b.offsetLeft - from) * 0.25 + 24;
+  b.click();
+  for (var n = 1; n <= 60; n++) {
+    clock += 200;
+    var due = queue; queue = [];
+    due.forEach(function (f) { f(clock); });
+    var x = parseFloat(blob.style.left), w = parseFloat(blob.style.width);
+    trail.push(Math.round(x) + '/' + Math.round(w));
+    // A jelly overshoots a little (a quarter of its travel at most); it never runs off, shrinks
+    // away or swells past the row.
+    if (!(x > -reach && x + w < box.width + reach && w > 20 && w < box.width)) left = true;
+    if (onPick() && queue.length === 0) { settled = n; break; }
+  }
+  window.__steppedClock = clock;
+  window.requestAnimationFrame = rq;
+  window.cancelAnimationFrame = cancel;
+  performance.now = now;
+  window.SarvelPage.post('stepped:' + left + ':' + settled + ':' + trail.join(' '));
+})();
+)JS")
+        .arg(index);
+}
+
 class WebPagesRest : public WebPageHostTest
 {
 protected:
@@ -303,6 +368,41 @@ TEST_F(WebPagesRest, PickerAndIntroSettleAtOnceUnderReduceMotion)
     motion->setDesktopAnimationsEnabled(true);
     EXPECT_EQ(pick(true).toStdString(), "pick:false:true") << "the blob does not travel, or does not arrive";
     EXPECT_EQ(probe({"jelly"}).value("jelly"), "0:0:visible") << "the picker keeps moving after it arrived";
+}
+
+// At 5 frames a second the blob still lands on each pick, without wandering off on the way.
+TEST_F(WebPagesRest, PickerLandsOnThePickAtFiveFramesASecond)
+{
+    motion->setDesktopAnimationsEnabled(true);
+    show(kPickerAlone, QStringLiteral("qrc:/web-pages-rest-test/PickerAlone.qml"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitUntil([&] { return host("jelly") && host("jelly")->isChannelConnected(); }, 60000));
+    // At rest first, so every frame after the pick comes from the stepped clock.
+    ASSERT_EQ(probe({"jelly"}).value("jelly"), "0:0:visible");
+
+    // Far across the row and back, then to a neighbour.
+    for (const int index : {4, 0, 1}) {
+        SCOPED_TRACE(index);
+        const int before = messages().size();
+        QMetaObject::invokeMethod(webView(QStringLiteral("jelly")), "runJavaScript", Q_ARG(QString, steppedPickScript(index)));
+        QString result;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QStringList found = messages().mid(before).filter(QRegularExpression(QStringLiteral("^jelly>stepped:")));
+                if (!found.isEmpty())
+                    result = found.first().mid(QStringLiteral("jelly>stepped:").size());
+                return !result.isEmpty();
+            },
+            20000));
+        const QStringList parts = result.split(QLatin1Char(':'));
+        ASSERT_EQ(parts.size(), 3) << qPrintable(result);
+        SCOPED_TRACE("blob left/width by frame: " + parts.at(2).toStdString());
+        EXPECT_EQ(parts.at(0), "false") << "the blob left the row on its way";
+        const int frames = parts.at(1).toInt();
+        ASSERT_NE(frames, -1) << "the blob never came to rest on the pick in 12 s";
+        EXPECT_GT(frames, 1) << "the blob jumped instead of travelling";
+        EXPECT_LE(frames, 15) << "the blob took more than 3 s to settle";
+    }
 }
 
 // The window rule, offscreen: the view is shown to the engine only while its window is shown,

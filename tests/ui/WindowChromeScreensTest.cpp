@@ -9,6 +9,7 @@
 #include "session/QuitController.h"
 
 #include <QProcess>
+#include <utility>
 
 class WindowChromeScreens : public ScreenshotTest
 {
@@ -100,6 +101,67 @@ TEST_F(WindowChromeScreens, CtrlQQuitsThroughTheQuitRules)
     session->quit.terminate = [&] { ++terminated; };
     press(QStringLiteral("ctrl+q"));
     EXPECT_TRUE(settleUntil([&] { return terminated == 1; }, 3000));
+}
+
+// Starting, pausing, resuming and ending a session changes the menus' titles; the keys keep
+// working through every step, and File › Quit and Ctrl+Q meet the same quit rules.
+TEST_F(WindowChromeScreens, KeysKeepWorkingThroughASessionsSteps)
+{
+    loadChrome({1140, 740});
+    MeboAppStateManager *state = MeboAppStateManager::shared();
+    state->setIsCommitmentModeOn(true);
+    int terminated = 0;
+    session->quit.terminate = [&] { ++terminated; };
+    auto tabKeyWorks = [&](const char *step) {
+        state->setSelectedTab(QStringLiteral("notes"));
+        press(QStringLiteral("ctrl+2"));
+        EXPECT_TRUE(settleUntil([&] { return state->selectedTab() == QLatin1String("artifacts"); }, 3000))
+            << "Ctrl+2 " << step << " left the tab at " << state->selectedTab().toStdString();
+    };
+    // In commitment mode a running session turns a quit into the gate's request, by either way.
+    auto quitMeetsTheGate = [&](const char *step) {
+        press(QStringLiteral("ctrl+q"));
+        EXPECT_TRUE(settleUntil([&] { return state->commitmentRequest() == MeboAppStateManager::Quit; }, 3000))
+            << "Ctrl+Q " << step;
+        state->cancelCommitment();
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, rectOf("windowMenu-File").center());
+        QObject *popup = named("windowMenu-File")->findChild<QObject *>(QStringLiteral("windowMenuPopup-File"));
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(settleUntil([&] { return popup->property("opened").toBool(); }, 3000));
+        // The menu sizes itself to its widest item once the items are made: it is clicked where
+        // the item stands once it stands still.
+        QRect quitItem;
+        ASSERT_TRUE(settleUntil([&] {
+            const QRect now = rectOf("windowMenuItem-file.quit");
+            return !now.isEmpty() && std::exchange(quitItem, now) == now;
+        }, 3000));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, quitItem.center());
+        EXPECT_TRUE(settleUntil([&] { return state->commitmentRequest() == MeboAppStateManager::Quit; }, 3000))
+            << "File › Quit " << step;
+        settleUntil([&] { return !popup->property("visible").toBool(); }, 3000);
+        state->cancelCommitment();
+        EXPECT_EQ(terminated, 0) << step;
+    };
+
+    state->startSession(QStringLiteral("Essay intro"), 25, QString(), false);
+    ASSERT_TRUE(state->isTimerActive());
+    tabKeyWorks("after the start");
+    quitMeetsTheGate("after the start");
+
+    state->confirmPause(MeboAppStateManager::NeedBreak);
+    ASSERT_FALSE(state->isTimerActive());
+    tabKeyWorks("after the pause");
+    state->toggleTimer();
+    ASSERT_TRUE(state->isTimerActive());
+    tabKeyWorks("after the resume");
+    quitMeetsTheGate("after the resume");
+
+    state->completeSession(true);
+    state->dismissCelebration();
+    ASSERT_FALSE(state->isGoalDefined());
+    tabKeyWorks("after the end");
+    press(QStringLiteral("ctrl+q"));
+    EXPECT_TRUE(settleUntil([&] { return terminated == 1; }, 3000)) << "Ctrl+Q with no session quits";
 }
 
 TEST_F(WindowChromeScreens, MenusInTheAppsOwnDarkLookWithNothingCut)

@@ -1,7 +1,9 @@
 // The on-device voice's helper: loads one Kokoro model with the offline speech library and turns
 // the texts it is sent into audio, sentence by sentence (VoiceFrames.h). It runs apart from the
 // application because the library ends its process on a model it cannot read, and so that the
-// application never maps the library or its ONNX runtime. It ends when its standard input closes.
+// application never maps the library or its ONNX runtime. It ends as soon as its standard input
+// closes, whatever it is doing (loading the model, speaking): the application quit, crashed, or
+// started afresh, and nothing else holds that pipe, so the helper never outlives it.
 //
 //   sarvel-voice LIBRARY MODEL_FOLDER
 //
@@ -133,9 +135,8 @@ struct Requests
     std::condition_variable arrived;
     std::deque<VoiceFrames::Frame> texts;
     std::atomic<uint64_t> cancelledUpTo{0};
-    std::atomic<bool> closed{false};
 
-    bool cancelled(uint64_t stream) const { return closed.load() || stream <= cancelledUpTo.load(); }
+    bool cancelled(uint64_t stream) const { return stream <= cancelledUpTo.load(); }
 };
 
 // Takes the frames at the start of `buffer`; false when they are not the application speaking.
@@ -160,7 +161,9 @@ bool takeFrames(std::string &buffer, Requests &requests)
     }
 }
 
-void readRequests(Requests &requests)
+// Reads until the input closes or stops making sense, then ends the process at once: a model
+// still loading or a text still being made is of no use to anyone any more.
+[[noreturn]] void readRequests(Requests &requests)
 {
     std::string buffer;
     char chunk[65536];
@@ -174,11 +177,8 @@ void readRequests(Requests &requests)
         if (!takeFrames(buffer, requests))
             break;
     }
-    {
-        const std::lock_guard<std::mutex> locked(requests.lock);
-        requests.closed = true;
-    }
-    requests.arrived.notify_one();
+    std::fflush(stderr);
+    ::_exit(0);
 }
 
 struct Generation
@@ -218,9 +218,18 @@ int main(int argc, char **argv)
     // A closed pipe is an error from write, not the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Listening from the start: the input closing ends the helper even while the model loads.
+    static Requests requests;
+    std::thread(readRequests, std::ref(requests)).detach();
+
+    // Past this point the process ends by `leave`: the reading thread may be in a read.
+    const auto leave = [](int status) {
+        std::fflush(stderr);
+        ::_exit(status);
+    };
     Sherpa api;
     if (!bindLibrary(argv[1], api))
-        return 3;
+        leave(3);
 
     const std::string folder = argv[2];
     const std::string network = isFile(folder + "/model.onnx") ? folder + "/model.onnx" : folder + "/model.int8.onnx";
@@ -237,21 +246,17 @@ int main(int argc, char **argv)
     config->kokoro.dataDir = phonemes.c_str();
     const OfflineTts *tts = api.create(block.data());
     if (!tts)
-        return 4;
+        leave(4);
     if (!send(VoiceFrames::ready(api.sampleRate(tts)))) {
         api.destroy(tts);
-        return 0;
+        leave(0);
     }
 
-    static Requests requests;
-    std::thread(readRequests, std::ref(requests)).detach();
     for (;;) {
         VoiceFrames::Frame text;
         {
             std::unique_lock<std::mutex> locked(requests.lock);
-            requests.arrived.wait(locked, [&] { return requests.closed.load() || !requests.texts.empty(); });
-            if (requests.closed)
-                break;
+            requests.arrived.wait(locked, [&] { return !requests.texts.empty(); });
             text = std::move(requests.texts.front());
             requests.texts.pop_front();
         }
@@ -265,9 +270,7 @@ int main(int argc, char **argv)
         if (g.sendFailed || (!requests.cancelled(text.stream) && !send(VoiceFrames::end(text.stream, g.produced))))
             break;
     }
-    // The application is gone or done with the voice. The reading thread may still wait on a
-    // read, so the process ends without unwinding what it uses.
+    // The application can no longer be written to.
     api.destroy(tts);
-    std::fflush(stderr);
-    ::_exit(0);
+    leave(0);
 }

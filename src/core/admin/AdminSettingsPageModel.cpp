@@ -24,7 +24,11 @@ void AdminSaveFileRequest::choose(const QString &suggestedName, std::function<vo
 
 void AdminSaveFileRequest::answer(const QUrl &file)
 {
-    const QString path = file.isLocalFile() ? file.toLocalFile() : QString();
+    answerPath(file.isLocalFile() ? file.toLocalFile() : QString());
+}
+
+void AdminSaveFileRequest::answerPath(const QString &path)
+{
     finish(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
 }
 

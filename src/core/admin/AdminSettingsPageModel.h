@@ -27,6 +27,8 @@ public:
 
     // A file chosen in the dialog; a URL that names no local file counts as a cancel.
     Q_INVOKABLE void answer(const QUrl &file);
+    // A local path chosen in the dialog; an empty one counts as a cancel.
+    Q_INVOKABLE void answerPath(const QString &path);
     Q_INVOKABLE void cancel();
 
 signals:

@@ -227,8 +227,11 @@ void VoiceAssistant::setMayAddCalendarEvents(bool on)
 
 void VoiceAssistant::setPhase(Phase phase)
 {
-    // Every assignment runs the observer, also one that changes nothing.
+    // Every assignment runs the observer, also one that changes nothing. Any assignment ends the
+    // wait for a reply's sound: `speaking` because it began, anything else because the reply went.
     const Phase old = m_phase;
+    const bool replyEnds = old == Phase::speaking || m_awaitingSound;
+    m_awaitingSound = false;
     m_phase = phase;
     if (old != phase)
         emit phaseChanged();
@@ -239,13 +242,12 @@ void VoiceAssistant::setPhase(Phase phase)
     // Other media are lowered when the reply's sound begins (soundBegins), not before: a voice
     // still coming up leaves them playing.
     if (old == Phase::speaking && phase != Phase::speaking) {
-        m_soundBegun = false;
         // Restores only what was lowered, so it runs whatever the setting says now.
         if (m_s.world)
             m_s.world->unduckMedia();
     }
     if (phase == Phase::idle)
-        resumeListeningSoon(old == Phase::speaking);
+        resumeListeningSoon(replyEnds);
 }
 
 void VoiceAssistant::setConversationOn(bool on)
@@ -424,7 +426,7 @@ void VoiceAssistant::stopSpeaking()
         m_s.player->stop();
     if (m_s.synthesizer)
         m_s.synthesizer->stop();
-    if (m_phase == Phase::speaking)
+    if (voicing())
         setPhase(Phase::idle);
 }
 
@@ -854,7 +856,11 @@ void VoiceAssistant::speak(const QString &text)
         return;
     }
     ++m_speech;
-    setPhase(Phase::speaking);
+    // The phase turns `speaking` with the first sound (soundBegins); until then the reply is still
+    // being prepared, and the page offers to stop it as it does while thinking.
+    if (m_phase != Phase::thinking)
+        setPhase(Phase::thinking);
+    m_awaitingSound = true;
     if (m_s.elevenLabs && m_s.elevenLabs->hasKey() && m_s.elevenLabs->selectedID() && m_s.elevenLabsSpeech)
         playElevenLabs(text, *m_s.elevenLabs->selectedID());
     else
@@ -865,7 +871,7 @@ void VoiceAssistant::playElevenLabs(const QString &text, const QString &voiceID)
 {
     const quint64 speech = m_speech;
     if (!m_s.player || (!m_s.player->isRunning() && !m_s.player->start())) {
-        if (m_phase == Phase::speaking)
+        if (voicing())
             speakLocally(text);
         return;
     }
@@ -889,7 +895,7 @@ void VoiceAssistant::playElevenLabs(const QString &text, const QString &voiceID)
                 return;
             road->answers[i] = std::move(audio);
             while (road->next < road->answers.size() && road->answers[road->next]) {
-                if (speech != self->m_speech || self->m_phase != Phase::speaking) {
+                if (speech != self->m_speech || !self->voicing()) {
                     road->over = true;
                     return;
                 }
@@ -958,6 +964,7 @@ void VoiceAssistant::voiceModel(std::function<void(std::shared_ptr<VoiceModel>)>
     if (m_isWarmingVoice)
         return;
     m_isWarmingVoice = true;
+    emit warmingVoiceChanged();
     const VoiceEngine *engine = m_s.engine;
     const QString root = m_s.voiceModelRoot;
     struct Loaded
@@ -973,6 +980,7 @@ void VoiceAssistant::voiceModel(std::function<void(std::shared_ptr<VoiceModel>)>
         },
         [this](Loaded loaded) {
             m_isWarmingVoice = false;
+            emit warmingVoiceChanged();
             if (!loaded.folderFound)
                 setVoiceState(VoiceState::notDownloaded);
             if (!m_model)
@@ -994,11 +1002,19 @@ void VoiceAssistant::warmUpVoice()
     voiceModel([](std::shared_ptr<VoiceModel>) {});
 }
 
+void VoiceAssistant::releaseVoice()
+{
+    if (voicing())
+        stopSpeaking();
+    m_speakingModel.reset();
+    m_model.reset();
+}
+
 void VoiceAssistant::soundBegins(quint64 speech)
 {
-    if (speech != m_speech || m_phase != Phase::speaking || m_soundBegun)
+    if (speech != m_speech || !m_awaitingSound)
         return;
-    m_soundBegun = true;
+    setPhase(Phase::speaking);
     if (m_lowersOtherMedia && m_s.world)
         m_s.world->duckMedia();
 }
@@ -1006,7 +1022,7 @@ void VoiceAssistant::soundBegins(quint64 speech)
 void VoiceAssistant::speakWithModel(const QString &text, quint64 speech, std::shared_ptr<VoiceModel> model)
 {
     if (!m_s.player || (!m_s.player->isRunning() && !m_s.player->start())) {
-        if (m_phase == Phase::speaking)
+        if (voicing())
             speakWithSystemVoice(text);
         return;
     }
@@ -1039,7 +1055,7 @@ void VoiceAssistant::playGroup(quint64 speech, const QStringList &groups, int in
     };
     if (!model->speak(groups[index], kModelVoice, 1.0, true, std::move(events))) {
         // The whole reply again in the system voice; what was scheduled plays on.
-        if (m_phase == Phase::speaking)
+        if (voicing())
             speakWithSystemVoice(groups.join(QLatin1Char(' ')));
     }
 }
@@ -1053,7 +1069,7 @@ void VoiceAssistant::enqueue(quint64 speech, const SpeechAudio &audio)
         if (!self || speech != self->m_speech)
             return;
         --self->m_pending;
-        if (self->m_handedOver && self->m_pending == 0 && self->m_phase == Phase::speaking)
+        if (self->m_handedOver && self->m_pending == 0 && self->voicing())
             self->setPhase(Phase::idle);
     });
 }
@@ -1064,7 +1080,7 @@ void VoiceAssistant::finishHandOver(quint64 speech)
         return;
     m_handedOver = true;
     m_speakingModel.reset();
-    if (m_pending == 0 && m_phase == Phase::speaking)
+    if (m_pending == 0 && voicing())
         setPhase(Phase::idle);
 }
 
@@ -1076,14 +1092,14 @@ void VoiceAssistant::speakWithSystemVoice(const QString &text)
         m_s.synthesizer->speak(
             text, systemVoice(m_s.synthesizer->voices()),
             [self, speech] {
-                if (self && speech == self->m_speech && self->m_phase == Phase::speaking)
+                if (self && speech == self->m_speech && self->voicing())
                     self->setPhase(Phase::idle);
             },
             [self, speech] {
                 if (self)
                     self->soundBegins(speech);
             });
-    if (!speaking && m_phase == Phase::speaking)
+    if (!speaking && voicing())
         setPhase(Phase::idle);
 }
 

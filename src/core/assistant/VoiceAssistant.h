@@ -192,6 +192,12 @@ public:
     // that the engine takes; empty when none. Lists a folder: not for the main thread.
     static QString modelDirectory(const VoiceEngine *engine, const QString &root);
     void warmUpVoice();
+    // The neural voice is being loaded (its helper is starting).
+    bool isWarmingVoice() const { return m_isWarmingVoice; }
+    // Stops speaking and lets the neural voice go, which ends its helper process and collects it;
+    // it is loaded again when next needed. Before this process starts afresh in place: the fresh
+    // image would never collect a helper of the old one.
+    void releaseVoice();
 
     // --- Hold key
     // Starts watching the key (every activation); once.
@@ -223,6 +229,7 @@ signals:
     void errorTextChanged();
     void meterLevelChanged();
     void voiceStateChanged();
+    void warmingVoiceChanged();
 
 private:
     void setPhase(Phase phase);
@@ -247,8 +254,11 @@ private:
     void playGroup(quint64 speech, const QStringList &groups, int index, std::shared_ptr<VoiceModel> model);
     void speakWithSystemVoice(const QString &text);
     void enqueue(quint64 speech, const SpeechAudio &audio);
-    // The reply's first sound is about to play: other media are lowered now.
+    // The reply's first sound is about to play: the phase turns `speaking` and other media are
+    // lowered now.
     void soundBegins(quint64 speech);
+    // A reply is being voiced: waiting for its sound or speaking.
+    bool voicing() const { return m_phase == Phase::speaking || m_awaitingSound; }
     void finishHandOver(quint64 speech);
     // The cached neural voice, or one made off the main thread; none when it cannot be had.
     void voiceModel(std::function<void(std::shared_ptr<VoiceModel>)> done);
@@ -287,7 +297,8 @@ private:
     // Speaking: every speech has its number; completions of an older one change nothing.
     quint64 m_speech = 0;
     int m_pending = 0;
-    bool m_soundBegun = false;
+    // A reply was handed to a voice and its sound has not begun: the phase stays `thinking`.
+    bool m_awaitingSound = false;
     bool m_handedOver = false;
     std::unique_ptr<VoiceFiles> m_files;
     std::shared_ptr<VoiceModel> m_model;

@@ -44,6 +44,8 @@ SessionGuards::SessionGuards(MeboAppStateManager *state, QObject *parent) : QObj
     connect(m_state, &MeboAppStateManager::plannedTotalSecondsChanged, this, notify);
     connect(m_state, &MeboAppStateManager::isPauseReasonPresentedChanged, this, notify);
     connect(m_state, &MeboAppStateManager::commitmentRequestChanged, this, &SessionGuards::syncGate);
+    connect(m_state, &MeboAppStateManager::completedSessionChanged, this, &SessionGuards::refreshTopLayer);
+    connect(m_state, &MeboAppStateManager::isPauseReasonPresentedChanged, this, &SessionGuards::refreshTopLayer);
     connect(m_state, &MeboAppStateManager::isTimerActiveChanged, this, [this] {
         // The prompt closes when the timer stops by any other road.
         if (!m_state->isTimerActive() && m_state->isPauseReasonPresented())
@@ -67,6 +69,16 @@ void SessionGuards::setShared(SessionGuards *instance)
 void SessionGuards::syncGate()
 {
     m_gate.show(m_state->commitmentRequest());
+    refreshTopLayer();
+}
+
+void SessionGuards::refreshTopLayer()
+{
+    const QString top = m_gate.isShown() ? QStringLiteral("gate") : moment();
+    if (top == m_topLayer)
+        return;
+    m_topLayer = top;
+    emit topLayerChanged();
 }
 
 void SessionGuards::windowShown()

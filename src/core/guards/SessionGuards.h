@@ -19,6 +19,7 @@ class SessionGuards : public QObject
     Q_PROPERTY(QString gateMessage READ gateMessage NOTIFY changed)
 
     Q_PROPERTY(QString moment READ moment NOTIFY changed)
+    Q_PROPERTY(QString topLayer READ topLayer NOTIFY topLayerChanged)
     Q_PROPERTY(QStringList pauseReasons READ pauseReasons CONSTANT)
     Q_PROPERTY(QString pauseStatusLine READ pauseStatusLine NOTIFY changed)
     Q_PROPERTY(QString celebrationTitle READ celebrationTitle NOTIFY changed)
@@ -50,6 +51,9 @@ public:
 
     // "celebration", "pause" or empty.
     QString moment() const;
+    // The topmost of the layers over the window, the one that takes Escape and Return: "gate"
+    // while a stop is held back (it stands over a moment), else the moment, else empty.
+    QString topLayer() const { return m_topLayer; }
     QStringList pauseReasons() const;
     QString pauseStatusLine() const;
     Q_INVOKABLE bool pauseAsksForNote(const QString &reason) const;
@@ -97,12 +101,15 @@ public:
 
 signals:
     void changed();
+    void topLayerChanged();
     // The application and its main window should come forward.
     void showAppRequested();
 
 private:
     void syncGate();
+    void refreshTopLayer();
 
     MeboAppStateManager *m_state;
     CommitmentGate m_gate;
+    QString m_topLayer;
 };

@@ -2,6 +2,8 @@
 
 #include "signin/AgeGate.h"
 
+#include <utility>
+
 namespace {
 AuthGateModel *g_shared = nullptr;
 
@@ -90,11 +92,15 @@ void AuthGateModel::gateOpened()
 void AuthGateModel::phaseChanged()
 {
     const std::optional<QString> id = m_auth ? signedInID(m_auth->phase()) : std::nullopt;
+    const std::optional<QString> before = std::exchange(m_lastSignedInID, id);
+    // What belongs to the account that went (signed out, deleted, another signed in) is put away
+    // before anything shows the next one.
+    if (before && before != id)
+        emit accountLeft(*before);
     // Signing in (again) activates; so does another account while signed in. A change of the
     // user's other fields does not.
-    if (id && id != m_lastSignedInID)
+    if (id && id != before)
         requestActivation();
-    m_lastSignedInID = id;
     updateScreen();
 }
 

@@ -63,6 +63,8 @@ signals:
     void activatedUserIDChanged();
     // An activation ran for this account; `differentAccount` as its first step found.
     void activated(const QString &userID, bool differentAccount);
+    // The account signed in until now no longer is (signed out, deleted, another signed in).
+    void accountLeft(const QString &userID);
 
 private:
     void phaseChanged();

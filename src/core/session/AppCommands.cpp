@@ -62,6 +62,18 @@ QVariantList AppCommands::commands() const
     };
 }
 
+QVariantList AppCommands::keys() const
+{
+    // Titles change with the session; ids and keys do not.
+    QVariantList keys;
+    for (const QVariant &command : commands()) {
+        const QVariantMap c = command.toMap();
+        keys.append(QVariantMap{{QStringLiteral("id"), c.value(QStringLiteral("id"))},
+                                {QStringLiteral("shortcut"), c.value(QStringLiteral("shortcut"))}});
+    }
+    return keys;
+}
+
 void AppCommands::trigger(const QString &id)
 {
     static const QHash<QString, QString> tabs = {

@@ -14,6 +14,8 @@ class AppCommands : public QObject
     // Each entry: id, menu ("File", "Navigate", "Focus"), title, shortcut (a key sequence text).
     Q_PROPERTY(QVariantList commands READ commands NOTIFY commandsChanged)
     Q_PROPERTY(QStringList menus READ menus CONSTANT)
+    // Each entry: id, shortcut. Never changes: shortcuts built from it stay as they are.
+    Q_PROPERTY(QVariantList keys READ keys CONSTANT)
 
 public:
     // Quit goes through `quit`, with every other way to quit; none leaves it inert.
@@ -25,6 +27,7 @@ public:
 
     QVariantList commands() const;
     QStringList menus() const;
+    QVariantList keys() const;
 
     Q_INVOKABLE void trigger(const QString &id);
 

@@ -290,7 +290,8 @@ void MeboAppStateManager::setIsTimerActive(bool on)
         m_sessionEndDate.reset();
     updateSessionIntegrations();
     if (!on) {
-        forgetRunningSession();
+        if (!m_keepsSavedSession)
+            forgetRunningSession();
         return;
     }
     saveRunningSession();
@@ -636,6 +637,42 @@ void MeboAppStateManager::deactivateAccount()
 {
     if (m_isTimerActive)
         resetTimer();
+    emptyAccountData();
+}
+
+void MeboAppStateManager::putAwayAccount()
+{
+    // A running session stays saved for its account, which gets it back at its next sign-in as
+    // after a restart; here it stops, with the Shield, Do Not Disturb and the check-ins.
+    saveRunningSession();
+    m_keepsSavedSession = true;
+    setIsSessionIntroPlaying(false);
+    m_introWorkspaceApp.reset();
+    setCommitmentRequest(std::nullopt);
+    setIsPauseReasonPresented(false);
+    setIsSessionSetupPresented(false);
+    setIsCountdownPresented(false);
+    setIsTimerActive(false);
+    m_keepsSavedSession = false;
+    emptyAccountData();
+
+    // Nothing of the session is left for the account that comes next.
+    setCompletedSession(std::nullopt);
+    setFocusGoal(QString());
+    setIsGoalDefined(false);
+    setPlannedTotalSeconds(kDefaultSessionSeconds);
+    setTimerTotalSeconds(kDefaultSessionSeconds);
+    setTimerSecondsRemaining(kDefaultSessionSeconds);
+    setLastTimeAdjustment(QString());
+    m_sessionDistractions = 0;
+    m_services.shield->setAllowedVideoIDs({});
+    publishDerived();
+    setSelectedTab(QStringLiteral("dashboard"));
+}
+
+void MeboAppStateManager::emptyAccountData()
+{
+    // First the account goes, so that emptying the lists writes nothing to its files.
     m_files.setUserID(std::nullopt);
     m_steps.clear();
     m_notes.clear();

@@ -208,6 +208,9 @@ public:
 
     // --- accounts and files
     void deactivateAccount();
+    // The account is no longer the one in use (signed out, another signed in): a running
+    // session is saved for it and stopped, and nothing of it stays for the next account.
+    void putAwayAccount();
     Q_INVOKABLE void activateAccount(const QString &userID);
     // Empty when there is no active account or no data folder.
     QString accountFileURL(const QString &kind) const { return m_files.url(kind); }
@@ -289,6 +292,7 @@ private:
     void updateSessionIntegrations();
     void saveRunningSession();
     void forgetRunningSession();
+    void emptyAccountData();
     void restoreRunningSession();
     QDateTime endDateAfter(qint64 seconds) const;
 
@@ -308,18 +312,21 @@ private:
     bool m_isShieldActive = true;
     QString m_focusGoal;
     bool m_isGoalDefined = false;
-    qint64 m_timerTotalSeconds = 1500;
-    qint64 m_timerSecondsRemaining = 1500;
+    static constexpr qint64 kDefaultSessionSeconds = 1500;
+    qint64 m_timerTotalSeconds = kDefaultSessionSeconds;
+    qint64 m_timerSecondsRemaining = kDefaultSessionSeconds;
     std::optional<QDateTime> m_sessionEndDate;
     bool m_isApplyingTick = false;
     std::optional<CompletedSession> m_completedSession;
     bool m_isPauseReasonPresented = false;
     bool m_isSessionSetupPresented = false;
     qint64 m_sessionDistractions = 0;
-    qint64 m_plannedTotalSeconds = 1500;
+    qint64 m_plannedTotalSeconds = kDefaultSessionSeconds;
     bool m_isAdaptiveTimeOn = false;
     QString m_lastTimeAdjustment;
     bool m_isTimerActive = false;
+    // Set while a stop keeps the saved session for its account (the account is put away).
+    bool m_keepsSavedSession = false;
     Derived m_published;
     bool m_isCommitmentModeOn = true;
     std::optional<CommitmentAction> m_commitmentRequest;

@@ -3,6 +3,7 @@
 #include "SetupText.h"
 #include "WorkspaceLineup.h"
 #include "design/MotionPreference.h"
+#include "design/SpringMotion.h"
 #include "design/SquircleTokens.h"
 #include "session/MeboAppStateManager.h"
 #include "shield/AppBlockingManager.h"
@@ -207,6 +208,24 @@ QString SessionSetupModel::buttonAccessibleHint() const
 QString SessionSetupModel::durationAccessibleValue() const
 {
     return QStringLiteral("%1 minutes").arg(m_minutes);
+}
+
+double SessionSetupModel::durationRollSpring() const
+{
+    return SpringMotion::forResponse(0.35, 0.75).spring;
+}
+
+double SessionSetupModel::durationRollDamping() const
+{
+    return SpringMotion::forResponse(0.35, 0.75).damping;
+}
+
+QString SessionSetupModel::digitAt(int number, int place)
+{
+    const QString digits = QString::number(number);
+    if (place < 0 || place >= digits.size() || number < 0)
+        return {};
+    return digits.at(digits.size() - 1 - place);
 }
 
 bool SessionSetupModel::isLinked() const

@@ -40,6 +40,10 @@ class SessionSetupModel : public QObject
     Q_PROPERTY(QString buttonAccessibleLabel READ buttonAccessibleLabel NOTIFY footerChanged)
     Q_PROPERTY(QString buttonAccessibleHint READ buttonAccessibleHint NOTIFY footerChanged)
     Q_PROPERTY(QString durationAccessibleValue READ durationAccessibleValue NOTIFY selectedDurationMinutesChanged)
+    // The minutes' digits roll to a new value on a spring (response 0.35 s, damping 0.75), in
+    // the terms of Qt Quick's SpringAnimation; it plays with Reduce Motion on too.
+    Q_PROPERTY(double durationRollSpring READ durationRollSpring CONSTANT)
+    Q_PROPERTY(double durationRollDamping READ durationRollDamping CONSTANT)
     // The assignment field.
     Q_PROPERTY(bool isLinked READ isLinked NOTIFY assignmentFieldChanged)
     Q_PROPERTY(bool hasSelectedAssignment READ hasSelectedAssignment NOTIFY selectedAssignmentChanged)
@@ -120,6 +124,11 @@ public:
     QString buttonAccessibleLabel() const;
     QString buttonAccessibleHint() const;
     QString durationAccessibleValue() const;
+    double durationRollSpring() const;
+    double durationRollDamping() const;
+    // The digit of `number` at `place` (0 for the units), or empty where the number has none:
+    // each place of the rolling number rolls only when its own digit changes.
+    Q_INVOKABLE static QString digitAt(int number, int place);
 
     bool isLinked() const;
     bool hasSelectedAssignment() const { return m_selectedAssignment.has_value(); }

@@ -24,7 +24,7 @@ public:
     static QString searchPlaceholder() { return QStringLiteral("Search apps"); }
     static QString footnote()
     {
-        return QStringLiteral("Work apps like Xcode or Canva are never blocked unless you pick them here.");
+        return QStringLiteral("Work apps like VS Code or LibreOffice are never blocked unless you pick them here.");
     }
 
     // The click on a tile: turns round the state the tile shows.

@@ -25,12 +25,12 @@ QString LinuxLoginItem::entryText(const QString &executable, const QString &laun
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Sarvel\n"
-                          "Exec=env %1=1 \"%2\"\n"
+                          "Exec=env %1=1 %2\n"
                           "Icon=sarvel\n"
                           "Terminal=false\n"
                           "NoDisplay=true\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(launchMark, quotedExecArgument(executable));
+        .arg(launchMark, execArgument(executable));
 }
 
 bool LinuxLoginItem::hasExecutable() const

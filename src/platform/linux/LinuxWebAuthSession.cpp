@@ -27,12 +27,12 @@ QString LinuxWebAuthSession::desktopEntry(const QString &executable, const QStri
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Sarvel\n"
-                          "Exec=\"%1\" %u\n"
+                          "Exec=%1 %u\n"
                           "Icon=sarvel\n"
                           "Terminal=false\n"
                           "NoDisplay=true\n"
                           "MimeType=%2\n")
-        .arg(quotedExecArgument(executable), mimeTypes);
+        .arg(execArgument(executable), mimeTypes);
 }
 
 QString LinuxWebAuthSession::desktopEntryPath() const

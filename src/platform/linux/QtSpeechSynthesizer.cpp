@@ -107,7 +107,8 @@ private:
 
 QtSpeechSynthesizer::QtSpeechSynthesizer(const QString &engine, QObject *parent) : QObject(parent), m_engine(engine)
 {
-    m_failed = !QTextToSpeech::availableEngines().contains(engine);
+    const QStringList engines = QTextToSpeech::availableEngines();
+    m_failed = engine.isEmpty() ? engines.isEmpty() : !engines.contains(engine);
 }
 
 QList<SpeechSynthesizer::Voice> QtSpeechSynthesizer::voices() const

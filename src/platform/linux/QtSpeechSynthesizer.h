@@ -17,7 +17,7 @@ class QtSpeechSynthesizer : public QObject, public SpeechSynthesizer
 {
     Q_OBJECT
 public:
-    // `engine`: the Qt TextToSpeech plugin ("speechd" on this desktop).
+    // `engine`: the Qt TextToSpeech plugin ("speechd" on this desktop); empty: Qt's default.
     explicit QtSpeechSynthesizer(const QString &engine = QStringLiteral("speechd"), QObject *parent = nullptr);
     ~QtSpeechSynthesizer() override;
 

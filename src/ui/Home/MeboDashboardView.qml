@@ -61,6 +61,9 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
+        // Under the set-up modal the page takes no pointer: a tap handler beneath an item that
+        // took the click still sees it, so a click on the modal would open a metric card here.
+        enabled: !MeboAppStateManager.isSessionSetupPresented
 
         SarvelPage {
             id: column

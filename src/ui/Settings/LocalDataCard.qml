@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
-import QtCore
 import Sarvel
 
 // What Sarvel keeps on this computer for the account; clearing screen time and downloading a copy.
@@ -12,18 +10,13 @@ SettingsCard {
 
     LocalDataCardModel {
         id: data
-        onSaveRequested: (proposedName) => {
-            const folder = StandardPaths.writableLocation(StandardPaths.DocumentsLocation)
-            saveDialog.currentFolder = folder
-            saveDialog.selectedFile = folder + "/" + encodeURIComponent(proposedName)
-            saveDialog.open()
-        }
+        onSaveRequested: (proposedName) => saveDialog.ask(proposedName)
     }
-    FileDialog {
+    SaveFileDialog {
         id: saveDialog
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["JSON (*.json)"]
-        onAccepted: data.saveTo(decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, "")))
+        suffix: "json"
+        typeName: "JSON"
+        onAccepted: (path) => data.saveTo(path)
         onRejected: data.saveCancelled()
     }
 

@@ -48,6 +48,7 @@ Item {
             }
             BorderGlowButton {
                 id: linkButton
+                objectName: "linkCanvasButton"
                 anchors.verticalCenter: parent.verticalCenter
                 accent: field.accent
                 isProminent: true
@@ -116,8 +117,12 @@ Item {
         TapHandler { onTapped: picker.open() }
         Popup {
             id: picker
+            objectName: "assignmentPicker"
             y: linked.height + 4
             padding: 0
+            // Escape closes the picker first, then the keys go back to the card.
+            focus: true
+            onClosed: field.forceActiveFocus()
             background: Rectangle { color: "#15151b"; radius: 12; border.color: Ink.divider }
             contentItem: AssignmentPickerPopover {
                 selectedID: field.model.selectedAssignmentID

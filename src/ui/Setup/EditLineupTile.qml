@@ -11,7 +11,8 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: "Choose your apps"
     Accessible.onPressAction: clicked()
-    SarvelToolTip { shown: hover.hovered; text: "Choose your apps"; delay: 600 }
+    // The editor opens over the tile: its tooltip goes with the click, not with the pointer.
+    SarvelToolTip { shown: hover.hovered && !WorkspaceLineup.isEditorPresented; text: "Choose your apps"; delay: 600 }
 
     Rectangle {
         anchors.fill: parent

@@ -22,6 +22,26 @@ Item {
         clip: true
         ScrollBar.vertical: ScrollBar { policy: scroll.contentHeight > scroll.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
+        // What the keyboard reaches comes into view: Tab to a control below the fold scrolls to it.
+        function reveal(item) {
+            if (!item || !scroll.contentItem)
+                return
+            for (let i = item; i; i = i.parent) {
+                if (i === scroll.contentItem) {
+                    const r = item.mapToItem(scroll.contentItem, 0, 0, item.width, item.height)
+                    if (r.y < scroll.contentY + 8)
+                        scroll.contentY = Math.max(0, r.y - 8)
+                    else if (r.y + r.height > scroll.contentY + scroll.height - 8)
+                        scroll.contentY = Math.min(scroll.contentHeight - scroll.height, r.y + r.height - scroll.height + 8)
+                    return
+                }
+            }
+        }
+        Connections {
+            target: scroll.Window.window
+            function onActiveFocusItemChanged() { scroll.reveal(scroll.Window.window.activeFocusItem) }
+        }
+
     Column {
         id: stack
         anchors.horizontalCenter: parent.horizontalCenter

@@ -38,12 +38,16 @@ Item {
     Item {
         id: faces
         anchors.fill: parent
+        // Under the set-up modal the faces take no pointer: a tap handler beneath an item that
+        // took the click still sees it.
+        enabled: !MeboAppStateManager.isSessionSetupPresented
 
         Loader {
             id: sessionFace
             objectName: "sessionFace"
             anchors.fill: parent
-            active: timer.hasSession
+            // Kept while it fades out, so the two faces cross-fade.
+            active: timer.hasSession || opacity > 0
             opacity: timer.hasSession ? 1 : 0
             Behavior on opacity { enabled: !Motion.reduceMotion; NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
             sourceComponent: Flickable {
@@ -76,7 +80,7 @@ Item {
             id: setupFace
             objectName: "setupFace"
             anchors.fill: parent
-            active: !timer.hasSession
+            active: !timer.hasSession || opacity > 0
             opacity: timer.hasSession ? 0 : 1
             Behavior on opacity { enabled: !Motion.reduceMotion; NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
             sourceComponent: Item {
@@ -96,6 +100,13 @@ Item {
                     onTriggered: split.tick()
                 }
 
+                Rectangle {
+                    id: heroShape
+                    width: hero.width
+                    height: hero.height
+                    radius: 22
+                    visible: false
+                }
                 // The hero: not scrolled, only moved.
                 Item {
                     id: hero
@@ -109,7 +120,9 @@ Item {
                     opacity: MeboAppStateManager.isSessionSetupPresented ? 0 : 0.7
                     Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
                     Accessible.ignored: true
-                    clip: true
+                    // A clip is square whatever its radius: the page is masked to the rounded shape.
+                    layer.enabled: true
+                    layer.effect: GE.OpacityMask { maskSource: heroShape }
                     ReactBitsWebView {
                         objectName: "focusHero"
                         anchors.fill: parent
@@ -153,9 +166,13 @@ Item {
                         }
                     }
                 }
-                // The scroll layer's mask: clear at the top, opaque below the header.
+                // The scroll layer's mask: clear at the top, opaque below the header. It stays
+                // clear down to the end of the header's texts (all but its bottom padding of 16)
+                // and fades in only below them, so nothing that passes under the title and the
+                // subtitle shows through them.
                 Column {
                     id: headerFade
+                    objectName: "focusHeaderFade"
                     anchors.fill: parent
                     visible: false
                     layer.enabled: true
@@ -164,6 +181,7 @@ Item {
                         height: setup.headerHeight
                         gradient: Gradient {
                             GradientStop { position: 0; color: "transparent" }
+                            GradientStop { position: Math.max(0, 1 - 16 / Math.max(1, setup.headerHeight)); color: "transparent" }
                             GradientStop { position: 1; color: "black" }
                         }
                     }

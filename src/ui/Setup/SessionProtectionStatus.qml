@@ -5,7 +5,7 @@ import Sarvel
 // Under the countdown's dial: what the Shield is doing, whether Do Not Disturb is on, and the
 // way to the blocked apps.
 Column {
-    id: status
+    id: protection
     property color accent: SquircleTokens.accentColor("focus")
     spacing: 8
 
@@ -25,7 +25,7 @@ Column {
         }
         Text {
             objectName: "shieldLine"
-            width: Math.min(implicitWidth, status.width - 18)
+            width: Math.min(implicitWidth, protection.width - 18)
             text: lines.shieldText
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
@@ -53,44 +53,90 @@ Column {
     }
     FocusSetupRow {
         visible: lines.showsLines && lines.showsSetupRow
-        width: status.width
+        width: protection.width
         compact: true
-        accent: status.accent
+        accent: protection.accent
     }
-    Text {
+    // A plain button: the pointer and the keyboard both reach it (Tab, then Return or Space),
+    // and with the keys on it, it wears the card's accent ring.
+    Item {
+        id: chooseButton
         objectName: "chooseBlockedApps"
         anchors.horizontalCenter: parent.horizontalCenter
-        topPadding: 4
-        text: "Choose blocked apps\u2026"
-        font: AppFont.appFont(12, AppFont.Medium)
-        color: Ink.textSecondary
+        implicitWidth: chooseLabel.implicitWidth
+        implicitHeight: chooseLabel.implicitHeight
+        width: implicitWidth
+        height: implicitHeight
+        activeFocusOnTab: true
         Accessible.role: Accessible.Button
-        Accessible.name: text
+        Accessible.name: chooseLabel.text
         Accessible.description: "Pick which apps close during focus sessions"
+        Accessible.focusable: true
+        Accessible.focused: activeFocus
+        Accessible.onPressAction: sheet.open()
+        Keys.onSpacePressed: (event) => { event.accepted = true; sheet.open() }
+        Keys.onReturnPressed: (event) => { event.accepted = true; sheet.open() }
+        Keys.onEnterPressed: (event) => { event.accepted = true; sheet.open() }
+        Text {
+            id: chooseLabel
+            topPadding: 4
+            text: "Choose blocked apps\u2026"
+            font: AppFont.appFont(12, AppFont.Medium)
+            color: Ink.textSecondary
+        }
+        Rectangle {
+            objectName: "chooseBlockedAppsFocus"
+            visible: chooseButton.activeFocus
+            x: -6; y: chooseLabel.topPadding - 3
+            width: parent.width + 12
+            height: parent.height - chooseLabel.topPadding + 6
+            radius: 7
+            color: "transparent"
+            border.width: 2
+            border.color: protection.accent
+        }
         TapHandler { onTapped: sheet.open() }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
+    // The blocked-apps sheet: "Done" is its default button (Return), and Escape or a click
+    // outside closes it too. It takes the keys while it is open and gives them back after.
     Popup {
         id: sheet
+        objectName: "blockedAppsSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: 24
         width: 560
         background: Rectangle { color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1); radius: 16 }
-        contentItem: Column {
-            spacing: 12
+        onClosed: if (chooseButton.visible) chooseButton.forceActiveFocus()
+        contentItem: FocusScope {
+            implicitHeight: sheetColumn.implicitHeight
             focus: true
-            Keys.onReturnPressed: sheet.close()
-            Button {
-                anchors.right: parent.right
-                text: "Done"
-                onClicked: sheet.close()
-            }
-            Loader {
+            Keys.onReturnPressed: (event) => { event.accepted = true; sheet.close() }
+            Keys.onEnterPressed: (event) => { event.accepted = true; sheet.close() }
+            Keys.onEscapePressed: (event) => { event.accepted = true; sheet.close() }
+            Column {
+                id: sheetColumn
                 width: parent.width
-                active: sheet.visible
-                sourceComponent: BlockedAppsCard { width: 512; accent: status.accent }
+                spacing: 12
+                ObsidianButton {
+                    objectName: "blockedAppsDone"
+                    anchors.right: parent.right
+                    text: "Done"
+                    prominent: true
+                    accent: protection.accent
+                    focus: true
+                    onClicked: sheet.close()
+                }
+                Loader {
+                    width: parent.width
+                    active: sheet.visible
+                    sourceComponent: BlockedAppsCard { width: 512; accent: protection.accent }
+                }
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
 // The session set-up modal: a dimmed backdrop, one card titled "Start a focus session" with the
@@ -83,37 +82,10 @@ FocusScope {
                 onWheel: (wheel) => wheel.accepted = true
             }
 
-            GE.DropShadow {
-                anchors.fill: surface
-                source: surface
-                horizontalOffset: 0
-                verticalOffset: 20
-                radius: 40
-                samples: 41
-                color: Qt.rgba(0, 0, 0, 0.5)
-            }
-            Rectangle {
-                id: surface
+            ModalCardSurface {
+                objectName: "setupModalSurface"
                 anchors.fill: parent
-                radius: 22
-                color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
-                clip: true
-                GE.RadialGradient {
-                    // Centred on the top-leading corner, out to 520.
-                    x: -520; y: -520
-                    width: 1040; height: 1040
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.rgba(modal.accent.r, modal.accent.g, modal.accent.b, 0.14) }
-                        GradientStop { position: 0.5; color: "transparent" }
-                    }
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 22
-                    color: "transparent"
-                    border.width: 1
-                    border.color: Ink.hairline
-                }
+                accent: modal.accent
             }
 
             Column {

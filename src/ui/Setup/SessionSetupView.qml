@@ -43,18 +43,25 @@ Item {
                 width: parent.width
                 spacing: 10
                 Item {
+                    id: goalRow
+                    // Where the heading and the picker, both whole, do not fit side by side, the
+                    // picker goes under the heading; it is never cut or pressed into the border.
+                    readonly property bool stacked: sourcePicker.measured
+                                                    && goalHeading.implicitWidth + 12 + sourcePicker.implicitWidth > width
                     width: parent.width
-                    height: Math.max(goalHeading.implicitHeight, sourcePicker.implicitHeight)
+                    height: stacked ? goalHeading.implicitHeight + 8 + sourcePicker.implicitHeight
+                                    : Math.max(goalHeading.implicitHeight, sourcePicker.implicitHeight)
                     SectionLabel {
                         id: goalHeading
-                        anchors.verticalCenter: parent.verticalCenter
+                        y: goalRow.stacked ? 0 : (goalRow.height - height) / 2
                         text: "What are you working on?"
                     }
                     JellyRadioPicker {
                         id: sourcePicker
+                        objectName: "goalSourcePicker"
                         anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, parent.width - goalHeading.implicitWidth - 12)
+                        y: goalRow.stacked ? goalHeading.implicitHeight + 8 : (goalRow.height - height) / 2
+                        width: Math.min(implicitWidth, goalRow.stacked ? parent.width : parent.width - goalHeading.implicitWidth - 12)
                         items: card.goalSources
                         selection: card.goalSource
                         label: "Goal source"
@@ -155,25 +162,11 @@ Item {
                     spacing: 12
                     topPadding: 4
                     bottomPadding: 4
-                    Item {
-                        width: 44; height: 44
-                        Accessible.ignored: true
-                        Image {
-                            anchors.centerIn: parent
-                            width: 38; height: 38
-                            visible: card.logoKind === "icon"
-                            source: card.logoIconSource
-                            sourceSize: Qt.size(76, 76)
-                            fillMode: Image.PreserveAspectFit
-                        }
-                        ReactBitsWebView {
-                            objectName: "workspaceLogo"
-                            anchors.fill: parent
-                            visible: card.logoKind === "web"
-                            page: "electric"
-                            props: card.logoProps
-                            pointerMode: "off"
-                        }
+                    WorkspaceLogo {
+                        kind: card.logoKind
+                        iconSource: card.logoIconSource
+                        webProps: card.logoProps
+                        accent: view.accent
                     }
                     WrapLayout {
                         objectName: "workspaceTiles"
@@ -213,9 +206,10 @@ Item {
                     Row {
                         anchors.right: parent.right
                         spacing: 6
-                        Text {
+                        RollingMinutes {
                             id: minutes
-                            text: card.selectedDurationMinutes
+                            objectName: "durationMinutes"
+                            model: card
                             font: AppFont.appFont(22, AppFont.Bold)
                             color: "white"
                         }
@@ -245,14 +239,18 @@ Item {
         // --- Footer
         Item {
             width: parent.width
-            height: startButton.height + (view.showsCard ? 0 : 6)
+            height: Math.max(startButton.height, startHint.visible ? startHint.height : 0) + (view.showsCard ? 0 : 6)
             Text {
+                id: startHint
                 objectName: "startHint"
                 anchors.verticalCenter: startButton.verticalCenter
+                // Beside the button, never under it: a narrow card wraps the hint.
+                width: Math.min(implicitWidth, parent.width - startButton.width - 10)
                 visible: text.length > 0
                 text: card.hint
                 font: AppFont.appFont(11)
                 color: Ink.textFaint
+                wrapMode: Text.WordWrap
             }
             BorderGlowButton {
                 id: startButton
@@ -287,13 +285,20 @@ Item {
         }
     }
 
+    // The link sheet takes the keys while it is open (Escape cancels it) and hands them back to
+    // the card when it goes, so Escape reaches the modal around the card again.
     Popup {
         id: linkSheet
+        objectName: "setupLinkSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true
+        padding: 0
         background: null
-        contentItem: LinkCanvasSheet { onCloseRequested: linkSheet.close() }
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+        contentItem: LinkCanvasSheet { focus: true; onCloseRequested: linkSheet.close() }
+        onClosed: view.forceActiveFocus()
     }
     Connections {
         target: assignmentField

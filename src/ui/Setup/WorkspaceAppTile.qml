@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
 // One app of the lineup; its label grows the tile and never wraps. A delegate takes the three
@@ -20,14 +21,29 @@ Item {
     Accessible.selected: isSelected
     Accessible.onPressAction: clicked()
 
+    // The fill and the outline, drawn by the shadow below: the chosen tile glows in the accent.
     Rectangle {
+        id: plate
         anchors.fill: parent
+        visible: false
         radius: 16
         color: tile.isSelected ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.16) : Ink.fillTile
         border.width: tile.isSelected ? 2 : 1
         border.color: tile.isSelected ? tile.accent : Ink.white(tile.isHovered ? 0.22 : 0.08)
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
         Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+    }
+    GE.DropShadow {
+        objectName: "tileGlow"
+        anchors.fill: plate
+        source: plate
+        transparentBorder: true
+        horizontalOffset: 0
+        verticalOffset: 0
+        radius: 10
+        samples: 21
+        color: tile.isSelected ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.35) : "transparent"
+        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
     Text {
         id: label

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
 // The lineup editor card: the lineup as chips, a search and every installed application.
@@ -28,22 +27,9 @@ FocusScope {
         forceActiveFocus()
     }
 
-    Rectangle {
+    ModalCardSurface {
         anchors.fill: parent
-        radius: 22
-        color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
-        border.width: 1
-        border.color: Ink.hairline
-        clip: true
-        GE.RadialGradient {
-            // Centred on the top-leading corner, out to 520.
-            x: -520; y: -520
-            width: 1040; height: 1040
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(editor.accent.r, editor.accent.g, editor.accent.b, 0.14) }
-                GradientStop { position: 0.5; color: "transparent" }
-            }
-        }
+        accent: editor.accent
     }
 
     Column {

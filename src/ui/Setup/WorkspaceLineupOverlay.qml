@@ -17,6 +17,8 @@ Item {
         MouseArea {
             anchors.fill: parent
             enabled: overlay.presented
+            // The pointer over the backdrop is over nothing beneath it.
+            hoverEnabled: true
             onClicked: WorkspaceLineup.dismissEditor()
             onWheel: (wheel) => wheel.accepted = true
         }

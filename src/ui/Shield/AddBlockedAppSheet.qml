@@ -15,6 +15,13 @@ Rectangle {
     width: 620
     height: 520
     color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
+    radius: 16
+    focus: true
+    // "Done" is the sheet's default button: Return presses it wherever the keys are.
+    Keys.onReturnPressed: sheet.done()
+    Keys.onEnterPressed: sheet.done()
+    border.width: 1
+    border.color: Ink.hairline
 
     Column {
         x: 24; y: 24
@@ -66,20 +73,31 @@ Rectangle {
             }
         }
 
-        ScrollView {
+        Flickable {
             id: scroller
+            objectName: "sheetTiles"
             width: parent.width
             height: parent.height - header.height - search.height - footnote.height - 3 * 14
             clip: true
-            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
-            contentWidth: availableWidth
+            contentWidth: width
             contentHeight: grid.height + 4
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            // A scroll bar only while tiles are out of sight.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "sheetTilesScrollBar"
+                policy: scroller.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                width: 6
+                padding: 0
+                background: null
+                contentItem: Rectangle { implicitWidth: 4; radius: 2; color: Ink.white(0.3) }
+            }
 
             Grid {
                 id: grid
                 readonly property real cell: sheet.tilesModel ? sheet.tilesModel.cellWidth(width) : 96
                 x: 2; y: 2
-                width: scroller.availableWidth - 4
+                width: scroller.width - 4 - (scroller.interactive ? 10 : 0)
                 columns: sheet.tilesModel ? sheet.tilesModel.columnCount(width) : 1
                 columnSpacing: 10
                 rowSpacing: 10

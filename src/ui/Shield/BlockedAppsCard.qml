@@ -126,14 +126,18 @@ Item {
     }
     Popup {
         id: picker
+        objectName: "addBlockedAppPicker"
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
         padding: 0
+        // It takes the keys while open: Escape closes it, Return presses "Done".
+        focus: true
         closePolicy: Popup.CloseOnEscape
         onClosed: apps.showingPicker = false
         background: null
         contentItem: AddBlockedAppSheet {
+            objectName: "addBlockedAppSheet"
             tilesModel: apps.sheet
             accent: card.accent
             onDone: picker.close()

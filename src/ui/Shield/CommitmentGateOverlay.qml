@@ -4,15 +4,48 @@ import Sarvel
 
 // The commitment gate over the window while a stop is held back: a countdown before the
 // student may confirm, and "Keep focusing" at any time.
-Item {
+FocusScope {
     id: overlay
     readonly property CommitmentGate gate: SessionGuards.gate
     readonly property color accent: SquircleTokens.accentColor("focus")
     readonly property bool reduceMotion: Motion.reduceMotion
+    // What had the keys before the gate came; it gets them back when the gate goes.
+    property Item focusBefore: null
 
     visible: opacity > 0
     opacity: gate.isShown ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.Bezier; easing.bezierCurve: Motion.standardCurve } }
+
+    // While it is up the gate holds the keys, so nothing beneath it (the pause prompt's note,
+    // a page's field) takes typing or Return.
+    function holds(item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === overlay)
+                return true
+        }
+        return false
+    }
+    function takeKeys() {
+        if (!gate.isShown || !Window.window)
+            return
+        const current = Window.window.activeFocusItem
+        if (current && !holds(current))
+            focusBefore = current
+        overlay.forceActiveFocus()
+    }
+    Connections {
+        target: overlay.gate
+        function onIsShownChanged() {
+            if (overlay.gate.isShown) {
+                overlay.takeKeys()
+            } else if (overlay.activeFocus) {
+                if (overlay.focusBefore && overlay.focusBefore.visible)
+                    overlay.focusBefore.forceActiveFocus()
+                overlay.focusBefore = null
+            }
+        }
+    }
+    Component.onCompleted: takeKeys()
 
     // Clicks on the backdrop reach nothing beneath and do not close the gate.
     Rectangle {
@@ -21,9 +54,10 @@ Item {
         MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: (w) => w.accepted = true }
     }
 
+    // Only the topmost layer takes Escape: two enabled Escape shortcuts in a window cancel out.
     Shortcut {
         sequence: "Escape"
-        enabled: overlay.gate.isShown
+        enabled: SessionGuards.topLayer === "gate"
         onActivated: SessionGuards.cancelCommitment()
     }
 

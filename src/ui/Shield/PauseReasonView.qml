@@ -19,8 +19,11 @@ Item {
 
     MomentBackdrop { anchors.fill: parent; accent: view.accent }
 
-    Shortcut { sequence: "Escape"; onActivated: SessionGuards.keepFocusing() }
-    Shortcut { sequences: ["Return", "Enter"]; onActivated: view.confirm() }
+    // The keys are the prompt's only while it is the top layer: under the commitment gate
+    // Escape is the gate's.
+    readonly property bool takesKeys: SessionGuards.topLayer === "pause"
+    Shortcut { sequence: "Escape"; enabled: view.takesKeys; onActivated: SessionGuards.keepFocusing() }
+    Shortcut { sequences: ["Return", "Enter"]; enabled: view.takesKeys; onActivated: view.confirm() }
 
     Column {
         anchors.centerIn: parent

@@ -15,8 +15,9 @@ Item {
 
     MomentBackdrop { anchors.fill: parent; accent: view.accent }
 
-    Shortcut { sequence: "Escape"; onActivated: SessionGuards.closeCelebration(false) }
-    Shortcut { sequences: ["Return", "Enter"]; onActivated: SessionGuards.closeCelebration(false) }
+    readonly property bool takesKeys: SessionGuards.topLayer === "celebration"
+    Shortcut { sequence: "Escape"; enabled: view.takesKeys; onActivated: SessionGuards.closeCelebration(false) }
+    Shortcut { sequences: ["Return", "Enter"]; enabled: view.takesKeys; onActivated: SessionGuards.closeCelebration(false) }
 
     Announcer { id: announcer }
 

@@ -13,6 +13,9 @@ Item {
     // A tab key whose accent tints the picker; left undefined it follows the selected tab.
     property var accentTab
 
+    // The page has measured itself: `implicitWidth` is its natural width, not the first guess.
+    readonly property bool measured: model.measured
+
     signal picked(string value)
 
     implicitWidth: model.size.width

@@ -77,8 +77,9 @@ void JellyRadioPickerModel::receive(const QString &message)
         emit picked(m.value);
         break;
     case JellyRadio::Message::Size:
-        if (m.size != m_size) {
+        if (m.size != m_size || !m_measured) {
             m_size = m.size;
+            m_measured = true;
             emit sizeChanged();
         }
         break;

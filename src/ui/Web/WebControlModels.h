@@ -21,6 +21,8 @@ class JellyRadioPickerModel : public QObject
     Q_PROPERTY(QVariant accentTab READ accentTab WRITE setAccentTab NOTIFY changed)
     Q_PROPERTY(QVariantMap props READ props NOTIFY changed)
     Q_PROPERTY(QSizeF size READ size NOTIFY sizeChanged)
+    // The page has reported its size at least once: `size` is its own, not the first guess.
+    Q_PROPERTY(bool measured READ measured NOTIFY sizeChanged)
 
 public:
     explicit JellyRadioPickerModel(QObject *parent = nullptr);
@@ -37,6 +39,7 @@ public:
     void setAccentTab(const QVariant &tab);
     QVariantMap props() const;
     QSizeF size() const { return m_size; }
+    bool measured() const { return m_measured; }
 
     Q_INVOKABLE void receive(const QString &message);
 
@@ -55,6 +58,7 @@ private:
     QString m_label;
     QVariant m_accentTab;
     QSizeF m_size;
+    bool m_measured = false;
 };
 
 // What CodeSlotsField hands its page and what it does with the page's messages.

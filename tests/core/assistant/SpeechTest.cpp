@@ -172,7 +172,6 @@ TEST_F(SpeechTest, OtherMediaAreLoweredWhenSoundBegins)
 {
     synth.startsAtOnce = false;
     reply(QStringLiteral("Hi there."));
-    EXPECT_EQ(assistant->phase(), Phase::speaking);
     EXPECT_EQ(world.ducks, 0);
     synth.start();
     EXPECT_EQ(world.ducks, 1);
@@ -194,6 +193,68 @@ TEST_F(SpeechTest, OtherMediaAreLoweredWhenSoundBegins)
     EXPECT_EQ(world.ducks, 1);
     engine.model->deliver();
     EXPECT_EQ(world.ducks, 1);
+}
+
+// A reply is `speaking` from its first sound, on every road: until then it is still being made
+// ready (the phase stays `thinking`), and nothing says the assistant speaks.
+TEST_F(SpeechTest, TheReplyIsSpeakingFromItsFirstSound)
+{
+    QList<Phase> seen;
+    QObject::connect(assistant.get(), &VoiceAssistant::phaseChanged, [&] { seen << assistant->phase(); });
+
+    // The system voice: at its start.
+    synth.startsAtOnce = false;
+    reply(QStringLiteral("Hi there."));
+    EXPECT_EQ(assistant->phase(), Phase::thinking);
+    synth.start();
+    EXPECT_EQ(assistant->phase(), Phase::speaking);
+    synth.finish();
+    EXPECT_EQ(seen, (QList<Phase>{Phase::thinking, Phase::speaking, Phase::idle}));
+
+    // A system voice that ends without a sound: straight back to idle, never `speaking`.
+    seen.clear();
+    reply(QStringLiteral("Hi again."));
+    synth.finish();
+    EXPECT_EQ(seen, (QList<Phase>{Phase::thinking, Phase::idle}));
+    EXPECT_EQ(world.ducks, 1);
+    EXPECT_EQ(world.unducks, 1);
+
+    // The neural voice: at its first buffer, not while the model makes it.
+    useNeuralVoice();
+    reply(kLong);
+    EXPECT_EQ(assistant->phase(), Phase::thinking);
+    engine.model->deliver();
+    EXPECT_EQ(assistant->phase(), Phase::speaking);
+}
+
+// The wait before the sound can be interrupted as thinking can: by the button, Escape or the hold
+// key. Nothing is heard afterwards, other media are not lowered, and the conversation listens
+// again as after a reply.
+TEST_F(SpeechTest, TheWaitBeforeTheSoundCanBeInterrupted)
+{
+    synth.startsAtOnce = false;
+    listen(false);
+    reply(QStringLiteral("Read chapter two."));
+    ASSERT_EQ(assistant->phase(), Phase::thinking);
+    ASSERT_EQ(synth.spoken, QStringList{QStringLiteral("Read chapter two.")});
+    const int stops = synth.stops;
+    assistant->interrupt();
+    EXPECT_EQ(assistant->phase(), Phase::idle);
+    EXPECT_EQ(synth.stops, stops + 1);
+    // The server's late start of what was stopped changes nothing.
+    synth.start();
+    EXPECT_EQ(assistant->phase(), Phase::idle);
+    EXPECT_EQ(world.ducks, 0);
+    EXPECT_TRUE(assistant->isConversationOn());
+    advance(0.4);
+    EXPECT_EQ(assistant->phase(), Phase::listening);
+
+    // A question asked once ends with its reply, even one stopped before its sound.
+    assistant->endConversation();
+    listen(true);
+    reply(QStringLiteral("Read chapter three."));
+    assistant->interrupt();
+    EXPECT_FALSE(assistant->isConversationOn());
 }
 
 // The voice that will speak is brought up when a conversation starts, a message is sent or the

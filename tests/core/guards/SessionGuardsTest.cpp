@@ -154,3 +154,43 @@ TEST_F(SessionGuardsTest, AdaptivePreviewSharesTheSessionRule)
         EXPECT_EQ(SessionGuards::adaptivePreviewFor(c.total, c.remaining, c.planned, c.progress), QString::fromLatin1(c.text))
             << c.progress;
 }
+
+// The layer that takes the window's keys follows what is drawn on top: the gate over the pause
+// prompt, then the prompt again once the gate goes; the celebration when the session ends.
+TEST_F(SessionGuardsTest, TheTopLayerTakesTheKeys)
+{
+    QSignalSpy changes(guards.get(), &SessionGuards::topLayerChanged);
+    EXPECT_EQ(guards->topLayer(), "");
+    state->setIsCommitmentModeOn(true);
+    state->startFocus("Essay draft", 25, false);
+    state->requestStop(MeboAppStateManager::Pause);
+    EXPECT_EQ(guards->topLayer(), "gate");
+    for (int i = 0; i < 10; ++i)
+        guards->gate()->tick();
+    guards->confirmCommitment();
+    EXPECT_EQ(guards->topLayer(), "pause");
+
+    // File › Quit while the prompt is open: the quit gate stands over the prompt.
+    state->requestStop(MeboAppStateManager::Quit);
+    EXPECT_EQ(guards->topLayer(), "gate");
+    // Escape on the gate ("Keep focusing"): the prompt is on top again.
+    guards->cancelCommitment();
+    EXPECT_EQ(guards->topLayer(), "pause");
+    guards->keepFocusing();
+    EXPECT_EQ(guards->topLayer(), "");
+
+    // A gate that turns into another action stays on top, with no change to announce.
+    state->requestStop(MeboAppStateManager::End);
+    const qsizetype before = changes.size();
+    state->requestStop(MeboAppStateManager::Quit);
+    EXPECT_EQ(guards->topLayer(), "gate");
+    EXPECT_EQ(changes.size(), before);
+    guards->cancelCommitment();
+
+    state->setIsCommitmentModeOn(false);
+    state->requestStop(MeboAppStateManager::End);
+    EXPECT_EQ(guards->topLayer(), "celebration");
+    guards->closeCelebration(false);
+    EXPECT_EQ(guards->topLayer(), "");
+    EXPECT_GE(changes.size(), 8);
+}

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "foundation/ReferenceDate.h"
+#include "home/AuthGateModel.h"
 
 class SavedSessionTest : public SessionTest
 {
@@ -155,4 +156,66 @@ TEST_F(SavedSessionTest, OrdinaryQuitForgetsTheFile)
     ASSERT_TRUE(QFile::exists(file("session")));
     state->endRunningSessionForQuit();
     EXPECT_FALSE(QFile::exists(file("session")));
+}
+
+// The running session belongs to its account, whatever the way out: signing out, or another
+// account signing in. It is saved for that account and stopped; the next account starts clean;
+// the first account finds it again at its next sign-in, as after a restart.
+TEST_F(SavedSessionTest, TheRunningSessionStaysWithItsAccountWhateverTheWayOut)
+{
+    for (const bool signOutFirst : {true, false}) {
+        SCOPED_TRACE(signOutFirst ? "signed out, then another account" : "another account straight away");
+        TearDown();
+        SetUp();
+        standInAccount()->setUserID(std::nullopt);
+        // The gate as the application wires it, with the two steps this needs.
+        AuthGateModel gate(auth.get(), &aiGate);
+        gate.activation().scopeReader = [] { return standInAccount()->userID(); };
+        gate.activation().bind(QStringLiteral("accountScope"), [](const QString &id) { standInAccount()->setUserID(id); });
+        gate.activation().bind(QStringLiteral("appState"), [this](const QString &id) { state->activateAccount(id); });
+        QObject::connect(&gate, &AuthGateModel::accountLeft, state.get(), &MeboAppStateManager::putAwayAccount);
+        gate.start();
+        auto signIn = [&](const QString &id) {
+            auth->setPhase(AuthPhase::signedIn({id, id + QStringLiteral("@school.edu"), std::nullopt}));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(state->accountUserID(), id);
+        };
+
+        signIn(QStringLiteral("acct-a"));
+        state->startSession(QStringLiteral("Read chapter 4"), 25, QString(), false);
+        state->addMilestone(QStringLiteral("Outline the answer"));
+        step(60);
+        ASSERT_TRUE(state->isTimerActive());
+        ASSERT_TRUE(shield->isEnforcing());
+        ASSERT_FALSE(state->milestoneList().isEmpty());
+
+        if (signOutFirst) {
+            auth->setPhase(AuthPhase::signedOut());
+            EXPECT_FALSE(state->isTimerActive()) << "the session went on counting while nobody was signed in";
+            EXPECT_FALSE(shield->isEnforcing());
+        }
+        signIn(QStringLiteral("acct-b"));
+        EXPECT_FALSE(state->isTimerActive());
+        EXPECT_FALSE(state->isGoalDefined());
+        EXPECT_EQ(state->focusGoal(), QString()) << "the next account sees the goal of the one before";
+        EXPECT_TRUE(state->milestoneList().isEmpty());
+        EXPECT_FALSE(shield->isEnforcing());
+        EXPECT_EQ(state->timerSecondsRemaining(), state->timerTotalSeconds());
+        EXPECT_FALSE(QFile::exists(file("session", QStringLiteral("acct-b"))));
+        const QJsonObject kept = readJson(file("session", QStringLiteral("acct-a"))).object();
+        EXPECT_EQ(kept.value("goal").toString(), QStringLiteral("Read chapter 4")) << "the session was not kept for its account";
+        // Time B spends is not A's.
+        step(30);
+        EXPECT_EQ(state->stats().focusSecondsByDay.value(QStringLiteral("2026-03-04")), 0);
+
+        auth->setPhase(AuthPhase::signedOut());
+        signIn(QStringLiteral("acct-a"));
+        EXPECT_TRUE(state->isTimerActive()) << "the account's session did not come back";
+        EXPECT_EQ(state->focusGoal(), QStringLiteral("Read chapter 4"));
+        EXPECT_EQ(state->timerSecondsRemaining(), 25 * 60 - 90);
+        ASSERT_FALSE(state->milestoneList().isEmpty());
+        EXPECT_EQ(state->milestoneList().last().text, QStringLiteral("Outline the answer"));
+        EXPECT_TRUE(shield->isEnforcing());
+        EXPECT_EQ(state->stats().focusSecondsByDay.value(QStringLiteral("2026-03-04")), 60);
+    }
 }

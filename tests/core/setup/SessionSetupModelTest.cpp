@@ -102,6 +102,20 @@ TEST_F(SetupTest, SliderKeepsWholeMinutesWithinItsEnds)
     EXPECT_EQ(card->durationAccessibleValue(), "120 minutes");
 }
 
+// The rolling number: each place rolls only when its own digit changes (25 to 30 rolls both,
+// 25 to 20 only the units, 5 to 10 brings a tens place in).
+TEST_F(SetupTest, DurationDigitsByPlace)
+{
+    struct Case
+    {
+        int number, place;
+        const char *digit;
+    };
+    for (const Case &c : {Case{25, 0, "5"}, {25, 1, "2"}, {25, 2, ""}, {120, 0, "0"}, {120, 1, "2"}, {120, 2, "1"},
+                          {5, 0, "5"}, {5, 1, ""}, {10, 1, "1"}, {25, -1, ""}})
+        EXPECT_EQ(Card::digitAt(c.number, c.place), QString::fromLatin1(c.digit)) << c.number << " place " << c.place;
+}
+
 TEST_F(SetupTest, AssignmentVideosAreLetThroughAsShortLinks)
 {
     Canvas *c = linkedCanvas();

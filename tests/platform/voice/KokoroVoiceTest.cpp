@@ -347,9 +347,11 @@ TEST_F(VoiceRoadTest, TheDownloadedVoiceSpeaksTheNextReply)
 
     const QString reply = QStringLiteral("Here is your plan for today. Start with the history essay, then take a break.");
     assistant->speak(reply);
-    EXPECT_EQ(assistant->phase(), VoiceAssistant::Phase::speaking);
+    // Not speaking while the model loads: from its first buffer.
+    EXPECT_EQ(assistant->phase(), VoiceAssistant::Phase::thinking);
     // Both sentence groups reach the player, with the pause between them.
     ASSERT_TRUE(waitUntil([&] { return player.queue.size() >= 3; }, 60000));
+    EXPECT_EQ(assistant->phase(), VoiceAssistant::Phase::speaking);
     ASSERT_EQ(engine.madeOn.size(), 1);
     EXPECT_NE(engine.madeOn.first(), QThread::currentThread()) << "the model is made off the main thread";
     EXPECT_TRUE(synth.spoken.isEmpty()) << "the system voice was not asked";

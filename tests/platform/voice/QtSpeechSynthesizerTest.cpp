@@ -1,13 +1,20 @@
 #include "QtSpeechSynthesizer.h"
+#include "SpeechdSynthesizer.h"
+
+#include "EventLoopWait.h"
+#include "FakeSpeechSynthesizer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextToSpeech>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,11 +62,19 @@ protected:
         QDir().mkpath(run);
         QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir().mkpath(config + QStringLiteral("/speech-dispatcher"));
+        // German by default, so that an English voice is one the client asked for; the log keeps
+        // the commands each client sent and what each message went to the module with.
+        QDir().mkpath(dir->filePath(QStringLiteral("log")));
         write(config + QStringLiteral("/speech-dispatcher/speechd.conf"),
               "AudioOutputMethod \"libao\"\n"
               "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
               "DefaultModule espeak-ng\n"
-              "Timeout 1\n");
+              "DefaultLanguage \"de\"\n"
+              "LogLevel 5\n"
+              "LogDir \"" +
+                  dir->filePath(QStringLiteral("log")).toUtf8() +
+                  "\"\n"
+                  "Timeout 1\n");
         write(home + QStringLiteral("/.libao"), "default_driver=null\n");
         qputenv("HOME", home.toUtf8());
         qputenv("XDG_RUNTIME_DIR", run.toUtf8());
@@ -80,6 +95,17 @@ protected:
             QTest::qWait(10);
         return done();
     }
+
+    // What the server has written to its log since `from` (bytes).
+    static QByteArray logSince(qint64 from)
+    {
+        QFile f(dir->filePath(QStringLiteral("log/speech-dispatcher.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        f.seek(qMin(from, f.size()));
+        return f.readAll();
+    }
+    static qint64 logSize() { return QFileInfo(dir->filePath(QStringLiteral("log/speech-dispatcher.log"))).size(); }
 
     struct Saved
     {
@@ -136,6 +162,117 @@ TEST_F(PrivateSpeechDispatcher, StoppingEndsTheUtteranceOnceAndAReplacedOneStill
     QTest::qWait(1000);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
+}
+
+// The system voice through speech-dispatcher's client library: it asks the server for English by
+// language (the server's own default here is German) and never lists the server's voices, so the
+// first reply waits only for the server itself.
+TEST_F(PrivateSpeechDispatcher, TheClientLibraryAsksForEnglishAndListsNoVoice)
+{
+    const qint64 from = logSize();
+    SpeechdSynthesizer voice;
+    ASSERT_TRUE(voice.isAvailable());
+    QSignalSpy ready(&voice, &SpeechdSynthesizer::ready);
+    voice.prepare();
+    // Connecting may start the server: a generous bound, as a wait.
+    ASSERT_TRUE(ready.wait(60000));
+    ASSERT_TRUE(voice.isConnected());
+    EXPECT_FALSE(voice.usesFallback());
+    EXPECT_TRUE(voice.voices().isEmpty());
+
+    int ends = 0;
+    int startsBeforeEnd = 0;
+    QEventLoop loop;
+    ASSERT_TRUE(voice.speak(
+        QStringLiteral("Go forward ten meters."), QString(),
+        [&] {
+            ++ends;
+            loop.quit();
+        },
+        [&] { startsBeforeEnd += ends == 0 ? 1 : 100; }));
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(startsBeforeEnd, 1) << "sound began once, before the end";
+
+    // The message reached the module in English, and the client asked for no list of voices.
+    ASSERT_TRUE(waitUntil([&] { return logSince(from).contains("\nlanguage=en\n"); }, 10000))
+        << "the server's log holds no English message";
+    const QByteArray log = logSince(from);
+    EXPECT_TRUE(log.contains("SET SELF LANGUAGE en"));
+    EXPECT_FALSE(log.contains("\nlanguage=de\n"));
+    EXPECT_FALSE(log.contains("LIST SYNTHESIS_VOICES")) << "a client asked for the server's voices";
+}
+
+// Stopped: the utterance ends once, and one spoken after it is heard to its end.
+TEST_F(PrivateSpeechDispatcher, TheClientLibraryStopsAndSpeaksAgain)
+{
+    SpeechdSynthesizer voice;
+    int first = 0, firstStarts = 0, second = 0;
+    const QString longText = QStringLiteral("This sentence goes on for a while so that it is still being spoken. ").repeated(5);
+    ASSERT_TRUE(voice.speak(
+        longText, QString(), [&first] { ++first; }, [&firstStarts] { ++firstStarts; }));
+    ASSERT_TRUE(waitUntil([&] { return firstStarts > 0; }, 60000)) << "the first utterance never began";
+    voice.stop();
+    ASSERT_TRUE(waitUntil([&] { return first > 0; }, 5000));
+    ASSERT_TRUE(voice.speak(QStringLiteral("Done."), QString(), [&second] { ++second; }));
+    ASSERT_TRUE(waitUntil([&] { return second > 0; }, 20000));
+    // Late events of the stopped one (its cancel) change nothing.
+    QTest::qWait(500);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
+
+// No server at the address given: the utterance ends (nothing is spoken) and nothing hangs.
+TEST_F(PrivateSpeechDispatcher, AServerThatCannotBeReachedEndsTheUtterance)
+{
+    qputenv("SPEECHD_ADDRESS", "unix_socket:" + dir->filePath(QStringLiteral("nobody-here.sock")).toUtf8());
+    SpeechdSynthesizer voice;
+    int ends = 0, starts = 0;
+    ASSERT_TRUE(voice.speak(
+        QStringLiteral("Hello?"), QString(), [&ends] { ++ends; }, [&starts] { ++starts; }));
+    const bool ended = waitUntil([&] { return ends > 0; }, 20000);
+    qunsetenv("SPEECHD_ADDRESS");
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(voice.isConnected());
+    EXPECT_EQ(starts, 0);
+    QTest::qWait(200);
+    EXPECT_EQ(ends, 1);
+}
+
+// Without the client library Qt's synthesizer speaks, the utterance already asked for included.
+TEST(SpeechdSynthesizerFallback, WithoutTheLibraryTheFallbackSpeaks)
+{
+    FakeSpeechSynthesizer *fake = nullptr;
+    int made = 0;
+    SpeechdSynthesizer voice(
+        [&] {
+            ++made;
+            auto f = std::make_unique<FakeSpeechSynthesizer>();
+            f->voiceList = {{QStringLiteral("en-voice"), QStringLiteral("en-US"), 0}};
+            fake = f.get();
+            return f;
+        },
+        QStringLiteral("libspeechd-not-installed.so.0"));
+    int ends = 0, starts = 0;
+    ASSERT_TRUE(voice.speak(
+        QStringLiteral("First."), QString(), [&ends] { ++ends; }, [&starts] { ++starts; }));
+    ASSERT_TRUE(waitUntil([&] { return fake != nullptr; }, 10000));
+    EXPECT_TRUE(voice.usesFallback());
+    EXPECT_EQ(fake->spoken, QStringList{QStringLiteral("First.")});
+    EXPECT_EQ(starts, 1);
+    fake->finish();
+    EXPECT_EQ(ends, 1);
+    // From then on every call goes there, and the library is not tried again.
+    EXPECT_EQ(voice.voices().size(), 1);
+    ASSERT_TRUE(voice.speak(QStringLiteral("Second."), QStringLiteral("en-voice"), [] {}));
+    EXPECT_EQ(fake->spoken.last(), QStringLiteral("Second."));
+    EXPECT_EQ(fake->lastVoice, QStringLiteral("en-voice"));
+    voice.stop();
+    EXPECT_EQ(fake->stops, 1);
+    EXPECT_EQ(made, 1);
+    QTest::qWait(100);
+    EXPECT_EQ(ends, 1);
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+// SIGTERM and SIGINT as a request to quit: the handler only marks the request on a socket pair
+// that the event loop reads, so the quit rules run on the GUI thread. Installed first thing in
+// main(), so a signal that waited, blocked, while this process replaced its image (a rest)
+// reaches the new image's handler.
+namespace QuitSignals {
+
+// Installs the handler on the calling (main) thread and lets the signals through; false when
+// the socket pair could not be made.
+bool install();
+
+// Readable while a request waits; -1 before install().
+int readDescriptor();
+
+// Takes the waiting requests off the descriptor; true when there was one.
+bool take();
+
+// Before an exec of this process's own image, on the main thread: the signals are held blocked,
+// so one that comes during the exec waits for the new image. False, with nothing held, when a
+// request came already: this image must handle it instead of starting afresh.
+bool holdForExec();
+
+// The exec failed: the signals are let through again, and one held meanwhile is handled here.
+void releaseAfterFailedExec();
+
+} // namespace QuitSignals

@@ -1,0 +1,85 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects as GE
+import Sarvel
+
+// The chosen work app's logo, 44 by 44: its own icon at 38 with an accent glow, or the electric
+// page. A change of app cross-fades: the old icon fades out while the new one fades in.
+Item {
+    id: logo
+    // "icon" or "web", the icon's address and the page's properties (the card's view model).
+    property string kind
+    property string iconSource
+    property var webProps: ({})
+    property color accent: "white"
+
+    implicitWidth: 44
+    implicitHeight: 44
+    Accessible.ignored: true
+
+    // Two places for icons, taken in turn: the front one shows the chosen app's icon, the other
+    // fades out the one before. An icon's identity is its address.
+    property string sourceA: ""
+    property string sourceB: ""
+    property bool frontIsA: true
+    readonly property string wanted: kind === "icon" ? iconSource : ""
+    function follow() {
+        if ((frontIsA ? sourceA : sourceB) === wanted)
+            return
+        if (frontIsA)
+            sourceB = wanted
+        else
+            sourceA = wanted
+        frontIsA = !frontIsA
+    }
+    onWantedChanged: follow()
+    Component.onCompleted: follow()
+
+    component AppIcon: Item {
+        id: slot
+        property string source
+        property bool front
+        anchors.fill: parent
+        opacity: front && source.length > 0 ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Image {
+            id: icon
+            anchors.centerIn: parent
+            width: 38; height: 38
+            source: slot.source
+            sourceSize: Qt.size(76, 76)
+            fillMode: Image.PreserveAspectFit
+            visible: false
+        }
+        GE.DropShadow {
+            anchors.fill: icon
+            source: icon
+            transparentBorder: true
+            horizontalOffset: 0
+            verticalOffset: 0
+            radius: 8
+            samples: 17
+            color: Qt.rgba(logo.accent.r, logo.accent.g, logo.accent.b, 0.55)
+        }
+    }
+    AppIcon {
+        objectName: "workspaceIconA"
+        source: logo.sourceA
+        front: logo.frontIsA
+    }
+    AppIcon {
+        objectName: "workspaceIconB"
+        source: logo.sourceB
+        front: !logo.frontIsA
+    }
+    ReactBitsWebView {
+        objectName: "workspaceLogo"
+        anchors.fill: parent
+        opacity: logo.kind === "web" ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        page: "electric"
+        props: logo.webProps
+        pointerMode: "off"
+    }
+}
