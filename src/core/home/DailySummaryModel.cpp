@@ -1,7 +1,7 @@
 #include "DailySummaryModel.h"
 
-#include "ai/AIDateText.h"
 #include "coursework/CanvasAPIManager.h"
+#include "foundation/DateText.h"
 #include "habits/HabitMath.h"
 #include "habits/HabitStore.h"
 #include "home/MidnightTimer.h"
@@ -135,12 +135,12 @@ QString DailySummaryModel::title() const
         return QStringLiteral("Yesterday");
     if (d == today.addDays(1))
         return QStringLiteral("Tomorrow");
-    return AIDateText::skeleton(displayedDay(), QStringLiteral("EEEE"));
+    return DateText::skeleton(displayedDay(), QStringLiteral("EEEE"));
 }
 
 QString DailySummaryModel::dateLine() const
 {
-    return AIDateText::skeleton(displayedDay(), QStringLiteral("EEEMMMd"));
+    return DateText::skeleton(displayedDay(), QStringLiteral("EEEMMMd"));
 }
 
 QString DailySummaryModel::dayKey() const
