@@ -8,8 +8,8 @@
 
 #include "ScreenshotChecks.h"
 #include "StandInServices.h"
+#include "account/AgeGate.h"
 #include "home/AuthGateModel.h"
-#include "signin/AgeGate.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -8,6 +8,7 @@
 #include "SharedAppState.h"
 
 #include "StandInServices.h"
+#include "account/AgeGate.h"
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
 #include "habits/HabitStore.h"
@@ -16,7 +17,6 @@
 #include "home/MainShellModel.h"
 #include "session/MeboAppStateManager.h"
 #include "admin/AdminManager.h"
-#include "signin/AgeGate.h"
 
 #include <QProcess>
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
 #include "AuthGateModel.h"
 
-#include "signin/AgeGate.h"
+#include "account/AgeGate.h"
 
 namespace {
 AuthGateModel *g_shared = nullptr;

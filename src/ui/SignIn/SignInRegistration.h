@@ -2,9 +2,9 @@
 
 #include "ReduceMotion.h"
 #include "account/AccountService.h"
+#include "account/AgeGate.h"
 #include "design/IntroCover.h"
 #include "foundation/Clock.h"
-#include "signin/AgeGate.h"
 #include "signin/BirthPickerModel.h"
 #include "signin/ConsentGateModel.h"
 #include "signin/IntroHostModel.h"
