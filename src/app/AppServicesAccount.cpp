@@ -12,6 +12,7 @@
 #include "settings/FeedbackManager.h"
 
 #include <QDesktopServices>
+#include <QTimeZone>
 
 void AppServices::buildAccount(QObject *owner)
 {
@@ -29,9 +30,12 @@ void AppServices::buildAccount(QObject *owner)
     AgeGate::setShared(ageGate);
 
     admin = own(
-        new AdminManager([a = auth](bool checkOnly,
-                                    std::function<void(int, QJsonObject)> done) { a->adminOverview(checkOnly, std::move(done)); },
-                         owner));
+        new AdminManager(
+            [a = auth](bool checkOnly, std::function<void(int, QJsonObject)> done) {
+                // The overview's days are this computer's, in the zone it has at each request.
+                a->adminOverview(checkOnly, QString::fromLatin1(QTimeZone::systemTimeZoneId()), std::move(done));
+            },
+            owner));
     AdminManager::setShared(admin);
     // The console's figures come from one snapshot per reply; its update alert names the site.
     const QUrl site = AppUpdater::site();

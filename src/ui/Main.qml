@@ -8,15 +8,13 @@ Window {
     objectName: "main"
     width: 1140
     height: 740
-    // The admin console sets no minimum of its own.
-    minimumWidth: adminConsoleShown ? 0 : 1140
-    minimumHeight: adminConsoleShown ? 0 : 740
-    readonly property bool adminConsoleShown: AuthGateModel.screen === "main" && windowRules.isAdminMode
+    // Every screen is laid out for at least this size, the admin console's sidebar, top bar and
+    // panels included.
+    minimumWidth: 1140
+    minimumHeight: 740
     color: "#0b0b0f"
     flags: Qt.Window | Qt.FramelessWindowHint
     title: "Sarvel"
-
-    MainShellModel { id: windowRules }
 
     IntroHost {
         anchors.fill: parent

@@ -14,6 +14,9 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -103,6 +106,33 @@ public:
     }
 
     QString dataPath() const { return m_data.path(); }
+
+    // Runs `statements` on the backend's database beside the backend (a test's seed, or the
+    // database an older backend left before this one starts); false, with the statement and its
+    // error in `why`, at the first that fails.
+    bool execute(const QStringList &statements, QString *why = nullptr) const
+    {
+        const QString name = QStringLiteral("devbackend-seed");
+        bool ok = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QDir(m_data.path()).filePath(QStringLiteral("devbackend.sqlite")));
+            ok = db.open();
+            if (!ok && why)
+                *why = db.lastError().text();
+            for (const QString &sql : statements) {
+                if (!ok)
+                    break;
+                QSqlQuery q(db);
+                ok = q.exec(sql);
+                if (!ok && why)
+                    *why = sql + QStringLiteral(": ") + q.lastError().text();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    }
 
     // For the next start: `name` set to `value` in the backend's environment (TZ, for one).
     void setEnvironmentVariable(const QString &name, const QString &value) { m_environment.insert(name, value); }

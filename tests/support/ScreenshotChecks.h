@@ -193,6 +193,23 @@ protected:
         }
         return nullptr;
     }
+    // Every shown item called `name`, top to bottom.
+    QList<QQuickItem *> allNamed(const char *name) const
+    {
+        QList<QQuickItem *> out;
+        if (!window)
+            return out;
+        QList<QQuickItem *> queue{window->contentItem()};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            if (item->objectName() == QLatin1String(name) && ScreenCheck::shown(item))
+                out << item;
+            queue += item->childItems();
+        }
+        std::sort(out.begin(), out.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+        return out;
+    }
     // Where the named item stands in the window; empty when it is missing or hidden.
     QRect rectOf(const char *name) const
     {

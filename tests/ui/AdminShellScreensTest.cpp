@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QTimeZone>
+#include <QWheelEvent>
 
 // The admin console's shell and Overview page under Xvfb, over a reply built here; the pictures
 // are kept where SARVEL_ADMIN_SHELL_SHOT_DIR points.
@@ -150,6 +151,7 @@ protected:
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
     int inkOf(const QImage &shot, const char *name) const { return inkedPixels(shot, rectOf(name), QColor(22, 23, 28)); }
+    qreal contentY() const { return named("adminPageArea")->property("contentY").toReal(); }
 
     ManualClock clock{kNow};
     std::unique_ptr<SharedAppState> state;
@@ -252,8 +254,10 @@ TEST_F(AdminShellScreens, PagesOpenFromTheSidebarTilesAndAlerts)
     ASSERT_TRUE(waitForItem("route:Security"));
     scrollTo("overviewRoutes");
     settleFor(100);
+    ASSERT_GT(contentY(), 0);
     click("route:Security");
     EXPECT_EQ(pageTitle(), QStringLiteral("Security"));
+    EXPECT_EQ(contentY(), 0) << "a page opens at its top";
 
     // The range control stores days, without an account suffix.
     click("adminPage:Overview");
@@ -266,6 +270,66 @@ TEST_F(AdminShellScreens, PagesOpenFromTheSidebarTilesAndAlerts)
 
     click("adminBack");
     EXPECT_EQ(state->selectedTab(), QStringLiteral("dashboard"));
+}
+
+// Each page opens at its top, whichever way it is opened; an address holding a line break stays
+// on its one line of the recent sign-ups and its one row of the accounts table.
+TEST_F(AdminShellScreens, PagesOpenAtTheTopAndAddressesStayOnOneLine)
+{
+    answer = [](std::function<void(int, QJsonObject)> done) {
+        QJsonObject reply = fixtureReply();
+        QJsonArray users = reply["users"].toArray();
+        users.append(QJsonObject{{"id", "u6"}, {"email", "new.student@\nexample.org\r\nsecond line"}, {"createdAt", iso(60)}});
+        reply["users"] = users;
+        done(200, reply);
+    };
+    admin->refresh(true);
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(tag.toStdString());
+        openConsole(size);
+        ASSERT_TRUE(waitForItem("overviewKpis"));
+        scrollTo("overviewSignups");
+        settleFor(100);
+        ASSERT_GT(contentY(), 0);
+        shoot(QStringLiteral("admin-overview-signups-") + tag);
+        checkScreen({"Recent sign-ups"});
+        const QList<QQuickItem *> signups = allNamed("signupEmail");
+        ASSERT_EQ(signups.size(), 5);
+        for (QQuickItem *line : signups) {
+            EXPECT_EQ(line->property("lineCount").toInt(), 1) << line->property("text").toString().toStdString();
+            EXPECT_EQ(line->height(), signups.first()->height());
+        }
+        // The newest sign-up, whole on its line rather than cut at its first break.
+        EXPECT_EQ(signups.first()->property("text").toString(), QStringLiteral("new.student@ example.org second line"));
+
+        // A page opens at its top, even while the wheel still scrolls the page before.
+        QQuickItem *area = named("adminPageArea");
+        const QPointF inArea = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(inArea, window->mapToGlobal(inArea), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window.get(), &wheel);
+        }
+        click("adminPage:Analytics");
+        ASSERT_TRUE(waitForItem("analyticsTabs"));
+        settleFor(1500);
+        ASSERT_TRUE(area->property("contentHeight").toReal() > area->height() || size.height() > 740)
+            << "Analytics scrolls in the smallest window";
+        EXPECT_EQ(contentY(), 0) << "Analytics opens at its top";
+
+        click("adminPage:Users");
+        EXPECT_EQ(contentY(), 0) << "the Users page opens at its top";
+        ASSERT_TRUE(waitForItem("adminUsersList"));
+        settleFor(200);
+        shoot(QStringLiteral("admin-users-line-break-") + tag);
+        const QList<QQuickItem *> rows = allNamed("adminUserEmail");
+        ASSERT_EQ(rows.size(), 7);
+        for (QQuickItem *row : rows) {
+            EXPECT_EQ(row->property("lineCount").toInt(), 1) << row->property("text").toString().toStdString();
+            EXPECT_EQ(row->height(), rows.first()->height());
+        }
+    }
 }
 
 // Live refresh runs while the console is in an open window and Sarvel is in front; closing
@@ -303,12 +367,11 @@ TEST_F(AdminShellScreens, LiveRefreshOnlyWhileTheWindowIsOpen)
 
 #ifdef SARVEL_DEVBACKEND
 
-// The console against the local backend process: an administrator's console ends, and the
-// window's own pages return, once a refresh answers that the account is not an admin.
-class AdminConsoleRefusal : public ScreenshotTest
+// The console against the local backend process.
+class AdminConsoleOverTheBackend : public ScreenshotTest
 {
 protected:
-    AdminConsoleRefusal() : ScreenshotTest("SARVEL_ADMIN_SHELL_SHOTS", "SARVEL_ADMIN_SHELL_SHOT_DIR") {}
+    AdminConsoleOverTheBackend() : ScreenshotTest("SARVEL_ADMIN_SHELL_SHOTS", "SARVEL_ADMIN_SHELL_SHOT_DIR") {}
 
     void SetUp() override
     {
@@ -326,8 +389,8 @@ protected:
             services.auth = auth.get();
             session = std::make_unique<SharedSession>(services);
         }
-        admin = std::make_unique<AdminManager>([a = auth.get()](bool checkOnly, std::function<void(int, QJsonObject)> done) {
-            a->adminOverview(checkOnly, std::move(done));
+        admin = std::make_unique<AdminManager>([this, a = auth.get()](bool checkOnly, std::function<void(int, QJsonObject)> done) {
+            a->adminOverview(checkOnly, askZone, std::move(done));
         });
         AdminManager::setShared(admin.get());
         snapshot = std::make_unique<AdminSnapshot>(admin.get(), Clock::system(), QStringLiteral("sarvel.example"));
@@ -370,6 +433,8 @@ protected:
         ASSERT_TRUE(*verified);
     }
 
+    // The zone the console names in its requests; none: the backend's days.
+    QString askZone;
     static inline const QString kEmail = QStringLiteral("admin@example.org");
     static inline const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
@@ -378,11 +443,15 @@ protected:
     std::unique_ptr<TurnstileGate> turnstile;
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<SharedSession> session;
+    // The console's clock, where a test sets one; it outlives the snapshot that reads it.
+    std::unique_ptr<ManualClock> consoleClock;
     std::unique_ptr<AdminManager> admin;
     std::unique_ptr<AdminSnapshot> snapshot;
 };
 
-TEST_F(AdminConsoleRefusal, TheConsoleEndsWhenTheAccountIsNoLongerAnAdmin)
+// An administrator's console ends, and the window's own pages return, once a refresh answers
+// that the account is not an admin.
+TEST_F(AdminConsoleOverTheBackend, TheConsoleEndsWhenTheAccountIsNoLongerAnAdmin)
 {
     signUp();
     admin->activateAccount();
@@ -407,6 +476,55 @@ TEST_F(AdminConsoleRefusal, TheConsoleEndsWhenTheAccountIsNoLongerAnAdmin)
     EXPECT_EQ(admin->errorText(), QStringLiteral("This account isn't an admin."));
     EXPECT_TRUE(settleUntil([&] { return !named("adminConsole") && named("sidebarColumn"); }, 5000))
         << "the console closes and the window's own pages return";
+}
+
+// A console in Los Angeles over a backend in UTC, at 20:30 on 10 March in Los Angeles (03:30 on
+// the 11th in UTC): it asks for its own days, so "Active today" counts the people of its today,
+// those on both sides of its midnight placed right, and the chart's last day is today.
+TEST_F(AdminConsoleOverTheBackend, TodayIsTheConsolesToday)
+{
+    backend.stop();
+    backend.setEnvironmentVariable(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    startBackend({"--admin", kEmail, "--now", "2026-03-11T03:30:00Z"});
+    signUp();
+    // Before its midnight, after it, and one of each; the administrator signed in at 20:30.
+    QString why;
+    ASSERT_TRUE(backend.execute(
+        {"insert into users(id, email, confirmed, created_at) values('early', 'early@example.org', 1, '2026-03-10T06:00:00.000Z'),"
+         " ('late', 'late@example.org', 1, '2026-03-11T02:00:00.000Z'), ('both', 'both@example.org', 1, '2026-02-01T12:00:00.000Z')",
+         "insert into activity(user_id, slot, refreshes, sign_ins) values('early', strftime('%s', '2026-03-10 06:00'), 0, 1),"
+         " ('late', strftime('%s', '2026-03-11 02:00'), 0, 1), ('both', strftime('%s', '2026-03-10 06:45'), 0, 1),"
+         " ('both', strftime('%s', '2026-03-10 07:15'), 1, 0)"},
+        &why))
+        << why.toStdString();
+
+    const QTimeZone losAngeles("America/Los_Angeles");
+    consoleClock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 10), QTime(20, 31), losAngeles));
+    askZone = QString::fromLatin1(losAngeles.id());
+    snapshot = std::make_unique<AdminSnapshot>(admin.get(), consoleClock.get(), QStringLiteral("sarvel.example"), losAngeles);
+    AdminSnapshot::setShared(snapshot.get());
+    admin->activateAccountKnown(true);
+
+    load("AdminConsoleView { anchors.fill: parent; open: true }", QSize(1140, 740), QColor(13, 14, 17));
+    ASSERT_TRUE(waitForItem("overviewKpis", 20000));
+    const AdminData &data = snapshot->data();
+    ASSERT_FALSE(data.daily.isEmpty());
+    EXPECT_EQ(data.daily.last().day, QDate(2026, 3, 10).startOfDay(losAngeles)) << "the chart ends today";
+    // The figure cards as the page shows them, by label.
+    const auto figure = [&](const QString &label) {
+        QList<QQuickItem *> queue{window->contentItem()};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            if (item->property("label").toString() == label && item->property("value").isValid())
+                return item->property("value").toString();
+            queue += item->childItems();
+        }
+        return QString();
+    };
+    EXPECT_EQ(figure(QStringLiteral("Active today")), QStringLiteral("3")) << "the administrator, late and both";
+    EXPECT_EQ(figure(QStringLiteral("Accounts")), QStringLiteral("4"));
+    shoot(QStringLiteral("admin-overview-los-angeles"));
+    checkScreen({"Active today", "Accounts"});
 }
 
 #endif

@@ -54,21 +54,6 @@ protected:
         ASSERT_TRUE(item);
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(item));
     }
-    // Every shown item called `name`, top to bottom.
-    QList<QQuickItem *> allNamed(const char *name) const
-    {
-        QList<QQuickItem *> out;
-        QList<QQuickItem *> queue{window->contentItem()};
-        while (!queue.isEmpty()) {
-            QQuickItem *item = queue.takeFirst();
-            if (item->objectName() == QLatin1String(name) && ScreenCheck::shown(item))
-                out << item;
-            queue += item->childItems();
-        }
-        std::sort(out.begin(), out.end(),
-                  [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
-        return out;
-    }
     QStringList texts(const char *name) const
     {
         QStringList out;

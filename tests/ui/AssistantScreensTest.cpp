@@ -147,6 +147,23 @@ protected:
              size);
     }
     void settle() { scheduler.advance(0); }
+    // A typed question and its spoken reply, in the running conversation.
+    void holdAReply()
+    {
+        assistant->send(QStringLiteral("What should I start with?"));
+        ai->reply(QStringLiteral("{\"say\":\"Start with the lab report: it's due tomorrow at 9, and the outline is half done.\"}"));
+        synth.finish();
+        settle();
+    }
+    // Seen at once: the named item lies within the page's first screen, above its bottom fade.
+    void expectInFirstScreen(const char *name)
+    {
+        const QRect page = rectOf("assistantPage");
+        const QRect item = rectOf(name);
+        ASSERT_FALSE(item.isEmpty()) << name;
+        EXPECT_EQ(named("assistantPage")->childItems().value(0)->property("contentY").toReal(), 0.0);
+        EXPECT_LE(item.bottom(), page.bottom() - AssistantPageModel::kBottomFade) << name << " is under the fade or below";
+    }
     // Scrolls the page so that the named item starts near the top.
     void scrollTo(const char *name) { scrollPageTo("assistantPage", name); }
     static QString sizeName(QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
@@ -186,10 +203,14 @@ TEST_F(AssistantScreens, NoKeyShowsTheNoticeAndNoMicrophoneOrField)
         EXPECT_GT(inkedPixels(shot, notice), 1500);
         EXPECT_TRUE(rectOf("micArea").isEmpty());
         EXPECT_TRUE(rectOf("typeField").isEmpty());
-        checkScreen(
-            {"Assistant", "Talk to Sarvel about your work. It plans and starts sessions, knows what's due, and keeps you going.",
-             "History", "The microphone is off. Press the button to talk.",
-             "The assistant thinks with your Claude or Gemini key. Add one in Settings to start talking.", "Open Settings"});
+        // No button is promised where there is none.
+        EXPECT_EQ(named("statusLine")->property("text").toString(), QStringLiteral("The microphone is off."));
+        expectInFirstScreen("noticeAction");
+        checkScreen({"Assistant",
+                     "Talk to Sarvel about your work. It plans and starts sessions, knows what's due, and keeps you going.",
+                     "History", "The microphone is off.",
+                     "The assistant thinks with your Claude, ChatGPT or Gemini key. Add one in Settings to start talking.",
+                     "Open Settings"});
         scrollTo("optionsCard");
         shoot(QStringLiteral("assistant-no-key-options-") + sizeName(size));
         checkScreen({"Let the assistant add calendar events",
@@ -213,6 +234,8 @@ TEST_F(AssistantScreens, EmptyConversationWithAKey)
         EXPECT_GT(inkedPixels(shot, mic), 400);
         EXPECT_FALSE(rectOf("typeField").isEmpty());
         EXPECT_TRUE(rectOf("conversationCard").isEmpty());
+        expectInFirstScreen("micArea");
+        expectInFirstScreen("typeField");
         checkScreen({"Assistant", "The microphone is off. Press the button to talk.", "Start Listening", "or hold Left Alt",
                      "Or type here and press Return"});
     }
@@ -238,10 +261,7 @@ TEST_F(AssistantScreens, ListeningShowsWhatIsHeard)
 
 TEST_F(AssistantScreens, AReplyInTheConversationCard)
 {
-    assistant->send(QStringLiteral("What should I start with?"));
-    ai->reply(QStringLiteral("{\"say\":\"Start with the lab report: it's due tomorrow at 9, and the outline is half done.\"}"));
-    synth.finish();
-    settle();
+    holdAReply();
     for (const QSize size : sizes) {
         SCOPED_TRACE(size.width());
         loadPage(size);
@@ -376,4 +396,37 @@ TEST_F(AssistantScreens, HistoryPanelSlotOpensFreshAndClosesFromInside)
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->property("search").toString(), QString()) << "fresh each time";
     EXPECT_TRUE(panel->property("isOpen").toBool());
+}
+
+// The history panel stands opaque over the page: scrolling what lies under it changes nothing
+// inside it.
+TEST_F(AssistantScreens, TheHistoryPanelHidesThePageUnderIt)
+{
+    holdAReply();
+    loadPage(QSize(1140, 740));
+    shootWhenShown(QStringLiteral("assistant-before-history"));
+    auto *model = qobject_cast<AssistantPageModel *>(named("assistantPage")->property("viewModel").value<QObject *>());
+    ASSERT_TRUE(model);
+    model->toggleHistory();
+    ASSERT_TRUE(waitForItem("assistantHistoryPanel", 3000));
+    ASSERT_TRUE(settleUntil([&] { return named("historySlot")->opacity() > 0.99 && isStill(named("historySlot")); }, 3000));
+    // Inside its rounded corners.
+    const QRect inside = rectOf("assistantHistoryPanel").adjusted(24, 24, -24, -24);
+    ASSERT_GT(inside.width(), 200);
+    const QImage before = shoot(QStringLiteral("assistant-history-over-page"));
+
+    QObject *scroll = named("assistantPage")->childItems().value(0);
+    ASSERT_TRUE(scroll && scroll->property("contentY").isValid());
+    scroll->setProperty("contentY", 240);
+    const QImage after = shoot(QStringLiteral("assistant-history-over-scrolled-page"));
+    int changed = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor a = before.pixelColor(x, y), b = after.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
+                ++changed;
+        }
+    }
+    EXPECT_LT(changed, 60) << "the page shows through the panel";
+    checkScreen({"History", "New chat"});
 }

@@ -37,7 +37,9 @@
 
 #include "BoundedTcpServer.h"
 #include "account/CommonPasswords.h"
+#include "admin/AdminDayZone.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -182,8 +184,12 @@ public:
     QDateTime now() const { return clockStart ? clockStart->addMSecs(sinceStart.elapsed()) : QDateTime::currentDateTimeUtc(); }
     qint64 nowSecs() const { return now().toSecsSinceEpoch(); }
     QString isoNow() const { return now().toString(Qt::ISODateWithMs); }
-    // The calendar day of `t` in this computer's time zone (TZ), as yyyy-MM-dd.
-    static QString localDay(const QDateTime &t) { return t.toLocalTime().date().toString(Qt::ISODate); }
+    // Activity is counted per quarter hour, the UTC second it starts: every zone's offset is a
+    // whole number of quarter hours, so each one lies in a single calendar day of any zone.
+    static constexpr qint64 kSlotSeconds = 15 * 60;
+    static constexpr const char *kActivityTable =
+        "create table if not exists activity(user_id text, slot integer, refreshes integer default 0,"
+        " sign_ins integer default 0, primary key(user_id, slot))";
 
     // The folder is its user's alone, and so is every file in it: codes, password hashes and
     // authenticator secrets live there. A folder found open is closed again.
@@ -226,9 +232,8 @@ public:
             // activations, feedback and changes (a change names its action, table and account).
             "create table if not exists events(id integer primary key autoincrement, at text, kind text, user_id text,"
             " detail text, action text, table_name text, account text)",
-            // Sign-ins and session refreshes per account and local day.
-            "create table if not exists activity(user_id text, day text, refreshes integer default 0, sign_ins integer default 0,"
-            " primary key(user_id, day))",
+            // Sign-ins and session refreshes per account and quarter hour.
+            kActivityTable,
             // What the row interface declares of each table it serves (row security on or off), for
             // the admin console's security check; its handlers keep every caller to their own rows.
             "create table if not exists row_security(table_name text primary key, rls integer)",
@@ -253,7 +258,54 @@ public:
             QSqlQuery q;
             q.exec(QString::fromLatin1(s));
         }
-        return true;
+        return moveDailyActivityToSlots();
+    }
+
+    // An older database counted activity per day of this computer's zone: each day's counts move
+    // to the quarter hour that day began in, so they stay on that day here.
+    static bool moveDailyActivityToSlots()
+    {
+        QSqlQuery columns;
+        bool daily = false;
+        if (columns.exec(QStringLiteral("pragma table_info(activity)")))
+            while (columns.next())
+                daily = daily || columns.value(1).toString() == QLatin1String("day");
+        if (!daily)
+            return true;
+        QSqlDatabase db = QSqlDatabase::database();
+        db.transaction();
+        QString error;
+        auto run = [&error](QSqlQuery &q, const QString &sql) {
+            if (!q.exec(sql) && error.isEmpty())
+                error = q.lastError().text();
+            return error.isEmpty();
+        };
+        QSqlQuery q;
+        if (run(q, QStringLiteral("alter table activity rename to activity_by_day")) && run(q, QString::fromLatin1(kActivityTable)) &&
+            run(q, QStringLiteral("select user_id, day, refreshes, sign_ins from activity_by_day"))) {
+            while (error.isEmpty() && q.next()) {
+                const QDateTime start = QDate::fromString(q.value(1).toString(), Qt::ISODate).startOfDay();
+                if (!start.isValid())
+                    continue;
+                QSqlQuery row;
+                row.prepare("insert or ignore into activity(user_id, slot, refreshes, sign_ins) values(?, ?, ?, ?)");
+                row.addBindValue(q.value(0));
+                row.addBindValue(start.toSecsSinceEpoch() / kSlotSeconds * kSlotSeconds);
+                row.addBindValue(q.value(2));
+                row.addBindValue(q.value(3));
+                if (!row.exec())
+                    error = row.lastError().text();
+            }
+            q.finish();
+            if (error.isEmpty())
+                run(q, QStringLiteral("drop table activity_by_day"));
+        }
+        if (!error.isEmpty()) {
+            fprintf(stderr, "devbackend: could not move the daily activity: %s\n", qPrintable(error));
+            db.rollback();
+            return false;
+        }
+        return db.commit();
     }
 
     // --- tokens
@@ -403,20 +455,20 @@ public:
         q.exec();
     }
 
-    // One sign-in (or one session refresh) of `userID` on today's local date.
+    // One sign-in (or one session refresh) of `userID` in the current quarter hour.
     void countActivity(const QString &userID, bool signIn) const
     {
-        const QString day = localDay(now());
+        const qint64 slot = nowSecs() / kSlotSeconds * kSlotSeconds;
         QSqlQuery row;
-        row.prepare("insert or ignore into activity(user_id, day, refreshes, sign_ins) values(?, ?, 0, 0)");
+        row.prepare("insert or ignore into activity(user_id, slot, refreshes, sign_ins) values(?, ?, 0, 0)");
         row.addBindValue(userID);
-        row.addBindValue(day);
+        row.addBindValue(slot);
         row.exec();
         QSqlQuery q;
-        q.prepare(signIn ? "update activity set sign_ins = sign_ins + 1 where user_id = ? and day = ?"
-                         : "update activity set refreshes = refreshes + 1 where user_id = ? and day = ?");
+        q.prepare(signIn ? "update activity set sign_ins = sign_ins + 1 where user_id = ? and slot = ?"
+                         : "update activity set refreshes = refreshes + 1 where user_id = ? and slot = ?");
         q.addBindValue(userID);
-        q.addBindValue(day);
+        q.addBindValue(slot);
         q.exec();
     }
 
@@ -1280,7 +1332,10 @@ public:
         if (b.value("check").toBool())
             return QHttpServerResponse(QJsonObject{});
         probeUpdateSite();
-        return QHttpServerResponse(overview());
+        // Days are cut in the caller's zone when it names one this computer knows.
+        const QTimeZone zone = AdminDayZone::fromName(b.value(AdminDayZone::key).toString())
+                                   .value_or(QTimeZone::systemTimeZone().isValid() ? QTimeZone::systemTimeZone() : QTimeZone::utc());
+        return QHttpServerResponse(overview(zone));
     }
 
     // A ban ends the account's sessions and refuses its sign-ins and refreshes until the unban.
@@ -1356,8 +1411,9 @@ public:
     // The account kind: the column, or for rows older than it, whether a password was ever set.
     static constexpr const char *kProvider = "coalesce(u.provider, case when length(u.hash) > 0 then 'email' else 'google' end)";
 
-    // The whole overview, counted afresh from the tables on every call.
-    QJsonObject overview() const
+    // The whole overview, counted afresh from the tables on every call, with its days those
+    // of `zone`.
+    QJsonObject overview(const QTimeZone &zone) const
     {
         QElapsedTimer took;
         took.start();
@@ -1382,11 +1438,9 @@ public:
             return run(q, sql, values) && q.next() ? q.value(0).toLongLong() : 0;
         };
         const QDateTime at = now();
-        const QDate today = at.toLocalTime().date();
+        const QDate today = at.toTimeZone(zone).date();
         auto day = [](const QDate &d) { return d.toString(Qt::ISODate); };
         const QString provider = QString::fromLatin1(kProvider);
-        // Only the days on which an account signed in or refreshed its session count as used.
-        const QString used = QStringLiteral(" from activity a join users u on u.id = a.user_id where a.refreshes + a.sign_ins > 0");
 
         QJsonArray users;
         QSqlQuery q;
@@ -1404,15 +1458,33 @@ public:
             }
         }
 
-        // Per account: its days of use, sessions and second factor.
-        QHash<QString, QJsonArray> activeDates;
-        QHash<QString, qint64> refreshes;
-        if (run(q, "select a.user_id, a.day, a.refreshes" + used + " order by a.user_id, a.day")) {
+        // Each account's use per calendar day of `zone`: only the days on which it signed in or
+        // refreshed its session count as used.
+        struct Use
+        {
+            qint64 refreshes = 0, signIns = 0;
+        };
+        QHash<QString, QMap<QDate, Use>> use;
+        if (run(q, "select a.user_id, a.slot, a.refreshes, a.sign_ins from activity a join users u on u.id = a.user_id"
+                   " where a.refreshes + a.sign_ins > 0")) {
             while (q.next()) {
-                activeDates[q.value(0).toString()].append(q.value(1).toString());
-                refreshes[q.value(0).toString()] += q.value(2).toLongLong();
+                Use &u = use[q.value(0).toString()][QDateTime::fromSecsSinceEpoch(q.value(1).toLongLong(), zone).date()];
+                u.refreshes += q.value(2).toLongLong();
+                u.signIns += q.value(3).toLongLong();
             }
         }
+        // How many accounts were used on some day from `from` to `to`.
+        auto usedBetween = [&use](const QDate &from, const QDate &to) {
+            qint64 n = 0;
+            for (const QMap<QDate, Use> &usedDays : use) {
+                const auto it = usedDays.lowerBound(from);
+                if (it != usedDays.cend() && it.key() <= to)
+                    ++n;
+            }
+            return n;
+        };
+
+        // Per account: its days of use, sessions and second factor.
         QJsonArray perUser;
         if (run(q,
                 "select u.id, (select count(*) from sessions s where s.user_id = u.id),"
@@ -1420,10 +1492,16 @@ public:
                 " (select count(*) from factors f where f.user_id = u.id and f.status = 'verified') from users u order by u.created_at, u.rowid")) {
             while (q.next()) {
                 const QString id = q.value(0).toString();
-                const QJsonArray dates = activeDates.value(id);
+                const QMap<QDate, Use> usedDays = use.value(id);
+                QJsonArray dates;
+                qint64 refreshes = 0;
+                for (auto it = usedDays.cbegin(); it != usedDays.cend(); ++it) {
+                    dates.append(day(it.key()));
+                    refreshes += it->refreshes;
+                }
                 QJsonObject row{{"id", id},
                                 {"activeDays", dates.size()},
-                                {"refreshes", refreshes.value(id)},
+                                {"refreshes", refreshes},
                                 {"sessions", q.value(1).toLongLong()},
                                 {"liveSessions", q.value(2).toLongLong()},
                                 {"mfa", q.value(3).toInt() > 0},
@@ -1440,26 +1518,25 @@ public:
         {
             qint64 active = 0, refreshes = 0, signups = 0, signIns = 0;
         };
-        QHash<QString, DayCounts> days;
-        if (run(q, "select a.day, count(*), sum(a.refreshes), sum(a.sign_ins)" + used + " and a.day >= ? and a.day <= ? group by a.day",
-                {day(first), day(today)})) {
-            while (q.next()) {
-                DayCounts &d = days[q.value(0).toString()];
-                d.active = q.value(1).toLongLong();
-                d.refreshes = q.value(2).toLongLong();
-                d.signIns = q.value(3).toLongLong();
+        QHash<QDate, DayCounts> days;
+        for (const QMap<QDate, Use> &usedDays : use) {
+            for (auto it = usedDays.lowerBound(first); it != usedDays.cend() && it.key() <= today; ++it) {
+                DayCounts &d = days[it.key()];
+                ++d.active;
+                d.refreshes += it->refreshes;
+                d.signIns += it->signIns;
             }
         }
         if (run(q, "select created_at from users")) {
             while (q.next()) {
                 const QDateTime created = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs);
                 if (created.isValid())
-                    ++days[localDay(created)].signups;
+                    ++days[created.toTimeZone(zone).date()].signups;
             }
         }
         QJsonArray daily;
         for (QDate d = first; d <= today; d = d.addDays(1)) {
-            const DayCounts c = days.value(day(d));
+            const DayCounts c = days.value(d);
             daily.append(QJsonObject{{"day", day(d)},
                                      {"activeUsers", c.active},
                                      {"refreshes", c.refreshes},
@@ -1534,22 +1611,17 @@ public:
                                    {"waitlist", 0}};
 
         qint64 returning = 0, oneDay = 0;
-        if (run(q, "select count(*) as n" + used + " group by a.user_id")) {
-            while (q.next())
-                (q.value(0).toLongLong() >= 2 ? returning : oneDay) += 1;
-        }
+        for (const QMap<QDate, Use> &usedDays : use)
+            (usedDays.size() >= 2 ? returning : oneDay) += 1;
         const QJsonObject analytics{
+            {AdminDayZone::key, QString::fromLatin1(zone.id())},
             {"perUser", perUser},
             {"daily", daily},
             {"signInMethods", methods},
             {"events", events},
             {"database", database},
-            {"weeklyActive",
-             count("select count(distinct a.user_id)" + used + " and a.day >= ? and a.day <= ?",
-                   {day(today.addDays(-6)), day(today)})},
-            {"monthlyActive",
-             count("select count(distinct a.user_id)" + used + " and a.day >= ? and a.day <= ?",
-                   {day(today.addDays(-29)), day(today)})},
+            {"weeklyActive", usedBetween(today.addDays(-6), today)},
+            {"monthlyActive", usedBetween(today.addDays(-29), today)},
             {"returningUsers", returning},
             {"oneDayUsers", oneDay},
             {"liveSessions",

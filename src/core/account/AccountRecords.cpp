@@ -139,10 +139,12 @@ void AccountRecords::submitFeedback(std::optional<int> rating, const QString &me
                                    });
 }
 
-void AccountRecords::adminOverview(bool checkOnly, std::function<void(int, QJsonObject)> done)
+void AccountRecords::adminOverview(bool checkOnly, const QString &timeZone, std::function<void(int, QJsonObject)> done)
 {
-    m_transport->authorizedRequest(QStringLiteral("/functions/v1/admin-overview"),
-                                   QJsonObject{{QStringLiteral("check"), checkOnly}}, {},
+    QJsonObject body{{QStringLiteral("check"), checkOnly}};
+    if (!timeZone.isEmpty())
+        body.insert(QStringLiteral("timeZone"), timeZone);
+    m_transport->authorizedRequest(QStringLiteral("/functions/v1/admin-overview"), body, {},
                                    [done](std::optional<AuthError> err, int status, QJsonObject reply) {
                                        if (err)
                                            return done(0, {});

@@ -23,7 +23,8 @@ public:
     void saveConsent(const QString &userID, std::optional<int> month, std::optional<int> year, bool agreed,
                      std::function<void(bool)> done);
     void submitFeedback(std::optional<int> rating, const QString &message, std::function<void(bool)> done);
-    void adminOverview(bool checkOnly, std::function<void(int, QJsonObject)> done);
+    // `timeZone` names the zone the overview's days are counted in; empty: the backend's own.
+    void adminOverview(bool checkOnly, const QString &timeZone, std::function<void(int, QJsonObject)> done);
     void adminSetBan(const QString &userID, bool banned, std::function<void(std::optional<QString>)> done);
     void exportData(std::function<void(std::optional<QJsonObject>)> done);
 

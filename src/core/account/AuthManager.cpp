@@ -574,9 +574,9 @@ void AuthManager::submitFeedback(std::optional<int> rating, const QString &messa
     m_records.submitFeedback(rating, message, std::move(done));
 }
 
-void AuthManager::adminOverview(bool checkOnly, std::function<void(int, QJsonObject)> done)
+void AuthManager::adminOverview(bool checkOnly, const QString &timeZone, std::function<void(int, QJsonObject)> done)
 {
-    m_records.adminOverview(checkOnly, std::move(done));
+    m_records.adminOverview(checkOnly, timeZone, std::move(done));
 }
 
 void AuthManager::adminSetBan(const QString &userID, bool banned, std::function<void(std::optional<QString>)> done)

@@ -113,7 +113,8 @@ public:
     void fetchAccountConsent(std::function<void(std::optional<AccountConsent>)> done) override;
     void saveAccountConsent(std::optional<int> month, std::optional<int> year, bool agreed, BoolDone done) override;
     void submitFeedback(std::optional<int> rating, const QString &message, BoolDone done) override;
-    void adminOverview(bool checkOnly, std::function<void(int, QJsonObject)> done);
+    // `timeZone` names the zone the overview's days are counted in; empty: the backend's own.
+    void adminOverview(bool checkOnly, const QString &timeZone, std::function<void(int, QJsonObject)> done);
     void adminSetBan(const QString &userID, bool banned, std::function<void(std::optional<QString>)> done) override;
     // The backend's part of the data export; `done` gets none when it cannot be had.
     void serverDataForExport(std::function<void(std::optional<QJsonObject>)> done) override;

@@ -3,6 +3,7 @@
 #include "AdminAnalytics.h"
 #include "AdminChartModel.h"
 #include "AdminFeedback.h"
+#include "AdminFormat.h"
 #include "AdminSnapshot.h"
 
 namespace {
@@ -205,7 +206,7 @@ bool AdminEngagementModel::compute(const AdminData &data, AdminRange range)
     QVariantList ranked;
     for (const AdminAnalytics::RankedRow &r : AdminAnalytics::mostActive(data, m_barArea))
         ranked.append(QVariantMap{{QStringLiteral("id"), r.user.id},
-                                  {QStringLiteral("email"), r.user.email},
+                                  {QStringLiteral("email"), AdminFormat::oneLine(r.user.email)},
                                   {QStringLiteral("daysText"), r.daysText},
                                   {QStringLiteral("barWidth"), r.barWidth}});
 
@@ -301,7 +302,7 @@ QHash<int, QByteArray> AdminFeedbackListModel::roleNames() const
 AdminFeedbackListModel::Row AdminFeedbackListModel::rowOf(const AdminData::Feedback &entry)
 {
     Row r;
-    r.email = entry.email;
+    r.email = AdminFormat::oneLine(entry.email);
     r.hasRating = entry.rating.has_value();
     if (entry.rating) {
         r.stars = AdminFeedback::stars(*entry.rating);

@@ -1,5 +1,6 @@
 #include "AdminData.h"
 
+#include "AdminDayZone.h"
 #include "AdminReader.h"
 #include "foundation/Clock.h"
 
@@ -135,8 +136,13 @@ AdminData::AdminData() : AdminData(QJsonObject(), Context{})
 
 AdminData::AdminData(const QJsonObject &reply, Context context) : m_context(std::move(context))
 {
-    const QTimeZone &tz = m_context.zone;
     const QJsonObject analytics = object(reply.value(QLatin1String("analytics")));
+    // The reply's days are those of the zone the backend names; today is taken there too, so its
+    // last row is today's wherever the console runs.
+    const QJsonValue dayZone = analytics.value(AdminDayZone::key);
+    if (const std::optional<QTimeZone> named = AdminDayZone::fromName(dayZone.isString() ? dayZone.toString() : QString()))
+        m_context.zone = *named;
+    const QTimeZone &tz = m_context.zone;
     const QJsonObject securityObject = object(reply.value(QLatin1String("security")));
 
     const QStringList adminList = strings(securityObject.value(QLatin1String("admins")));

@@ -17,8 +17,8 @@ class Clock;
 class AdminData
 {
 public:
-    // What the time-based figures read: the clock, the time zone of calendar days, and the
-    // update site's host named by the update-server alert.
+    // What the time-based figures read: the clock, the time zone of calendar days (the one a
+    // reply names replaces it), and the update site's host named by the update-server alert.
     struct Context
     {
         const Clock *clock = nullptr;

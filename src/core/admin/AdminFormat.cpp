@@ -3,6 +3,7 @@
 #include "foundation/DateText.h"
 #include "foundation/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace AdminFormat {
@@ -59,6 +60,37 @@ Trend deltaTrend(double current, double previous)
     if (current < previous)
         return Trend::Down;
     return Trend::Flat;
+}
+
+QString oneLine(const QString &text)
+{
+    const auto isBreak = [](QChar c) {
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\r':
+        case 0x0B:
+        case 0x0C:
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            return true;
+        }
+        return false;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isBreak))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isBreak(text[i])) {
+            out += text[i];
+            continue;
+        }
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        out += u' ';
+    }
+    return out;
 }
 
 } // namespace AdminFormat

@@ -16,6 +16,9 @@ QString oneDecimal(double value);
 QString wholeNumber(double value);
 // "never" without a date; else the date relative to `now` ("yesterday", "3 hours ago").
 QString relative(const std::optional<QDateTime> &date, const QDateTime &now);
+// Outside text for a one-line place (an address in a row): each line break (LF, CR, CR LF,
+// vertical tab, form feed, next line, line or paragraph separator) becomes one space.
+QString oneLine(const QString &text);
 
 // A figure against the one of the window before.
 enum class Trend { Up, Down, Flat };

@@ -1,5 +1,7 @@
 #include "AdminHealth.h"
 
+#include "AdminFormat.h"
+
 #include <algorithm>
 
 namespace AdminHealth {
@@ -49,7 +51,7 @@ QList<Row> notUpdated(const AdminData &data)
 {
     QList<Row> out;
     for (const AdminData::User &u : data.usersOnOldBuilds())
-        out.append({u.email, QStringLiteral("build ") + u.usage->build.value_or(QString())});
+        out.append({AdminFormat::oneLine(u.email), QStringLiteral("build ") + AdminFormat::oneLine(u.usage->build.value_or(QString()))});
     return out;
 }
 

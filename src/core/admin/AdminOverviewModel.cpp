@@ -1,5 +1,6 @@
 #include "AdminOverviewModel.h"
 
+#include "AdminFormat.h"
 #include "AdminOverview.h"
 #include "AdminRows.h"
 #include "AdminSnapshot.h"
@@ -121,7 +122,7 @@ void AdminOverviewModel::rebuild()
     m_signups.clear();
     for (const AdminData::User &u : data.recentSignups(5))
         m_signups.append(QVariantMap{{QStringLiteral("id"), u.id},
-                                     {QStringLiteral("email"), u.email},
+                                     {QStringLiteral("email"), AdminFormat::oneLine(u.email)},
                                      {QStringLiteral("time"), u.created ? DateText::relative(*u.created, now) : QString()}});
 
     m_routes.clear();

@@ -1,6 +1,7 @@
 #include "AdminRows.h"
 
 #include "AdminEvents.h"
+#include "AdminFormat.h"
 #include "AdminPages.h"
 #include "foundation/DateText.h"
 
@@ -41,7 +42,7 @@ std::optional<QString> detailText(const AdminData::Event &event)
 
 QString emailText(const AdminData::Event &event)
 {
-    return event.email ? *event.email : QStringLiteral("deleted account");
+    return event.email ? AdminFormat::oneLine(*event.email) : QStringLiteral("deleted account");
 }
 
 QString timeText(const AdminData::Event &event, bool compact, const QDateTime &now)
@@ -57,7 +58,7 @@ QVariantMap eventRow(const AdminData::Event &event, bool compact, const QDateTim
             {QStringLiteral("kindLabel"), AdminEvents::kindLabel(event.kind)},
             {QStringLiteral("tone"), kindTone(event.kind)},
             {QStringLiteral("email"), emailText(event)},
-            {QStringLiteral("detail"), compact ? QString() : detailText(event).value_or(QString())},
+            {QStringLiteral("detail"), compact ? QString() : AdminFormat::oneLine(detailText(event).value_or(QString()))},
             {QStringLiteral("time"), timeText(event, compact, now)}};
 }
 

@@ -1,5 +1,6 @@
 #include "AdminSecurityModel.h"
 
+#include "AdminFormat.h"
 #include "AdminSecurity.h"
 
 AdminSecurityModel::AdminSecurityModel(AdminSnapshot *snapshot, QObject *parent) : AdminPageModel(snapshot, parent)
@@ -29,7 +30,7 @@ void AdminSecurityModel::update()
     QVariantList most;
     for (const AdminSecurity::SessionRow &r : AdminSecurity::mostSignedIn(d)) {
         most.append(QVariantMap{{"id", r.user.id},
-                                {"email", r.user.email},
+                                {"email", AdminFormat::oneLine(r.user.email)},
                                 {"sessions", QString::number(r.sessions)},
                                 {"tooMany", r.tooMany}});
     }
@@ -42,6 +43,6 @@ void AdminSecurityModel::update()
 
     QVariantList lookAt;
     for (const AdminSecurity::LookAtRow &r : AdminSecurity::accountsToLookAt(d))
-        lookAt.append(QVariantMap{{"id", r.user.id}, {"email", r.user.email}, {"reasons", r.reasons}});
+        lookAt.append(QVariantMap{{"id", r.user.id}, {"email", AdminFormat::oneLine(r.user.email)}, {"reasons", r.reasons}});
     assign(m_lookAt, lookAt, &AdminSecurityModel::lookAtChanged);
 }

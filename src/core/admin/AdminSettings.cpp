@@ -10,7 +10,7 @@ QList<Line> adminAccounts(const AdminData &data)
     const QDateTime now = data.now();
     for (const AdminData::User &u : data.users) {
         if (u.isAdmin)
-            out.append({u.email, QStringLiteral("last seen ") + AdminFormat::relative(u.lastSeen, now)});
+            out.append({AdminFormat::oneLine(u.email), QStringLiteral("last seen ") + AdminFormat::relative(u.lastSeen, now)});
     }
     return out;
 }

@@ -66,7 +66,7 @@ QList<Row> rowsStored(const AdminData &data)
 
 QString aiNote()
 {
-    return QStringLiteral("Intelligent Rephrase, milestones and digests run on each student's own Claude or Gemini key, "
+    return QStringLiteral("Intelligent Rephrase, milestones and digests run on each student's own Claude, ChatGPT or Gemini key, "
                           "straight from their computer (18+ only). Sarvel pays nothing for AI and never sees the "
                           "requests, so there's no count or cost to show here.");
 }

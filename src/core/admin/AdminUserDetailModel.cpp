@@ -1,5 +1,7 @@
 #include "AdminUserDetailModel.h"
 
+#include "AdminFormat.h"
+
 #include <QVariantMap>
 
 AdminUserDetailModel::AdminUserDetailModel(AdminUserDetail::SetBan setBan, AdminManager *admin, QObject *parent)
@@ -63,6 +65,11 @@ void AdminUserDetailModel::close()
     m_strip.clear();
     m_stripActive = 0;
     m_flow.close();
+}
+
+QString AdminUserDetailModel::email() const
+{
+    return m_user ? AdminFormat::oneLine(m_user->email) : QString();
 }
 
 QString AdminUserDetailModel::kind() const

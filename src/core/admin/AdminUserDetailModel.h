@@ -36,7 +36,7 @@ public:
 
     bool isOpen() const { return m_user.has_value(); }
     QString userId() const { return m_user ? m_user->id : QString(); }
-    QString email() const { return m_user ? m_user->email : QString(); }
+    QString email() const;
     QString kind() const;
     // {label, value, tone}: Joined to Account ID.
     QVariantList facts() const { return m_facts; }

@@ -91,12 +91,12 @@ AdminUsersListModel::Row AdminUsersListModel::row(const AdminData::User &user, c
 {
     Row r;
     r.id = user.id;
-    r.email = user.email;
+    r.email = AdminFormat::oneLine(user.email);
     for (const AdminUsers::Marker &m : AdminUsers::markers(user))
         r.markers.append(QVariantMap{{QStringLiteral("text"), m.text}, {QStringLiteral("tone"), toneName(m.tone)}});
-    r.signIn = AdminUsers::signInLabel(user.provider);
+    r.signIn = AdminFormat::oneLine(AdminUsers::signInLabel(user.provider));
     r.signInTone = toneName(AdminUsers::signInTone(user.provider));
-    r.build = AdminUsers::buildText(user);
+    r.build = AdminFormat::oneLine(AdminUsers::buildText(user));
     r.buildTone = toneName(AdminUsers::buildTone(user.usage ? user.usage->build : std::nullopt, liveBuild));
     r.days = user.usage ? user.usage->activeDays : 0;
     r.joined = user.created ? DateText::skeleton(*user.created, QStringLiteral("yMMMd")) : QString();

@@ -7,6 +7,9 @@
 #include "platform/InputState.h"
 #include "session/MeboAppStateManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 // --- Conversation list
 
 int AssistantConversationModel::rowCount(const QModelIndex &parent) const
@@ -59,7 +62,7 @@ void AssistantConversationModel::setMessages(const QList<VoiceAssistant::Message
 // --- Page
 
 const QString AssistantPageModel::kNoKeyNotice = QStringLiteral(
-    "The assistant thinks with your Claude or Gemini key. Add one in Settings to start talking.");
+    "The assistant thinks with your Claude, ChatGPT or Gemini key. Add one in Settings to start talking.");
 const QString AssistantPageModel::kNoKeyAction = QStringLiteral("Open Settings");
 
 AssistantPageModel::AssistantPageModel(Services services, QObject *parent) : QObject(parent), m_s(services)
@@ -99,12 +102,14 @@ AssistantPageModel::~AssistantPageModel()
 }
 
 QString AssistantPageModel::statusText(VoiceAssistant::Phase phase, bool conversationOn, const QString &liveTranscript,
-                                       const QList<VoiceAssistant::Message> &messages)
+                                       const QList<VoiceAssistant::Message> &messages, bool hasKey)
 {
     switch (phase) {
     case VoiceAssistant::Phase::idle:
-        return conversationOn ? QStringLiteral("One moment\u2026")
-                              : QStringLiteral("The microphone is off. Press the button to talk.");
+        if (conversationOn)
+            return QStringLiteral("One moment\u2026");
+        return hasKey ? QStringLiteral("The microphone is off. Press the button to talk.")
+                      : QStringLiteral("The microphone is off.");
     case VoiceAssistant::Phase::listening:
         if (!liveTranscript.isEmpty())
             return liveTranscript;
@@ -148,6 +153,14 @@ QString AssistantPageModel::micToolTip(VoiceAssistant::HoldKey key)
     return name.isEmpty() ? QString() : QStringLiteral("Or press and hold ") + name;
 }
 
+double AssistantPageModel::auroraHeight(double viewHeight, double firstScreenRest)
+{
+    const double room = viewHeight - kBottomFade - firstScreenRest;
+    if (!std::isfinite(room))
+        return kAuroraHeight;
+    return std::clamp(room, kAuroraLeastHeight, kAuroraHeight);
+}
+
 bool AssistantPageModel::holdKeyReadable() const
 {
     return m_s.input && m_s.input->isAvailable();
@@ -166,7 +179,7 @@ QString AssistantPageModel::statusText() const
     if (!m_s.assistant)
         return {};
     const VoiceAssistant *a = m_s.assistant;
-    return statusText(a->phase(), a->isConversationOn(), a->liveTranscript(), a->messages());
+    return statusText(a->phase(), a->isConversationOn(), a->liveTranscript(), a->messages(), m_s.ai && m_s.ai->hasProvider());
 }
 
 QString AssistantPageModel::control() const

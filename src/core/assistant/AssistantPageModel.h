@@ -42,6 +42,8 @@ class AssistantPageModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
+    Q_PROPERTY(QString noticeText READ noticeText CONSTANT)
+    Q_PROPERTY(QString noticeAction READ noticeAction CONSTANT)
     // "notice" (no AI key), "proposal" or "mic".
     Q_PROPERTY(QString control READ control NOTIFY stateChanged)
     Q_PROPERTY(QString micTitle READ micTitle NOTIFY stateChanged)
@@ -83,8 +85,10 @@ public:
     ~AssistantPageModel() override;
 
     // --- Rules (public for their tests)
+    // Without an AI key the notice stands where the microphone button would, so the line
+    // promises no button.
     static QString statusText(VoiceAssistant::Phase phase, bool conversationOn, const QString &liveTranscript,
-                              const QList<VoiceAssistant::Message> &messages);
+                              const QList<VoiceAssistant::Message> &messages, bool hasKey);
     struct MicLabel
     {
         QString title;
@@ -95,8 +99,22 @@ public:
     static QString holdKeyName(VoiceAssistant::HoldKey key);
     static QString holdHint(VoiceAssistant::HoldKey key, VoiceAssistant::Phase phase);
     static QString micToolTip(VoiceAssistant::HoldKey key);
+    // The aurora's height: its full 320 where the page has room; in a short window less, so that
+    // the first screen (down to the type field, or the notice without a key) ends above the
+    // page's 96-point bottom fade; never under 160. `viewHeight` is the page's visible height,
+    // `firstScreenRest` what that first screen takes besides the aurora.
+    static constexpr double kAuroraHeight = 320;
+    static constexpr double kAuroraLeastHeight = 160;
+    static constexpr double kBottomFade = 96;
+    static double auroraHeight(double viewHeight, double firstScreenRest);
+    Q_INVOKABLE double auroraHeightFor(double viewHeight, double firstScreenRest) const
+    {
+        return auroraHeight(viewHeight, firstScreenRest);
+    }
 
     QString statusText() const;
+    static QString noticeText() { return kNoKeyNotice; }
+    static QString noticeAction() { return kNoKeyAction; }
     QString control() const;
     QString micTitle() const;
     QString micSymbol() const;

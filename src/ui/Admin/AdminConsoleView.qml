@@ -361,6 +361,15 @@ Rectangle {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
 
+            // Each page opens at its top, wherever the page before was scrolled to.
+            Connections {
+                target: consoleModel
+                function onPageChanged() {
+                    scroller.cancelFlick()
+                    scroller.contentY = 0
+                }
+            }
+
             Column {
                 id: pageColumn
                 width: Math.max(0, Math.min(scroller.width - 56, 1240))

@@ -185,6 +185,7 @@ Item {
                                 height: Math.max(email.implicitHeight, created.implicitHeight) + 14
                                 Text {
                                     id: email
+                                    objectName: "signupEmail"
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.min(implicitWidth, parent.width - created.implicitWidth - 8)
                                     text: modelData.email

@@ -101,6 +101,7 @@ AdminPanel {
                                 spacing: 6
                                 Text {
                                     id: emailText
+                                    objectName: "adminUserEmail"
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.min(implicitWidth, table.emailWidth - markerRow.width - (markerRow.width > 0 ? 6 : 0))
                                     text: entry.email

@@ -16,6 +16,8 @@ LuxuryObsidianCard {
 
     width: 340
     cornerRadius: 22
+    // It stands over the assistant page: nothing of the page shows through it.
+    backing: SquircleTokens.obsidianSurface
     Accessible.role: Accessible.Grouping
     Accessible.name: "Conversation history"
 

@@ -14,6 +14,14 @@ Item {
     property Component historyPanel: Component { AssistantHistoryPanel {} }
 
     objectName: "assistantView"
+    // What the first screen takes besides the aurora: the column's top margin, the header, the
+    // status line, the control under it, the error line and the type field, with the spacing.
+    readonly property real firstScreenRest: {
+        const gap = Spacing.l
+        const control = noticeCard.visible ? noticeCard.height : proposalCard.visible ? proposalCard.height : micArea.height
+        return PageWidth.margin + header.height + 2 * gap + statusBox.height + gap + control
+                + (errorLine.visible ? gap + errorLine.height : 0) + (fieldSlot.visible ? gap + fieldSlot.height : 0)
+    }
 
     AssistantPageModel { id: pageModel }
     AssistantOptionsModel { id: optionsData }
@@ -63,6 +71,7 @@ Item {
             maxWidth: PageWidth.reading
 
             PageHeader {
+                id: header
                 title: "Assistant"
                 subtitle: "Talk to Sarvel about your work. It plans and starts sessions, knows what's due, and keeps you going."
                 Item {
@@ -99,14 +108,18 @@ Item {
             }
 
             AssistantAurora {
+                id: aurora
                 objectName: "assistantAurora"
                 width: pageColumn.columnWidth
+                // Less in a short window, so that the controls under it are seen at once.
+                height: pageModel.auroraHeightFor(scroll.height, page.firstScreenRest)
                 props: pageModel.auroraProps
                 shownOpacity: pageModel.auroraOpacity
                 fadeMs: pageModel.auroraFadeMs
             }
 
             Item {
+                id: statusBox
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(480, pageColumn.columnWidth)
                 height: Math.max(40, statusLine.implicitHeight)
@@ -127,16 +140,18 @@ Item {
             }
 
             AssistantNoticeCard {
+                id: noticeCard
                 objectName: "noKeyNotice"
                 visible: pageModel.control === "notice"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(460, pageColumn.columnWidth)
-                text: "The assistant thinks with your Claude or Gemini key. Add one in Settings to start talking."
-                actionTitle: "Open Settings"
+                text: pageModel.noticeText
+                actionTitle: pageModel.noticeAction
                 onTriggered: pageModel.openSettings()
             }
 
             AssistantProposalCard {
+                id: proposalCard
                 objectName: "proposalCard"
                 visible: pageModel.control === "proposal"
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -151,6 +166,7 @@ Item {
 
             // The microphone button; its hold-key hint hangs under it in the 18 below.
             Item {
+                id: micArea
                 objectName: "micArea"
                 visible: pageModel.control === "mic"
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -197,6 +213,7 @@ Item {
             }
 
             Text {
+                id: errorLine
                 objectName: "errorLine"
                 visible: text.length > 0
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -211,6 +228,7 @@ Item {
 
             // The type field, 16 below what stands above it.
             Item {
+                id: fieldSlot
                 visible: pageModel.showsTypeField
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(460, pageColumn.columnWidth)

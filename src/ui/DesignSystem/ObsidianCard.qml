@@ -11,9 +11,18 @@ Item {
     default property alias content: glass.content
     readonly property Item contentItem: glass.contentItem
 
+    // An opaque fill under the glass, for a card that stands over other content; none by default.
+    property color backing: "transparent"
+
     implicitWidth: glass.implicitWidth
     implicitHeight: glass.implicitHeight
 
+    Rectangle {
+        anchors.fill: parent
+        radius: card.cornerRadius
+        color: card.backing
+        visible: card.backing.a > 0
+    }
     AdaptiveGlass {
         id: glass
         anchors.fill: parent

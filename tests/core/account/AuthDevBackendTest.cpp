@@ -280,7 +280,7 @@ TEST_F(AuthDevBackendTest, RowSecurityAndCallsForOtherSubsystems)
 
     int status = -1;
     await([&](auto done) {
-        auth->adminOverview(true, [&, done](int s, QJsonObject) {
+        auth->adminOverview(true, QString(), [&, done](int s, QJsonObject) {
             status = s;
             done();
         });

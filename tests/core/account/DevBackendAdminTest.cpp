@@ -9,9 +9,6 @@
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #ifdef SARVEL_DEVBACKEND
 
@@ -29,18 +26,18 @@ class DevBackendAdmin : public SarvelTest
 protected:
     void TearDown() override
     {
-        QSqlDatabase::removeDatabase(QStringLiteral("seed"));
         backend.stop();
         SarvelTest::TearDown();
     }
 
-    void start(const QStringList &extra = {})
+    // The backend's own zone is `zone` (TZ); its clock starts at `now`.
+    void start(const QStringList &extra = {}, const QString &zone = QStringLiteral("Europe/Berlin"), const QString &now = kNow)
     {
-        backend.setEnvironmentVariable(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+        backend.setEnvironmentVariable(QStringLiteral("TZ"), zone);
         QString why;
         ASSERT_TRUE(
             backend.start(QStringLiteral("admin-secret"),
-                          QStringList{"--code-interval", "0", "--admin", "Admin@Example.org", "--now", kNow, "--update-site", ""} +
+                          QStringList{"--code-interval", "0", "--admin", "Admin@Example.org", "--now", now, "--update-site", ""} +
                               extra,
                           &why))
             << why.toStdString();
@@ -66,9 +63,13 @@ protected:
     {
         return send(QStringLiteral("/functions/v1/admin-overview"), body, access);
     }
-    QJsonObject overview(const QString &access)
+    // The overview; with `zone`, its days are asked for in that zone, as the console asks.
+    QJsonObject overview(const QString &access, const QString &zone = QString())
     {
-        const Answer a = admin(access, {{"check", false}});
+        QJsonObject body{{"check", false}};
+        if (!zone.isEmpty())
+            body.insert("timeZone", zone);
+        const Answer a = admin(access, body);
         EXPECT_EQ(a.status, 200) << a.body.toStdString();
         return a.object();
     }
@@ -106,18 +107,14 @@ protected:
             b64(QMessageAuthenticationCode::hash(parts[0] + '.' + body, "admin-secret", QCryptographicHash::Sha256)));
     }
 
+    // The backend's database as a fresh start finds it: none.
+    void freshDatabase() { QFile::remove(QDir(backend.dataPath()).filePath(QStringLiteral("devbackend.sqlite"))); }
+
     // Rows written straight into the backend's database, beside what its flows wrote.
     void seed(const QStringList &statements)
     {
-        QSqlDatabase db = QSqlDatabase::contains(QStringLiteral("seed"))
-            ? QSqlDatabase::database(QStringLiteral("seed"))
-            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
-        db.setDatabaseName(QDir(backend.dataPath()).filePath(QStringLiteral("devbackend.sqlite")));
-        ASSERT_TRUE(db.open());
-        for (const QString &sql : statements) {
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        }
+        QString why;
+        ASSERT_TRUE(backend.execute(statements, &why)) << why.toStdString();
     }
 
     static QJsonObject find(const QJsonArray &rows, const QString &key, const QString &value)
@@ -244,17 +241,18 @@ TEST_F(DevBackendAdmin, OverviewFiguresEqualHandCounts)
         "insert into users(id, email, confirmed, created_at, provider) values('old', 'old@example.org', 1, '2026-03-20T09:00:00.000Z', 'google')",
         "insert into factors(id, user_id, secret, status) values('f1', 'old', 'X', 'verified')",
         "insert into sessions(id, user_id, aal, created, revoked) values('old-r', 'old', 'aal1', 1774000000, 1)",
-        "insert into activity(user_id, day, refreshes, sign_ins) values('old', '2025-09-01', 0, 1), ('old', '2026-03-20', 0, 1),"
-        " ('old', '2026-03-26', 3, 0), ('old', '2026-04-01', 2, 0)",
+        "insert into activity(user_id, slot, refreshes, sign_ins) values('old', strftime('%s', '2025-09-01 09:00'), 0, 1),"
+        " ('old', strftime('%s', '2026-03-20 09:00'), 0, 1), ('old', strftime('%s', '2026-03-26 09:00'), 3, 0),"
+        " ('old', strftime('%s', '2026-04-01 09:00'), 2, 0)",
         // quiet@: created 00:30 on 26 October in Berlin (still the 25th in UTC), never confirmed;
         // used once, 22 days ago.
         "insert into users(id, email, confirmed, created_at, provider, hash) values('quiet', 'quiet@example.org', 0,"
         " '2025-10-25T22:30:00.000Z', 'email', x'01')",
-        "insert into activity(user_id, day, refreshes, sign_ins) values('quiet', '2026-03-10', 0, 1)",
+        "insert into activity(user_id, slot, refreshes, sign_ins) values('quiet', strftime('%s', '2026-03-10 09:00'), 0, 1)",
         // gone@: an older row without the provider column or a password; its only activity row
         // counts nothing.
         "insert into users(id, email, confirmed, created_at) values('gone', 'gone@example.org', 1, '2025-01-01T12:00:00.000Z')",
-        "insert into activity(user_id, day, refreshes, sign_ins) values('gone', '2026-03-31', 0, 0)",
+        "insert into activity(user_id, slot, refreshes, sign_ins) values('gone', strftime('%s', '2026-03-31 09:00'), 0, 0)",
         "update row_security set rls = 0 where table_name = 'feedback'",
     };
     for (int i = 0; i < 7; ++i) // 2026-03-28T10:00:00Z and on
@@ -386,6 +384,161 @@ TEST_F(DevBackendAdmin, OverviewFiguresEqualHandCounts)
               (QJsonArray{QJsonObject{{"table", "feedback"}, {"rls", false}}, QJsonObject{{"table", "profiles"}, {"rls", true}}}));
     EXPECT_EQ(security["exposedFunctions"].toArray(), QJsonArray());
     EXPECT_EQ(security["admins"].toArray(), QJsonArray{userID(adminSession)});
+}
+
+// The console names its zone and the backend cuts every day in it, on both sides of the
+// console's midnight: people, sign-ins and sign-ups per day, each account's days, the weekly,
+// returning and one-day counts. A console that names no zone (an older one) or no known zone gets
+// the backend's own days. Either way the reply names the zone its days are in.
+TEST_F(DevBackendAdmin, DaysAreCutInTheZoneTheConsoleNames)
+{
+    struct Day
+    {
+        const char *day;
+        int active, signIns, signups;
+    };
+    struct Figures
+    {
+        QList<Day> lastDays; // today last
+        QHash<QString, QStringList> dates;
+        int weekly, returning, oneDay;
+    };
+    struct Pair
+    {
+        const char *name;
+        const char *backendZone;
+        const char *now;
+        const char *consoleZone;
+        // Accounts: id, when it signed up, and its activity (when, refreshes, sign-ins).
+        struct Use
+        {
+            const char *at;
+            int refreshes, signIns;
+        };
+        struct Account
+        {
+            const char *id;
+            const char *created;
+            QList<Use> use;
+        };
+        QList<Account> accounts;
+        Figures inConsoleZone, inBackendZone; // the administrator's sign-in at `now` included
+    };
+    const QList<Pair> pairs{
+        // 03:30 UTC on 11 March is 20:30 on the 10th in Los Angeles (summer time since the 8th).
+        {"a console in Los Angeles, the backend in UTC",
+         "UTC",
+         "2026-03-11T03:30:00Z",
+         "America/Los_Angeles",
+         {{"early", "2026-03-10 06:00", {{"2026-03-10 06:00", 0, 1}}},
+          {"day", "2026-03-10 20:00", {{"2026-03-10 20:00", 0, 1}}},
+          {"late", "2026-03-11 02:00", {{"2026-03-11 02:00", 2, 1}}},
+          // 23:45 and 00:15 in Los Angeles: two of its days, one day in UTC.
+          {"both", "2026-02-01 12:00", {{"2026-03-10 06:45", 0, 1}, {"2026-03-10 07:15", 1, 0}}}},
+         {{{"2026-03-09", 2, 2, 1}, {"2026-03-10", 4, 3, 3}},
+          {{"early", {"2026-03-09"}}, {"late", {"2026-03-10"}}, {"both", {"2026-03-09", "2026-03-10"}}},
+          5,
+          1,
+          4},
+         {{{"2026-03-10", 3, 3, 2}, {"2026-03-11", 2, 2, 2}},
+          {{"early", {"2026-03-10"}}, {"late", {"2026-03-11"}}, {"both", {"2026-03-10"}}},
+          5,
+          0,
+          5}},
+        // 12:30 UTC on 10 March is 01:30 on the 11th in Auckland (UTC+13); 11:00 UTC is its midnight.
+        {"a console in Auckland, the backend in UTC",
+         "UTC",
+         "2026-03-10T12:30:00Z",
+         "Pacific/Auckland",
+         {{"before", "2026-03-10 10:30", {{"2026-03-10 10:30", 0, 1}}},
+          {"after", "2026-03-10 11:15", {{"2026-03-10 11:15", 0, 1}}},
+          {"both", "2026-02-01 12:00", {{"2026-03-10 10:45", 0, 1}, {"2026-03-10 11:00", 1, 0}}}},
+         {{{"2026-03-10", 2, 2, 1}, {"2026-03-11", 3, 2, 2}},
+          {{"before", {"2026-03-10"}}, {"after", {"2026-03-11"}}, {"both", {"2026-03-10", "2026-03-11"}}},
+          4,
+          1,
+          3},
+         {{{"2026-03-09", 0, 0, 0}, {"2026-03-10", 4, 4, 3}},
+          {{"before", {"2026-03-10"}}, {"after", {"2026-03-10"}}, {"both", {"2026-03-10"}}},
+          4,
+          0,
+          4}},
+    };
+    for (const Pair &p : pairs) {
+        SCOPED_TRACE(p.name);
+        freshDatabase();
+        start({}, QLatin1String(p.backendZone), QLatin1String(p.now));
+        const QString access = token(account(QStringLiteral("admin@example.org")));
+        QStringList rows;
+        for (const auto &a : p.accounts) {
+            rows << QStringLiteral("insert into users(id, email, confirmed, created_at) values('%1', '%1@example.org', 1, "
+                                   "strftime('%Y-%m-%dT%H:%M:%fZ', '%2'))")
+                        .arg(QLatin1String(a.id), QLatin1String(a.created));
+            for (const auto &u : a.use)
+                rows << QStringLiteral("insert into activity(user_id, slot, refreshes, sign_ins) values('%1', strftime('%s', '%2'), %3, %4)")
+                            .arg(QLatin1String(a.id), QLatin1String(u.at))
+                            .arg(u.refreshes)
+                            .arg(u.signIns);
+        }
+        seed(rows);
+
+        const auto expect = [&](const QJsonObject &o, const Figures &f, const char *zone) {
+            const QJsonObject analytics = o["analytics"].toObject();
+            EXPECT_EQ(analytics["timeZone"].toString(), QLatin1String(zone)) << "the reply names the zone of its days";
+            const QJsonArray daily = analytics["daily"].toArray();
+            ASSERT_EQ(daily.size(), 180);
+            for (qsizetype i = 0; i < f.lastDays.size(); ++i) {
+                const Day &want = f.lastDays[i];
+                const QJsonObject got = daily[daily.size() - f.lastDays.size() + i].toObject();
+                EXPECT_EQ(got["day"].toString(), QLatin1String(want.day));
+                EXPECT_EQ(got["activeUsers"].toInt(), want.active) << want.day;
+                EXPECT_EQ(got["signIns"].toInt(), want.signIns) << want.day;
+                EXPECT_EQ(got["signups"].toInt(), want.signups) << want.day;
+            }
+            for (auto it = f.dates.cbegin(); it != f.dates.cend(); ++it) {
+                const QJsonObject usage = find(analytics["perUser"].toArray(), "id", it.key());
+                EXPECT_EQ(usage["activeDates"].toArray(), QJsonArray::fromStringList(it.value())) << it.key().toStdString();
+                EXPECT_EQ(usage["lastActive"].toString(), it.value().last()) << it.key().toStdString();
+            }
+            EXPECT_EQ(analytics["weeklyActive"].toInt(), f.weekly);
+            EXPECT_EQ(analytics["returningUsers"].toInt(), f.returning);
+            EXPECT_EQ(analytics["oneDayUsers"].toInt(), f.oneDay);
+        };
+        {
+            SCOPED_TRACE("in the console's zone");
+            expect(overview(access, QLatin1String(p.consoleZone)), p.inConsoleZone, p.consoleZone);
+        }
+        for (const char *none : {"", "../../../etc/localtime", "Mars/Olympus_Mons"}) {
+            SCOPED_TRACE(std::string("in the backend's zone, asked for '") + none + "'");
+            expect(overview(access, QLatin1String(none)), p.inBackendZone, p.backendZone);
+        }
+        backend.stop();
+    }
+}
+
+// A database the backend wrote when it counted activity per day of its zone keeps each day's
+// counts on that day, the first day of summer time included, and is moved only once.
+TEST_F(DevBackendAdmin, AnOlderDatabasesDailyActivityKeepsItsDays)
+{
+    seed({"create table activity(user_id text, day text, refreshes integer default 0, sign_ins integer default 0,"
+          " primary key(user_id, day))",
+          "insert into activity(user_id, day, refreshes, sign_ins) values('old', '2026-03-29', 2, 1), ('old', '2026-03-31', 0, 1)"});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        start();
+        const QString access = token(session(QStringLiteral("admin@example.org")));
+        if (run == 0)
+            seed({"insert into users(id, email, confirmed, created_at) values('old', 'old@example.org', 1, '2026-03-01T09:00:00.000Z')"});
+        const QJsonObject analytics = overview(access)["analytics"].toObject();
+        const QJsonObject old = find(analytics["perUser"].toArray(), "id", "old");
+        EXPECT_EQ(old["activeDates"].toArray(), (QJsonArray{"2026-03-29", "2026-03-31"}));
+        EXPECT_EQ(old["refreshes"].toInt(), 2);
+        const QJsonObject day = find(analytics["daily"].toArray(), "day", "2026-03-29");
+        EXPECT_EQ(day["activeUsers"].toInt(), 1);
+        EXPECT_EQ(day["refreshes"].toInt(), 2);
+        EXPECT_EQ(day["signIns"].toInt(), 1);
+        backend.stop();
+    }
 }
 
 // A ban ends the sessions and refuses sign-ins and refreshes; the unban lets the account sign in again.

@@ -816,19 +816,24 @@ TEST_F(DevBackendRefusals, WaitingHashingIsBounded)
 TEST_F(DevBackendRefusals, UnknownAndKnownAddressesTakeTheSameWork)
 {
     account(QStringLiteral("known@example.org"));
-    auto median = [&](const std::function<QString(int)> &address) {
-        QList<qint64> times;
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer t;
-            t.start();
-            EXPECT_EQ(password(address(i), QStringLiteral("not-the-password")).status, 400);
-            times.append(t.nsecsElapsed());
-        }
-        std::sort(times.begin(), times.end());
-        return double(times.at(2));
+    // Known and unknown take turns, so a busy moment of the machine falls on both alike.
+    QList<qint64> knownTimes, unknownTimes;
+    auto timed = [&](const QString &address, QList<qint64> &times) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(password(address, QStringLiteral("not-the-password")).status, 400);
+        times.append(t.nsecsElapsed());
     };
-    const double known = median([](int) { return QStringLiteral("known@example.org"); });
-    const double unknown = median([](int i) { return QStringLiteral("nobody%1@example.org").arg(i); });
+    for (int i = 0; i < 7; ++i) {
+        timed(QStringLiteral("known@example.org"), knownTimes);
+        timed(QStringLiteral("nobody%1@example.org").arg(i), unknownTimes);
+    }
+    auto median = [](QList<qint64> times) {
+        std::sort(times.begin(), times.end());
+        return double(times.at(times.size() / 2));
+    };
+    const double known = median(knownTimes);
+    const double unknown = median(unknownTimes);
     EXPECT_LT(known / unknown, 3.0) << "known " << known / 1e6 << " ms, unknown " << unknown / 1e6 << " ms";
     EXPECT_LT(unknown / known, 3.0) << "known " << known / 1e6 << " ms, unknown " << unknown / 1e6 << " ms";
 }

@@ -210,3 +210,24 @@ TEST(AdminFormat, RelativeDates)
     EXPECT_EQ(AdminFormat::relative(now.addDays(2), now), QStringLiteral("in 2 days"));
     QLocale::setDefault(before);
 }
+
+TEST(AdminFormat, OneLineTurnsEveryLineBreakIntoOneSpace)
+{
+    const struct
+    {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("ada@example.org"), QStringLiteral("ada@example.org")},
+        {QStringLiteral("ada\n@example.org"), QStringLiteral("ada @example.org")},
+        {QStringLiteral("ada\r\n@example.org"), QStringLiteral("ada @example.org")},
+        {QStringLiteral("ada\n\r@example.org"), QStringLiteral("ada  @example.org")},
+        {QStringLiteral("a\rb\vc\fd"), QStringLiteral("a b c d")},
+        {QStringLiteral("a\u0085b\u2028c\u2029d"), QStringLiteral("a b c d")},
+        {QStringLiteral("\n"), QStringLiteral(" ")},
+        // Tabs and other text stay as they are.
+        {QStringLiteral("a\tb 👩‍🔬"), QStringLiteral("a\tb 👩‍🔬")},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AdminFormat::oneLine(c.in), c.out) << c.in.toStdString();
+}

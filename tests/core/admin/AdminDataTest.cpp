@@ -127,3 +127,55 @@ TEST(AdminData, DailyRowsAfterTodayAndBuildsSentAsNumbersAreDropped)
     ASSERT_EQ(d.builds.size(), 1);
     EXPECT_EQ(d.builds[0].users, 5);
 }
+
+// The backend names the zone it cut the reply's days in; the console's today is that zone's, so
+// the last row is today's whatever zone the console runs in. A reply that names none (an older
+// backend) or a zone no one knows leaves the console's own.
+TEST(AdminData, TheZoneTheReplyNamesDecidesWhichDayIsToday)
+{
+    struct Case
+    {
+        const char *name;
+        const char *console;   // this computer's zone
+        QDateTime now;
+        QJsonValue named;      // "analytics" → "timeZone"; undefined: not sent
+        const char *zoneUsed;
+        const char *lastDay;   // the last row kept
+    };
+    // 20:30 on 10 March in Los Angeles is 03:30 on the 11th in UTC; 01:30 on 11 March in
+    // Auckland is 12:30 on the 10th in UTC.
+    const QDateTime laEvening = QDateTime(QDate(2026, 3, 11), QTime(3, 30), Qt::UTC);
+    const QDateTime aucklandNight = QDateTime(QDate(2026, 3, 10), QTime(12, 30), Qt::UTC);
+    const QList<Case> cases{
+        {"cut in the console's zone", "America/Los_Angeles", laEvening, "America/Los_Angeles", "America/Los_Angeles",
+         "2026-03-10"},
+        {"cut in UTC, named", "America/Los_Angeles", laEvening, "UTC", "UTC", "2026-03-11"},
+        {"cut ahead of UTC", "Pacific/Auckland", aucklandNight, "Pacific/Auckland", "Pacific/Auckland", "2026-03-11"},
+        {"an older backend names none", "America/Los_Angeles", laEvening, QJsonValue(QJsonValue::Undefined),
+         "America/Los_Angeles", "2026-03-10"},
+        {"a path, not a zone", "America/Los_Angeles", laEvening, "../../../etc/passwd", "America/Los_Angeles", "2026-03-10"},
+        {"an unknown zone", "America/Los_Angeles", laEvening, "Mars/Olympus_Mons", "America/Los_Angeles", "2026-03-10"},
+        {"not text", "America/Los_Angeles", laEvening, 42, "America/Los_Angeles", "2026-03-10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock(c.now);
+        QJsonArray daily;
+        for (const char *day : {"2026-03-09", "2026-03-10", "2026-03-11"})
+            daily.append(QJsonObject{{"day", day}, {"activeUsers", QDate::fromString(QLatin1String(day), Qt::ISODate).day()}});
+        QJsonObject analytics{
+            {"daily", daily},
+            {"perUser", QJsonArray{QJsonObject{{"id", "u1"}, {"activeDates", QJsonArray{c.lastDay}}}}},
+        };
+        if (!c.named.isUndefined())
+            analytics.insert("timeZone", c.named);
+        const AdminData d(QJsonObject{{"users", QJsonArray{QJsonObject{{"id", "u1"}}}}, {"analytics", analytics}},
+                          {&clock, QTimeZone(c.console), QString()});
+        EXPECT_EQ(d.zone().id(), QByteArray(c.zoneUsed));
+        ASSERT_FALSE(d.daily.isEmpty());
+        const QDate last = QDate::fromString(QLatin1String(c.lastDay), Qt::ISODate);
+        EXPECT_EQ(d.daily.last().day, last.startOfDay(QTimeZone(c.zoneUsed)));
+        EXPECT_EQ(d.activeToday(), last.day()) << "today's row is the last one kept";
+        EXPECT_EQ(d.activePeople(1, 0), 1) << "the account used today counts as today's";
+    }
+}

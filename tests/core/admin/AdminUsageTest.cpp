@@ -1,5 +1,6 @@
 #include "AdminFixture.h"
 #include "admin/AdminUsage.h"
+#include "ai/AITaskFormatter.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -58,4 +59,11 @@ TEST(AdminUsage, FiguresFollowTheWindowOnly)
     EXPECT_EQ(month.mid(2), (QStringList{"30/last 30 days", "300/session refreshes, last 30 days"}));
     for (const AdminUsage::Row &row : AdminUsage::rowsStored(f.data(QJsonObject())))
         EXPECT_EQ(row.value, QStringLiteral("0")) << row.label.toStdString();
+}
+
+TEST(AdminUsage, TheAINoteNamesEveryProviderAKeyCanBeFor)
+{
+    using Provider = AITaskFormatter::Provider;
+    for (Provider p : {Provider::Claude, Provider::OpenAI, Provider::Gemini})
+        EXPECT_TRUE(AdminUsage::aiNote().contains(AITaskFormatter::providerName(p))) << AITaskFormatter::providerName(p).toStdString();
 }

@@ -104,21 +104,26 @@ TEST(AssistantPageRules, StatusLineByPhase)
         bool on;
         QString transcript;
         bool withMessages;
+        bool hasKey;
         QString text;
     };
     const QList<Row> rows{
-        {Phase::idle, true, {}, false, QStringLiteral("One moment…")},
-        {Phase::idle, false, {}, true, QStringLiteral("The microphone is off. Press the button to talk.")},
-        {Phase::listening, true, QStringLiteral("what is due"), true, QStringLiteral("what is due")},
-        {Phase::listening, true, {}, true, QStringLiteral("Listening…")},
-        {Phase::listening, true, {}, false, QStringLiteral("Listening. Say what you're working on.")},
-        {Phase::thinking, false, QStringLiteral("ignored"), true, QStringLiteral("Thinking…")},
-        {Phase::speaking, true, {}, true, QStringLiteral("Hello there.")},
-        {Phase::speaking, true, {}, false, QString()},
+        {Phase::idle, true, {}, false, true, QStringLiteral("One moment…")},
+        {Phase::idle, false, {}, true, true, QStringLiteral("The microphone is off. Press the button to talk.")},
+        // Without a key the notice stands in the button's place: no button is promised.
+        {Phase::idle, false, {}, false, false, QStringLiteral("The microphone is off.")},
+        {Phase::idle, true, {}, false, false, QStringLiteral("One moment…")},
+        {Phase::listening, true, QStringLiteral("what is due"), true, true, QStringLiteral("what is due")},
+        {Phase::listening, true, {}, true, true, QStringLiteral("Listening…")},
+        {Phase::listening, true, {}, false, true, QStringLiteral("Listening. Say what you're working on.")},
+        {Phase::listening, true, {}, false, false, QStringLiteral("Listening. Say what you're working on.")},
+        {Phase::thinking, false, QStringLiteral("ignored"), true, true, QStringLiteral("Thinking…")},
+        {Phase::speaking, true, {}, true, true, QStringLiteral("Hello there.")},
+        {Phase::speaking, true, {}, false, true, QString()},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.text.toStdString());
-        EXPECT_EQ(AssistantPageModel::statusText(r.phase, r.on, r.transcript, r.withMessages ? some : none), r.text);
+        EXPECT_EQ(AssistantPageModel::statusText(r.phase, r.on, r.transcript, r.withMessages ? some : none, r.hasKey), r.text);
     }
 }
 
@@ -159,6 +164,24 @@ TEST(AssistantPageRules, HoldKeyHintAndToolTipNameTheKeyAsSettingsDo)
     for (Phase p : {Phase::idle, Phase::listening, Phase::thinking, Phase::speaking})
         EXPECT_TRUE(AssistantPageModel::holdHint(HoldKey::off, p).isEmpty());
     EXPECT_TRUE(AssistantPageModel::micToolTip(HoldKey::off).isEmpty());
+}
+
+TEST(AssistantPageRules, AuroraGivesWayInAShortWindow)
+{
+    const struct
+    {
+        double view, rest, height;
+    } cases[] = {
+        {964, 300, 320},   // room to spare: full height
+        {716, 300, 320},   // exactly room for it above the fade
+        {704, 300, 308},   // the smallest window: the rest ends at the fade
+        {704, 440, 168},   //   with a taller rest
+        {704, 600, 160},   // never under its least height; the page scrolls instead
+        {0, 0, 160},       // not laid out yet
+        {std::nan(""), 0, 320},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(AssistantPageModel::auroraHeight(c.view, c.rest), c.height) << c.view << " " << c.rest;
 }
 
 // --- Aurora
@@ -238,6 +261,11 @@ TEST_F(AssistantPageTest, NoKeyShowsTheNoticeEvenOverAProposalAndHidesTheField)
     EXPECT_GE(changed.count(), 1);
     EXPECT_EQ(page->control(), QStringLiteral("notice"));
     EXPECT_FALSE(page->showsTypeField());
+    EXPECT_EQ(page->statusText(), QStringLiteral("The microphone is off."));
+    // Every provider a key can be for is named.
+    using Provider = AITaskFormatter::Provider;
+    for (Provider p : {Provider::Claude, Provider::OpenAI, Provider::Gemini})
+        EXPECT_TRUE(page->noticeText().contains(AITaskFormatter::providerName(p))) << AITaskFormatter::providerName(p).toStdString();
 }
 
 TEST_F(AssistantPageTest, ProposalCardTextsAndATypedMessageBringTheMicrophoneBack)

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+// Loading the model and decoding take a few seconds alone and several times that on a machine
+// busy with a parallel build; the loops end as soon as the result is in.
+constexpr qint64 kDecodeBoundMs = 120000;
 
 const QString kGoForward = QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw");
 
@@ -97,7 +100,7 @@ TEST(PocketsphinxRecognizer, PartialsThenOneFinalOnTheMainThread)
     recognizer.endAudio();
     QElapsedTimer t;
     t.start();
-    while ((results.isEmpty() || !results.last().isFinal) && t.elapsed() < 30000)
+    while ((results.isEmpty() || !results.last().isFinal) && t.elapsed() < kDecodeBoundMs)
         QTest::qWait(10);
     ASSERT_FALSE(results.isEmpty());
     EXPECT_FALSE(wrongThread);
@@ -131,7 +134,7 @@ TEST(PocketsphinxRecognizer, ACancelledUtteranceSaysNothingAndANewOneRunsAfterUn
     recognizer.endAudio();
     QElapsedTimer t;
     t.start();
-    while (!final && t.elapsed() < 30000)
+    while (!final && t.elapsed() < kDecodeBoundMs)
         QTest::qWait(10);
     ASSERT_TRUE(final.has_value());
     EXPECT_EQ(final->text, QStringLiteral("go forward ten meters"));
