@@ -9,6 +9,7 @@
 #include "TrayRester.h"
 #include "VideoCheckWindow.h"
 
+#include "account/AgeGate.h"
 #include "account/CurrentAccount.h"
 #include "ai/AITaskFormatter.h"
 #include "foundation/WebScheduler.h"
@@ -17,7 +18,6 @@
 #include "session/TrayRest.h"
 #include "shield/CheckInWindowManager.h"
 #include "shield/VideoCheckManager.h"
-#include "signin/AgeGate.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>

@@ -2,10 +2,10 @@
 #include "StandInServices.h"
 
 #include "account/AccountScope.h"
+#include "account/AgeGate.h"
 #include "ai/AIDigestPanelModel.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
-#include "signin/AgeGate.h"
 
 namespace {
 

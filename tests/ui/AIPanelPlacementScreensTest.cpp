@@ -7,11 +7,11 @@
 #include "SharedAppState.h"
 #include "ShownCanvas.h"
 
+#include "account/AgeGate.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
-#include "signin/AgeGate.h"
 
 #include <QMutex>
 #include <QSignalSpy>

@@ -16,13 +16,13 @@
 #include "TestEnvironment.h"
 
 #include "StandInServices.h"
+#include "account/AgeGate.h"
 #include "account/AuthManager.h"
 #include "account/TurnstileGate.h"
 #include "account/KeychainStore.h"
 #include "design/IntroCover.h"
 #include "home/AuthGateModel.h"
 #include "session/MeboAppStateManager.h"
-#include "signin/AgeGate.h"
 #include "signin/IntroHostModel.h"
 
 #include <QElapsedTimer>

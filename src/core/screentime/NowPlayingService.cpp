@@ -3,12 +3,12 @@
 #include "account/AccountScope.h"
 #include "account/CurrentAccount.h"
 #include "foundation/Clock.h"
+#include "foundation/DesktopIdAliases.h"
 #include "foundation/Preferences.h"
 #include "foundation/Worker.h"
 #include "platform/MediaPlayers.h"
 #include "platform/ScriptRunner.h"
 #include "screentime/UsageCategories.h"
-#include "shield/DesktopIdAliases.h"
 
 #include <QCoreApplication>
 #include <QMutex>

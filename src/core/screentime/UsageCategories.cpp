@@ -1,6 +1,6 @@
 #include "UsageCategories.h"
 
-#include "shield/DesktopIdAliases.h"
+#include "foundation/DesktopIdAliases.h"
 
 #include <QHash>
 #include <QUrl>

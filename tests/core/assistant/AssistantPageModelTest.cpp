@@ -3,7 +3,6 @@
 #include "FakeEventStore.h"
 #include "HttpTestServer.h"
 
-#include "ai/AIDateText.h"
 #include "assistant/AssistantAurora.h"
 #include "assistant/AssistantOptionsModel.h"
 #include "assistant/AssistantPageModel.h"
@@ -11,6 +10,7 @@
 #include "assistant/ElevenLabsVoice.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "design/MotionPreference.h"
+#include "foundation/DateText.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

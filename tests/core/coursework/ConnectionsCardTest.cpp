@@ -4,9 +4,9 @@
 #include "FakeScriptRunner.h"
 
 #include "calendar/AppleCalendarBridge.h"
-#include "coursework/CalendarConnectionsModel.h"
 #include "notes/AppleNotesService.h"
 #include "platform/ScriptRunner.h"
+#include "settings/CalendarConnectionsModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

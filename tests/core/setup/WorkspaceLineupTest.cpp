@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
 #include "StandInServices.h"
+#include "foundation/DesktopIdAliases.h"
 #include "setup/WorkspaceLineup.h"
-#include "shield/DesktopIdAliases.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
