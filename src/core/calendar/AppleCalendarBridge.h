@@ -97,10 +97,6 @@ public:
     Q_INVOKABLE ReminderDraft newReminderDraft(const QString &listID, const QString &title) const;
     Q_INVOKABLE ReminderDraft reminderDraft(const QString &reminderID) const;
 
-    // For views: an empty list identifier means none.
-    Q_INVOKABLE void addReminderToList(const QString &title, const QString &listID);
-    Q_INVOKABLE QString createReminderListNamed(const QString &title);
-
 signals:
     void appleCalendarStatusChanged();
     void upcomingEventsChanged();

@@ -4,7 +4,7 @@
 #include "account/CurrentAccount.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/MediaPlayers.h"
 #include "platform/ScriptRunner.h"
 #include "screentime/UsageCategories.h"

@@ -6,7 +6,7 @@
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/AtomicFile.h"
 #include "platform/InputState.h"
 #include "platform/ScriptRunner.h"

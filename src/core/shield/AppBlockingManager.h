@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
 

@@ -1,7 +1,7 @@
 #include "FakeScriptRunner.h"
 #include "TestEnvironment.h"
 #include "StandInServices.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "notes/AppleNotesService.h"
 
 #include <QSemaphore>
