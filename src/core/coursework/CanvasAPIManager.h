@@ -45,7 +45,6 @@ public:
     static inline const QString checkedOffKey = QStringLiteral("canvas.checkedOff");
     static constexpr int maxStoredCheckOffs = 500;
 
-    static inline const QString exampleHost = QStringLiteral("yourschool.instructure.com");
     static inline const QString addressText = QStringLiteral(
         "Enter your school's Canvas address, for example yourschool.instructure.com.");
     static inline const QString tokenText = QStringLiteral("Paste your Canvas access token.");
