@@ -59,7 +59,7 @@ public:
     // Cancel or Escape: ends a Google sign-in whose page is still open, then closes.
     Q_INVOKABLE void cancel();
     // The sheet went off screen: a Google sign-in it started and that still waits ends.
-    Q_INVOKABLE void closed();
+    void closed();
 
 signals:
     void methodChanged();

@@ -104,20 +104,20 @@ public:
     bool sweepInFlight() const { return m_sweepInFlight; }
 
     // Loads the signed-in account's lists and forgets earlier decisions.
-    Q_INVOKABLE void activateAccount();
+    void activateAccount();
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
     // The work of one 3 s tick: quit blocked applications, then sweep the browsers' tabs.
     void tick();
 
-    Q_INVOKABLE void setBlocked(bool blocked, const QString &bundleID, const QString &name, bool builtIn);
+    void setBlocked(bool blocked, const QString &bundleID, const QString &name, bool builtIn);
     Q_INVOKABLE bool isBlocked(const QString &bundleID, bool builtIn) const;
     // Adds the video ids found in `text`; answers how many were new, counted before the cap.
-    Q_INVOKABLE int allowVideos(const QString &text);
+    int allowVideos(const QString &text);
     // For the videos field: found/added/dropped counts, so a full list is told apart from a
     // list that already held the videos.
-    Q_INVOKABLE QVariantMap allowVideoLinks(const QString &text);
-    Q_INVOKABLE void removeAllowedVideo(const QString &id);
+    QVariantMap allowVideoLinks(const QString &text);
+    void removeAllowedVideo(const QString &id);
 
     static bool canBeBlocked(const QString &bundleID);
     static const QList<Browser> &browsers();
