@@ -183,7 +183,7 @@ std::optional<NowPlayingText::TabReply> NowPlayingService::runInMediaTabs(Script
     const QString id = extensionId(p);
     if (!scripts || id.isEmpty() || scripts->automationPermission(id, true, true) != 0)
         return std::nullopt;
-    const ScriptResult r = scripts->run(NowPlayingText::mediaTabsRequest(id, false, fn, factor, ms));
+    const ScriptResult r = scripts->run(NowPlayingText::mediaTabsRequest(id, fn, factor, ms));
     if (r.failed)
         return std::nullopt;
     return NowPlayingText::parseTabReply(r.stringValue);

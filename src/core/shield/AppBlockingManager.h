@@ -121,9 +121,8 @@ public:
 
     static bool canBeBlocked(const QString &bundleID);
     static const QList<Browser> &browsers();
-    static QString script(const Browser &browser, const QStringList &allowedVideos);
     static QStringList youTubeVideoIDs(const QString &text);
-    // What one browser's sweep sends: the script, and the operation with its checked values.
+    // What one browser's sweep sends: the operation with its checked values.
     static ScriptRequest sweepRequest(const Browser &browser, const QStringList &allowedVideos);
     // Runs one browser's sweep (blocking) and reads its reply.
     static SweepResult closeBlockedTabs(ScriptRunner *runner, const Browser &browser, const QStringList &allowedVideos);
