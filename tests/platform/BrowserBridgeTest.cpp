@@ -367,7 +367,7 @@ TEST_F(BrowserBridgeTest, TheRunnerAnswersWithTheNumbersOfAScriptedBrowser)
 {
     LinuxScriptRunner runner(bridge.get());
     EXPECT_TRUE(runner.isAvailable());
-    const auto front = [](const QString &app) { return ScriptRequest::frontTabURL("return URL of active tab", app); };
+    const auto front = [](const QString &app) { return ScriptRequest::frontTabURL(app); };
     auto run = [&](const ScriptRequest &request) {
         std::atomic<bool> finished = false;
         ScriptResult result;
@@ -430,7 +430,7 @@ TEST_F(BrowserBridgeTest, TheRunnerAnswersWithTheNumbersOfAScriptedBrowser)
 
     // Values out of bounds never leave: the request fails here, nothing is sent.
     FakeHost *again = connectHost("chromium");
-    ScriptRequest loud = ScriptRequest::mediaTabs("js", "chromium", ScriptRequest::MediaFn::Volume, 1.5, 0, {"youtube.com/watch"});
+    ScriptRequest loud = ScriptRequest::mediaTabs("chromium", ScriptRequest::MediaFn::Volume, 1.5, 0, {"youtube.com/watch"});
     r = run(loud);
     EXPECT_EQ(r.errorNumber, ScriptRunner::ScriptError);
     EXPECT_TRUE(again->requests().isEmpty());

@@ -2,7 +2,7 @@
 
 #include "CanvasAddress.h"
 #include "HtmlText.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/IcalCodec.h"
 #include "platform/WallTime.h"
 

@@ -2,7 +2,7 @@
 
 #include "CanvasAddress.h"
 #include "HtmlText.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 #include "network/HttpClient.h"
 #include "web/VideoLinks.h"

@@ -17,123 +17,12 @@ AppBlockingManager *g_shared = nullptr;
 const QString kBlockedKey = QStringLiteral("blocker.userBlocked");
 const QString kAllowedKey = QStringLiteral("blocker.userAllowed");
 
-QString quoted(const QString &value)
-{
-    QString v = value;
-    v.remove(QLatin1Char('\\'));
-    v.remove(QLatin1Char('"'));
-    return QLatin1Char('"') + v + QLatin1Char('"');
-}
-
-QString quotedList(const QStringList &values)
-{
-    QStringList q;
-    q.reserve(values.size());
-    for (const QString &v : values)
-        q.append(quoted(v));
-    return q.join(QStringLiteral(", "));
-}
-
 std::optional<QString> nonEmpty(const QString &s)
 {
     if (s.isEmpty())
         return std::nullopt;
     return s;
 }
-
-// The handlers and the opening of the main block; the domains of the video site are written in.
-const char *const kHandlers = R"(}
-
--- Closes the tabs of distracting sites and answers the count and the closed video addresses.
-on videoIdOf(u)
-    set oldDelims to AppleScript's text item delimiters
-    set vid to ""
-    try
-        set marker to ""
-        repeat with m in {"?v=", "&v=", "youtu.be/", "/shorts/", "/embed/", "/live/"}
-            if u contains (m as text) then
-                set marker to (m as text)
-                exit repeat
-            end if
-        end repeat
-        if marker is not "" then
-            set AppleScript's text item delimiters to marker
-            set afterMarker to text item 2 of u
-            if (length of afterMarker) > 10 then set vid to text 1 thru 11 of afterMarker
-        end if
-    end try
-    set AppleScript's text item delimiters to oldDelims
-    return vid
-end videoIdOf
-
-on hostOf(u)
-    set oldDelims to AppleScript's text item delimiters
-    try
-        set AppleScript's text item delimiters to "://"
-        set parts to text items of u
-        if (count of parts) < 2 then error "no scheme"
-        set h to item 2 of parts
-        set AppleScript's text item delimiters to "/"
-        set h to text item 1 of h
-        set AppleScript's text item delimiters to "@"
-        set h to last text item of h
-        set AppleScript's text item delimiters to ":"
-        set h to text item 1 of h
-        set AppleScript's text item delimiters to oldDelims
-        return h
-    on error
-        set AppleScript's text item delimiters to oldDelims
-        return ""
-    end try
-end hostOf
-
-on matchesAny(h, domainList)
-    repeat with d in domainList
-        set d to d as text
-        if h is d or h ends with ("." & d) then return true
-    end repeat
-    return false
-end matchesAny
-
-on isBlocked(u)
-    set h to my hostOf(u)
-    if h is "" then return false
-    if my matchesAny(h, allowedDomains) then return false
-    if (count of allowedVideos) > 0 and my matchesAny(h, {"youtube.com", "youtu.be"}) then
-        set vid to my videoIdOf(u)
-        if vid is not "" and allowedVideos contains vid then return false
-    end if
-    return my matchesAny(h, blockedDomains)
-end isBlocked
-
-with timeout of 3 seconds
-    tell application id ")";
-
-const char *const kMainBlock = R"("
-        set closedCount to 0
-        set videoURLs to {}
-        repeat with w in windows
-            set tabCount to count of tabs of w
-            repeat with i from tabCount to 1 by -1
-                try
-                    set t to tab i of w
-                    set u to URL of t
-                    if u is not missing value and my isBlocked(u) then
-                        if my matchesAny(my hostOf(u), {"youtube.com", "youtu.be"}) then set end of videoURLs to u
-                        close t
-                        set closedCount to closedCount + 1
-                    end if
-                end try
-            end repeat
-        end repeat
-        set oldDelims to AppleScript's text item delimiters
-        set AppleScript's text item delimiters to linefeed
-        set reply to (closedCount as text) & linefeed & (videoURLs as text)
-        set AppleScript's text item delimiters to oldDelims
-        return reply
-    end tell
-end timeout
-)";
 } // namespace
 
 QString AppBlockingManager::BlockerError::description() const
@@ -498,19 +387,6 @@ QStringList validVideoIds(const QStringList &allowedVideos)
 }
 } // namespace
 
-QString AppBlockingManager::script(const Browser &browser, const QStringList &allowedVideos)
-{
-    const QStringList ids = validVideoIds(allowedVideos);
-    QString s;
-    s += QStringLiteral("property blockedDomains : {") + quotedList(DistractionRules::blockedDomains());
-    s += QStringLiteral("}\nproperty allowedDomains : {") + quotedList(DistractionRules::allowedDomains());
-    s += QStringLiteral("}\nproperty allowedVideos : {") + quotedList(ids);
-    s += QString::fromUtf8(kHandlers);
-    s += browser.bundleID;
-    s += QString::fromUtf8(kMainBlock);
-    return s;
-}
-
 int AppBlockingManager::closedCount(const QString &text)
 {
     // Spaces and tabs around it are the script's; anything else but digits is no count. A browser
@@ -568,8 +444,8 @@ AppBlockingManager::SweepResult AppBlockingManager::interpret(const ScriptResult
 
 ScriptRequest AppBlockingManager::sweepRequest(const Browser &browser, const QStringList &allowedVideos)
 {
-    return ScriptRequest::sweepTabs(script(browser, allowedVideos), browser.bundleID, DistractionRules::blockedDomains(),
-                                    DistractionRules::allowedDomains(), validVideoIds(allowedVideos));
+    return ScriptRequest::sweepTabs(browser.bundleID, DistractionRules::blockedDomains(), DistractionRules::allowedDomains(),
+                                    validVideoIds(allowedVideos));
 }
 
 AppBlockingManager::SweepResult AppBlockingManager::closeBlockedTabs(ScriptRunner *runner, const Browser &browser,

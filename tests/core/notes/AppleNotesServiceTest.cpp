@@ -2,7 +2,7 @@
 #include "TestEnvironment.h"
 #include "StandInServices.h"
 #include "foundation/Clock.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "notes/AppleNotesListModel.h"
 #include "notes/AppleNotesService.h"
 

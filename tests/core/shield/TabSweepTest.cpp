@@ -8,47 +8,11 @@
 
 #include <QJsonDocument>
 
-#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using Browser = AppBlockingManager::Browser;
 using BlockerError = AppBlockingManager::BlockerError;
-
-TEST(TabSweepScript, MatchesTheGoldenText)
-{
-    const QString text = AppBlockingManager::script({"com.google.Chrome", "Google Chrome"},
-                                                    {"dQw4w9WgXcQ", "short", "has space!!", "a_b-C123456", "x\"y\\z12345678"});
-    QFile golden(QStringLiteral(SARVEL_SOURCE_DIR "/tests/core/shield/golden/tab-sweep-chrome.applescript"));
-    if (qEnvironmentVariableIsSet("SARVEL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-        golden.write(text.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    EXPECT_EQ(text, QString::fromUtf8(golden.readAll()));
-}
-
-TEST(TabSweepScript, PropertiesAndQuoting)
-{
-    const QString text = AppBlockingManager::script({"com.apple.Safari", "Safari"}, {});
-    EXPECT_TRUE(text.startsWith(
-        "property blockedDomains : {\"youtube.com\", \"youtu.be\", \"twitter.com\", \"x.com\", \"reddit.com\", "
-        "\"instagram.com\", \"facebook.com\", \"tiktok.com\", \"snapchat.com\", \"threads.net\", \"threads.com\", "
-        "\"pinterest.com\", \"tumblr.com\", \"twitch.tv\"}\n"
-        "property allowedDomains : {\"music.youtube.com\", \"studio.youtube.com\"}\n"
-        "property allowedVideos : {}\n\n--"));
-    EXPECT_TRUE(text.contains("with timeout of 3 seconds\n    tell application id \"com.apple.Safari\"\n"));
-
-    // Ids that are not exactly 11 letters, digits, "_" or "-" never reach the script, so no
-    // quote or backslash can break out of the string.
-    const QString odd = AppBlockingManager::script({"com.apple.Safari", "Safari"},
-                                                   {"abc\"de\\fghij", "ABCDEFGHIJ", "ABCDEFGHIJKL", "ok_ok-ok_ok"});
-    EXPECT_TRUE(odd.contains("property allowedVideos : {\"ok_ok-ok_ok\"}\n"));
-    // A bundle id is quoted by the fixed text around it.
-    const QString quoted = AppBlockingManager::script({"com.example", "X"}, {});
-    EXPECT_EQ(quoted.count("tell application id \"com.example\"\n"), 1);
-}
 
 TEST(TabSweepScript, SentAsAnOperationWithCheckedValues)
 {
@@ -58,8 +22,6 @@ TEST(TabSweepScript, SentAsAnOperationWithCheckedValues)
     EXPECT_EQ(request.op, ScriptRequest::Op::SweepTabs);
     EXPECT_EQ(request.appId, "chromium");
     EXPECT_EQ(request.timeoutMs, 3000);
-    // The script is still the one built for scripted browsers.
-    EXPECT_EQ(request.source, AppBlockingManager::script(chromium, allowed));
     EXPECT_EQ(request.blockedDomains, DistractionRules::blockedDomains());
     EXPECT_EQ(request.allowedDomains, DistractionRules::allowedDomains());
     // A text that is not a video id never crosses, as text or as a value.
@@ -230,7 +192,7 @@ TEST_F(SweepTest, NothingIsDispatchedWithoutARunningBrowser)
     workspace.apps = {FakeWorkspace::app(1, "org.example.editor", "Editor"), FakeWorkspace::app(2, "firefox", "Firefox")};
     manager->start();
     EXPECT_FALSE(manager->sweepInFlight());
-    EXPECT_TRUE(scripts.recorded().isEmpty());
+    EXPECT_TRUE(scripts.recordedRequests().isEmpty());
 }
 
 TEST_F(SweepTest, ClosedTabsAreCountedAndFirstVideoOfEachBrowserReported)
@@ -246,10 +208,10 @@ TEST_F(SweepTest, ClosedTabsAreCountedAndFirstVideoOfEachBrowserReported)
     EXPECT_EQ(blocks, (QList<int>{3, 1}));
     EXPECT_EQ(videos, (QStringList{"https://youtu.be/AAAAAAAAAAA", "https://www.youtube.com/watch?v=CCCCCCCCCCC"}));
     EXPECT_EQ(manager->closedTabCount(), 4);
-    const QStringList sent = scripts.recorded();
+    const QList<ScriptRequest> sent = scripts.recordedRequests();
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_TRUE(sent[0].contains("tell application id \"google-chrome\""));
-    EXPECT_TRUE(sent[1].contains("property allowedVideos : {\"dQw4w9WgXcQ\"}"));
+    EXPECT_EQ(sent[0].appId, "google-chrome");
+    EXPECT_EQ(sent[1].allowedVideoIds, QStringList{"dQw4w9WgXcQ"});
 
     // The total is never reset.
     manager->stop();
@@ -290,9 +252,9 @@ TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)
 
     manager->tick();
     ASSERT_TRUE(settle());
-    const QStringList sent = scripts.recorded();
+    const QList<ScriptRequest> sent = scripts.recordedRequests();
     ASSERT_EQ(sent.size(), 3);
-    EXPECT_TRUE(sent[2].contains("\"brave-browser\""));
+    EXPECT_EQ(sent[2].appId, "brave-browser");
     // A later success leaves the error in place.
     EXPECT_TRUE(manager->lastError().has_value());
     EXPECT_EQ(blocks, (QList<int>{1, 1}));
@@ -302,7 +264,7 @@ TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)
     EXPECT_TRUE(manager->deniedBrowsers().isEmpty());
     EXPECT_FALSE(manager->lastError().has_value());
     ASSERT_TRUE(settle());
-    EXPECT_EQ(scripts.recorded().size(), 5);
+    EXPECT_EQ(scripts.recordedRequests().size(), 5);
 }
 
 TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)

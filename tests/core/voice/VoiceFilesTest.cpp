@@ -4,7 +4,7 @@
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 #include <QCryptographicHash>
 #include <QDir>
