@@ -2,6 +2,7 @@
 
 #include "AppServices.h"
 
+#include "account/AgeGate.h"
 #include "account/CurrentAccount.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
@@ -20,7 +21,6 @@
 #include "settings/FeedbackManager.h"
 #include "setup/WorkspaceLineup.h"
 #include "shield/AppBlockingManager.h"
-#include "signin/AgeGate.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,5 +1,6 @@
 #include "AppServices.h"
 
+#include "account/AgeGate.h"
 #include "account/AuthManager.h"
 #include "account/CurrentAccount.h"
 #include "account/TurnstileGate.h"
@@ -9,7 +10,6 @@
 #include "admin/AdminSnapshot.h"
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
-#include "signin/AgeGate.h"
 
 #include <QDesktopServices>
 #include <QTimeZone>

@@ -24,7 +24,7 @@
 #include "foundation/DataFolder.h"
 #include "account/KeychainStore.h"
 #include "foundation/Preferences.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "session/LaunchOrigin.h"
 #include "settings/BrowserBridgeFiles.h"
 #include "settings/InstallLayout.h"

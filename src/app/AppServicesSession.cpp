@@ -2,6 +2,7 @@
 
 #include "AccountActivationBindings.h"
 #include "AccountTeardownBindings.h"
+#include "account/AgeGate.h"
 #include "account/AuthManager.h"
 #include "ai/AITaskFormatter.h"
 #include "coursework/CanvasAPIManager.h"
@@ -19,7 +20,6 @@
 #include "settings/AppUpdater.h"
 #include "shield/CheckInWindowManager.h"
 #include "shield/VideoCheckManager.h"
-#include "signin/AgeGate.h"
 #include "AudioChimePlayer.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/FocusModeManager.h"

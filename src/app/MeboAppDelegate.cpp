@@ -5,7 +5,7 @@
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/SessionEvents.h"
 #include "screentime/NowPlayingService.h"
 #include "screentime/ScreenUsageTracker.h"

@@ -3,6 +3,7 @@
 #include "AppFont.h"
 #include "AudioChimePlayer.h"
 #include "DesktopAnimationSetting.h"
+#include "account/AgeGate.h"
 #include "design/MotionPreference.h"
 #include "CheckInPanels.h"
 #include "LibsecretStore.h"
@@ -52,7 +53,6 @@
 #include "shield/AppBlockingManager.h"
 #include "home/AuthGateModel.h"
 #include "settings/AppUpdater.h"
-#include "signin/AgeGate.h"
 
 #include <QApplication>
 #include <QCursor>

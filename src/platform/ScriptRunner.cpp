@@ -46,10 +46,10 @@ ScriptRequest ScriptRequest::opaque(const QString &source, const QString &appId,
     return r;
 }
 
-ScriptRequest ScriptRequest::sweepTabs(const QString &source, const QString &appId, const QStringList &blocked,
-                                       const QStringList &allowedDomains, const QStringList &allowedVideoIds)
+ScriptRequest ScriptRequest::sweepTabs(const QString &appId, const QStringList &blocked, const QStringList &allowedDomains,
+                                       const QStringList &allowedVideoIds)
 {
-    ScriptRequest r = opaque(source, appId, 3000);
+    ScriptRequest r = opaque({}, appId, 3000);
     r.op = Op::SweepTabs;
     r.blockedDomains = blocked;
     r.allowedDomains = allowedDomains;
@@ -57,17 +57,16 @@ ScriptRequest ScriptRequest::sweepTabs(const QString &source, const QString &app
     return r;
 }
 
-ScriptRequest ScriptRequest::frontTabURL(const QString &source, const QString &appId)
+ScriptRequest ScriptRequest::frontTabURL(const QString &appId)
 {
-    ScriptRequest r = opaque(source, appId, 2000);
+    ScriptRequest r = opaque({}, appId, 2000);
     r.op = Op::FrontTabURL;
     return r;
 }
 
-ScriptRequest ScriptRequest::mediaTabs(const QString &source, const QString &appId, MediaFn fn, double factor, int ms,
-                                       const QStringList &fragments)
+ScriptRequest ScriptRequest::mediaTabs(const QString &appId, MediaFn fn, double factor, int ms, const QStringList &fragments)
 {
-    ScriptRequest r = opaque(source, appId, 4000);
+    ScriptRequest r = opaque({}, appId, 4000);
     r.op = Op::MediaTabs;
     r.fn = fn;
     r.factor = factor;

@@ -19,15 +19,15 @@ struct ScriptResult
     std::optional<QVariantList> listValue;
 };
 
-// One piece of work for another application: the script text, and for the browser work a
-// runner can do without a script, what is asked with its values. A runner that hands browser
-// work on sends only the operation and checked values, never text built from pages or lists.
+// One piece of work for another application: a script text, or for the browser work what is
+// asked with its values. A runner that hands browser work on sends only the operation and
+// checked values, never text built from pages or lists.
 struct ScriptRequest
 {
     enum class Op { Opaque, SweepTabs, FrontTabURL, MediaTabs };
     enum class MediaFn { Read, Pause, Volume };
 
-    QString source; // the script text
+    QString source; // the script text (`Opaque` only)
     QString appId; // the application it is for
     int timeoutMs = 0; // how long to wait for the reply; 0 for the runner's own limit
     Op op = Op::Opaque;
@@ -45,11 +45,10 @@ struct ScriptRequest
     QStringList fragments;
 
     static ScriptRequest opaque(const QString &source, const QString &appId = {}, int timeoutMs = 0);
-    static ScriptRequest sweepTabs(const QString &source, const QString &appId, const QStringList &blocked,
-                                   const QStringList &allowedDomains, const QStringList &allowedVideoIds);
-    static ScriptRequest frontTabURL(const QString &source, const QString &appId);
-    static ScriptRequest mediaTabs(const QString &source, const QString &appId, MediaFn fn, double factor, int ms,
-                                   const QStringList &fragments);
+    static ScriptRequest sweepTabs(const QString &appId, const QStringList &blocked, const QStringList &allowedDomains,
+                                   const QStringList &allowedVideoIds);
+    static ScriptRequest frontTabURL(const QString &appId);
+    static ScriptRequest mediaTabs(const QString &appId, MediaFn fn, double factor, int ms, const QStringList &fragments);
 
     // Bounds of what a browser extension takes.
     static constexpr int maxHosts = 64;

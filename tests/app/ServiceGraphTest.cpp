@@ -4,6 +4,7 @@
 #include "AppGraph.h"
 #include "AudioChimePlayer.h"
 
+#include "account/AgeGate.h"
 #include "account/AuthManager.h"
 #include "account/CurrentAccount.h"
 #include "account/TurnstileGate.h"
@@ -37,7 +38,6 @@
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
 #include "shield/VideoCheckManager.h"
-#include "signin/AgeGate.h"
 
 #include <QFile>
 #include <QHash>

@@ -63,8 +63,6 @@ protected:
     std::vector<std::unique_ptr<QProcess>> probes;
 };
 
-} // namespace
-
 TEST_F(SingleInstanceTest, CopiesStartedTogetherLeaveExactlyOneRunning)
 {
     constexpr int kCopies = 16;
@@ -210,3 +208,5 @@ TEST_F(SingleInstanceTest, ASigtermDuringTheExecIsAQuitForTheNewImage)
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
 }
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "TrayRester.h"
 #include "VideoCheckWindow.h"
 
+#include "account/AgeGate.h"
 #include "account/CurrentAccount.h"
 #include "ai/AITaskFormatter.h"
 #include "foundation/WebScheduler.h"
@@ -17,7 +18,6 @@
 #include "session/TrayRest.h"
 #include "shield/CheckInWindowManager.h"
 #include "shield/VideoCheckManager.h"
-#include "signin/AgeGate.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -128,8 +128,6 @@ protected:
     bool answered = false;
 };
 
-} // namespace
-
 // Each thing under way keeps the copy as it is for as long as it lasts; once it ends, the rest
 // waits a whole new quiet minute, not what was left of the one it interrupted.
 TEST_F(TrayRestHolds, EachConditionKeepsTheImageAndTheCountStartsAgainWhenItEnds)
@@ -209,3 +207,5 @@ TEST_F(TrayRestHolds, EachConditionKeepsTheImageAndTheCountStartsAgainWhenItEnds
         EXPECT_EQ(due->count(), 1) << "no rest a whole quiet minute after it ended";
     }
 }
+
+} // namespace

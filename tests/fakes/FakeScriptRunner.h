@@ -6,7 +6,8 @@
 #include <QMutex>
 #include <QStringList>
 
-// Test stand-in: answers each script by the application id it is told to, and records the texts.
+// Test stand-in: answers each script and request by the application id it is for, and records
+// the script texts and the requests.
 class FakeScriptRunner : public ScriptRunner
 {
 public:
@@ -24,12 +25,14 @@ public:
         return fallback;
     }
 
-    // A request is answered as its script text is, and kept.
+    // A script request is answered as its text is; an operation by its application id.
     ScriptResult run(const ScriptRequest &request) override
     {
         {
             QMutexLocker lock(&mutex);
             requests.append(request);
+            if (request.op != ScriptRequest::Op::Opaque)
+                return replies.value(request.appId, fallback);
         }
         return run(request.source);
     }

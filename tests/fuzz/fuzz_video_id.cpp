@@ -2,6 +2,7 @@
 #include "FuzzCommon.h"
 
 #include "shield/AppBlockingManager.h"
+#include "web/VideoLinks.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(Fuzz::bytes(data, size));
-    const QStringList ids = AppBlockingManager::youTubeVideoIDs(text);
+    const QStringList ids = VideoLinks::videoIDs(text);
     for (const QString &id : ids)
         Fuzz::require(!id.isEmpty(), "an empty video id");
     AppBlockingManager::videoIdOf(text);

@@ -274,7 +274,7 @@ TEST_F(BridgeEndToEnd, BrowserQuittingMidRequestIsALostConnectionNotATimeOut)
     // A media tab whose page never gives its thread back: the read waits on it.
     openTab(QStringLiteral("http://youtu.be/busy"));
     ASSERT_TRUE(pageReady("busy"));
-    const ScriptRequest request = NowPlayingText::mediaTabsRequest(kChromium, false, ScriptRequest::MediaFn::Read);
+    const ScriptRequest request = NowPlayingText::mediaTabsRequest(kChromium, ScriptRequest::MediaFn::Read);
     ASSERT_GT(request.timeoutMs, 2000);
 
     std::atomic<bool> done = false;

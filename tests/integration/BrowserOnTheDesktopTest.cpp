@@ -165,8 +165,6 @@ protected:
     FakeSessionEvents m_session;
 };
 
-} // namespace
-
 TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesBackAfterSarvelRestarts)
 {
     m_pages.setFallback([](const HttpTestServer::Request &request) {
@@ -307,5 +305,7 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     EXPECT_TRUE(waitUntil([&] { return !tabOpen(QStringLiteral("http://x.com/explore")); }, kBrowserStartMs));
     EXPECT_TRUE(tabOpen(QStringLiteral("http://news.example.org/today")));
 }
+
+} // namespace
 
 #include "BrowserOnTheDesktopTest.moc"

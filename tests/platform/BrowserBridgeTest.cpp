@@ -177,8 +177,6 @@ protected:
     std::vector<std::unique_ptr<FakeHost>> hosts;
 };
 
-} // namespace
-
 TEST_F(BrowserBridgeTest, ListensInAFolderOnlyThisUserCanEnter)
 {
     struct stat st
@@ -369,7 +367,7 @@ TEST_F(BrowserBridgeTest, TheRunnerAnswersWithTheNumbersOfAScriptedBrowser)
 {
     LinuxScriptRunner runner(bridge.get());
     EXPECT_TRUE(runner.isAvailable());
-    const auto front = [](const QString &app) { return ScriptRequest::frontTabURL("return URL of active tab", app); };
+    const auto front = [](const QString &app) { return ScriptRequest::frontTabURL(app); };
     auto run = [&](const ScriptRequest &request) {
         std::atomic<bool> finished = false;
         ScriptResult result;
@@ -432,7 +430,7 @@ TEST_F(BrowserBridgeTest, TheRunnerAnswersWithTheNumbersOfAScriptedBrowser)
 
     // Values out of bounds never leave: the request fails here, nothing is sent.
     FakeHost *again = connectHost("chromium");
-    ScriptRequest loud = ScriptRequest::mediaTabs("js", "chromium", ScriptRequest::MediaFn::Volume, 1.5, 0, {"youtube.com/watch"});
+    ScriptRequest loud = ScriptRequest::mediaTabs("chromium", ScriptRequest::MediaFn::Volume, 1.5, 0, {"youtube.com/watch"});
     r = run(loud);
     EXPECT_EQ(r.errorNumber, ScriptRunner::ScriptError);
     EXPECT_TRUE(again->requests().isEmpty());
@@ -506,5 +504,7 @@ TEST(BrowserBridgeReplies, ProfilesCombine)
         EXPECT_EQ(BrowserBridge::combineSweeps(c.replies), c.combined) << c.replies.join('|').toStdString();
     EXPECT_EQ(BrowserBridge::combineMedia({"{\"t\":1}", "", "{\"t\":2}\n{\"t\":3}"}), "{\"t\":1}\n{\"t\":2}\n{\"t\":3}");
 }
+
+} // namespace
 
 #include "BrowserBridgeTest.moc"

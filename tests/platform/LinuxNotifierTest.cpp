@@ -48,8 +48,6 @@ QStringList ids(const QList<Request> &requests)
     return out;
 }
 
-} // namespace
-
 class LinuxNotifierTest : public ::testing::Test
 {
 protected:
@@ -238,3 +236,5 @@ TEST(LinuxNotifierBus, UnavailableWithoutABus)
     EXPECT_EQ(notifier.pending().size(), 1) << "requests are still held";
     QDBusConnection::disconnectFromBus("nowhere");
 }
+
+} // namespace

@@ -38,7 +38,6 @@ protected:
     }
     QStringList folders;
 };
-} // namespace
 
 TEST_F(LinuxWorkspaceQuit, TerminateThenKillARealChildThatIgnoresTerminate)
 {
@@ -204,3 +203,5 @@ TEST_F(DesktopFolders, ProcessesAreMatchedToEntries)
     EXPECT_EQ(launched, QList<qint64>{400});
     ws.removeObserver(token);
 }
+
+} // namespace

@@ -118,8 +118,6 @@ protected:
     std::unique_ptr<AppBlockingManager> manager;
 };
 
-} // namespace
-
 TEST_F(X11Workspace, OnlyTheBlockedGameIsClosedAndOnlyWhatIgnoresTheRequestIsKilled)
 {
     QProcess *polite = launch(game, {"--window"});
@@ -324,3 +322,5 @@ TEST_F(X11Workspace, AWebAppIsClosedOnlyInItsBrowserNeverInAnotherProgramWithIts
         work();
     EXPECT_EQ(editorApp->state(), QProcess::Running);
 }
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "MprisMediaPlayers.h"
+#include "EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -6,7 +7,6 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -73,14 +73,6 @@ template <typename F> auto offThread(F f)
     return result.get();
 }
 
-bool waitUntil(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 } // namespace
 
 TEST(MprisMediaPlayers, OnlyPlayerNamesCount)
@@ -134,7 +126,7 @@ TEST(MprisMediaPlayersIntegration, PlayersAreFollowedReadAndDriven)
 
     const QString name = QStringLiteral("org.mpris.MediaPlayer2.spotify");
     ASSERT_TRUE(playerBus.registerService(name));
-    ASSERT_TRUE(waitUntil([&] { return players.playerNames().contains(name); }));
+    ASSERT_TRUE(waitUntil([&] { return players.playerNames().contains(name); }, 5000));
     EXPECT_GE(changes, 1);
 
     const auto state = offThread([&] { return players.read(name); });
@@ -158,10 +150,10 @@ TEST(MprisMediaPlayersIntegration, PlayersAreFollowedReadAndDriven)
     // One sender's signals arrive in order: once the status is counted, the volume was seen.
     ASSERT_TRUE(tell({{"Volume", 0.3}}));
     ASSERT_TRUE(tell({{"PlaybackStatus", "Paused"}}));
-    ASSERT_TRUE(waitUntil([&] { return changes > beforeTold; }));
+    ASSERT_TRUE(waitUntil([&] { return changes > beforeTold; }, 5000));
     EXPECT_EQ(changes, beforeTold + 1);
     ASSERT_TRUE(tell({{"Metadata", QVariantMap{{"xesam:title", "Next"}}}}));
-    ASSERT_TRUE(waitUntil([&] { return changes > beforeTold + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return changes > beforeTold + 1; }, 5000));
     EXPECT_EQ(changes, beforeTold + 2);
 
     EXPECT_TRUE(offThread([&] { return players.command(name, "PlayPause"); }));
@@ -177,7 +169,7 @@ TEST(MprisMediaPlayersIntegration, PlayersAreFollowedReadAndDriven)
     EXPECT_FALSE(unnamed->desktopEntry.isEmpty());
 
     ASSERT_TRUE(playerBus.unregisterService(name));
-    ASSERT_TRUE(waitUntil([&] { return players.playerNames().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return players.playerNames().isEmpty(); }, 5000));
     playerBus.unregisterObject(QStringLiteral("/org/mpris/MediaPlayer2"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-mpris"));
 }

@@ -134,8 +134,6 @@ X11Windows::Window window(quint32 id, qint64 pid, const QString &instance, const
     return w;
 }
 
-} // namespace
-
 TEST(DesktopEntriesExec, LaunchersAndInterpretersResolveToWhatTheyRun)
 {
     const QString py = python();
@@ -284,8 +282,6 @@ TEST_F(ShieldIdentification, AProcessThatChangedProgramIsNotSignalled)
 
 // --- Browsers started by a launcher script, as Debian's chromium.desktop starts Chromium
 
-namespace {
-
 class WrapperStartedApps : public ShieldIdentification
 {
 protected:
@@ -329,8 +325,6 @@ protected:
     QString launcher;
     const QByteArray savedPath = qgetenv("PATH");
 };
-
-} // namespace
 
 TEST_F(WrapperStartedApps, TheProgramTheLauncherExecsIsTheEntrysRegularAppNeverQuit)
 {
@@ -458,3 +452,5 @@ TEST_F(WrapperStartedApps, EveryPackagedBrowsersProgramIsItsEntrys)
         EXPECT_TRUE(app->neverQuit);
     }
 }
+
+} // namespace

@@ -33,7 +33,6 @@ struct EnvGuard
 };
 class ShieldOnThisDesktop : public SarvelTest
 {};
-} // namespace
 
 // A running application the Shield blocks is asked to quit, forced when it ignores that, and
 // counted once.
@@ -125,3 +124,5 @@ TEST_F(ShieldOnThisDesktop, DoNotDisturbThroughTheHelper)
               QByteArray("set org.gnome.desktop.notifications show-banners false\n"
                          "set org.gnome.desktop.notifications show-banners true\n"));
 }
+
+} // namespace

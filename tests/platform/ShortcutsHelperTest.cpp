@@ -109,8 +109,6 @@ protected:
     QString helper;
 };
 
-} // namespace
-
 TEST_F(ShortcutsHelper, SignImportAndList)
 {
     const QString in = QDir(root()).filePath("Sarvel Focus On unsigned.shortcut");
@@ -260,5 +258,7 @@ TEST_F(ShortcutsHelper, KdeAndOtherDesktopsHoldTheNotificationServer)
     bus.unregisterService("org.freedesktop.Notifications");
     bus.unregisterObject("/org/freedesktop/Notifications");
 }
+
+} // namespace
 
 #include "ShortcutsHelperTest.moc"

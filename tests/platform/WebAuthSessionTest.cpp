@@ -63,8 +63,6 @@ protected:
     FakeWebAuthSession browser;
 };
 
-} // namespace
-
 TEST_F(WebAuthSessionTest, NewStepEndsTheWaitingOneAsCancelled)
 {
     Ending first, second;
@@ -135,3 +133,5 @@ TEST_F(WebAuthSessionTest, BrowserThatDoesNotOpenFailsOnTheNextTurnWithoutALimit
     EXPECT_EQ(ending.count, 1);
     EXPECT_FALSE(ending.cancelled);
 }
+
+} // namespace

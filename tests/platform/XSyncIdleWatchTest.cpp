@@ -81,8 +81,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(XSyncIdleWatchIntegration, TheAlarmFiresOnceAtTheNextInput)
 {
     XSyncIdleWatch watch;
@@ -211,3 +209,5 @@ TEST(XSyncIdleWatch, NoServerOffersNoWatch)
     }
     qputenv("DISPLAY", savedDisplay);
 }
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "StandInServices.h"
 
+#include "account/AgeGate.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/AssistantHistoryStore.h"
@@ -13,7 +14,6 @@
 #include "foundation/WebScheduler.h"
 #include "setup/RephraseClient.h"
 #include "setup/WorkspaceLineup.h"
-#include "signin/AgeGate.h"
 
 // The AI, set-up, coursework and assistant services as the application builds them, on the
 // preferences in force when made, shared for the pages a test loads. A test that stands in its

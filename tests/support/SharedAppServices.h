@@ -3,6 +3,7 @@
 #include "AppServices.h"
 #include "StandInServices.h"
 
+#include "account/AgeGate.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/AssistantHistoryStore.h"
@@ -19,7 +20,6 @@
 #include "settings/FeedbackManager.h"
 #include "setup/WorkspaceLineup.h"
 #include "shield/AppBlockingManager.h"
-#include "signin/AgeGate.h"
 
 #include "account/AuthManager.h"
 #include "platform/Notifier.h"

@@ -10,7 +10,7 @@
 #include "SharedAppState.h"
 #include "StandInServices.h"
 #include "home/AuthGateModel.h"
-#include "signin/AgeGate.h"
+#include "account/AgeGate.h"
 
 #include <QProcess>
 #include <QSignalSpy>

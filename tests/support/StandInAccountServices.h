@@ -2,6 +2,7 @@
 
 #include "StandInServices.h"
 
+#include "account/AgeGate.h"
 #include "account/TurnstileGate.h"
 #include "foundation/Clock.h"
 #include "foundation/WebScheduler.h"
@@ -9,7 +10,6 @@
 #include "admin/AdminSnapshot.h"
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
-#include "signin/AgeGate.h"
 
 // The account group's services as the application sets them, for views and activation steps
 // that reach them through shared(): the human check, an age gate with no account to merge with,

@@ -2,10 +2,10 @@
 #include "StandInServices.h"
 
 #include "account/AccountScope.h"
+#include "account/AgeGate.h"
 #include "ai/AIDigestPanelModel.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
-#include "signin/AgeGate.h"
 
 namespace {
 
@@ -31,8 +31,6 @@ public:
     }
     std::function<void(const TextResult &)> pending;
 };
-
-} // namespace
 
 // The digest panels in each of their states. The pictures are kept where SARVEL_AI_SHOT_DIR
 // points.
@@ -118,3 +116,5 @@ TEST_F(AIDigestScreenshot, WeekPanel)
     EXPECT_GT(ink(shot, "digestTitle"), 10);
     checkScreen({"Week digest", "Plan My Week"});
 }
+
+} // namespace

@@ -7,11 +7,11 @@
 #include "SharedAppState.h"
 #include "ShownCanvas.h"
 
+#include "account/AgeGate.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
-#include "signin/AgeGate.h"
 
 #include <QMutex>
 #include <QSignalSpy>
@@ -37,8 +37,6 @@ const QString kWeekDigest = QStringLiteral(
     "### This week\n- Tuesday is busy: study group, then the orthodontist.\n"
     "- Start the **persuasive essay** tonight; it is due tomorrow at 3 PM.\n\n"
     "### Plan\n1. Lab report on Thursday morning.\n2. Review for the Unit 4 quiz on Wednesday evening.");
-
-} // namespace
 
 class AIPanelPlacementScreens : public ScreenshotTest
 {
@@ -247,3 +245,5 @@ TEST_F(CountdownConfirmScreens, EndConfirmationHasNoBindingLoop)
     ASSERT_GT(box.width(), 200);
     EXPECT_GT(inkedPixels(shot, box), 500); // the dialog draws its texts and buttons
 }
+
+} // namespace

@@ -9,12 +9,12 @@
 
 #include "account/AccountScope.h"
 #include "account/AccountTeardown.h"
+#include "account/AgeGate.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/AssistantHistoryStore.h"
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
 #include "platform/Notifier.h"
-#include "signin/AgeGate.h"
 #include "screentime/NowPlayingService.h"
 #include "screentime/ScreenUsageTracker.h"
 

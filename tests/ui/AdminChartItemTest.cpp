@@ -81,8 +81,9 @@ TEST(AdminChartItem, EachKindDrawsItsMarksAndNoDataLeavesTheAxes)
         EXPECT_EQ(chart.hasMarks(), c.marks) << int(c.kind) << " with " << c.values.size() << " values";
         const AdminChartModel::Geometry g = chart.geometry();
         if (c.kind == AdminChart::Line || c.kind == AdminChart::Steps || c.kind == AdminChart::DayBars ||
-            c.kind == AdminChart::StarBars)
+            c.kind == AdminChart::StarBars) {
             EXPECT_GE(g.yTicks.size(), 2) << int(c.kind) << ": the value axis is always drawn";
+        }
     }
 }
 

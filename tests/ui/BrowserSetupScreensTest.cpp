@@ -194,8 +194,9 @@ TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
         // Rows out of sight show a scroll bar.
         QQuickItem *rowsView = named("browserRows");
         ASSERT_TRUE(rowsView);
-        if (rowsView->property("contentHeight").toReal() > rowsView->height())
+        if (rowsView->property("contentHeight").toReal() > rowsView->height()) {
             EXPECT_FALSE(rectOf("browserRowsScrollBar").isEmpty()) << "rows are hidden with nothing to say so";
+        }
         const QRect added = rectOf("browserSetupContent");
         EXPECT_TRUE(QRect(0, 0, size.width(), size.height()).contains(added)) << added.y() << " " << added.height();
 

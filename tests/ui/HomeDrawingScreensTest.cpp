@@ -10,10 +10,10 @@
 #include "TestEnvironment.h"
 
 #include "StandInServices.h"
+#include "account/AgeGate.h"
 #include "design/IntroCover.h"
 #include "home/StageSpring.h"
 #include "session/MeboAppStateManager.h"
-#include "signin/AgeGate.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -7,6 +7,7 @@
 #include "SignedInGate.h"
 
 #include "StandInServices.h"
+#include "account/AgeGate.h"
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
 #include "habits/HabitStore.h"
@@ -15,7 +16,6 @@
 #include "home/MainShellModel.h"
 #include "session/MeboAppStateManager.h"
 #include "admin/AdminManager.h"
-#include "signin/AgeGate.h"
 
 #include <QProcess>
 #include <QScopeGuard>

@@ -149,11 +149,13 @@ TEST_F(SettingsScreens, PageAtTheWindowsSizesWithNothingCut)
                 EXPECT_TRUE(inner.contains(item->mapRectToScene(item->childrenRect())))
                     << item->property("title").toString().toStdString() << " stands over the card's edge";
                 // The notes app cannot be read on Linux: its row offers no button at all.
-                if (item->property("title").toString() == QLatin1String("Notes app"))
+                if (item->property("title").toString() == QLatin1String("Notes app")) {
                     EXPECT_FALSE(item->property("hasButton").toBool()) << "the notes row offers a connection that cannot work";
+                }
             }
-            if (item->inherits("QQuickText") && item->isVisible())
+            if (item->inherits("QQuickText") && item->isVisible()) {
                 EXPECT_FALSE(item->property("truncated").toBool()) << item->property("text").toString().toStdString() << " is cut";
+            }
         }
         EXPECT_EQ(rows, 4);
         checkScreen({"CONNECTIONS", "Calendars & Reminders", "Connect Calendar & Reminders", "Canvas LMS", "Connect Canvas",

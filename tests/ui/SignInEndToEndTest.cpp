@@ -16,13 +16,13 @@
 #include "TestEnvironment.h"
 
 #include "StandInServices.h"
+#include "account/AgeGate.h"
 #include "account/AuthManager.h"
 #include "account/TurnstileGate.h"
 #include "account/KeychainStore.h"
 #include "design/IntroCover.h"
 #include "home/AuthGateModel.h"
 #include "session/MeboAppStateManager.h"
-#include "signin/AgeGate.h"
 #include "signin/IntroHostModel.h"
 
 #include <QElapsedTimer>
@@ -395,8 +395,9 @@ TEST_F(SignInEndToEnd, FirstStartShowsThePadlockUntilTheSignInScreenIsWhole)
     QQuickItem *picker = named("modePicker");
     ASSERT_TRUE(picker);
     for (QQuickItem *i : picker->findChildren<QQuickItem *>())
-        if (i->property("page").toString() == "jelly")
+        if (i->property("page").toString() == "jelly") {
             EXPECT_TRUE(i->property("shown").toBool()) << "the mode picker's page had not shown";
+        }
 }
 
 #endif

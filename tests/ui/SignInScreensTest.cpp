@@ -5,7 +5,7 @@
 #include "ScreenshotChecks.h"
 
 #include "StandInServices.h"
-#include "signin/AgeGate.h"
+#include "account/AgeGate.h"
 
 #include <QSignalSpy>
 #include <QTest>

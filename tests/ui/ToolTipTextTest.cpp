@@ -29,8 +29,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ToolTipText, MarkupInATitleIsShownAsTextAndFetchesNothing)
 {
     HttpTestServer server;
@@ -66,3 +64,5 @@ TEST_F(ToolTipText, MarkupInATitleIsShownAsTextAndFetchesNothing)
         checkScreen({"Essay <b>due</b>"});
     }
 }
+
+} // namespace

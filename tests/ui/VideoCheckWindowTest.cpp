@@ -50,7 +50,7 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), QSizeF(window->size()));
     // The panel as the window shows it: nothing cut, no stock control, its texts there.
-    QTest::qWaitForWindowExposed(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QStringList faults = ScreenCheck::faults(window->contentItem(),
                                                    {VideoCheckManager::headline(), VideoCheckManager::explanation(),
                                                     VideoCheckManager::backToWorkText(), manager.checkButtonText()});

@@ -1,4 +1,5 @@
 #include "AssetGateScope.h"
+#include "EventLoopWait.h"
 #include "TestFiles.h"
 #include "ReactBitsHost.h"
 #include "ShieldServicesForTests.h"
@@ -354,9 +355,9 @@ TEST(WebControls, WheelOverAComponentScrollsThePageAroundIt)
                           Qt::NoScrollPhase, false);
         wheel.setTimestamp(ulong(10000 + 400 * notch));
         QCoreApplication::sendEvent(window.get(), &wheel);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->property("contentY").toDouble() > before + 20; }, 2000))
+        EXPECT_TRUE(waitUntil([&] { return page->property("contentY").toDouble() > before + 20; }, 2000))
             << "notch " << notch << " left contentY at " << page->property("contentY").toDouble();
-        QTest::qWaitFor([&] { return !page->property("moving").toBool(); }, 3000);
+        EXPECT_TRUE(waitUntil([&] { return !page->property("moving").toBool(); }, 3000)) << "notch " << notch << " never came to rest";
         before = page->property("contentY").toDouble();
     }
 }

@@ -284,7 +284,6 @@ protected:
     const QStringList controls{"jelly", "papers"};
     MotionPreference *motion = nullptr;
 };
-} // namespace
 
 TEST_F(WebPagesRest, AmbientPagesHoldStillUnderReduceMotionAndMoveWithout)
 {
@@ -439,3 +438,5 @@ TEST(WebViewWindowShowing, FollowsTheWindowShownMinimisedAndHidden)
     host.watchWindow(nullptr);
     EXPECT_TRUE(host.windowShowing());
 }
+
+} // namespace

@@ -141,7 +141,6 @@ int drawnPixels(const QImage &shot, const QRect &cell)
         }
     return drawn;
 }
-} // namespace
 
 TEST_F(WebPages, EveryPageSaysReadyAndDraws)
 {
@@ -364,8 +363,9 @@ TEST_F(ProfileCardPage, NameAndMusicLineShowWholeInTheSidebarsCard)
         ASSERT_TRUE(waitUntil([&] { return !messages().filter(titlePrefix).isEmpty(); }, 20000));
         const QStringList title = messages().filter(titlePrefix).first().mid(titlePrefix.size()).split(QLatin1Char(':'));
         EXPECT_LE(title.value(0).toInt(), 2) << title.join(':').toStdString();
-        if (window->property("cases").toList().at(i).toMap().value("musicState") == QLatin1String("track"))
+        if (window->property("cases").toList().at(i).toMap().value("musicState") == QLatin1String("track")) {
             EXPECT_EQ(title.value(1), QStringLiteral("16px"));
+        }
     }
     const QString dir = qEnvironmentVariable("SARVEL_WEB_SHOT_DIR");
     if (!dir.isEmpty())
@@ -440,3 +440,5 @@ Window {
     hold.exec();
     std::printf("sarvel-web-bench: %d frames in %d s\n", frames, seconds);
 }
+
+} // namespace

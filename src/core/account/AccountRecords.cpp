@@ -1,7 +1,7 @@
 #include "AccountRecords.h"
 
+#include "AccountService.h"
 #include "AuthJson.h"
-#include "AuthManager.h"
 #include "AuthTransport.h"
 #include "SessionVault.h"
 #include "foundation/Graphemes.h"

@@ -1,6 +1,8 @@
 #include "AccountRemoval.h"
 
+#include "AccountTeardown.h"
 #include "AuthJson.h"
+#include "SessionVault.h"
 
 using AuthJson::encoded;
 using AuthJson::textValue;
@@ -18,16 +20,17 @@ const QString kDeleteFailed = QStringLiteral("Couldn't delete your account right
 // --- Sign-out
 void AccountRemoval::signOut(const QString &scope, Done done)
 {
-    setIsWorking(true);
-    vault().afterTokensRead([=, this] { signOutWithTokens(scope, done); });
+    m_context.setIsWorking(true);
+    m_context.vault().afterTokensRead([=, this] { signOutWithTokens(scope, done); });
 }
 
 void AccountRemoval::signOutWithTokens(const QString &scope, Done done)
 {
     const bool everywhere = scope == QLatin1String("global");
-    const auto access = vault().accessToken();
+    const auto access = m_context.vault().accessToken();
     if (!access) {
-        QTimer::singleShot(0, &m_auth, [this, everywhere, done] { endSignOut(everywhere, SignOutEnd::NothingToSend, done); });
+        QTimer::singleShot(0, m_context.lifetime(),
+                           [this, everywhere, done] { endSignOut(everywhere, SignOutEnd::NothingToSend, done); });
         return;
     }
     sendSignOut(QStringLiteral("/auth/v1/logout?scope=") + encoded(scope), *access, true, [this, everywhere, done](bool loggedOut) {
@@ -37,61 +40,63 @@ void AccountRemoval::signOutWithTokens(const QString &scope, Done done)
 
 void AccountRemoval::sendSignOut(const QString &path, const QString &access, bool mayRefresh, BoolDone loggedOut)
 {
-    requestData(path, QJsonObject{}, access, {}, [this, path, mayRefresh, loggedOut](std::optional<AuthError> err, Reply reply) {
-        if (err)
-            return loggedOut(false);
-        if (mayRefresh && (reply.status == 401 || reply.status == 403))
-            return refreshForSignOut(path, loggedOut);
-        loggedOut(reply.status >= 200 && reply.status < 300);
-    });
+    m_context.requestData(path, QJsonObject{}, access, {},
+                          [this, path, mayRefresh, loggedOut](std::optional<AuthError> err, Reply reply) {
+                              if (err)
+                                  return loggedOut(false);
+                              if (mayRefresh && (reply.status == 401 || reply.status == 403))
+                                  return refreshForSignOut(path, loggedOut);
+                              loggedOut(reply.status >= 200 && reply.status < 300);
+                          });
 }
 
 void AccountRemoval::refreshForSignOut(const QString &path, BoolDone loggedOut)
 {
-    const auto refresh = vault().refreshToken();
+    const auto refresh = m_context.vault().refreshToken();
     if (!refresh)
         return loggedOut(false);
     // The refreshed tokens only sign this session out; they are never stored.
-    requestData(QStringLiteral("/auth/v1/token?grant_type=refresh_token"), QJsonObject{{QStringLiteral("refresh_token"), *refresh}},
-                std::nullopt, {}, [this, path, loggedOut](std::optional<AuthError> err, Reply r) {
-                    const auto access = err ? std::nullopt : textValue(r.object(), QStringLiteral("access_token"));
-                    if (r.status != 200 || !access)
-                        return loggedOut(false);
-                    sendSignOut(path, *access, false, loggedOut);
-                });
+    m_context.requestData(QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+                          QJsonObject{{QStringLiteral("refresh_token"), *refresh}}, std::nullopt, {},
+                          [this, path, loggedOut](std::optional<AuthError> err, Reply r) {
+                              const auto access = err ? std::nullopt : textValue(r.object(), QStringLiteral("access_token"));
+                              if (r.status != 200 || !access)
+                                  return loggedOut(false);
+                              sendSignOut(path, *access, false, loggedOut);
+                          });
 }
 
 void AccountRemoval::endSignOut(bool everywhere, SignOutEnd ended, Done done)
 {
     // The student is signed out here at once; `done` waits until the keyring has let the
     // session go, so whatever follows finds it gone.
-    forgetSessionLocally([done](bool) {
+    m_context.forgetSessionLocally([done](bool) {
         if (done)
             done();
     });
-    setPhase(Phase::signedOut());
-    setIsWorking(false);
+    m_context.setPhase(Phase::signedOut());
+    m_context.setIsWorking(false);
     if (everywhere && ended == SignOutEnd::NothingToSend)
-        setNoticeMessage(kSignedOutNoSession);
+        m_context.setNoticeMessage(kSignedOutNoSession);
     else if (everywhere && ended == SignOutEnd::NotEverywhere)
-        setNoticeMessage(kSignedOutHereOnly);
+        m_context.setNoticeMessage(kSignedOutHereOnly);
 }
 
 // --- Deletion
 
 void AccountRemoval::deleteAccount(BoolDone done)
 {
-    vault().afterTokensRead([=, this] { deleteAccountWithTokens(done); });
+    m_context.vault().afterTokensRead([=, this] { deleteAccountWithTokens(done); });
 }
 
 void AccountRemoval::deleteAccountWithTokens(BoolDone done)
 {
-    const auto access = vault().accessToken();
-    if (!phase().is(Phase::SignedIn) || !access)
+    const auto access = m_context.vault().accessToken();
+    if (!m_context.phase().is(Phase::SignedIn) || !access)
         return later(done, false);
-    const QString userID = phase().user().id;
+    const QString userID = m_context.phase().user().id;
     auto deleted = std::make_shared<bool>(false);
-    run(
+    m_context.run(
         false,
         [this, access, deleted](Finish finish) {
             sendDeletion(*access, true, [deleted, finish](std::optional<AuthError> err) {
@@ -109,27 +114,27 @@ void AccountRemoval::deleteAccountWithTokens(BoolDone done)
 
 void AccountRemoval::sendDeletion(const QString &access, bool mayRefresh, Finish finish)
 {
-    requestData(QStringLiteral("/functions/v1/delete-account"), QJsonObject{}, access, {},
-                [this, mayRefresh, finish](std::optional<AuthError> err, Reply reply) {
-                    if (err)
-                        return finish(err);
-                    if (mayRefresh && reply.status == 401)
-                        return refreshForDeletion(finish);
-                    if (reply.status == 200)
-                        return finish(std::nullopt);
-                    if (reply.status == 403)
-                        return finish(AuthError::message(QStringLiteral(
-                            "Enter your authenticator code first: sign out, sign back in, then delete the account.")));
-                    finish(AuthError::message(kDeleteFailed));
-                });
+    m_context.requestData(QStringLiteral("/functions/v1/delete-account"), QJsonObject{}, access, {},
+                          [this, mayRefresh, finish](std::optional<AuthError> err, Reply reply) {
+                              if (err)
+                                  return finish(err);
+                              if (mayRefresh && reply.status == 401)
+                                  return refreshForDeletion(finish);
+                              if (reply.status == 200)
+                                  return finish(std::nullopt);
+                              if (reply.status == 403)
+                                  return finish(AuthError::message(QStringLiteral(
+                                      "Enter your authenticator code first: sign out, sign back in, then delete the account.")));
+                              finish(AuthError::message(kDeleteFailed));
+                          });
 }
 
 void AccountRemoval::refreshForDeletion(Finish finish)
 {
-    const auto refresh = vault().refreshToken();
+    const auto refresh = m_context.vault().refreshToken();
     if (!refresh)
         return finish(AuthError::message(kDeleteFailed));
-    transport().refreshSession(*refresh, [this, finish](std::optional<AuthError> err, Reply r) {
+    m_context.transport().refreshSession(*refresh, [this, finish](std::optional<AuthError> err, Reply r) {
         if (err)
             return finish(err);
         const QJsonObject o = r.object();
@@ -144,12 +149,12 @@ void AccountRemoval::tearDownDeletedAccount(const QString &userID, BoolDone done
 {
     // Each step hands its keyring removals to the keyring's one ordered worker, so once the
     // session's own removals are done, every earlier step's are too.
-    m_auth.teardown().run(userID);
-    forgetSessionLocally([this, done](bool) {
-        setNoticeMessage(QStringLiteral("Your account was deleted."));
+    m_context.teardown().run(userID);
+    m_context.forgetSessionLocally([this, done](bool) {
+        m_context.setNoticeMessage(QStringLiteral("Your account was deleted."));
         if (done)
             done(true);
     });
-    setTotpFactorID(std::nullopt);
-    setPhase(Phase::signedOut());
+    m_context.setTotpFactorID(std::nullopt);
+    m_context.setPhase(Phase::signedOut());
 }

@@ -4,18 +4,13 @@
 #include "AuthJson.h"
 #include "AuthTexts.h"
 #include "AuthenticatorFlows.h"
-#include "EmailAddress.h"
 #include "PasswordFlows.h"
 #include "PasswordPolicy.h"
 #include "SignInFlows.h"
 #include "TurnstileGate.h"
 #include "foundation/Preferences.h"
-#include "network/Endpoints.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
-#include <QRandomGenerator>
-#include <QUrlQuery>
 #include <cmath>
 
 namespace {
@@ -32,6 +27,54 @@ using namespace AuthTexts;
 using AuthJson::firstVerifiedTOTP;
 using AuthJson::textValue;
 
+// --- What the flows may use
+
+class AuthManager::FlowContext final : public AuthFlowContext
+{
+public:
+    explicit FlowContext(AuthManager &auth) : m_auth(auth) {}
+
+    AuthPhase phase() const override { return m_auth.phase(); }
+    void setPhase(const AuthPhase &phase) override { m_auth.setPhase(phase); }
+    std::optional<QString> totpFactorID() const override { return m_auth.totpFactorID(); }
+    void setTotpFactorID(const std::optional<QString> &id) override { m_auth.setTotpFactorID(id); }
+    void setIsWorking(bool value) override { m_auth.setIsWorking(value); }
+    void setErrorMessage(const std::optional<QString> &text) override { m_auth.setErrorMessage(text); }
+    void setNoticeMessage(const std::optional<QString> &text) override { m_auth.setNoticeMessage(text); }
+
+    Clock *clock() const override { return m_auth.m_clock; }
+    WebAuthSession *webAuth() const override { return m_auth.m_webAuth; }
+    SessionVault &vault() override { return m_auth.m_vault; }
+    AuthTransport &transport() override { return m_auth.m_transport; }
+    AccountTeardown &teardown() override { return m_auth.m_teardown; }
+    QObject *lifetime() override { return &m_auth; }
+
+    void run(bool throttled, Work work, Done after) override { m_auth.run(throttled, std::move(work), std::move(after)); }
+    void requestData(const QString &path, const std::optional<QJsonObject> &body, const std::optional<QString> &bearer,
+                     const QByteArray &method, ReplyDone done) override
+    {
+        m_auth.requestData(path, body, bearer, method, std::move(done));
+    }
+    void authorizedRequest(const QString &path, const std::optional<QJsonObject> &body, const QByteArray &method,
+                           ObjectDone done) override
+    {
+        m_auth.authorizedRequest(path, body, method, std::move(done));
+    }
+    void settlePhase(bool freshSignIn, Finish done) override { m_auth.settlePhase(freshSignIn, std::move(done)); }
+    void adoptTokens(const QJsonObject &reply, bool freshSignIn, Finish done) override
+    {
+        m_auth.adoptTokens(reply, freshSignIn, std::move(done));
+    }
+    void unlessBreached(const QString &password, Finish finish, Done next) override
+    {
+        m_auth.unlessBreached(password, std::move(finish), std::move(next));
+    }
+    void forgetSessionLocally(std::function<void(bool removed)> then) override { m_auth.forgetSessionLocally(std::move(then)); }
+
+private:
+    AuthManager &m_auth;
+};
+
 // --- Construction and state
 
 AuthManager::AuthManager(const Services &services, QObject *parent)
@@ -42,10 +85,11 @@ AuthManager::AuthManager(const Services &services, QObject *parent)
       m_vault(&services.keychain),
       m_transport(&m_vault, services.turnstile, services.prefs),
       m_records(&m_vault, &m_transport),
-      m_signIn(std::make_unique<SignInFlows>(*this)),
-      m_authenticator(std::make_unique<AuthenticatorFlows>(*this)),
-      m_passwords(std::make_unique<PasswordFlows>(*this, *m_authenticator)),
-      m_removal(std::make_unique<AccountRemoval>(*this))
+      m_flowContext(std::make_unique<FlowContext>(*this)),
+      m_signIn(std::make_unique<SignInFlows>(*m_flowContext)),
+      m_authenticator(std::make_unique<AuthenticatorFlows>(*m_flowContext)),
+      m_passwords(std::make_unique<PasswordFlows>(*m_flowContext, *m_authenticator)),
+      m_removal(std::make_unique<AccountRemoval>(*m_flowContext))
 {
     m_reverifyTimer.setSingleShot(true);
     m_reverifyTimer.setInterval(kReverifyIntervalMs);
@@ -388,51 +432,6 @@ void AuthManager::run(bool throttled, Work work, Done after)
         if (after)
             after();
     });
-}
-
-// --- E-mail addresses
-
-QString AuthManager::normalizedEmail(const QString &typed)
-{
-    return EmailAddress::normalized(typed);
-}
-
-bool AuthManager::isValidEmail(const QString &trimmed)
-{
-    return EmailAddress::isValid(trimmed);
-}
-
-std::optional<QString> AuthManager::emailTypoSuggestion(const QString &email)
-{
-    return EmailAddress::typoSuggestion(email);
-}
-
-// --- Google
-
-QString AuthManager::randomURLSafe(int bytes)
-{
-    QByteArray data(bytes, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(data.begin(), data.end());
-    return QString::fromLatin1(data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-QString AuthManager::codeChallenge(const QString &verifier)
-{
-    const QByteArray digest = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-QUrl AuthManager::googleAuthorizeURL(const QString &verifier) const
-{
-    QUrl url = Endpoints::backend().value_or(QUrl());
-    url.setPath(QStringLiteral("/auth/v1/authorize"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("provider"), QStringLiteral("google"));
-    query.addQueryItem(QStringLiteral("redirect_to"), QStringLiteral("sarvel://auth-callback"));
-    query.addQueryItem(QStringLiteral("code_challenge"), codeChallenge(verifier));
-    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("s256"));
-    url.setQuery(query);
-    return url;
 }
 
 // --- Steps the flows share

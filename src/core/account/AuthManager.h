@@ -3,6 +3,7 @@
 #include "AccountRecords.h"
 #include "AccountService.h"
 #include "AccountTeardown.h"
+#include "AuthFlowContext.h"
 #include "AuthTransport.h"
 #include "SessionVault.h"
 #include "foundation/Clock.h"
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QUrl>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -41,8 +41,8 @@ public:
     using AuthError = ::AuthError;
     using Reply = AuthReply;
 
-    using Finish = std::function<void(std::optional<AuthError>)>;
-    using Work = std::function<void(Finish)>;
+    using Finish = AuthFlowContext::Finish;
+    using Work = AuthFlowContext::Work;
     using ReplyDone = AuthTransport::ReplyDone;
     using ObjectDone = AuthTransport::ObjectDone;
 
@@ -76,16 +76,9 @@ public:
     void resendEmailCode(Done done) override;
     void verifyEmailCode(const QString &code, BoolDone done) override;
     void cancelEmailCode() override;
-    static std::optional<QString> emailTypoSuggestion(const QString &email);
-    static bool isValidEmail(const QString &trimmed);
-    static QString normalizedEmail(const QString &typed);
 
     // --- Google
     void signInWithGoogle() override;
-    // The browser address of the Google step for a verifier (exposed for tests).
-    QUrl googleAuthorizeURL(const QString &verifier) const;
-    static QString codeChallenge(const QString &verifier);
-    static QString randomURLSafe(int bytes);
 
     // --- authenticator
     void verifyMFA(const QString &code, BoolDone done) override;
@@ -181,8 +174,10 @@ private:
     // The cached user as the keyring gave it at launch.
     std::optional<SessionVault::LastUser> m_launchUser;
 
-    // The flows, each with its own steps over the state above.
-    friend class AuthFlow;
+    // The flows, each with its own steps over the state above, which they reach through the
+    // context alone.
+    class FlowContext;
+    std::unique_ptr<FlowContext> m_flowContext;
     std::unique_ptr<SignInFlows> m_signIn;
     std::unique_ptr<AuthenticatorFlows> m_authenticator;
     std::unique_ptr<PasswordFlows> m_passwords;

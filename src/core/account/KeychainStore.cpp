@@ -1,6 +1,6 @@
 #include "KeychainStore.h"
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "foundation/LogCategories.h"
 
 KeychainStore::KeychainStore(SecretStore *store) : m_store(store), m_lane(std::make_unique<ThreadWorker>(1, 2000))

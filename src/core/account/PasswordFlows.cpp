@@ -3,7 +3,9 @@
 #include "AuthJson.h"
 #include "AuthTexts.h"
 #include "AuthenticatorFlows.h"
+#include "EmailAddress.h"
 #include "PasswordPolicy.h"
+#include "SessionVault.h"
 #include "foundation/TrimBlanks.h"
 
 using namespace AuthTexts;
@@ -42,29 +44,29 @@ bool succeeded(std::optional<AuthError> err, int status)
 
 void PasswordFlows::startPasswordReset(const QString &email, Done done)
 {
-    const QString address = AuthManager::normalizedEmail(email);
-    if (!AuthManager::isValidEmail(trimSpacesAndTabs(address))) {
-        setErrorMessage(QStringLiteral("Enter your email above, then choose Forgot password."));
+    const QString address = EmailAddress::normalized(email);
+    if (!EmailAddress::isValid(trimSpacesAndTabs(address))) {
+        m_context.setErrorMessage(QStringLiteral("Enter your email above, then choose Forgot password."));
         return later(done);
     }
-    run(
+    m_context.run(
         true,
         [this, address](Finish finish) {
-            requestData(QStringLiteral("/auth/v1/otp"),
-                        QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("create_user"), false}}, std::nullopt, {},
-                        [this, address, finish](std::optional<AuthError> err, Reply reply) {
-                            if (err)
-                                return finish(err);
-                            if (reply.status == 429)
-                                return finish(AuthError::message(kCodeJustSent));
-                            setPhase(Phase::resetCode(address));
-                            finish(std::nullopt);
-                        });
+            m_context.requestData(QStringLiteral("/auth/v1/otp"),
+                                  QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("create_user"), false}},
+                                  std::nullopt, {}, [this, address, finish](std::optional<AuthError> err, Reply reply) {
+                                      if (err)
+                                          return finish(err);
+                                      if (reply.status == 429)
+                                          return finish(AuthError::message(kCodeJustSent));
+                                      m_context.setPhase(Phase::resetCode(address));
+                                      finish(std::nullopt);
+                                  });
         },
         [this, address, done] {
-            if (phase().is(Phase::ResetCode))
-                setNoticeMessage(QStringLiteral("If there's a Sarvel account for ") + address +
-                                 QStringLiteral(", we've emailed it a 6-digit code."));
+            if (m_context.phase().is(Phase::ResetCode))
+                m_context.setNoticeMessage(QStringLiteral("If there's a Sarvel account for ") + address +
+                                           QStringLiteral(", we've emailed it a 6-digit code."));
             if (done)
                 done();
         });
@@ -72,24 +74,24 @@ void PasswordFlows::startPasswordReset(const QString &email, Done done)
 
 void PasswordFlows::verifyResetCode(const QString &code, BoolDone done)
 {
-    if (!phase().is(Phase::ResetCode))
+    if (!m_context.phase().is(Phase::ResetCode))
         return later(done, false);
-    const QString email = phase().email();
+    const QString email = m_context.phase().email();
     auto result = std::make_shared<bool>(false);
-    run(
+    m_context.run(
         true,
         [this, email, code, result](Finish finish) {
-            requestData(QStringLiteral("/auth/v1/verify"),
-                        QJsonObject{{QStringLiteral("type"), QStringLiteral("email")},
-                                    {QStringLiteral("email"), email},
-                                    {QStringLiteral("token"), code}},
-                        std::nullopt, {}, [this, email, result, finish](std::optional<AuthError> err, Reply reply) {
-                            if (err)
-                                return finish(err);
-                            if (reply.status != 200)
-                                return finish(AuthError::message(kCodeMismatch));
-                            keepRecoverySession(reply.object(), email, result, finish);
-                        });
+            m_context.requestData(QStringLiteral("/auth/v1/verify"),
+                                  QJsonObject{{QStringLiteral("type"), QStringLiteral("email")},
+                                              {QStringLiteral("email"), email},
+                                              {QStringLiteral("token"), code}},
+                                  std::nullopt, {}, [this, email, result, finish](std::optional<AuthError> err, Reply reply) {
+                                      if (err)
+                                          return finish(err);
+                                      if (reply.status != 200)
+                                          return finish(AuthError::message(kCodeMismatch));
+                                      keepRecoverySession(reply.object(), email, result, finish);
+                                  });
         },
         [done, result] {
             if (done)
@@ -113,31 +115,31 @@ void PasswordFlows::keepRecoverySession(const QJsonObject &reply, const QString 
 
 void PasswordFlows::readResetFactors(const QString &email, const QString &recoveryToken, Finish finish)
 {
-    requestData(QStringLiteral("/auth/v1/user"), std::nullopt, recoveryToken, "GET",
-                [this, email, finish](std::optional<AuthError> err, Reply reply) {
-                    if (err)
-                        return finish(err);
-                    if (reply.status != 200)
-                        return finish(AuthError::message(QStringLiteral("Couldn't check your account. Try again.")));
-                    if (const auto factor = firstVerifiedTOTP(reply.object()))
-                        setPhase(Phase::resetMFA(email, *factor));
-                    else
-                        setPhase(Phase::resetNewPassword(email));
-                    finish(std::nullopt);
-                });
+    m_context.requestData(QStringLiteral("/auth/v1/user"), std::nullopt, recoveryToken, "GET",
+                          [this, email, finish](std::optional<AuthError> err, Reply reply) {
+                              if (err)
+                                  return finish(err);
+                              if (reply.status != 200)
+                                  return finish(AuthError::message(QStringLiteral("Couldn't check your account. Try again.")));
+                              if (const auto factor = firstVerifiedTOTP(reply.object()))
+                                  m_context.setPhase(Phase::resetMFA(email, *factor));
+                              else
+                                  m_context.setPhase(Phase::resetNewPassword(email));
+                              finish(std::nullopt);
+                          });
 }
 
 // --- Reset: the authenticator code
 
 void PasswordFlows::verifyResetMFA(const QString &code, BoolDone done)
 {
-    if (!phase().is(Phase::ResetMFA) || !m_recoveryAccessToken)
+    if (!m_context.phase().is(Phase::ResetMFA) || !m_recoveryAccessToken)
         return later(done, false);
-    const QString email = phase().email();
-    const QString factor = phase().factorID();
+    const QString email = m_context.phase().email();
+    const QString factor = m_context.phase().factorID();
     const QString token = *m_recoveryAccessToken;
     auto result = std::make_shared<bool>(false);
-    run(
+    m_context.run(
         true,
         [this, email, factor, token, code, result](Finish finish) {
             m_authenticator.answerChallenge(factor, token, code,
@@ -166,7 +168,7 @@ void PasswordFlows::adoptResetMFA(const std::optional<Reply> &verified, const QS
     m_recoveryAccessToken = access;
     if (const auto refresh = textValue(o, QStringLiteral("refresh_token")))
         m_recoveryRefreshToken = refresh;
-    setPhase(Phase::resetNewPassword(email));
+    m_context.setPhase(Phase::resetNewPassword(email));
     *ok = true;
     finish(std::nullopt);
 }
@@ -175,9 +177,9 @@ void PasswordFlows::adoptResetMFA(const std::optional<Reply> &verified, const QS
 
 void PasswordFlows::finishPasswordReset(const QString &newPassword, Done done)
 {
-    if (!phase().is(Phase::ResetNewPassword) || !m_recoveryAccessToken)
+    if (!m_context.phase().is(Phase::ResetNewPassword) || !m_recoveryAccessToken)
         return later(done);
-    if (breaksPolicy(newPassword, phase().email()))
+    if (breaksPolicy(newPassword, m_context.phase().email()))
         return later(done);
     const QString token = *m_recoveryAccessToken;
     saveNewPassword(
@@ -191,46 +193,46 @@ void PasswordFlows::finishPasswordReset(const QString &newPassword, Done done)
 
 void PasswordFlows::saveResetPassword(const QString &newPassword, const QString &token, Saved saved, Finish finish)
 {
-    requestData(QStringLiteral("/auth/v1/user"), QJsonObject{{QStringLiteral("password"), newPassword}}, token, "PUT",
-                [this, token, saved, finish](std::optional<AuthError> err, Reply reply) {
-                    if (err)
-                        return finish(err);
-                    if (reply.status != 200)
-                        return finish(AuthError::message(*newPasswordError(reply.status, reply.object(), true)));
-                    *saved = PasswordSaved::OthersKept;
-                    signOthersOutAfterReset(token, saved, finish);
-                });
+    m_context.requestData(QStringLiteral("/auth/v1/user"), QJsonObject{{QStringLiteral("password"), newPassword}}, token, "PUT",
+                          [this, token, saved, finish](std::optional<AuthError> err, Reply reply) {
+                              if (err)
+                                  return finish(err);
+                              if (reply.status != 200)
+                                  return finish(AuthError::message(*newPasswordError(reply.status, reply.object(), true)));
+                              *saved = PasswordSaved::OthersKept;
+                              signOthersOutAfterReset(token, saved, finish);
+                          });
 }
 
 void PasswordFlows::signOthersOutAfterReset(const QString &token, Saved saved, Finish finish)
 {
-    requestData(QStringLiteral("/auth/v1/logout?scope=others"), QJsonObject{}, token, {},
-                [this, saved, finish](std::optional<AuthError> err, Reply reply) {
-                    if (succeeded(err, reply.status))
-                        *saved = PasswordSaved::OthersSignedOut;
-                    // The recovery session becomes the session.
-                    if (m_recoveryAccessToken)
-                        vault().storeAccessToken(*m_recoveryAccessToken);
-                    vault().storeRefreshToken(m_recoveryRefreshToken);
-                    m_recoveryAccessToken.reset();
-                    m_recoveryRefreshToken.reset();
-                    settlePhase(false, finish);
-                });
+    m_context.requestData(QStringLiteral("/auth/v1/logout?scope=others"), QJsonObject{}, token, {},
+                          [this, saved, finish](std::optional<AuthError> err, Reply reply) {
+                              if (succeeded(err, reply.status))
+                                  *saved = PasswordSaved::OthersSignedOut;
+                              // The recovery session becomes the session.
+                              if (m_recoveryAccessToken)
+                                  m_context.vault().storeAccessToken(*m_recoveryAccessToken);
+                              m_context.vault().storeRefreshToken(m_recoveryRefreshToken);
+                              m_recoveryAccessToken.reset();
+                              m_recoveryRefreshToken.reset();
+                              m_context.settlePhase(false, finish);
+                          });
 }
 
 void PasswordFlows::cancelPasswordReset()
 {
     if (const auto token = m_recoveryAccessToken) {
-        QTimer::singleShot(0, &m_auth, [this, token] {
-            requestData(QStringLiteral("/auth/v1/logout?scope=local"), QJsonObject{}, token, {},
-                        [](std::optional<AuthError>, Reply) {});
+        QTimer::singleShot(0, m_context.lifetime(), [this, token] {
+            m_context.requestData(QStringLiteral("/auth/v1/logout?scope=local"), QJsonObject{}, token, {},
+                                  [](std::optional<AuthError>, Reply) {});
         });
     }
     m_recoveryAccessToken.reset();
     m_recoveryRefreshToken.reset();
-    setErrorMessage(std::nullopt);
-    setNoticeMessage(std::nullopt);
-    setPhase(Phase::signedOut());
+    m_context.setErrorMessage(std::nullopt);
+    m_context.setNoticeMessage(std::nullopt);
+    m_context.setPhase(Phase::signedOut());
 }
 
 // --- A new password, reset or changed
@@ -240,7 +242,7 @@ bool PasswordFlows::breaksPolicy(const QString &password, const QString &email)
     const auto assessment = PasswordPolicy::assess(password, email);
     if (assessment.problems.isEmpty())
         return false;
-    setErrorMessage(assessment.problems.first());
+    m_context.setErrorMessage(assessment.problems.first());
     return true;
 }
 
@@ -248,10 +250,10 @@ void PasswordFlows::saveNewPassword(const QString &newPassword, std::function<vo
                                     std::function<void(PasswordSaved)> then)
 {
     auto saved = std::make_shared<PasswordSaved>(PasswordSaved::No);
-    run(
+    m_context.run(
         true,
         [this, newPassword, save, saved](Finish finish) {
-            unlessBreached(newPassword, finish, [save, saved, finish] { save(saved, finish); });
+            m_context.unlessBreached(newPassword, finish, [save, saved, finish] { save(saved, finish); });
         },
         [this, saved, then] {
             noteSavedPassword(*saved);
@@ -262,9 +264,9 @@ void PasswordFlows::saveNewPassword(const QString &newPassword, std::function<vo
 void PasswordFlows::noteSavedPassword(PasswordSaved saved)
 {
     if (saved == PasswordSaved::OthersSignedOut)
-        setNoticeMessage(kPasswordChanged);
+        m_context.setNoticeMessage(kPasswordChanged);
     else if (saved == PasswordSaved::OthersKept)
-        setNoticeMessage(kPasswordChangedOthersKept);
+        m_context.setNoticeMessage(kPasswordChangedOthersKept);
 }
 
 // --- Change while signed in
@@ -272,25 +274,26 @@ void PasswordFlows::noteSavedPassword(PasswordSaved saved)
 void PasswordFlows::sendPasswordChangeCode(BoolDone done)
 {
     auto result = std::make_shared<bool>(false);
-    run(
+    m_context.run(
         true,
         [this, result](Finish finish) {
-            authorizedRequest(QStringLiteral("/auth/v1/reauthenticate"), std::nullopt, "GET",
-                              [finish, result](std::optional<AuthError> err, int status, QJsonObject) {
-                                  if (err)
-                                      return finish(err);
-                                  if (status == 429)
-                                      return finish(AuthError::message(kTooManyWait));
-                                  if (status != 200)
-                                      return finish(
-                                          AuthError::message(QStringLiteral("Couldn't send a code right now. Try again.")));
-                                  *result = true;
-                                  finish(std::nullopt);
-                              });
+            m_context.authorizedRequest(QStringLiteral("/auth/v1/reauthenticate"), std::nullopt, "GET",
+                                        [finish, result](std::optional<AuthError> err, int status, QJsonObject) {
+                                            if (err)
+                                                return finish(err);
+                                            if (status == 429)
+                                                return finish(AuthError::message(kTooManyWait));
+                                            if (status != 200)
+                                                return finish(AuthError::message(
+                                                    QStringLiteral("Couldn't send a code right now. Try again.")));
+                                            *result = true;
+                                            finish(std::nullopt);
+                                        });
         },
         [this, done, result] {
-            if (*result && phase().is(Phase::SignedIn))
-                setNoticeMessage(QStringLiteral("We sent a 6-digit code to ") + phase().user().email + QStringLiteral("."));
+            if (*result && m_context.phase().is(Phase::SignedIn))
+                m_context.setNoticeMessage(QStringLiteral("We sent a 6-digit code to ") + m_context.phase().user().email +
+                                           QStringLiteral("."));
             if (done)
                 done(*result);
         });
@@ -298,9 +301,9 @@ void PasswordFlows::sendPasswordChangeCode(BoolDone done)
 
 void PasswordFlows::changePassword(const QString &newPassword, const QString &code, BoolDone done)
 {
-    if (!phase().is(Phase::SignedIn))
+    if (!m_context.phase().is(Phase::SignedIn))
         return later(done, false);
-    if (breaksPolicy(newPassword, phase().user().email))
+    if (breaksPolicy(newPassword, m_context.phase().user().email))
         return later(done, false);
     saveNewPassword(
         newPassword,
@@ -313,24 +316,24 @@ void PasswordFlows::changePassword(const QString &newPassword, const QString &co
 
 void PasswordFlows::saveChangedPassword(const QString &newPassword, const QString &code, Saved saved, Finish finish)
 {
-    authorizedRequest(QStringLiteral("/auth/v1/user"),
-                      QJsonObject{{QStringLiteral("password"), newPassword}, {QStringLiteral("nonce"), code}}, "PUT",
-                      [this, saved, finish](std::optional<AuthError> err, int status, QJsonObject reply) {
-                          if (err)
-                              return finish(err);
-                          if (status != 200)
-                              return finish(AuthError::message(*newPasswordError(status, reply, false)));
-                          *saved = PasswordSaved::OthersKept;
-                          signOthersOutAfterChange(saved, finish);
-                      });
+    m_context.authorizedRequest(QStringLiteral("/auth/v1/user"),
+                                QJsonObject{{QStringLiteral("password"), newPassword}, {QStringLiteral("nonce"), code}}, "PUT",
+                                [this, saved, finish](std::optional<AuthError> err, int status, QJsonObject reply) {
+                                    if (err)
+                                        return finish(err);
+                                    if (status != 200)
+                                        return finish(AuthError::message(*newPasswordError(status, reply, false)));
+                                    *saved = PasswordSaved::OthersKept;
+                                    signOthersOutAfterChange(saved, finish);
+                                });
 }
 
 void PasswordFlows::signOthersOutAfterChange(Saved saved, Finish finish)
 {
-    authorizedRequest(QStringLiteral("/auth/v1/logout?scope=others"), QJsonObject{}, {},
-                      [saved, finish](std::optional<AuthError> err, int status, QJsonObject) {
-                          if (succeeded(err, status))
-                              *saved = PasswordSaved::OthersSignedOut;
-                          finish(std::nullopt);
-                      });
+    m_context.authorizedRequest(QStringLiteral("/auth/v1/logout?scope=others"), QJsonObject{}, {},
+                                [saved, finish](std::optional<AuthError> err, int status, QJsonObject) {
+                                    if (succeeded(err, status))
+                                        *saved = PasswordSaved::OthersSignedOut;
+                                    finish(std::nullopt);
+                                });
 }

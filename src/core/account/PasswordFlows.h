@@ -9,7 +9,8 @@ class AuthenticatorFlows;
 class PasswordFlows : public AuthFlow
 {
 public:
-    PasswordFlows(AuthManager &auth, AuthenticatorFlows &authenticator) : AuthFlow(auth), m_authenticator(authenticator) {}
+    PasswordFlows(AuthFlowContext &context, AuthenticatorFlows &authenticator) : AuthFlow(context), m_authenticator(authenticator)
+    {}
 
     void startPasswordReset(const QString &email, Done done);
     void verifyResetCode(const QString &code, BoolDone done);

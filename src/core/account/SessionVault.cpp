@@ -1,6 +1,6 @@
 #include "SessionVault.h"
 
-#include "AuthManager.h"
+#include "AccountService.h"
 #include "KeychainStore.h"
 #include "foundation/LogCategories.h"
 

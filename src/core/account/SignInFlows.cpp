@@ -2,11 +2,15 @@
 
 #include "AuthJson.h"
 #include "AuthTexts.h"
+#include "EmailAddress.h"
 #include "PasswordPolicy.h"
 #include "foundation/TrimBlanks.h"
+#include "network/Endpoints.h"
 #include "platform/WebAuthSession.h"
 
+#include <QCryptographicHash>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QUrlQuery>
 
 using namespace AuthTexts;
@@ -25,25 +29,25 @@ const QString kGoogleUnfinished = QStringLiteral("Google sign-in didn't finish. 
 
 void SignInFlows::signIn(const QString &email, const QString &password, Done done)
 {
-    const QString address = AuthManager::normalizedEmail(email);
-    if (!AuthManager::isValidEmail(trimSpacesAndTabs(email))) {
-        setErrorMessage(kInvalidEmail);
+    const QString address = EmailAddress::normalized(email);
+    if (!EmailAddress::isValid(trimSpacesAndTabs(email))) {
+        m_context.setErrorMessage(kInvalidEmail);
         return later(done);
     }
-    run(
+    m_context.run(
         true,
         [this, address, password](Finish finish) {
-            requestData(QStringLiteral("/auth/v1/token?grant_type=password"),
-                        QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}}, std::nullopt, {},
-                        [this, address, finish](std::optional<AuthError> err, Reply reply) {
-                            if (err)
-                                return finish(err);
-                            if (reply.status == 200)
-                                return requireEmailCode(reply.object(), address, false, finish);
-                            if (reply.status == 429)
-                                return finish(AuthError::message(kTooManyWait));
-                            finish(AuthError::message(kIncorrect));
-                        });
+            m_context.requestData(QStringLiteral("/auth/v1/token?grant_type=password"),
+                                  QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}},
+                                  std::nullopt, {}, [this, address, finish](std::optional<AuthError> err, Reply reply) {
+                                      if (err)
+                                          return finish(err);
+                                      if (reply.status == 200)
+                                          return requireEmailCode(reply.object(), address, false, finish);
+                                      if (reply.status == 429)
+                                          return finish(AuthError::message(kTooManyWait));
+                                      finish(AuthError::message(kIncorrect));
+                                  });
         },
         done);
 }
@@ -51,44 +55,45 @@ void SignInFlows::signIn(const QString &email, const QString &password, Done don
 void SignInFlows::signUp(const QString &email, const QString &password, Done done)
 {
     auto refuse = [this, done](const QString &text) {
-        setErrorMessage(text);
+        m_context.setErrorMessage(text);
         later(done);
     };
-    const QString address = AuthManager::normalizedEmail(email);
-    if (!AuthManager::isValidEmail(trimSpacesAndTabs(email)))
+    const QString address = EmailAddress::normalized(email);
+    if (!EmailAddress::isValid(trimSpacesAndTabs(email)))
         return refuse(kInvalidEmail);
-    if (const auto hint = AuthManager::emailTypoSuggestion(email))
+    if (const auto hint = EmailAddress::typoSuggestion(email))
         return refuse(QStringLiteral("Did you mean ") + *hint + QStringLiteral("? Check the email and try again."));
     const auto assessment = PasswordPolicy::assess(password, email);
     if (!assessment.problems.isEmpty())
         return refuse(assessment.problems.first());
 
-    run(
+    m_context.run(
         true,
         [this, address, password](Finish finish) {
-            unlessBreached(password, finish, [this, address, password, finish] { sendSignUp(address, password, finish); });
+            m_context.unlessBreached(password, finish,
+                                     [this, address, password, finish] { sendSignUp(address, password, finish); });
         },
         done);
 }
 
 void SignInFlows::sendSignUp(const QString &address, const QString &password, Finish finish)
 {
-    requestData(QStringLiteral("/auth/v1/signup"),
-                QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}}, std::nullopt, {},
-                [this, address, finish](std::optional<AuthError> err, Reply reply) {
-                    if (err)
-                        return finish(err);
-                    const QJsonObject o = reply.object();
-                    if (reply.status == 200 && o.contains(QStringLiteral("access_token")))
-                        return requireEmailCode(o, address, false, finish);
-                    if (reply.status == 200 || reply.status == 400 || reply.status == 422) {
-                        setPhase(Phase::needsEmailCode(address, true));
-                        return finish(std::nullopt);
-                    }
-                    if (reply.status == 429)
-                        return finish(AuthError::message(kTooManyWait));
-                    finish(AuthError::message(QStringLiteral("Couldn't create the account right now. Try again.")));
-                });
+    m_context.requestData(QStringLiteral("/auth/v1/signup"),
+                          QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}}, std::nullopt,
+                          {}, [this, address, finish](std::optional<AuthError> err, Reply reply) {
+                              if (err)
+                                  return finish(err);
+                              const QJsonObject o = reply.object();
+                              if (reply.status == 200 && o.contains(QStringLiteral("access_token")))
+                                  return requireEmailCode(o, address, false, finish);
+                              if (reply.status == 200 || reply.status == 400 || reply.status == 422) {
+                                  m_context.setPhase(Phase::needsEmailCode(address, true));
+                                  return finish(std::nullopt);
+                              }
+                              if (reply.status == 429)
+                                  return finish(AuthError::message(kTooManyWait));
+                              finish(AuthError::message(QStringLiteral("Couldn't create the account right now. Try again.")));
+                          });
 }
 
 // --- E-mailed codes
@@ -97,8 +102,10 @@ void SignInFlows::requireEmailCode(const QJsonObject &provingSession, const QStr
 {
     // The session that proved the password is never kept: only the e-mailed code's is.
     if (const auto token = textValue(provingSession, QStringLiteral("access_token"))) {
-        requestData(QStringLiteral("/auth/v1/logout?scope=local"), QJsonObject{}, token, {},
-                    [this, email, isNewAccount, done](std::optional<AuthError>, Reply) { mailCode(email, isNewAccount, done); });
+        m_context.requestData(QStringLiteral("/auth/v1/logout?scope=local"), QJsonObject{}, token, {},
+                              [this, email, isNewAccount, done](std::optional<AuthError>, Reply) {
+                                  mailCode(email, isNewAccount, done);
+                              });
         return;
     }
     mailCode(email, isNewAccount, done);
@@ -109,40 +116,40 @@ void SignInFlows::mailCode(const QString &email, bool isNewAccount, Finish done)
     sendEmailCode(email, [this, email, isNewAccount, done](std::optional<AuthError> err) {
         if (err)
             return done(err);
-        setPhase(Phase::needsEmailCode(email, isNewAccount));
+        m_context.setPhase(Phase::needsEmailCode(email, isNewAccount));
         done(std::nullopt);
     });
 }
 
 void SignInFlows::sendEmailCode(const QString &email, Finish done)
 {
-    requestData(QStringLiteral("/auth/v1/otp"),
-                QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}}, std::nullopt, {},
-                [done](std::optional<AuthError> err, Reply reply) {
-                    if (err)
-                        return done(err);
-                    if (reply.status == 200)
-                        return done(std::nullopt);
-                    if (reply.status == 429)
-                        return done(AuthError::message(kCodeJustSent));
-                    done(AuthError::message(kCouldNotSendCode));
-                });
+    m_context.requestData(QStringLiteral("/auth/v1/otp"),
+                          QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("create_user"), false}}, std::nullopt, {},
+                          [done](std::optional<AuthError> err, Reply reply) {
+                              if (err)
+                                  return done(err);
+                              if (reply.status == 200)
+                                  return done(std::nullopt);
+                              if (reply.status == 429)
+                                  return done(AuthError::message(kCodeJustSent));
+                              done(AuthError::message(kCouldNotSendCode));
+                          });
 }
 
 void SignInFlows::resendEmailCode(Done done)
 {
-    if (!phase().is(Phase::NeedsEmailCode))
+    if (!m_context.phase().is(Phase::NeedsEmailCode))
         return later(done);
-    const QString email = phase().email();
-    const bool isNew = phase().isNewAccount();
-    run(
+    const QString email = m_context.phase().email();
+    const bool isNew = m_context.phase().isNewAccount();
+    m_context.run(
         true,
         [this, email, isNew](Finish finish) {
             if (isNew)
                 return resendSignUpCode(email, finish);
             sendEmailCode(email, [this, finish](std::optional<AuthError> err) {
                 if (!err)
-                    setNoticeMessage(kNewCodeSent);
+                    m_context.setNoticeMessage(kNewCodeSent);
                 finish(err);
             });
         },
@@ -151,40 +158,40 @@ void SignInFlows::resendEmailCode(Done done)
 
 void SignInFlows::resendSignUpCode(const QString &email, Finish finish)
 {
-    requestData(QStringLiteral("/auth/v1/resend"),
-                QJsonObject{{QStringLiteral("type"), QStringLiteral("signup")}, {QStringLiteral("email"), email}}, std::nullopt,
-                {}, [this, finish](std::optional<AuthError> err, Reply reply) {
-                    if (err)
-                        return finish(err);
-                    if (reply.status != 200)
-                        return finish(AuthError::message(kCouldNotSendCode));
-                    setNoticeMessage(kNewCodeSent);
-                    finish(std::nullopt);
-                });
+    m_context.requestData(QStringLiteral("/auth/v1/resend"),
+                          QJsonObject{{QStringLiteral("type"), QStringLiteral("signup")}, {QStringLiteral("email"), email}},
+                          std::nullopt, {}, [this, finish](std::optional<AuthError> err, Reply reply) {
+                              if (err)
+                                  return finish(err);
+                              if (reply.status != 200)
+                                  return finish(AuthError::message(kCouldNotSendCode));
+                              m_context.setNoticeMessage(kNewCodeSent);
+                              finish(std::nullopt);
+                          });
 }
 
 void SignInFlows::verifyEmailCode(const QString &code, BoolDone done)
 {
-    if (!phase().is(Phase::NeedsEmailCode))
+    if (!m_context.phase().is(Phase::NeedsEmailCode))
         return later(done, false);
-    const QString email = phase().email();
-    const bool isNew = phase().isNewAccount();
+    const QString email = m_context.phase().email();
+    const bool isNew = m_context.phase().isNewAccount();
     auto result = std::make_shared<bool>(false);
-    run(
+    m_context.run(
         true,
         [this, email, isNew, code, result](Finish finish) {
-            requestData(QStringLiteral("/auth/v1/verify"),
-                        QJsonObject{{QStringLiteral("type"), isNew ? QStringLiteral("signup") : QStringLiteral("email")},
-                                    {QStringLiteral("email"), email},
-                                    {QStringLiteral("token"), code}},
-                        std::nullopt, {}, [this, finish, result](std::optional<AuthError> err, Reply reply) {
-                            if (err)
-                                return finish(err);
-                            const QJsonObject o = reply.object();
-                            if (reply.status == 200 && o.contains(QStringLiteral("access_token")))
-                                return adoptCodeSession(o, result, finish);
-                            finish(AuthError::message(kCodeMismatch));
-                        });
+            m_context.requestData(QStringLiteral("/auth/v1/verify"),
+                                  QJsonObject{{QStringLiteral("type"), isNew ? QStringLiteral("signup") : QStringLiteral("email")},
+                                              {QStringLiteral("email"), email},
+                                              {QStringLiteral("token"), code}},
+                                  std::nullopt, {}, [this, finish, result](std::optional<AuthError> err, Reply reply) {
+                                      if (err)
+                                          return finish(err);
+                                      const QJsonObject o = reply.object();
+                                      if (reply.status == 200 && o.contains(QStringLiteral("access_token")))
+                                          return adoptCodeSession(o, result, finish);
+                                      finish(AuthError::message(kCodeMismatch));
+                                  });
         },
         [done, result] {
             if (done)
@@ -194,7 +201,7 @@ void SignInFlows::verifyEmailCode(const QString &code, BoolDone done)
 
 void SignInFlows::adoptCodeSession(const QJsonObject &reply, std::shared_ptr<bool> signedIn, Finish finish)
 {
-    adoptTokens(reply, true, [finish, signedIn](std::optional<AuthError> err) {
+    m_context.adoptTokens(reply, true, [finish, signedIn](std::optional<AuthError> err) {
         if (err)
             return finish(AuthError::message(
                 QStringLiteral("Your code worked, but Sarvel couldn't finish signing in. Send a new code and try once more.")));
@@ -205,25 +212,51 @@ void SignInFlows::adoptCodeSession(const QJsonObject &reply, std::shared_ptr<boo
 
 void SignInFlows::cancelEmailCode()
 {
-    setErrorMessage(std::nullopt);
-    setNoticeMessage(std::nullopt);
-    setPhase(Phase::signedOut());
+    m_context.setErrorMessage(std::nullopt);
+    m_context.setNoticeMessage(std::nullopt);
+    m_context.setPhase(Phase::signedOut());
 }
 
 // --- Google
 
+QString SignInFlows::randomURLSafe(int bytes)
+{
+    QByteArray data(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(data.begin(), data.end());
+    return QString::fromLatin1(data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString SignInFlows::codeChallenge(const QString &verifier)
+{
+    const QByteArray digest = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QUrl SignInFlows::googleAuthorizeURL(const QString &verifier)
+{
+    QUrl url = Endpoints::backend().value_or(QUrl());
+    url.setPath(QStringLiteral("/auth/v1/authorize"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("provider"), QStringLiteral("google"));
+    query.addQueryItem(QStringLiteral("redirect_to"), QStringLiteral("sarvel://auth-callback"));
+    query.addQueryItem(QStringLiteral("code_challenge"), codeChallenge(verifier));
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("s256"));
+    url.setQuery(query);
+    return url;
+}
+
 void SignInFlows::signInWithGoogle()
 {
-    const QString verifier = AuthManager::randomURLSafe(32);
-    const QUrl url = m_auth.googleAuthorizeURL(verifier);
-    setErrorMessage(std::nullopt);
-    if (!webAuth()) {
-        setErrorMessage(kGoogleUnfinished);
+    const QString verifier = randomURLSafe(32);
+    const QUrl url = googleAuthorizeURL(verifier);
+    m_context.setErrorMessage(std::nullopt);
+    if (!m_context.webAuth()) {
+        m_context.setErrorMessage(kGoogleUnfinished);
         return;
     }
     // The flow lives as long as its service.
-    QPointer<AuthManager> alive(&m_auth);
-    webAuth()->start(url, QStringLiteral("sarvel"), [this, alive, verifier](std::optional<QUrl> callback, bool cancelled) {
+    QPointer<QObject> alive(m_context.lifetime());
+    m_context.webAuth()->start(url, QStringLiteral("sarvel"), [this, alive, verifier](std::optional<QUrl> callback, bool cancelled) {
         if (alive)
             completeGoogle(callback, cancelled, verifier);
     });
@@ -243,23 +276,25 @@ void SignInFlows::completeGoogle(const std::optional<QUrl> &callback, bool cance
     }
     if (!code) {
         if (!cancelled)
-            setErrorMessage(kGoogleUnfinished);
+            m_context.setErrorMessage(kGoogleUnfinished);
         return;
     }
-    run(true,
-        [this, code = *code, verifier](Finish finish) {
-            requestData(QStringLiteral("/auth/v1/token?grant_type=pkce"),
-                        QJsonObject{{QStringLiteral("auth_code"), code}, {QStringLiteral("code_verifier"), verifier}},
-                        std::nullopt, {}, [this, finish](std::optional<AuthError> err, Reply reply) {
-                            if (err)
-                                return finish(err);
-                            if (reply.status != 200)
-                                return finish(AuthError::message(kGoogleUnfinished));
-                            const QJsonObject o = reply.object();
-                            const QString email =
-                                textValue(o.value(QStringLiteral("user")).toObject(), QStringLiteral("email")).value_or(QString());
-                            requireEmailCode(o, email, false, finish);
-                        });
-        },
-        {});
+    m_context.run(true,
+                  [this, code = *code, verifier](Finish finish) {
+                      m_context.requestData(QStringLiteral("/auth/v1/token?grant_type=pkce"),
+                                            QJsonObject{{QStringLiteral("auth_code"), code},
+                                                        {QStringLiteral("code_verifier"), verifier}},
+                                            std::nullopt, {}, [this, finish](std::optional<AuthError> err, Reply reply) {
+                                                if (err)
+                                                    return finish(err);
+                                                if (reply.status != 200)
+                                                    return finish(AuthError::message(kGoogleUnfinished));
+                                                const QJsonObject o = reply.object();
+                                                const QString email = textValue(o.value(QStringLiteral("user")).toObject(),
+                                                                                QStringLiteral("email"))
+                                                                          .value_or(QString());
+                                                requireEmailCode(o, email, false, finish);
+                                            });
+                  },
+                  {});
 }

@@ -2,6 +2,8 @@
 
 #include "AuthFlow.h"
 
+#include <QUrl>
+
 // Signing in with a password or Google, creating an account, and the e-mailed code that ends
 // each of them.
 class SignInFlows : public AuthFlow
@@ -15,6 +17,11 @@ public:
     void verifyEmailCode(const QString &code, BoolDone done);
     void cancelEmailCode();
     void signInWithGoogle();
+
+    // The browser address of the Google step for a verifier, and its parts.
+    static QUrl googleAuthorizeURL(const QString &verifier);
+    static QString codeChallenge(const QString &verifier);
+    static QString randomURLSafe(int bytes);
 
 private:
     void sendSignUp(const QString &address, const QString &password, Finish finish);

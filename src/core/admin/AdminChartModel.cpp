@@ -1,7 +1,7 @@
 #include "AdminChartModel.h"
 
-#include "ai/AIDateText.h"
 #include "foundation/ChartTicks.h"
+#include "foundation/DateText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +137,7 @@ QList<int> AdminChartModel::labelledDays(const QList<QDateTime> &days, int strid
 QString AdminChartModel::dayLabel(const QDateTime &day)
 {
     // The row's own calendar date, written at noon so no zone moves it to another day.
-    return AIDateText::skeleton(QDateTime(day.date(), QTime(12, 0)), QStringLiteral("MMMd"));
+    return DateText::skeleton(QDateTime(day.date(), QTime(12, 0)), QStringLiteral("MMMd"));
 }
 
 AdminChartModel::Geometry AdminChartModel::sparkline(const QList<qint64> &values, QSizeF size)

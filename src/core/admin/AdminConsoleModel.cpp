@@ -3,7 +3,7 @@
 #include "AdminData.h"
 #include "AdminManager.h"
 #include "AdminSnapshot.h"
-#include "ai/AIDateText.h"
+#include "foundation/DateText.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
 
@@ -263,7 +263,7 @@ QString AdminConsoleModel::updatedText() const
 {
     if (!m_s.snapshot || !m_s.snapshot->data().generatedAt)
         return {};
-    return QStringLiteral("Updated ") + AIDateText::shortTime(*m_s.snapshot->data().generatedAt);
+    return QStringLiteral("Updated ") + DateText::shortTime(*m_s.snapshot->data().generatedAt);
 }
 
 void AdminConsoleModel::refresh()

@@ -1,7 +1,7 @@
 #include "AdminFeedback.h"
 
 #include "AdminFormat.h"
-#include "ai/AIDateText.h"
+#include "foundation/DateText.h"
 
 #include <QSet>
 #include <algorithm>
@@ -41,7 +41,7 @@ QString details(const AdminData::Feedback &entry)
 {
     QStringList parts;
     if (entry.date)
-        parts.append(AIDateText::skeleton(*entry.date, QStringLiteral("yMMMdjmm")));
+        parts.append(DateText::skeleton(*entry.date, QStringLiteral("yMMMdjmm")));
     if (entry.version)
         parts.append(*entry.version);
     return parts.join(QStringLiteral(" \u00B7 "));

@@ -1,6 +1,6 @@
 #include "AdminFormat.h"
 
-#include "ai/AIDateText.h"
+#include "foundation/DateText.h"
 #include "foundation/Rounding.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ QString relative(const std::optional<QDateTime> &date, const QDateTime &now)
 {
     if (!date)
         return QStringLiteral("never");
-    return AIDateText::relative(*date, now);
+    return DateText::relative(*date, now);
 }
 
 QString deltaText(double current, double previous)

@@ -4,7 +4,7 @@
 #include "AdminOverview.h"
 #include "AdminRows.h"
 #include "AdminSnapshot.h"
-#include "ai/AIDateText.h"
+#include "foundation/DateText.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ void AdminOverviewModel::rebuild()
     for (const AdminData::User &u : data.recentSignups(5))
         m_signups.append(QVariantMap{{QStringLiteral("id"), u.id},
                                      {QStringLiteral("email"), AdminFormat::oneLine(u.email)},
-                                     {QStringLiteral("time"), u.created ? AIDateText::relative(*u.created, now) : QString()}});
+                                     {QStringLiteral("time"), u.created ? DateText::relative(*u.created, now) : QString()}});
 
     m_routes.clear();
     for (const AdminOverview::Route &r : AdminOverview::routes(data))

@@ -3,7 +3,7 @@
 #include "AdminEvents.h"
 #include "AdminFormat.h"
 #include "AdminPages.h"
-#include "ai/AIDateText.h"
+#include "foundation/DateText.h"
 
 namespace AdminRows {
 
@@ -48,8 +48,8 @@ QString emailText(const AdminData::Event &event)
 QString timeText(const AdminData::Event &event, bool compact, const QDateTime &now)
 {
     if (compact)
-        return AIDateText::relative(event.date, now);
-    return AIDateText::skeleton(event.date, QStringLiteral("yMMMdjmm"));
+        return DateText::relative(event.date, now);
+    return DateText::skeleton(event.date, QStringLiteral("yMMMdjmm"));
 }
 
 QVariantMap eventRow(const AdminData::Event &event, bool compact, const QDateTime &now)

@@ -3,7 +3,7 @@
 #include "AdminFormat.h"
 #include "AdminManager.h"
 #include "AdminUsers.h"
-#include "ai/AIDateText.h"
+#include "foundation/DateText.h"
 
 #include <QSet>
 
@@ -33,7 +33,7 @@ QList<AdminUserDetail::Row> AdminUserDetail::rows(const AdminData::User &user, c
         build = *usage->build + (live ? QStringLiteral(" (live)") : QString());
     QList<Row> out{
         {QStringLiteral("Joined"),
-         user.created ? AIDateText::skeleton(*user.created, QStringLiteral("yMMMdjmm")) : QStringLiteral("\u2013")},
+         user.created ? DateText::skeleton(*user.created, QStringLiteral("yMMMdjmm")) : QStringLiteral("\u2013")},
         {QStringLiteral("Last signed in"), AdminFormat::relative(user.lastSeen, now)},
         {QStringLiteral("Days used"), QString::number(usage ? usage->activeDays : 0)},
         {QStringLiteral("Build"), build, live ? Tone::Teal : Tone::White},

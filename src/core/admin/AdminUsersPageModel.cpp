@@ -3,7 +3,7 @@
 #include "AdminFormat.h"
 #include "AdminSnapshot.h"
 #include "AdminUserDetailModel.h"
-#include "ai/AIDateText.h"
+#include "foundation/DateText.h"
 
 #include <QSet>
 #include <QVariantMap>
@@ -99,7 +99,7 @@ AdminUsersListModel::Row AdminUsersListModel::row(const AdminData::User &user, c
     r.build = AdminFormat::oneLine(AdminUsers::buildText(user));
     r.buildTone = toneName(AdminUsers::buildTone(user.usage ? user.usage->build : std::nullopt, liveBuild));
     r.days = user.usage ? user.usage->activeDays : 0;
-    r.joined = user.created ? AIDateText::skeleton(*user.created, QStringLiteral("yMMMd")) : QString();
+    r.joined = user.created ? DateText::skeleton(*user.created, QStringLiteral("yMMMd")) : QString();
     r.lastSeen = AdminFormat::relative(user.lastSeen, now);
     // Muted for "never", white at 85 % otherwise.
     r.lastSeenTone = user.lastSeen ? QStringLiteral("soft") : QStringLiteral("muted");

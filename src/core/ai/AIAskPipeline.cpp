@@ -2,8 +2,8 @@
 
 #include "AIKeyStore.h"
 
+#include "account/AgeGate.h"
 #include "foundation/WebScheduler.h"
-#include "signin/AgeGate.h"
 
 #include <QTimer>
 

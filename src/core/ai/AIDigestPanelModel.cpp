@@ -1,8 +1,8 @@
 #include "AIDigestPanelModel.h"
 
-#include "AIDateText.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
+#include "foundation/DateText.h"
 
 // --- Blocks
 
@@ -193,7 +193,7 @@ QString AIDigestPanelModel::footerText() const
         return QString();
     const auto provider = m_formatter ? m_formatter->provider() : std::nullopt;
     const QString name = provider ? AITaskFormatter::providerName(*provider) : QStringLiteral("AI");
-    return QStringLiteral("Written by ") + name + QLatin1Char(' ') + AIDateText::relative(d->written, m_clock->now()) +
+    return QStringLiteral("Written by ") + name + QLatin1Char(' ') + DateText::relative(d->written, m_clock->now()) +
         QStringLiteral(". Check anything important against the original.");
 }
 

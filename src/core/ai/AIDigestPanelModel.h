@@ -3,7 +3,7 @@
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/CalendarRecords.h"
-#include "signin/LegalMarkdown.h"
+#include "foundation/LegalMarkdown.h"
 
 #include <QAbstractListModel>
 #include <QObject>

@@ -1,7 +1,7 @@
 // The fixed prompt texts, the user messages built from the student's material, and the
 // readers that turn a reply into a bounded result.
 #include "AITaskFormatter.h"
-#include "AIDateText.h"
+#include "foundation/DateText.h"
 #include "foundation/TrimBlanks.h"
 
 #include <QLocale>
@@ -263,7 +263,7 @@ QString AITaskFormatter::remindersDigestPrompt(const QDateTime &now)
 {
     return joined({
         QStringLiteral("You turn a student's open reminders into a short digest they can read in under a minute."),
-        QStringLiteral("Today is ") + AIDateText::skeleton(now, QStringLiteral("EEEEMMMMdjmm")) + QStringLiteral("."),
+        QStringLiteral("Today is ") + DateText::skeleton(now, QStringLiteral("EEEEMMMMdjmm")) + QStringLiteral("."),
         QString(),
         QStringLiteral("Reply in Markdown with these sections, each starting with a level-3 heading (###):"),
         QStringLiteral("### Needs attention"),
@@ -283,7 +283,7 @@ QString AITaskFormatter::weekDigestPrompt(const QDateTime &now)
 {
     return joined({
         QStringLiteral("You turn a student's next 7 days of Canvas assignments and calendar events into a short weekly plan."),
-        QStringLiteral("Today is ") + AIDateText::skeleton(now, QStringLiteral("EEEEMMMMdjmm")) + QStringLiteral("."),
+        QStringLiteral("Today is ") + DateText::skeleton(now, QStringLiteral("EEEEMMMMdjmm")) + QStringLiteral("."),
         QString(),
         QStringLiteral("Reply in Markdown with these sections, each starting with a level-3 heading (###):"),
         QStringLiteral("### Due this week"),
@@ -325,10 +325,10 @@ QString AITaskFormatter::remindersDigestMessage(const QList<DigestReminder> &rem
             QString due;
             bool overdue = false;
             if (r.hasDueTime) {
-                due = AIDateText::skeleton(*r.due, QStringLiteral("EEEMMMdjmm"));
+                due = DateText::skeleton(*r.due, QStringLiteral("EEEMMMdjmm"));
                 overdue = *r.due < now;
             } else {
-                due = AIDateText::skeleton(*r.due, QStringLiteral("EEEMMMd"));
+                due = DateText::skeleton(*r.due, QStringLiteral("EEEMMMd"));
                 overdue = *r.due < startOfToday;
             }
             parts << QStringLiteral("due ") + due + (overdue ? QStringLiteral(" (overdue)") : QString());
@@ -353,11 +353,11 @@ QString AITaskFormatter::weekDigestMessage(const QList<DigestItem> &items)
         if (item.isAllDay)
             time = QStringLiteral("all day");
         else if (!item.end)
-            time = QStringLiteral("due ") + AIDateText::shortTime(item.start);
+            time = QStringLiteral("due ") + DateText::shortTime(item.start);
         else
-            time = AIDateText::shortTime(item.start) + QStringLiteral("\u2013") + AIDateText::shortTime(*item.end);
+            time = DateText::shortTime(item.start) + QStringLiteral("\u2013") + DateText::shortTime(*item.end);
         QString line = QStringLiteral("- [") + DigestItem::rawValue(item.kind) + QStringLiteral("] ") +
-            AIDateText::skeleton(item.start, QStringLiteral("EEEMMMd")) + QStringLiteral(", ") + time + QStringLiteral(": ") +
+            DateText::skeleton(item.start, QStringLiteral("EEEMMMd")) + QStringLiteral(", ") + time + QStringLiteral(": ") +
             item.title;
         if (!item.detail.isEmpty())
             line += QStringLiteral(" (") + item.detail + QStringLiteral(")");

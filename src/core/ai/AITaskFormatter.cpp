@@ -6,9 +6,9 @@
 #include "GeminiProvider.h"
 #include "OpenAIProvider.h"
 
+#include "account/AgeGate.h"
 #include "account/CurrentAccount.h"
 #include "foundation/Preferences.h"
-#include "signin/AgeGate.h"
 #include "foundation/LogCategories.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "AssistantHistoryPanelModel.h"
 
 #include "VoiceAssistant.h"
-#include "ai/AIDateText.h"
 #include "foundation/Clock.h"
+#include "foundation/DateText.h"
 
 #include <algorithm>
 
@@ -90,7 +90,7 @@ QString AssistantHistoryPanelModel::messageCountText(int count)
 
 QString AssistantHistoryPanelModel::detailText(const SavedConversation &c, const QTimeZone &zone)
 {
-    return AIDateText::shortTime(c.startedAt, zone) + QStringLiteral(" \u00B7 ") + messageCountText(int(c.messages.size()));
+    return DateText::shortTime(c.startedAt, zone) + QStringLiteral(" \u00B7 ") + messageCountText(int(c.messages.size()));
 }
 
 QString AssistantHistoryPanelModel::dayKey(const QDateTime &dayStart)
@@ -173,7 +173,7 @@ void AssistantHistoryPanelModel::refresh()
                                 {QStringLiteral("deleteLabel"), QStringLiteral("Delete all of ") + day.label},
                                 {QStringLiteral("isFirst"), rows.isEmpty()}});
         for (const SavedConversation &c : day.conversations) {
-            rows.append(Row{c.id, c.title(), AIDateText::shortTime(c.startedAt, m_zone), detailText(c, m_zone),
+            rows.append(Row{c.id, c.title(), DateText::shortTime(c.startedAt, m_zone), detailText(c, m_zone),
                             int(c.messages.size()), current && *current == c.id, key});
         }
     }

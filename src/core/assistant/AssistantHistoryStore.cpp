@@ -1,8 +1,8 @@
 #include "AssistantHistoryStore.h"
 
 #include "account/CurrentAccount.h"
-#include "ai/AIDateText.h"
 #include "foundation/DataFolder.h"
+#include "foundation/DateText.h"
 #include "foundation/Graphemes.h"
 #include "foundation/JsonFile.h"
 #include "foundation/LogCategories.h"
@@ -332,5 +332,5 @@ QString AssistantHistoryStore::dayLabel(const QDateTime &day, const QDateTime &n
     if (d == today.addDays(-1))
         return QStringLiteral("Yesterday");
     // Written in the zone the day was counted in, which need not be the process's.
-    return AIDateText::skeleton(day, d.year() == today.year() ? QStringLiteral("EEEEMMMMd") : QStringLiteral("EEEEMMMMdy"), zone);
+    return DateText::skeleton(day, d.year() == today.year() ? QStringLiteral("EEEEMMMMd") : QStringLiteral("EEEEMMMMdy"), zone);
 }

@@ -4,11 +4,6 @@
 #include "VoiceAssistant.h"
 #include "calendar/AppleCalendarBridge.h"
 
-const QString AssistantOptionsModel::kCalendarSwitchTitle = QStringLiteral("Let the assistant add calendar events");
-const QString AssistantOptionsModel::kCalendarSwitchDetail = QStringLiteral(
-    "It asks before adding each one. Google calendars added to your calendar work too.");
-const QString AssistantOptionsModel::kCalendarHint = QStringLiteral(
-    "Connect your calendar in Settings to let the assistant read your week and add events.");
 const QString AssistantOptionsModel::kReadyText = QStringLiteral(
     "Sarvel's voice runs on this computer. What you say is turned into text on this computer too; "
     "only that text goes to your AI provider.");

@@ -20,9 +20,6 @@ class AssistantOptionsModel : public QObject
     Q_PROPERTY(QString voiceText READ voiceText NOTIFY voiceChanged)
 
 public:
-    static const QString kCalendarSwitchTitle;
-    static const QString kCalendarSwitchDetail;
-    static const QString kCalendarHint;
     static const QString kReadyText;
     static const QString kDownloadingText;
     static const QString kNotDownloadedText;

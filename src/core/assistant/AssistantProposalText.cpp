@@ -1,6 +1,6 @@
 #include "AssistantProposalText.h"
 
-#include "ai/AIDateText.h"
+#include "foundation/DateText.h"
 
 namespace AssistantProposalText {
 
@@ -16,7 +16,7 @@ QString quoted(const QString &text)
 
 QString date(const QDateTime &moment)
 {
-    return AIDateText::skeleton(moment, QStringLiteral("EEEMMMdjmm"));
+    return DateText::skeleton(moment, QStringLiteral("EEEMMMdjmm"));
 }
 
 QString question(const AssistantProposal &p)

@@ -1,5 +1,6 @@
 #include "AssistantTurn.h"
 
+#include "foundation/DayKey.h"
 #include "foundation/Graphemes.h"
 #include "foundation/Rounding.h"
 #include "habits/HabitMath.h"
@@ -26,7 +27,7 @@ template <typename T> QList<T> firstOf(const QList<T> &list, int n)
 
 qint64 tableValue(const FocusStats::Table &table, const QDate &day)
 {
-    return table.value(HabitMath::key(day), 0);
+    return table.value(DayKey::key(day), 0);
 }
 
 double daySum(const QList<double> &hourly)
@@ -135,7 +136,7 @@ QStringList statsLines(const AssistantDay &day)
                      .arg(weekSessions)
                      .arg(streak));
 
-    const auto todayUsage = day.screenDays.constFind(HabitMath::key(today));
+    const auto todayUsage = day.screenDays.constFind(DayKey::key(today));
     if (todayUsage != day.screenDays.constEnd()) {
         const double total = daySum(todayUsage->hourly);
         if (total > 0) {
@@ -162,7 +163,7 @@ QStringList statsLines(const AssistantDay &day)
 
     double weekScreen = 0;
     for (const QDate &w : week) {
-        const auto it = day.screenDays.constFind(HabitMath::key(w));
+        const auto it = day.screenDays.constFind(DayKey::key(w));
         if (it != day.screenDays.constEnd())
             weekScreen += daySum(it->hourly);
     }

@@ -3,9 +3,9 @@
 #include "AssistantWorld.h"
 #include "ElevenLabsVoice.h"
 #include "VoiceFiles.h"
-#include "ai/AIDateText.h"
 #include "ai/AITaskFormatter.h"
 #include "foundation/Clock.h"
+#include "foundation/DateText.h"
 #include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
 #include "foundation/TrimBlanks.h"
@@ -765,7 +765,7 @@ void VoiceAssistant::confirmProposal(bool reduceMotion)
         draft.date = *p.date;
         if (world->saveReminder(draft))
             say(QStringLiteral("Moved ") + open + p.title + close + QStringLiteral(" to ") +
-                AIDateText::skeleton(*p.date, QStringLiteral("EEEMMMdjmm")) + QStringLiteral("."));
+                DateText::skeleton(*p.date, QStringLiteral("EEEMMMdjmm")) + QStringLiteral("."));
         else
             setErrorText(QStringLiteral("That reminder couldn't be changed. Check that Sarvel can use your reminders in Settings."));
         return;

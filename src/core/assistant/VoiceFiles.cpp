@@ -1,6 +1,6 @@
 #include "VoiceFiles.h"
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "network/Endpoints.h"
 #include "network/SecureNetwork.h"
 

@@ -321,11 +321,6 @@ void AppleCalendarBridge::addReminder(const QString &title, const std::optional<
     saveReminder(draft);
 }
 
-void AppleCalendarBridge::addReminderToList(const QString &title, const QString &listID)
-{
-    addReminder(title, listID.isEmpty() ? std::nullopt : std::optional(listID));
-}
-
 bool AppleCalendarBridge::saveReminder(const ReminderDraft &draft)
 {
     const QString title = draft.title.trimmed();
@@ -492,11 +487,6 @@ std::optional<QString> AppleCalendarBridge::createReminderList(const QString &ti
     setReminderError(std::nullopt);
     loadReminders();
     return result.id;
-}
-
-QString AppleCalendarBridge::createReminderListNamed(const QString &title)
-{
-    return createReminderList(title).value_or(QString());
 }
 
 ReminderDraft AppleCalendarBridge::newReminderDraft(const QString &listID, const QString &title) const

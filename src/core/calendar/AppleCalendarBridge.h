@@ -64,7 +64,7 @@ public:
     bool showsCompletedReminders() const { return m_showsCompletedReminders; }
     void setShowsCompletedReminders(bool on);
     // A form that opens afresh drops a message left by an earlier operation.
-    Q_INVOKABLE void clearReminderError() { setReminderError(std::nullopt); }
+    void clearReminderError() { setReminderError(std::nullopt); }
     QList<ReminderList> reminderLists() const { return m_reminderLists; }
     std::optional<QString> defaultReminderListID() const { return m_defaultReminderListID; }
     std::optional<QString> reminderError() const { return m_reminderError; }
@@ -73,18 +73,18 @@ public:
     QVariantList openRemindersVariant() const;
 
     // Asks for events and then reminders, remembers the link and refreshes. Never fails.
-    Q_INVOKABLE void connectAppleCalendar();
+    void connectAppleCalendar();
     // Forgets a refusal this application remembered, then connects (asking again).
-    Q_INVOKABLE void allowCalendarAccess();
-    Q_INVOKABLE void disconnectAppleCalendar();
-    Q_INVOKABLE void refreshAppleCalendarStatus();
+    void allowCalendarAccess();
+    void disconnectAppleCalendar();
+    void refreshAppleCalendarStatus();
 
     Q_INVOKABLE void connectReminders();
-    Q_INVOKABLE void refreshReminders();
+    void refreshReminders();
 
-    Q_INVOKABLE void setReminderCompleted(const QString &id, bool completed);
+    void setReminderCompleted(const QString &id, bool completed);
     void addReminder(const QString &title, const std::optional<QString> &listID = std::nullopt);
-    Q_INVOKABLE bool saveReminder(const ReminderDraft &draft);
+    bool saveReminder(const ReminderDraft &draft);
     Q_INVOKABLE void deleteReminder(const QString &id);
     std::optional<QString> createReminderList(const QString &title);
     // Absent on success.
@@ -94,12 +94,8 @@ public:
     std::optional<EventStore::Calendar> writableDefaultList() const;
 
     // Forms for the editor.
-    Q_INVOKABLE ReminderDraft newReminderDraft(const QString &listID, const QString &title) const;
-    Q_INVOKABLE ReminderDraft reminderDraft(const QString &reminderID) const;
-
-    // For views: an empty list identifier means none.
-    Q_INVOKABLE void addReminderToList(const QString &title, const QString &listID);
-    Q_INVOKABLE QString createReminderListNamed(const QString &title);
+    ReminderDraft newReminderDraft(const QString &listID, const QString &title) const;
+    ReminderDraft reminderDraft(const QString &reminderID) const;
 
 signals:
     void appleCalendarStatusChanged();

@@ -3,8 +3,8 @@
 #include "AppleCalendarBridge.h"
 #include "coursework/AssignmentDetailModel.h"
 #include "coursework/CanvasAPIManager.h"
-#include "ai/AIDateText.h"
 #include "foundation/Clock.h"
+#include "foundation/DateText.h"
 
 // --- Reminder tiles ----------------------------------------------------------------------------
 
@@ -60,7 +60,7 @@ QString ReminderTilesModel::dueText(const AppleReminder &r, const QDateTime &now
     if (!r.due)
         return QStringLiteral("No due date");
     return (isOverdue(r, now) ? QStringLiteral("Overdue · ") : QStringLiteral("Due ")) +
-        AIDateText::skeleton(*r.due, QStringLiteral("EEEMMMdjmm"));
+        DateText::skeleton(*r.due, QStringLiteral("EEEMMMdjmm"));
 }
 
 // --- Page --------------------------------------------------------------------------------------

@@ -123,7 +123,7 @@ public:
     Q_INVOKABLE void appear();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void openAssignment(const QString &id);
-    Q_INVOKABLE void closeAssignment();
+    void closeAssignment();
     // The overlay of the closed assignment has left the screen: its detail goes.
     Q_INVOKABLE void detailFaded();
     // The minute tick: moves the now line and today.

@@ -1,6 +1,6 @@
 #include "WeekGraph.h"
 
-#include "ai/AIDateText.h"
+#include "foundation/DateText.h"
 #include "platform/WallTime.h"
 
 #include <QLocale>
@@ -157,12 +157,12 @@ QString hourLabel(int hour, const QDateTime &now)
     QDateTime at = WallTime::at(now.toLocalTime().date(), QTime(hour, 0));
     if (!at.isValid())
         at = now;
-    return AIDateText::skeleton(at, QStringLiteral("j"));
+    return DateText::skeleton(at, QStringLiteral("j"));
 }
 
 QString weekdayLabel(const QDateTime &day)
 {
-    return AIDateText::skeleton(day, QStringLiteral("EEE")).toUpper();
+    return DateText::skeleton(day, QStringLiteral("EEE")).toUpper();
 }
 
 QString dayNumber(const QDateTime &day)
@@ -172,7 +172,7 @@ QString dayNumber(const QDateTime &day)
 
 QString timeRange(const AppleCalendarEvent &event)
 {
-    return AIDateText::shortTime(event.start) + QStringLiteral(" – ") + AIDateText::shortTime(event.end);
+    return DateText::shortTime(event.start) + QStringLiteral(" – ") + DateText::shortTime(event.end);
 }
 
 QString tileTooltip(const AppleCalendarEvent &event)
@@ -182,7 +182,7 @@ QString tileTooltip(const AppleCalendarEvent &event)
 
 QString tileAccessibleLabel(const AppleCalendarEvent &event)
 {
-    return event.title + QStringLiteral(", ") + AIDateText::skeleton(event.start, QStringLiteral("EEEE")) + QLatin1Char(' ') +
+    return event.title + QStringLiteral(", ") + DateText::skeleton(event.start, QStringLiteral("EEEE")) + QLatin1Char(' ') +
         timeRange(event);
 }
 
@@ -198,7 +198,7 @@ bool tileShowsTimeRange(double height)
 
 QString flagTimeText(const CanvasAssignment &a)
 {
-    return a.dueDate ? AIDateText::shortTime(*a.dueDate) : QString();
+    return a.dueDate ? DateText::shortTime(*a.dueDate) : QString();
 }
 
 bool flagShowsSecondLine(double height)

@@ -2,8 +2,8 @@
 
 #include "CanvasAPIManager.h"
 
-#include "ai/AIDateText.h"
 #include "foundation/Clock.h"
+#include "foundation/DateText.h"
 
 #include <cmath>
 
@@ -18,7 +18,7 @@ QString AssignmentDetailModel::dueText() const
 {
     if (!m_a.dueDate)
         return QStringLiteral("No due date");
-    return AIDateText::skeleton(*m_a.dueDate, QStringLiteral("EEEEMMMMdjmm"));
+    return DateText::skeleton(*m_a.dueDate, QStringLiteral("EEEEMMMMdjmm"));
 }
 
 QString AssignmentDetailModel::timeLeft() const
@@ -28,7 +28,7 @@ QString AssignmentDetailModel::timeLeft() const
     const QDateTime now = m_s.clock->now();
     if (*m_a.dueDate < now)
         return QStringLiteral("Past due");
-    return AIDateText::relativeNumeric(*m_a.dueDate, now);
+    return DateText::relativeNumeric(*m_a.dueDate, now);
 }
 
 QString AssignmentDetailModel::pointsText(double points)

@@ -2,8 +2,8 @@
 
 #include "CanvasAPIManager.h"
 
-#include "ai/AIDateText.h"
 #include "foundation/Clock.h"
+#include "foundation/DateText.h"
 #include "web/VideoLinks.h"
 
 AssignmentsCardModel::AssignmentsCardModel(Services services, QObject *parent)
@@ -164,7 +164,7 @@ QString AssignmentsCardModel::detailLine(const CanvasAssignment &a, const QDateT
         parts << QStringLiteral("No due date");
     else
         parts << (*a.dueDate < now ? QStringLiteral("Was due ") : QStringLiteral("Due ")) +
-                AIDateText::skeleton(*a.dueDate, QStringLiteral("EEEMMMdjmm"));
+                DateText::skeleton(*a.dueDate, QStringLiteral("EEEMMMdjmm"));
     return parts.join(QStringLiteral(" • "));
 }
 

@@ -45,8 +45,6 @@ public:
     };
 
     static inline const QString title = QStringLiteral("CANVAS ASSIGNMENTS");
-    static inline const QString notLinkedText = QStringLiteral(
-        "Link Canvas or Google Classroom to see your upcoming assignments here. Pick one, set a time limit, and start focusing.");
     static inline const QString loadingText = QStringLiteral("Loading assignments…");
     static inline const QString emptyText = QStringLiteral("No upcoming assignments.");
 

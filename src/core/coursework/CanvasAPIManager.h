@@ -45,7 +45,6 @@ public:
     static inline const QString checkedOffKey = QStringLiteral("canvas.checkedOff");
     static constexpr int maxStoredCheckOffs = 500;
 
-    static inline const QString exampleHost = QStringLiteral("yourschool.instructure.com");
     static inline const QString addressText = QStringLiteral(
         "Enter your school's Canvas address, for example yourschool.instructure.com.");
     static inline const QString tokenText = QStringLiteral("Paste your Canvas access token.");
@@ -97,7 +96,7 @@ public:
     void linkCalendarFeed(const QString &pasted, std::function<void(bool)> done);
     void linkGoogleClassroom(std::function<void(bool)> done);
     // Ends a Classroom sign-in whose browser page is still open; it ends quietly.
-    Q_INVOKABLE void cancelClassroomSignIn();
+    void cancelClassroomSignIn();
 
     // Forgets the account's source: keyring items (revoking a Google token), host and method,
     // and the fetched list. Check-offs stay.
@@ -106,10 +105,10 @@ public:
     void unlink(std::function<void(bool removed)> done);
 
     void checkOff(const CanvasAssignment &assignment);
-    Q_INVOKABLE void checkOff(const QString &id);
-    Q_INVOKABLE void undoCheckOff();
-    Q_INVOKABLE void restoreCheckedOff();
-    Q_INVOKABLE void clearError();
+    void checkOff(const QString &id);
+    void undoCheckOff();
+    void restoreCheckedOff();
+    void clearError();
 
     // Adopts the signed-in account's link method and check-offs; makes no request.
     virtual void activateAccount();

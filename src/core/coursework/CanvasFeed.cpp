@@ -2,12 +2,12 @@
 
 #include "CanvasAddress.h"
 #include "HtmlText.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/IcalCodec.h"
 #include "platform/WallTime.h"
 
 #include "network/HttpClient.h"
-#include "shield/AppBlockingManager.h"
+#include "web/VideoLinks.h"
 
 #include <QStringDecoder>
 #include <QTimeZone>
@@ -149,7 +149,7 @@ std::optional<CanvasAssignment> assignmentFrom(icalcomponent *event)
     QString description;
     if (icalproperty *d = lastProperty(event, ICAL_DESCRIPTION_PROPERTY))
         description = text(icalproperty_get_description(d));
-    a.videoIDs = AppBlockingManager::youTubeVideoIDs(oneLine(description));
+    a.videoIDs = VideoLinks::videoIDs(oneLine(description));
     a.details = HtmlText::plainText(detailsText(description), HtmlText::detailsLimit);
     return a;
 }

@@ -2,10 +2,10 @@
 
 #include "CanvasAddress.h"
 #include "HtmlText.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 #include "network/HttpClient.h"
-#include "shield/AppBlockingManager.h"
+#include "web/VideoLinks.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -121,7 +121,7 @@ CanvasAssignment record(const WireAssignment &w, const QString &courseName)
             a.htmlURL = url.toString();
     }
     const QString description = w.description.value_or(QString());
-    a.videoIDs = AppBlockingManager::youTubeVideoIDs(description);
+    a.videoIDs = VideoLinks::videoIDs(description);
     a.details = HtmlText::plainText(description, HtmlText::detailsLimit);
     a.points = w.pointsPossible;
     return a;

@@ -24,11 +24,6 @@ class LinkSheetModel : public QObject
 
 public:
     static inline const QString title = QStringLiteral("Link Canvas or Google Classroom");
-    static inline const QString addressPlaceholder = QStringLiteral("yourschool.instructure.com");
-    static inline const QString feedPlaceholder = QStringLiteral("https://yourschool.instructure.com/feeds/calendars/…");
-    static inline const QString tokenHint = QStringLiteral(
-        "In Canvas, open Account → Settings → New Access Token, then copy the token.");
-    static inline const QString feedHint = QStringLiteral("In Canvas, open Calendar → Calendar Feed and copy the link.");
     static inline const QString classroomReadyHint = QStringLiteral(
         "Opens Google's sign-in in a browser window. Sarvel can only read your courses, assignments and due dates, and "
         "which ones you've handed in. It can't post or change anything. Only one of Canvas and Google Classroom can be "
@@ -64,7 +59,7 @@ public:
     // Cancel or Escape: ends a Google sign-in whose page is still open, then closes.
     Q_INVOKABLE void cancel();
     // The sheet went off screen: a Google sign-in it started and that still waits ends.
-    Q_INVOKABLE void closed();
+    void closed();
 
 signals:
     void methodChanged();

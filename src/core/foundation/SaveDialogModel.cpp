@@ -1,6 +1,6 @@
 #include "SaveDialogModel.h"
 
-#include "Worker.h"
+#include "platform/Worker.h"
 
 #include <QDir>
 #include <QFileInfo>

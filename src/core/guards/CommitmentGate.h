@@ -34,7 +34,7 @@ public:
     // "<clock> left. You set this time for a reason. Take a breath before you decide."
     Q_INVOKABLE static QString message(qint64 secondsRemaining);
     // The goal between typographic quotes, or empty for an empty goal.
-    Q_INVOKABLE static QString quotedGoal(const QString &goal);
+    static QString quotedGoal(const QString &goal);
 
     // Shows the gate for an action (or hides it for none). The same action again keeps the
     // running countdown; a different one starts a fresh wait.

@@ -124,7 +124,7 @@ public:
     Q_INVOKABLE void stepGoalAmount(int direction);
     Q_INVOKABLE void stepFocusMinutes(int direction);
     Q_INVOKABLE void stepSocialMinutes(int direction);
-    Q_INVOKABLE bool canStep(const QString &stepper, int direction) const;
+    bool canStep(const QString &stepper, int direction) const;
     static int stepped(int value, int direction, const Range &range);
 
     bool showsPickDays() const { return m_scheduleChoice == QLatin1String("Pick days"); }

@@ -16,21 +16,6 @@ namespace HabitMath {
 // Whether a habit counts as done on the day that starts at the given instant.
 using IsDone = std::function<bool(const QDateTime &dayStart)>;
 
-// "%04d-%02d-%02d" of the date in the local calendar.
-QString key(const QDate &date);
-QString key(const QDateTime &date);
-
-// The start of the day a key names ("2025-3-7" reads as well as "2025-03-07"); nothing unless
-// the text holds exactly three numbers that form a real date.
-std::optional<QDateTime> date(const QString &key);
-inline std::optional<QDateTime> dateFromKey(const QString &key)
-{
-    return date(key);
-}
-
-// The first moment of the date's local day.
-QDateTime startOfDay(const QDateTime &date);
-
 // The start of the Monday on or before the date.
 QDateTime weekStart(const QDateTime &date);
 

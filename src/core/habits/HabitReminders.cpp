@@ -2,6 +2,7 @@
 
 #include "HabitMath.h"
 #include "HabitStore.h"
+#include "foundation/DayKey.h"
 
 #include "platform/WallTime.h"
 
@@ -22,7 +23,7 @@ std::optional<QDateTime> fireTime(const QDate &day, int hour, int minute)
 
 QString identifier(const Habit &habit, const QDate &day)
 {
-    return kPrefix + habit.id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + HabitMath::key(day);
+    return kPrefix + habit.id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + DayKey::key(day);
 }
 
 QString body(int streak)

@@ -4,6 +4,7 @@
 #include "HabitReminders.h"
 #include "account/AccountScope.h"
 #include "foundation/DataFolder.h"
+#include "foundation/DayKey.h"
 #include "foundation/JsonFile.h"
 #include "platform/AtomicFile.h"
 #include "screentime/ScreenTimeDays.h"
@@ -211,7 +212,7 @@ void HabitStore::save()
 
 bool HabitStore::isDone(const Habit &habit, const QDateTime &day) const
 {
-    if (habit.completions.contains(HabitMath::key(day)))
+    if (habit.completions.contains(DayKey::key(day)))
         return true;
     if (!m_features.autoTracking || habit.autoTrack.kind != Habit::AutoTrack::SocialUnder)
         return false;
@@ -230,7 +231,7 @@ void HabitStore::toggle(const Habit &habit, const QDateTime &day)
     const Habit &stored = m_habits.at(i);
     if (m_features.autoTracking && stored.autoTrack.kind != Habit::AutoTrack::None)
         return;
-    const QString key = HabitMath::key(day);
+    const QString key = DayKey::key(day);
     if (stored.goalAmount && *stored.goalAmount > 0) {
         setAmount(stored, day, stored.completions.contains(key) ? 0 : *stored.goalAmount);
         return;
@@ -245,7 +246,7 @@ void HabitStore::toggle(const Habit &habit, const QDateTime &day)
 
 int HabitStore::amount(const Habit &habit, const QDateTime &day) const
 {
-    const QString key = HabitMath::key(day);
+    const QString key = DayKey::key(day);
     if (habit.progress && habit.progress->contains(key))
         return habit.progress->value(key);
     if (habit.completions.contains(key))
@@ -259,7 +260,7 @@ void HabitStore::setAmount(const Habit &habit, const QDateTime &day, int value)
     if (i < 0 || !m_habits.at(i).goalAmount || isAfterToday(day))
         return;
     const int clamped = std::clamp(value, 0, kLargestAmount);
-    const QString key = HabitMath::key(day);
+    const QString key = DayKey::key(day);
 
     QList<Habit> habits = m_habits;
     Habit &h = habits[i];
@@ -332,7 +333,7 @@ void HabitStore::recordFocusSession(int minutes)
 {
     if (!m_features.autoTracking)
         return;
-    const QString today = HabitMath::key(m_clock->now());
+    const QString today = DayKey::key(m_clock->now());
     QList<Habit> habits = m_habits;
     bool changed = false;
     for (Habit &h : habits) {
@@ -424,7 +425,7 @@ QList<Habit> HabitStore::examples() const
         for (int i : marked) {
             const QDateTime day = localDay(monday).addDays(i).startOfDay();
             if (day <= now)
-                keys.insert(HabitMath::key(day));
+                keys.insert(DayKey::key(day));
         }
         return keys;
     };

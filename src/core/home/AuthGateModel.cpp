@@ -1,6 +1,6 @@
 #include "AuthGateModel.h"
 
-#include "signin/AgeGate.h"
+#include "account/AgeGate.h"
 
 #include <utility>
 

@@ -1,7 +1,8 @@
 #include "DailySummaryModel.h"
 
-#include "ai/AIDateText.h"
 #include "coursework/CanvasAPIManager.h"
+#include "foundation/DateText.h"
+#include "foundation/DayKey.h"
 #include "habits/HabitMath.h"
 #include "habits/HabitStore.h"
 #include "home/MidnightTimer.h"
@@ -23,7 +24,7 @@ QList<QDateTime> DailySummaryModel::window(const QDateTime &now)
 
 int DailySummaryModel::minutes(const FocusStats &stats, const QDateTime &day)
 {
-    return int(stats.focusSecondsByDay.value(HabitMath::key(day), 0) / 60);
+    return int(stats.focusSecondsByDay.value(DayKey::key(day), 0) / 60);
 }
 
 QString DailySummaryModel::sessionsCaption(qint64 sessions)
@@ -112,7 +113,7 @@ DailySummaryModel::Figures DailySummaryModel::figures(const QDateTime &day) cons
     f.index = std::max<int>(0, int(days.indexOf(day)));
     const FocusStats stats = m_state ? m_state->stats() : FocusStats();
     f.minutes = minutes(stats, day);
-    const QString key = HabitMath::key(day);
+    const QString key = DayKey::key(day);
     f.sessions = stats.sessionsByDay.value(key, 0);
     f.blocked = stats.distractionsByDay.value(key, 0);
     if (m_habits) {
@@ -135,17 +136,17 @@ QString DailySummaryModel::title() const
         return QStringLiteral("Yesterday");
     if (d == today.addDays(1))
         return QStringLiteral("Tomorrow");
-    return AIDateText::skeleton(displayedDay(), QStringLiteral("EEEE"));
+    return DateText::skeleton(displayedDay(), QStringLiteral("EEEE"));
 }
 
 QString DailySummaryModel::dateLine() const
 {
-    return AIDateText::skeleton(displayedDay(), QStringLiteral("EEEMMMd"));
+    return DateText::skeleton(displayedDay(), QStringLiteral("EEEMMMd"));
 }
 
 QString DailySummaryModel::dayKey() const
 {
-    return HabitMath::key(displayedDay());
+    return DayKey::key(displayedDay());
 }
 
 bool DailySummaryModel::isTomorrow() const

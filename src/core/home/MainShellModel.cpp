@@ -59,22 +59,6 @@ double MainShellModel::tintOpacityFor(const QString &tab)
     return tab == QLatin1String("focus") ? 0.55 : 0.95;
 }
 
-QString MainShellModel::pageTitle(const QString &page)
-{
-    static const QHash<QString, QString> titles = {
-        {QStringLiteral("dashboard"), QStringLiteral("New")},
-        {QStringLiteral("focus"), QStringLiteral("Focus Session")},
-        {QStringLiteral("assistant"), QStringLiteral("Assistant")},
-        {QStringLiteral("calendar"), QStringLiteral("Calendar")},
-        {QStringLiteral("analytics"), QStringLiteral("Habit Tracker")},
-        {QStringLiteral("usage"), QStringLiteral("Analytics")},
-        {QStringLiteral("artifacts"), QStringLiteral("Notes & Reminders")},
-        {QStringLiteral("settings"), QStringLiteral("Settings")},
-        {QStringLiteral("admin"), QStringLiteral("Admin")},
-    };
-    return titles.value(page);
-}
-
 MainShellModel::MainShellModel(MeboAppStateManager *state, AdminManager *admin, Preferences *prefs, MotionPreference *motion,
                                WebScheduler *scheduler, QObject *parent)
     : QObject(parent), m_state(state), m_admin(admin), m_prefs(prefs), m_motion(motion), m_scheduler(scheduler)

@@ -42,8 +42,6 @@ public:
     // How far the tab's accent is darkened behind the panel, and the tint's opacity.
     static double tintDarkening(const QString &tab);
     static double tintOpacityFor(const QString &tab);
-    // The title a page has in the sidebar (placeholders show it).
-    Q_INVOKABLE static QString pageTitle(const QString &page);
 
     MainShellModel(MeboAppStateManager *state, AdminManager *admin, Preferences *prefs, MotionPreference *motion,
                    WebScheduler *scheduler, QObject *parent = nullptr);

@@ -40,7 +40,7 @@ public:
 
     Q_INVOKABLE void handle(const QString &message);
     Q_INVOKABLE void openSettings();
-    Q_INVOKABLE void playPause();
+    void playPause();
 
 signals:
     void propsChanged();

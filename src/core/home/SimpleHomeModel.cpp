@@ -1,8 +1,8 @@
 #include "SimpleHomeModel.h"
 
-#include "ai/AIDateText.h"
 #include "coursework/CanvasAPIManager.h"
 #include "design/MotionPreference.h"
+#include "foundation/DateText.h"
 #include "habits/HabitMath.h"
 #include "habits/HabitStore.h"
 #include "session/MeboAppStateManager.h"
@@ -173,7 +173,7 @@ QString SimpleHomeModel::nextDueText() const
     const auto a = nextAssignment();
     if (!a || !a->dueDate)
         return QString();
-    return AIDateText::skeleton(a->dueDate->toLocalTime(), QStringLiteral("EEEjmm"));
+    return DateText::skeleton(a->dueDate->toLocalTime(), QStringLiteral("EEEjmm"));
 }
 
 QString SimpleHomeModel::startOnThisTip() const

@@ -1,7 +1,7 @@
 #include "AppleNotesListModel.h"
 
-#include "ai/AIDateText.h"
 #include "foundation/Clock.h"
+#include "foundation/DateText.h"
 
 AppleNotesListModel::AppleNotesListModel(AppleNotesService *service, Clock *clock, QObject *parent)
     : QAbstractListModel(parent), m_service(service), m_clock(clock)
@@ -84,5 +84,5 @@ QHash<int, QByteArray> AppleNotesListModel::roleNames() const
 
 QString AppleNotesListModel::editedText(const QDateTime &modified, const QDateTime &now)
 {
-    return QStringLiteral("Edited ") + AIDateText::relative(modified, now);
+    return QStringLiteral("Edited ") + DateText::relative(modified, now);
 }

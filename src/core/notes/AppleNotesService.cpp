@@ -3,7 +3,7 @@
 #include "account/CurrentAccount.h"
 #include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/ScriptRunner.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "RemindersColumnModel.h"
 
-#include "ai/AIDateText.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
+#include "foundation/DateText.h"
 
 #include <QRegularExpression>
 
@@ -202,7 +202,7 @@ QString RemindersColumnModel::subtitle(const AppleReminder &r)
 {
     if (!r.due || !r.due->isValid())
         return r.listTitle;
-    const QString date = AIDateText::skeleton(*r.due, r.hasDueTime ? QStringLiteral("EEEMMMdjmm") : QStringLiteral("EEEMMMd"));
+    const QString date = DateText::skeleton(*r.due, r.hasDueTime ? QStringLiteral("EEEMMMdjmm") : QStringLiteral("EEEMMMd"));
     return r.listTitle + QStringLiteral(" \u00B7 ") + date;
 }
 

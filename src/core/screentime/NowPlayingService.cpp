@@ -3,12 +3,12 @@
 #include "account/AccountScope.h"
 #include "account/CurrentAccount.h"
 #include "foundation/Clock.h"
+#include "foundation/DesktopIdAliases.h"
 #include "foundation/Preferences.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/MediaPlayers.h"
 #include "platform/ScriptRunner.h"
 #include "screentime/UsageCategories.h"
-#include "shield/DesktopIdAliases.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -183,7 +183,7 @@ std::optional<NowPlayingText::TabReply> NowPlayingService::runInMediaTabs(Script
     const QString id = extensionId(p);
     if (!scripts || id.isEmpty() || scripts->automationPermission(id, true, true) != 0)
         return std::nullopt;
-    const ScriptResult r = scripts->run(NowPlayingText::mediaTabsRequest(id, false, fn, factor, ms));
+    const ScriptResult r = scripts->run(NowPlayingText::mediaTabsRequest(id, fn, factor, ms));
     if (r.failed)
         return std::nullopt;
     return NowPlayingText::parseTabReply(r.stringValue);

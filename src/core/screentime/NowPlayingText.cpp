@@ -10,24 +10,6 @@
 
 namespace NowPlayingText {
 
-QString playerScript(const QString &bundleID, bool withArtwork)
-{
-    QString ret = QStringLiteral(
-        "        return playerState & linefeed & (name of current track) & linefeed & (artist of current track)");
-    if (withArtwork)
-        ret += QStringLiteral(" & linefeed & (artwork url of current track)");
-    return QStringList{
-        QStringLiteral("with timeout of 2 seconds"),
-        QStringLiteral("    tell application id \"") + bundleID + QLatin1Char('"'),
-        QStringLiteral("        set playerState to player state as string"),
-        QStringLiteral("        if playerState is \"stopped\" then return \"stopped\""),
-        ret,
-        QStringLiteral("    end tell"),
-        QStringLiteral("end timeout"),
-    }
-        .join(QLatin1Char('\n'));
-}
-
 std::optional<ReadTrack> parsePlayerReply(const std::optional<QString> &reply)
 {
     if (!reply)
@@ -44,19 +26,6 @@ std::optional<ReadTrack> parsePlayerReply(const std::optional<QString> &reply)
     return t;
 }
 
-QString musicArtworkScript()
-{
-    return QStringList{
-        QStringLiteral("with timeout of 2 seconds"),
-        QStringLiteral("    tell application id \"com.apple.Music\""),
-        QStringLiteral("        if (count of artworks of current track) is 0 then return missing value"),
-        QStringLiteral("        return data of artwork 1 of current track"),
-        QStringLiteral("    end tell"),
-        QStringLiteral("end timeout"),
-    }
-        .join(QLatin1Char('\n'));
-}
-
 const QStringList &mediaSites()
 {
     static const QStringList sites = {
@@ -64,49 +33,6 @@ const QStringList &mediaSites()
         QStringLiteral("open.spotify.com"),  QStringLiteral("soundcloud.com"),
     };
     return sites;
-}
-
-QString tabScript(const QString &bundleID, bool safari, const QString &js)
-{
-    QStringList conditions;
-    for (const QString &site : mediaSites())
-        conditions << QStringLiteral("u contains \"") + site + QLatin1Char('"');
-    const QString call = safari ? QStringLiteral("do JavaScript \"") + js + QStringLiteral("\" in t")
-                                : QStringLiteral("execute t javascript \"") + js + QLatin1Char('"');
-    const auto line = [](int indent, const QString &text) { return QString(indent, QLatin1Char(' ')) + text; };
-    return QStringList{
-        line(0, QStringLiteral("with timeout of 4 seconds")),
-        line(4, QStringLiteral("tell application id \"") + bundleID + QLatin1Char('"')),
-        line(8, QStringLiteral("set found to {}")),
-        line(8, QStringLiteral("set jsOff to false")),
-        line(8, QStringLiteral("repeat with w in windows")),
-        line(12, QStringLiteral("try")),
-        line(16, QStringLiteral("-- One request for all of a window's addresses, not one per tab.")),
-        line(16, QStringLiteral("set urls to URL of tabs of w")),
-        line(16, QStringLiteral("repeat with i from 1 to count of urls")),
-        line(20, QStringLiteral("set u to item i of urls")),
-        line(20,
-             QStringLiteral("if u is not missing value and (") + conditions.join(QStringLiteral(" or ")) + QStringLiteral(") then")),
-        line(24, QStringLiteral("try")),
-        line(28, QStringLiteral("set t to tab i of w")),
-        line(28, QStringLiteral("set end of found to (") + call + QLatin1Char(')')),
-        line(24, QStringLiteral("on error errText")),
-        line(28, QStringLiteral("if errText contains \"JavaScript\" then set jsOff to true")),
-        line(24, QStringLiteral("end try")),
-        line(20, QStringLiteral("end if")),
-        line(16, QStringLiteral("end repeat")),
-        line(12, QStringLiteral("end try")),
-        line(8, QStringLiteral("end repeat")),
-        line(8, QStringLiteral("if jsOff and (count of found) is 0 then return \"!js-off\"")),
-        line(8, QStringLiteral("set savedDelimiters to AppleScript's text item delimiters")),
-        line(8, QStringLiteral("set AppleScript's text item delimiters to linefeed")),
-        line(8, QStringLiteral("set report to found as text")),
-        line(8, QStringLiteral("set AppleScript's text item delimiters to savedDelimiters")),
-        line(8, QStringLiteral("return report")),
-        line(4, QStringLiteral("end tell")),
-        line(0, QStringLiteral("end timeout")),
-    }
-        .join(QLatin1Char('\n'));
 }
 
 TabReply parseTabReply(const std::optional<QString> &reply)
@@ -125,21 +51,9 @@ TabReply parseTabReply(const std::optional<QString> &reply)
     return r;
 }
 
-ScriptRequest mediaTabsRequest(const QString &appId, bool safari, ScriptRequest::MediaFn fn, double factor, int ms)
+ScriptRequest mediaTabsRequest(const QString &appId, ScriptRequest::MediaFn fn, double factor, int ms)
 {
-    QString js;
-    switch (fn) {
-    case ScriptRequest::MediaFn::Read:
-        js = readerJavaScript();
-        break;
-    case ScriptRequest::MediaFn::Pause:
-        js = pauseJavaScript();
-        break;
-    case ScriptRequest::MediaFn::Volume:
-        js = volumeJavaScript(factor, ms);
-        break;
-    }
-    return ScriptRequest::mediaTabs(tabScript(appId, safari, js), appId, fn, factor, ms, mediaSites());
+    return ScriptRequest::mediaTabs(appId, fn, factor, ms, mediaSites());
 }
 
 const QString &readerJavaScript()
@@ -189,12 +103,6 @@ QString readerLine(const QString &title, const QString &artist, bool playing, co
                                  .toJson(QJsonDocument::Compact));
 }
 
-QString shortScript(const QString &bundleID, const QString &body)
-{
-    return QStringLiteral("with timeout of 2 seconds\ntell application id \"") + bundleID + QStringLiteral("\" to ") + body +
-        QStringLiteral("\nend timeout");
-}
-
 QList<int> fadeLevels(int from, int to)
 {
     QList<int> levels;
@@ -205,24 +113,6 @@ QList<int> fadeLevels(int from, int to)
         levels << int(std::clamp<std::int64_t>(level, 0, 100));
     }
     return levels;
-}
-
-QString fadeScript(const QString &bundleID, int from, int to, double seconds)
-{
-    QStringList levels;
-    for (int l : fadeLevels(from, to))
-        levels << QString::number(l);
-    return QStringList{
-        QStringLiteral("with timeout of %1 seconds").arg(qint64(std::trunc(seconds)) + 5),
-        QStringLiteral("    tell application id \"") + bundleID + QLatin1Char('"'),
-        QStringLiteral("        repeat with level in {") + levels.join(QStringLiteral(", ")) + QLatin1Char('}'),
-        QStringLiteral("            set sound volume to (contents of level)"),
-        QStringLiteral("            delay ") + QString::number(seconds / 12.0, 'f', 3),
-        QStringLiteral("        end repeat"),
-        QStringLiteral("    end tell"),
-        QStringLiteral("end timeout"),
-    }
-        .join(QLatin1Char('\n'));
 }
 
 QString volumeJavaScript(double factor, int ms)

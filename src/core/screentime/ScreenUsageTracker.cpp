@@ -6,7 +6,7 @@
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/AtomicFile.h"
 #include "platform/InputState.h"
 #include "platform/ScriptRunner.h"
@@ -532,7 +532,7 @@ void ScreenUsageTracker::refreshDomain()
     if (!browser || m_blockedBrowsers.contains(browser->name))
         return;
     const QString sentTo = *m_frontBundleID;
-    const ScriptRequest request = ScriptRequest::frontTabURL(UsageCategories::frontTabScript(sentTo, browser->tabProperty), sentTo);
+    const ScriptRequest request = ScriptRequest::frontTabURL(sentTo);
     ScriptRunner *runner = scripts();
     Workspace *ws = workspace();
     const bool titles = ws->canReadWindowTitles();

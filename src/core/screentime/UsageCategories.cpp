@@ -1,6 +1,6 @@
 #include "UsageCategories.h"
 
-#include "shield/DesktopIdAliases.h"
+#include "foundation/DesktopIdAliases.h"
 
 #include <QHash>
 #include <QUrl>
@@ -106,23 +106,21 @@ const QList<BrowserRow> &browserRows()
 {
     const QStringList chromeTitles{QStringLiteral("Google Chrome")};
     static const QList<BrowserRow> rows = {
-        {QStringLiteral("com.apple.Safari"), {QStringLiteral("Safari"), QStringLiteral("current tab"), {}}},
-        {QStringLiteral("com.google.Chrome"), {QStringLiteral("Google Chrome"), QStringLiteral("active tab"), chromeTitles}},
+        {QStringLiteral("com.apple.Safari"), {QStringLiteral("Safari"), {}}},
+        {QStringLiteral("com.google.Chrome"), {QStringLiteral("Google Chrome"), chromeTitles}},
         // Debian's Chromium, which takes the Sarvel extension without a store.
         {QStringLiteral("org.chromium.Chromium"),
-         {QStringLiteral("Chromium"), QStringLiteral("active tab"), {QStringLiteral("Chromium")}}},
-        {QStringLiteral("ai.perplexity.comet"), {QStringLiteral("Comet"), QStringLiteral("active tab"), {QStringLiteral("Comet")}}},
-        {QStringLiteral("company.thebrowser.Browser"), {QStringLiteral("Arc"), QStringLiteral("active tab"), {}}},
-        {QStringLiteral("com.brave.Browser"), {QStringLiteral("Brave"), QStringLiteral("active tab"), {QStringLiteral("Brave")}}},
+         {QStringLiteral("Chromium"), {QStringLiteral("Chromium")}}},
+        {QStringLiteral("ai.perplexity.comet"), {QStringLiteral("Comet"), {QStringLiteral("Comet")}}},
+        {QStringLiteral("company.thebrowser.Browser"), {QStringLiteral("Arc"), {}}},
+        {QStringLiteral("com.brave.Browser"), {QStringLiteral("Brave"), {QStringLiteral("Brave")}}},
         {QStringLiteral("com.microsoft.edgemac"),
          {QStringLiteral("Microsoft Edge"),
-          QStringLiteral("active tab"),
           {QStringLiteral("Microsoft\u200B Edge"), QStringLiteral("Microsoft Edge")}}},
         // The browsers of this desktop that the original table does not know.
-        {QStringLiteral("com.vivaldi.Vivaldi"), {QStringLiteral("Vivaldi"), QStringLiteral("active tab"), {QStringLiteral("Vivaldi")}}},
+        {QStringLiteral("com.vivaldi.Vivaldi"), {QStringLiteral("Vivaldi"), {QStringLiteral("Vivaldi")}}},
         {QStringLiteral("org.mozilla.firefox"),
          {QStringLiteral("Firefox"),
-          QStringLiteral("active tab"),
           {QStringLiteral("Mozilla Firefox Private Browsing"), QStringLiteral("Mozilla Firefox")}}},
     };
     return rows;
@@ -239,19 +237,6 @@ std::optional<QString> domainOfAddress(const QString &text)
     if (host.startsWith(QLatin1String("www.")))
         host = host.mid(4);
     return host;
-}
-
-QString frontTabScript(const QString &bundleID, const QString &tabProperty)
-{
-    return QStringList{
-        QStringLiteral("with timeout of 2 seconds"),
-        QStringLiteral("    tell application id \"") + bundleID + QLatin1Char('"'),
-        QStringLiteral("        if (count of windows) is 0 then return \"\""),
-        QStringLiteral("        return URL of ") + tabProperty + QStringLiteral(" of front window"),
-        QStringLiteral("    end tell"),
-        QStringLiteral("end timeout"),
-    }
-        .join(QLatin1Char('\n'));
 }
 
 std::optional<QString> replyFromWindowTitle(const std::optional<QString> &title, const Browser &browser)

@@ -17,7 +17,6 @@ const QList<Category> &allCategories();
 struct Browser
 {
     QString name; // what the blocked list holds and the analytics page shows
-    QString tabProperty; // the script property of the front window that gives its tab
     // How the browser ends its window titles (after " - ", " — " or " – ").
     QStringList titleSuffixes;
 };
@@ -40,10 +39,7 @@ Category categoryForAppStoreType(const std::optional<QString> &type);
 // the text is empty, not an address or has no host.
 std::optional<QString> domainOfAddress(const QString &text);
 
-// The script that asks a browser for the address of its front tab.
-QString frontTabScript(const QString &bundleID, const QString &tabProperty);
-
-// What stands in for the script's reply, read from the active window's title: an http(s)
+// What stands in for the front tab's address, read from the active window's title: an http(s)
 // address in the title gives itself; a page name ending in a listed site's name gives that
 // site's address; no window gives the empty text; anything else gives nothing.
 std::optional<QString> replyFromWindowTitle(const std::optional<QString> &title, const Browser &browser);

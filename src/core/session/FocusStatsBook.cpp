@@ -1,5 +1,6 @@
 #include "FocusStatsBook.h"
 
+#include "foundation/DayKey.h"
 #include "foundation/Graphemes.h"
 #include "habits/HabitMath.h"
 #include "session/Saturating.h"
@@ -79,7 +80,7 @@ void FocusStatsBook::save()
     m_lastSave = now;
     const QDate cutoff = now.toLocalTime().date().addDays(-366);
     if (cutoff.isValid()) {
-        const QString cutoffKey = HabitMath::key(cutoff);
+        const QString cutoffKey = DayKey::key(cutoff);
         bool pruned = false;
         for (FocusStats::Table *table : {&m_stats.focusSecondsByDay, &m_stats.sessionsByDay, &m_stats.distractionsByDay}) {
             pruned |= table->removeIf([&](const auto &entry) { return entry.key() < cutoffKey; }) > 0;
@@ -101,7 +102,7 @@ void FocusStatsBook::saveIfDue()
 
 QString FocusStatsBook::todayKey() const
 {
-    return HabitMath::key(m_clock->now());
+    return DayKey::key(m_clock->now());
 }
 
 qint64 FocusStatsBook::totalFocusSecondsToday() const
@@ -121,7 +122,7 @@ QStringList FocusStatsBook::weekKeys() const
     for (int offset = 0; offset < 7; ++offset) {
         const QDate d = start.addDays(offset);
         if (d.isValid())
-            keys.append(HabitMath::key(d));
+            keys.append(DayKey::key(d));
     }
     return keys;
 }

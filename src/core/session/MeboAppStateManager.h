@@ -171,7 +171,7 @@ public:
     QList<qint64> distractionAttemptsByDay() const { return m_statsBook.distractionAttemptsByDay(); }
     QVariantList distractionAttemptsByDayForViews() const { return FocusStatsBook::forViews(distractionAttemptsByDay()); }
     qint64 distractionAttemptsThisWeek() const { return m_statsBook.distractionAttemptsThisWeek(); }
-    Q_INVOKABLE void recordDistractions(qint64 count);
+    void recordDistractions(qint64 count);
     void saveStats() { m_statsBook.save(); }
 
     // --- momentum
@@ -180,21 +180,21 @@ public:
     QString readinessStateLabel() const { return MomentumScore::label(computedReadinessScore()); }
 
     // --- session lifecycle
-    Q_INVOKABLE void completeSession(bool endedEarly);
+    void completeSession(bool endedEarly);
     Q_INVOKABLE void dismissCelebration();
     void confirmPause(PauseReason reason, const std::optional<QString> &note);
     Q_INVOKABLE void confirmPause(MeboAppStateManager::PauseReason reason, const QString &note = QString());
     Q_INVOKABLE void toggleTimer(const QString &workspaceApp = QString());
     Q_INVOKABLE void startFocus(const QString &goal, qint64 minutes, bool playIntro);
-    Q_INVOKABLE void startSession(const QString &goal, qint64 minutes, const QString &workspaceApp, bool playIntro);
+    void startSession(const QString &goal, qint64 minutes, const QString &workspaceApp, bool playIntro);
     Q_INVOKABLE void finishSessionIntro(bool presentCountdown);
     Q_INVOKABLE void requestStop(MeboAppStateManager::CommitmentAction action);
     Q_INVOKABLE void confirmCommitment();
     Q_INVOKABLE void cancelCommitment();
-    Q_INVOKABLE void performStop(MeboAppStateManager::CommitmentAction action);
-    Q_INVOKABLE void endRunningSessionForQuit();
+    void performStop(MeboAppStateManager::CommitmentAction action);
+    void endRunningSessionForQuit();
     Q_INVOKABLE void resetTimer();
-    Q_INVOKABLE void applyCheckIn(int progress);
+    void applyCheckIn(int progress);
 
     // The 1-second clock's work; public so tests can step time.
     void tick();
@@ -203,7 +203,7 @@ public:
     Q_INVOKABLE void toggleMilestone(const QString &id);
     void toggleMilestone(const QUuid &id) { m_steps.toggle(id); }
     Q_INVOKABLE void addMilestone(const QString &text) { m_steps.add(text); }
-    Q_INVOKABLE void removeMilestone(const QString &id);
+    void removeMilestone(const QString &id);
     void removeMilestone(const QUuid &id) { m_steps.remove(id); }
 
     // --- accounts and files
@@ -211,7 +211,7 @@ public:
     // The account is no longer the one in use (signed out, another signed in): a running
     // session is saved for it and stopped, and nothing of it stays for the next account.
     void putAwayAccount();
-    Q_INVOKABLE void activateAccount(const QString &userID);
+    void activateAccount(const QString &userID);
     // Empty when there is no active account or no data folder.
     QString accountFileURL(const QString &kind) const { return m_files.url(kind); }
 

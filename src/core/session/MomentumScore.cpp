@@ -1,5 +1,6 @@
 #include "MomentumScore.h"
 
+#include "foundation/DayKey.h"
 #include "habits/HabitMath.h"
 #include "habits/HabitStore.h"
 
@@ -29,7 +30,7 @@ std::optional<int> MomentumScore::score(qint64 focusSecondsToday, const QList<Me
 const MomentumScore::HabitPart &MomentumScore::habitPart() const
 {
     const QDateTime now = m_clock->now();
-    const QString day = HabitMath::key(now);
+    const QString day = DayKey::key(now);
     if (m_habitPart && m_habitPart->day == day)
         return *m_habitPart;
     HabitPart part;

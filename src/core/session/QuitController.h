@@ -39,7 +39,7 @@ public:
     std::function<void()> terminate;
 
     // Asks to quit: applies the rules and ends the application when they let it.
-    Q_INVOKABLE void requestQuit();
+    void requestQuit();
 
     // The rules alone. For a later reply, `finish` runs once Do Not Disturb is off.
     Reply shouldTerminate(std::function<void()> finish);

@@ -1,7 +1,7 @@
 #include "AIKeyCardModel.h"
 
+#include "account/AgeGate.h"
 #include "ai/AITaskFormatter.h"
-#include "signin/AgeGate.h"
 
 AIKeyCardModel::AIKeyCardModel(AITaskFormatter *formatter, AgeGate *ageGate, QObject *parent)
     : QObject(parent), m_formatter(formatter), m_ageGate(ageGate)

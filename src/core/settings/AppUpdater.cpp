@@ -3,7 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
 #include "network/SecureNetwork.h"

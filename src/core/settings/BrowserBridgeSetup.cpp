@@ -1,6 +1,6 @@
 #include "BrowserBridgeSetup.h"
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 BrowserBridgeSetup::BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder,
                                        IsConnected isConnected, QObject *parent)

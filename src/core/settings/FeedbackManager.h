@@ -44,7 +44,7 @@ public:
     // Snoozes for three days and hides the prompt.
     Q_INVOKABLE void later();
     // Never asks this account again and hides the prompt.
-    Q_INVOKABLE void stopAsking();
+    void stopAsking();
     // What a successful send records (from either way of opening the form).
     void markDone();
 

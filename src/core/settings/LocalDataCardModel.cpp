@@ -2,7 +2,7 @@
 
 #include "account/AccountScope.h"
 #include "account/AccountService.h"
-#include "ai/AIDateText.h"
+#include "foundation/DateText.h"
 #include "screentime/ScreenUsageTracker.h"
 
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 
 QString LocalDataCardModel::exportFileName(const QDate &today)
 {
-    const QString date = AIDateText::skeleton(QDateTime(today, QTime(12, 0)), QStringLiteral("yMd"));
+    const QString date = DateText::skeleton(QDateTime(today, QTime(12, 0)), QStringLiteral("yMd"));
     return QStringLiteral("Sarvel data ") + QString(date).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".json");
 }
 

@@ -1,6 +1,6 @@
 #include "PermissionsCardModel.h"
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/EventStore.h"
 #include "platform/Notifier.h"
 #include "platform/ScriptRunner.h"

@@ -1,6 +1,6 @@
 #include "UpdateDownload.h"
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -184,8 +184,3 @@ void UpdateViewModel::dismissBanner()
 {
     updater()->setIsBannerDismissed(true);
 }
-
-void UpdateViewModel::checkNow()
-{
-    updater()->check(true);
-}

@@ -52,7 +52,6 @@ public:
     Q_INVOKABLE void install();
     Q_INVOKABLE void showWhatsNew();
     Q_INVOKABLE void dismissBanner();
-    Q_INVOKABLE void checkNow();
 
 signals:
     void changed();

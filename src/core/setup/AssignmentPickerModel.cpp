@@ -167,11 +167,6 @@ QString AssignmentPickerModel::submit() const
     return m_rows.isEmpty() ? QString() : m_rows.first().id;
 }
 
-QString AssignmentPickerModel::idAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : QString();
-}
-
 void AssignmentPickerModel::flagsChanged(int role)
 {
     if (!m_rows.isEmpty())

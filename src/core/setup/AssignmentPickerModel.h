@@ -50,7 +50,6 @@ public:
     Q_INVOKABLE void hoverLeft(const QString &id);
     // Return in the search field: the first listed assignment's id, or empty when none is listed.
     Q_INVOKABLE QString submit() const;
-    Q_INVOKABLE QString idAt(int row) const;
 
 signals:
     void countChanged();

@@ -32,7 +32,7 @@ public:
     static bool glides(double diameter, qint64 total, bool reduceMotion);
     static QString accessibleLabelFor(qint64 remaining, const QString &goal);
     // The fitting choice of the timer card: the 300 dial when it fits the width, else the 230 one.
-    Q_INVOKABLE static double diameterFitting(double width);
+    static double diameterFitting(double width);
 
     FocusDialModel(MeboAppStateManager *state, QObject *parent = nullptr);
 

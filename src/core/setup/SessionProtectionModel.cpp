@@ -1,8 +1,8 @@
 #include "SessionProtectionModel.h"
 
-#include "guards/BrowserConnection.h"
 #include "session/MeboAppStateManager.h"
 #include "shield/AppBlockingManager.h"
+#include "shield/BrowserConnection.h"
 #include "shield/FocusModeManager.h"
 
 QString SessionProtectionModel::shieldTextFor(bool isShieldActive, const QStringList &quitAppNames, bool tabsClosed)

@@ -1,8 +1,8 @@
 #include "WorkspaceLineup.h"
 
 #include "account/CurrentAccount.h"
+#include "foundation/DesktopIdAliases.h"
 #include "foundation/Preferences.h"
-#include "shield/DesktopIdAliases.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -77,7 +77,7 @@ public:
     // The installed apps are known: a lineup that is still the default one follows them.
     void setInstalledApps(const QList<InstalledApp> &installed);
 
-    Q_INVOKABLE void activateAccount();
+    void activateAccount();
     // Installed ids match through the desktop id aliases.
     bool contains(const InstalledApp &app) const;
     void add(const InstalledApp &app);

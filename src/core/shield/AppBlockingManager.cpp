@@ -4,6 +4,7 @@
 #include "account/CurrentAccount.h"
 #include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
+#include "web/VideoLinks.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -16,123 +17,12 @@ AppBlockingManager *g_shared = nullptr;
 const QString kBlockedKey = QStringLiteral("blocker.userBlocked");
 const QString kAllowedKey = QStringLiteral("blocker.userAllowed");
 
-QString quoted(const QString &value)
-{
-    QString v = value;
-    v.remove(QLatin1Char('\\'));
-    v.remove(QLatin1Char('"'));
-    return QLatin1Char('"') + v + QLatin1Char('"');
-}
-
-QString quotedList(const QStringList &values)
-{
-    QStringList q;
-    q.reserve(values.size());
-    for (const QString &v : values)
-        q.append(quoted(v));
-    return q.join(QStringLiteral(", "));
-}
-
 std::optional<QString> nonEmpty(const QString &s)
 {
     if (s.isEmpty())
         return std::nullopt;
     return s;
 }
-
-// The handlers and the opening of the main block; the domains of the video site are written in.
-const char *const kHandlers = R"(}
-
--- Closes the tabs of distracting sites and answers the count and the closed video addresses.
-on videoIdOf(u)
-    set oldDelims to AppleScript's text item delimiters
-    set vid to ""
-    try
-        set marker to ""
-        repeat with m in {"?v=", "&v=", "youtu.be/", "/shorts/", "/embed/", "/live/"}
-            if u contains (m as text) then
-                set marker to (m as text)
-                exit repeat
-            end if
-        end repeat
-        if marker is not "" then
-            set AppleScript's text item delimiters to marker
-            set afterMarker to text item 2 of u
-            if (length of afterMarker) > 10 then set vid to text 1 thru 11 of afterMarker
-        end if
-    end try
-    set AppleScript's text item delimiters to oldDelims
-    return vid
-end videoIdOf
-
-on hostOf(u)
-    set oldDelims to AppleScript's text item delimiters
-    try
-        set AppleScript's text item delimiters to "://"
-        set parts to text items of u
-        if (count of parts) < 2 then error "no scheme"
-        set h to item 2 of parts
-        set AppleScript's text item delimiters to "/"
-        set h to text item 1 of h
-        set AppleScript's text item delimiters to "@"
-        set h to last text item of h
-        set AppleScript's text item delimiters to ":"
-        set h to text item 1 of h
-        set AppleScript's text item delimiters to oldDelims
-        return h
-    on error
-        set AppleScript's text item delimiters to oldDelims
-        return ""
-    end try
-end hostOf
-
-on matchesAny(h, domainList)
-    repeat with d in domainList
-        set d to d as text
-        if h is d or h ends with ("." & d) then return true
-    end repeat
-    return false
-end matchesAny
-
-on isBlocked(u)
-    set h to my hostOf(u)
-    if h is "" then return false
-    if my matchesAny(h, allowedDomains) then return false
-    if (count of allowedVideos) > 0 and my matchesAny(h, {"youtube.com", "youtu.be"}) then
-        set vid to my videoIdOf(u)
-        if vid is not "" and allowedVideos contains vid then return false
-    end if
-    return my matchesAny(h, blockedDomains)
-end isBlocked
-
-with timeout of 3 seconds
-    tell application id ")";
-
-const char *const kMainBlock = R"("
-        set closedCount to 0
-        set videoURLs to {}
-        repeat with w in windows
-            set tabCount to count of tabs of w
-            repeat with i from tabCount to 1 by -1
-                try
-                    set t to tab i of w
-                    set u to URL of t
-                    if u is not missing value and my isBlocked(u) then
-                        if my matchesAny(my hostOf(u), {"youtube.com", "youtu.be"}) then set end of videoURLs to u
-                        close t
-                        set closedCount to closedCount + 1
-                    end if
-                end try
-            end repeat
-        end repeat
-        set oldDelims to AppleScript's text item delimiters
-        set AppleScript's text item delimiters to linefeed
-        set reply to (closedCount as text) & linefeed & (videoURLs as text)
-        set AppleScript's text item delimiters to oldDelims
-        return reply
-    end tell
-end timeout
-)";
 } // namespace
 
 QString AppBlockingManager::BlockerError::description() const
@@ -305,7 +195,7 @@ int AppBlockingManager::allowVideos(const QString &text)
 
 QVariantMap AppBlockingManager::allowVideoLinks(const QString &text)
 {
-    const QStringList ids = youTubeVideoIDs(text);
+    const QStringList ids = VideoLinks::videoIDs(text);
     QStringList fresh;
     for (const QString &id : ids) {
         if (!m_allowedVideoIDs.contains(id))
@@ -332,111 +222,6 @@ void AppBlockingManager::removeAllowedVideo(const QString &id)
 {
     if (m_allowedVideoIDs.removeAll(id) > 0)
         emit allowedVideoIDsChanged();
-}
-
-namespace {
-
-bool isIdChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
-}
-
-// Whether `text` holds `word` (lower-case ASCII) at `at`, ignoring case.
-bool hasAt(const QString &text, qsizetype at, QLatin1StringView word)
-{
-    if (at < 0 || at + word.size() > text.size())
-        return false;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        if (text.at(at + i).toLower().unicode() != char16_t(word.at(i).unicode()))
-            return false;
-    }
-    return true;
-}
-
-bool endsQuery(QChar c)
-{
-    return c.isSpace() || c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('<') || c == QLatin1Char('>');
-}
-
-} // namespace
-
-QStringList AppBlockingManager::youTubeVideoIDs(const QString &text)
-{
-    // One pass over the text: pasted pages can be long, and a pattern that backtracks over a
-    // watch address's query is quadratic in it.
-    const qsizetype n = text.size();
-    auto idAt = [&](qsizetype at) { // 11 id characters from `at`; a longer run counts by its start
-        if (at < 0 || at + 11 > n)
-            return false;
-        for (qsizetype i = at; i < at + 11; ++i) {
-            if (!isIdChar(text.at(i)))
-                return false;
-        }
-        return true;
-    };
-    auto paramAt = [&](qsizetype at) { return hasAt(text, at, QLatin1StringView("v=")) && idAt(at + 2); };
-
-    // From the right: where the query run that holds each position ends, and the first "v=<id>"
-    // parameter at or after each position that follows "&" or "&amp;".
-    QList<qsizetype> runEnd(n + 1), nextParam(n + 2);
-    runEnd[n] = n;
-    nextParam[n] = nextParam[n + 1] = -1;
-    for (qsizetype i = n - 1; i >= 0; --i) {
-        runEnd[i] = endsQuery(text.at(i)) ? i : runEnd[i + 1];
-        const bool afterAmp = (i >= 1 && text.at(i - 1) == QLatin1Char('&')) || hasAt(text, i - 5, QLatin1StringView("&amp;"));
-        nextParam[i] = afterAmp && paramAt(i) ? i : nextParam[i + 1];
-    }
-
-    QStringList out;
-    QSet<QString> seen;
-    auto take = [&](qsizetype at) {
-        const QString id = text.mid(at, 11);
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            out.append(id);
-        }
-        return at + 11;
-    };
-    qsizetype i = 0;
-    while (i < n) {
-        qsizetype path = -1;
-        if (hasAt(text, i, QLatin1StringView("youtube.com/")))
-            path = i + 12;
-        else if (hasAt(text, i, QLatin1StringView("youtube-nocookie.com/")))
-            path = i + 21;
-        if (path >= 0) {
-            if (hasAt(text, path, QLatin1StringView("watch?"))) {
-                const qsizetype q = path + 6;
-                if (paramAt(q)) {
-                    i = take(q + 2);
-                    continue;
-                }
-                const qsizetype p = q + 1 <= n ? nextParam[q + 1] : -1;
-                if (p >= 0 && p <= runEnd[q]) {
-                    i = take(p + 2);
-                    continue;
-                }
-            }
-            qsizetype after = -1;
-            for (const QLatin1StringView kind :
-                 {QLatin1StringView("shorts/"), QLatin1StringView("embed/"), QLatin1StringView("live/")}) {
-                if (hasAt(text, path, kind) && idAt(path + kind.size())) {
-                    after = take(path + kind.size());
-                    break;
-                }
-            }
-            if (after >= 0) {
-                i = after;
-                continue;
-            }
-        } else if (hasAt(text, i, QLatin1StringView("youtu.be/")) && idAt(i + 9)) {
-            i = take(i + 9);
-            continue;
-        }
-        ++i;
-    }
-    return out;
 }
 
 // --- Enforcement
@@ -602,19 +387,6 @@ QStringList validVideoIds(const QStringList &allowedVideos)
 }
 } // namespace
 
-QString AppBlockingManager::script(const Browser &browser, const QStringList &allowedVideos)
-{
-    const QStringList ids = validVideoIds(allowedVideos);
-    QString s;
-    s += QStringLiteral("property blockedDomains : {") + quotedList(DistractionRules::blockedDomains());
-    s += QStringLiteral("}\nproperty allowedDomains : {") + quotedList(DistractionRules::allowedDomains());
-    s += QStringLiteral("}\nproperty allowedVideos : {") + quotedList(ids);
-    s += QString::fromUtf8(kHandlers);
-    s += browser.bundleID;
-    s += QString::fromUtf8(kMainBlock);
-    return s;
-}
-
 int AppBlockingManager::closedCount(const QString &text)
 {
     // Spaces and tabs around it are the script's; anything else but digits is no count. A browser
@@ -672,8 +444,8 @@ AppBlockingManager::SweepResult AppBlockingManager::interpret(const ScriptResult
 
 ScriptRequest AppBlockingManager::sweepRequest(const Browser &browser, const QStringList &allowedVideos)
 {
-    return ScriptRequest::sweepTabs(script(browser, allowedVideos), browser.bundleID, DistractionRules::blockedDomains(),
-                                    DistractionRules::allowedDomains(), validVideoIds(allowedVideos));
+    return ScriptRequest::sweepTabs(browser.bundleID, DistractionRules::blockedDomains(), DistractionRules::allowedDomains(),
+                                    validVideoIds(allowedVideos));
 }
 
 AppBlockingManager::SweepResult AppBlockingManager::closeBlockedTabs(ScriptRunner *runner, const Browser &browser,

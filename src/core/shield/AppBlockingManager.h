@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
 
@@ -104,26 +104,24 @@ public:
     bool sweepInFlight() const { return m_sweepInFlight; }
 
     // Loads the signed-in account's lists and forgets earlier decisions.
-    Q_INVOKABLE void activateAccount();
+    void activateAccount();
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
     // The work of one 3 s tick: quit blocked applications, then sweep the browsers' tabs.
     void tick();
 
-    Q_INVOKABLE void setBlocked(bool blocked, const QString &bundleID, const QString &name, bool builtIn);
+    void setBlocked(bool blocked, const QString &bundleID, const QString &name, bool builtIn);
     Q_INVOKABLE bool isBlocked(const QString &bundleID, bool builtIn) const;
     // Adds the video ids found in `text`; answers how many were new, counted before the cap.
-    Q_INVOKABLE int allowVideos(const QString &text);
+    int allowVideos(const QString &text);
     // For the videos field: found/added/dropped counts, so a full list is told apart from a
     // list that already held the videos.
-    Q_INVOKABLE QVariantMap allowVideoLinks(const QString &text);
-    Q_INVOKABLE void removeAllowedVideo(const QString &id);
+    QVariantMap allowVideoLinks(const QString &text);
+    void removeAllowedVideo(const QString &id);
 
     static bool canBeBlocked(const QString &bundleID);
     static const QList<Browser> &browsers();
-    static QString script(const Browser &browser, const QStringList &allowedVideos);
-    static QStringList youTubeVideoIDs(const QString &text);
-    // What one browser's sweep sends: the script, and the operation with its checked values.
+    // What one browser's sweep sends: the operation with its checked values.
     static ScriptRequest sweepRequest(const Browser &browser, const QStringList &allowedVideos);
     // Runs one browser's sweep (blocking) and reads its reply.
     static SweepResult closeBlockedTabs(ScriptRunner *runner, const Browser &browser, const QStringList &allowedVideos);

@@ -1,7 +1,7 @@
 #include "BlockedAppsModel.h"
 
 #include "AppBlockingManager.h"
-#include "guards/BrowserConnection.h"
+#include "BrowserConnection.h"
 
 #include <QSet>
 

@@ -62,7 +62,7 @@ public:
     // Whether there is a screen to show the prompt on; the application sets it.
     void setScreenAvailable(std::function<bool()> check) { m_screenAvailable = std::move(check); }
 
-    Q_INVOKABLE void present();
+    void present();
     Q_INVOKABLE void dismiss(bool animated = true);
     Q_INVOKABLE void submit(int progress);
 

@@ -2,7 +2,7 @@
 
 #include "AppBlockingManager.h"
 #include "DistractionRules.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 #include <QCollator>
 #include <QFileInfo>

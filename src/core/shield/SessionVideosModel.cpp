@@ -1,7 +1,7 @@
 #include "SessionVideosModel.h"
 
 #include "AppBlockingManager.h"
-#include "guards/BrowserConnection.h"
+#include "BrowserConnection.h"
 
 namespace {
 const QString kWatchForm = QStringLiteral("youtube.com/watch?v=\u2026");

@@ -1,6 +1,7 @@
 #include "VideoCheckManager.h"
 
 #include "AppBlockingManager.h"
+#include "web/VideoLinks.h"
 
 #include <QTimer>
 
@@ -155,7 +156,7 @@ void VideoCheckManager::finish(const QString &trimmed, const VideoEducationCheck
         return;
     }
     m_blocker->allowVideos(trimmed);
-    const QStringList ids = AppBlockingManager::youTubeVideoIDs(trimmed);
+    const QStringList ids = VideoLinks::videoIDs(trimmed);
     // With the allowed list full the video would be closed again at once: say so instead of
     // opening it, and keep the panel up.
     if (!ids.isEmpty() && !m_blocker->allowedVideoIDs().contains(ids.first())) {

@@ -90,7 +90,7 @@ public:
     static QRect panelFrame(const QList<QRect> &screens);
     static QUrl watchAddress(const QString &id);
 
-    Q_INVOKABLE void present(const QString &url);
+    void present(const QString &url);
     Q_INVOKABLE void check();
     Q_INVOKABLE void dismiss();
 

@@ -1,8 +1,8 @@
 #include "ConsentGateModel.h"
 
 #include "account/AccountService.h"
+#include "account/AgeGate.h"
 #include "foundation/Clock.h"
-#include "signin/AgeGate.h"
 #include "signin/SignInText.h"
 
 ConsentGateModel::ConsentGateModel(AccountService *auth, AgeGate *ageGate, Clock *clock, QObject *parent)

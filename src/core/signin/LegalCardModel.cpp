@@ -1,7 +1,7 @@
 #include "LegalCardModel.h"
 
 #include "account/AccountScope.h"
-#include "signin/LegalMarkdown.h"
+#include "foundation/LegalMarkdown.h"
 #include "signin/LegalReaderModel.h"
 
 QStringList LegalCardModel::privacyLines() const

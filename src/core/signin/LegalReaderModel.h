@@ -1,6 +1,6 @@
 #pragma once
 
-#include "signin/LegalMarkdown.h"
+#include "foundation/LegalMarkdown.h"
 
 #include <QAbstractListModel>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "LoginViewModel.h"
 
 #include "account/AccountService.h"
+#include "account/AgeGate.h"
 #include "account/PasswordPolicy.h"
 #include "foundation/Clock.h"
-#include "signin/AgeGate.h"
 #include "signin/SignInText.h"
 
 #include <QRegularExpression>

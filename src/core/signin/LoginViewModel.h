@@ -147,7 +147,7 @@ public:
     // --- actions of the sign-in card
     // The mode picker's choice: "Create Account" or anything else for signing in.
     Q_INVOKABLE void pickMode(const QString &value);
-    Q_INVOKABLE bool passesAgeCheck();
+    bool passesAgeCheck();
     Q_INVOKABLE void submit();
     Q_INVOKABLE void askGoogle();
     Q_INVOKABLE void continueWithGoogle();

@@ -2,7 +2,7 @@
 
 #include "design/Color.h"
 #include "design/SquircleTokens.h"
-#include "signin/LegalMarkdown.h"
+#include "foundation/LegalMarkdown.h"
 
 #include <QtGlobal>
 

@@ -44,7 +44,7 @@ public:
 
     Q_INVOKABLE void pressHeaderButton();
     Q_INVOKABLE void setUp();
-    Q_INVOKABLE void turnOff();
+    void turnOff();
     Q_INVOKABLE void codeEntered(const QString &code);
     Q_INVOKABLE void codeEdited();
 

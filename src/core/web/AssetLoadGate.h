@@ -26,7 +26,7 @@ public:
     QUuid registerComponent();
     void markLoaded(const QUuid &id);
     // Called when the gated content first comes on screen; later calls do nothing.
-    Q_INVOKABLE void begin();
+    void begin();
 
 signals:
     void isRevealedChanged();

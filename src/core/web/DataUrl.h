@@ -13,9 +13,6 @@ QString svg(const QByteArray &svgBytes);
 
 // A logo or symbol name joined to a resource folder: plain names only.
 bool isSafeResourceName(const QString &name);
-
-// The value of the "Icon" key in a desktop entry's [Desktop Entry] group; empty when absent.
-QString desktopEntryIcon(const QByteArray &desktopFile);
 } // namespace DataUrl
 
 // Key (exactly as passed) to finished URL. Only successes are kept, so a failed key is tried again.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SharedSingleton.h"
+#include "account/AgeGate.h"
 #include "ai/AIDigestPanelModel.h"
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
@@ -8,7 +9,6 @@
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
 #include "session/MeboAppStateManager.h"
-#include "signin/AgeGate.h"
 
 #include <QQmlEngine>
 

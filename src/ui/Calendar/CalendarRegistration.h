@@ -2,13 +2,13 @@
 
 #include "ReduceMotion.h"
 #include "SharedSingleton.h"
+#include "account/AgeGate.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "calendar/CalendarPageModel.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
 #include "session/MeboAppStateManager.h"
-#include "signin/AgeGate.h"
 
 #include <QQmlEngine>
 

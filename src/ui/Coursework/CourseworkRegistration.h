@@ -3,13 +3,13 @@
 #include "ReduceMotion.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/AssignmentsCardModel.h"
-#include "coursework/CalendarConnectionsModel.h"
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/GoogleClassroom.h"
 #include "coursework/LinkSheetModel.h"
 #include "foundation/Clock.h"
 #include "notes/AppleNotesService.h"
 #include "session/MeboAppStateManager.h"
+#include "settings/CalendarConnectionsModel.h"
 #include "shield/AppBlockingManager.h"
 
 #include <QQmlEngine>

@@ -85,7 +85,7 @@ public:
     {
         return toQColor(SquircleTokens::bgTop(tab));
     }
-    Q_INVOKABLE QColor bgBottom(const QString &tab) const
+    QColor bgBottom(const QString &tab) const
     {
         return toQColor(SquircleTokens::bgBottom(tab));
     }
@@ -102,11 +102,11 @@ public:
     {
         return toQColor(fromQColor(c).lightened(fraction));
     }
-    Q_INVOKABLE QColor darkened(const QColor &c, double fraction) const
+    QColor darkened(const QColor &c, double fraction) const
     {
         return toQColor(fromQColor(c).darkened(fraction));
     }
-    Q_INVOKABLE QString hexRGB(const QColor &c) const
+    QString hexRGB(const QColor &c) const
     {
         return fromQColor(c).hexRGB();
     }
@@ -181,8 +181,7 @@ public:
     Q_INVOKABLE double knobWidth(bool pressed) const;
     Q_INVOKABLE QColor switchTint(const QVariant &tint, const QString &selectedTab) const;
     Q_INVOKABLE double tintMaskAt(double t) const;
-    Q_INVOKABLE double glowCornerRadius(double height) const { return BorderGlow::cornerRadius({1, height}); }
-    Q_INVOKABLE double accentWashOpacity(bool prominent) const { return BorderGlow::accentWashOpacity(prominent); }
+    double accentWashOpacity(bool prominent) const { return BorderGlow::accentWashOpacity(prominent); }
     // The card shape (continuous-curvature corners) of a box as SVG path data, for a QML Shape.
     Q_INVOKABLE QString cardOutline(double width, double height, double radius) const;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/SaveDialogModel.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 #include <QQmlEngine>
 

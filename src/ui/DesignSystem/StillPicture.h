@@ -21,7 +21,7 @@ public:
     bool isTextureProvider() const override { return true; }
     QSGTextureProvider *textureProvider() const override;
     // How many times the picture was painted; painting may run on the render thread.
-    Q_INVOKABLE int paintCount() const { return m_paintCount.load(); }
+    int paintCount() const { return m_paintCount.load(); }
 
 protected:
     // Paints in the item's own coordinates onto a transparent picture of the item's size.

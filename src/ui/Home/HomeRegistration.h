@@ -2,6 +2,7 @@
 
 #include "SharedSingleton.h"
 #include "account/AccountService.h"
+#include "account/AgeGate.h"
 #include "coursework/CanvasAPIManager.h"
 #include "design/MotionPreference.h"
 #include "foundation/Clock.h"
@@ -12,7 +13,6 @@
 #include "screentime/NowPlayingService.h"
 #include "session/MeboAppStateManager.h"
 #include "admin/AdminManager.h"
-#include "signin/AgeGate.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

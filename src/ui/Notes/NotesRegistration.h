@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SharedSingleton.h"
+#include "account/AgeGate.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
@@ -10,7 +11,6 @@
 #include "notes/ReminderEditorModel.h"
 #include "notes/RemindersColumnModel.h"
 #include "session/MeboAppStateManager.h"
-#include "signin/AgeGate.h"
 
 #include <QQmlEngine>
 

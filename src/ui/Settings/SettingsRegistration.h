@@ -2,6 +2,7 @@
 
 #include "SharedSingleton.h"
 #include "account/AccountService.h"
+#include "account/AgeGate.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
@@ -27,7 +28,6 @@
 #include "settings/PermissionsCardModel.h"
 #include "settings/PickerRows.h"
 #include "settings/UpdateViewModel.h"
-#include "signin/AgeGate.h"
 
 #include <QDesktopServices>
 #include <QQmlEngine>

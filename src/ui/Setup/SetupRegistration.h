@@ -2,6 +2,7 @@
 
 #include "ReduceMotion.h"
 #include "SharedSingleton.h"
+#include "account/AgeGate.h"
 #include "Web/WebImageData.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
@@ -23,7 +24,6 @@
 #include "setup/WorkspaceLineup.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/FocusModeManager.h"
-#include "signin/AgeGate.h"
 
 #include <QQmlEngine>
 

@@ -2,14 +2,14 @@
 
 #include "ReduceMotion.h"
 #include "account/AccountService.h"
+#include "account/AgeGate.h"
 #include "design/IntroCover.h"
 #include "foundation/Clock.h"
-#include "signin/AgeGate.h"
+#include "foundation/LegalMarkdown.h"
 #include "signin/BirthPickerModel.h"
 #include "signin/ConsentGateModel.h"
 #include "signin/IntroHostModel.h"
 #include "signin/LegalCardModel.h"
-#include "signin/LegalMarkdown.h"
 #include "signin/LegalReaderModel.h"
 #include "signin/LoginViewModel.h"
 #include "signin/SignInText.h"
@@ -115,7 +115,6 @@ public:
             "to create your Sarvel account and sign you in, never for ads, and Sarvel gets nothing else from "
             "your Google account. New accounts are asked their age and to agree to the Terms before using Sarvel.");
     }
-    Q_INVOKABLE QString inlineText(const QString &markdown) const { return LegalMarkdown::inlineRichText(markdown); }
     // Rich text whose links take the legal link tint.
     Q_INVOKABLE QString tinted(const QString &rich) const
     {

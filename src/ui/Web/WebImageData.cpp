@@ -7,9 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 #include <QLinearGradient>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -100,31 +98,6 @@ std::optional<QString> BrandLogo::dataURL(const QString &named)
     });
 }
 
-std::optional<QString> AppIconLogo::dataURL(const QString &path)
-{
-    static DataUrlCache cache;
-    return cache.value(path, [](const QString &file) -> std::optional<QString> {
-        QIcon icon;
-        if (file.endsWith(QLatin1String(".desktop"))) {
-            if (const auto entry = readFile(file)) {
-                const QString name = DataUrl::desktopEntryIcon(*entry);
-                if (QDir::isAbsolutePath(name))
-                    icon = QIcon(name);
-                else if (!name.isEmpty())
-                    icon = QIcon::fromTheme(name);
-            }
-            if (icon.isNull())
-                icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-        } else {
-            const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
-            icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-        }
-        if (icon.isNull())
-            return std::nullopt;
-        return ProfileAvatar::pngDataURL(icon.pixmap(256, 256).toImage());
-    });
-}
-
 QStringList ProfileAvatar::pictureCandidates()
 {
     QStringList out;
@@ -187,11 +160,6 @@ QString WebImages::symbolLogo(const QString &systemName) const
 QString WebImages::brandLogo(const QString &name) const
 {
     return BrandLogo::dataURL(name).value_or(QString());
-}
-
-QString WebImages::appIconLogo(const QString &path) const
-{
-    return AppIconLogo::dataURL(path).value_or(QString());
 }
 
 QString WebImages::profileAvatar() const

@@ -20,11 +20,6 @@ std::optional<QString> dataURL(const QString &named);
 void setLogoFolder(const QString &folder);
 } // namespace BrandLogo
 
-namespace AppIconLogo {
-// The desktop's icon for the application (a ".desktop" file) or file at the path, 256 x 256, as PNG.
-std::optional<QString> dataURL(const QString &path);
-} // namespace AppIconLogo
-
 namespace ProfileAvatar {
 // The account picture, else the monogram; made once per process.
 std::optional<QString> dataURL();
@@ -45,7 +40,6 @@ class WebImages : public QObject
 public:
     using QObject::QObject;
     Q_INVOKABLE QString symbolLogo(const QString &systemName) const;
-    Q_INVOKABLE QString brandLogo(const QString &name) const;
-    Q_INVOKABLE QString appIconLogo(const QString &path) const;
+    QString brandLogo(const QString &name) const;
     Q_INVOKABLE QString profileAvatar() const;
 };

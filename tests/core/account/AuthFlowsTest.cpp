@@ -3,8 +3,15 @@
 #include "FakeNotifier.h"
 #include "FakeWebAuthSession.h"
 
+#include "account/AccountRemoval.h"
 #include "account/AccountScope.h"
+#include "account/AccountTeardown.h"
+#include "account/AuthenticatorFlows.h"
+#include "account/EmailAddress.h"
+#include "account/PasswordFlows.h"
 #include "account/PasswordPolicy.h"
+#include "account/SessionVault.h"
+#include "account/SignInFlows.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/ElevenLabsVoice.h"
 #include "habits/HabitStore.h"
@@ -471,8 +478,9 @@ TEST_F(AuthFlowsTest, AgreementTimeIsReadAsUtc)
         });
         ASSERT_TRUE(consent.has_value());
         EXPECT_EQ(consent->agreedAt, c.agreedAt) << c.stored.toString().toStdString();
-        if (consent->agreedAt)
+        if (consent->agreedAt) {
             EXPECT_EQ(consent->agreedAt->offsetFromUtc(), 0);
+        }
         EXPECT_EQ(consent->month, std::optional<int>(4));
     }
     if (oldTZ.isNull())
@@ -485,18 +493,18 @@ TEST_F(AuthFlowsTest, AgreementTimeIsReadAsUtc)
 TEST_F(AuthFlowsTest, GoogleAuthorizeAddressAndChallenge)
 {
     // RFC 7636, Appendix B.
-    EXPECT_EQ(AuthManager::codeChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+    EXPECT_EQ(SignInFlows::codeChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
               "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
-    const QString verifier = AuthManager::randomURLSafe(32);
+    const QString verifier = SignInFlows::randomURLSafe(32);
     EXPECT_EQ(verifier.size(), 43);
-    EXPECT_NE(verifier, AuthManager::randomURLSafe(32));
-    const QUrl url = auth->googleAuthorizeURL(verifier);
+    EXPECT_NE(verifier, SignInFlows::randomURLSafe(32));
+    const QUrl url = SignInFlows::googleAuthorizeURL(verifier);
     EXPECT_EQ(url.path(), "/auth/v1/authorize");
     const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0], qMakePair(QString("provider"), QString("google")));
     EXPECT_EQ(items[1], qMakePair(QString("redirect_to"), QString("sarvel://auth-callback")));
-    EXPECT_EQ(items[2], qMakePair(QString("code_challenge"), AuthManager::codeChallenge(verifier)));
+    EXPECT_EQ(items[2], qMakePair(QString("code_challenge"), SignInFlows::codeChallenge(verifier)));
     EXPECT_EQ(items[3], qMakePair(QString("code_challenge_method"), QString("s256")));
 }
 
@@ -520,7 +528,7 @@ TEST_F(AuthFlowsTest, GoogleCallbackEndsInTheCodeStep)
     EXPECT_EQ(exchange.first().query, "grant_type=pkce");
     EXPECT_EQ(bodyOf(exchange.first())["auth_code"], "google-code-1");
     const QString verifier = bodyOf(exchange.first())["code_verifier"].toString();
-    EXPECT_EQ(QUrlQuery(browser.opened.first()).queryItemValue("code_challenge"), AuthManager::codeChallenge(verifier));
+    EXPECT_EQ(QUrlQuery(browser.opened.first()).queryItemValue("code_challenge"), SignInFlows::codeChallenge(verifier));
 
     // A callback without a code, and a browser that won't open.
     auth->signInWithGoogle();
@@ -554,5 +562,299 @@ TEST(EmailTypoHint, Table)
         {"no-at-sign", std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(AuthManager::emailTypoSuggestion(c.typed), c.hint) << c.typed.toStdString();
+        EXPECT_EQ(EmailAddress::typoSuggestion(c.typed), c.hint) << c.typed.toStdString();
+}
+
+namespace {
+
+// The flows over a context with no service behind it: it records each operation the wrapper was
+// asked to run and answers every request from `reply`, on a later turn as the backend would.
+class RecordingFlowContext final : public AuthFlowContext
+{
+public:
+    RecordingFlowContext() : m_vault(&m_keychain), m_transport(&m_vault, nullptr, nullptr) {}
+
+    AuthPhase phase() const override { return m_phase; }
+    void setPhase(const AuthPhase &phase) override { m_phase = phase; }
+    std::optional<QString> totpFactorID() const override { return m_factor; }
+    void setTotpFactorID(const std::optional<QString> &id) override { m_factor = id; }
+    void setIsWorking(bool) override {}
+    void setErrorMessage(const std::optional<QString> &) override {}
+    void setNoticeMessage(const std::optional<QString> &) override {}
+
+    Clock *clock() const override { return Clock::system(); }
+    WebAuthSession *webAuth() const override { return &browser; }
+    SessionVault &vault() override { return m_vault; }
+    AuthTransport &transport() override { return m_transport; }
+    AccountTeardown &teardown() override { return m_teardown; }
+    QObject *lifetime() override { return &m_lifetime; }
+
+    void run(bool throttled, Work work, Done after) override
+    {
+        runs.append(throttled);
+        work([after](std::optional<AuthError>) {
+            if (after)
+                after();
+        });
+    }
+    void requestData(const QString &path, const std::optional<QJsonObject> &, const std::optional<QString> &, const QByteArray &,
+                     AuthTransport::ReplyDone done) override
+    {
+        requests.append(path);
+        const AuthReply r = reply(path);
+        QTimer::singleShot(0, &m_lifetime, [done, r] { done(std::nullopt, r); });
+    }
+    void authorizedRequest(const QString &path, const std::optional<QJsonObject> &, const QByteArray &,
+                           AuthTransport::ObjectDone done) override
+    {
+        requests.append(path);
+        const AuthReply r = reply(path);
+        QTimer::singleShot(0, &m_lifetime, [done, r] { done(std::nullopt, r.status, r.object()); });
+    }
+    void settlePhase(bool, Finish done) override { done(std::nullopt); }
+    void adoptTokens(const QJsonObject &, bool, Finish done) override { done(std::nullopt); }
+    void unlessBreached(const QString &, Finish, Done next) override { next(); }
+    void forgetSessionLocally(std::function<void(bool)> then) override
+    {
+        if (then)
+            then(true);
+    }
+
+    void signedIn()
+    {
+        m_phase = AuthPhase::signedIn({"user-1", "ada@example.org", std::nullopt});
+        m_vault.storeAccessToken(QStringLiteral("access-1"));
+        m_vault.storeRefreshToken(QStringLiteral("refresh-1"));
+    }
+
+    std::function<AuthReply(const QString &path)> reply = [](const QString &) { return AuthReply{500, "{}"}; };
+    mutable FakeWebAuthSession browser;
+    QList<bool> runs;
+    QStringList requests;
+
+private:
+    FakeSecretStore m_secrets;
+    KeychainStore m_keychain{&m_secrets};
+    SessionVault m_vault;
+    AuthTransport m_transport;
+    AccountTeardown m_teardown;
+    QObject m_lifetime;
+    AuthPhase m_phase = AuthPhase::signedOut();
+    std::optional<QString> m_factor;
+};
+
+struct RecordedFlows
+{
+    RecordingFlowContext context;
+    SignInFlows signIn{context};
+    AuthenticatorFlows authenticator{context};
+    PasswordFlows passwords{context, authenticator};
+    AccountRemoval removal{context};
+};
+
+// A reset whose e-mailed code was accepted; `factor` makes it ask for the authenticator next.
+void acceptResetCode(RecordedFlows &f, bool factor)
+{
+    f.context.reply = [factor](const QString &path) -> AuthReply {
+        if (path == "/auth/v1/verify")
+            return {200, json({{"access_token", "recovery-1"}})};
+        if (path == "/auth/v1/user" && factor)
+            return {200,
+                    json({{"factors", QJsonArray{QJsonObject{{"factor_type", "totp"}, {"status", "verified"}, {"id", "f1"}}}}})};
+        if (path == "/auth/v1/user")
+            return {200, "{}"};
+        return {500, "{}"};
+    };
+    f.context.setPhase(AuthPhase::resetCode("ada@example.org"));
+    Waiter w;
+    f.passwords.verifyResetCode(kCode, [&w](bool) { w.fire(); });
+    ASSERT_TRUE(w.wait());
+    f.context.reply = [](const QString &) { return AuthReply{500, "{}"}; };
+    f.context.runs.clear();
+}
+
+} // namespace
+
+// Guesses at a password or a code count toward the lock-out; managing a signed-in account does
+// not, and leaving a step or signing out never waits on it.
+TEST(AuthFlowWrapper, WhichOperationsRunThrottled)
+{
+    using Done = std::function<void()>;
+    struct Case
+    {
+        const char *name;
+        std::function<void(RecordedFlows &, Done)> operation;
+        QList<bool> runs;
+    };
+    const AuthEnrollment enrollment{"f1", "<svg/>", "SECRET"};
+    const Case cases[] = {
+        {"signIn", [](RecordedFlows &f, Done done) { f.signIn.signIn("ada@example.org", kPassword, done); }, {true}},
+        {"signUp", [](RecordedFlows &f, Done done) { f.signIn.signUp("ada@example.org", kPassword, done); }, {true}},
+        {"resendEmailCode",
+         [](RecordedFlows &f, Done done) {
+             f.context.setPhase(AuthPhase::needsEmailCode("ada@example.org", false));
+             f.signIn.resendEmailCode(done);
+         },
+         {true}},
+        {"verifyEmailCode",
+         [](RecordedFlows &f, Done done) {
+             f.context.setPhase(AuthPhase::needsEmailCode("ada@example.org", true));
+             f.signIn.verifyEmailCode(kCode, [done](bool) { done(); });
+         },
+         {true}},
+        {"Google code exchange",
+         [](RecordedFlows &f, Done done) {
+             f.signIn.signInWithGoogle();
+             f.context.browser.handleCallback(QUrl("sarvel://auth-callback?code=google-code-1"));
+             done();
+         },
+         {true}},
+        {"verifyMFA",
+         [](RecordedFlows &f, Done done) {
+             f.context.signedIn();
+             f.context.setPhase(AuthPhase::needsMFA("f1"));
+             f.authenticator.verifyMFA(kCode, [done](bool) { done(); });
+         },
+         {true}},
+        {"startPasswordReset", [](RecordedFlows &f, Done done) { f.passwords.startPasswordReset("ada@example.org", done); }, {true}},
+        {"verifyResetCode",
+         [](RecordedFlows &f, Done done) {
+             f.context.setPhase(AuthPhase::resetCode("ada@example.org"));
+             f.passwords.verifyResetCode(kCode, [done](bool) { done(); });
+         },
+         {true}},
+        {"verifyResetMFA",
+         [](RecordedFlows &f, Done done) {
+             acceptResetCode(f, true);
+             f.passwords.verifyResetMFA(kCode, [done](bool) { done(); });
+         },
+         {true}},
+        {"finishPasswordReset",
+         [](RecordedFlows &f, Done done) {
+             acceptResetCode(f, false);
+             f.passwords.finishPasswordReset(kPassword, done);
+         },
+         {true}},
+        {"sendPasswordChangeCode",
+         [](RecordedFlows &f, Done done) {
+             f.context.signedIn();
+             f.passwords.sendPasswordChangeCode([done](bool) { done(); });
+         },
+         {true}},
+        {"changePassword",
+         [](RecordedFlows &f, Done done) {
+             f.context.signedIn();
+             f.passwords.changePassword(kPassword, kCode, [done](bool) { done(); });
+         },
+         {true}},
+        {"confirmTOTPEnrollment",
+         [enrollment](RecordedFlows &f, Done done) {
+             f.context.signedIn();
+             f.authenticator.confirmTOTPEnrollment(enrollment, kCode, [done](bool) { done(); });
+         },
+         {true}},
+        {"beginTOTPEnrollment",
+         [](RecordedFlows &f, Done done) {
+             f.context.signedIn();
+             f.authenticator.beginTOTPEnrollment([done](std::optional<AuthEnrollment>) { done(); });
+         },
+         {false}},
+        {"removeTOTP",
+         [](RecordedFlows &f, Done done) {
+             f.context.signedIn();
+             f.context.setTotpFactorID(QStringLiteral("f1"));
+             f.authenticator.removeTOTP(done);
+         },
+         {false}},
+        {"deleteAccount",
+         [](RecordedFlows &f, Done done) {
+             f.context.signedIn();
+             f.removal.deleteAccount([done](bool) { done(); });
+         },
+         {false}},
+        {"signOut",
+         [](RecordedFlows &f, Done done) {
+             f.context.signedIn();
+             f.removal.signOut("global", done);
+         },
+         {}},
+        {"cancelEmailCode",
+         [](RecordedFlows &f, Done done) {
+             f.context.setPhase(AuthPhase::needsEmailCode("ada@example.org", false));
+             f.signIn.cancelEmailCode();
+             done();
+         },
+         {}},
+        {"cancelPasswordReset",
+         [](RecordedFlows &f, Done done) {
+             acceptResetCode(f, false);
+             f.passwords.cancelPasswordReset();
+             done();
+         },
+         {}},
+        {"Google browser step",
+         [](RecordedFlows &f, Done done) {
+             f.signIn.signInWithGoogle();
+             done();
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        RecordedFlows flows;
+        Waiter w;
+        c.operation(flows, [&w] { w.fire(); });
+        ASSERT_TRUE(w.wait()) << c.name;
+        EXPECT_EQ(flows.context.runs, c.runs) << c.name;
+    }
+}
+
+// A step asked for in the wrong phase, or without what it needs, sends nothing and answers on a
+// later turn, as a reply would.
+TEST(AuthFlowWrapper, RefusalsSendNothingAndAnswerLater)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(RecordedFlows &, std::function<void(bool)>)> operation;
+    };
+    const Case cases[] = {
+        {"signIn with no address", [](RecordedFlows &f, auto done) { f.signIn.signIn("ada", kPassword, [done] { done(false); }); }},
+        {"resendEmailCode", [](RecordedFlows &f, auto done) { f.signIn.resendEmailCode([done] { done(false); }); }},
+        {"verifyEmailCode", [](RecordedFlows &f, auto done) { f.signIn.verifyEmailCode(kCode, done); }},
+        {"verifyMFA", [](RecordedFlows &f, auto done) { f.authenticator.verifyMFA(kCode, done); }},
+        {"startPasswordReset with no address",
+         [](RecordedFlows &f, auto done) { f.passwords.startPasswordReset(" ", [done] { done(false); }); }},
+        {"verifyResetCode", [](RecordedFlows &f, auto done) { f.passwords.verifyResetCode(kCode, done); }},
+        {"verifyResetMFA without a recovery session",
+         [](RecordedFlows &f, auto done) {
+             f.context.setPhase(AuthPhase::resetMFA("ada@example.org", "f1"));
+             f.passwords.verifyResetMFA(kCode, done);
+         }},
+        {"finishPasswordReset without a recovery session",
+         [](RecordedFlows &f, auto done) {
+             f.context.setPhase(AuthPhase::resetNewPassword("ada@example.org"));
+             f.passwords.finishPasswordReset(kPassword, [done] { done(false); });
+         }},
+        {"changePassword signed out", [](RecordedFlows &f, auto done) { f.passwords.changePassword(kPassword, kCode, done); }},
+        {"removeTOTP with no factor",
+         [](RecordedFlows &f, auto done) {
+             f.context.signedIn();
+             f.authenticator.removeTOTP([done] { done(false); });
+         }},
+        {"deleteAccount signed out", [](RecordedFlows &f, auto done) { f.removal.deleteAccount(done); }},
+    };
+    for (const Case &c : cases) {
+        RecordedFlows flows;
+        Waiter w;
+        std::optional<bool> answer;
+        c.operation(flows, [&](bool ok) {
+            answer = ok;
+            w.fire();
+        });
+        EXPECT_FALSE(answer) << c.name << ": answered in the same turn";
+        ASSERT_TRUE(w.wait()) << c.name;
+        EXPECT_EQ(answer, std::optional<bool>(false)) << c.name;
+        EXPECT_TRUE(flows.context.runs.isEmpty()) << c.name;
+        EXPECT_TRUE(flows.context.requests.isEmpty()) << c.name;
+    }
 }

@@ -629,8 +629,9 @@ TEST_F(DevBackendAdmin, ReportsTheUpdateSite)
         const QJsonObject adminSession = session(QStringLiteral("admin@example.org"));
         const QJsonObject o = overview(token(adminSession));
         QJsonObject updateServer = o["updateServer"].toObject();
-        if (c.updateServer.contains("status"))
+        if (c.updateServer.contains("status")) {
             EXPECT_GE(updateServer.take("ms").toInteger(-1), 0);
+        }
         EXPECT_EQ(updateServer, c.updateServer);
         EXPECT_EQ(o["liveVersion"].toObject(), c.liveVersion);
         EXPECT_EQ(o.contains("liveVersion"), !c.liveVersion.isEmpty());

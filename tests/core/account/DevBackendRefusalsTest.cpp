@@ -6,6 +6,7 @@
 #include "DevBackend.h"
 
 #include "account/PasswordPolicy.h"
+#include "account/SignInFlows.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -195,7 +196,7 @@ protected:
 TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
 {
     const QJsonObject pwSession = account(QStringLiteral("has.password@example.org"));
-    const QString challenge = AuthManager::codeChallenge(QStringLiteral("verifier-one"));
+    const QString challenge = SignInFlows::codeChallenge(QStringLiteral("verifier-one"));
     QString token, usedToken, codeToken, googleCode, code1, code2, factorID, factorSecret, challengeID, refresh1, refresh2, access2;
     QString ownerCode, laterCode, changerAccess;
 

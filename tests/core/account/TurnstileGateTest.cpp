@@ -24,8 +24,6 @@ struct Outcome
     TurnstileGate::Result result;
 };
 
-} // namespace
-
 class TurnstileGateTest : public SarvelTest
 {
 protected:
@@ -294,3 +292,5 @@ TEST_F(TurnstileGateTest, SettledOnlyWhenNoRequestRemains)
     ASSERT_TRUE(waiting->done);
     EXPECT_EQ(settled.count(), 4);
 }
+
+} // namespace

@@ -4,10 +4,10 @@
 #include "HttpTestServer.h"
 
 #include "StandInServices.h"
+#include "account/AgeGate.h"
 #include "account/KeychainStore.h"
 #include "ai/AITaskFormatter.h"
 #include "foundation/WebScheduler.h"
-#include "signin/AgeGate.h"
 #include "foundation/Preferences.h"
 
 #include <QCoreApplication>

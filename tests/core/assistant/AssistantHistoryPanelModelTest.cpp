@@ -433,8 +433,9 @@ TEST_F(HistoryPanelModelTest, DeletingWithItsConfirmation)
         EXPECT_FALSE(model->hasPending());
         EXPECT_EQ(storedTitles(), c.left);
         EXPECT_EQ(!assistant->currentConversationID().has_value(), c.resets || !c.current);
-        if (c.resets)
+        if (c.resets) {
             EXPECT_TRUE(assistant->messages().isEmpty());
+        }
         EXPECT_EQ(model->query(), c.query) << "the search stays";
         EXPECT_EQ(column(Role::IsSelectedRole).contains("true"),
                   !c.resets && c.current.has_value() && shownBefore.contains(c.current->title()));

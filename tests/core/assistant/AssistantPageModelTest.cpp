@@ -3,7 +3,6 @@
 #include "FakeEventStore.h"
 #include "HttpTestServer.h"
 
-#include "ai/AIDateText.h"
 #include "assistant/AssistantAurora.h"
 #include "assistant/AssistantOptionsModel.h"
 #include "assistant/AssistantPageModel.h"
@@ -11,6 +10,7 @@
 #include "assistant/ElevenLabsVoice.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "design/MotionPreference.h"
+#include "foundation/DateText.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -499,8 +499,9 @@ protected:
     {
         options.reset();
         if (offered) {
-            if (server.baseUrl().port() == 0)
+            if (server.baseUrl().port() == 0) {
                 EXPECT_TRUE(server.start());
+            }
             server.on("GET", "/kokoro-models.tar.gz", {200, "archive", {}, 0, false, true});
             voiceRoot = root() + QStringLiteral("/voice");
             voiceFilesAddress = server.baseUrl().resolved(QUrl(QStringLiteral("/kokoro-models.tar.gz")));

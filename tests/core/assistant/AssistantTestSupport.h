@@ -9,6 +9,7 @@
 #include "FakeVoiceEngine.h"
 #include "TestEnvironment.h"
 
+#include "account/AgeGate.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/AssistantHistoryStore.h"
 #include "assistant/AssistantWorld.h"
@@ -16,7 +17,6 @@
 #include "foundation/Clock.h"
 #include "foundation/WebScheduler.h"
 #include "platform/Worker.h"
-#include "signin/AgeGate.h"
 
 #include <QLocale>
 #include <ctime>

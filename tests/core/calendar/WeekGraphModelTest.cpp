@@ -78,8 +78,6 @@ protected:
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 };
 
-} // namespace
-
 TEST_F(WeekGraphModelTest, ListsCarryTheLayoutUnderNamedRoles)
 {
     week->setEvents({event("A", at(16, 9), at(16, 11)), event("B", at(16, 9, 30), at(16, 10)),
@@ -201,3 +199,5 @@ TEST_F(WeekGraphModelTest, AllDayFlagFollowsTheWholeList)
     EXPECT_FALSE(week->hasAllDay());
     EXPECT_EQ(changed.count(), 2);
 }
+
+} // namespace

@@ -59,8 +59,6 @@ protected:
     WeekGraph::Config config;
 };
 
-} // namespace
-
 TEST_F(WeekGraphTest, LanesForOverlappingEvents)
 {
     struct Case
@@ -210,3 +208,5 @@ TEST_F(WeekGraphTest, AllDayRow)
     EXPECT_EQ(WeekGraph::allDayEvents({holiday}, monday).size(), 1);
     EXPECT_TRUE(WeekGraph::allDayEvents({holiday}, at(17, 0)).isEmpty());
 }
+
+} // namespace

@@ -66,8 +66,6 @@ protected:
     QString started;
 };
 
-} // namespace
-
 TEST_F(PageTest, CanvasWeekEdges)
 {
     const QDateTime start = clock.now().date().startOfDay();
@@ -273,3 +271,5 @@ TEST(AssignmentDetail, TimeLeftCountsInDigits)
     tomorrow.dueDate = clock.now().addSecs(26 * 3600);
     EXPECT_EQ(AssignmentDetailModel(tomorrow, s).timeLeft(), "in 1 day");
 }
+
+} // namespace

@@ -38,8 +38,6 @@ protected:
     std::optional<bool> linked;
 };
 
-} // namespace
-
 TEST_F(Service, TokenLinkStoresWhatItNeeds)
 {
     putSecret(CanvasAPIManager::feedItem, "https://old.example/feed.ics");
@@ -398,3 +396,5 @@ TEST_F(Service, ActivationAdoptsOlderItemsAndLoadsNothing)
     service->activateAccount();
     EXPECT_EQ(service->linkMethod(), std::nullopt);
 }
+
+} // namespace

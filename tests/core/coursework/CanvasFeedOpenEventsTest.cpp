@@ -33,8 +33,6 @@ struct Case
 class FeedOpenEvents : public SarvelTest, public ::testing::WithParamInterface<Case>
 {};
 
-} // namespace
-
 // A new event starts while one is still open: the open one is dropped, every closed one is kept,
 // wherever the broken one stands (at the end of the text it takes the calendar's end with it).
 TEST_P(FeedOpenEvents, EveryClosedEventIsKept)
@@ -68,3 +66,5 @@ TEST(FeedOpenEventsLines, StrayEndsAreIgnoredAndFoldedLinesJoinFirst)
         "BEGIN:VEV\r\n ENT\r\nUID:event-assignment-2\r\nSUMMARY:Folded\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
     EXPECT_EQ(ids(CanvasFeed::parseCalendarFeed(text)), (QStringList{"event-assignment-1", "event-assignment-2"}));
 }
+
+} // namespace

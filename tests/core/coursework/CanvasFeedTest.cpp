@@ -55,8 +55,6 @@ const CanvasAssignment *byId(const QList<CanvasAssignment> &list, const QString 
     return nullptr;
 }
 
-} // namespace
-
 TEST_F(FeedTest, PastedAddressesBecomeHttps)
 {
     struct Case
@@ -251,3 +249,5 @@ TEST_F(FeedTest, DetailsKeepTheFeedsDoubledBackslashesWhileTheTitleUndoesThem)
         EXPECT_EQ(list[0].title, "Path C:\\tmp");
     }
 }
+
+} // namespace

@@ -66,8 +66,6 @@ const CanvasAssignment *find(const QList<CanvasAssignment> &list, const QString 
     return nullptr;
 }
 
-} // namespace
-
 TEST(CanvasRestParsing, LinkHeaderNextPage)
 {
     struct Case
@@ -134,7 +132,7 @@ TEST(CanvasRestParsing, TodoPages)
     EXPECT_EQ(records->at(1).courseName, "");
     EXPECT_EQ(records->at(1).dueDate, std::nullopt);
 
-    for (const QByteArray bad :
+    for (const QByteArray &bad :
          {QByteArray("{\"items\": []}"), QByteArray("[{\"assignment\": {\"id\": 1}}]"),
           QByteArray("[{\"assignment\": {\"id\": \"1\", \"name\": \"x\"}}]"),
           QByteArray("[{\"assignment\": {\"id\": 1, \"name\": \"x\", \"due_at\": 5}}]"), QByteArray("not json")})
@@ -165,8 +163,9 @@ TEST(CanvasRestParsing, CourseAssignmentsDropWhatIsHandedIn)
         item += "}";
         const auto records = CanvasRest::parseCourseAssignments("[" + item + "]", "History");
         EXPECT_EQ(records.size(), c.pending ? 1 : 0) << c.name;
-        if (!records.isEmpty())
+        if (!records.isEmpty()) {
             EXPECT_EQ(records[0].courseName, "History");
+        }
     }
     const auto undated = CanvasRest::parseCourseAssignments(
         R"([{"id": 1, "name": "a"}, {"id": 2, "name": "b", "due_at": "2026-03-20"}, {"id": 3, "name": "c", "due_at": "2026-03-20T15:00:00.5Z"}])",
@@ -338,3 +337,5 @@ TEST(CanvasRestTls, HttpsToAPlainServerIsNotSecure)
     ASSERT_TRUE(std::holds_alternative<TransportError>(r.error));
     EXPECT_EQ(std::get<TransportError>(r.error), TransportError::Insecure);
 }
+
+} // namespace

@@ -4,9 +4,9 @@
 #include "FakeScriptRunner.h"
 
 #include "calendar/AppleCalendarBridge.h"
-#include "coursework/CalendarConnectionsModel.h"
 #include "notes/AppleNotesService.h"
 #include "platform/ScriptRunner.h"
+#include "settings/CalendarConnectionsModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -68,8 +68,6 @@ protected:
     std::unique_ptr<CalendarConnectionsModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
-
-} // namespace
 
 TEST_F(ConnectionsTest, RowsForEachLinkMethod)
 {
@@ -142,3 +140,5 @@ TEST_F(ConnectionsTest, NotesRowConnectsAndForgets)
     model->press("notes");
     EXPECT_FALSE(prefs()->contains("appleNotes.connected-u1"));
 }
+
+} // namespace

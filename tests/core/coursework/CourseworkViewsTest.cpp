@@ -69,8 +69,6 @@ protected:
     bool reduceMotion = false;
 };
 
-} // namespace
-
 TEST_F(CardTest, StatusLineByLoadState)
 {
     StubCanvas canvas;
@@ -300,3 +298,5 @@ TEST_F(CardTest, ClosedSheetEndsItsGoogleSignInOnly)
         EXPECT_EQ(readers.cancels, 2);
     }
 }
+
+} // namespace

@@ -72,8 +72,6 @@ ClassroomFailure::Kind kindOf(const CourseworkError &e)
     return std::get<ClassroomFailure>(e).kind;
 }
 
-} // namespace
-
 TEST(ClassroomPieces, RandomTextAndChallenge)
 {
     const QRegularExpression urlSafe("^[A-Za-z0-9_-]+$");
@@ -182,7 +180,7 @@ TEST(ClassroomPieces, PageParsers)
 
 TEST_F(ClassroomTest, NotSetUpOpensNoBrowser)
 {
-    for (const QByteArray id : {QByteArray(""), QByteArray("1234.example.com")}) {
+    for (const QByteArray &id : {QByteArray(""), QByteArray("1234.example.com")}) {
         qputenv("SARVEL_GOOGLE_CLASSROOM_CLIENT_ID", id);
         const auto r = signInWith("");
         ASSERT_FALSE(r.ok());
@@ -351,8 +349,9 @@ TEST_F(ClassroomTest, ReadsThirtyCoursesAndDropsHandedInWork)
     // Course ids are one path segment each.
     for (const auto &req : server.requests()) {
         EXPECT_EQ(req.headers.value("authorization"), "Bearer at");
-        if (req.path != "/v1/courses")
+        if (req.path != "/v1/courses") {
             EXPECT_TRUE(req.path.startsWith("/v1/courses/c%2F")) << req.path.constData();
+        }
     }
 }
 
@@ -407,3 +406,5 @@ TEST_F(ClassroomTest, SomeCoursesFailingAgainstAllFailing)
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(std::get<ClassroomFailure>(r.error), ClassroomFailure::ofStatus(401));
 }
+
+} // namespace

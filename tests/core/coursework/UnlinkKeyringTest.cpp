@@ -32,8 +32,6 @@ protected:
     SlowSecretStore slow;
 };
 
-} // namespace
-
 TEST_F(UnlinkKeyring, TheWindowKeepsRunningAndTheItemsGoOnceTheKeyringAnswers)
 {
     standInAccount()->setUserID(QStringLiteral("u-1"));
@@ -81,3 +79,5 @@ TEST_F(UnlinkKeyring, AKeyringThatRefusesTheRemovalIsToldNotSwallowed)
     EXPECT_TRUE(keychain.waitForIdle(5000));
     keyring.target = &slow;
 }
+
+} // namespace

@@ -31,12 +31,15 @@ TEST(DesktopAppearance, AnySourceThatAsksForLessMotionWins)
     };
     for (const Case &c : cases) {
         DesktopAppearance a;
-        if (c.reducedMotion)
+        if (c.reducedMotion) {
             EXPECT_TRUE(a.apply(kAppearance, "reduced-motion", QVariant::fromValue(*c.reducedMotion))) << c.name;
-        if (c.gnome)
+        }
+        if (c.gnome) {
             EXPECT_TRUE(a.apply(kGnome, "enable-animations", *c.gnome)) << c.name;
-        if (c.kde)
+        }
+        if (c.kde) {
             EXPECT_TRUE(a.apply(kKde, "AnimationDurationFactor", *c.kde)) << c.name;
+        }
         EXPECT_EQ(a.animationsEnabled(), c.expected) << c.name;
     }
 }

@@ -14,8 +14,9 @@ TEST(ShackleShapeTest, RunsUpOverTheTopAndDown)
     const auto lines = PathGeometry::flatten(p, 64);
     ASSERT_EQ(lines.size(), 1);
     for (const QPointF &q : lines[0]) {
-        if (q.y() < 10)
+        if (q.y() < 10) {
             EXPECT_NEAR(std::hypot(q.x() - 10, q.y() - 10), 10, 0.05);
+        }
     }
 
     // Less tall than half its width: the arc's ends lie below the bottom edge.

@@ -1,5 +1,5 @@
 #include "foundation/SaveDialogModel.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 #include "TestEnvironment.h"
 

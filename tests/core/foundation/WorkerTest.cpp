@@ -1,4 +1,4 @@
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "HabitTestSupport.h"
+#include "foundation/DayKey.h"
 #include "habits/HabitMath.h"
 
 #include <gtest/gtest.h>
@@ -34,40 +35,6 @@ Habit withSchedule(Habit::Schedule s, const QDateTime &created = at(2020, 1, 1))
 }
 
 } // namespace
-
-TEST(HabitMath, DayKeys)
-{
-    EXPECT_EQ(HabitMath::key(QDate(2025, 3, 7)), "2025-03-07");
-    EXPECT_EQ(HabitMath::key(QDate(987, 12, 31)), "0987-12-31");
-    EXPECT_EQ(HabitMath::key(at(2026, 1, 5, 23, 59)), "2026-01-05");
-    EXPECT_EQ(HabitMath::key(at(2026, 1, 6, 0, 0)), "2026-01-06");
-    // An instant given in UTC is keyed by its local day: 23:30 UTC is already tomorrow in Berlin.
-    EXPECT_EQ(HabitMath::key(QDateTime(QDate(2026, 1, 5), QTime(23, 30), Qt::UTC)), "2026-01-06");
-
-    const QDateTime start = QDate(2026, 3, 29).startOfDay();
-    EXPECT_EQ(HabitMath::date(HabitMath::key(start)), start);
-
-    struct Case
-    {
-        const char *text;
-        std::optional<QDate> day;
-    };
-    const QList<Case> cases = {
-        {"2025-03-07", QDate(2025, 3, 7)},   {"2025-3-7", QDate(2025, 3, 7)},
-        {"+2025-+3-07", QDate(2025, 3, 7)},  {"x-2025-03-07", QDate(2025, 3, 7)},
-        {"2025--03-07-", QDate(2025, 3, 7)}, {"2025-03", std::nullopt},
-        {"2025-03-07-1", std::nullopt},      {"", std::nullopt},
-        {"2025-13-01", std::nullopt},        {"2025-02-30", std::nullopt},
-        {"2025- 3-07", std::nullopt},        {"99999999999-01-01", std::nullopt},
-    };
-    for (const Case &c : cases) {
-        const auto got = HabitMath::date(QString::fromLatin1(c.text));
-        if (c.day)
-            EXPECT_EQ(got, c.day->startOfDay()) << c.text;
-        else
-            EXPECT_FALSE(got) << c.text;
-    }
-}
 
 TEST(HabitMath, WeeksStartOnMonday)
 {
@@ -147,7 +114,7 @@ TEST(HabitMath, BestStreak)
     done.addRange(QDate(2026, 1, 8), QDate(2026, 1, 10)); // broken by the 7th
     done.addRange(QDate(2026, 1, 17), QDate(2026, 1, 19));
     for (const QDate &d : done.days)
-        daily.completions.insert(HabitMath::key(d));
+        daily.completions.insert(DayKey::key(d));
     EXPECT_EQ(HabitMath::bestStreak(daily, today, done.predicate()), 6);
     EXPECT_GE(HabitMath::bestStreak(daily, today, done.predicate()), HabitMath::currentStreak(daily, today, done.predicate()));
 
@@ -226,7 +193,7 @@ TEST(HabitMath, DaylightSavingWeeks)
         EXPECT_EQ(HabitMath::weekStart(QDateTime(sunday, QTime(23, 0))), sunday.addDays(-6).startOfDay());
         EXPECT_EQ(HabitMath::weekCount(sunday.addDays(-6).startOfDay(), sunday.startOfDay(), done.predicate()), 7);
         EXPECT_DOUBLE_EQ(HabitMath::completionRate(daily, 14, today, done.predicate()), 11.0 / 13.0);
-        EXPECT_EQ(HabitMath::key(QDateTime(sunday, QTime(23, 30))), HabitMath::key(sunday));
+        EXPECT_EQ(DayKey::key(QDateTime(sunday, QTime(23, 30))), DayKey::key(sunday));
     }
 }
 

@@ -2,7 +2,7 @@
 #include "StandInServices.h"
 #include "account/AccountScope.h"
 #include "foundation/DataFolder.h"
-#include "habits/HabitMath.h"
+#include "foundation/DayKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,7 +199,7 @@ TEST_F(HabitStoreTest, ToggleRules)
         const Habit h = habit(c.what, Habit::Schedule::daily(), c.autoTrack);
         s.add(h);
         s.toggle(h, c.day);
-        EXPECT_EQ(s.habits().first().completions.contains(HabitMath::key(c.day)), c.ticks) << c.what;
+        EXPECT_EQ(s.habits().first().completions.contains(DayKey::key(c.day)), c.ticks) << c.what;
         if (c.ticks) {
             s.toggle(h, c.day);
             EXPECT_TRUE(s.habits().first().completions.isEmpty()) << c.what << ": ticking again unticks";
@@ -223,7 +223,7 @@ TEST_F(HabitStoreTest, AmountRules)
     pages.goalUnit = "pages";
     store.add(pages);
     const QDateTime day = clock.now().addDays(-2);
-    const QString key = HabitMath::key(day);
+    const QString key = DayKey::key(day);
 
     store.toggle(pages, day);
     EXPECT_EQ(stored(pages).progress->value(key), 10);
@@ -252,7 +252,7 @@ TEST_F(HabitStoreTest, AmountRules)
 
     // Not after today, and only for habits with a goal.
     store.setAmount(pages, clock.now().addDays(1), 5);
-    EXPECT_FALSE(stored(pages).progress->contains(HabitMath::key(clock.now().addDays(1))));
+    EXPECT_FALSE(stored(pages).progress->contains(DayKey::key(clock.now().addDays(1))));
     Habit plain = habit("Plain");
     store.add(plain);
     store.setAmount(plain, day, 5);
@@ -308,7 +308,7 @@ TEST_F(HabitStoreTest, SocialLimitRule)
     screen.setSocial(1, 60);
     EXPECT_FALSE(store.isDone(social, yesterday));
     Habit ticked = social;
-    ticked.completions.insert(HabitMath::key(yesterday));
+    ticked.completions.insert(DayKey::key(yesterday));
     EXPECT_TRUE(store.isDone(ticked, yesterday));
 
     // The default screen-time source measures nothing yet.
@@ -326,7 +326,7 @@ TEST_F(HabitStoreTest, RecordFocusSession)
     const Habit manual = habit("manual");
     for (const Habit &h : {short45, long60, archived, manual})
         store.add(h);
-    const QString today = HabitMath::key(clock.now());
+    const QString today = DayKey::key(clock.now());
 
     const int saves = notifier.replaceCount;
     QSignalSpy changed(&store, &HabitStore::habitsChanged);

@@ -2,9 +2,9 @@
 #include "StandInServices.h"
 #include "HomeFixture.h"
 
+#include "account/AgeGate.h"
 #include "home/AccountActivation.h"
 #include "home/AuthGateModel.h"
-#include "signin/AgeGate.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,13 @@
 #include "FakeScriptRunner.h"
 #include "TestEnvironment.h"
 #include "StandInServices.h"
-#include "foundation/Worker.h"
+#include "foundation/Clock.h"
+#include "platform/Worker.h"
+#include "notes/AppleNotesListModel.h"
 #include "notes/AppleNotesService.h"
 
+#include <QAbstractItemModelTester>
+#include <QLocale>
 #include <QSemaphore>
 #include <QSignalSpy>
 
@@ -69,8 +73,6 @@ protected:
     ThreadWorker lane; // reads hold on the scripts' gate, so they run on a thread of their own
     std::unique_ptr<AppleNotesService> service;
 };
-
-} // namespace
 
 TEST(AppleNotes, PreviewRule)
 {
@@ -239,13 +241,6 @@ TEST_F(AppleNotesTest, OpeningANoteSendsTheShowScript)
     EXPECT_TRUE(scripts.sources[0].contains("show note id \"p\\\"1\""));
 }
 
-#include "FakeScriptRunner.h"
-#include "foundation/Clock.h"
-#include "notes/AppleNotesListModel.h"
-
-#include <QAbstractItemModelTester>
-#include <QLocale>
-
 TEST_F(AppleNotesTest, CardsShowTitlePreviewAndWhenEdited)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -265,3 +260,5 @@ TEST_F(AppleNotesTest, CardsShowTitlePreviewAndWhenEdited)
     EXPECT_EQ(cards.count(), 0);
     QLocale::setDefault(QLocale::c());
 }
+
+} // namespace

@@ -35,8 +35,6 @@ protected:
     ReminderEditorModel editor{nullptr};
 };
 
-} // namespace
-
 // A day typed in the locale's short form (year in full or in two digits) or year first; anything
 // that names no real day is refused.
 TEST(ReminderFields, TypedDays)
@@ -165,3 +163,5 @@ TEST_F(ReminderFieldsTest, StepsAndTheSkippedHour)
     EXPECT_EQ(editor.draft().date.time(), QTime(3, 0));
     EXPECT_TRUE(editor.draft().date.isValid());
 }
+
+} // namespace

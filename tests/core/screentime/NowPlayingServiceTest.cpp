@@ -66,8 +66,6 @@ protected:
     std::unique_ptr<NowPlayingService> service;
 };
 
-} // namespace
-
 TEST_F(NowPlayingTest, WhichTrackIsShown)
 {
     const auto music = [](const QString &status) {
@@ -484,7 +482,6 @@ TEST_F(NowPlayingTest, CountersBelongToTheAccountTheyWereLoadedFor)
     EXPECT_TRUE(service->listenSeconds().isEmpty());
 }
 
-namespace {
 // The browser bridge as the service sees it: Chromium's extension, connected or not.
 class ExtensionRunner : public FakeScriptRunner
 {
@@ -511,7 +508,6 @@ public:
     std::atomic<bool> connected = false;
     std::atomic<bool> setUp = false;
 };
-} // namespace
 
 TEST_F(NowPlayingTest, ChromiumTabsGoThroughItsExtensionWhenItIsConnected)
 {
@@ -562,3 +558,5 @@ TEST_F(NowPlayingTest, ChromiumTabsGoThroughItsExtensionWhenItIsConnected)
     EXPECT_EQ(back.ms, 800);
     EXPECT_FALSE(prefs()->contains(NowPlayingService::kDuckedKey));
 }
+
+} // namespace

@@ -5,15 +5,8 @@
 
 using namespace NowPlayingText;
 
-TEST(NowPlayingText, PlayerScriptAndItsReply)
+TEST(NowPlayingText, PlayerReplies)
 {
-    EXPECT_EQ(playerScript("com.spotify.client", true),
-              "with timeout of 2 seconds\n    tell application id \"com.spotify.client\"\n"
-              "        set playerState to player state as string\n        if playerState is \"stopped\" then return \"stopped\"\n"
-              "        return playerState & linefeed & (name of current track) & linefeed & (artist of current track)"
-              " & linefeed & (artwork url of current track)\n    end tell\nend timeout");
-    EXPECT_FALSE(playerScript("com.apple.Music", false).contains("artwork url"));
-
     const struct
     {
         std::optional<QString> reply;
@@ -68,16 +61,8 @@ TEST(NowPlayingText, ReaderLinesBecomePlayingTracks)
     EXPECT_EQ(readerJavaScript().size(), 335);
 }
 
-TEST(NowPlayingText, TabScriptAndReplies)
+TEST(NowPlayingText, TabReplies)
 {
-    const QString chrome = tabScript("com.google.Chrome", false, "JS");
-    EXPECT_EQ(chrome.split('\n').size(), 29);
-    EXPECT_TRUE(chrome.contains("                    if u is not missing value and (u contains \"music.youtube.com\" or "
-                                "u contains \"youtube.com/watch\" or u contains \"youtu.be/\" or u contains \"open.spotify.com\" or "
-                                "u contains \"soundcloud.com\") then\n"));
-    EXPECT_TRUE(chrome.contains("\n                            set end of found to (execute t javascript \"JS\")\n"));
-    EXPECT_TRUE(tabScript("com.apple.Safari", true, "JS").contains("set end of found to (do JavaScript \"JS\" in t)"));
-
     EXPECT_TRUE(parseTabReply(std::nullopt).lines.isEmpty());
     EXPECT_FALSE(parseTabReply(std::nullopt).javaScriptOff);
     EXPECT_TRUE(parseTabReply(QStringLiteral("!js-off")).javaScriptOff);
@@ -94,18 +79,17 @@ TEST(NowPlayingText, MediaTabsAreAskedByTheFunctionNotItsText)
         Fn fn;
         double factor;
         int ms;
-        QString js;
         const char *name;
     };
     const Case cases[] = {
-        {Fn::Read, 1.0, 0, readerJavaScript(), "read"},
-        {Fn::Pause, 1.0, 0, pauseJavaScript(), "pause"},
-        {Fn::Volume, 0.25, 500, volumeJavaScript(0.25, 500), "volume"},
-        {Fn::Volume, 1.0, 0, volumeJavaScript(1.0, 0), "volume"},
+        {Fn::Read, 1.0, 0, "read"},
+        {Fn::Pause, 1.0, 0, "pause"},
+        {Fn::Volume, 0.25, 500, "volume"},
+        {Fn::Volume, 1.0, 0, "volume"},
     };
     for (const Case &c : cases) {
-        const ScriptRequest r = mediaTabsRequest("chromium", false, c.fn, c.factor, c.ms);
-        EXPECT_EQ(r.source, tabScript("chromium", false, c.js)) << c.name;
+        const ScriptRequest r = mediaTabsRequest("chromium", c.fn, c.factor, c.ms);
+        EXPECT_TRUE(r.source.isEmpty()) << c.name;
         EXPECT_EQ(r.op, ScriptRequest::Op::MediaTabs);
         EXPECT_EQ(r.appId, "chromium");
         EXPECT_EQ(r.timeoutMs, 4000);
@@ -124,12 +108,6 @@ TEST(NowPlayingText, FadesAndLowering)
 {
     EXPECT_EQ(fadeLevels(60, 15), (QList<int>{59, 57, 53, 48, 43, 38, 32, 27, 22, 18, 16, 15}));
     EXPECT_EQ(fadeLevels(15, 60), (QList<int>{16, 18, 22, 27, 32, 38, 43, 48, 53, 57, 59, 60}));
-    EXPECT_EQ(fadeScript("com.spotify.client", 60, 15, 0.5),
-              "with timeout of 5 seconds\n    tell application id \"com.spotify.client\"\n"
-              "        repeat with level in {59, 57, 53, 48, 43, 38, 32, 27, 22, 18, 16, 15}\n"
-              "            set sound volume to (contents of level)\n            delay 0.042\n        end repeat\n"
-              "    end tell\nend timeout");
-    EXPECT_TRUE(fadeScript("com.spotify.client", 15, 60, 0.8).contains("delay 0.067"));
 
     const struct
     {
@@ -142,8 +120,6 @@ TEST(NowPlayingText, FadesAndLowering)
     EXPECT_TRUE(volumeJavaScript(1.0, 800).endsWith("})})(1.0,800)"));
     EXPECT_TRUE(volumeJavaScript(1.0, 0).endsWith("(1.0,0)"));
     EXPECT_EQ(volumeJavaScript(1.0, 0).size(), 598 + QStringLiteral("1.0,0)").size());
-    EXPECT_EQ(shortScript("com.apple.Music", "playpause"),
-              "with timeout of 2 seconds\ntell application id \"com.apple.Music\" to playpause\nend timeout");
 }
 
 TEST(NowPlayingText, KeysAndTopSongs)

@@ -207,16 +207,12 @@ TEST_F(TrackerTest, BrowserTimeGoesToTheSiteOfItsFrontTab)
     ticks(2);
     // Site counting is off: web, no site, no script.
     EXPECT_DOUBLE_EQ(today().categories.value("web"), 2.0);
-    EXPECT_TRUE(scripts.recorded().isEmpty());
+    EXPECT_TRUE(scripts.recordedRequests().isEmpty());
 
     tracker->enableWebsiteTracking();
     EXPECT_TRUE(prefs()->boolValue(ScreenUsageTracker::kTracksWebsitesKey));
     ASSERT_TRUE(scriptWorker.settle());
     EXPECT_EQ(tracker->frontDomain(), QStringLiteral("instagram.com"));
-    EXPECT_EQ(scripts.recorded().value(0),
-              "with timeout of 2 seconds\n    tell application id \"com.google.Chrome\"\n"
-              "        if (count of windows) is 0 then return \"\"\n        return URL of active tab of front window\n"
-              "    end tell\nend timeout");
     // Asked as the front-tab operation, of the browser in front, with the 2-second limit.
     const ScriptRequest asked = scripts.recordedRequests().value(0);
     EXPECT_EQ(asked.op, ScriptRequest::Op::FrontTabURL);
@@ -258,11 +254,11 @@ TEST_F(TrackerTest, ARefusingBrowserIsRememberedUntilCountingIsSwitchedOnAgain)
     EXPECT_EQ(tracker->blockedBrowserList(), QStringList{"Brave"});
     ticks(10);
     ASSERT_TRUE(scriptWorker.settle());
-    EXPECT_EQ(scripts.recorded().size(), 1); // not asked again
+    EXPECT_EQ(scripts.recordedRequests().size(), 1); // not asked again
     EXPECT_DOUBLE_EQ(today().categories.value("web"), 10.0);
     tracker->enableWebsiteTracking();
     ASSERT_TRUE(scriptWorker.settle());
-    EXPECT_EQ(scripts.recorded().size(), 2);
+    EXPECT_EQ(scripts.recordedRequests().size(), 2);
 }
 
 TEST_F(TrackerTest, AReplyForABrowserNoLongerInFrontIsDropped)

@@ -7,7 +7,7 @@
 #include "TestEnvironment.h"
 #include "StandInServices.h"
 #include "foundation/Clock.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "screentime/ScreenUsageTracker.h"
 
 #include <QFile>

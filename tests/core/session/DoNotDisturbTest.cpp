@@ -41,8 +41,6 @@ protected:
     QString dir;
 };
 
-} // namespace
-
 TEST_F(DoNotDisturbTest, DecidedOnTheAnswerOfTheFreshCheck)
 {
     // The last check found nothing, but the shortcuts have been added since.
@@ -80,3 +78,5 @@ TEST_F(DoNotDisturbTest, ASessionStoppedBeforeTheAnswerLeavesItOff)
     QCoreApplication::processEvents();
     EXPECT_FALSE(calls().contains("run " + FocusModeManager::onShortcutName)) << calls().join(", ").toStdString();
 }
+
+} // namespace

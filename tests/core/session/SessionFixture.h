@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
+#include "account/AgeGate.h"
 #include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
@@ -17,7 +18,6 @@
 #include "shield/CheckInWindowManager.h"
 #include "shield/FocusModeManager.h"
 #include "shield/VideoCheckManager.h"
-#include "signin/AgeGate.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -20,8 +20,6 @@ struct TrayRestTest : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST_F(TrayRestTest, RestsAfterSixtyQuietSecondsOnce)
 {
     closedAfterUse();
@@ -125,3 +123,5 @@ TEST_F(TrayRestTest, APostponedRestCountsAgainFromTheStart)
     scheduler.advance(1.5);
     EXPECT_EQ(due.count(), 2);
 }
+
+} // namespace

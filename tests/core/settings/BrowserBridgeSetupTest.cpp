@@ -1,6 +1,6 @@
 #include "EventLoopWait.h"
 #include "TestFiles.h"
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "settings/BrowserBridgeFiles.h"
 #include "settings/BrowserBridgeSetup.h"
 #include "settings/CrxPacker.h"

@@ -384,8 +384,9 @@ TEST_F(InstallerScript, AKillAtAnyStepLeavesAStartableSarvel)
         SCOPED_TRACE(n);
         ASSERT_TRUE(started == QLatin1String("old") || started == QLatin1String("new")) << started.toStdString();
         // Once the new copy is in, it stays in.
-        if (!seen.isEmpty() && seen.last() == QLatin1String("new"))
+        if (!seen.isEmpty() && seen.last() == QLatin1String("new")) {
             EXPECT_EQ(started, QStringLiteral("new"));
+        }
         seen.append(started);
     }
     ASSERT_TRUE(ranThrough);
@@ -445,8 +446,9 @@ TEST_F(InstallerScript, APlainFolderIsKeptAsItIs)
         packRelease();
         EXPECT_EQ(runScript(), QStringLiteral("old"));
         EXPECT_EQ(onlyOutcome(), kOutcomes.at(1).arg(root));
-        if (!c.log.isEmpty())
+        if (!c.log.isEmpty()) {
             EXPECT_TRUE(readFile(log).contains(c.log.toUtf8()));
+        }
         EXPECT_FALSE(QFileInfo(root + QStringLiteral("/Sarvel")).isSymLink());
         EXPECT_EQ(readFile(root + QStringLiteral("/Sarvel/sarvel-shortcuts")), QByteArray("old shortcuts"));
         EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),

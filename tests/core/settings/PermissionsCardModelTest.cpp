@@ -4,7 +4,7 @@
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 #include "settings/PermissionsCardModel.h"
 
 #include <QCoreApplication>

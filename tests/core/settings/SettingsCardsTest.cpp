@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "account/AccountScope.h"
+#include "account/AgeGate.h"
 #include "account/KeychainStore.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/ElevenLabsVoice.h"
@@ -14,7 +15,6 @@
 #include "settings/LocalDataCardModel.h"
 #include "settings/PermissionsCardModel.h"
 #include "platform/ScriptRunner.h"
-#include "signin/AgeGate.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

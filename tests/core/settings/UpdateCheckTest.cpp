@@ -277,7 +277,8 @@ TEST_F(UpdaterTest, AfterARestTheFirstCheckKeepsTheSixHourRhythm)
         if (c.checkedSecondsAgo)
             fresh.resumeAfterCheckAt(now.addSecs(-*c.checkedSecondsAgo));
         EXPECT_EQ(fresh.firstCheckDelaySeconds(), c.delay) << c.what;
-        if (c.checkedSecondsAgo)
+        if (c.checkedSecondsAgo) {
             EXPECT_EQ(fresh.lastChecked(), std::optional<QDateTime>(now.addSecs(-*c.checkedSecondsAgo))) << c.what;
+        }
     }
 }

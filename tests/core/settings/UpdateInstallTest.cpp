@@ -1,6 +1,6 @@
 #include "UpdaterFixture.h"
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -123,7 +123,7 @@ TEST_F(SetupTest, AssignmentVideosAreLetThroughAsShortLinks)
         {assignment("1", "Watch lecture", "Bio", std::nullopt, {"aaaaaaaaaa1", "bbbbbbbbbb2"}), assignment("2", "No videos")});
     const QString links = VideoLinks::videoLinks({"aaaaaaaaaa1", "bbbbbbbbbb2"});
     EXPECT_EQ(links, "https://youtu.be/aaaaaaaaaa1 https://youtu.be/bbbbbbbbbb2");
-    EXPECT_EQ(AppBlockingManager::youTubeVideoIDs(links), (QStringList{"aaaaaaaaaa1", "bbbbbbbbbb2"}));
+    EXPECT_EQ(VideoLinks::videoIDs(links), (QStringList{"aaaaaaaaaa1", "bbbbbbbbbb2"}));
 
     auto card = makeCard();
     card->appeared();

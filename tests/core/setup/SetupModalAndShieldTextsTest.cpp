@@ -1,8 +1,8 @@
 #include "SetupFixture.h"
 
-#include "guards/BrowserConnection.h"
 #include "setup/SessionSetupModalModel.h"
 #include "shield/BlockedAppsModel.h"
+#include "shield/BrowserConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
 #include "StandInServices.h"
+#include "foundation/DesktopIdAliases.h"
 #include "setup/WorkspaceLineup.h"
-#include "shield/DesktopIdAliases.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -274,8 +274,6 @@ TEST(DesktopIdAliasesTest, MapsDesktopIdsOntoTheDefaults)
     EXPECT_FALSE(DesktopIdAliases::sameApp("code", "cursor"));
 }
 
-} // namespace
-
 TEST_F(LineupTest, EqualDuplicatesAreNeverAllRemoved)
 {
     store("[{\"name\":\"A\",\"tileName\":\"A\",\"bundleID\":\"a\"},{\"name\":\"A\",\"tileName\":\"A\",\"bundleID\":\"a\"}]");
@@ -374,3 +372,5 @@ TEST_F(LineupTest, ActivationScansAndOnlyADefaultLineupFollows)
     EXPECT_TRUE(lineup.equalsDefaults());
     EXPECT_TRUE(stored().isNull());
 }
+
+} // namespace

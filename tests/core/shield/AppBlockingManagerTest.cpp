@@ -46,8 +46,6 @@ protected:
     QList<std::function<void()>> later;
 };
 
-} // namespace
-
 TEST_F(ShieldTest, StartAndStopAreIdempotent)
 {
     manager->start();
@@ -279,3 +277,5 @@ TEST_F(ShieldTest, RemovingVideos)
     manager->start();
     EXPECT_EQ(manager->allowedVideoIDs().size(), 2);
 }
+
+} // namespace

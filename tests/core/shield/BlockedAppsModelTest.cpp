@@ -55,8 +55,6 @@ protected:
     std::unique_ptr<AppBlockingManager> blocker;
 };
 
-} // namespace
-
 TEST_F(BlockedAppsTest, CardShowsBlockedAppsAndPlaceholdersByNameAndFollowsTheShield)
 {
     blocker->setBlocked(true, "org.example.gamma", "gamma", false);
@@ -217,3 +215,5 @@ TEST(AppTilesModelTest, AdaptiveColumns)
         EXPECT_NEAR(AppTilesModel::cellWidthFor(c.width), c.cell, 1e-9) << c.width;
     }
 }
+
+} // namespace

@@ -108,8 +108,6 @@ protected:
     std::unique_ptr<FocusModeManager> manager;
 };
 
-} // namespace
-
 TEST_F(FocusTest, ErrorTexts)
 {
     struct Case
@@ -420,3 +418,5 @@ TEST(ProcessRunnerTest, ACallerThatGoesAwayEndsTheChildWithoutWaitingOnIt)
     EXPECT_EQ(deliveries, 0);
     EXPECT_FALSE(warnings.join('\n').contains("Destroyed while process")) << qPrintable(warnings.join('\n'));
 }
+
+} // namespace

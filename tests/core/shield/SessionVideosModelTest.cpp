@@ -49,8 +49,6 @@ protected:
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
-} // namespace
-
 TEST_F(SessionVideosTest, AddingLinks)
 {
     const struct
@@ -166,3 +164,5 @@ TEST_F(SessionVideosTest, ExplanationPromisesClosingOnlyWithAConnectedBrowser)
                                          "so YouTube tabs stay open; once one is, only these videos do.");
     }
 }
+
+} // namespace

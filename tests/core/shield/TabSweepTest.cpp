@@ -8,47 +8,11 @@
 
 #include <QJsonDocument>
 
-#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using Browser = AppBlockingManager::Browser;
 using BlockerError = AppBlockingManager::BlockerError;
-
-TEST(TabSweepScript, MatchesTheGoldenText)
-{
-    const QString text = AppBlockingManager::script({"com.google.Chrome", "Google Chrome"},
-                                                    {"dQw4w9WgXcQ", "short", "has space!!", "a_b-C123456", "x\"y\\z12345678"});
-    QFile golden(QStringLiteral(SARVEL_SOURCE_DIR "/tests/core/shield/golden/tab-sweep-chrome.applescript"));
-    if (qEnvironmentVariableIsSet("SARVEL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-        golden.write(text.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    EXPECT_EQ(text, QString::fromUtf8(golden.readAll()));
-}
-
-TEST(TabSweepScript, PropertiesAndQuoting)
-{
-    const QString text = AppBlockingManager::script({"com.apple.Safari", "Safari"}, {});
-    EXPECT_TRUE(text.startsWith(
-        "property blockedDomains : {\"youtube.com\", \"youtu.be\", \"twitter.com\", \"x.com\", \"reddit.com\", "
-        "\"instagram.com\", \"facebook.com\", \"tiktok.com\", \"snapchat.com\", \"threads.net\", \"threads.com\", "
-        "\"pinterest.com\", \"tumblr.com\", \"twitch.tv\"}\n"
-        "property allowedDomains : {\"music.youtube.com\", \"studio.youtube.com\"}\n"
-        "property allowedVideos : {}\n\n--"));
-    EXPECT_TRUE(text.contains("with timeout of 3 seconds\n    tell application id \"com.apple.Safari\"\n"));
-
-    // Ids that are not exactly 11 letters, digits, "_" or "-" never reach the script, so no
-    // quote or backslash can break out of the string.
-    const QString odd = AppBlockingManager::script({"com.apple.Safari", "Safari"},
-                                                   {"abc\"de\\fghij", "ABCDEFGHIJ", "ABCDEFGHIJKL", "ok_ok-ok_ok"});
-    EXPECT_TRUE(odd.contains("property allowedVideos : {\"ok_ok-ok_ok\"}\n"));
-    // A bundle id is quoted by the fixed text around it.
-    const QString quoted = AppBlockingManager::script({"com.example", "X"}, {});
-    EXPECT_EQ(quoted.count("tell application id \"com.example\"\n"), 1);
-}
 
 TEST(TabSweepScript, SentAsAnOperationWithCheckedValues)
 {
@@ -58,8 +22,6 @@ TEST(TabSweepScript, SentAsAnOperationWithCheckedValues)
     EXPECT_EQ(request.op, ScriptRequest::Op::SweepTabs);
     EXPECT_EQ(request.appId, "chromium");
     EXPECT_EQ(request.timeoutMs, 3000);
-    // The script is still the one built for scripted browsers.
-    EXPECT_EQ(request.source, AppBlockingManager::script(chromium, allowed));
     EXPECT_EQ(request.blockedDomains, DistractionRules::blockedDomains());
     EXPECT_EQ(request.allowedDomains, DistractionRules::allowedDomains());
     // A text that is not a video id never crosses, as text or as a value.
@@ -87,56 +49,6 @@ TEST(TabSweepScript, DebiansChromiumIsSweptAfterGoogleChrome)
     EXPECT_EQ(names.value(chrome + 1), "chromium");
     EXPECT_EQ(AppBlockingManager::browsers().at(chrome + 1).name, "Chromium");
     EXPECT_FALSE(AppBlockingManager::canBeBlocked("chromium"));
-}
-
-TEST(TabSweepRules, VideoIdExtractor)
-{
-    struct Case
-    {
-        const char *text;
-        QStringList ids;
-    };
-    const Case cases[] = {
-        {"https://www.youtube.com/watch?v=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
-        {"https://www.youtube.com/watch?list=PL123&index=2&v=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
-        {"<a href=\"https://youtube.com/watch?feature=share&amp;v=dQw4w9WgXcQ\">", {"dQw4w9WgXcQ"}},
-        {"HTTPS://WWW.YOUTUBE.COM/watch?v=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
-        {"https://youtu.be/dQw4w9WgXcQ?t=4", {"dQw4w9WgXcQ"}},
-        {"youtube.com/shorts/abcdefghijk youtube.com/embed/ABCDEFGHIJK youtube.com/live/a_b-c_d-e_f",
-         {"abcdefghijk", "ABCDEFGHIJK", "a_b-c_d-e_f"}},
-        {"https://www.youtube-nocookie.com/embed/dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
-        {"youtu.be/dQw4w9WgXcQ then youtu.be/AAAAAAAAAAA and youtu.be/dQw4w9WgXcQ", {"dQw4w9WgXcQ", "AAAAAAAAAAA"}},
-        // A longer run yields its first 11 characters; a shorter one nothing.
-        {"youtu.be/ABCDEFGHIJKLMNOP", {"ABCDEFGHIJK"}},
-        {"youtu.be/short", {}},
-        {"https://www.youtube.com/playlist?list=PLxyz123456789", {}},
-        {"https://www.youtube.com/@channel", {}},
-        {"https://www.youtube.com/results?search_query=calculus", {}},
-        // White space or a quote between "watch?" and "v=" ends the query.
-        {"youtube.com/watch?a=1 &v=dQw4w9WgXcQ", {}},
-        // A parameter too short to be an id is passed over for a later one in the same query.
-        {"youtube.com/watch?v=short&v=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
-        {"youtube.com/watch?feature=share&V=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
-        {"", {}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(AppBlockingManager::youTubeVideoIDs(QString::fromUtf8(c.text)), c.ids) << c.text;
-}
-
-TEST(TabSweepRules, VideoIdExtractorReadsALongPasteInOnePass)
-{
-    // 290 KB of watch addresses whose queries never name a video, all in one unbroken run: a
-    // search that rescans the run from every address takes seconds here.
-    QString text;
-    for (int i = 0; i < 13000; ++i)
-        text += QStringLiteral("youtube.com/watch?x=1&");
-    text += QStringLiteral(" youtu.be/dQw4w9WgXcQ");
-    for (int i = 0; i < 2000; ++i)
-        text += QStringLiteral(" youtu.be/") + QString::number(10000000000LL + i);
-    const QStringList ids = AppBlockingManager::youTubeVideoIDs(text);
-    ASSERT_EQ(ids.size(), 2001);
-    EXPECT_EQ(ids.first(), QStringLiteral("dQw4w9WgXcQ"));
-    EXPECT_EQ(ids.last(), QStringLiteral("10000001999"));
 }
 
 TEST(TabSweepRules, AddressRules)
@@ -274,14 +186,13 @@ protected:
     QList<int> blocks;
     QStringList videos;
 };
-} // namespace
 
 TEST_F(SweepTest, NothingIsDispatchedWithoutARunningBrowser)
 {
     workspace.apps = {FakeWorkspace::app(1, "org.example.editor", "Editor"), FakeWorkspace::app(2, "firefox", "Firefox")};
     manager->start();
     EXPECT_FALSE(manager->sweepInFlight());
-    EXPECT_TRUE(scripts.recorded().isEmpty());
+    EXPECT_TRUE(scripts.recordedRequests().isEmpty());
 }
 
 TEST_F(SweepTest, ClosedTabsAreCountedAndFirstVideoOfEachBrowserReported)
@@ -297,10 +208,10 @@ TEST_F(SweepTest, ClosedTabsAreCountedAndFirstVideoOfEachBrowserReported)
     EXPECT_EQ(blocks, (QList<int>{3, 1}));
     EXPECT_EQ(videos, (QStringList{"https://youtu.be/AAAAAAAAAAA", "https://www.youtube.com/watch?v=CCCCCCCCCCC"}));
     EXPECT_EQ(manager->closedTabCount(), 4);
-    const QStringList sent = scripts.recorded();
+    const QList<ScriptRequest> sent = scripts.recordedRequests();
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_TRUE(sent[0].contains("tell application id \"google-chrome\""));
-    EXPECT_TRUE(sent[1].contains("property allowedVideos : {\"dQw4w9WgXcQ\"}"));
+    EXPECT_EQ(sent[0].appId, "google-chrome");
+    EXPECT_EQ(sent[1].allowedVideoIds, QStringList{"dQw4w9WgXcQ"});
 
     // The total is never reset.
     manager->stop();
@@ -341,9 +252,9 @@ TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)
 
     manager->tick();
     ASSERT_TRUE(settle());
-    const QStringList sent = scripts.recorded();
+    const QList<ScriptRequest> sent = scripts.recordedRequests();
     ASSERT_EQ(sent.size(), 3);
-    EXPECT_TRUE(sent[2].contains("\"brave-browser\""));
+    EXPECT_EQ(sent[2].appId, "brave-browser");
     // A later success leaves the error in place.
     EXPECT_TRUE(manager->lastError().has_value());
     EXPECT_EQ(blocks, (QList<int>{1, 1}));
@@ -353,7 +264,7 @@ TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)
     EXPECT_TRUE(manager->deniedBrowsers().isEmpty());
     EXPECT_FALSE(manager->lastError().has_value());
     ASSERT_TRUE(settle());
-    EXPECT_EQ(scripts.recorded().size(), 5);
+    EXPECT_EQ(scripts.recordedRequests().size(), 5);
 }
 
 TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)
@@ -378,3 +289,5 @@ TEST_F(SweepTest, ResultsArriveEvenAfterStop)
     ASSERT_TRUE(settle());
     EXPECT_EQ(blocks, QList<int>{2});
 }
+
+} // namespace

@@ -78,8 +78,6 @@ protected:
 
 const QString kLink = QStringLiteral("https://www.youtube.com/watch?v=AAAAAAAAAAA");
 
-} // namespace
-
 TEST_F(VideoCheckTest, PresentFillsTheFieldOnlyWhenThePanelIsNotShowing)
 {
     manager->dismiss(); // before any presentation: nothing
@@ -244,3 +242,5 @@ TEST_F(VideoCheckTest, TheAIItWasBuiltWithJudgesAgainstTheGoal)
     EXPECT_EQ(askedGoal, QStringLiteral("Logic gates"));
     EXPECT_TRUE(blocker->allowedVideoIDs().contains(QStringLiteral("AAAAAAAAAAA")));
 }
+
+} // namespace

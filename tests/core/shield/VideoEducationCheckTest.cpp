@@ -44,7 +44,6 @@ protected:
     HttpTestServer server;
     AIJudge judge; // none: the keyword rules decide
 };
-} // namespace
 
 TEST(VideoRules, Table)
 {
@@ -151,3 +150,5 @@ TEST_F(VideoCheck, AIJudgementWinsAndFallsBackToRules)
     EXPECT_EQ(run("https://youtu.be/dQw4w9WgXcQ", "x")->reason, kLookupFailed);
     EXPECT_TRUE(askedGoal.isEmpty());
 }
+
+} // namespace

@@ -96,6 +96,14 @@ TEST_F(AgeGateTest, PendingSignUpValuesAreStoredAndSentOnActivation)
 TEST_F(AgeGateTest, MergeWithTheProfile)
 {
     const QDateTime profileTime(QDate(2025, 1, 2), QTime(3, 4), QTimeZone::utc());
+    // Built by a function: GCC 12 takes a QDateTime set in a table row's braces as maybe unset.
+    const auto profile = [](std::optional<int> month, std::optional<int> year, std::optional<QDateTime> agreedAt) {
+        AccountConsent consent;
+        consent.month = month;
+        consent.year = year;
+        consent.agreedAt = agreedAt;
+        return consent;
+    };
     const struct
     {
         const char *name;
@@ -105,16 +113,16 @@ TEST_F(AgeGateTest, MergeWithTheProfile)
         bool agreedAfter;
         QString sent; // empty: nothing sent
     } cases[] = {
-        {"profile has both, local has both", true, true, {4, 1999, profileTime}, AgeGate::Birth{4, 1999}, true, ""},
+        {"profile has both, local has both", true, true, profile(4, 1999, profileTime), AgeGate::Birth{4, 1999}, true, ""},
         {"profile empty, local has both", true, true, {}, AgeGate::Birth{9, 2001}, true, "saveAccountConsent 9/2001 agreed"},
         {"profile empty, local birth only", true, false, {}, AgeGate::Birth{9, 2001}, false, "saveAccountConsent 9/2001 -"},
         {"profile month only, local birth", true, false, {4, std::nullopt, std::nullopt}, AgeGate::Birth{9, 2001}, false, ""},
         {"profile month only, nothing local", false, false, {4, std::nullopt, std::nullopt}, std::nullopt, false, ""},
-        {"profile both, nothing local", false, false, {4, 1999, profileTime}, AgeGate::Birth{4, 1999}, true, ""},
+        {"profile both, nothing local", false, false, profile(4, 1999, profileTime), AgeGate::Birth{4, 1999}, true, ""},
         {"profile agreement only, local birth",
          true,
          true,
-         {std::nullopt, std::nullopt, profileTime},
+         profile(std::nullopt, std::nullopt, profileTime),
          AgeGate::Birth{9, 2001},
          true,
          "saveAccountConsent 9/2001 -"},

@@ -6,7 +6,7 @@
 #include "DevBackend.h"
 
 #include "StandInServices.h"
-#include "signin/AgeGate.h"
+#include "account/AgeGate.h"
 #include "signin/LoginViewModel.h"
 
 #ifdef SARVEL_DEVBACKEND

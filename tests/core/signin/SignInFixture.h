@@ -4,8 +4,8 @@
 #include "TestEnvironment.h"
 
 #include "StandInServices.h"
+#include "account/AgeGate.h"
 #include "foundation/Clock.h"
-#include "signin/AgeGate.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>

@@ -67,8 +67,6 @@ protected:
     std::unique_ptr<ElevenLabsVoice> voice;
 };
 
-} // namespace
-
 TEST_F(ElevenLabsSpeechTest, TheRequestCarriesTheKeyTheTextAndTheModelOnly)
 {
     const QString id = ElevenLabsVoice::cloneIDs().at(0);
@@ -119,3 +117,5 @@ TEST(ElevenLabsBuffer, SixteenBitLittleEndianBecomesFloat)
     EXPECT_EQ(five->at(0), -1.0f);
     EXPECT_EQ(five->at(1), 0.999969482421875f);
 }
+
+} // namespace

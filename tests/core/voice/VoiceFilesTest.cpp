@@ -4,7 +4,7 @@
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
 
-#include "foundation/Worker.h"
+#include "platform/Worker.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -93,8 +93,6 @@ protected:
     ThreadWorker worker{1};
     QString voiceRoot;
 };
-
-} // namespace
 
 TEST_F(VoiceFilesTest, AnAnswerOtherThan200IsAConnectionFailureAndLeavesNothing)
 {
@@ -228,3 +226,5 @@ TEST_F(VoiceFilesTest, ASwapCutShortIsPutBackAtTheNextAttempt)
     EXPECT_EQ(readFile(voiceRoot + QStringLiteral("/old/model.bin")), "old voice");
     EXPECT_EQ(leftBeside(), QStringList());
 }
+
+} // namespace

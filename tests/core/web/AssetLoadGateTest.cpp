@@ -9,7 +9,6 @@ struct GateFixture : ::testing::Test
     ManualWebScheduler time;
     AssetLoadGate gate{&time};
 };
-} // namespace
 
 TEST_F(GateFixture, EmptyRegionRevealsOneSettleDelayAfterBegin)
 {
@@ -115,3 +114,5 @@ TEST_F(GateFixture, GateDestroyedBeforeItsTimersDoesNotCrash)
     time.advance(2);
     SUCCEED();
 }
+
+} // namespace

@@ -15,7 +15,6 @@ struct Host : ::testing::Test
     QStringList pointerCalls() const { return scripts.filter(QStringLiteral("__sarvelPointer(")); }
     QStringList propCalls() const { return scripts.filter(QStringLiteral("updateProps(")); }
 };
-} // namespace
 
 TEST_F(Host, StartScriptCarriesSortedPropsAndFirstEqualUpdateSendsNothing)
 {
@@ -196,3 +195,5 @@ TEST_F(Host, OutsideEveryGateRegistersNothing)
     coordinator.receiveMessage(QStringLiteral("ready"));
     EXPECT_TRUE(coordinator.isShown());
 }
+
+} // namespace

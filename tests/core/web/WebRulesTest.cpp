@@ -167,14 +167,11 @@ TEST(DataUrls, CacheKeepsOnlySuccessesPerExactKey)
     EXPECT_EQ(cache.size(), 2);
 }
 
-TEST(DataUrls, ResourceNamesAndDesktopIcons)
+TEST(DataUrls, ResourceNames)
 {
     for (const char *ok : {"slack", "gearshape.fill", "vs-code"})
         EXPECT_TRUE(DataUrl::isSafeResourceName(QString::fromUtf8(ok))) << ok;
     for (const char *bad : {"", "../secret", "a/b", "..", "x..y", "a\\b"})
         EXPECT_FALSE(DataUrl::isSafeResourceName(QString::fromUtf8(bad))) << bad;
-
-    EXPECT_EQ(DataUrl::desktopEntryIcon("[Desktop Entry]\nName=Code\nIcon = vscode\n[Desktop Action new]\nIcon=x\n"), "vscode");
-    EXPECT_EQ(DataUrl::desktopEntryIcon("[Desktop Action new]\nIcon=x\n[Desktop Entry]\nIconic=no\n"), "");
     EXPECT_EQ(DataUrl::png("\x89PNG"), "data:image/png;base64,iVBORw==");
 }

@@ -117,8 +117,6 @@ protected:
     static inline QTemporaryDir *dir = nullptr;
 };
 
-} // namespace
-
 TEST_F(PrivateSpeechDispatcher, AnEnglishVoiceSpeaksAndEndsOnce)
 {
     QtSpeechSynthesizer voice;
@@ -276,3 +274,5 @@ TEST(SpeechdSynthesizerFallback, WithoutTheLibraryTheFallbackSpeaks)
     QTest::qWait(100);
     EXPECT_EQ(ends, 1);
 }
+
+} // namespace

@@ -45,8 +45,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(X11KeyWatchIntegration, HeldModifiersMakeTheFlagWordTheHoldKeyReads)
 {
     X11KeyWatch watch;
@@ -132,3 +130,5 @@ TEST_F(X11KeyWatchIntegration, NothingHeldWakesNobody)
     QTest::qWait(200);
     EXPECT_EQ(wakes, before);
 }
+
+} // namespace

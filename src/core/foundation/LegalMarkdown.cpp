@@ -381,7 +381,7 @@ QString render(const QString &s, qsizetype from, qsizetype to, int depth)
                     continue;
                 }
             }
-            for (const QString delim : {QStringLiteral("**"), QStringLiteral("__"), QStringLiteral("~~")}) {
+            for (const QString &delim : {QStringLiteral("**"), QStringLiteral("__"), QStringLiteral("~~")}) {
                 if (s.mid(i, 2) == delim) {
                     const qsizetype j = closing(delim, i + 2);
                     if (j > i + 2) {

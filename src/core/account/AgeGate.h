@@ -69,7 +69,7 @@ public:
 
     void activateAccount();
     Q_INVOKABLE void save(int month, int year);
-    Q_INVOKABLE void recordAgreement();
+    void recordAgreement();
     // Merges the local values with the account's profile row: the profile wins where it holds
     // a value, the local side fills its gaps. `done` runs when the merge has ended.
     void syncWithAccount(std::function<void()> done = {});

@@ -1,4 +1,4 @@
-#include "AIDateText.h"
+#include "DateText.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -47,7 +47,7 @@ UDate udate(const QDateTime &moment)
 
 } // namespace
 
-namespace AIDateText {
+namespace DateText {
 
 QString skeleton(const QDateTime &moment, const QString &skeletonText)
 {
@@ -146,4 +146,4 @@ QString relativeNumeric(const QDateTime &moment, const QDateTime &now)
     return relativeIn(moment, now, true);
 }
 
-} // namespace AIDateText
+} // namespace DateText

@@ -7,7 +7,7 @@
 // Dates written the way the user's locale writes them, through ICU: fields chosen by a
 // skeleton ("EEEEMMMMdjmm"), the short time style, and relative times with named forms
 // ("yesterday", "5 minutes ago"). Locale and time zone are the process's current ones.
-namespace AIDateText {
+namespace DateText {
 
 QString skeleton(const QDateTime &moment, const QString &skeleton);
 QString shortTime(const QDateTime &moment);
@@ -19,4 +19,4 @@ QString relative(const QDateTime &moment, const QDateTime &now);
 // The same with the count always in digits ("in 1 day", never "tomorrow").
 QString relativeNumeric(const QDateTime &moment, const QDateTime &now);
 
-} // namespace AIDateText
+} // namespace DateText

@@ -1,7 +1,7 @@
 #include "AgeGate.h"
 
-#include "account/AccountService.h"
-#include "account/CurrentAccount.h"
+#include "AccountService.h"
+#include "CurrentAccount.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 

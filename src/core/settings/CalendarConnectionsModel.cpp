@@ -1,8 +1,7 @@
 #include "CalendarConnectionsModel.h"
 
-#include "CanvasAPIManager.h"
-
 #include "calendar/AppleCalendarBridge.h"
+#include "coursework/CanvasAPIManager.h"
 #include "notes/AppleNotesService.h"
 
 CalendarConnectionsModel::CalendarConnectionsModel(AppleCalendarBridge *bridge, CanvasAPIManager *canvas,

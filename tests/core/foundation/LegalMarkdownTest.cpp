@@ -1,4 +1,4 @@
-#include "signin/LegalMarkdown.h"
+#include "foundation/LegalMarkdown.h"
 
 #include <gtest/gtest.h>
 
