@@ -111,7 +111,6 @@ QString openboxAutostart()
     return QStringLiteral("openbox-xdg-autostart");
 }
 
-} // namespace
 
 TEST_F(DesktopEntryLaunch, SignInCallbackReachesTheProgramThroughXdgOpenAndGio)
 {
@@ -144,3 +143,5 @@ TEST_F(DesktopEntryLaunch, AutostartEntryStartsTheProgramMarkedAsALoginStart)
         EXPECT_EQ(launched(), QStringLiteral("1|")) << "GLib's launcher";
     }
 }
+
+} // namespace

@@ -165,8 +165,9 @@ TEST_F(ShieldCardsScreenshot, AddBlockedAppSheet)
     QList<QQuickItem *> queue{sheetRoot};
     while (!queue.isEmpty()) {
         QQuickItem *item = queue.takeFirst();
-        if (item->inherits("QQuickScrollBar"))
+        if (item->inherits("QQuickScrollBar")) {
             EXPECT_FALSE(item->isVisible() && item->opacity() > 0) << "a scroll bar with nothing to scroll";
+        }
         queue += item->childItems();
     }
     // Its corners are rounded: the corner pixel is not the outline drawn along the top edge.

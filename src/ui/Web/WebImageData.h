@@ -40,6 +40,6 @@ class WebImages : public QObject
 public:
     using QObject::QObject;
     Q_INVOKABLE QString symbolLogo(const QString &systemName) const;
-    QString brandLogo(const QString &name) const;
+    Q_INVOKABLE QString brandLogo(const QString &name) const;
     Q_INVOKABLE QString profileAvatar() const;
 };

@@ -23,7 +23,7 @@ struct Console
     AdminSnapshot snapshot{&admin, &f.clock, QStringLiteral("sarvel.test"), f.zone};
     Preferences prefs{QString()};
     ManualWebScheduler time;
-    AdminConsoleModel console{{.admin = &admin, .snapshot = &snapshot, .prefs = &prefs, .scheduler = &time}};
+    AdminConsoleModel console{{.admin = &admin, .snapshot = &snapshot, .prefs = &prefs, .scheduler = &time, .leave = {}}};
 
     void answer(const QJsonObject &body = {{"users", QJsonArray{}}}) { waiting.takeFirst()(200, body); }
 };

@@ -43,7 +43,6 @@ protected:
     InlineWorker worker{InlineWorker::Delivery::Direct};
 };
 
-} // namespace
 
 TEST_F(SaveDialogModelTest, StartsInTheDocumentsFolderMadeByTheUserDirsRuleElseHome)
 {
@@ -151,3 +150,5 @@ TEST_F(SaveDialogModelTest, SavesUnderTheTypedNameWithTheTypesSuffix)
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen[0][0].toString(), at(QStringLiteral("Documents/old.json")));
 }
+
+} // namespace
