@@ -77,6 +77,20 @@ void SaveDialogModel::setFileName(const QString &name)
     setMessage(QString());
 }
 
+void SaveDialogModel::setTypeName(const QString &name)
+{
+    if (name == m_typeName)
+        return;
+    m_typeName = name;
+    emit typeNameChanged();
+}
+
+QString SaveDialogModel::emptyText() const
+{
+    return m_typeName.isEmpty() ? QStringLiteral("No folders here.")
+                                : QStringLiteral("No folders or %1 files here.").arg(m_typeName);
+}
+
 void SaveDialogModel::setSuffix(const QString &suffix)
 {
     if (suffix == m_suffix)

@@ -20,6 +20,9 @@ class SaveDialogModel : public QAbstractListModel
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
     // The file type's suffix without the dot ("json"); added to a typed name that lacks it.
     Q_PROPERTY(QString suffix READ suffix WRITE setSuffix NOTIFY suffixChanged)
+    // The file type's name ("JSON"), and the line a folder with nothing to list shows.
+    Q_PROPERTY(QString typeName READ typeName WRITE setTypeName NOTIFY typeNameChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY typeNameChanged)
     // Why the name cannot be used yet; empty when there is nothing to say.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
@@ -51,6 +54,9 @@ public:
     void setFileName(const QString &name);
     QString suffix() const { return m_suffix; }
     void setSuffix(const QString &suffix);
+    QString typeName() const { return m_typeName; }
+    void setTypeName(const QString &name);
+    QString emptyText() const;
     QString message() const { return m_message; }
     bool loading() const { return m_loading; }
 
@@ -72,6 +78,7 @@ signals:
     void folderChanged();
     void fileNameChanged();
     void suffixChanged();
+    void typeNameChanged();
     void messageChanged();
     void loadingChanged();
     void chosen(const QString &path);
@@ -85,6 +92,7 @@ private:
     QString m_folder;
     QString m_fileName;
     QString m_suffix;
+    QString m_typeName;
     QString m_message;
     bool m_loading = false;
     QStringList m_folders;

@@ -11,7 +11,7 @@ Popup {
     objectName: "saveFileDialog"
     // The file type: its suffix without the dot, and its name for the list's caption.
     property alias suffix: rules.suffix
-    property string typeName
+    property alias typeName: rules.typeName
     signal accepted(string path)
     signal rejected()
 
@@ -184,7 +184,7 @@ Popup {
             Text {
                 anchors.centerIn: parent
                 visible: entries.count === 0 && !rules.loading
-                text: dialog.typeName.length > 0 ? "No folders or " + dialog.typeName + " files here." : "No folders here."
+                text: rules.emptyText
                 font: AppFont.appFont(12)
                 color: Ink.textDim
             }

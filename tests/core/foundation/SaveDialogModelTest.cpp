@@ -83,6 +83,10 @@ TEST_F(SaveDialogModelTest, ListsFoldersThenFilesOfTheTypeAndMovesBetweenFolders
 
     SaveDialogModel dialog(&worker);
     dialog.setSuffix(QStringLiteral("json"));
+    // What an empty folder says names the file type once it has one.
+    EXPECT_EQ(dialog.emptyText(), QStringLiteral("No folders here."));
+    dialog.setTypeName(QStringLiteral("JSON"));
+    EXPECT_EQ(dialog.emptyText(), QStringLiteral("No folders or JSON files here."));
     dialog.begin(QStringLiteral("Sarvel data 1-5-2026.json"));
     EXPECT_EQ(dialog.folder(), at(QStringLiteral("Documents")));
     EXPECT_EQ(dialog.folderTitle(), QStringLiteral("Documents"));
