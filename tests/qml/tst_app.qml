@@ -1,9 +1,12 @@
 import QtQuick
 import QtTest
 import Sarvel
+import SarvelTest
 
 TestCase {
     name: "AppServices"
+
+    ShellPages { id: shellPages }
 
     function test_services_reachable_by_name() {
         verify(MeboAppStateManager !== null)
@@ -29,5 +32,16 @@ TestCase {
     function test_app_font_sizes() {
         const f = AppFont.appFont(14, AppFont.Regular)
         compare(f.pixelSize, 14)
+    }
+
+    // A page of the table without its Component would leave the panel on the dashboard.
+    function test_every_page_has_its_component() {
+        const ids = TestSupport.pageIds()
+        verify(ids.length > 0)
+        for (const id of ids) {
+            const component = shellPages[id]
+            verify(component !== undefined && component !== null, "ShellPages has no Component for the page " + id)
+            compare(component.status, Component.Ready, id)
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "StandInAccountServices.h"
 #include "TestEnvironment.h"
 
+#include "foundation/Pages.h"
 #include "habits/HabitStore.h"
 
 #include <QFile>
@@ -16,7 +17,8 @@
 
 Q_IMPORT_QML_PLUGIN(SarvelPlugin)
 
-// What the QML tests need beyond the views: an account for the habit store and its file.
+// What the QML tests need beyond the views: an account for the habit store and its file, and
+// the pages the window shows.
 class TestSupport : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,14 @@ public:
         if (const auto id = store->userID())
             QFile::remove(HabitStore::filePath(*id));
         store->deactivate();
+    }
+    // The ids of the window's pages, each of which ShellPages.qml must build.
+    Q_INVOKABLE QStringList pageIds() const
+    {
+        QStringList ids;
+        for (const Pages::Page &p : Pages::all())
+            ids << p.id;
+        return ids;
     }
     Q_INVOKABLE QString readHabitsFile(const QString &account) const
     {

@@ -30,7 +30,7 @@ public:
         WebScheduler *scheduler = nullptr; // the retry's wait
         QObject *context = nullptr; // answers are dropped once it is gone
         // By AITaskFormatter::Provider.
-        std::array<AIProvider *, 3> providers{};
+        std::array<AIProvider *, AIProviders::count> providers{};
     };
 
     explicit AIAskPipeline(const Services &services);
@@ -64,5 +64,5 @@ private:
     const AIKeyStore *m_keys;
     WebScheduler *m_scheduler;
     QPointer<QObject> m_context;
-    std::array<AIProvider *, 3> m_providers;
+    std::array<AIProvider *, AIProviders::count> m_providers;
 };

@@ -2,6 +2,7 @@
 // readers that turn a reply into a bounded result.
 #include "AITaskFormatter.h"
 #include "foundation/DateText.h"
+#include "foundation/Pages.h"
 #include "foundation/TrimBlanks.h"
 
 #include <QLocale>
@@ -228,8 +229,13 @@ QString AITaskFormatter::assistantPrompt(const AssistantAbilities &a)
         R"(- {"type":"complete_habit","number":2} to tick off today's habit 2 (numbered below) when they say they did it.)");
     lines << QStringLiteral(
         R"(- {"type":"add_note","title":"Biology ideas","body":"the note's text"} to save a note in Sarvel's Notes, when they ask you to jot something down.)");
-    lines << QStringLiteral(
-        R"(- {"type":"open_page","page":"analytics"} to open a page; "page" is one of home, focus, assistant, calendar, habits, analytics, notes, settings.)");
+    QStringList words;
+    for (const Pages::Page &p : Pages::all()) {
+        if (!p.assistantWord.isEmpty())
+            words << p.assistantWord;
+    }
+    lines << QStringLiteral(R"(- {"type":"open_page","page":"analytics"} to open a page; "page" is one of )") +
+            words.join(QStringLiteral(", ")) + QLatin1Char('.');
     lines << (a.canControlMusic
                   ? QStringLiteral(
                         R"(- {"type":"music","command":"play_pause"} to play or pause their music; "command" can also be "next" or "previous" song.)")

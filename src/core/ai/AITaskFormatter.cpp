@@ -2,9 +2,7 @@
 
 #include "AIAskPipeline.h"
 #include "AITransport.h"
-#include "ClaudeProvider.h"
 #include "GeminiProvider.h"
-#include "OpenAIProvider.h"
 
 #include "account/AgeGate.h"
 #include "account/CurrentAccount.h"
@@ -12,7 +10,6 @@
 #include "foundation/LogCategories.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 
 namespace {
@@ -27,16 +24,16 @@ AITaskFormatter::AITaskFormatter(const Services &services, QObject *parent)
       m_ageGate(services.ageGate),
       m_account(&services.account),
       m_keys(this, services.keychain, &services.account),
-      m_transport(std::make_unique<AITransport>(services.scheduler, this)),
-      m_claude(std::make_unique<ClaudeProvider>(m_transport.get())),
-      m_openAI(std::make_unique<OpenAIProvider>(m_transport.get())),
-      m_gemini(new GeminiProvider({m_transport.get(), &m_keys, services.prefs, services.clock}, this))
+      m_transport(std::make_unique<AITransport>(services.scheduler, this))
 {
     Q_ASSERT(services.prefs && services.clock && services.scheduler && services.ageGate);
-    std::array<AIProvider *, 3> providers{};
-    providers[size_t(Provider::Claude)] = m_claude.get();
-    providers[size_t(Provider::OpenAI)] = m_openAI.get();
-    providers[size_t(Provider::Gemini)] = m_gemini;
+    std::array<AIProvider *, AIProviders::count> providers{};
+    for (const AIProviders::Description &d : AIProviders::all()) {
+        auto &made = m_providers.at(size_t(d.provider));
+        made = d.make({m_transport.get(), &m_keys, services.prefs, services.clock});
+        providers.at(size_t(d.provider)) = made.get();
+    }
+    m_gemini = static_cast<GeminiProvider *>(m_providers.at(size_t(Provider::Gemini)).get());
     m_pipeline = std::make_unique<AIAskPipeline>(AIAskPipeline::Services{m_ageGate, &m_keys, services.scheduler, this, providers});
     const QVariant v = m_prefs->value(QStringLiteral("ai.rephraseEnabled"));
     m_isEnabled = v.typeId() == QMetaType::Bool ? v.toBool() : true;
@@ -59,64 +56,22 @@ void AITaskFormatter::setShared(AITaskFormatter *instance)
 
 QString AITaskFormatter::providerName(Provider p)
 {
-    switch (p) {
-    case Provider::Claude:
-        return QStringLiteral("Claude");
-    case Provider::OpenAI:
-        return QStringLiteral("ChatGPT");
-    case Provider::Gemini:
-        return QStringLiteral("Gemini");
-    }
-    return {};
+    return AIProviders::of(p).name;
 }
 
 QString AITaskFormatter::rawValue(Provider p)
 {
-    switch (p) {
-    case Provider::Claude:
-        return QStringLiteral("claude");
-    case Provider::OpenAI:
-        return QStringLiteral("openAI");
-    case Provider::Gemini:
-        return QStringLiteral("gemini");
-    }
-    return {};
+    return AIProviders::of(p).rawValue;
 }
 
 std::optional<AITaskFormatter::Provider> AITaskFormatter::providerFromRawValue(const QString &raw)
 {
-    for (Provider p : {Provider::Claude, Provider::OpenAI, Provider::Gemini}) {
-        if (rawValue(p) == raw)
-            return p;
-    }
-    return std::nullopt;
+    return AIProviders::fromRawValue(raw);
 }
-
-namespace {
-// Characters as people see them.
-int graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-} // namespace
 
 std::optional<AITaskFormatter::Provider> AITaskFormatter::detect(const QString &key)
 {
-    if (key.startsWith(anthropicKeyPrefix()))
-        return Provider::Claude;
-    if (graphemeCount(key) < 20)
-        return std::nullopt;
-    for (const QChar c : key) {
-        if (c.isSpace())
-            return std::nullopt;
-    }
-    if (key.startsWith(openAIKeyPrefix()))
-        return Provider::OpenAI;
-    return Provider::Gemini;
+    return AIProviders::detect(key);
 }
 
 const QStringList &AITaskFormatter::openAIModels()
@@ -429,9 +384,9 @@ QString AITaskFormatter::DigestItem::rawValue(Kind kind)
 
 // --- The providers' rules and the Gemini state, as the providers keep them
 
-QUrl AITaskFormatter::providerBase(const QString &name)
+QUrl AITaskFormatter::providerBase(Provider provider)
 {
-    return AITransport::base(name);
+    return AITransport::base(provider);
 }
 
 double AITaskFormatter::geminiTimeout(int maxTokens, bool quick)

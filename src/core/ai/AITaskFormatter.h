@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/AIKeyStore.h"
+#include "ai/AIProviders.h"
 #include "ai/AIRequest.h"
 #include "coursework/CanvasAPIManager.h"
 
@@ -11,20 +12,20 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
 
 class AIAskPipeline;
+class AIProvider;
 class AITransport;
 class AgeGate;
-class ClaudeProvider;
 class Clock;
 class CurrentAccount;
 class GeminiProvider;
 class KeychainStore;
-class OpenAIProvider;
 class Preferences;
 class WebScheduler;
 
@@ -41,7 +42,7 @@ class AITaskFormatter : public QObject
     Q_PROPERTY(QString providerName READ currentProviderName NOTIFY providerChanged)
     Q_PROPERTY(bool isPreparing READ isPreparing NOTIFY isPreparingChanged)
 public:
-    enum class Provider { Claude, OpenAI, Gemini };
+    using Provider = AIProviders::Provider;
 
     struct FormatterError
     {
@@ -153,12 +154,12 @@ public:
     // The ChatGPT models in the order one request tries them.
     static const QStringList &openAIModels();
     // The published key prefixes of Anthropic and OpenAI.
-    static QString anthropicKeyPrefix() { return QStringLiteral("sk-ant-"); }
-    static QString openAIKeyPrefix() { return QStringLiteral("sk-"); }
+    static QString anthropicKeyPrefix() { return AIProviders::of(Provider::Claude).keyPrefix; }
+    static QString openAIKeyPrefix() { return AIProviders::of(Provider::OpenAI).keyPrefix; }
 
-    // The base address of "anthropic", "openai" or "gemini": the provider's https host, or an
-    // override that is https or plain http on this machine.
-    static QUrl providerBase(const QString &name);
+    // The provider's base address: its https host, or an override that is https or plain http
+    // on this machine.
+    static QUrl providerBase(Provider provider);
 
     // Where the key lives: one keyring item per account.
     static QString keyService();
@@ -273,8 +274,8 @@ private:
     const CurrentAccount *m_account = nullptr;
     AIKeyStore m_keys;
     std::unique_ptr<AITransport> m_transport;
-    std::unique_ptr<ClaudeProvider> m_claude;
-    std::unique_ptr<OpenAIProvider> m_openAI;
-    GeminiProvider *m_gemini = nullptr; // a child: its races are its children
+    // By Provider; the Gemini one also by its own type, for its model list.
+    std::array<std::unique_ptr<AIProvider>, AIProviders::count> m_providers;
+    GeminiProvider *m_gemini = nullptr;
     std::unique_ptr<AIAskPipeline> m_pipeline;
 };

@@ -15,16 +15,11 @@ bool isLoopbackHost(const QString &host)
 }
 } // namespace
 
-QUrl AITransport::base(const QString &name)
+QUrl AITransport::base(AITaskFormatter::Provider provider)
 {
-    QString fallback;
-    if (name == QLatin1String("anthropic"))
-        fallback = QStringLiteral("https://api.anthropic.com");
-    else if (name == QLatin1String("openai"))
-        fallback = QStringLiteral("https://api.openai.com");
-    else
-        fallback = QStringLiteral("https://generativelanguage.googleapis.com");
-    QUrl base = Endpoints::base(name, fallback);
+    const AIProviders::Description &d = AIProviders::of(provider);
+    const QString fallback = d.fallbackURL;
+    QUrl base = Endpoints::base(d.host, fallback);
     // The key travels in a header: an override may only point at https or at this machine.
     const bool safe = base.isValid() && !base.host().isEmpty() &&
         (base.scheme() == QLatin1String("https") || (base.scheme() == QLatin1String("http") && isLoopbackHost(base.host())));
@@ -41,9 +36,9 @@ QUrl AITransport::base(const QString &name)
     return base;
 }
 
-QUrl AITransport::endpoint(const QString &name, const QString &path)
+QUrl AITransport::endpoint(AITaskFormatter::Provider provider, const QString &path)
 {
-    QUrl url = base(name);
+    QUrl url = base(provider);
     url.setPath(url.path() + path);
     return url;
 }

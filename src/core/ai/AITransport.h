@@ -26,10 +26,10 @@ public:
 
     AITransport(WebScheduler *scheduler, QObject *context) : m_scheduler(scheduler), m_context(context) {}
 
-    // The base address of "anthropic", "openai" or "gemini": the provider's https host, or an
-    // override that is https or plain http on this machine.
-    static QUrl base(const QString &name);
-    static QUrl endpoint(const QString &name, const QString &path);
+    // The provider's base address: its https host, or an override that is https or plain http
+    // on this machine.
+    static QUrl base(AITaskFormatter::Provider provider);
+    static QUrl endpoint(AITaskFormatter::Provider provider, const QString &path);
 
     void send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body, double timeoutSeconds,
               const AIRequest &handle, std::function<void(const Result &)> done) const;

@@ -11,7 +11,7 @@ using Provider = AITaskFormatter::Provider;
 
 void ClaudeProvider::ask(const AIPrompt &prompt, const QString &key, const AIRequest &handle, TextDone done)
 {
-    QNetworkRequest request(AITransport::endpoint(QStringLiteral("anthropic"), QStringLiteral("/v1/messages")));
+    QNetworkRequest request(AITransport::endpoint(Provider::Claude, QStringLiteral("/v1/messages")));
     request.setRawHeader("x-api-key", key.toUtf8());
     request.setRawHeader("anthropic-version", "2023-06-01");
     request.setRawHeader("content-type", "application/json");

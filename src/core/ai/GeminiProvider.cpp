@@ -156,7 +156,7 @@ void GeminiProvider::forgetFastModel(const QString &model)
 
 void GeminiProvider::availableModels(const QString &key, const AIRequest &handle, std::function<void(const QStringList &)> done)
 {
-    QUrl url = AITransport::endpoint(QStringLiteral("gemini"), QStringLiteral("/v1beta/models"));
+    QUrl url = AITransport::endpoint(Provider::Gemini, QStringLiteral("/v1beta/models"));
     url.setQuery(QStringLiteral("pageSize=200"));
     QNetworkRequest request(url);
     request.setRawHeader("x-goog-api-key", key.toUtf8());
@@ -304,7 +304,7 @@ AITaskFormatter::FormatterError GeminiProvider::error(int status, const std::opt
 void GeminiProvider::askModel(const QString &model, const AIPrompt &prompt, const QString &key, const AIRequest &handle,
                               TextDone done)
 {
-    QNetworkRequest request(AITransport::endpoint(QStringLiteral("gemini"),
+    QNetworkRequest request(AITransport::endpoint(Provider::Gemini,
                                                   QStringLiteral("/v1beta/models/") + model + QStringLiteral(":generateContent")));
     request.setRawHeader("x-goog-api-key", key.toUtf8());
     request.setRawHeader("content-type", "application/json");

@@ -19,7 +19,7 @@ void OpenAIProvider::ask(const AIPrompt &prompt, const QString &key, const AIReq
 void OpenAIProvider::askModel(const AIPrompt &prompt, const QString &key, int modelIndex, const AIRequest &handle, TextDone done)
 {
     const QStringList &models = AITaskFormatter::openAIModels();
-    QNetworkRequest request(AITransport::endpoint(QStringLiteral("openai"), QStringLiteral("/v1/chat/completions")));
+    QNetworkRequest request(AITransport::endpoint(Provider::OpenAI, QStringLiteral("/v1/chat/completions")));
     request.setRawHeader("authorization", "Bearer " + key.toUtf8());
     request.setRawHeader("content-type", "application/json");
     const QJsonObject body{

@@ -1,6 +1,7 @@
 #include "AssistantReply.h"
 
 #include "foundation/Graphemes.h"
+#include "foundation/Pages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -287,19 +288,11 @@ bool escapesAreValid(const QString &body)
 
 std::optional<Page> openablePage(const QString &word)
 {
-    static const QHash<QString, Page>
-        pages{{QStringLiteral("home"), {QStringLiteral("dashboard"), QStringLiteral("Home")}},
-              {QStringLiteral("focus"), {QStringLiteral("focus"), QStringLiteral("Focus")}},
-              {QStringLiteral("assistant"), {QStringLiteral("assistant"), QStringLiteral("Assistant")}},
-              {QStringLiteral("calendar"), {QStringLiteral("calendar"), QStringLiteral("Calendar")}},
-              {QStringLiteral("habits"), {QStringLiteral("analytics"), QStringLiteral("Habit Tracker")}},
-              {QStringLiteral("analytics"), {QStringLiteral("usage"), QStringLiteral("Analytics")}},
-              {QStringLiteral("notes"), {QStringLiteral("artifacts"), QStringLiteral("Notes & Reminders")}},
-              {QStringLiteral("settings"), {QStringLiteral("settings"), QStringLiteral("Settings")}}};
-    const auto it = pages.constFind(word);
-    if (it == pages.constEnd())
-        return std::nullopt;
-    return *it;
+    for (const Pages::Page &p : Pages::all()) {
+        if (!p.assistantWord.isEmpty() && p.assistantWord == word)
+            return Page{p.id, p.spokenTitle};
+    }
+    return std::nullopt;
 }
 
 AssistantReply parseReply(const QString &reply, const QDateTime &now, const AssistantTurnLists &lists, const Flags &flags)

@@ -1,6 +1,9 @@
 #include "SquircleTokens.h"
 
+#include "foundation/Pages.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace SquircleTokens {
 namespace {
@@ -10,33 +13,48 @@ constexpr Color routinesGold = {0.9, 0.75, 0.35, 1};
 
 struct ThemeRow
 {
-    const char *keys[2];
+    const char *key;
     Color accent;
     Color top;
     Color glow[3];
 };
 
-// The "assistant" accent lives outside this table: its other lookups use the default row.
+// By the accent key of a page (Pages) or of a theme that is no page.
 const ThemeRow kThemes[] = {
-    {{"dashboard", "new"}, restrainedRose, {0.09, 0.03, 0.05, 1}, {restrainedRose, logoMagenta, smokedAmber}},
-    {{"focus", "session"}, logoViolet, {0.06, 0.04, 0.09, 1}, {logoViolet, logoMagenta, vividNavy}},
-    {{"calendar", nullptr}, mintAccent, {0.03, 0.07, 0.05, 1}, {mintAccent, sky, vividNavy}},
-    {{"analytics", "habits"}, smokedAmber, {0.05, 0.06, 0.09, 1}, {smokedAmber, amberDashboard, restrainedRose}},
-    {{"artifacts", "notes"}, royalPlum, {0.07, 0.05, 0.10, 1}, {royalPlum, logoViolet, logoMagenta}},
-    {{"customize", "settings"}, titaniumPlatinum, {0.05, 0.05, 0.07, 1}, {titaniumPlatinum, vividNavy, royalPlum}},
-    {{"routines", nullptr}, routinesGold, {0.06, 0.05, 0.08, 1}, {routinesGold, smokedAmber, amberDashboard}},
-    {{"usage", nullptr}, sky, {0.03, 0.06, 0.09, 1}, {sky, vividNavy, mintAccent}},
+    {"rose", restrainedRose, {0.09, 0.03, 0.05, 1}, {restrainedRose, logoMagenta, smokedAmber}},
+    {"violet", logoViolet, {0.06, 0.04, 0.09, 1}, {logoViolet, logoMagenta, vividNavy}},
+    {"mint", mintAccent, {0.03, 0.07, 0.05, 1}, {mintAccent, sky, vividNavy}},
+    {"amber", smokedAmber, {0.05, 0.06, 0.09, 1}, {smokedAmber, amberDashboard, restrainedRose}},
+    {"plum", royalPlum, {0.07, 0.05, 0.10, 1}, {royalPlum, logoViolet, logoMagenta}},
+    {"platinum", titaniumPlatinum, {0.05, 0.05, 0.07, 1}, {titaniumPlatinum, vividNavy, royalPlum}},
+    {"gold", routinesGold, {0.06, 0.05, 0.08, 1}, {routinesGold, smokedAmber, amberDashboard}},
+    {"sky", sky, {0.03, 0.06, 0.09, 1}, {sky, vividNavy, mintAccent}},
+    // An accent of its own on the default background and glow.
+    {"coral", Color::rgb255(251, 113, 88), obsidianBase, {logoViolet, vividNavy, royalPlum}},
 };
 
-const ThemeRow kDefault = {{nullptr, nullptr}, logoViolet, obsidianBase, {logoViolet, vividNavy, royalPlum}};
+// Themed tabs that are no page.
+const std::pair<const char *, const char *> kOtherTabs[] = {{"session", "violet"}, {"routines", "gold"}};
+
+const ThemeRow kDefault = {nullptr, logoViolet, obsidianBase, {logoViolet, vividNavy, royalPlum}};
+
+QString accentKey(const QString &tab)
+{
+    if (const Pages::Page *page = Pages::markedFor(tab))
+        return page->accentKey;
+    for (const auto &[other, key] : kOtherTabs) {
+        if (tab == QLatin1String(other))
+            return QLatin1String(key);
+    }
+    return {};
+}
 
 const ThemeRow &row(const QString &tab)
 {
+    const QString key = accentKey(tab);
     for (const ThemeRow &r : kThemes) {
-        for (const char *key : r.keys) {
-            if (key && tab == QLatin1String(key))
-                return r;
-        }
+        if (key == QLatin1String(r.key))
+            return r;
     }
     return kDefault;
 }
@@ -45,8 +63,6 @@ const ThemeRow &row(const QString &tab)
 
 Color accentColor(const QString &tab)
 {
-    if (tab == QLatin1String("assistant"))
-        return Color::rgb255(251, 113, 88);
     return row(tab).accent;
 }
 

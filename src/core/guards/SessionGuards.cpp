@@ -2,6 +2,7 @@
 
 #include "CheckInGeometry.h"
 #include "SessionMoments.h"
+#include "foundation/Pages.h"
 #include "session/MeboAppStateManager.h"
 
 namespace {
@@ -188,7 +189,7 @@ void SessionGuards::closeCelebration(bool startAnother)
     m_state->resetTimer();
     m_state->setIsCountdownPresented(false);
     if (startAnother)
-        m_state->setSelectedTab(QStringLiteral("dashboard"));
+        m_state->setSelectedTab(Pages::dashboard);
 }
 
 MenuBarTimer::Snapshot SessionGuards::snapshot() const
@@ -225,7 +226,7 @@ void SessionGuards::panelEnd()
 
 void SessionGuards::panelStart()
 {
-    m_state->setSelectedTab(QStringLiteral("dashboard"));
+    m_state->setSelectedTab(Pages::dashboard);
     emit showAppRequested();
 }
 

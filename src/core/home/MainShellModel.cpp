@@ -2,61 +2,57 @@
 
 #include "design/MotionPreference.h"
 #include "design/SquircleTokens.h"
+#include "foundation/Pages.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
 #include "session/MeboAppStateManager.h"
 #include "admin/AdminManager.h"
 
-#include <QHash>
-
 QString MainShellModel::pageFor(const QString &tab)
 {
-    static const QHash<QString, QString> pages = {
-        {QStringLiteral("dashboard"), QStringLiteral("dashboard")}, {QStringLiteral("new"), QStringLiteral("dashboard")},
-        {QStringLiteral("focus"), QStringLiteral("focus")},         {QStringLiteral("admin"), QStringLiteral("dashboard")},
-        {QStringLiteral("assistant"), QStringLiteral("assistant")}, {QStringLiteral("calendar"), QStringLiteral("calendar")},
-        {QStringLiteral("analytics"), QStringLiteral("analytics")}, {QStringLiteral("usage"), QStringLiteral("usage")},
-        {QStringLiteral("artifacts"), QStringLiteral("artifacts")}, {QStringLiteral("notes"), QStringLiteral("artifacts")},
-        {QStringLiteral("customize"), QStringLiteral("settings")},  {QStringLiteral("settings"), QStringLiteral("settings")},
-    };
-    return pages.value(tab, QStringLiteral("dashboard"));
+    const Pages::Page *page = Pages::shownFor(tab);
+    return page ? QString(page->id) : QString(Pages::dashboard);
 }
 
 QString MainShellModel::contentFor(bool introPlaying, bool countdownPresented, const QString &tab)
 {
     if (introPlaying)
-        return QStringLiteral("intro");
+        return kIntroContent;
     if (countdownPresented)
-        return QStringLiteral("countdown");
+        return kCountdownContent;
     return pageFor(tab);
 }
 
 QString MainShellModel::identityFor(bool introPlaying, bool countdownPresented, const QString &tab)
 {
     if (introPlaying)
-        return QStringLiteral("intro");
+        return kIntroContent;
     if (countdownPresented)
-        return QStringLiteral("countdown");
+        return kCountdownContent;
     return tab;
+}
+
+int MainShellModel::fadeMillisecondsFor(const QString &content)
+{
+    return content == kIntroContent || content == kCountdownContent ? 300 : 220;
 }
 
 bool MainShellModel::adminMode(const QString &tab, bool isAdmin)
 {
-    return isAdmin && tab == QLatin1String("admin");
+    return isAdmin && tab == Pages::admin;
 }
 
+// Only the page's own id tints it so: "new" shows the dashboard with the common tint.
 double MainShellModel::tintDarkening(const QString &tab)
 {
-    if (tab == QLatin1String("dashboard"))
-        return 0.88;
-    if (tab == QLatin1String("focus"))
-        return 0.85;
-    return 0.9;
+    const Pages::Page *page = Pages::byId(tab);
+    return page ? page->tintDarkening : Pages::Page().tintDarkening;
 }
 
 double MainShellModel::tintOpacityFor(const QString &tab)
 {
-    return tab == QLatin1String("focus") ? 0.55 : 0.95;
+    const Pages::Page *page = Pages::byId(tab);
+    return page ? page->tintOpacity : Pages::Page().tintOpacity;
 }
 
 MainShellModel::MainShellModel(MeboAppStateManager *state, AdminManager *admin, Preferences *prefs, MotionPreference *motion,

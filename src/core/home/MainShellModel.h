@@ -19,6 +19,8 @@ class MainShellModel : public QObject
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
     // Changes exactly when the panel's view is replaced.
     Q_PROPERTY(QString identity READ identity NOTIFY contentChanged)
+    // How long the old view fades out as the new one fades in.
+    Q_PROPERTY(int fadeMilliseconds READ fadeMilliseconds NOTIFY contentChanged)
     Q_PROPERTY(bool isAdminMode READ isAdminMode NOTIFY isAdminModeChanged)
     Q_PROPERTY(QString tintColor READ tintColor NOTIFY tintChanged)
     Q_PROPERTY(double tintOpacity READ tintOpacity NOTIFY tintChanged)
@@ -31,6 +33,9 @@ class MainShellModel : public QObject
 public:
     static inline const QString kCollapsedKey = QStringLiteral("sidebar.collapsed");
     static constexpr double kRailClosingSeconds = 0.6;
+    // The panel's views that are no page, by their names in ShellPages.qml.
+    static inline const QString kIntroContent = QStringLiteral("intro");
+    static inline const QString kCountdownContent = QStringLiteral("countdown");
 
     // The page a tab shows; "admin" (reached only by a non-administrator) and every tab outside
     // the table show the dashboard.
@@ -39,6 +44,8 @@ public:
     static QString contentFor(bool introPlaying, bool countdownPresented, const QString &tab);
     static QString identityFor(bool introPlaying, bool countdownPresented, const QString &tab);
     static bool adminMode(const QString &tab, bool isAdmin);
+    // 300 ms to and from the intro or the countdown, 220 ms between pages.
+    static int fadeMillisecondsFor(const QString &content);
     // How far the tab's accent is darkened behind the panel, and the tint's opacity.
     static double tintDarkening(const QString &tab);
     static double tintOpacityFor(const QString &tab);
@@ -48,6 +55,7 @@ public:
 
     QString content() const;
     QString identity() const;
+    int fadeMilliseconds() const { return fadeMillisecondsFor(content()); }
     bool isAdminMode() const;
     QString tintColor() const;
     double tintOpacity() const;

@@ -1,6 +1,7 @@
 #include "SidebarModel.h"
 
 #include "design/SquircleTokens.h"
+#include "foundation/Pages.h"
 #include "session/MeboAppStateManager.h"
 #include "admin/AdminManager.h"
 
@@ -86,50 +87,19 @@ QList<double> LogoTint::colorMatrix(double degrees, double saturation)
 
 QList<SidebarModel::Row> SidebarModel::rows(bool isAdmin)
 {
-    QList<Row> list = {
-        {QStringLiteral("New"),
-         QStringLiteral("plus.circle.fill"),
-         {QStringLiteral("new"), QStringLiteral("dashboard")},
-         QStringLiteral("dashboard"),
-         QStringLiteral("dashboard")},
-        {QString(), QString(), {}, QString(), QString(), true},
-        {QStringLiteral("Focus Session"),
-         QStringLiteral("bolt.fill"),
-         {QStringLiteral("focus")},
-         QStringLiteral("focus"),
-         QStringLiteral("focus")},
-        {QStringLiteral("Assistant"),
-         QStringLiteral("waveform"),
-         {QStringLiteral("assistant")},
-         QStringLiteral("assistant"),
-         QStringLiteral("assistant")},
-        {QStringLiteral("Calendar"),
-         QStringLiteral("calendar"),
-         {QStringLiteral("calendar")},
-         QStringLiteral("calendar"),
-         QStringLiteral("calendar")},
-        {QStringLiteral("Habit Tracker"),
-         QStringLiteral("flame.fill"),
-         {QStringLiteral("analytics"), QStringLiteral("habits")},
-         QStringLiteral("analytics"),
-         QStringLiteral("analytics")},
-        {QStringLiteral("Analytics"),
-         QStringLiteral("chart.bar.xaxis"),
-         {QStringLiteral("usage")},
-         QStringLiteral("usage"),
-         QStringLiteral("usage")},
-        {QStringLiteral("Notes & Reminders"),
-         QStringLiteral("note.text"),
-         {QStringLiteral("artifacts"), QStringLiteral("notes")},
-         QStringLiteral("artifacts"),
-         QStringLiteral("artifacts")},
-    };
-    if (isAdmin)
-        list.append({QStringLiteral("Admin"),
-                     QStringLiteral("lock.shield"),
-                     {QStringLiteral("admin")},
-                     QStringLiteral("admin"),
-                     QStringLiteral("admin")});
+    QList<Row> list;
+    for (const Pages::Page &p : Pages::all()) {
+        if (p.sidebarTitle.isEmpty() || (p.group == Pages::Group::Admin && !isAdmin))
+            continue;
+        QStringList marked{p.tabs[0]};
+        if (!p.tabs[1].isEmpty())
+            marked.append(p.tabs[1]);
+        if (!p.markedBy.isEmpty())
+            marked.append(p.markedBy);
+        list.append({p.sidebarTitle, p.sidebarSymbol, marked, p.id, p.id});
+        if (p.sidebarDividerAfter)
+            list.append({QString(), QString(), {}, QString(), QString(), true});
+    }
     return list;
 }
 
@@ -175,7 +145,7 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
     case AccentRole:
         return r.isDivider ? QString() : SquircleTokens::accentColor(r.accentTab).hexRGB();
     case LiveTextRole:
-        return r.target == QLatin1String("focus") ? m_liveText : QString();
+        return r.target == Pages::focus ? m_liveText : QString();
     case TargetRole:
         return r.target;
     case IsDividerRole:

@@ -1,5 +1,6 @@
 #include "SidebarRailModel.h"
 
+#include "foundation/Pages.h"
 #include "session/MeboAppStateManager.h"
 
 #include <QJsonArray>
@@ -11,39 +12,24 @@
 
 QList<SidebarRailModel::Page> SidebarRailModel::pages(bool isAdmin)
 {
-    QList<Page> list = {
-        {QStringLiteral("new"), QStringLiteral("New"), QStringLiteral("dashboard"), QStringLiteral("new")},
-        {QStringLiteral("focus"), QStringLiteral("Focus"), QStringLiteral("focus"), QStringLiteral("focus")},
-        {QStringLiteral("assistant"), QStringLiteral("Assistant"), QStringLiteral("assistant"), QStringLiteral("assistant")},
-        {QStringLiteral("calendar"), QStringLiteral("Calendar"), QStringLiteral("calendar"), QStringLiteral("calendar")},
-        {QStringLiteral("habits"), QStringLiteral("Habits"), QStringLiteral("analytics"), QStringLiteral("habits")},
-        {QStringLiteral("analytics"), QStringLiteral("Analytics"), QStringLiteral("usage"), QStringLiteral("analytics")},
-        {QStringLiteral("notes"), QStringLiteral("Notes"), QStringLiteral("artifacts"), QStringLiteral("notes")},
-        {QStringLiteral("settings"), QStringLiteral("Settings"), QStringLiteral("settings"), QStringLiteral("settings")},
-    };
-    if (isAdmin)
-        list.append({QStringLiteral("admin"), QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("admin")});
+    QList<Page> list;
+    for (const Pages::Page &p : Pages::all()) {
+        if (p.group == Pages::Group::Admin && !isAdmin)
+            continue;
+        list.append({p.railId, p.railTitle, p.id, p.railId, p.group != Pages::Group::Main});
+    }
     return list;
 }
 
 bool SidebarRailModel::isBottom(const Page &page)
 {
-    return page.id == QLatin1String("settings") || page.id == QLatin1String("admin");
+    return page.bottom;
 }
 
 QString SidebarRailModel::selectedID(const QString &tab)
 {
-    if (tab == QLatin1String("dashboard") || tab == QLatin1String("new"))
-        return QStringLiteral("new");
-    if (tab == QLatin1String("analytics") || tab == QLatin1String("habits"))
-        return QStringLiteral("habits");
-    if (tab == QLatin1String("usage"))
-        return QStringLiteral("analytics");
-    if (tab == QLatin1String("artifacts") || tab == QLatin1String("notes"))
-        return QStringLiteral("notes");
-    if (tab == QLatin1String("customize") || tab == QLatin1String("settings"))
-        return QStringLiteral("settings");
-    return tab;
+    const Pages::Page *page = Pages::markedFor(tab);
+    return page ? QString(page->railId) : tab;
 }
 
 double SidebarRailModel::gapFor(double height, int entries)

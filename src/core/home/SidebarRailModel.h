@@ -30,6 +30,7 @@ public:
         QString label;
         QString tab;
         QString icon;
+        bool bottom = false; // in the lower group
         bool operator==(const Page &) const = default;
     };
     static QList<Page> pages(bool isAdmin);

@@ -3,6 +3,10 @@
 #include "MeboAppStateManager.h"
 #include "QuitController.h"
 
+#include "foundation/Pages.h"
+
+#include <algorithm>
+
 namespace {
 AppCommands *g_shared = nullptr;
 
@@ -12,6 +16,19 @@ QVariantMap entry(const QString &id, const QString &menu, const QString &title, 
             {QStringLiteral("menu"), menu},
             {QStringLiteral("title"), title},
             {QStringLiteral("shortcut"), keys}};
+}
+
+// The pages with a menu command, in the order of their keys.
+QList<const Pages::Page *> navigationPages()
+{
+    QList<const Pages::Page *> list;
+    for (const Pages::Page &p : Pages::all()) {
+        if (p.commandDigit > 0)
+            list.append(&p);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Pages::Page *a, const Pages::Page *b) { return a->commandDigit < b->commandDigit; });
+    return list;
 }
 } // namespace
 
@@ -40,26 +57,18 @@ QStringList AppCommands::menus() const
 QVariantList AppCommands::commands() const
 {
     const QString startPause = m_state->isTimerActive() ? QStringLiteral("Pause Focus") : QStringLiteral("Start Focus");
-    return {
+    QVariantList list = {
         entry(QStringLiteral("file.toggleTimer"), QStringLiteral("File"), startPause, QStringLiteral("Ctrl+N")),
         entry(QStringLiteral("file.newNote"), QStringLiteral("File"), QStringLiteral("New Note..."), QStringLiteral("Ctrl+Shift+N")),
         // The desktop gives no application menu here, so the window's File menu carries Quit.
         entry(QStringLiteral("file.quit"), QStringLiteral("File"), QStringLiteral("Quit Sarvel"), QStringLiteral("Ctrl+Q")),
-        entry(QStringLiteral("navigate.dashboard"), QStringLiteral("Navigate"), QStringLiteral("New (Dashboard)"),
-              QStringLiteral("Ctrl+1")),
-        entry(QStringLiteral("navigate.artifacts"), QStringLiteral("Navigate"), QStringLiteral("Artifacts"),
-              QStringLiteral("Ctrl+2")),
-        entry(QStringLiteral("navigate.customize"), QStringLiteral("Navigate"), QStringLiteral("Customize"),
-              QStringLiteral("Ctrl+4")),
-        entry(QStringLiteral("navigate.focus"), QStringLiteral("Navigate"), QStringLiteral("Focus Session"),
-              QStringLiteral("Ctrl+5")),
-        entry(QStringLiteral("navigate.calendar"), QStringLiteral("Navigate"), QStringLiteral("Calendar"), QStringLiteral("Ctrl+6")),
-        entry(QStringLiteral("navigate.analytics"), QStringLiteral("Navigate"), QStringLiteral("Analytics"),
-              QStringLiteral("Ctrl+7")),
-        entry(QStringLiteral("focus.toggleTimer"), QStringLiteral("Focus"), startPause, QStringLiteral("Ctrl+Shift+P")),
-        entry(QStringLiteral("focus.toggleShield"), QStringLiteral("Focus"), QStringLiteral("Toggle Focus Shield"),
-              QStringLiteral("Ctrl+Shift+S")),
     };
+    for (const Pages::Page *p : navigationPages())
+        list << entry(p->commandId(), QStringLiteral("Navigate"), p->commandTitle, p->shortcut());
+    list << entry(QStringLiteral("focus.toggleTimer"), QStringLiteral("Focus"), startPause, QStringLiteral("Ctrl+Shift+P"))
+         << entry(QStringLiteral("focus.toggleShield"), QStringLiteral("Focus"), QStringLiteral("Toggle Focus Shield"),
+                  QStringLiteral("Ctrl+Shift+S"));
+    return list;
 }
 
 QVariantList AppCommands::keys() const
@@ -76,21 +85,17 @@ QVariantList AppCommands::keys() const
 
 void AppCommands::trigger(const QString &id)
 {
-    static const QHash<QString, QString> tabs = {
-        {QStringLiteral("navigate.dashboard"), QStringLiteral("dashboard")},
-        {QStringLiteral("navigate.artifacts"), QStringLiteral("artifacts")},
-        {QStringLiteral("navigate.customize"), QStringLiteral("customize")},
-        {QStringLiteral("navigate.focus"), QStringLiteral("focus")},
-        {QStringLiteral("navigate.calendar"), QStringLiteral("calendar")},
-        {QStringLiteral("navigate.analytics"), QStringLiteral("analytics")},
-    };
-    if (tabs.contains(id)) {
-        m_state->setSelectedTab(tabs.value(id));
-    } else if (id == QLatin1String("file.toggleTimer")) {
-        m_state->setSelectedTab(QStringLiteral("focus"));
+    for (const Pages::Page *p : navigationPages()) {
+        if (p->commandId() == id) {
+            m_state->setSelectedTab(p->commandTab);
+            return;
+        }
+    }
+    if (id == QLatin1String("file.toggleTimer")) {
+        m_state->setSelectedTab(Pages::focus);
         m_state->toggleTimer();
     } else if (id == QLatin1String("file.newNote")) {
-        m_state->setSelectedTab(QStringLiteral("notes"));
+        m_state->setSelectedTab(Pages::notesTab);
         m_state->addNote();
     } else if (id == QLatin1String("file.quit")) {
         // The same rules as every other way to quit: the commitment gate, Do Not Disturb.

@@ -2,6 +2,7 @@
 
 #include "account/AccountScope.h"
 #include "account/AccountService.h"
+#include "foundation/Pages.h"
 #include "foundation/Preferences.h"
 #include "habits/HabitStore.h"
 #include "session/AppQuit.h"
@@ -246,8 +247,8 @@ void MeboAppStateManager::setSelectedTab(const QString &tab)
         emit selectedTabChanged();
     }
     // While a session runs the dashboard and the new-session page give way to the focus page.
-    if (m_isTimerActive && (tab == QLatin1String("dashboard") || tab == QLatin1String("new")))
-        setSelectedTab(QStringLiteral("focus"));
+    if (m_isTimerActive && Pages::shows(tab, Pages::dashboard))
+        setSelectedTab(Pages::focus);
     setIsCountdownPresented(false);
     // Choosing any page during the intro starts the timer at once, without the countdown.
     if (m_isSessionIntroPlaying)
@@ -295,9 +296,9 @@ void MeboAppStateManager::setIsTimerActive(bool on)
         return;
     }
     saveRunningSession();
-    if (m_selectedTab == QLatin1String("dashboard") || m_selectedTab == QLatin1String("new")) {
+    if (Pages::shows(m_selectedTab, Pages::dashboard)) {
         const bool countdown = m_isCountdownPresented;
-        setSelectedTab(QStringLiteral("focus"));
+        setSelectedTab(Pages::focus);
         setIsCountdownPresented(countdown);
     }
 }
@@ -454,7 +455,7 @@ void MeboAppStateManager::toggleTimer(const QString &workspaceApp)
         return;
     }
     if (!m_isGoalDefined) {
-        setSelectedTab(QStringLiteral("dashboard"));
+        setSelectedTab(Pages::dashboard);
         return;
     }
     // Every start and every resume counts.
@@ -667,7 +668,7 @@ void MeboAppStateManager::putAwayAccount()
     m_sessionDistractions = 0;
     m_services.shield->setAllowedVideoIDs({});
     publishDerived();
-    setSelectedTab(QStringLiteral("dashboard"));
+    setSelectedTab(Pages::dashboard);
 }
 
 void MeboAppStateManager::emptyAccountData()

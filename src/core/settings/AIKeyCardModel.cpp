@@ -26,15 +26,8 @@ QString AIKeyCardModel::subtitle() const
     const auto provider = formatter()->provider();
     if (!provider)
         return QStringLiteral("Rewrites vague session goals into specific ones");
-    switch (*provider) {
-    case AITaskFormatter::Provider::Claude:
-        return QStringLiteral("Claude \u00b7 claude-sonnet-5");
-    case AITaskFormatter::Provider::OpenAI:
-        return QStringLiteral("ChatGPT \u00b7 gpt-4.1-mini");
-    case AITaskFormatter::Provider::Gemini:
-        return QStringLiteral("Gemini \u00b7 newest Flash model your key can use");
-    }
-    return {};
+    const AIProviders::Description &d = AIProviders::of(*provider);
+    return QString(d.name) + QStringLiteral(" \u00b7 ") + d.modelLabel;
 }
 
 QString AIKeyCardModel::body() const

@@ -140,7 +140,7 @@ Item {
                         next.objectName = "page:" + shellModel.content
                         next.anchors.fill = pageHolder
                         current = next
-                        const ms = shellModel.content === "intro" || shellModel.content === "countdown" ? 300 : 220
+                        const ms = shellModel.fadeMilliseconds
                         fadeIn.createObject(pageHolder, { target: next, duration: ms }).start()
                         if (old)
                             fadeOut.createObject(pageHolder, { target: old, duration: ms }).start()

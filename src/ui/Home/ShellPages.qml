@@ -1,8 +1,9 @@
 import QtQuick
 import Sarvel
 
-// The pages of the window's content panel, one component each, so that a page joins the window
-// with a one-line change here. Pages not built yet show their sidebar title.
+// The pages of the window's content panel, one component each, named by the page ids of the
+// table in foundation/Pages.cpp (a QML test checks that every page there has one here), with the
+// session intro and the countdown.
 QtObject {
     property Component dashboard: Component { MeboDashboardView {} }
     property Component focus: Component { MeboFocusSessionView {} }

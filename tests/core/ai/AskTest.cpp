@@ -249,6 +249,6 @@ TEST_F(AskTest, AnAddressOverrideMustBeHttpsOrLoopback)
     };
     for (const auto &c : cases) {
         qputenv("SARVEL_ANTHROPIC_URL", c.set);
-        EXPECT_EQ(AITaskFormatter::providerBase("anthropic").toString(), QString::fromLatin1(c.used)) << c.set;
+        EXPECT_EQ(AITaskFormatter::providerBase(AITaskFormatter::Provider::Claude).toString(), QString::fromLatin1(c.used)) << c.set;
     }
 }

@@ -40,6 +40,9 @@ TEST_F(KeyTest, DetectionByForm)
         {QString(19, QLatin1Char('a')), std::nullopt}, // too short
         {QString(20, QLatin1Char('a')), Provider::Gemini},
         {"sk-" + QString(17, QLatin1Char('x')), Provider::OpenAI},
+        {"sk-" + QString(16, QLatin1Char('x')), std::nullopt}, // OpenAI's prefix needs the length too
+        {"sk-ant- spaced out", Provider::Claude},
+        {"sk-ant" + QString(14, QLatin1Char('x')), Provider::OpenAI}, // no dash: only OpenAI's prefix
         {"SK-ANT-" + QString(13, QLatin1Char('x')), Provider::Gemini}, // case-sensitive prefix
         {"abcdefghij klmnopqrstu", std::nullopt}, // white space inside
         {"abcdefghijklmnopqrst\n", std::nullopt}, // not trimmed here
@@ -49,6 +52,40 @@ TEST_F(KeyTest, DetectionByForm)
         EXPECT_EQ(AITaskFormatter::detect(c.key), c.provider) << c.key.toStdString();
     EXPECT_EQ(AITaskFormatter::providerFromRawValue("openAI"), Provider::OpenAI);
     EXPECT_EQ(AITaskFormatter::providerFromRawValue("OpenAI"), std::nullopt);
+}
+
+TEST_F(KeyTest, EachProviderHasItsNamesAndItsOwnAddress)
+{
+    const struct
+    {
+        Provider provider;
+        const char *name;
+        const char *raw;
+        const char *env;
+        const char *base;
+    } cases[] = {
+        {Provider::Claude, "Claude", "claude", "SARVEL_ANTHROPIC_URL", "https://api.anthropic.com"},
+        {Provider::OpenAI, "ChatGPT", "openAI", "SARVEL_OPENAI_URL", "https://api.openai.com"},
+        {Provider::Gemini, "Gemini", "gemini", "SARVEL_GEMINI_URL", "https://generativelanguage.googleapis.com"},
+    };
+    for (const auto &c : cases)
+        qunsetenv(c.env);
+    for (const auto &c : cases) {
+        EXPECT_EQ(AITaskFormatter::providerName(c.provider), c.name);
+        EXPECT_EQ(AITaskFormatter::rawValue(c.provider), c.raw);
+        EXPECT_EQ(AITaskFormatter::providerFromRawValue(c.raw), c.provider) << c.raw;
+        EXPECT_EQ(AITaskFormatter::providerBase(c.provider).toString(), c.base) << c.name;
+    }
+    // An override moves its own provider only.
+    for (const auto &c : cases) {
+        qputenv(c.env, "http://127.0.0.1:9");
+        for (const auto &other : cases) {
+            EXPECT_EQ(AITaskFormatter::providerBase(other.provider).toString(),
+                      &other == &c ? QStringLiteral("http://127.0.0.1:9") : QString::fromLatin1(other.base))
+                << c.env << " " << other.name;
+        }
+        qunsetenv(c.env);
+    }
 }
 
 TEST_F(KeyTest, SavingTrimsStoresUnderTheAccountAndClearsTheModelsButNotTheSwitch)

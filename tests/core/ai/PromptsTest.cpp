@@ -114,6 +114,8 @@ TEST_F(PromptsTest, AssistantPromptLinesFollowTheAbilities)
     ASSERT_EQ(none.size(), 20);
     EXPECT_EQ(none[8], "- You can't add calendar events. If asked, say they can turn that on at the bottom of the Assistant tab.");
     EXPECT_EQ(none[10], "- You can't change reminders. If asked, say Sarvel needs Reminders access (Notes & Reminders tab).");
+    EXPECT_EQ(none[13],
+              R"(- {"type":"open_page","page":"analytics"} to open a page; "page" is one of home, focus, assistant, calendar, habits, analytics, notes, settings.)");
     EXPECT_EQ(none[15],
               "- You can't pause, resume or end a focus session; only start one. If asked to stop one, say it's their call in the app.");
     EXPECT_EQ(none[19],

@@ -163,6 +163,32 @@ TEST_F(ReplyTest, TextsAndTypes)
     EXPECT_FALSE(proposalOf(QStringLiteral("{\"type\":\"resume_session\"}"), {true, true, false}));
 }
 
+TEST(OpenablePages, EachWordOpensItsTabUnderItsName)
+{
+    struct Case
+    {
+        const char *word;
+        const char *tab;
+        const char *name;
+    };
+    // "habits" and "analytics" cross: the habit tracker's tab is "analytics".
+    const Case cases[] = {
+        {"home", "dashboard", "Home"},        {"focus", "focus", "Focus"},
+        {"assistant", "assistant", "Assistant"}, {"calendar", "calendar", "Calendar"},
+        {"habits", "analytics", "Habit Tracker"}, {"analytics", "usage", "Analytics"},
+        {"notes", "artifacts", "Notes & Reminders"}, {"settings", "settings", "Settings"},
+    };
+    for (const Case &c : cases) {
+        const auto page = openablePage(QString::fromLatin1(c.word));
+        ASSERT_TRUE(page.has_value()) << c.word;
+        EXPECT_EQ(page->tab, c.tab) << c.word;
+        EXPECT_EQ(page->name, c.name) << c.word;
+    }
+    // Tabs are not words, the admin console has none, and words compare whole.
+    for (const char *word : {"dashboard", "usage", "artifacts", "customize", "admin", "", "Home", "home "})
+        EXPECT_FALSE(openablePage(QString::fromLatin1(word)).has_value()) << word;
+}
+
 TEST_F(ReplyTest, CutsCountWholeCharacters)
 {
     const QString emoji = QStringLiteral("👩‍🎓"); // one character, five UTF-16 units

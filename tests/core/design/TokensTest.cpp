@@ -1,5 +1,6 @@
 #include "design/Color.h"
 #include "design/SquircleTokens.h"
+#include "foundation/Pages.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,21 @@ TEST(ColorTest, Blends)
     EXPECT_NEAR(dark.green, 0.3, 1e-12);
     EXPECT_NEAR(dark.opacity, 0.625, 1e-12); // black is opaque, so opacity rises too
     EXPECT_NEAR(Color::rgb255(10, 10, 10, 0.5).withOpacity(0.2).opacity, 0.1, 1e-12);
+}
+
+TEST(TokensTest, EveryPageWithAnAccentKeyHasItsTheme)
+{
+    using namespace SquircleTokens;
+    // A key with no theme would fall back to the default row without a word.
+    for (const Pages::Page &p : Pages::all()) {
+        const QString tab = p.id;
+        const bool isDefault = accentColor(tab) == logoViolet && bgTop(tab) == obsidianBase &&
+            glowGradientColors(tab) == QList<Color>{logoViolet, vividNavy, royalPlum};
+        EXPECT_EQ(isDefault, p.accentKey.isEmpty()) << p.id.data();
+        for (const QLatin1String other : {p.tabs[1], p.markedBy}) {
+            if (!other.isEmpty()) {
+                EXPECT_EQ(accentColor(other), accentColor(tab)) << other.data();
+            }
+        }
+    }
 }

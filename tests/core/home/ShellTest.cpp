@@ -1,6 +1,7 @@
 #include "HomeFixture.h"
 
 #include "design/MotionPreference.h"
+#include "foundation/Pages.h"
 #include "home/MainShellModel.h"
 
 TEST(ShellPages, EveryTabReachesItsPageAndTheRestTheDashboard)
@@ -24,6 +25,10 @@ TEST(ShellPages, TheIntroWinsOverTheCountdownAndTheCountdownOverTheTab)
     EXPECT_EQ(MainShellModel::identityFor(false, true, "new"), "countdown");
     // The identity is the tab's text, so "new" and "dashboard" are different views of one page.
     EXPECT_EQ(MainShellModel::identityFor(false, false, "new"), "new");
+    // Views come and go more slowly around the intro and the countdown.
+    const QList<QPair<QString, int>> fades = {{"intro", 300}, {"countdown", 300}, {"dashboard", 220}, {"usage", 220}, {"", 220}};
+    for (const auto &[content, ms] : fades)
+        EXPECT_EQ(MainShellModel::fadeMillisecondsFor(content), ms) << content;
 }
 
 TEST(ShellPages, TintsDarkenTheAccentPerTab)
@@ -42,6 +47,37 @@ TEST(ShellPages, TintsDarkenTheAccentPerTab)
     for (const Case &c : cases) {
         EXPECT_DOUBLE_EQ(MainShellModel::tintDarkening(c.tab), c.darken) << c.tab;
         EXPECT_DOUBLE_EQ(MainShellModel::tintOpacityFor(c.tab), c.opacity) << c.tab;
+    }
+}
+
+TEST(PagesTable, EveryTabRailEntryKeyAndWordNamesOnePage)
+{
+    // A name two rows claim would quietly go to the first of them.
+    QSet<QString> tabs, railIds, words;
+    QSet<int> digits;
+    for (const Pages::Page &p : Pages::all()) {
+        EXPECT_TRUE(p.showsFor(p.id)) << p.id.data();
+        QStringList own{p.tabs[0]};
+        if (!p.tabs[1].isEmpty())
+            own << p.tabs[1];
+        if (!p.markedBy.isEmpty())
+            own << p.markedBy;
+        for (const QString &tab : own) {
+            EXPECT_FALSE(tabs.contains(tab)) << tab.toStdString();
+            tabs.insert(tab);
+        }
+        EXPECT_FALSE(p.railId.isEmpty() || railIds.contains(p.railId)) << p.id.data();
+        railIds.insert(p.railId);
+        if (!p.assistantWord.isEmpty()) {
+            EXPECT_FALSE(words.contains(p.assistantWord)) << p.id.data();
+            words.insert(p.assistantWord);
+        }
+        EXPECT_EQ(p.commandDigit > 0, !p.commandTab.isEmpty()) << p.id.data();
+        if (p.commandDigit > 0) {
+            EXPECT_TRUE(p.commandDigit <= 9 && !digits.contains(p.commandDigit)) << p.id.data();
+            digits.insert(p.commandDigit);
+            EXPECT_TRUE(p.showsFor(p.commandTab)) << p.id.data();
+        }
     }
 }
 
