@@ -43,12 +43,12 @@ TEST_F(AppCommandsTest, NavigateCommandsSelectTheirTabs)
     };
     for (const auto &[id, tab] : cases) {
         commands.trigger(id);
-        EXPECT_EQ(state->selectedTab(), tab) << id;
+        EXPECT_EQ(state->selectedTab(), tab) << id.toStdString();
     }
     // Not a command: nothing changes.
     for (const QString id : {"navigate.usage", "navigate.", "navigate.settings"}) {
         commands.trigger(id);
-        EXPECT_EQ(state->selectedTab(), "analytics") << id;
+        EXPECT_EQ(state->selectedTab(), "analytics") << id.toStdString();
     }
 }
 } // namespace
