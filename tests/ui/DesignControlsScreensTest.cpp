@@ -68,6 +68,9 @@ protected:
         // As an assistive technology would find it: on before the controls are made.
         QAccessible::setActive(true);
         load(kControls, {520, 480});
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->contentItem()->forceActiveFocus();
     }
     void TearDown() override
     {

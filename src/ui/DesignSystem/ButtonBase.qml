@@ -12,6 +12,8 @@ T.AbstractButton {
     id: control
     property string accessibleName: text
     property string accessibleDescription
+    // What QML reads; a screen reader hears the template's own role, a button (Qt 6.4 takes a
+    // control's role from its C++ type), so a control that is a check box is a CheckBase.
     property int accessibleRole: Accessible.Button
     // The ring: around `focusFrame` (the control itself unless a part of it is the visible
     // shape), `focusMargin` outside it when negative, with its own corner radius and colour.
@@ -56,16 +58,7 @@ T.AbstractButton {
         enabled: control.pointingCursor && control.enabled
         cursorShape: Qt.PointingHandCursor
     }
-    Rectangle {
-        // Keyboard focus ring.
-        parent: control.focusFrame ? control.focusFrame : control
-        z: control.focusZ
-        visible: control.activeFocus
-        anchors.fill: parent
-        anchors.margins: control.focusMargin
-        radius: control.focusRingRadius
-        color: "transparent"
-        border.width: 2
-        border.color: control.focusColor
+    FocusRing {
+        owner: control
     }
 }

@@ -6,7 +6,7 @@ import Sarvel
 // selected page. With Reduce Motion the knob moves at once.
 // The switch never writes `checked` itself: a press emits `toggled()` and the owner flips the
 // value it binds, so the owner's binding stays in place.
-ButtonBase {
+CheckBase {
     id: control
     property var tint: undefined
 
@@ -17,7 +17,6 @@ ButtonBase {
     implicitHeight: Math.max(24, row.implicitHeight)
     opacity: enabled ? 1 : 0.45
     pointingCursor: false
-    accessibleRole: Accessible.CheckBox
     focusFrame: frame
     focusRingRadius: 15
     focusColor: Ink.white(0.55)

@@ -18,14 +18,13 @@ Row {
         width: 16
         height: 16
         y: 1
-        ButtonBase {
+        CheckBase {
             id: tick
             objectName: "checkboxTick"
             // The pointer may land a little outside the drawn box.
             x: -4; y: -4
             width: 24; height: 24
             topInset: 4; bottomInset: 4; leftInset: 4; rightInset: 4
-            accessibleRole: Accessible.CheckBox
             accessibleName: box.accessibleText
             checked: box.checked
             focusMargin: 1
