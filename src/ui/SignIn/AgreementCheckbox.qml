@@ -36,13 +36,14 @@ Row {
                 border.width: 1
                 border.color: box.checked ? "transparent" : Ink.edgeFocus
             }
-            contentItem: Text {
-                visible: box.checked
-                text: "✓"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                color: "#0b0b0f"
-                font: AppFont.appFont(11, AppFont.Bold)
+            contentItem: Item {
+                Text {
+                    anchors.centerIn: parent
+                    visible: box.checked
+                    text: "✓"
+                    color: "#0b0b0f"
+                    font: AppFont.appFont(11, AppFont.Bold)
+                }
             }
         }
     }
