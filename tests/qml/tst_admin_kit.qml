@@ -81,25 +81,36 @@ TestCase {
 
     Component {
         id: segmented
-        AdminSegmented {
-            options: [7, 30, 90]
+        SegmentedPicker {
+            tone: SegmentedPicker.Compact
             labels: ["7d", "30d", "90d"]
-            currentValue: 45
+            currentIndex: -1
         }
     }
 
-    function test_segmented_shows_no_selection_outside_its_options_and_asks_on_click() {
+    function test_compact_segmented_shows_no_selection_outside_its_options_and_asks_on_click() {
         const control = createTemporaryObject(segmented, testCase)
-        const spy = createTemporaryObject(spyComponent, testCase, { target: control, signalName: "activated" })
-        compare(control.currentIndex, -1)
+        const spy = createTemporaryObject(spyComponent, testCase, { target: control, signalName: "picked" })
         waitForRendering(control)
-        // The middle segment.
-        mouseClick(control, control.width / 2, control.height / 2)
+        // Each segment takes its label's width, not an even share of a wider row.
+        control.width = 400
+        waitForRendering(control)
+        verify(control.implicitWidth < 200)
+        // The middle segment, found at the row's middle in its own size.
+        mouseClick(control, control.implicitWidth / 2, control.height / 2)
         compare(spy.count, 1)
-        compare(spy.signalArguments[0][0], 30)
+        compare(spy.signalArguments[0][0], 1)
         compare(control.currentIndex, -1, "the owner sets the selection")
-        control.currentValue = 30
-        compare(control.currentIndex, 1)
+        // The shown segment still asks; the keys ask for the neighbour and stop at the ends.
+        control.currentIndex = 0
+        mouseClick(control, 8, control.height / 2)
+        compare(spy.signalArguments[1][0], 0)
+        control.forceActiveFocus()
+        keyClick(Qt.Key_Left)
+        compare(spy.count, 2)
+        keyClick(Qt.Key_Right)
+        compare(spy.signalArguments[2][0], 1)
+        compare(control.currentIndex, 0)
     }
 
     Component {

@@ -402,7 +402,7 @@ TestCase {
     function test_quiet_action_padding_takes_the_click() {
         const action = createTemporaryObject(quietComponent, testCase)
         const spy = createTemporaryObject(signalSpyComponent, testCase, { target: action, signalName: "clicked" })
-        compare(action.implicitHeight - action.children[0].implicitHeight, 20)
+        compare(action.implicitHeight - action.contentItem.implicitHeight, 20)
         mouseClick(action, 2, 2)
         compare(spy.count, 1)
     }

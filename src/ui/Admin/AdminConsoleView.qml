@@ -296,13 +296,13 @@ Rectangle {
                     font: AppFont.appFont(11, AppFont.Regular)
                     color: AdminTheme.muted
                 }
-                AdminSegmented {
+                SegmentedPicker {
                     objectName: "adminRange"
                     anchors.verticalCenter: parent.verticalCenter
-                    options: consoleModel.rangeOptions
+                    tone: SegmentedPicker.Compact
                     labels: consoleModel.rangeLabels
-                    currentValue: consoleModel.rangeDays
-                    onActivated: (value) => consoleModel.rangeDays = value
+                    currentIndex: consoleModel.rangeOptions.indexOf(consoleModel.rangeDays)
+                    onPicked: (index) => consoleModel.rangeDays = consoleModel.rangeOptions[index]
                     HoverHandler { id: rangeHover }
                     SarvelToolTip { shown: rangeHover.hovered; text: "Time window for charts and comparisons"; delay: 600 }
                 }

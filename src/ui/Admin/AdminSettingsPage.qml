@@ -74,15 +74,15 @@ Item {
                         font: AppFont.appFont(12, AppFont.Semibold)
                         color: "white"
                     }
-                    AdminSegmented {
+                    SegmentedPicker {
                         id: windowChoice
                         objectName: "adminDefaultWindow"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        options: settings.rangeOptions
+                        tone: SegmentedPicker.Compact
                         labels: settings.rangeLabels
-                        currentValue: settings.rangeDays
-                        onActivated: (value) => settings.rangeDays = value
+                        currentIndex: settings.rangeOptions.indexOf(settings.rangeDays)
+                        onPicked: (index) => settings.rangeDays = settings.rangeOptions[index]
                     }
                 }
             }

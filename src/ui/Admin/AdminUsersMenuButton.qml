@@ -5,7 +5,6 @@ import Sarvel
 // every option and reports the chosen one's position.
 PlainButton {
     id: button
-    property string text
     property string symbol
     property string tip
     property var options: []

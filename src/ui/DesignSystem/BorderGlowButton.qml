@@ -4,28 +4,47 @@ import Sarvel
 // The look of action buttons: a dark rounded plate whose edge lights up in the accent towards
 // the pointer. Wraps an already padded label; the glow takes exactly the label's frame and the
 // halo spills beyond it. Plays the same with Reduce Motion on.
-Item {
+ButtonBase {
     id: button
     property color accent: SquircleTokens.accentColor(MeboAppStateManager.selectedTab)
     property bool isProminent: false
     default property alias content: holder.data
-    readonly property Item contentItem: holder.children.length > 0 ? holder.children[0] : null
     readonly property alias tracker: tracker
-    // What a screen reader announces; by default the label's own text.
-    property string accessibleName: contentItem && contentItem.text !== undefined ? contentItem.text : ""
-    signal clicked()
 
-    implicitWidth: contentItem ? contentItem.implicitWidth : 0
-    implicitHeight: contentItem ? contentItem.implicitHeight : 0
-    activeFocusOnTab: true
-    Accessible.role: Accessible.Button
-    Accessible.name: accessibleName
-    Accessible.focusable: true
-    Accessible.focused: activeFocus
-    Accessible.onPressAction: if (enabled) clicked()
-    Keys.onSpacePressed: (event) => { event.accepted = true; if (enabled) clicked() }
-    Keys.onReturnPressed: (event) => { event.accepted = true; if (enabled) clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; if (enabled) clicked() }
+    // What a screen reader announces; by default the label's own text.
+    accessibleName: holder.label && holder.label.text !== undefined ? holder.label.text : ""
+    pointingCursor: false
+    focusRingRadius: tracker.cornerRadius + 3
+    focusColor: Qt.lighter(button.accent, 1.4)
+
+    // The label keeps its own size and place; the button takes the size of the first item.
+    contentItem: Item {
+        id: holder
+        readonly property Item label: children.length > 0 ? children[0] : null
+        implicitWidth: label ? label.implicitWidth : 0
+        implicitHeight: label ? label.implicitHeight : 0
+    }
+    background: Item {
+        BorderGlowLayer {
+            part: BorderGlowLayer.Plate
+            x: -margin; y: -margin
+            width: button.width + 2 * margin
+            height: button.height + 2 * margin
+            accent: button.accent
+            isProminent: button.isProminent
+        }
+        Loader {
+            anchors.fill: parent
+            active: button.glowsMade
+            sourceComponent: BorderGlowLayer {
+                part: BorderGlowLayer.EdgeLight
+                accent: button.accent
+                isProminent: button.isProminent
+                opacity: tracker.fillFade * button.hoverOpacity
+                visible: opacity > 0
+            }
+        }
+    }
 
     BorderGlowTracker {
         id: tracker
@@ -55,34 +74,14 @@ Item {
     // move opacities and the cone's uniforms. The hover layers are made on the first hover.
     property bool glowsMade: false
 
-    BorderGlowLayer {
-        part: BorderGlowLayer.Plate
-        x: -margin; y: -margin
-        width: button.width + 2 * margin
-        height: button.height + 2 * margin
-        accent: button.accent
-        isProminent: button.isProminent
-    }
-    Loader {
-        anchors.fill: parent
-        active: button.glowsMade
-        sourceComponent: BorderGlowLayer {
-            part: BorderGlowLayer.EdgeLight
-            accent: button.accent
-            isProminent: button.isProminent
-            opacity: tracker.fillFade * button.hoverOpacity
-            visible: opacity > 0
-        }
-    }
-    Item {
-        id: holder
-        anchors.fill: parent
-    }
+    // Over the label: the hairline edge, then the ring and the halo.
     BorderGlowLayer {
         part: BorderGlowLayer.Hairline
+        z: 1
         anchors.fill: parent
     }
     Loader {
+        z: 1
         anchors.fill: parent
         active: button.glowsMade
         sourceComponent: Item {
@@ -126,16 +125,6 @@ Item {
             }
         }
     }
-    Rectangle {
-        // Keyboard focus ring.
-        visible: button.activeFocus
-        anchors.fill: parent
-        anchors.margins: -3
-        radius: tracker.cornerRadius + 3
-        color: "transparent"
-        border.width: 2
-        border.color: Qt.lighter(button.accent, 1.4)
-    }
     HoverHandler {
         id: hover
         onPointChanged: {
@@ -145,8 +134,5 @@ Item {
             tracker.isHovering = true
         }
         onHoveredChanged: if (!hovered) tracker.isHovering = false
-    }
-    TapHandler {
-        onTapped: button.clicked()
     }
 }

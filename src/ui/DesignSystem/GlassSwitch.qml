@@ -6,92 +6,72 @@ import Sarvel
 // selected page. With Reduce Motion the knob moves at once.
 // The switch never writes `checked` itself: a press emits `toggled()` and the owner flips the
 // value it binds, so the owner's binding stays in place.
-Item {
+CheckBase {
     id: control
-    property string text
-    property bool checked: false
     property var tint: undefined
-    // The user asked to flip the value.
-    signal toggled()
 
     readonly property color trackColor: DesignRules.switchTint(tint, MeboAppStateManager.selectedTab)
-    readonly property bool pressed: tap.pressed
     readonly property bool animates: !Motion.reduceMotion
 
     implicitWidth: row.implicitWidth
     implicitHeight: Math.max(24, row.implicitHeight)
     opacity: enabled ? 1 : 0.45
-    activeFocusOnTab: true
-
-    Accessible.role: Accessible.CheckBox
-    Accessible.name: text
-    Accessible.checkable: true
-    Accessible.checked: checked
-    Accessible.focusable: true
-    Accessible.focused: activeFocus
-    Accessible.onToggleAction: control.press()
-    Accessible.onPressAction: control.press()
-
-    Keys.onSpacePressed: (event) => { event.accepted = true; control.press() }
-    Keys.onReturnPressed: (event) => { event.accepted = true; control.press() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; control.press() }
-
-    function press() {
-        if (!enabled)
-            return
-        toggled()
+    pointingCursor: false
+    focusFrame: frame
+    focusRingRadius: 15
+    focusColor: Ink.white(0.55)
+    focusZ: 1
+    onClicked: toggled()
+    // Only the track takes the pointer; the label's words leave the switch alone.
+    containmentMask: Item {
+        x: row.x + frame.x
+        y: row.y + frame.y
+        width: frame.width
+        height: frame.height
     }
 
-    Row {
-        id: row
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
-        Text {
-            visible: control.text.length > 0
+    function press() {
+        activate()
+    }
+
+    contentItem: Item {
+        Row {
+            id: row
             anchors.verticalCenter: parent.verticalCenter
-            text: control.text
-            font: AppFont.appFont(13, AppFont.Regular)
-            color: "white"
-        }
-        Item {
-            id: frame
-            width: 44
-            height: 24
-            anchors.verticalCenter: parent.verticalCenter
-            Rectangle {
-                anchors.fill: parent
-                radius: height / 2
-                color: control.checked ? control.trackColor : Ink.fillActive
-                border.width: 1
-                border.color: Ink.white(control.checked ? 0.18 : 0.1)
-                Behavior on color { enabled: control.animates; ColorAnimation { duration: 300 } }
+            spacing: 8
+            Text {
+                visible: control.text.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                font: AppFont.appFont(13, AppFont.Regular)
+                color: "white"
             }
-            Rectangle {
-                // Keyboard focus ring.
-                visible: control.activeFocus
-                anchors.fill: parent
-                anchors.margins: -3
-                radius: height / 2
-                color: "transparent"
-                border.width: 2
-                border.color: Ink.white(0.55)
-            }
-            GlassKnob {
-                id: knob
-                property real knobX: DesignRules.knobX(control.checked, control.pressed)
-                property real knobWidth: DesignRules.knobWidth(control.pressed)
-                x: knobX - margin
-                y: (frame.height - 30) / 2 - margin
-                width: knobWidth + 2 * margin
-                height: 30 + 2 * margin
-                // About a 0.3 s response at a damping fraction of 0.62.
-                Behavior on knobX { enabled: control.animates; SpringAnimation { spring: 7; damping: 0.415; epsilon: 0.05 } }
-                Behavior on knobWidth { enabled: control.animates; SpringAnimation { spring: 7; damping: 0.415; epsilon: 0.05 } }
-            }
-            TapHandler {
-                id: tap
-                enabled: control.enabled
-                onTapped: control.press()
+            Item {
+                id: frame
+                width: 44
+                height: 24
+                anchors.verticalCenter: parent.verticalCenter
+                Rectangle {
+                    anchors.fill: parent
+                    radius: height / 2
+                    color: control.checked ? control.trackColor : Ink.fillActive
+                    border.width: 1
+                    border.color: Ink.white(control.checked ? 0.18 : 0.1)
+                    Behavior on color { enabled: control.animates; ColorAnimation { duration: 300 } }
+                }
+                GlassKnob {
+                    id: knob
+                    property real knobX: DesignRules.knobX(control.checked, control.pressed)
+                    property real knobWidth: DesignRules.knobWidth(control.pressed)
+                    z: 2
+                    x: knobX - margin
+                    y: (frame.height - 30) / 2 - margin
+                    width: knobWidth + 2 * margin
+                    height: 30 + 2 * margin
+                    // About a 0.3 s response at a damping fraction of 0.62.
+                    Behavior on knobX { enabled: control.animates; SpringAnimation { spring: 7; damping: 0.415; epsilon: 0.05 } }
+                    Behavior on knobWidth { enabled: control.animates; SpringAnimation { spring: 7; damping: 0.415; epsilon: 0.05 } }
+                }
             }
         }
     }

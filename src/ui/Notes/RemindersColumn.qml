@@ -160,14 +160,13 @@ Item {
             }
         }
 
-        PlainButton {
+        CheckBase {
             visible: column.hasAccess
-            accessibleRole: Accessible.CheckBox
             accessibleName: "Show completed (last 30 days)"
             checked: AppleCalendarBridge.showsCompletedReminders
-            focusRadius: 4
+            focusRingRadius: 7
             onClicked: AppleCalendarBridge.showsCompletedReminders = !AppleCalendarBridge.showsCompletedReminders
-            Row {
+            contentItem: Row {
                 spacing: 8
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter

@@ -4,7 +4,6 @@ import Sarvel
 // The settings cards' compact action in the settings accent.
 BorderGlowButton {
     id: button
-    property string text
     accent: SquircleTokens.accentColor("customize")
     opacity: enabled ? 1 : 0.5
     Text {

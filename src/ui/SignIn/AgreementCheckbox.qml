@@ -14,40 +14,41 @@ Row {
     spacing: 8
     width: parent ? parent.width : 320
 
-    Rectangle {
-        id: tick
-        objectName: "checkboxTick"
+    Item {
         width: 16
         height: 16
-        radius: 4
         y: 1
-        color: box.checked ? Qt.rgba(0.84, 0.79, 1.0, 0.9) : Ink.fillControl
-        border.width: 1
-        border.color: box.checked ? "transparent" : Ink.edgeFocus
-        activeFocusOnTab: true
-        Accessible.role: Accessible.CheckBox
-        Accessible.name: box.accessibleText
-        Accessible.checkable: true
-        Accessible.checked: box.checked
-        Accessible.onPressAction: box.toggled()
-        Accessible.onToggleAction: box.toggled()
-        Keys.onSpacePressed: box.toggled()
-        Text {
-            anchors.centerIn: parent
-            visible: box.checked
-            text: "✓"
-            color: "#0b0b0f"
-            font: AppFont.appFont(11, AppFont.Bold)
-        }
-        MouseArea {
-            anchors.fill: parent
-            anchors.margins: -4
-            cursorShape: Qt.PointingHandCursor
+        CheckBase {
+            id: tick
+            objectName: "checkboxTick"
+            // The pointer may land a little outside the drawn box.
+            x: -4; y: -4
+            width: 24; height: 24
+            topInset: 4; bottomInset: 4; leftInset: 4; rightInset: 4
+            accessibleName: box.accessibleText
+            checked: box.checked
+            focusMargin: 1
+            focusRingRadius: 7
             onClicked: box.toggled()
+            background: Rectangle {
+                radius: 4
+                color: box.checked ? Qt.rgba(0.84, 0.79, 1.0, 0.9) : Ink.fillControl
+                border.width: 1
+                border.color: box.checked ? "transparent" : Ink.edgeFocus
+            }
+            contentItem: Item {
+                Text {
+                    anchors.centerIn: parent
+                    visible: box.checked
+                    text: "✓"
+                    color: "#0b0b0f"
+                    font: AppFont.appFont(11, AppFont.Bold)
+                }
+            }
         }
     }
     Text {
-        width: box.width - tick.width - box.spacing
+        width: box.width - 16 - box.spacing
         text: SignInTexts.tinted(box.label)
         textFormat: Text.RichText
         wrapMode: Text.WordWrap

@@ -1,0 +1,18 @@
+import QtQuick
+import Sarvel
+
+// The keyboard ring of a pressable control, shown while it has the focus: around its owner's
+// `focusFrame` (the owner itself unless a part of it is the visible shape), `focusMargin`
+// outside it when negative.
+Rectangle {
+    required property Item owner
+    parent: owner.focusFrame ? owner.focusFrame : owner
+    z: owner.focusZ
+    visible: owner.activeFocus
+    anchors.fill: parent
+    anchors.margins: owner.focusMargin
+    radius: owner.focusRingRadius
+    color: "transparent"
+    border.width: 2
+    border.color: owner.focusColor
+}
