@@ -173,6 +173,7 @@ void startSharedGraphicsContext()
     QThread *gui = QCoreApplication::instance()->thread();
     g_contextMaker = QThread::create([gui] {
         QOpenGLContext *context = makeGraphicsContext();
+        benchMark("graphics driver loaded");
         context->moveToThread(gui);
         g_madeContext = context;
     });

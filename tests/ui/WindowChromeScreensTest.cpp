@@ -39,6 +39,9 @@ protected:
              size);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The menus come once the window has shown its first frame.
+        for (const QString &menu : AppCommands::shared()->menus())
+            ASSERT_TRUE(waitForItem(("windowMenu-" + menu.toLatin1()).constData(), 5000)) << menu.toStdString();
     }
     // Presses `keys` (xdotool's names) on the X server, as a keyboard would.
     void press(const QString &keys)

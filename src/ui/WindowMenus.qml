@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sarvel
+
+// The application's menus on the title strip (a frameless window has no menu bar of its own).
+Row {
+    spacing: 2
+
+    // The menus in the app's own dark look: a stock menu is white on this black window.
+    component MenuTitle: AbstractButton {
+        id: title
+        required property string modelData
+        objectName: "windowMenu-" + modelData
+        text: modelData
+        padding: 0
+        leftPadding: 9; rightPadding: 9; topPadding: 5; bottomPadding: 5
+        font: AppFont.appFont(12, AppFont.Medium)
+        Accessible.role: Accessible.ButtonMenu
+        contentItem: Text {
+            text: title.text
+            font: title.font
+            color: Ink.white(title.hovered || title.down || menu.visible || title.visualFocus ? 0.95 : 0.7)
+        }
+        background: Rectangle {
+            radius: 6
+            color: Ink.white(menu.visible ? 0.12 : title.hovered ? 0.07 : 0)
+            border.width: title.visualFocus ? 1 : 0
+            border.color: Ink.white(0.45)
+        }
+        onClicked: menu.visible ? menu.close() : menu.open()
+
+        Menu {
+            id: menu
+            objectName: "windowMenuPopup-" + title.modelData
+            y: title.height + 4
+            padding: 5
+            // As wide as its widest item, so no title or key is cut.
+            property real widest: 0
+            width: Math.max(190, widest + leftPadding + rightPadding)
+            background: Rectangle {
+                color: "#16161c"
+                radius: 10
+                border.color: "#2a2a33"
+            }
+            Repeater {
+                model: AppCommands.commands.filter(c => c.menu === title.modelData)
+                delegate: MenuItem {
+                    id: item
+                    required property var modelData
+                    objectName: "windowMenuItem-" + modelData.id
+                    text: modelData.title
+                    leftPadding: 10; rightPadding: 10; topPadding: 6; bottomPadding: 6
+                    implicitWidth: leftPadding + label.implicitWidth + 28 + keys.implicitWidth + rightPadding
+                    implicitHeight: topPadding + Math.max(label.implicitHeight, keys.implicitHeight) + bottomPadding
+                    width: menu.availableWidth
+                    onImplicitWidthChanged: menu.widest = Math.max(menu.widest, implicitWidth)
+                    Component.onCompleted: menu.widest = Math.max(menu.widest, implicitWidth)
+                    Accessible.name: modelData.title + ", " + modelData.shortcut
+                    contentItem: Item {
+                        implicitWidth: label.implicitWidth + 28 + keys.implicitWidth
+                        implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
+                        Text {
+                            id: label
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: item.text
+                            font: AppFont.appFont(12, AppFont.Medium)
+                            color: Ink.textBright
+                        }
+                        Text {
+                            id: keys
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: item.modelData.shortcut
+                            font: AppFont.appFont(11, AppFont.Regular)
+                            color: Ink.textDim
+                        }
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: item.highlighted || item.hovered ? Ink.fillHover : "transparent"
+                    }
+                    onTriggered: AppCommands.trigger(modelData.id)
+                }
+            }
+        }
+    }
+
+    Repeater {
+        model: AppCommands.menus
+        delegate: MenuTitle {}
+    }
+}
