@@ -47,9 +47,7 @@ VoiceAssistant::VoiceAssistant(Preferences *prefs, QObject *parent) : VoiceAssis
 
 VoiceAssistant::VoiceAssistant(const Services &services, QObject *parent)
     : QObject(parent), m_s(services), m_listening(services.recognizer, services.capture, services.scheduler, listeningHost()),
-      m_speech({services.synthesizer, services.player, services.engine, services.elevenLabs, services.worker,
-                services.elevenLabsSpeech, services.voiceModelRoot, services.voiceFilesAddress, services.voiceFilesDigest},
-               speechHost()),
+      m_speech(services, speechHost()),
       m_holdKeyWatch(services.input, services.scheduler, holdKeyHost())
 {
     m_holdKey = holdKeyFromRaw(m_s.prefs->stringValue(kHoldKey));

@@ -76,9 +76,9 @@ public:
     static const QString kNoMicrophone;
     static const QString kMicrophoneFailed;
 
-    // What the assistant uses. Only `prefs` is required: without the others it keeps its
-    // settings and nothing else runs.
-    struct Services
+    // What the assistant uses, its speech's services among them. Only `prefs` is required:
+    // without the others it keeps its settings and nothing else runs.
+    struct Services : VoiceSpeech::Services
     {
         Preferences *prefs = nullptr;
         WebScheduler *scheduler = nullptr;
@@ -88,23 +88,7 @@ public:
         AssistantWorld *world = nullptr;
         SpeechRecognizer *recognizer = nullptr;
         AudioCapture *capture = nullptr;
-        SpeechSynthesizer *synthesizer = nullptr;
-        SpeechPlayer *player = nullptr;
-        VoiceEngine *engine = nullptr;
         InputState *input = nullptr;
-        ElevenLabsVoice *elevenLabs = nullptr;
-        // Loads the neural voice off the main thread.
-        Worker *worker = nullptr;
-        // Fetches one sentence group spoken by an ElevenLabs voice; `done` gets the audio, or
-        // none when the request failed. Empty: the ElevenLabs road is closed.
-        std::function<void(const QString &text, const QString &voiceID, std::function<void(std::optional<SpeechAudio>)> done)>
-            elevenLabsSpeech;
-        // The folder the neural voice's files are unpacked into; empty: none.
-        QString voiceModelRoot;
-        // The published archive of those files and its SHA-256; without both no download is
-        // offered.
-        QUrl voiceFilesAddress;
-        QString voiceFilesDigest;
     };
 
     explicit VoiceAssistant(Preferences *prefs, QObject *parent = nullptr);

@@ -32,10 +32,16 @@ public:
         SpeechPlayer *player = nullptr;
         VoiceEngine *engine = nullptr;
         ElevenLabsVoice *elevenLabs = nullptr;
+        // Loads the neural voice off the main thread.
         Worker *worker = nullptr;
+        // Fetches one sentence group spoken by an ElevenLabs voice; `done` gets the audio, or
+        // none when the request failed. Empty: the ElevenLabs road is closed.
         std::function<void(const QString &text, const QString &voiceID, std::function<void(std::optional<SpeechAudio>)> done)>
             elevenLabsSpeech;
+        // The folder the neural voice's files are unpacked into; empty: none.
         QString voiceModelRoot;
+        // The published archive of those files and its SHA-256; without both no download is
+        // offered.
         QUrl voiceFilesAddress;
         QString voiceFilesDigest;
     };
