@@ -8,8 +8,14 @@
 #include "assistant/ServicesAssistantWorld.h"
 #include "assistant/VoiceAssistant.h"
 #include "assistant/VoiceFiles.h"
+#include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CourseworkReaders.h"
+#include "design/MotionPreference.h"
+#include "habits/HabitStore.h"
+#include "screentime/NowPlayingService.h"
+#include "screentime/ScreenUsageTracker.h"
+#include "session/MeboAppStateManager.h"
 #include "foundation/WebScheduler.h"
 #include "platform/AudioCapture.h"
 #include "platform/SpeechPlayer.h"
@@ -83,6 +89,7 @@ void AppServices::buildPlanning(QObject *owner)
 
 void AppServices::wirePlanning()
 {
+    // The world holds these weakly: the groups built after it are deleted before it at quit.
     ServicesAssistantWorld::Services world;
     world.clock = clock;
     world.state = state;

@@ -3,6 +3,7 @@
 // from the Sarvel module must be the application's own instance, not one made on the side.
 #include "AppGraph.h"
 #include "AudioChimePlayer.h"
+#include "FakeSpeechSynthesizer.h"
 
 #include "account/AgeGate.h"
 #include "account/AuthManager.h"
@@ -12,6 +13,7 @@
 #include "ai/AITaskFormatter.h"
 #include "assistant/AssistantHistoryStore.h"
 #include "assistant/ElevenLabsVoice.h"
+#include "assistant/ServicesAssistantWorld.h"
 #include "assistant/VoiceAssistant.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "coursework/CanvasAPIManager.h"
@@ -39,6 +41,7 @@
 #include "shield/FocusModeManager.h"
 #include "shield/VideoCheckManager.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QQmlComponent>
@@ -153,4 +156,47 @@ TEST_F(ServiceGraph, AnAccountThatGoesTakesItsRunningSessionWithIt)
     EXPECT_EQ(services.state->focusGoal(), QString());
     EXPECT_FALSE(services.blocking->isEnforcing());
     EXPECT_TRUE(QFile::exists(saved)) << "the session is kept for its account's next sign-in";
+}
+
+// The assistant's world reads services built after the assistant, and deleted before it at quit.
+// Whatever still reaches the assistant while the graph is taken down (its voice ending, a turn,
+// a timer) must find those services gone, not freed.
+class AssistantTeardown : public AppGraph
+{
+protected:
+    void SetUp() override
+    {
+        services.speechSynthesizer = &synth;
+        AppGraph::SetUp();
+    }
+    FakeSpeechSynthesizer synth;
+};
+
+TEST_F(AssistantTeardown, WhatReachesTheAssistantMidwayFindsTheLaterServicesGone)
+{
+    services.state->startSession(QStringLiteral("Revise calculus"), 25, QString(), false);
+    ASSERT_TRUE(services.assistantWorld->day().isTimerActive);
+    services.assistant->startConversation(false); // listening is due on a timer
+    services.assistant->speak(QStringLiteral("Nice work on the outline."));
+    ASSERT_EQ(services.assistant->phase(), VoiceAssistant::Phase::speaking); // other media lowered
+
+    VoiceAssistant *assistant = services.assistant;
+    ServicesAssistantWorld *world = services.assistantWorld;
+    std::optional<AssistantDay> midway;
+    // The calendar is the last of the later services to go; the assistant and its world are next.
+    QObject::connect(services.calendar, &QObject::destroyed, [&] {
+        midway = world->day();
+        synth.finish(); // the reply's voice ends: media are put back
+        assistant->send(QStringLiteral("What's next?")); // a turn reads the day
+        assistant->confirmProposal(false);
+    });
+    services.destroy();
+
+    ASSERT_TRUE(midway) << "the calendar was not deleted before the assistant";
+    EXPECT_FALSE(midway->isTimerActive);
+    EXPECT_EQ(midway->focusGoal, QString());
+    EXPECT_FALSE(midway->calendarConnected);
+    EXPECT_FALSE(midway->musicPlayerTrack);
+    // The timers the assistant left go with it.
+    QCoreApplication::processEvents();
 }

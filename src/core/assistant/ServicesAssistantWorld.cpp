@@ -18,7 +18,7 @@ AssistantDay ServicesAssistantWorld::day() const
 {
     AssistantDay d;
     d.now = m_s.clock ? m_s.clock->now() : QDateTime::currentDateTime();
-    if (auto *s = m_s.state) {
+    if (MeboAppStateManager *s = m_s.state) {
         d.isTimerActive = s->isTimerActive();
         d.isGoalDefined = s->isGoalDefined();
         d.timerSecondsRemaining = s->timerSecondsRemaining();
@@ -28,7 +28,7 @@ AssistantDay ServicesAssistantWorld::day() const
         d.focusSecondsByDay = s->stats().focusSecondsByDay;
         d.sessionsByDay = s->stats().sessionsByDay;
     }
-    if (auto *h = m_s.habits) {
+    if (HabitStore *h = m_s.habits) {
         d.habitAutoTracking = h->features().autoTracking;
         for (const Habit &habit : h->activeHabits())
             d.habits.append({habit, HabitMath::isScheduled(habit, d.now), h->isDone(habit, d.now), h->currentStreak(habit)});
@@ -37,7 +37,7 @@ AssistantDay ServicesAssistantWorld::day() const
         d.screenDays = m_s.screenUsage->days();
     if (m_s.coursework)
         d.assignments = m_s.coursework->assignments();
-    if (auto *c = m_s.calendar) {
+    if (AppleCalendarBridge *c = m_s.calendar) {
         d.calendarConnected = c->appleCalendarStatus() == AppleCalendarBridge::AppleCalendarStatus::Connected;
         d.upcomingEvents = c->upcomingEvents();
         d.hasReminderAccess = c->hasReminderAccess();

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class AppleCalendarBridge;
@@ -18,7 +19,8 @@ class ScreenUsageTracker;
 
 // The assistant's world over the application's services. Built with the assistant; the
 // services of later groups are handed in once they exist (`setServices`). Until then the day is
-// empty and every change does nothing.
+// empty and every change does nothing. Those services go before the world at quit: it holds them
+// weakly, and one that is gone reads as never handed in.
 class ServicesAssistantWorld : public QObject, public AssistantWorld
 {
     Q_OBJECT
@@ -27,15 +29,16 @@ public:
 
     struct Services
     {
+        // Built before the world and deleted after it.
         Clock *clock = nullptr;
-        MeboAppStateManager *state = nullptr;
-        AppleCalendarBridge *calendar = nullptr;
-        CanvasAPIManager *coursework = nullptr;
-        HabitStore *habits = nullptr;
-        ScreenUsageTracker *screenUsage = nullptr;
-        NowPlayingService *nowPlaying = nullptr;
-        AccountService *auth = nullptr;
-        MotionPreference *motion = nullptr;
+        QPointer<MeboAppStateManager> state;
+        QPointer<AppleCalendarBridge> calendar;
+        QPointer<CanvasAPIManager> coursework;
+        QPointer<HabitStore> habits;
+        QPointer<ScreenUsageTracker> screenUsage;
+        QPointer<NowPlayingService> nowPlaying;
+        QPointer<AccountService> auth;
+        QPointer<MotionPreference> motion;
         // What only the application can tell or do.
         std::function<bool()> isApplicationActive;
         std::function<void()> playStartSound;

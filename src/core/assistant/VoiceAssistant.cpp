@@ -1,27 +1,14 @@
 #include "VoiceAssistant.h"
 
 #include "AssistantWorld.h"
-#include "ElevenLabsVoice.h"
-#include "VoiceFiles.h"
 #include "ai/AITaskFormatter.h"
 #include "foundation/Clock.h"
-#include "foundation/DateText.h"
-#include "foundation/Graphemes.h"
 #include "foundation/Preferences.h"
-#include "foundation/TrimBlanks.h"
 #include "foundation/WebScheduler.h"
-#include "platform/AudioCapture.h"
 #include "platform/InputState.h"
 #include "platform/SpeechRecognizer.h"
-#include "platform/VoiceEngine.h"
-#include "platform/Worker.h"
 
-#include <QDir>
-#include <QHash>
 #include <QPointer>
-#include <QTextBoundaryFinder>
-#include <cmath>
-#include <limits>
 
 namespace {
 VoiceAssistant *g_shared = nullptr;
@@ -30,19 +17,8 @@ const QString kHoldKey = QStringLiteral("assistant.holdKey");
 const QString kLowersOtherMedia = QStringLiteral("assistant.lowersOtherMedia");
 const QString kMayAddCalendarEvents = QStringLiteral("assistant.mayAddCalendarEvents");
 
-constexpr double kEndOfTurn = 1.4;
-constexpr double kFinalResultWait = 2.0;
 constexpr double kResumeAfterSpeech = 0.35;
 constexpr double kResumeOtherwise = 0.06;
-constexpr double kPollInterval = 0.03;
-constexpr double kHoldThreshold = 0.3;
-constexpr double kOtherInputSlack = 0.03;
-// Times are sums of doubles: a hold of 0.3 s must not read as 0.29999.
-constexpr double kTimeEpsilon = 1e-6;
-constexpr int kMinimumGroup = 24;
-constexpr double kGroupSilence = 0.22;
-// The neural engine's one voice.
-const QString kModelVoice = QStringLiteral("default");
 } // namespace
 
 const QString VoiceAssistant::kMicrophoneNotAllowed = QStringLiteral(
@@ -55,82 +31,7 @@ const QString VoiceAssistant::kNoMicrophone = QStringLiteral("No microphone foun
 const QString VoiceAssistant::kMicrophoneFailed = QStringLiteral(
     "The microphone couldn't start. Check that one is connected, or type below.");
 
-// --- Meter
-
-float MicLevelMeter::loudness(const QList<float> &samples)
-{
-    if (samples.isEmpty())
-        return 0;
-    double sum = 0;
-    for (float s : samples)
-        sum += double(s) * double(s);
-    const double rms = std::max(std::sqrt(sum / double(samples.size())), 0.00001);
-    const double level = (20.0 * std::log10(rms) + 50.0) / 40.0;
-    return float(std::clamp(level, 0.0, 1.0));
-}
-
-bool MicLevelMeter::push(float value, double now)
-{
-    if (m_lastUpdate && now - *m_lastUpdate < 1.0 / 30.0)
-        return false;
-    m_lastUpdate = now;
-    const float next = std::max(value, 0.8f * m_level);
-    if (next == m_level)
-        return false;
-    m_level = next;
-    return true;
-}
-
 // --- Settings
-
-QList<VoiceAssistant::HoldKey> VoiceAssistant::allHoldKeys()
-{
-    return {HoldKey::leftOption, HoldKey::rightOption, HoldKey::leftControl, HoldKey::rightCommand, HoldKey::fn, HoldKey::off};
-}
-
-QString VoiceAssistant::rawValue(HoldKey key)
-{
-    // The keys of a PC keyboard in the places of the original ones: Option is Alt, Command's
-    // part is played by Ctrl, and Super sits where fn does.
-    switch (key) {
-    case HoldKey::leftOption:
-        return QStringLiteral("Left Alt");
-    case HoldKey::rightOption:
-        return QStringLiteral("Right Alt");
-    case HoldKey::leftControl:
-        return QStringLiteral("Left Ctrl");
-    case HoldKey::rightCommand:
-        return QStringLiteral("Right Ctrl");
-    case HoldKey::fn:
-        return QStringLiteral("Super");
-    case HoldKey::off:
-        return QStringLiteral("Off");
-    }
-    return {};
-}
-
-VoiceAssistant::HoldKey VoiceAssistant::holdKeyFromRaw(const QString &raw)
-{
-    for (HoldKey k : allHoldKeys()) {
-        if (rawValue(k) == raw)
-            return k;
-    }
-    // Names stored by earlier builds keep their key.
-    static const QHash<QString, HoldKey> earlier{{QStringLiteral("Left Option"), HoldKey::leftOption},
-                                                 {QStringLiteral("Right Option"), HoldKey::rightOption},
-                                                 {QStringLiteral("Left Control"), HoldKey::leftControl},
-                                                 {QStringLiteral("Right Command"), HoldKey::rightCommand},
-                                                 {QStringLiteral("fn"), HoldKey::fn}};
-    return earlier.value(raw, HoldKey::leftOption);
-}
-
-QStringList VoiceAssistant::holdKeyNames()
-{
-    QStringList names;
-    for (HoldKey k : allHoldKeys())
-        names.append(rawValue(k));
-    return names;
-}
 
 namespace {
 VoiceAssistant::Services settingsOnly(Preferences *prefs)
@@ -144,42 +45,47 @@ VoiceAssistant::Services settingsOnly(Preferences *prefs)
 VoiceAssistant::VoiceAssistant(Preferences *prefs, QObject *parent) : VoiceAssistant(settingsOnly(prefs), parent)
 {}
 
-VoiceAssistant::VoiceAssistant(const Services &services, QObject *parent) : QObject(parent), m_s(services)
+VoiceAssistant::VoiceAssistant(const Services &services, QObject *parent)
+    : QObject(parent), m_s(services), m_listening(services.recognizer, services.capture, services.scheduler, listeningHost()),
+      m_speech(services, speechHost()),
+      m_holdKeyWatch(services.input, services.scheduler, holdKeyHost())
 {
     m_holdKey = holdKeyFromRaw(m_s.prefs->stringValue(kHoldKey));
     m_lowersOtherMedia = m_s.prefs->boolValue(kLowersOtherMedia, true);
     m_mayAddCalendarEvents = m_s.prefs->boolValue(kMayAddCalendarEvents, false);
-
-    // Whether the voice's files are there is told off the main thread (it looks at files and
-    // lists a folder). Files that no engine here can speak with are not a voice.
-    if (m_s.engine && m_s.worker && !m_s.voiceModelRoot.isEmpty()) {
-        const VoiceEngine *engine = m_s.engine;
-        const QString root = m_s.voiceModelRoot;
-        m_s.worker->run(
-            this, [engine, root] { return engine->isAvailable() ? modelDirectory(engine, root) : QString(); },
-            [this](const QString &dir) {
-                if (!dir.isEmpty() && m_voiceState == VoiceState::notDownloaded)
-                    setVoiceState(VoiceState::ready);
-            });
-    }
+    m_speech.lookForVoice();
 }
 
+// The pieces end what they run themselves: the key watch, the microphone and recogniser, and
+// the neural voice's stream.
 VoiceAssistant::~VoiceAssistant()
 {
-    if (m_s.input && m_hotkeyStarted)
-        m_s.input->stopWatchingKeyEvents();
-    if (m_request != 0) {
-        if (m_s.capture)
-            m_s.capture->stop();
-        if (m_s.recognizer)
-            m_s.recognizer->cancel();
-    }
     if (m_think)
         m_think->cancel();
-    if (m_speakingModel)
-        m_speakingModel->cancel();
     if (g_shared == this)
         g_shared = nullptr;
+}
+
+VoiceListening::Host VoiceAssistant::listeningHost()
+{
+    return {[this] { return m_phase == Phase::listening; }, [this] { emit liveTranscriptChanged(); },
+            [this] { emit meterLevelChanged(); }, [this] { finishListening(); }, [this] { endRecognition(true); }};
+}
+
+VoiceSpeech::Host VoiceAssistant::speechHost()
+{
+    return {[this] { return voicing(); }, [this] { soundBegins(); }, [this] { setPhase(Phase::idle); },
+            [this] { emit voiceStateChanged(); }, [this] { emit warmingVoiceChanged(); }};
+}
+
+HoldKeyWatch::Host VoiceAssistant::holdKeyHost()
+{
+    return {[this] { return m_holdKey; },
+            [this] { return m_s.ai && m_s.ai->hasProvider() && m_s.world && m_s.world->isSignedIn(); },
+            [this] { return m_phase == Phase::speaking || m_phase == Phase::thinking; },
+            [this] { interrupt(); },
+            [this] { startFromHotkey(); },
+            [this] { endPushToTalk(); }};
 }
 
 VoiceAssistant *VoiceAssistant::shared()
@@ -201,8 +107,8 @@ void VoiceAssistant::setHoldKey(HoldKey key)
         return;
     m_holdKey = key;
     emit holdKeyChanged();
-    if (m_hotkeyStarted)
-        hotkeyTick();
+    if (m_holdKeyWatch.isStarted())
+        m_holdKeyWatch.tick();
 }
 
 void VoiceAssistant::setLowersOtherMedia(bool on)
@@ -235,10 +141,8 @@ void VoiceAssistant::setPhase(Phase phase)
     m_phase = phase;
     if (old != phase)
         emit phaseChanged();
-    if (phase != Phase::listening && m_meter.level() != 0) {
-        m_meter.setLevel(0);
+    if (phase != Phase::listening && m_listening.resetLevel())
         emit meterLevelChanged();
-    }
     // Other media are lowered when the reply's sound begins (soundBegins), not before: a voice
     // still coming up leaves them playing.
     if (old == Phase::speaking && phase != Phase::speaking) {
@@ -274,56 +178,12 @@ void VoiceAssistant::setProposal(const std::optional<AssistantProposal> &proposa
     emit proposalChanged();
 }
 
-void VoiceAssistant::setLiveTranscript(const QString &text)
-{
-    if (m_liveTranscript == text)
-        return;
-    m_liveTranscript = text;
-    emit liveTranscriptChanged();
-}
-
 void VoiceAssistant::setCurrentConversationID(const std::optional<QUuid> &id)
 {
     if (m_currentConversationID == id)
         return;
     m_currentConversationID = id;
     emit currentConversationIDChanged();
-}
-
-void VoiceAssistant::setVoiceState(VoiceState state, const QString &failure)
-{
-    if (m_voiceState == state && m_voiceFailure == failure)
-        return;
-    m_voiceState = state;
-    m_voiceFailure = state == VoiceState::failed ? failure : QString();
-    emit voiceStateChanged();
-}
-
-bool VoiceAssistant::voiceOffered() const
-{
-    return m_s.engine && m_s.engine->isAvailable() && m_s.worker && !m_s.voiceModelRoot.isEmpty() &&
-        VoiceFiles::isUsableRelease(m_s.voiceFilesAddress, m_s.voiceFilesDigest);
-}
-
-void VoiceAssistant::downloadVoice()
-{
-    if (m_voiceState == VoiceState::downloading || !voiceOffered())
-        return;
-    if (!m_files) {
-        const VoiceEngine *engine = m_s.engine;
-        m_files = std::make_unique<VoiceFiles>(VoiceFiles::Services{
-            m_s.voiceModelRoot, m_s.voiceFilesAddress, m_s.voiceFilesDigest,
-            [engine](const QString &folder) { return engine->isModelFolder(folder); }, m_s.worker});
-        connect(m_files.get(), &VoiceFiles::finished, this, [this](VoiceFiles::Result result) {
-            // The engine already held is kept: the next warm-up or reply does not replace it.
-            if (result == VoiceFiles::Result::ready)
-                setVoiceState(VoiceState::ready);
-            else
-                setVoiceState(VoiceState::failed, VoiceFiles::sentence(result));
-        });
-    }
-    setVoiceState(VoiceState::downloading);
-    m_files->download();
 }
 
 // --- Conversation
@@ -416,16 +276,7 @@ void VoiceAssistant::cancelThinking()
 
 void VoiceAssistant::stopSpeaking()
 {
-    // Completions of the speech stopped here find a newer number and change nothing.
-    ++m_speech;
-    if (m_speakingModel) {
-        m_speakingModel->cancel();
-        m_speakingModel.reset();
-    }
-    if (m_s.player)
-        m_s.player->stop();
-    if (m_s.synthesizer)
-        m_s.synthesizer->stop();
+    m_speech.stop();
     if (voicing())
         setPhase(Phase::idle);
 }
@@ -452,123 +303,59 @@ void VoiceAssistant::resumeListeningSoon(bool afterSpeech)
 
 // --- Listening
 
+namespace {
+QString problemSentence(VoiceListening::Problem problem)
+{
+    using P = VoiceListening::Problem;
+    switch (problem) {
+    case P::none:
+        break;
+    case P::microphoneNotAllowed:
+        return VoiceAssistant::kMicrophoneNotAllowed;
+    case P::speechNotAllowed:
+        return VoiceAssistant::kSpeechNotAllowed;
+    case P::recognizerNotReady:
+        return VoiceAssistant::kRecognizerNotReady;
+    case P::noMicrophone:
+        return VoiceAssistant::kNoMicrophone;
+    case P::microphoneFailed:
+        return VoiceAssistant::kMicrophoneFailed;
+    }
+    return {};
+}
+} // namespace
+
 void VoiceAssistant::startListening()
 {
     if (m_phase != Phase::idle)
         return;
     setErrorText(std::nullopt);
-    if (m_s.capture && !m_s.capture->microphoneAllowed()) {
-        setErrorText(kMicrophoneNotAllowed);
-        return;
-    }
-    if (m_s.capture && !m_s.capture->speechRecognitionAllowed()) {
-        setErrorText(kSpeechNotAllowed);
+    if (const auto problem = m_listening.permissionProblem(); problem != VoiceListening::Problem::none) {
+        setErrorText(problemSentence(problem));
         return;
     }
     if (!m_isConversationOn || m_phase != Phase::idle)
         return;
-    if (!m_s.recognizer || !m_s.recognizer->isAvailable()) {
-        setErrorText(kRecognizerNotReady);
-        return;
-    }
-    if (!m_s.capture || !m_s.capture->hasInput()) {
-        setErrorText(kNoMicrophone);
-        return;
-    }
-    const quint64 request = m_nextRequest++;
-    QPointer<VoiceAssistant> self(this);
-    if (!m_s.recognizer->start([self, request](const SpeechRecognizer::Result &r) {
-            if (self)
-                self->onRecognition(request, r.text, r.isFinal || r.isError);
-        })) {
-        setErrorText(kRecognizerNotReady);
-        return;
-    }
-    m_request = request;
-    setLiveTranscript(QString());
-    if (!m_s.capture->start([self, request](const QList<float> &samples) {
-            if (self)
-                self->onSamples(request, samples);
-        })) {
-        // Nothing is left running after a failed start.
-        m_request = 0;
-        m_s.recognizer->cancel();
-        setErrorText(kMicrophoneFailed);
+    if (const auto problem = m_listening.start(); problem != VoiceListening::Problem::none) {
+        setErrorText(problemSentence(problem));
         return;
     }
     setPhase(Phase::listening);
-}
-
-void VoiceAssistant::onSamples(quint64 request, const QList<float> &samples)
-{
-    if (request != m_request)
-        return;
-    if (m_phase == Phase::listening && m_s.scheduler && m_meter.push(MicLevelMeter::loudness(samples), m_s.scheduler->now()))
-        emit meterLevelChanged();
-    m_s.recognizer->feed(samples);
-}
-
-void VoiceAssistant::onRecognition(quint64 request, const QString &text, bool ends)
-{
-    if (request != m_request)
-        return;
-    if (!text.isEmpty() && text != m_liveTranscript) {
-        setLiveTranscript(text);
-        scheduleEndOfTurn(text);
-    }
-    if (ends)
-        endRecognition(true);
-}
-
-void VoiceAssistant::scheduleEndOfTurn(const QString &text)
-{
-    if (!m_s.scheduler)
-        return;
-    if (m_silenceTimer)
-        m_s.scheduler->cancel(m_silenceTimer);
-    m_silenceTimer = m_s.scheduler->after(kEndOfTurn, this, [this, text] {
-        m_silenceTimer = 0;
-        if (m_phase == Phase::listening && m_liveTranscript == text)
-            finishListening();
-    });
 }
 
 void VoiceAssistant::finishListening()
 {
     if (m_phase != Phase::listening)
         return;
-    if (m_s.capture)
-        m_s.capture->stop();
-    if (m_s.recognizer)
-        m_s.recognizer->endAudio();
-    if (trimSpacesAndTabs(m_liveTranscript).isEmpty()) {
+    if (!m_listening.finish())
         endRecognition(false);
-        return;
-    }
-    const quint64 request = m_request;
-    if (m_s.scheduler) {
-        m_s.scheduler->after(kFinalResultWait, this, [this, request] {
-            if (m_phase == Phase::listening && m_request == request)
-                endRecognition(true);
-        });
-    }
 }
 
 void VoiceAssistant::endRecognition(bool deliver)
 {
     if (m_phase != Phase::listening)
         return;
-    if (m_silenceTimer && m_s.scheduler) {
-        m_s.scheduler->cancel(m_silenceTimer);
-        m_silenceTimer = 0;
-    }
-    if (m_s.capture)
-        m_s.capture->stop();
-    if (m_s.recognizer)
-        m_s.recognizer->cancel();
-    m_request = 0;
-    const QString text = m_liveTranscript.trimmed();
-    setLiveTranscript(QString());
+    const QString text = m_listening.stop();
     if (deliver && !text.isEmpty()) {
         if (m_proposal) {
             const std::optional<bool> answer = AssistantReader::confirmation(text);
@@ -665,189 +452,27 @@ void VoiceAssistant::confirmProposal(bool reduceMotion)
     const AssistantProposal p = *m_proposal;
     // Gone before anything runs: a second confirmation finds nothing.
     setProposal(std::nullopt);
+    const AssistantProposals::Entry &entry = AssistantProposals::entry(p.kind);
+    if (!entry.run)
+        return;
     AssistantWorld *world = m_s.world;
     const AssistantDay day = world->day();
-    const auto say = [this](const QString &sentence) { record(Message::Role::assistant, sentence); };
-    const QString open = QStringLiteral("“");
-    const QString close = QStringLiteral("”");
-
-    using K = AssistantProposal::Kind;
-    switch (p.kind) {
-    case K::startSession:
+    if (entry.endsConversationFirst)
         endConversation();
-        world->startFocus(p.title, p.minutes, !reduceMotion);
-        return;
-    case K::addEvent:
-        if (!m_mayAddCalendarEvents || !p.date)
-            return;
-        if (world->addCalendarEvent(p.title, *p.date, p.minutes))
-            say(QStringLiteral("Added ") + p.title + QStringLiteral(" to your calendar."));
-        else
-            setErrorText(QStringLiteral("That event couldn't be added. Check that Sarvel can use your calendar in Settings."));
-        return;
-    case K::completeStep: {
-        const QUuid id = QUuid::fromString(p.id);
-        const auto it = std::find_if(day.steps.begin(), day.steps.end(), [&](const MeboMilestone &s) { return s.id == id; });
-        if (it == day.steps.end() || it->isDone) {
-            say(QStringLiteral("That step was already done."));
-            return;
-        }
-        world->toggleMilestone(id);
-        say(QStringLiteral("Marked ") + open + p.title + close + QStringLiteral(" done."));
-        return;
-    }
-    case K::checkOffAssignment: {
-        const auto it = std::find_if(day.assignments.begin(), day.assignments.end(),
-                                     [&](const CanvasAssignment &a) { return a.id == p.id; });
-        if (it == day.assignments.end()) {
-            say(QStringLiteral("That assignment is already off your list."));
-            return;
-        }
-        world->checkOff(*it);
-        say(QStringLiteral("Marked ") + open + p.title + close + QStringLiteral(" done."));
-        return;
-    }
-    case K::addReminder: {
-        ReminderDraft draft = world->newReminderDraft(world->defaultReminderListID().value_or(QString()), p.title);
-        if (p.date) {
-            draft.hasDate = true;
-            draft.hasTime = true;
-            draft.hasAlert = true;
-            draft.date = *p.date;
-        }
-        if (world->saveReminder(draft))
-            say(QStringLiteral("Added the reminder ") + open + p.title + close + QStringLiteral("."));
-        else
-            setErrorText(QStringLiteral("That reminder couldn't be added. Check that Sarvel can use your reminders in Settings."));
-        return;
-    }
-    case K::completeHabit: {
-        const QUuid id = QUuid::fromString(p.id);
-        const auto it = std::find_if(day.habits.begin(), day.habits.end(),
-                                     [&](const AssistantDay::HabitState &h) { return h.habit.id == id; });
-        const bool selfTracked = it != day.habits.end() && day.habitAutoTracking &&
-            it->habit.autoTrack.kind != Habit::AutoTrack::Manual;
-        if (it == day.habits.end() || it->doneToday || selfTracked) {
-            say(open + p.title + close + QStringLiteral(" is already done."));
-            return;
-        }
-        world->tickHabit(it->habit);
-        say(QStringLiteral("Ticked off ") + open + p.title + close + QStringLiteral(" for today."));
-        return;
-    }
-    case K::completeReminder: {
-        const bool open_ = std::any_of(day.openReminders.begin(), day.openReminders.end(),
-                                       [&](const AppleReminder &r) { return r.id == p.id; });
-        if (!open_) {
-            say(QStringLiteral("That reminder is already done."));
-            return;
-        }
-        world->completeReminder(p.id);
-        say(QStringLiteral("Marked the reminder ") + open + p.title + close + QStringLiteral(" done."));
-        return;
-    }
-    case K::moveReminder: {
-        const auto it = std::find_if(day.openReminders.begin(), day.openReminders.end(),
-                                     [&](const AppleReminder &r) { return r.id == p.id; });
-        if (it == day.openReminders.end() || !p.date) {
-            say(QStringLiteral("That reminder is no longer open."));
-            return;
-        }
-        ReminderDraft draft = world->newReminderDraft(it->listID, it->title);
-        draft.reminderID = it->id;
-        draft.notes = it->notes;
-        draft.priority = it->priority;
-        draft.repeats = it->repeats;
-        draft.url = it->url;
-        draft.hasAlert = it->hasAlert;
-        draft.hasDate = true;
-        draft.hasTime = true;
-        draft.date = *p.date;
-        if (world->saveReminder(draft))
-            say(QStringLiteral("Moved ") + open + p.title + close + QStringLiteral(" to ") +
-                DateText::skeleton(*p.date, QStringLiteral("EEEMMMdjmm")) + QStringLiteral("."));
-        else
-            setErrorText(QStringLiteral("That reminder couldn't be changed. Check that Sarvel can use your reminders in Settings."));
-        return;
-    }
-    case K::addNote:
-        world->addNote(p.title, p.body);
-        say(p.title.isEmpty() ? QStringLiteral("Saved the note.")
-                              : QStringLiteral("Saved the note ") + open + p.title + close + QStringLiteral("."));
-        return;
-    case K::openPage:
-        world->selectTab(p.body);
-        say(QStringLiteral("Opened ") + p.title + QStringLiteral("."));
-        return;
-    case K::music:
-        if (!day.musicPlayerTrack) {
-            say(QStringLiteral("Nothing is playing in Spotify or a music player right now."));
-            return;
-        }
-        world->sendMusic(p.music == AssistantProposal::MusicCommand::playPause  ? QStringLiteral("playpause")
-                             : p.music == AssistantProposal::MusicCommand::next ? QStringLiteral("next track")
-                                                                                : QStringLiteral("previous track"));
-        return;
-    case K::pauseSession:
-        if (!day.isTimerActive) {
-            say(QStringLiteral("No session is running."));
-            return;
-        }
-        world->toggleTimer();
-        world->bringToFront();
-        say(QStringLiteral("Finish the short wait in Sarvel to pause."));
-        return;
-    case K::resumeSession:
-        if (!day.isTimerActive && day.isGoalDefined && day.timerSecondsRemaining < day.timerTotalSeconds) {
-            world->toggleTimer();
-            say(QStringLiteral("Back to it."));
-        } else {
-            say(QStringLiteral("There's no paused session to resume."));
-        }
-        return;
+    const AssistantProposals::Outcome outcome = entry.run(*world, p, day, {m_mayAddCalendarEvents, reduceMotion});
+    switch (outcome.kind) {
+    case AssistantProposals::Outcome::Kind::none:
+        break;
+    case AssistantProposals::Outcome::Kind::said:
+        record(Message::Role::assistant, outcome.text);
+        break;
+    case AssistantProposals::Outcome::Kind::failed:
+        setErrorText(outcome.text);
+        break;
     }
 }
 
 // --- Speech
-
-QStringList VoiceAssistant::sentences(const QString &text)
-{
-    QStringList groups;
-    QString group;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        const QString sentence = text.mid(start, end - start).trimmed();
-        start = end;
-        if (sentence.isEmpty())
-            continue;
-        group += (group.isEmpty() ? QString() : QStringLiteral(" ")) + sentence;
-        if (Graphemes::count(group) >= kMinimumGroup) {
-            groups.append(group);
-            group.clear();
-        }
-    }
-    if (!group.isEmpty()) {
-        if (groups.isEmpty())
-            groups.append(group);
-        else
-            groups.last() += QStringLiteral(" ") + group;
-    }
-    if (groups.isEmpty())
-        groups.append(text);
-    return groups;
-}
-
-QString VoiceAssistant::systemVoice(const QList<SpeechSynthesizer::Voice> &voices)
-{
-    const SpeechSynthesizer::Voice *best = nullptr;
-    for (const auto &v : voices) {
-        if (v.language.startsWith(QLatin1String("en")) && (!best || v.quality > best->quality))
-            best = &v;
-    }
-    return best ? best->id : QString();
-}
 
 void VoiceAssistant::speak(const QString &text)
 {
@@ -855,380 +480,40 @@ void VoiceAssistant::speak(const QString &text)
         setPhase(Phase::idle);
         return;
     }
-    ++m_speech;
     // The phase turns `speaking` with the first sound (soundBegins); until then the reply is still
     // being prepared, and the page offers to stop it as it does while thinking.
     if (m_phase != Phase::thinking)
         setPhase(Phase::thinking);
     m_awaitingSound = true;
-    if (m_s.elevenLabs && m_s.elevenLabs->hasKey() && m_s.elevenLabs->selectedID() && m_s.elevenLabsSpeech)
-        playElevenLabs(text, *m_s.elevenLabs->selectedID());
-    else
-        speakLocally(text);
-}
-
-void VoiceAssistant::playElevenLabs(const QString &text, const QString &voiceID)
-{
-    const quint64 speech = m_speech;
-    if (!m_s.player || (!m_s.player->isRunning() && !m_s.player->start())) {
-        if (voicing())
-            speakLocally(text);
-        return;
-    }
-    m_pending = 0;
-    m_handedOver = false;
-    // Every group is asked for at once; playback takes the answers in order.
-    struct Road
-    {
-        QList<std::optional<std::optional<SpeechAudio>>> answers;
-        int next = 0;
-        bool scheduled = false;
-        bool over = false;
-    };
-    const QStringList groups = sentences(text);
-    auto road = std::make_shared<Road>();
-    road->answers.resize(groups.size());
-    QPointer<VoiceAssistant> self(this);
-    for (int i = 0; i < groups.size(); ++i) {
-        m_s.elevenLabsSpeech(groups[i], voiceID, [self, road, i, speech, text](std::optional<SpeechAudio> audio) {
-            if (!self || road->over)
-                return;
-            road->answers[i] = std::move(audio);
-            while (road->next < road->answers.size() && road->answers[road->next]) {
-                if (speech != self->m_speech || !self->voicing()) {
-                    road->over = true;
-                    return;
-                }
-                const std::optional<SpeechAudio> &answer = *road->answers[road->next];
-                if (!answer) {
-                    road->over = true;
-                    // Before anything played the whole reply goes to our own voice; after,
-                    // it stops where it is.
-                    if (!road->scheduled)
-                        self->speakLocally(text);
-                    else
-                        self->setPhase(Phase::idle);
-                    return;
-                }
-                if (road->next > 0)
-                    self->m_s.player->schedule(SpeechAudio(qsizetype(SpeechPlayer::kSampleRate * kGroupSilence), 0.0f), {});
-                self->enqueue(speech, *answer);
-                road->scheduled = true;
-                ++road->next;
-            }
-            if (road->next == road->answers.size()) {
-                road->over = true;
-                self->finishHandOver(speech);
-            }
-        });
-    }
-}
-
-void VoiceAssistant::speakLocally(const QString &text)
-{
-    if (m_voiceState != VoiceState::ready || !m_s.engine) {
-        speakWithSystemVoice(text);
-        return;
-    }
-    const quint64 speech = m_speech;
-    voiceModel([this, text, speech](std::shared_ptr<VoiceModel> model) {
-        if (speech != m_speech)
-            return; // stopped meanwhile
-        if (!model)
-            speakWithSystemVoice(text);
-        else
-            speakWithModel(text, speech, std::move(model));
-    });
-}
-
-QString VoiceAssistant::modelDirectory(const VoiceEngine *engine, const QString &root)
-{
-    if (!engine)
-        return {};
-    return VoiceFiles::modelDirectory(root, [engine](const QString &folder) { return engine->isModelFolder(folder); })
-        .value_or(QString());
-}
-
-void VoiceAssistant::voiceModel(std::function<void(std::shared_ptr<VoiceModel>)> done)
-{
-    if (m_model) {
-        done(m_model);
-        return;
-    }
-    if (!m_s.engine || !m_s.worker) {
-        done(nullptr);
-        return;
-    }
-    // One load at a time: later askers wait for it instead of loading the model twice.
-    m_engineWaiters.append(std::move(done));
-    if (m_isWarmingVoice)
-        return;
-    m_isWarmingVoice = true;
-    emit warmingVoiceChanged();
-    const VoiceEngine *engine = m_s.engine;
-    const QString root = m_s.voiceModelRoot;
-    struct Loaded
-    {
-        bool folderFound = false;
-        std::shared_ptr<VoiceModel> model;
-    };
-    m_s.worker->run(
-        this,
-        [engine, root] {
-            const QString dir = modelDirectory(engine, root);
-            return Loaded{!dir.isEmpty(), dir.isEmpty() ? nullptr : engine->create(dir)};
-        },
-        [this](Loaded loaded) {
-            m_isWarmingVoice = false;
-            emit warmingVoiceChanged();
-            if (!loaded.folderFound)
-                setVoiceState(VoiceState::notDownloaded);
-            if (!m_model)
-                m_model = loaded.model;
-            const auto waiters = std::exchange(m_engineWaiters, {});
-            for (const auto &w : waiters)
-                w(m_model);
-        });
-}
-
-void VoiceAssistant::warmUpVoice()
-{
-    // The system voice comes up ahead too where it is the one to speak: coming up takes seconds.
-    const bool elevenLabs = m_s.elevenLabs && m_s.elevenLabs->hasKey() && m_s.elevenLabs->selectedID();
-    if (m_s.synthesizer && !elevenLabs && m_voiceState != VoiceState::ready)
-        m_s.synthesizer->prepare();
-    if (m_model || m_isWarmingVoice || m_voiceState != VoiceState::ready)
-        return;
-    voiceModel([](std::shared_ptr<VoiceModel>) {});
+    m_speech.speak(text);
 }
 
 void VoiceAssistant::releaseVoice()
 {
     if (voicing())
         stopSpeaking();
-    m_speakingModel.reset();
-    m_model.reset();
+    m_speech.release();
 }
 
-void VoiceAssistant::soundBegins(quint64 speech)
+void VoiceAssistant::soundBegins()
 {
-    if (speech != m_speech || !m_awaitingSound)
+    if (!m_awaitingSound)
         return;
     setPhase(Phase::speaking);
     if (m_lowersOtherMedia && m_s.world)
         m_s.world->duckMedia();
 }
 
-void VoiceAssistant::speakWithModel(const QString &text, quint64 speech, std::shared_ptr<VoiceModel> model)
-{
-    if (!m_s.player || (!m_s.player->isRunning() && !m_s.player->start())) {
-        if (voicing())
-            speakWithSystemVoice(text);
-        return;
-    }
-    m_pending = 0;
-    m_handedOver = false;
-    playGroup(speech, sentences(text), 0, std::move(model));
-}
-
-void VoiceAssistant::playGroup(quint64 speech, const QStringList &groups, int index, std::shared_ptr<VoiceModel> model)
-{
-    if (speech != m_speech)
-        return;
-    if (index >= groups.size()) {
-        finishHandOver(speech);
-        return;
-    }
-    if (index > 0)
-        enqueue(speech, SpeechAudio(qsizetype(VoiceEngine::kSampleRate * kGroupSilence), 0.0f));
-    m_speakingModel = model;
-    QPointer<VoiceAssistant> self(this);
-    VoiceModel::Events events;
-    events.onAudio = [self, speech](const SpeechAudio &audio) {
-        if (self && speech == self->m_speech)
-            self->enqueue(speech, audio);
-    };
-    events.onChunkFailed = [] {};
-    events.onDone = [self, speech, groups, index, model] {
-        if (self && speech == self->m_speech)
-            self->playGroup(speech, groups, index + 1, model);
-    };
-    if (!model->speak(groups[index], kModelVoice, 1.0, true, std::move(events))) {
-        // The whole reply again in the system voice; what was scheduled plays on.
-        if (voicing())
-            speakWithSystemVoice(groups.join(QLatin1Char(' ')));
-    }
-}
-
-void VoiceAssistant::enqueue(quint64 speech, const SpeechAudio &audio)
-{
-    soundBegins(speech);
-    ++m_pending;
-    QPointer<VoiceAssistant> self(this);
-    m_s.player->schedule(audio, [self, speech] {
-        if (!self || speech != self->m_speech)
-            return;
-        --self->m_pending;
-        if (self->m_handedOver && self->m_pending == 0 && self->voicing())
-            self->setPhase(Phase::idle);
-    });
-}
-
-void VoiceAssistant::finishHandOver(quint64 speech)
-{
-    if (speech != m_speech)
-        return;
-    m_handedOver = true;
-    m_speakingModel.reset();
-    if (m_pending == 0 && voicing())
-        setPhase(Phase::idle);
-}
-
-void VoiceAssistant::speakWithSystemVoice(const QString &text)
-{
-    const quint64 speech = m_speech;
-    QPointer<VoiceAssistant> self(this);
-    const bool speaking = m_s.synthesizer &&
-        m_s.synthesizer->speak(
-            text, systemVoice(m_s.synthesizer->voices()),
-            [self, speech] {
-                if (self && speech == self->m_speech && self->voicing())
-                    self->setPhase(Phase::idle);
-            },
-            [self, speech] {
-                if (self)
-                    self->soundBegins(speech);
-            });
-    if (!speaking && voicing())
-        setPhase(Phase::idle);
-}
-
 // --- Hold key
-
-VoiceAssistant::KeyState VoiceAssistant::holdKeyState(HoldKey key, quint32 flags)
-{
-    quint32 generic = 0;
-    quint32 side = 0;
-    switch (key) {
-    case HoldKey::leftOption:
-        generic = InputState::option;
-        side = InputState::leftOption;
-        break;
-    case HoldKey::rightOption:
-        generic = InputState::option;
-        side = InputState::rightOption;
-        break;
-    case HoldKey::leftControl:
-        generic = InputState::control;
-        side = InputState::leftControl;
-        break;
-    case HoldKey::rightCommand:
-        generic = InputState::command;
-        side = InputState::rightCommand;
-        break;
-    case HoldKey::fn:
-        generic = InputState::function;
-        break;
-    case HoldKey::off:
-        return {};
-    }
-    if (key == HoldKey::fn || (flags & InputState::sideBits) == 0)
-        return {(flags & generic) != 0, (flags & 0xFFDE0000u) == generic};
-    return {(flags & side) != 0, (flags & 0x80207Fu) == side};
-}
 
 void VoiceAssistant::startHotkey()
 {
-    if (m_hotkeyStarted)
-        return;
-    m_hotkeyStarted = true;
-    QPointer<VoiceAssistant> self(this);
-    // Raw key and button events wake the poller, so no timer runs while nothing is held. A
-    // desktop that cannot report them (Wayland) has no hold key: nothing polls there.
-    if (m_s.input) {
-        m_s.input->watchKeyEvents([self] {
-            if (self && self->m_hotkeyStarted)
-                self->hotkeyTick();
-        });
-    }
-    hotkeyTick();
+    m_holdKeyWatch.start();
 }
 
 void VoiceAssistant::stopHotkey()
 {
-    if (m_hotkeyStarted && m_s.input)
-        m_s.input->stopWatchingKeyEvents();
-    m_hotkeyStarted = false;
-    if (m_hotkeyTimer && m_s.scheduler)
-        m_s.scheduler->cancel(m_hotkeyTimer);
-    m_hotkeyTimer = 0;
-    m_pressedAt.reset();
-    m_settled = false;
-}
-
-bool VoiceAssistant::isHotkeyTimerRunning() const
-{
-    return m_hotkeyTimer != 0;
-}
-
-void VoiceAssistant::scheduleHotkeyTick()
-{
-    if (m_hotkeyTimer || !m_s.scheduler)
-        return;
-    m_hotkeyTimer = m_s.scheduler->after(kPollInterval, this, [this] {
-        m_hotkeyTimer = 0;
-        if (m_hotkeyStarted)
-            hotkeyTick();
-    });
-}
-
-void VoiceAssistant::hotkeyTick()
-{
-    const bool open = m_holdKey != HoldKey::off && m_s.ai && m_s.ai->hasProvider() && m_s.world && m_s.world->isSignedIn();
-    if (!open || !m_s.input || !m_s.scheduler) {
-        // A press in progress is forgotten without its release.
-        m_pressedAt.reset();
-        m_settled = false;
-        if (m_hotkeyTimer && m_s.scheduler)
-            m_s.scheduler->cancel(m_hotkeyTimer);
-        m_hotkeyTimer = 0;
-        return;
-    }
-    const std::optional<quint32> flags = m_s.input->modifierFlags();
-    const KeyState key = flags ? holdKeyState(m_holdKey, *flags) : KeyState{};
-    double otherInputAge = std::numeric_limits<double>::infinity();
-    if (key.down)
-        otherInputAge = m_s.input->secondsSinceOtherInput().value_or(otherInputAge);
-    const bool busy = m_phase == Phase::speaking || m_phase == Phase::thinking;
-    const double now = m_s.scheduler->now();
-
-    if (!key.down) {
-        if (m_pressedAt) {
-            m_pressedAt.reset();
-            endPushToTalk();
-        }
-    } else if (!m_pressedAt) {
-        m_pressedAt = now;
-        m_settled = busy;
-        // A press that interrupts never starts listening, however long it is held.
-        if (busy)
-            interrupt();
-    } else if (!m_settled) {
-        const double held = now - *m_pressedAt;
-        if (!key.alone || held - kOtherInputSlack > otherInputAge) {
-            m_settled = true;
-        } else if (held + kTimeEpsilon >= kHoldThreshold) {
-            m_settled = true;
-            startFromHotkey();
-        }
-    }
-
-    if (m_hotkeyStarted && (key.down || m_pressedAt)) {
-        scheduleHotkeyTick();
-    } else if (m_hotkeyTimer) {
-        m_s.scheduler->cancel(m_hotkeyTimer);
-        m_hotkeyTimer = 0;
-    }
+    m_holdKeyWatch.stop();
 }
 
 void VoiceAssistant::startFromHotkey()
@@ -1262,6 +547,6 @@ void VoiceAssistant::endPushToTalk()
 
 void VoiceAssistant::applicationResignedActive()
 {
-    if (m_hotkeyStarted)
+    if (m_holdKeyWatch.isStarted())
         endConversation();
 }
