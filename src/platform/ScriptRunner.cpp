@@ -1,4 +1,5 @@
 #include "ScriptRunner.h"
+#include "Installed.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -154,8 +155,7 @@ ScriptResult ScriptRunner::run(const QString &source)
 
 ScriptRunner *ScriptRunner::shared()
 {
-    Q_ASSERT_X(g_instance, "ScriptRunner::shared", "the application installs its instance at launch");
-    return g_instance;
+    return installedInstance(g_instance, "ScriptRunner");
 }
 
 void ScriptRunner::setShared(ScriptRunner *instance)

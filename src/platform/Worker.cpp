@@ -58,14 +58,35 @@ bool Worker::settle(int ms)
     }
 }
 
+namespace {
+std::atomic<Worker *> g_background{nullptr};
+} // namespace
+
 Worker &Worker::background()
 {
-    // Never destroyed: the process ends without waiting on a parse no one will read.
-    static ThreadWorker *shared = new ThreadWorker(QThread::idealThreadCount());
-    return *shared;
+    if (Worker *lane = g_background.load())
+        return *lane;
+    // Never destroyed: a process with no lane of the application's ends without waiting on a
+    // parse no one will read.
+    static ThreadWorker *fallback = new ThreadWorker(QThread::idealThreadCount());
+    return *fallback;
 }
 
-ThreadWorker::ThreadWorker(int lanes, int exitWaitMs) : m_pool(new QThreadPool), m_exitWaitMs(exitWaitMs)
+void Worker::setBackground(Worker *lane)
+{
+    g_background.store(lane);
+}
+
+bool Worker::finish(int ms, const char *owner)
+{
+    discardPending();
+    if (drain(ms))
+        return true;
+    qCWarning(lcPlatform, "%s: a job was still running after %d ms; going on without it", owner, ms);
+    return false;
+}
+
+ThreadWorker::ThreadWorker(int lanes, int exitWaitMs) : m_pool(new QThreadPool), m_exitWaitMs(exitWaitMs < 0 ? kDefaultExitWaitMs : exitWaitMs)
 {
     m_pool->setMaxThreadCount(qMax(1, lanes));
     m_pool->setExpiryTimeout(30000);

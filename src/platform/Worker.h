@@ -24,9 +24,11 @@ class Worker
 public:
     virtual ~Worker() = default;
 
-    // The process's shared threads, for short work whose order does not matter (parsing a page)
-    // and that nobody waits for at the end of the process.
+    // The application's shared threads, for short work whose order does not matter (parsing a
+    // page). The application installs its own lane, which it waits for at the end within a
+    // bound; before that (a test), a lane of the process that nobody waits for.
     static Worker &background();
+    static void setBackground(Worker *lane);
 
     // Runs `job` as given; nothing is handed back.
     virtual void post(std::function<void()> job) = 0;
@@ -37,6 +39,11 @@ public:
 
     // Drops the jobs not started yet.
     virtual void discardPending() = 0;
+
+    // For the end of an owner of work: drops the jobs not started and waits up to `ms` for the
+    // one running. A job still running after that is logged under `owner` and left to end on
+    // its own; the caller goes on. True when nothing was left running.
+    bool finish(int ms, const char *owner);
 
     // Drains, then runs this thread's event loop until every result of `run` so far was handed
     // over or dropped (results that start more work included), or `ms` passed; true when
@@ -82,9 +89,10 @@ class ThreadWorker final : public Worker
 {
 public:
     // `lanes` jobs run side by side; 1 keeps the order jobs were given in. Destroying the worker
-    // waits up to `exitWaitMs` for the jobs given (-1: no bound), so a write asked for at quit
-    // lands, but a job that hangs never holds up the end of the process.
-    explicit ThreadWorker(int lanes = 1, int exitWaitMs = -1);
+    // waits up to `exitWaitMs` for the jobs given, so a write asked for at quit lands, but a job
+    // that hangs never holds up the end of the process.
+    static constexpr int kDefaultExitWaitMs = 5000;
+    explicit ThreadWorker(int lanes = 1, int exitWaitMs = kDefaultExitWaitMs);
     ~ThreadWorker() override;
 
     void post(std::function<void()> job) override;

@@ -1,4 +1,5 @@
 #include "VoiceAssistant.h"
+#include "platform/Installed.h"
 
 #include "AssistantWorld.h"
 #include "ElevenLabsVoice.h"
@@ -184,8 +185,7 @@ VoiceAssistant::~VoiceAssistant()
 
 VoiceAssistant *VoiceAssistant::shared()
 {
-    Q_ASSERT_X(g_shared, "VoiceAssistant::shared", "the app sets its instance at launch");
-    return g_shared;
+    return installedInstance(g_shared, "VoiceAssistant");
 }
 
 void VoiceAssistant::setShared(VoiceAssistant *instance)

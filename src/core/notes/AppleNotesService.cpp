@@ -1,4 +1,5 @@
 #include "AppleNotesService.h"
+#include "platform/Installed.h"
 
 #include "account/CurrentAccount.h"
 #include "foundation/Graphemes.h"
@@ -38,8 +39,7 @@ AppleNotesService::~AppleNotesService()
 
 AppleNotesService *AppleNotesService::shared()
 {
-    Q_ASSERT_X(g_shared, "AppleNotesService::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "AppleNotesService");
 }
 
 void AppleNotesService::setShared(AppleNotesService *instance)

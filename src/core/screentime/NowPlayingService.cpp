@@ -1,4 +1,5 @@
 #include "NowPlayingService.h"
+#include "platform/Installed.h"
 
 #include "account/AccountScope.h"
 #include "account/CurrentAccount.h"
@@ -100,8 +101,7 @@ NowPlayingService::~NowPlayingService()
 
 NowPlayingService *NowPlayingService::shared()
 {
-    Q_ASSERT_X(g_shared, "NowPlayingService::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "NowPlayingService");
 }
 
 void NowPlayingService::setShared(NowPlayingService *instance)

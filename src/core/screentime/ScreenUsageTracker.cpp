@@ -1,4 +1,5 @@
 #include "ScreenUsageTracker.h"
+#include "platform/Installed.h"
 
 #include "account/AccountScope.h"
 #include "account/CurrentAccount.h"
@@ -60,8 +61,7 @@ ScreenUsageTracker::~ScreenUsageTracker()
 
 ScreenUsageTracker *ScreenUsageTracker::shared()
 {
-    Q_ASSERT_X(g_shared, "ScreenUsageTracker::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "ScreenUsageTracker");
 }
 
 void ScreenUsageTracker::setShared(ScreenUsageTracker *instance)

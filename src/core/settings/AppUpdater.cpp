@@ -1,4 +1,5 @@
 #include "AppUpdater.h"
+#include "platform/Installed.h"
 
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
@@ -149,8 +150,7 @@ AppUpdater::~AppUpdater()
 
 AppUpdater *AppUpdater::shared()
 {
-    Q_ASSERT_X(g_shared, "AppUpdater::shared", "the application sets the updater before any view asks");
-    return g_shared;
+    return installedInstance(g_shared, "AppUpdater");
 }
 
 void AppUpdater::setShared(AppUpdater *instance)

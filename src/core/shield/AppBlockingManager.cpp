@@ -1,4 +1,5 @@
 #include "AppBlockingManager.h"
+#include "platform/Installed.h"
 
 #include "DistractionRules.h"
 #include "account/CurrentAccount.h"
@@ -49,8 +50,7 @@ AppBlockingManager::~AppBlockingManager()
 
 AppBlockingManager *AppBlockingManager::shared()
 {
-    Q_ASSERT_X(g_shared, "AppBlockingManager::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "AppBlockingManager");
 }
 
 void AppBlockingManager::setShared(AppBlockingManager *instance)
