@@ -46,12 +46,12 @@ bool Worker::settle(int ms)
 {
     const QDeadlineTimer deadline(ms);
     for (;;) {
-        if (!drain(int(deadline.remainingTime())))
-            return false;
-        if (*m_inFlight == 0)
-            return true;
+        // In slices, with this thread's events between them: a job may wait on something it
+        // handed to this thread.
+        const qint64 left = deadline.remainingTime();
+        const bool idle = drain(left < 0 ? 20 : int(qMin<qint64>(left, 20)));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (*m_inFlight == 0 && drain(0))
+        if (idle && *m_inFlight == 0 && drain(0))
             return true;
         if (deadline.hasExpired())
             return false;
@@ -77,12 +77,17 @@ void Worker::setBackground(Worker *lane)
     g_background.store(lane);
 }
 
-bool Worker::finish(int ms, const char *owner)
+bool Worker::finish(const char *owner, Pending pending)
 {
-    discardPending();
+    if (pending == Pending::Drop)
+        discardPending();
+    const int ms = exitBoundMs();
     if (drain(ms))
         return true;
     qCWarning(lcPlatform, "%s: a job was still running after %d ms; going on without it", owner, ms);
+    // Nothing starts after its owner went.
+    discardPending();
+    giveUp();
     return false;
 }
 
@@ -94,7 +99,7 @@ ThreadWorker::ThreadWorker(int lanes, int exitWaitMs) : m_pool(new QThreadPool),
 
 ThreadWorker::~ThreadWorker()
 {
-    if (m_pool->waitForDone(m_exitWaitMs)) {
+    if (m_pool->waitForDone(m_gaveUp ? 0 : m_exitWaitMs)) {
         delete m_pool;
         return;
     }

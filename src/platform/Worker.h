@@ -24,9 +24,9 @@ class Worker
 public:
     virtual ~Worker() = default;
 
-    // The application's shared threads, for short work whose order does not matter (parsing a
-    // page). The application installs its own lane, which it waits for at the end within a
-    // bound; before that (a test), a lane of the process that nobody waits for.
+    // The lane the application installed for short work whose order does not matter (reading a
+    // folder), for what the views make through their registrations; services are handed their
+    // lanes instead. With none installed (a test), a lane of the process nobody waits for.
     static Worker &background();
     static void setBackground(Worker *lane);
 
@@ -40,15 +40,33 @@ public:
     // Drops the jobs not started yet.
     virtual void discardPending() = 0;
 
-    // For the end of an owner of work: drops the jobs not started and waits up to `ms` for the
-    // one running. A job still running after that is logged under `owner` and left to end on
-    // its own; the caller goes on. True when nothing was left running.
-    bool finish(int ms, const char *owner);
+    // How long the end of the process waits for the jobs of this worker.
+    virtual int exitBoundMs() const { return 0; }
 
-    // Drains, then runs this thread's event loop until every result of `run` so far was handed
-    // over or dropped (results that start more work included), or `ms` passed; true when
-    // settled. For tests that look at what the results changed.
+    // What `finish` does with the jobs not started yet.
+    enum class Pending {
+        Drop, // nobody needs them any more
+        Run,  // they still land (a write asked for at quit)
+    };
+    // For the end of an owner of work: waits up to the worker's exit bound for its jobs. A job
+    // still running after that is logged under `owner` and left to end on its own, the jobs
+    // behind it are dropped, the caller goes on, and the worker's own end waits no second time.
+    // True when nothing was left.
+    bool finish(const char *owner, Pending pending = Pending::Drop);
+
+    // Waits for the jobs, running this thread's event loop meanwhile, until none is queued or
+    // running and every result of `run` or `sendBack` so far was handed over or dropped (results
+    // that start more work included), or `ms` passed; true when settled. For tests that look at
+    // what the results changed.
     bool settle(int ms = 5000);
+
+    // From inside a job: runs `step` on the thread of `context` while `context` lives, as a
+    // result of `run` is handed over (and counted by `settle` the same way).
+    void sendBack(QObject *context, std::function<void()> step)
+    {
+        handBack(handsBackDirectly(), inFlightTicket(), QPointer<QObject>(context),
+                 QPointer<QThread>(context ? context->thread() : nullptr), std::move(step));
+    }
 
     // Runs `work` here, then `done(result)` (or `done()` for work that gives nothing) on the
     // thread of `context`, while `context` lives.
@@ -72,6 +90,8 @@ public:
 
 protected:
     virtual bool handsBackDirectly() const { return false; }
+    // The bound ran out once: the end of this worker waits for nothing more.
+    virtual void giveUp() {}
 
 private:
     // Calls `step` on `home` while `guard` lives; called on the thread that ran the job. Static,
@@ -98,10 +118,15 @@ public:
     void post(std::function<void()> job) override;
     bool drain(int ms = -1) override;
     void discardPending() override;
+    int exitBoundMs() const override { return m_exitWaitMs; }
+
+protected:
+    void giveUp() override { m_gaveUp = true; }
 
 private:
     QThreadPool *m_pool;
     int m_exitWaitMs;
+    std::atomic<bool> m_gaveUp = false;
 };
 
 class InlineWorker final : public Worker

@@ -22,7 +22,7 @@ MotionPreference::MotionPreference(Preferences *prefs, QObject *parent) : QObjec
 
 MotionPreference *MotionPreference::shared()
 {
-    return installedInstance(g_shared, "MotionPreference");
+    return installedInstance(g_shared.data(), "MotionPreference");
 }
 
 void MotionPreference::setShared(MotionPreference *instance)

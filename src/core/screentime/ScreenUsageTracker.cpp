@@ -48,8 +48,7 @@ ScreenUsageTracker::ScreenUsageTracker(const Environment &env, QObject *parent)
 ScreenUsageTracker::~ScreenUsageTracker()
 {
     // A read under way uses the runner and the workspace, which may go with this tracker.
-    m_scriptQueue->discardPending();
-    m_scriptQueue->drain();
+    m_scriptQueue->finish("ScreenUsageTracker");
     if (m_resting)
         input()->stopWatchingForInput();
     if (m_observerToken)
