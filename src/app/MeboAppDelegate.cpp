@@ -37,13 +37,13 @@ void MeboAppDelegate::applicationDidFinishLaunching(bool launchedAsLoginItem)
 
     // Saves killed half-way leave temporary files; clear them off the GUI thread. An older build
     // left the folders readable by every account: they are this account's alone from now on.
-    m_services.lanes.background.post([data = DataFolder::path(), config = QFileInfo(m_services.prefs->path()).absolutePath()] {
+    Worker::background().post([data = DataFolder::path(), config = QFileInfo(m_services.prefs->path()).absolutePath()] {
         DataFolder::makePrivate({config});
         JsonFile::removeStaleTemporaries(data);
         JsonFile::removeStaleTemporaries(config);
     });
     // Browsers set up before point at this copy's helper and extension again.
-    m_services.lanes.background.post([] { BrowserBridgeFiles::repoint(BrowserBridgeFiles::Paths::standard()); });
+    Worker::background().post([] { BrowserBridgeFiles::repoint(BrowserBridgeFiles::Paths::standard()); });
 
     m_services.screenUsage->start();
     m_services.nowPlaying->start();
