@@ -4,6 +4,7 @@
 
 void AppServices::build(QObject *owner)
 {
+    Worker::setBackground(&lanes.background);
     buildPlatform(owner);
     buildAccount(owner);
     buildPlanning(owner);
@@ -26,4 +27,5 @@ void AppServices::destroy()
         deleteLast();
     }
     Preferences::setStandard(nullptr);
+    Worker::setBackground(nullptr);
 }

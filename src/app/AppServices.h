@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Worker.h"
+
 #include <QObject>
 
 #include <functional>
@@ -63,6 +65,23 @@ class WebAuthSession;
 class Workspace;
 class WorkspaceLineup;
 
+// The worker lanes of the application, owned here and handed to the services that use them. A
+// lane of its own wherever the order across services does not matter (a tab sweep waiting on a
+// browser holds up no reading of notes), and each states how long the end of the process waits
+// for the job it is running; past that, the end logs it and goes on.
+struct AppLanes
+{
+    ThreadWorker keyring{1, 2000};        // every keyring call, in order; one can wait on a person
+    ThreadWorker sweeps{1, 3000};         // the Shield's tab sweeps, one at a time
+    ThreadWorker frontTab{1, 3000};       // screen time's reads of the front tab
+    ThreadWorker notes{1, 3000};          // the notes app's listings and openings
+    ThreadWorker media{1, 3000};          // the media players, one call after another
+    ThreadWorker desktopEntries{1, 5000}; // reading the desktop entries
+    ThreadWorker speech{1, 5000};         // the speech decoder
+    ThreadWorker updates{1, 5000};        // an update's download written, a failed one's folder removed
+    ThreadWorker background{QThread::idealThreadCount(), 1000}; // short work in any order (a page parsed)
+};
+
 // Every service of the application, built once in dependency order by build() and deleted in
 // the reverse order. Each group is built in its own file; a group uses only what the groups
 // before it built, and anything it needs from a later one is connected in its wire step, which
@@ -73,6 +92,9 @@ struct AppServices
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
     ~AppServices() { destroy(); }
+
+    // Declared first, so they go after every service that uses them.
+    AppLanes lanes;
 
     // Foundation
     Preferences *prefs = nullptr;

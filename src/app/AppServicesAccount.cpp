@@ -43,7 +43,7 @@ void AppServices::buildAccount(QObject *owner)
     adminSnapshot = own(new AdminSnapshot(admin, clock, siteHost, std::nullopt, owner));
     AdminSnapshot::setShared(adminSnapshot);
 
-    updater = own(new AppUpdater(clock, WebScheduler::system(), prefs, owner));
+    updater = own(new AppUpdater(clock, WebScheduler::system(), prefs, lanes.updates, owner));
     AppUpdater::setShared(updater);
     // An update that cannot install in place sends the student to the website.
     updater->setSiteOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });

@@ -44,14 +44,15 @@ void AppServices::buildPlanning(QObject *owner)
     RephraseClient::setShared(rephrase);
 
     lineup = own(new WorkspaceLineup(prefs, account, owner));
-    lineup->setScanner([ws = workspace](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
-        InstalledAppsScanner::scanAsync(false, context, std::move(done), ws);
+    lineup->setScanner([ws = workspace, scans = &lanes.background](QObject *context,
+                                                                   std::function<void(const QList<InstalledApp> &)> done) {
+        InstalledAppsScanner::scanAsync(false, context, std::move(done), ws, *scans);
     });
     WorkspaceLineup::setShared(lineup);
 
     // The readers go after the service that reads through them, and before the web sign-in
     // session they use.
-    CourseworkReaders *readers = own(CourseworkReaders::network(webAuth).release());
+    CourseworkReaders *readers = own(CourseworkReaders::network(webAuth, lanes.background).release());
     coursework = own(new CanvasAPIManager({readers, clock, prefs, *keychain, *account}, owner));
     CanvasAPIManager::setShared(coursework);
 

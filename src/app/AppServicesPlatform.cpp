@@ -40,18 +40,18 @@ void AppServices::buildPlatform(QObject *owner)
     // The secret store is built first, so it goes last (see destroy).
     if (!secrets)
         secrets = own(new LibsecretStore());
-    keychain = own(new KeychainStore(secrets));
+    keychain = own(new KeychainStore(secrets, &lanes.keyring));
     if (!prefs)
         prefs = own(new Preferences(Preferences::defaultPath()));
     Preferences::setStandard(prefs);
     if (!events)
-        events = own(new VdirEventStore(prefs, &Worker::background(), owner));
+        events = own(new VdirEventStore(prefs, &lanes.background, owner));
     EventStore::setShared(events);
     if (!workspace) {
         // The desktop layer keeps its hands off what the Shield never closes.
         const DesktopEntries::Rules rules{DistractionRules::neverBlockableBundleIDs() + QStringList{DistractionRules::ownBundleID()},
                                           &DistractionRules::categoryFromDesktopCategories};
-        workspace = own(new LinuxWorkspace(rules, QString(), QStringList(), owner));
+        workspace = own(new LinuxWorkspace(rules, QString(), QStringList(), &lanes.desktopEntries, owner));
     }
     Workspace::setShared(workspace);
     if (!scripts) {
@@ -97,7 +97,7 @@ void AppServices::buildPlatform(QObject *owner)
     if (!audioCapture)
         audioCapture = own(new QtAudioCapture(owner));
     if (!speechRecognizer)
-        speechRecognizer = own(new PocketsphinxRecognizer(QString(), owner));
+        speechRecognizer = own(new PocketsphinxRecognizer(QString(), &lanes.speech, owner));
     // The system voice: speech-dispatcher's own client library, or Qt's synthesizer where that
     // library is not installed.
     if (!speechSynthesizer)

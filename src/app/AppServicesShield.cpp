@@ -46,6 +46,7 @@ void AppServices::buildShield(QObject *)
     AppleCalendarBridge::setShared(calendar);
 
     ScreenUsageTracker::Environment usage(*clock, *workspace, *input, *sessionEvents, *scripts, *prefs, *account);
+    usage.worker = &lanes.frontTab;
     screenUsage = own(new ScreenUsageTracker(usage));
     ScreenUsageTracker::setShared(screenUsage); // also the screen-time days habits read
     screenTimeDays = screenUsage;
@@ -53,7 +54,7 @@ void AppServices::buildShield(QObject *)
     habits = own(new HabitStore({clock, notifier, screenTimeDays}));
     HabitStore::setShared(habits);
 
-    blocking = own(new AppBlockingManager(workspace, scripts, prefs, account));
+    blocking = own(new AppBlockingManager(workspace, scripts, prefs, account, &lanes.sweeps));
     AppBlockingManager::setShared(blocking);
     focusMode = own(new FocusModeManager(clock, shortcuts, prefs));
     FocusModeManager::setShared(focusMode);
@@ -64,12 +65,13 @@ void AppServices::buildShield(QObject *)
 
     NowPlayingService::Environment media(*clock, *mediaPlayers, *prefs, *account);
     media.scripts = scripts;
+    media.worker = &lanes.media;
     nowPlaying = own(new NowPlayingService(media));
     NowPlayingService::setShared(nowPlaying);
     launchAtLogin = own(new LaunchAtLogin(loginItem));
     LaunchAtLogin::setShared(launchAtLogin);
 
-    notes = own(new AppleNotesService(scripts, prefs, account, nullptr));
+    notes = own(new AppleNotesService(scripts, prefs, account, &lanes.notes));
     AppleNotesService::setShared(notes);
 }
 

@@ -1,4 +1,5 @@
 #include "EventStore.h"
+#include "Installed.h"
 
 #include "WallTime.h"
 
@@ -71,8 +72,7 @@ std::optional<EventStore::Error> EventStore::saveEvent(const NewEvent &)
 
 EventStore *EventStore::shared()
 {
-    Q_ASSERT_X(g_instance, "EventStore::shared", "the application installs its instance at launch");
-    return g_instance;
+    return installedInstance(g_instance, "EventStore");
 }
 
 void EventStore::setShared(EventStore *instance)

@@ -1,4 +1,5 @@
 #include "InputState.h"
+#include "Installed.h"
 
 namespace {
 InputState *g_instance = nullptr;
@@ -6,8 +7,7 @@ InputState *g_instance = nullptr;
 
 InputState *InputState::shared()
 {
-    Q_ASSERT_X(g_instance, "InputState::shared", "the application installs its instance at launch");
-    return g_instance;
+    return installedInstance(g_instance, "InputState");
 }
 
 void InputState::setShared(InputState *instance)

@@ -1,4 +1,5 @@
 #include "Notifier.h"
+#include "Installed.h"
 
 namespace {
 Notifier *g_instance = nullptr;
@@ -23,11 +24,16 @@ void Notifier::replacePending(const QString &prefix, const QList<Request> &reque
 
 Notifier *Notifier::shared()
 {
-    Q_ASSERT_X(g_instance, "Notifier::shared", "the application installs its instance at launch");
-    return g_instance;
+    return installedInstance(g_instance, "Notifier");
 }
 
 void Notifier::setShared(Notifier *instance)
 {
     g_instance = instance;
+}
+
+void Notifier::releaseShared(const Notifier *instance)
+{
+    if (g_instance == instance)
+        g_instance = nullptr;
 }

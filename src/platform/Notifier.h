@@ -74,6 +74,8 @@ public:
     // The instance the application installed, for the views' registrations; asserts when none is.
     static Notifier *shared();
     static void setShared(Notifier *instance);
+    // Uninstalls `instance` when it is the one installed.
+    static void releaseShared(const Notifier *instance);
 
 private:
     PresentationOptions m_foreground = 0;

@@ -1,4 +1,5 @@
 #include "ScriptRunner.h"
+#include "Installed.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -75,6 +76,29 @@ ScriptRequest ScriptRequest::mediaTabs(const QString &appId, MediaFn fn, double 
     return r;
 }
 
+ScriptRequest ScriptRequest::notesListing()
+{
+    ScriptRequest r;
+    r.op = Op::NotesListing;
+    return r;
+}
+
+ScriptRequest ScriptRequest::notesTexts(const QStringList &ids)
+{
+    ScriptRequest r;
+    r.op = Op::NotesTexts;
+    r.noteIds = ids;
+    return r;
+}
+
+ScriptRequest ScriptRequest::notesShow(const QString &id)
+{
+    ScriptRequest r;
+    r.op = Op::NotesShow;
+    r.noteIds = {id};
+    return r;
+}
+
 QString ScriptRequest::bridgeOp() const
 {
     switch (op) {
@@ -85,6 +109,9 @@ QString ScriptRequest::bridgeOp() const
     case Op::MediaTabs:
         return QStringLiteral("media");
     case Op::Opaque:
+    case Op::NotesListing:
+    case Op::NotesTexts:
+    case Op::NotesShow:
         break;
     }
     return {};
@@ -94,6 +121,9 @@ std::optional<QJsonObject> ScriptRequest::bridgeArgs() const
 {
     switch (op) {
     case Op::Opaque:
+    case Op::NotesListing:
+    case Op::NotesTexts:
+    case Op::NotesShow:
         return std::nullopt;
     case Op::FrontTabURL:
         return QJsonObject();
@@ -154,8 +184,7 @@ ScriptResult ScriptRunner::run(const QString &source)
 
 ScriptRunner *ScriptRunner::shared()
 {
-    Q_ASSERT_X(g_instance, "ScriptRunner::shared", "the application installs its instance at launch");
-    return g_instance;
+    return installedInstance(g_instance, "ScriptRunner");
 }
 
 void ScriptRunner::setShared(ScriptRunner *instance)

@@ -19,12 +19,12 @@ struct ScriptResult
     std::optional<QVariantList> listValue;
 };
 
-// One piece of work for another application: a script text, or for the browser work what is
-// asked with its values. A runner that hands browser work on sends only the operation and
+// One piece of work for another application: a script text, or for the browser and notes work
+// what is asked with its values. A runner that hands work on sends only the operation and
 // checked values, never text built from pages or lists.
 struct ScriptRequest
 {
-    enum class Op { Opaque, SweepTabs, FrontTabURL, MediaTabs };
+    enum class Op { Opaque, SweepTabs, FrontTabURL, MediaTabs, NotesListing, NotesTexts, NotesShow };
     enum class MediaFn { Read, Pause, Volume };
 
     QString source; // the script text (`Opaque` only)
@@ -44,11 +44,19 @@ struct ScriptRequest
     int ms = 0;
     QStringList fragments;
 
+    // NotesTexts: the plain text of each note, in the order given; NotesShow: the one note to
+    // bring to the front. NotesListing answers a list of folders, each three lists: the notes'
+    // identifiers, names and modification dates.
+    QStringList noteIds;
+
     static ScriptRequest opaque(const QString &source, const QString &appId = {}, int timeoutMs = 0);
     static ScriptRequest sweepTabs(const QString &appId, const QStringList &blocked, const QStringList &allowedDomains,
                                    const QStringList &allowedVideoIds);
     static ScriptRequest frontTabURL(const QString &appId);
     static ScriptRequest mediaTabs(const QString &appId, MediaFn fn, double factor, int ms, const QStringList &fragments);
+    static ScriptRequest notesListing();
+    static ScriptRequest notesTexts(const QStringList &ids);
+    static ScriptRequest notesShow(const QString &id);
 
     // Bounds of what a browser extension takes.
     static constexpr int maxHosts = 64;
@@ -57,7 +65,7 @@ struct ScriptRequest
     static constexpr int maxFragmentLength = 64;
     static constexpr int maxMs = 10000;
 
-    // The operation's name on the browser bridge; empty for `Opaque`.
+    // The operation's name on the browser bridge; empty for `Opaque` and the notes work.
     QString bridgeOp() const;
     // The operation's values as the browser bridge sends them; none when a value is out of
     // bounds (a host that is not a host name, too many entries, a factor outside 0 to 1).

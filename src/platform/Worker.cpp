@@ -46,26 +46,52 @@ bool Worker::settle(int ms)
 {
     const QDeadlineTimer deadline(ms);
     for (;;) {
-        if (!drain(int(deadline.remainingTime())))
-            return false;
-        if (*m_inFlight == 0)
-            return true;
+        // In slices, with this thread's events between them: a job may wait on something it
+        // handed to this thread.
+        const qint64 left = deadline.remainingTime();
+        const bool idle = drain(left < 0 ? 20 : int(qMin<qint64>(left, 20)));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (*m_inFlight == 0 && drain(0))
+        if (idle && *m_inFlight == 0 && drain(0))
             return true;
         if (deadline.hasExpired())
             return false;
     }
 }
 
+namespace {
+std::atomic<Worker *> g_background{nullptr};
+} // namespace
+
 Worker &Worker::background()
 {
-    // Never destroyed: the process ends without waiting on a parse no one will read.
-    static ThreadWorker *shared = new ThreadWorker(QThread::idealThreadCount());
-    return *shared;
+    if (Worker *lane = g_background.load())
+        return *lane;
+    // Never destroyed: a process with no lane of the application's ends without waiting on a
+    // parse no one will read.
+    static ThreadWorker *fallback = new ThreadWorker(QThread::idealThreadCount());
+    return *fallback;
 }
 
-ThreadWorker::ThreadWorker(int lanes, int exitWaitMs) : m_pool(new QThreadPool), m_exitWaitMs(exitWaitMs)
+void Worker::setBackground(Worker *lane)
+{
+    g_background.store(lane);
+}
+
+bool Worker::finish(const char *owner, Pending pending)
+{
+    if (pending == Pending::Drop)
+        discardPending();
+    const int ms = exitBoundMs();
+    if (drain(ms))
+        return true;
+    qCWarning(lcPlatform, "%s: a job was still running after %d ms; going on without it", owner, ms);
+    // Nothing starts after its owner went.
+    discardPending();
+    giveUp();
+    return false;
+}
+
+ThreadWorker::ThreadWorker(int lanes, int exitWaitMs) : m_pool(new QThreadPool), m_exitWaitMs(exitWaitMs < 0 ? kDefaultExitWaitMs : exitWaitMs)
 {
     m_pool->setMaxThreadCount(qMax(1, lanes));
     m_pool->setExpiryTimeout(30000);
@@ -73,7 +99,7 @@ ThreadWorker::ThreadWorker(int lanes, int exitWaitMs) : m_pool(new QThreadPool),
 
 ThreadWorker::~ThreadWorker()
 {
-    if (m_pool->waitForDone(m_exitWaitMs)) {
+    if (m_pool->waitForDone(m_gaveUp ? 0 : m_exitWaitMs)) {
         delete m_pool;
         return;
     }

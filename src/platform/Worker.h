@@ -24,9 +24,11 @@ class Worker
 public:
     virtual ~Worker() = default;
 
-    // The process's shared threads, for short work whose order does not matter (parsing a page)
-    // and that nobody waits for at the end of the process.
+    // The lane the application installed for short work whose order does not matter (reading a
+    // folder), for what the views make through their registrations; services are handed their
+    // lanes instead. With none installed (a test), a lane of the process nobody waits for.
     static Worker &background();
+    static void setBackground(Worker *lane);
 
     // Runs `job` as given; nothing is handed back.
     virtual void post(std::function<void()> job) = 0;
@@ -38,10 +40,33 @@ public:
     // Drops the jobs not started yet.
     virtual void discardPending() = 0;
 
-    // Drains, then runs this thread's event loop until every result of `run` so far was handed
-    // over or dropped (results that start more work included), or `ms` passed; true when
-    // settled. For tests that look at what the results changed.
+    // How long the end of the process waits for the jobs of this worker.
+    virtual int exitBoundMs() const { return 0; }
+
+    // What `finish` does with the jobs not started yet.
+    enum class Pending {
+        Drop, // nobody needs them any more
+        Run,  // they still land (a write asked for at quit)
+    };
+    // For the end of an owner of work: waits up to the worker's exit bound for its jobs. A job
+    // still running after that is logged under `owner` and left to end on its own, the jobs
+    // behind it are dropped, the caller goes on, and the worker's own end waits no second time.
+    // True when nothing was left.
+    bool finish(const char *owner, Pending pending = Pending::Drop);
+
+    // Waits for the jobs, running this thread's event loop meanwhile, until none is queued or
+    // running and every result of `run` or `sendBack` so far was handed over or dropped (results
+    // that start more work included), or `ms` passed; true when settled. For tests that look at
+    // what the results changed.
     bool settle(int ms = 5000);
+
+    // From inside a job: runs `step` on the thread of `context` while `context` lives, as a
+    // result of `run` is handed over (and counted by `settle` the same way).
+    void sendBack(QObject *context, std::function<void()> step)
+    {
+        handBack(handsBackDirectly(), inFlightTicket(), QPointer<QObject>(context),
+                 QPointer<QThread>(context ? context->thread() : nullptr), std::move(step));
+    }
 
     // Runs `work` here, then `done(result)` (or `done()` for work that gives nothing) on the
     // thread of `context`, while `context` lives.
@@ -65,6 +90,8 @@ public:
 
 protected:
     virtual bool handsBackDirectly() const { return false; }
+    // The bound ran out once: the end of this worker waits for nothing more.
+    virtual void giveUp() {}
 
 private:
     // Calls `step` on `home` while `guard` lives; called on the thread that ran the job. Static,
@@ -82,18 +109,24 @@ class ThreadWorker final : public Worker
 {
 public:
     // `lanes` jobs run side by side; 1 keeps the order jobs were given in. Destroying the worker
-    // waits up to `exitWaitMs` for the jobs given (-1: no bound), so a write asked for at quit
-    // lands, but a job that hangs never holds up the end of the process.
-    explicit ThreadWorker(int lanes = 1, int exitWaitMs = -1);
+    // waits up to `exitWaitMs` for the jobs given, so a write asked for at quit lands, but a job
+    // that hangs never holds up the end of the process.
+    static constexpr int kDefaultExitWaitMs = 5000;
+    explicit ThreadWorker(int lanes = 1, int exitWaitMs = kDefaultExitWaitMs);
     ~ThreadWorker() override;
 
     void post(std::function<void()> job) override;
     bool drain(int ms = -1) override;
     void discardPending() override;
+    int exitBoundMs() const override { return m_exitWaitMs; }
+
+protected:
+    void giveUp() override { m_gaveUp = true; }
 
 private:
     QThreadPool *m_pool;
     int m_exitWaitMs;
+    std::atomic<bool> m_gaveUp = false;
 };
 
 class InlineWorker final : public Worker

@@ -1,4 +1,5 @@
 #include "Workspace.h"
+#include "Installed.h"
 
 namespace {
 Workspace *g_instance = nullptr;
@@ -6,8 +7,7 @@ Workspace *g_instance = nullptr;
 
 Workspace *Workspace::shared()
 {
-    Q_ASSERT_X(g_instance, "Workspace::shared", "the application installs its instance at launch");
-    return g_instance;
+    return installedInstance(g_instance, "Workspace");
 }
 
 void Workspace::setShared(Workspace *instance)

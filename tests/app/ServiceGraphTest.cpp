@@ -42,11 +42,15 @@
 #include "shield/VideoCheckManager.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QHash>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <atomic>
+#include <memory>
 #include <type_traits>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
@@ -199,4 +203,34 @@ TEST_F(AssistantTeardown, WhatReachesTheAssistantMidwayFindsTheLaterServicesGone
     EXPECT_FALSE(midway->musicPlayerTrack);
     // The timers the assistant left go with it.
     QCoreApplication::processEvents();
+}
+
+TEST_F(ServiceGraph, QuittingWhileALaneHoldsASlowJobWaitsOnlyItsBound)
+{
+    // A keyring call that waits on a person (a locked keyring's prompt) when the student quits.
+    auto release = std::make_shared<QSemaphore>();
+    auto ended = std::make_shared<QSemaphore>();
+    services.lanes.keyring.post([release, ended] {
+        release->acquire();
+        ended->release();
+    });
+    // A write asked for just before waits its turn behind it.
+    auto wrote = std::make_shared<std::atomic<bool>>(false);
+    services.keychain->setAsync(QStringLiteral("secret"), QStringLiteral("svc"), QStringLiteral("acct"), &owner,
+                                [wrote](bool ok) { *wrote = ok; });
+
+    QElapsedTimer quitting;
+    quitting.start();
+    services.destroy();
+    const qint64 waited = quitting.elapsed();
+    const int bound = services.lanes.keyring.exitBoundMs();
+    EXPECT_GE(waited, bound - 50) << "the keychain gave the call its time";
+    EXPECT_LT(waited, bound + 3000) << "the end waited past the keyring lane's bound";
+
+    // The call ends by itself later; what was queued behind it never starts once its owner went.
+    release->release();
+    EXPECT_TRUE(ended->tryAcquire(1, 5000));
+    EXPECT_TRUE(services.lanes.keyring.drain(5000));
+    EXPECT_FALSE(secrets.items.contains(qMakePair(QStringLiteral("svc"), QStringLiteral("acct"))));
+    EXPECT_FALSE(*wrote);
 }

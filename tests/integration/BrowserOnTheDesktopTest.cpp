@@ -74,9 +74,10 @@ protected:
         startPages();
 
         // The desktop layer as the application builds it, seeing only what this test runs.
-        m_workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules());
+        m_workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), QString(), QStringList(), &m_entries);
         m_workspace->onlyDescendantsOf = QCoreApplication::applicationPid();
-        m_workspace->waitForIndex();
+        m_workspace->readEntries();
+        ASSERT_TRUE(m_entries.settle());
     }
 
     void TearDown() override
@@ -155,6 +156,7 @@ protected:
 
     QList<QPair<const char *, QByteArray>> m_savedEnv;
     std::unique_ptr<Preferences> m_prefs;
+    ThreadWorker m_entries; // the desktop entries' lane
     std::unique_ptr<LinuxWorkspace> m_workspace;
     std::unique_ptr<BrowserBridge> m_bridge;
     std::unique_ptr<LinuxScriptRunner> m_runner;
@@ -180,7 +182,8 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     BrowserBridgeFiles::Paths paths = BrowserBridgeFiles::Paths::standard();
     paths.applicationFolders = m_workspace->applicationFolders();
     ASSERT_FALSE(QFileInfo::exists(paths.browserFolder(*BrowserBridgeFiles::browser(kChromium))));
-    BrowserBridgeSetup sheet(paths, nullptr, {});
+    ThreadWorker reads;
+    BrowserBridgeSetup sheet(paths, &reads, {});
     ASSERT_TRUE(waitFor(&sheet, &BrowserBridgeSetup::loadedChanged, [&] { return !sheet.loading(); }));
     int row = -1;
     for (int i = 0; i < sheet.rowCount(); ++i) {
@@ -226,7 +229,8 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     {
         FakeEventStore events;
         FakeNotifier notifier;
-        PermissionsCardModel card({m_workspace.get(), &events, &notifier, m_runner.get()});
+        ThreadWorker checks;
+        PermissionsCardModel card({m_workspace.get(), &events, &notifier, m_runner.get()}, checks);
         QSignalSpy reset(&card, &QAbstractItemModel::modelReset);
         card.refresh();
         ASSERT_TRUE(reset.wait(kBrowserStartMs));

@@ -435,9 +435,17 @@ TEST_F(BrowserBridgeTest, TheRunnerAnswersWithTheNumbersOfAScriptedBrowser)
     EXPECT_EQ(r.errorNumber, ScriptRunner::ScriptError);
     EXPECT_TRUE(again->requests().isEmpty());
 
-    // Work that is not browser work is refused as before.
-    r = run(ScriptRequest::opaque("tell application id \"com.apple.Notes\"", "com.apple.Notes"));
-    EXPECT_EQ(r.errorNumber, ScriptRunner::NotPermitted);
+    // Work that is not browser work (a script text, the notes app's) is refused here, and no
+    // browser hears of it.
+    EXPECT_FALSE(runner.readsNotesApp());
+    for (const ScriptRequest &other : {ScriptRequest::opaque("tell application id \"com.apple.Notes\"", "com.apple.Notes"),
+                                       ScriptRequest::notesListing(), ScriptRequest::notesTexts({"n1"}),
+                                       ScriptRequest::notesShow("n1")}) {
+        r = run(other);
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.errorNumber, ScriptRunner::NotPermitted);
+    }
+    EXPECT_TRUE(again->requests().isEmpty());
 }
 
 TEST_F(BrowserBridgeTest, TheShieldClosesTabsThroughTheExtensionAndDeniesOnlyABrowserNotSetUp)

@@ -41,8 +41,10 @@ protected:
 
 TEST_F(LinuxWorkspaceQuit, TerminateThenKillARealChildThatIgnoresTerminate)
 {
-    LinuxWorkspace ws(shieldDesktopRules(), QString(), folders);
-    ws.waitForIndex();
+    ThreadWorker entries;
+    LinuxWorkspace ws(shieldDesktopRules(), QString(), folders, &entries);
+    ws.readEntries();
+    ASSERT_TRUE(entries.settle());
     Stubborn child;
     ASSERT_TRUE(child.start());
     const auto app = ws.application(child.process.processId());
@@ -65,8 +67,10 @@ TEST_F(LinuxWorkspaceQuit, TerminateThenKillARealChildThatIgnoresTerminate)
 
 TEST_F(LinuxWorkspaceQuit, AnotherProcessUnderTheSameIdIsNeverSignalled)
 {
-    LinuxWorkspace ws(shieldDesktopRules(), QString(), folders);
-    ws.waitForIndex();
+    ThreadWorker entries;
+    LinuxWorkspace ws(shieldDesktopRules(), QString(), folders, &entries);
+    ws.readEntries();
+    ASSERT_TRUE(entries.settle());
     Stubborn child;
     ASSERT_TRUE(child.start());
     auto app = ws.application(child.process.processId());
@@ -175,8 +179,13 @@ TEST_F(DesktopFolders, ProcessesAreMatchedToEntries)
     // A scope alone never makes a match.
     process(300, 1, "bash", "app-gnome-org.example.Tool-300.scope", "/usr/bin/bash");
 
-    LinuxWorkspace ws(shieldDesktopRules(), proc, {system()});
-    ws.waitForIndex();
+    ThreadWorker entries;
+
+    LinuxWorkspace ws(shieldDesktopRules(), proc, {system()}, &entries);
+
+    ws.readEntries();
+
+    ASSERT_TRUE(entries.settle());
     QHash<qint64, RunningApp> apps;
     for (const RunningApp &a : ws.runningApplications())
         apps.insert(a.pid, a);

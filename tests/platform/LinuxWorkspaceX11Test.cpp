@@ -99,12 +99,13 @@ protected:
     }
     void makeWorkspace()
     {
-        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), QString(), folders);
+        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), QString(), folders, &entries);
         QSet<qint64> pids;
         for (QProcess *p : processes)
             pids.insert(p->processId());
         workspace->onlyPids = pids;
-        workspace->waitForIndex();
+        workspace->readEntries();
+        ASSERT_TRUE(entries.settle());
     }
 
     PrivateXServer x;
@@ -114,6 +115,7 @@ protected:
     Window rootWindow = 0;
     QString game;
     QStringList folders;
+    ThreadWorker entries; // the desktop entries' lane
     std::unique_ptr<LinuxWorkspace> workspace;
     std::unique_ptr<AppBlockingManager> manager;
 };

@@ -80,7 +80,7 @@ protected:
     // The desktop layer over the made-up /proc, recording what it would signal and close.
     void makeWorkspace(std::optional<QList<X11Windows::Window>> windows)
     {
-        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), proc, QStringList{apps});
+        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), proc, QStringList{apps}, &entries);
         workspace->testWindows = windows;
         workspace->sendSignal = [this](qint64 pid, int sig) {
             signals_.append({pid, sig});
@@ -90,7 +90,8 @@ protected:
             closed.append(w);
             return true;
         };
-        workspace->waitForIndex();
+        workspace->readEntries();
+        ASSERT_TRUE(entries.settle());
     }
 
     // Starts a session with these user lists and answers what was signalled and closed.
@@ -117,6 +118,7 @@ protected:
 
     QString proc, apps;
     FakeScriptRunner scripts;
+    ThreadWorker entries; // the desktop entries' lane
     std::unique_ptr<LinuxWorkspace> workspace;
     std::unique_ptr<AppBlockingManager> manager;
     QList<QPair<qint64, int>> signals_;

@@ -47,8 +47,10 @@ TEST_F(ShieldOnThisDesktop, BlockedRunningAppIsClosedAndCounted)
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     writeFile(dir.filePath("applications/com.valvesoftware.Steam.desktop"),
               "[Desktop Entry]\nType=Application\nName=Steam\nExec=" + program.toUtf8() + " -x\n");
-    LinuxWorkspace ws(shieldDesktopRules(), QString(), {dir.filePath("applications")});
-    ws.waitForIndex();
+    ThreadWorker entries;
+    LinuxWorkspace ws(shieldDesktopRules(), QString(), {dir.filePath("applications")}, &entries);
+    ws.readEntries();
+    ASSERT_TRUE(entries.settle());
 
     QProcess game;
     game.start(program, {"-e", "$SIG{TERM}='IGNORE'; $|=1; print qq(ready\\n); sleep 60;"});

@@ -6,6 +6,7 @@
 #include "account/TurnstileGate.h"
 #include "foundation/Clock.h"
 #include "foundation/WebScheduler.h"
+#include "platform/Worker.h"
 #include "admin/AdminManager.h"
 #include "admin/AdminSnapshot.h"
 #include "settings/AppUpdater.h"
@@ -23,7 +24,7 @@ public:
           ageGate(Clock::system(), prefs, account, nullptr),
           admin([](bool, std::function<void(int, QJsonObject)> done) { done(403, {}); }),
           adminSnapshot(&admin, Clock::system(), QStringLiteral("localhost")),
-          updater(Clock::system(), WebScheduler::system(), prefs),
+          updater(Clock::system(), WebScheduler::system(), prefs, Worker::background()),
           feedback(Clock::system(), prefs, account, [] { return false; })
     {
         TurnstileGate::setShared(&turnstile);

@@ -7,6 +7,7 @@
 #include "ScreenshotChecks.h"
 
 #include "foundation/Clock.h"
+#include "platform/Worker.h"
 #include "screentime/NowPlayingService.h"
 
 #include "settings/BrowserBridgeFiles.h"
@@ -215,11 +216,13 @@ TEST_F(BrowserSetupScreens, AllowBrowsersOpensTheSameSheet)
     FakeMediaPlayers players;
     NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
     env.sleep = [](int) {};
+    ThreadWorker lane;
+    env.worker = &lane;
     NowPlayingService nowPlaying(env);
     NowPlayingService::setShared(&nowPlaying);
     players.put(FakeMediaPlayers::player(QStringLiteral("google-chrome"), QStringLiteral("Playing"), QStringLiteral("Lecture")));
     nowPlaying.start();
-    nowPlaying.waitForWork();
+    ASSERT_TRUE(lane.settle());
 
     load("Item { anchors.fill: parent\n OtherMediaCard { x: 40; y: 40; width: 420 }\n}", QSize(1140, 740),
          QColor(0x0b, 0x0b, 0x0f));

@@ -14,6 +14,7 @@
 #include "StandInServices.h"
 #include "foundation/Clock.h"
 #include "screentime/LaunchAtLogin.h"
+#include "platform/Worker.h"
 #include "screentime/NowPlayingService.h"
 #include "session/MeboAppStateManager.h"
 
@@ -57,13 +58,14 @@ protected:
         // Two browsers play, one of this desktop's own.
         NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
         env.sleep = [](int) {};
+        env.worker = &lane;
         nowPlaying = std::make_unique<NowPlayingService>(env);
         NowPlayingService::setShared(nowPlaying.get());
         players.put(FakeMediaPlayers::player(QStringLiteral("firefox"), QStringLiteral("Playing"), QStringLiteral("Lecture")));
         players.put(FakeMediaPlayers::player(QStringLiteral("google-chrome"), QStringLiteral("Paused"), QStringLiteral("Lo-fi")));
         players.put(FakeMediaPlayers::player(QStringLiteral("chromium"), QStringLiteral("Paused"), QStringLiteral("Talk")));
         nowPlaying->start();
-        nowPlaying->waitForWork();
+        ASSERT_TRUE(lane.settle());
     }
     void TearDown() override
     {
@@ -117,6 +119,7 @@ protected:
     std::unique_ptr<LaunchAtLogin> login;
     std::unique_ptr<SharedSession> session;
     FakeMediaPlayers players;
+    ThreadWorker lane; // the players' lane
     std::unique_ptr<NowPlayingService> nowPlaying;
 };
 

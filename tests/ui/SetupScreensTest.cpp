@@ -9,6 +9,7 @@
 #include "session/MeboAppStateManager.h"
 #include "setup/SessionSetupModel.h"
 #include "setup/WorkspaceLineup.h"
+#include "platform/Worker.h"
 #include "shield/InstalledAppsScanner.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ protected:
         WorkspaceLineup::setShared(lineup.get());
         // Scans read the fixture's applications, as the app's lineup reads its workspace.
         lineup->setScanner([this](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
-            InstalledAppsScanner::scanAsync(false, context, std::move(done), &workspace);
+            InstalledAppsScanner::scanAsync(false, context, std::move(done), &workspace, scans);
         });
         // The lineup this computer begins with: its installed apps, as an activation's scan gives.
         lineup->setInstalledApps(InstalledAppsScanner::scan(false, &workspace));
@@ -79,6 +80,7 @@ protected:
     QRectF windowRect() const { return QRectF(0, 0, window->width(), window->height()); }
 
     FakeWorkspace workspace;
+    ThreadWorker scans; // where the installed applications are read
     std::unique_ptr<WorkspaceLineup> lineup;
     std::unique_ptr<SharedSession> session;
 };

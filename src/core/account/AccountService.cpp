@@ -1,4 +1,5 @@
 #include "AccountService.h"
+#include "platform/Installed.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ AccountService::~AccountService()
 
 AccountService *AccountService::shared()
 {
-    Q_ASSERT_X(g_shared, "AccountService::shared", "the application sets the account service before any view asks");
-    return g_shared;
+    return installedInstance(g_shared, "AccountService");
 }
 
 void AccountService::setShared(AccountService *instance)

@@ -1,4 +1,5 @@
 #include "AgeGate.h"
+#include "platform/Installed.h"
 
 #include "AccountService.h"
 #include "CurrentAccount.h"
@@ -45,8 +46,7 @@ std::optional<int> AgeGate::age(std::optional<int> month, std::optional<int> yea
 
 AgeGate *AgeGate::shared()
 {
-    Q_ASSERT_X(g_shared, "AgeGate::shared", "the application sets the age gate before any view asks");
-    return g_shared;
+    return installedInstance(g_shared, "AgeGate");
 }
 
 void AgeGate::setShared(AgeGate *gate)

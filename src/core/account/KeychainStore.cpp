@@ -3,12 +3,19 @@
 #include "platform/Worker.h"
 #include "foundation/LogCategories.h"
 
-KeychainStore::KeychainStore(SecretStore *store) : m_store(store), m_lane(std::make_unique<ThreadWorker>(1, 2000))
+KeychainStore::KeychainStore(SecretStore *store, Worker *lane)
+    : m_store(store),
+      m_ownLane(lane ? nullptr : std::make_unique<ThreadWorker>(1, 2000)),
+      m_lane(lane ? lane : m_ownLane.get())
 {
     Q_ASSERT(store);
 }
 
-KeychainStore::~KeychainStore() = default;
+KeychainStore::~KeychainStore()
+{
+    // A write asked for at quit still lands, within the lane's bound: the secret store goes next.
+    m_lane->finish("KeychainStore", Worker::Pending::Run);
+}
 
 std::optional<QString> KeychainStore::get(const QString &service, const QString &account) const
 {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class ThreadWorker;
+class Worker;
 
 // Every secret of the system: one text item per service and account in the secret store it is
 // given. No secret goes to preferences or files, and none is kept in memory here.
@@ -21,9 +22,10 @@ class ThreadWorker;
 class KeychainStore
 {
 public:
-    explicit KeychainStore(SecretStore *store);
-    // Waits up to 2 s for the calls given (a write at quit is kept), never long on a keyring that
-    // waits on a person.
+    // `lane` runs the calls, one at a time; its exit bound is how long the end waits for them.
+    explicit KeychainStore(SecretStore *store, Worker *lane = nullptr);
+    // Waits up to the lane's exit bound (2 s) for the calls given (a write at quit is kept), never
+    // long on a keyring that waits on a person.
     ~KeychainStore();
     KeychainStore(const KeychainStore &) = delete;
     KeychainStore &operator=(const KeychainStore &) = delete;
@@ -77,6 +79,8 @@ public:
 
 private:
     SecretStore *m_store;
-    // One lane, so calls keep their order (a write, then a read, sees the write).
-    std::unique_ptr<ThreadWorker> m_lane;
+    // One lane, so calls keep their order (a write, then a read, sees the write). The
+    // application hands in its keyring lane; a keychain built alone (a test) makes its own.
+    std::unique_ptr<ThreadWorker> m_ownLane;
+    Worker *m_lane;
 };

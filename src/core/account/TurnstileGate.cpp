@@ -1,4 +1,5 @@
 #include "TurnstileGate.h"
+#include "platform/Installed.h"
 
 #include "network/Endpoints.h"
 
@@ -27,8 +28,7 @@ TurnstileGate::~TurnstileGate()
 
 TurnstileGate *TurnstileGate::shared()
 {
-    Q_ASSERT_X(g_shared, "TurnstileGate::shared", "the application sets the human check before any view asks");
-    return g_shared;
+    return installedInstance(g_shared, "TurnstileGate");
 }
 
 void TurnstileGate::setShared(TurnstileGate *instance)

@@ -1,4 +1,5 @@
 #include "AdminManager.h"
+#include "platform/Installed.h"
 
 #include <QPointer>
 
@@ -27,8 +28,7 @@ AdminManager::~AdminManager()
 
 AdminManager *AdminManager::shared()
 {
-    Q_ASSERT_X(g_shared, "AdminManager::shared", "the application sets the admin service before any view asks");
-    return g_shared;
+    return installedInstance(g_shared, "AdminManager");
 }
 
 void AdminManager::setShared(AdminManager *instance)

@@ -1,4 +1,5 @@
 #include "AdminSnapshot.h"
+#include "platform/Installed.h"
 
 #include "AdminManager.h"
 
@@ -23,8 +24,7 @@ AdminSnapshot::~AdminSnapshot()
 
 AdminSnapshot *AdminSnapshot::shared()
 {
-    Q_ASSERT_X(g_shared, "AdminSnapshot::shared", "the application sets the admin snapshot before any view asks");
-    return g_shared;
+    return installedInstance(g_shared, "AdminSnapshot");
 }
 
 void AdminSnapshot::setShared(AdminSnapshot *instance)

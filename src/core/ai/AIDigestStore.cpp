@@ -1,4 +1,5 @@
 #include "AIDigestStore.h"
+#include "platform/Installed.h"
 
 namespace {
 AIDigestStore *g_shared = nullptr;
@@ -9,8 +10,7 @@ AIDigestStore::AIDigestStore(QObject *parent) : QObject(parent)
 
 AIDigestStore *AIDigestStore::shared()
 {
-    Q_ASSERT_X(g_shared, "AIDigestStore::shared", "the app sets its instance at launch");
-    return g_shared;
+    return installedInstance(g_shared, "AIDigestStore");
 }
 
 void AIDigestStore::setShared(AIDigestStore *store)

@@ -1,4 +1,5 @@
 #include "AITaskFormatter.h"
+#include "platform/Installed.h"
 
 #include "AIAskPipeline.h"
 #include "AITransport.h"
@@ -43,8 +44,7 @@ AITaskFormatter::~AITaskFormatter() = default;
 
 AITaskFormatter *AITaskFormatter::shared()
 {
-    Q_ASSERT_X(g_shared, "AITaskFormatter::shared", "the app sets its instance at launch");
-    return g_shared;
+    return installedInstance(g_shared, "AITaskFormatter");
 }
 
 void AITaskFormatter::setShared(AITaskFormatter *instance)

@@ -1,4 +1,5 @@
 #include "AssistantHistoryStore.h"
+#include "platform/Installed.h"
 
 #include "account/CurrentAccount.h"
 #include "foundation/DataFolder.h"
@@ -93,8 +94,7 @@ AssistantHistoryStore::~AssistantHistoryStore()
 
 AssistantHistoryStore *AssistantHistoryStore::shared()
 {
-    Q_ASSERT_X(g_shared, "AssistantHistoryStore::shared", "the app sets its instance at launch");
-    return g_shared;
+    return installedInstance(g_shared, "AssistantHistoryStore");
 }
 
 void AssistantHistoryStore::setShared(AssistantHistoryStore *instance)

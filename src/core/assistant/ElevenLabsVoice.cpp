@@ -1,4 +1,5 @@
 #include "ElevenLabsVoice.h"
+#include "platform/Installed.h"
 
 #include "account/CurrentAccount.h"
 #include "account/KeychainStore.h"
@@ -78,8 +79,7 @@ ElevenLabsVoice::~ElevenLabsVoice()
 
 ElevenLabsVoice *ElevenLabsVoice::shared()
 {
-    Q_ASSERT_X(g_shared, "ElevenLabsVoice::shared", "the app sets its instance at launch");
-    return g_shared;
+    return installedInstance(g_shared, "ElevenLabsVoice");
 }
 
 void ElevenLabsVoice::setShared(ElevenLabsVoice *instance)

@@ -1,4 +1,5 @@
 #include "VoiceAssistant.h"
+#include "platform/Installed.h"
 
 #include "AssistantWorld.h"
 #include "ai/AITaskFormatter.h"
@@ -90,8 +91,7 @@ HoldKeyWatch::Host VoiceAssistant::holdKeyHost()
 
 VoiceAssistant *VoiceAssistant::shared()
 {
-    Q_ASSERT_X(g_shared, "VoiceAssistant::shared", "the app sets its instance at launch");
-    return g_shared;
+    return installedInstance(g_shared, "VoiceAssistant");
 }
 
 void VoiceAssistant::setShared(VoiceAssistant *instance)

@@ -1,4 +1,5 @@
 #include "AppleCalendarBridge.h"
+#include "platform/Installed.h"
 
 #include "foundation/Preferences.h"
 #include "foundation/LogCategories.h"
@@ -88,8 +89,7 @@ AppleCalendarBridge::AppleCalendarBridge(EventStore *store, Clock *clock, Prefer
 
 AppleCalendarBridge *AppleCalendarBridge::shared()
 {
-    Q_ASSERT_X(g_instance, "AppleCalendarBridge::shared", "the application sets its instance before a view asks");
-    return g_instance;
+    return installedInstance(g_instance, "AppleCalendarBridge");
 }
 
 void AppleCalendarBridge::setShared(AppleCalendarBridge *instance)

@@ -1,4 +1,5 @@
 #include "CanvasAPIManager.h"
+#include "platform/Installed.h"
 
 #include "CanvasFeed.h"
 #include "CourseworkReaders.h"
@@ -36,8 +37,7 @@ CanvasAPIManager::CanvasAPIManager(const Services &services, QObject *parent)
 
 CanvasAPIManager *CanvasAPIManager::shared()
 {
-    Q_ASSERT_X(g_shared, "CanvasAPIManager::shared", "the app sets its instance at launch");
-    return g_shared;
+    return installedInstance(g_shared, "CanvasAPIManager");
 }
 
 void CanvasAPIManager::setShared(CanvasAPIManager *instance)

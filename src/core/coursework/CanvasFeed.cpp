@@ -250,11 +250,12 @@ QList<CanvasAssignment> parseCalendarFeed(const QByteArray &bytes)
 }
 
 void fetchCalendarFeed(const QUrl &url, QObject *context, std::function<void(Outcome<QList<CanvasAssignment>>)> done,
-                       WebScheduler *scheduler)
+                       Worker &parsing, WebScheduler *scheduler)
 {
+    Worker *parser = &parsing;
     using Result = Outcome<QList<CanvasAssignment>>;
     QNetworkRequest request(CanvasAddress::requestURL(url));
-    HttpClient::send("GET", request, {}, 15.0, scheduler, context, [context, done](const HttpResult &r) {
+    HttpClient::send("GET", request, {}, 15.0, scheduler, context, [context, parser, done](const HttpResult &r) {
         if (const auto transport = CourseworkErrors::transportError(r)) {
             done(Result::failure(r.status == 0 && r.error == QNetworkReply::NoError ? CourseworkError(CanvasError::ofStatus(0))
                                                                                     : CourseworkError(*transport)));
@@ -265,7 +266,7 @@ void fetchCalendarFeed(const QUrl &url, QObject *context, std::function<void(Out
             return;
         }
         const QByteArray body = r.body;
-        Worker::background().run(
+        parser->run(
             context,
             [body]() {
                 QString decoded;

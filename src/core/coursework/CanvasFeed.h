@@ -10,6 +10,7 @@
 #include <optional>
 
 class WebScheduler;
+class Worker;
 
 // The Canvas calendar feed: the pasted address, the download and the assignment events in it.
 namespace CanvasFeed {
@@ -25,6 +26,6 @@ QList<CanvasAssignment> parseCalendarFeed(const QByteArray &text);
 // thread. Only 200 with a calendar body succeeds. `done` runs on the main thread, and not at all
 // when `context` is gone.
 void fetchCalendarFeed(const QUrl &url, QObject *context, std::function<void(Outcome<QList<CanvasAssignment>>)> done,
-                       WebScheduler *scheduler = nullptr);
+                       Worker &parsing, WebScheduler *scheduler = nullptr);
 
 } // namespace CanvasFeed

@@ -401,24 +401,25 @@ QList<CanvasAssignment> parseCourseAssignments(const QByteArray &page, const QSt
 }
 
 void fetchPendingAssignments(const CanvasClient &client, QObject *context,
-                             std::function<void(Outcome<QList<CanvasAssignment>>)> done, WebScheduler *scheduler)
+                             std::function<void(Outcome<QList<CanvasAssignment>>)> done, Worker &parsing, WebScheduler *scheduler)
 {
+    Worker *parser = &parsing;
     auto merge = std::make_shared<Merge>();
     merge->done = std::move(done);
     QPointer<QObject> guard(context);
 
-    auto readCourses = [client, context, scheduler, merge, guard]() {
+    auto readCourses = [client, context, parser, scheduler, merge, guard]() {
         getPages(
             client, QStringLiteral("/api/v1/courses"),
             {{QStringLiteral("enrollment_state"), QStringLiteral("active")}, {QStringLiteral("per_page"), QStringLiteral("100")}},
             maxPages, context,
-            [client, context, scheduler, merge](const Pages &pages) {
+            [client, context, parser, scheduler, merge](const Pages &pages) {
                 if (!pages.ok()) {
                     merge->done(Records::success(merge->records()));
                     return;
                 }
                 const QList<QByteArray> bodies = *pages.value;
-                Worker::background().run(
+                parser->run(
                     context,
                     [bodies] {
                         QList<CourseRef> courses;
@@ -426,7 +427,7 @@ void fetchPendingAssignments(const CanvasClient &client, QObject *context,
                             courses += parseCourses(b);
                         return courses;
                     },
-                    [client, context, scheduler, merge](QList<CourseRef> courses) {
+                    [client, context, parser, scheduler, merge](QList<CourseRef> courses) {
                         if (courses.isEmpty()) {
                             merge->done(Records::success(merge->records()));
                             return;
@@ -446,14 +447,14 @@ void fetchPendingAssignments(const CanvasClient &client, QObject *context,
                             };
                             getPages(
                                 client, path, query, maxPages, context,
-                                [context, course, finished](const Pages &pages) {
+                                [context, parser, course, finished](const Pages &pages) {
                                     if (!pages.ok()) {
                                         finished({});
                                         return;
                                     }
                                     const QList<QByteArray> bodies = *pages.value;
                                     const QString name = course.name;
-                                    Worker::background().run(
+                                    parser->run(
                                         context,
                                         [bodies, name] {
                                             QList<CanvasAssignment> out;
@@ -472,13 +473,13 @@ void fetchPendingAssignments(const CanvasClient &client, QObject *context,
 
     getPages(
         client, QStringLiteral("/api/v1/users/self/todo"), {{QStringLiteral("per_page"), QStringLiteral("50")}}, maxPages, context,
-        [context, merge, readCourses](const Pages &pages) {
+        [context, parser, merge, readCourses](const Pages &pages) {
             if (!pages.ok()) {
                 merge->done(Records::failure(pages.error));
                 return;
             }
             const QList<QByteArray> bodies = *pages.value;
-            Worker::background().run(
+            parser->run(
                 context,
                 [bodies]() -> std::optional<QList<QList<CanvasAssignment>>> {
                     QList<QList<CanvasAssignment>> out;

@@ -13,6 +13,7 @@
 #include <optional>
 
 class WebScheduler;
+class Worker;
 
 // The Canvas REST reads of one access-token load: the to-do list, the active courses and each
 // course's future assignments with the student's submission, merged by assignment id.
@@ -55,8 +56,9 @@ QList<CanvasAssignment> parseCourseAssignments(const QByteArray &page, const QSt
 std::optional<QDateTime> parseDueAt(const QString &text);
 
 // The pending assignments, in no particular order. Only the to-do read can fail the load.
-// Parsing runs off the main thread; `done` runs on it (dropped when `context` is gone).
+// Parsing runs on `parsing`, off the main thread; `done` runs on it (dropped when `context` is gone).
 void fetchPendingAssignments(const CanvasClient &client, QObject *context,
-                             std::function<void(Outcome<QList<CanvasAssignment>>)> done, WebScheduler *scheduler = nullptr);
+                             std::function<void(Outcome<QList<CanvasAssignment>>)> done, Worker &parsing,
+                             WebScheduler *scheduler = nullptr);
 
 } // namespace CanvasRest

@@ -7,15 +7,15 @@ namespace {
 class NetworkReaders final : public CourseworkReaders
 {
 public:
-    explicit NetworkReaders(WebAuthSession *session) : m_session(session) {}
+    NetworkReaders(WebAuthSession *session, Worker &parsing) : m_session(session), m_parsing(parsing) {}
 
     void fetchCanvas(const CanvasRest::CanvasClient &client, QObject *context, Done<QList<CanvasAssignment>> done) override
     {
-        CanvasRest::fetchPendingAssignments(client, context, std::move(done));
+        CanvasRest::fetchPendingAssignments(client, context, std::move(done), m_parsing);
     }
     void fetchFeed(const QUrl &url, QObject *context, Done<QList<CanvasAssignment>> done) override
     {
-        CanvasFeed::fetchCalendarFeed(url, context, std::move(done));
+        CanvasFeed::fetchCalendarFeed(url, context, std::move(done), m_parsing);
     }
     void classroomSignIn(QObject *context, Done<GoogleClassroom::Tokens> done) override
     {
@@ -34,11 +34,12 @@ public:
 
 private:
     WebAuthSession *m_session;
+    Worker &m_parsing;
 };
 
 } // namespace
 
-std::unique_ptr<CourseworkReaders> CourseworkReaders::network(WebAuthSession *session)
+std::unique_ptr<CourseworkReaders> CourseworkReaders::network(WebAuthSession *session, Worker &parsing)
 {
-    return std::make_unique<NetworkReaders>(session);
+    return std::make_unique<NetworkReaders>(session, parsing);
 }

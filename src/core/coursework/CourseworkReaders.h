@@ -11,6 +11,7 @@
 #include <memory>
 
 class WebAuthSession;
+class Worker;
 
 // The three assignment sources as the assignments service calls them, so tests can stand in
 // for the network. Every answer arrives on the main thread, and none when `context` is gone.
@@ -29,6 +30,7 @@ public:
     virtual void fetchClassroom(const QString &accessToken, QObject *context, Done<QList<CanvasAssignment>> done) = 0;
     virtual void revokeClassroom(const QString &refreshToken) = 0;
 
-    // The real readers, on the shared network session; Classroom signs in through `session`.
-    static std::unique_ptr<CourseworkReaders> network(WebAuthSession *session);
+    // The real readers, on the shared network session; Classroom signs in through `session`, and
+    // replies are parsed on `parsing`.
+    static std::unique_ptr<CourseworkReaders> network(WebAuthSession *session, Worker &parsing);
 };

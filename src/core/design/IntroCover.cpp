@@ -1,4 +1,5 @@
 #include "IntroCover.h"
+#include "platform/Installed.h"
 
 namespace {
 IntroCover *g_shared = nullptr;
@@ -6,8 +7,7 @@ IntroCover *g_shared = nullptr;
 
 IntroCover *IntroCover::shared()
 {
-    Q_ASSERT_X(g_shared, "IntroCover::shared", "the application sets the intro cover before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "IntroCover");
 }
 
 void IntroCover::setShared(IntroCover *instance)

@@ -1,4 +1,5 @@
 #include "MotionPreference.h"
+#include "platform/Installed.h"
 
 #include "foundation/Preferences.h"
 
@@ -21,8 +22,7 @@ MotionPreference::MotionPreference(Preferences *prefs, QObject *parent) : QObjec
 
 MotionPreference *MotionPreference::shared()
 {
-    Q_ASSERT_X(g_shared, "MotionPreference::shared", "the application sets the motion preference before a view asks");
-    return g_shared;
+    return installedInstance(g_shared.data(), "MotionPreference");
 }
 
 void MotionPreference::setShared(MotionPreference *instance)

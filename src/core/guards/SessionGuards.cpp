@@ -1,4 +1,5 @@
 #include "SessionGuards.h"
+#include "platform/Installed.h"
 
 #include "CheckInGeometry.h"
 #include "SessionMoments.h"
@@ -58,8 +59,7 @@ SessionGuards::SessionGuards(MeboAppStateManager *state, QObject *parent) : QObj
 
 SessionGuards *SessionGuards::shared()
 {
-    Q_ASSERT_X(g_shared, "SessionGuards::shared", "the application sets the guards before the views ask for them");
-    return g_shared;
+    return installedInstance(g_shared, "SessionGuards");
 }
 
 void SessionGuards::setShared(SessionGuards *instance)

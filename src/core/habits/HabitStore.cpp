@@ -1,4 +1,5 @@
 #include "HabitStore.h"
+#include "platform/Installed.h"
 
 #include "HabitMath.h"
 #include "HabitReminders.h"
@@ -93,8 +94,7 @@ HabitStore::HabitStore(const Services &services, QObject *parent)
 
 HabitStore *HabitStore::shared()
 {
-    Q_ASSERT_X(g_shared, "HabitStore::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "HabitStore");
 }
 
 void HabitStore::setShared(HabitStore *instance)

@@ -1,4 +1,5 @@
 #include "AppleNotesService.h"
+#include "platform/Installed.h"
 
 #include "account/CurrentAccount.h"
 #include "foundation/Graphemes.h"
@@ -30,16 +31,14 @@ AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, 
 AppleNotesService::~AppleNotesService()
 {
     // A script under way uses the runner, which may go with this service.
-    m_worker->discardPending();
-    m_worker->drain();
+    m_worker->finish("AppleNotesService");
     if (g_shared == this)
         g_shared = nullptr;
 }
 
 AppleNotesService *AppleNotesService::shared()
 {
-    Q_ASSERT_X(g_shared, "AppleNotesService::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "AppleNotesService");
 }
 
 void AppleNotesService::setShared(AppleNotesService *instance)
@@ -160,79 +159,11 @@ void AppleNotesService::open(const Note &note)
 
 void AppleNotesService::openNote(const QString &id)
 {
-    const QString script = showScript(id);
     ScriptRunner *runner = scripts();
-    m_worker->post([runner, script] { runner->run(script); });
+    m_worker->post([runner, request = ScriptRequest::notesShow(id)] { runner->run(request); });
 }
 
-// --- Scripts and replies
-
-QString AppleNotesService::listingScript()
-{
-    return QStringList{
-        QStringLiteral("on collectFolder(f, output)"),
-        QStringLiteral("    tell application \"Notes\""),
-        QStringLiteral("        if name of f is not \"Recently Deleted\" then"),
-        QStringLiteral("            set end of output to {id of notes of f, name of notes of f, modification date of notes of f}"),
-        QStringLiteral("            repeat with child in folders of f"),
-        QStringLiteral("                my collectFolder(child, output)"),
-        QStringLiteral("            end repeat"),
-        QStringLiteral("        end if"),
-        QStringLiteral("    end tell"),
-        QStringLiteral("end collectFolder"),
-        QString(),
-        QStringLiteral("set output to {}"),
-        QStringLiteral("tell application \"Notes\""),
-        QStringLiteral("    repeat with acc in accounts"),
-        QStringLiteral("        repeat with f in folders of acc"),
-        QStringLiteral("            my collectFolder(f, output)"),
-        QStringLiteral("        end repeat"),
-        QStringLiteral("    end repeat"),
-        QStringLiteral("end tell"),
-        QStringLiteral("return output"),
-    }
-        .join(QLatin1Char('\n'));
-}
-
-QString AppleNotesService::escaped(const QString &id)
-{
-    QString out = id;
-    out.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    out.replace(QLatin1String("\""), QLatin1String("\\\""));
-    return out;
-}
-
-QString AppleNotesService::textScript(const QStringList &ids)
-{
-    QStringList quoted;
-    for (const QString &id : ids)
-        quoted << QLatin1Char('"') + escaped(id) + QLatin1Char('"');
-    return QStringList{
-        QStringLiteral("set output to {}"),
-        QStringLiteral("tell application \"Notes\""),
-        QStringLiteral("    repeat with noteID in {") + quoted.join(QStringLiteral(", ")) + QLatin1Char('}'),
-        QStringLiteral("        try"),
-        QStringLiteral("            set end of output to plaintext of note id noteID"),
-        QStringLiteral("        on error"),
-        QStringLiteral("            set end of output to \"\""),
-        QStringLiteral("        end try"),
-        QStringLiteral("    end repeat"),
-        QStringLiteral("end tell"),
-        QStringLiteral("return output"),
-    }
-        .join(QLatin1Char('\n'));
-}
-
-QString AppleNotesService::showScript(const QString &id)
-{
-    return QStringList{
-        QStringLiteral("tell application \"Notes\""),
-        QStringLiteral("    show note id \"") + escaped(id) + QLatin1Char('"'),
-        QStringLiteral("    activate"),
-        QStringLiteral("end tell"),
-    }
-        .join(QLatin1Char('\n'));
-}
+// --- Replies
 
 QString AppleNotesService::preview(const QString &text, const QString &title)
 {
@@ -304,7 +235,7 @@ QList<AppleNotesService::Note> AppleNotesService::notesFromListing(const QVarian
 
 AppleNotesService::FetchResult AppleNotesService::fetchNotes(ScriptRunner *runner)
 {
-    const ScriptResult listing = runner->run(listingScript());
+    const ScriptResult listing = runner->run(ScriptRequest::notesListing());
     if (listing.failed) {
         std::optional<QVariant> number;
         if (listing.errorNumber)
@@ -319,7 +250,7 @@ AppleNotesService::FetchResult AppleNotesService::fetchNotes(ScriptRunner *runne
     QStringList ids;
     for (const Note &n : std::as_const(notes))
         ids << n.id;
-    const ScriptResult texts = runner->run(textScript(ids));
+    const ScriptResult texts = runner->run(ScriptRequest::notesTexts(ids));
     if (texts.failed || !texts.listValue)
         return notes;
     for (qsizetype i = 0; i < notes.size(); ++i) {

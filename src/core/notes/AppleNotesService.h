@@ -66,10 +66,6 @@ public:
     Q_INVOKABLE void openNote(const QString &id);
 
     // The rules, each on its own.
-    static QString listingScript();
-    static QString textScript(const QStringList &ids);
-    static QString showScript(const QString &id);
-    static QString escaped(const QString &id);
     static QString preview(const QString &text, const QString &title);
     static QString message(const std::optional<QVariant> &errorNumber);
     // The notes of a listing reply: first identifier wins, newest first, at most 30.

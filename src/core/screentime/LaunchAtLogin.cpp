@@ -1,4 +1,5 @@
 #include "LaunchAtLogin.h"
+#include "platform/Installed.h"
 #include "foundation/LogCategories.h"
 
 namespace {
@@ -11,8 +12,7 @@ LaunchAtLogin::LaunchAtLogin(LoginItem *item, QObject *parent)
 
 LaunchAtLogin *LaunchAtLogin::shared()
 {
-    Q_ASSERT_X(g_shared, "LaunchAtLogin::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "LaunchAtLogin");
 }
 
 void LaunchAtLogin::setShared(LaunchAtLogin *instance)

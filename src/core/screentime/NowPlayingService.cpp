@@ -1,4 +1,5 @@
 #include "NowPlayingService.h"
+#include "platform/Installed.h"
 
 #include "account/AccountScope.h"
 #include "account/CurrentAccount.h"
@@ -91,8 +92,7 @@ NowPlayingService::~NowPlayingService()
         m_box->closing = true;
         m_box->changed.wakeAll();
     }
-    m_queue->discardPending();
-    m_queue->drain();
+    m_queue->finish("NowPlayingService");
     writeLedger();
     if (g_shared == this)
         g_shared = nullptr;
@@ -100,8 +100,7 @@ NowPlayingService::~NowPlayingService()
 
 NowPlayingService *NowPlayingService::shared()
 {
-    Q_ASSERT_X(g_shared, "NowPlayingService::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "NowPlayingService");
 }
 
 void NowPlayingService::setShared(NowPlayingService *instance)
@@ -413,11 +412,8 @@ void NowPlayingService::poll()
     const bool readBrowsers = told || m_pollCount % 3 == 1;
     MediaPlayers *players = media();
     ScriptRunner *scripts = m_env.scripts;
-    startWork([this, players, scripts, names, readBrowsers] {
-        const PollResult result = readPlayers(players, scripts, names, readBrowsers);
-        QMetaObject::invokeMethod(
-            this, [this, result] { applyPoll(result); }, Qt::QueuedConnection);
-    });
+    startWork([players, scripts, names, readBrowsers] { return readPlayers(players, scripts, names, readBrowsers); },
+              [this](const PollResult &result) { applyPoll(result); });
 }
 
 void NowPlayingService::applyPoll(const PollResult &result)
@@ -494,60 +490,61 @@ std::optional<NowPlayingService::Track> NowPlayingService::withMusicArtwork(cons
             name = it.key();
     }
     MediaPlayers *players = media();
-    startWork([this, players, name, key] {
-        std::optional<QString> cover;
-        if (const auto state = players->read(name)) {
-            if (state->artUrl.startsWith(QLatin1String("https://")) && state->artUrl.size() < 500) {
-                cover = state->artUrl;
-            } else if (!state->artUrl.isEmpty()) {
-                if (const auto png = players->coverPng(state->artUrl))
-                    cover = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png->toBase64());
-            }
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, key, cover] {
-                if (!m_musicArtwork || m_musicArtwork->first != key)
-                    return;
-                m_musicArtwork = std::make_pair(key, cover);
-                if (m_track && m_track->key() == key) {
-                    Track t = *m_track;
-                    t.artworkURL = cover;
-                    setTrack(t);
+    startWork(
+        [players, name] {
+            std::optional<QString> cover;
+            if (const auto state = players->read(name)) {
+                if (state->artUrl.startsWith(QLatin1String("https://")) && state->artUrl.size() < 500) {
+                    cover = state->artUrl;
+                } else if (!state->artUrl.isEmpty()) {
+                    if (const auto png = players->coverPng(state->artUrl))
+                        cover = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png->toBase64());
                 }
-            },
-            Qt::QueuedConnection);
-    });
+            }
+            return cover;
+        },
+        [this, key](const std::optional<QString> &cover) {
+            if (!m_musicArtwork || m_musicArtwork->first != key)
+                return;
+            m_musicArtwork = std::make_pair(key, cover);
+            if (m_track && m_track->key() == key) {
+                Track t = *m_track;
+                t.artworkURL = cover;
+                setTrack(t);
+            }
+        });
     return track;
 }
 
-void NowPlayingService::startWork(std::function<void()> work)
+template <class Work, class Done> void NowPlayingService::startWork(Work work, Done done)
 {
-    ++m_workStarted;
     {
         QMutexLocker lock(&m_box->mutex);
         ++m_box->busy;
     }
-    m_queue->post([box = m_box, work = std::move(work)] {
-        work();
-        QMutexLocker lock(&box->mutex);
-        --box->busy;
-        box->changed.wakeAll();
-    });
+    // Counted until the work ends, whatever it gives back: a put-back at quit waits on it.
+    struct Ended
+    {
+        std::shared_ptr<LedgerBox> box;
+        ~Ended()
+        {
+            QMutexLocker lock(&box->mutex);
+            --box->busy;
+            box->changed.wakeAll();
+        }
+    };
+    m_queue->run(
+        this,
+        [box = m_box, work = std::move(work)]() mutable {
+            const Ended ended{box};
+            return work();
+        },
+        std::move(done));
 }
 
-void NowPlayingService::waitForWork()
+void NowPlayingService::startWork(std::function<void()> work)
 {
-    // Work handed back can start more (a command's poll, a cover): settle until handing back
-    // starts nothing new. Counting starts, not busy threads: a job can finish between the hand-
-    // back and a look at the pool.
-    for (int round = 0; round < 20; ++round) {
-        const int started = m_workStarted;
-        waitForQueue(QDeadlineTimer(QDeadlineTimer::Forever));
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        if (m_workStarted == started && !m_pollInFlight)
-            break;
-    }
+    startWork(std::move(work), [] {});
 }
 
 void NowPlayingService::connect()
@@ -595,14 +592,14 @@ void NowPlayingService::send(const QString &command)
     MediaPlayers *players = media();
     ScriptRunner *scripts = m_env.scripts;
     const Player player = *target;
-    startWork([this, players, scripts, player, names, method] {
-        // Its extension pauses every playing tab; without it, the desktop's media controls do.
-        const bool paused = isBrowser(player) && runInMediaTabs(scripts, player, ScriptRequest::MediaFn::Pause);
-        for (const QString &name : paused ? QStringList() : names)
-            players->command(name, method);
-        QMetaObject::invokeMethod(
-            this, [this] { poll(); }, Qt::QueuedConnection);
-    });
+    startWork(
+        [players, scripts, player, names, method] {
+            // Its extension pauses every playing tab; without it, the desktop's media controls do.
+            const bool paused = isBrowser(player) && runInMediaTabs(scripts, player, ScriptRequest::MediaFn::Pause);
+            for (const QString &name : paused ? QStringList() : names)
+                players->command(name, method);
+        },
+        [this] { poll(); });
 }
 
 // --- Lowering
@@ -770,8 +767,7 @@ bool NowPlayingService::saveLedger(bool landed)
         mine = ++box->handed;
         box->changed.wakeAll();
     }
-    QMetaObject::invokeMethod(
-        this, [this] { writeLedger(); }, Qt::QueuedConnection);
+    m_queue->sendBack(this, [this] { writeLedger(); });
     if (!landed)
         return true;
     QMutexLocker lock(&box->mutex);

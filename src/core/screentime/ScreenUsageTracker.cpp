@@ -1,4 +1,5 @@
 #include "ScreenUsageTracker.h"
+#include "platform/Installed.h"
 
 #include "account/AccountScope.h"
 #include "account/CurrentAccount.h"
@@ -47,8 +48,7 @@ ScreenUsageTracker::ScreenUsageTracker(const Environment &env, QObject *parent)
 ScreenUsageTracker::~ScreenUsageTracker()
 {
     // A read under way uses the runner and the workspace, which may go with this tracker.
-    m_scriptQueue->discardPending();
-    m_scriptQueue->drain();
+    m_scriptQueue->finish("ScreenUsageTracker");
     if (m_resting)
         input()->stopWatchingForInput();
     if (m_observerToken)
@@ -60,8 +60,7 @@ ScreenUsageTracker::~ScreenUsageTracker()
 
 ScreenUsageTracker *ScreenUsageTracker::shared()
 {
-    Q_ASSERT_X(g_shared, "ScreenUsageTracker::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "ScreenUsageTracker");
 }
 
 void ScreenUsageTracker::setShared(ScreenUsageTracker *instance)

@@ -1,4 +1,5 @@
 #include "AppCommands.h"
+#include "platform/Installed.h"
 
 #include "MeboAppStateManager.h"
 #include "QuitController.h"
@@ -40,8 +41,7 @@ AppCommands::AppCommands(MeboAppStateManager *state, QuitController *quit, QObje
 
 AppCommands *AppCommands::shared()
 {
-    Q_ASSERT_X(g_shared, "AppCommands::shared", "the application sets the commands before the views ask for them");
-    return g_shared;
+    return installedInstance(g_shared, "AppCommands");
 }
 
 void AppCommands::setShared(AppCommands *instance)

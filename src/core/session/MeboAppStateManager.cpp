@@ -1,4 +1,5 @@
 #include "MeboAppStateManager.h"
+#include "platform/Installed.h"
 
 #include "account/AccountScope.h"
 #include "account/AccountService.h"
@@ -108,8 +109,7 @@ MeboAppStateManager::~MeboAppStateManager()
 
 MeboAppStateManager *MeboAppStateManager::shared()
 {
-    Q_ASSERT_X(g_shared, "MeboAppStateManager::shared", "the application sets the state before the views ask for it");
-    return g_shared;
+    return installedInstance(g_shared, "MeboAppStateManager");
 }
 
 void MeboAppStateManager::setShared(MeboAppStateManager *instance)

@@ -1,4 +1,5 @@
 #include "WindowTitleBar.h"
+#include "platform/Installed.h"
 
 namespace {
 WindowTitleBar *g_shared = nullptr;
@@ -6,8 +7,7 @@ WindowTitleBar *g_shared = nullptr;
 
 WindowTitleBar *WindowTitleBar::shared()
 {
-    Q_ASSERT_X(g_shared, "WindowTitleBar::shared", "the application sets the title bar before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "WindowTitleBar");
 }
 
 void WindowTitleBar::setShared(WindowTitleBar *instance)

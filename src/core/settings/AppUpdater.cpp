@@ -1,4 +1,5 @@
 #include "AppUpdater.h"
+#include "platform/Installed.h"
 
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
@@ -130,11 +131,12 @@ bool verifies(const QByteArray &message, const std::optional<QString> &signature
 
 } // namespace
 
-AppUpdater::AppUpdater(Clock *clock, WebScheduler *scheduler, Preferences *prefs, QObject *parent)
+AppUpdater::AppUpdater(Clock *clock, WebScheduler *scheduler, Preferences *prefs, Worker &files, QObject *parent)
     : QObject(parent),
       m_clock(clock),
       m_scheduler(scheduler),
       m_prefs(prefs),
+      m_files(files),
       m_currentVersion(buildVersion()),
       m_currentBuild(buildNumber()),
       m_spawner(&AppUpdater::spawnDetached),
@@ -149,8 +151,7 @@ AppUpdater::~AppUpdater()
 
 AppUpdater *AppUpdater::shared()
 {
-    Q_ASSERT_X(g_shared, "AppUpdater::shared", "the application sets the updater before any view asks");
-    return g_shared;
+    return installedInstance(g_shared, "AppUpdater");
 }
 
 void AppUpdater::setShared(AppUpdater *instance)
@@ -516,7 +517,7 @@ void AppUpdater::install()
 void AppUpdater::failInstall(const QString &message, const QString &workFolder)
 {
     if (!workFolder.isEmpty())
-        Worker::background().post([workFolder] { QDir(workFolder).removeRecursively(); });
+        m_files.post([workFolder] { QDir(workFolder).removeRecursively(); });
     setStatus(Status::failed(message));
 }
 
@@ -541,7 +542,7 @@ void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
     // Gives up when nothing arrives for a minute; a slow but moving download goes on.
     request.setTransferTimeout(60 * 1000);
     auto *download = new UpdateDownload(SecureNetwork::session()->get(request), QDir(work).filePath(QStringLiteral("Sarvel.tar.gz")),
-                                        work, downloadCap(update, publicKey(), m_maximumDownload), sha256, this);
+                                        work, downloadCap(update, publicKey(), m_maximumDownload), sha256, m_files, this);
     connect(download, &UpdateDownload::finished, this, [this, download, work, sha256](UpdateDownload::Outcome outcome) {
         download->deleteLater();
         switch (outcome) {

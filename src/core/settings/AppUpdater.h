@@ -13,6 +13,7 @@
 class Clock;
 class Preferences;
 class WebScheduler;
+class Worker;
 
 // The self-updater. It checks a signed manifest on the update site every six hours, and
 // installs an update it has verified by downloading the archive, proving it against the signed
@@ -89,8 +90,9 @@ public:
     // wait for it. Returns 0, or the error number of the failed start.
     using Spawner = std::function<int(const QString &program, const QStringList &arguments)>;
 
-    // `prefs` holds the signing key of a build without one and the install root.
-    AppUpdater(Clock *clock, WebScheduler *scheduler, Preferences *prefs, QObject *parent = nullptr);
+    // `prefs` holds the signing key of a build without one and the install root. A download is
+    // written, and a failed one's folder removed, on `files`, one lane.
+    AppUpdater(Clock *clock, WebScheduler *scheduler, Preferences *prefs, Worker &files, QObject *parent = nullptr);
     ~AppUpdater() override;
 
     static AppUpdater *shared();
@@ -213,6 +215,7 @@ private:
     Clock *m_clock = nullptr;
     WebScheduler *m_scheduler = nullptr;
     Preferences *m_prefs = nullptr;
+    Worker &m_files;
     Status m_status;
     bool m_isBannerDismissed = false;
     bool m_isWhatsNewPresented = false;

@@ -6,7 +6,7 @@ BrowserBridgeSetup::BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *
                                        IsConnected isConnected, QObject *parent)
     : QAbstractListModel(parent),
       m_paths(std::move(paths)),
-      m_worker(worker ? worker : &Worker::background()),
+      m_worker(worker),
       m_openFolder(std::move(openFolder)),
       m_isConnected(std::move(isConnected))
 {

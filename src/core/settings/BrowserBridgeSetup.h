@@ -51,6 +51,7 @@ public:
     // Whether Sarvel's host manifest is in the browser's folder; reads the disk.
     static bool isSetUp(const QString &browserId);
 
+    // `worker` reads and writes the disk; never null.
     BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder, IsConnected isConnected = {},
                        QObject *parent = nullptr);
 

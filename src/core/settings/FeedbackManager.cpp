@@ -1,4 +1,5 @@
 #include "FeedbackManager.h"
+#include "platform/Installed.h"
 
 #include "account/CurrentAccount.h"
 #include "foundation/Clock.h"
@@ -41,8 +42,7 @@ FeedbackManager::~FeedbackManager()
 
 FeedbackManager *FeedbackManager::shared()
 {
-    Q_ASSERT_X(g_shared, "FeedbackManager::shared", "the application sets the feedback service before any view asks");
-    return g_shared;
+    return installedInstance(g_shared, "FeedbackManager");
 }
 
 void FeedbackManager::setShared(FeedbackManager *instance)

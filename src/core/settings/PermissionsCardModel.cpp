@@ -138,12 +138,12 @@ PermissionsCardModel::Snapshot PermissionsCardModel::probePlatform(const Platfor
     return s;
 }
 
-PermissionsCardModel::PermissionsCardModel(Platform platform, Probe probe, Worker *worker, QObject *parent)
+PermissionsCardModel::PermissionsCardModel(Platform platform, Worker &checks, Probe probe, QObject *parent)
     : QAbstractListModel(parent),
       m_workspace(platform.workspace),
       m_probe(probe ? std::move(probe)
                     : Probe([platform](const QSet<QString> &running) { return probePlatform(platform, running); })),
-      m_worker(worker ? worker : &Worker::background())
+      m_worker(&checks)
 {}
 
 int PermissionsCardModel::rowCount(const QModelIndex &parent) const

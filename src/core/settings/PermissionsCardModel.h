@@ -71,9 +71,8 @@ public:
     // The ids of the running applications; on the GUI thread.
     static QSet<QString> runningIDs(Workspace *workspace);
 
-    // Checks run on `worker` (the process's shared threads when none); `probe`, when given,
-    // stands in for reading the platform.
-    explicit PermissionsCardModel(Platform platform, Probe probe = {}, Worker *worker = nullptr, QObject *parent = nullptr);
+    // Checks run on `checks`; `probe`, when given, stands in for reading the platform.
+    PermissionsCardModel(Platform platform, Worker &checks, Probe probe = {}, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

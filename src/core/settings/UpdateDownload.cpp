@@ -17,14 +17,14 @@ struct UpdateDownload::Sink
 };
 
 UpdateDownload::UpdateDownload(QNetworkReply *reply, const QString &file, QString workFolder, qint64 cap, QString sha256,
-                               QObject *parent)
+                               Worker &writes, QObject *parent)
     : QObject(parent),
       m_reply(reply),
       m_workFolder(std::move(workFolder)),
       m_cap(cap),
       m_sha256(std::move(sha256)),
       m_sink(std::make_shared<Sink>(file)),
-      m_worker(std::make_unique<ThreadWorker>(1))
+      m_worker(&writes)
 {
     reply->setReadBufferSize(kReadBufferBytes);
     m_worker->post([sink = m_sink] {
@@ -46,8 +46,8 @@ UpdateDownload::~UpdateDownload()
         m_reply->abort();
         m_reply->deleteLater();
     }
-    // Waits for the chunk being written, if any.
-    m_worker.reset();
+    // Waits for the chunk being written, if any, within the lane's bound.
+    m_worker->finish("UpdateDownload", Worker::Pending::Run);
 }
 
 void UpdateDownload::checkDeclaredLength()

@@ -6,7 +6,7 @@
 #include <memory>
 
 class QNetworkReply;
-class ThreadWorker;
+class Worker;
 
 // Streams the update's archive into the work folder. At most `cap` bytes are taken: a declared
 // length past it, or a body that grows past it, stops the transfer. The reply keeps a bounded
@@ -29,8 +29,8 @@ public:
 
     // Takes over `reply` and writes its body to `file` (owner-only). `sha256` is the signed
     // checksum in lower case. Unless the outcome is Verified, `workFolder` is removed before
-    // `finished` is emitted.
-    UpdateDownload(QNetworkReply *reply, const QString &file, QString workFolder, qint64 cap, QString sha256,
+    // `finished` is emitted. The file is written on `writes`, one lane.
+    UpdateDownload(QNetworkReply *reply, const QString &file, QString workFolder, qint64 cap, QString sha256, Worker &writes,
                    QObject *parent = nullptr);
     ~UpdateDownload() override;
 
@@ -51,7 +51,7 @@ private:
     qint64 m_cap = 0;
     QString m_sha256;
     std::shared_ptr<Sink> m_sink;
-    std::unique_ptr<ThreadWorker> m_worker;
+    Worker *m_worker;
     qint64 m_received = 0;
     bool m_writing = false;
     bool m_replyFinished = false;

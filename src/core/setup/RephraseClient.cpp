@@ -1,4 +1,5 @@
 #include "RephraseClient.h"
+#include "platform/Installed.h"
 
 #include <type_traits>
 
@@ -14,8 +15,7 @@ RephraseClient::RephraseClient(AITaskFormatter *formatter, QObject *parent) : QO
 
 RephraseClient *RephraseClient::shared()
 {
-    Q_ASSERT_X(g_shared, "RephraseClient::shared", "the app sets its instance at launch");
-    return g_shared;
+    return installedInstance(g_shared, "RephraseClient");
 }
 
 void RephraseClient::setShared(RephraseClient *instance)

@@ -1,4 +1,5 @@
 #include "WorkspaceLineup.h"
+#include "platform/Installed.h"
 
 #include "account/CurrentAccount.h"
 #include "foundation/DesktopIdAliases.h"
@@ -136,8 +137,7 @@ WorkspaceLineup::WorkspaceLineup(Preferences *prefs, const CurrentAccount *accou
 
 WorkspaceLineup *WorkspaceLineup::shared()
 {
-    Q_ASSERT_X(g_shared, "WorkspaceLineup::shared", "the app sets its instance at launch");
-    return g_shared;
+    return installedInstance(g_shared, "WorkspaceLineup");
 }
 
 void WorkspaceLineup::setShared(WorkspaceLineup *instance)

@@ -1,4 +1,5 @@
 #include "AppBlockingManager.h"
+#include "platform/Installed.h"
 
 #include "DistractionRules.h"
 #include "account/CurrentAccount.h"
@@ -35,8 +36,14 @@ QString AppBlockingManager::BlockerError::description() const
 }
 
 AppBlockingManager::AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs,
-                                       const CurrentAccount *account, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_scripts(scripts), m_prefs(prefs), m_account(account)
+                                       const CurrentAccount *account, Worker *sweeps, QObject *parent)
+    : QObject(parent),
+      m_workspace(workspace),
+      m_scripts(scripts),
+      m_prefs(prefs),
+      m_account(account),
+      m_ownScriptQueue(sweeps ? nullptr : std::make_unique<ThreadWorker>(1)),
+      m_scriptQueue(sweeps ? sweeps : m_ownScriptQueue.get())
 {
     runLater = [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, this, std::move(work)); };
 }
@@ -44,13 +51,13 @@ AppBlockingManager::AppBlockingManager(Workspace *workspace, ScriptRunner *scrip
 AppBlockingManager::~AppBlockingManager()
 {
     stop();
-    m_scriptQueue.drain();
+    // A sweep under way uses the runner, which goes after this manager.
+    m_scriptQueue->finish("AppBlockingManager");
 }
 
 AppBlockingManager *AppBlockingManager::shared()
 {
-    Q_ASSERT_X(g_shared, "AppBlockingManager::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "AppBlockingManager");
 }
 
 void AppBlockingManager::setShared(AppBlockingManager *instance)
@@ -518,7 +525,7 @@ void AppBlockingManager::sweepBrowserTabs(const QList<RunningApp> *apps)
     m_sweepInFlight = true;
     const QStringList allowed = m_allowedVideoIDs;
     ScriptRunner *runner = m_scripts;
-    m_scriptQueue.run(
+    m_scriptQueue->run(
         this,
         [runner, targets, allowed] {
             QList<QPair<Browser, SweepResult>> results;

@@ -80,9 +80,10 @@ public:
         std::optional<BlockerError> error;
     };
 
-    // The lists are kept in `prefs`, under the keys of `account`, the signed-in one.
+    // The lists are kept in `prefs`, under the keys of `account`, the signed-in one. Tab sweeps
+    // run on `sweeps`, one lane the application hands in; a manager built alone makes its own.
     AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account,
-                       QObject *parent = nullptr);
+                       Worker *sweeps = nullptr, QObject *parent = nullptr);
     ~AppBlockingManager() override;
 
     static AppBlockingManager *shared();
@@ -188,6 +189,7 @@ private:
     QTimer *m_tabTimer = nullptr;
     bool m_sweepInFlight = false;
     QHash<QString, bool> m_decisionCache;
-    // One script at a time, in order.
-    ThreadWorker m_scriptQueue{1}; // one lane: tab sweeps run one at a time
+    // One lane: tab sweeps run one at a time, in order.
+    std::unique_ptr<ThreadWorker> m_ownScriptQueue;
+    Worker *m_scriptQueue;
 };

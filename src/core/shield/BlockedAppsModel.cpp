@@ -5,8 +5,9 @@
 
 #include <QSet>
 
-BlockedAppsModel::BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, const ScriptRunner *scripts, QObject *parent)
-    : AppTilesModel(blocker, parent), m_workspace(workspace), m_scripts(scripts), m_sheet(new AddBlockedAppModel(blocker, this))
+BlockedAppsModel::BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, const ScriptRunner *scripts, Worker &scans,
+                                   QObject *parent)
+    : AppTilesModel(blocker, parent), m_workspace(workspace), m_scripts(scripts), m_scans(scans), m_sheet(new AddBlockedAppModel(blocker, this))
 {
     connect(this->blocker(), &AppBlockingManager::userBlockedAppsChanged, this, &BlockedAppsModel::refresh);
     connect(this->blocker(), &AppBlockingManager::userAllowedAppsChanged, this, &BlockedAppsModel::refresh);
@@ -44,7 +45,7 @@ void BlockedAppsModel::load()
         return;
     m_scanning = true;
     InstalledAppsScanner::scanAsync(
-        true, this, [this](const QList<InstalledApp> &apps) { applyScan(apps); }, m_workspace);
+        true, this, [this](const QList<InstalledApp> &apps) { applyScan(apps); }, m_workspace, m_scans);
 }
 
 void BlockedAppsModel::applyScan(const QList<InstalledApp> &apps)

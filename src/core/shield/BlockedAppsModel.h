@@ -4,6 +4,7 @@
 #include "AppTilesModel.h"
 
 class ScriptRunner;
+class Worker;
 class Workspace;
 
 // The blocked-apps card: one tile per app the Shield closes during a session (the add tile is the
@@ -23,7 +24,9 @@ class BlockedAppsModel : public AppTilesModel
     Q_PROPERTY(QString addTileCaption READ addTileCaption CONSTANT)
     Q_PROPERTY(QString addTileAccessibleName READ addTileAccessibleName CONSTANT)
 public:
-    BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, const ScriptRunner *scripts, QObject *parent = nullptr);
+    // The installed applications are read on `scans`.
+    BlockedAppsModel(AppBlockingManager *blocker, Workspace *workspace, const ScriptRunner *scripts, Worker &scans,
+                     QObject *parent = nullptr);
 
     bool isLoading() const { return m_isLoading; }
     bool showingPicker() const { return m_showingPicker; }
@@ -67,6 +70,7 @@ private:
 
     Workspace *m_workspace;
     const ScriptRunner *m_scripts;
+    Worker &m_scans;
     QList<InstalledApp> m_apps;
     bool m_isLoading = true;
     bool m_scanning = false;

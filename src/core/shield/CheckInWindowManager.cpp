@@ -1,4 +1,5 @@
 #include "CheckInWindowManager.h"
+#include "platform/Installed.h"
 
 #include "foundation/Clock.h"
 
@@ -19,8 +20,7 @@ CheckInWindowManager::CheckInWindowManager(Clock *clock, QObject *parent) : QObj
 
 CheckInWindowManager *CheckInWindowManager::shared()
 {
-    Q_ASSERT_X(g_shared, "CheckInWindowManager::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "CheckInWindowManager");
 }
 
 void CheckInWindowManager::setShared(CheckInWindowManager *instance)

@@ -1,4 +1,5 @@
 #include "FocusModeManager.h"
+#include "platform/Installed.h"
 
 #include "BinaryPropertyList.h"
 #include "ProcessRunner.h"
@@ -65,8 +66,7 @@ FocusModeManager::FocusModeManager(Clock *clock, ShortcutsTool *tool, Preference
 
 FocusModeManager *FocusModeManager::shared()
 {
-    Q_ASSERT_X(g_shared, "FocusModeManager::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "FocusModeManager");
 }
 
 void FocusModeManager::setShared(FocusModeManager *instance)

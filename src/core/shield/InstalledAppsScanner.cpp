@@ -45,9 +45,10 @@ QList<InstalledApp> scan(bool onlyBlockable, Workspace *workspace)
     return apps;
 }
 
-void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done, Workspace *workspace)
+void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done, Workspace *workspace,
+               Worker &worker)
 {
-    Worker::background().run(
+    worker.run(
         context, [onlyBlockable, workspace] { return scan(onlyBlockable, workspace); },
         [done](const QList<InstalledApp> &apps) { done(apps); });
 }

@@ -31,13 +31,16 @@ inline size_t qHash(const InstalledApp &a, size_t seed = 0)
     return qHashMulti(seed, a.bundleID, a.name, a.url, a.isBuiltInDistraction);
 }
 
+class Worker;
+
 namespace InstalledAppsScanner {
 
 // Reads the installed applications, sorted by name ignoring case. Blocking: call it off the main
 // thread. `onlyBlockable` leaves out the applications the Shield can never block.
 QList<InstalledApp> scan(bool onlyBlockable, Workspace *workspace);
 
-// Runs scan() on a worker and hands the list to `done` on `context`'s thread.
-void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done, Workspace *workspace);
+// Runs scan() on `worker` and hands the list to `done` on `context`'s thread.
+void scanAsync(bool onlyBlockable, QObject *context, std::function<void(const QList<InstalledApp> &)> done, Workspace *workspace,
+               Worker &worker);
 
 } // namespace InstalledAppsScanner

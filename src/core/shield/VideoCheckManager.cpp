@@ -1,4 +1,5 @@
 #include "VideoCheckManager.h"
+#include "platform/Installed.h"
 
 #include "AppBlockingManager.h"
 #include "web/VideoLinks.h"
@@ -21,8 +22,7 @@ VideoCheckManager::VideoCheckManager(const Services &services, QObject *parent) 
 
 VideoCheckManager *VideoCheckManager::shared()
 {
-    Q_ASSERT_X(g_shared, "VideoCheckManager::shared", "the application sets its instance before a view asks");
-    return g_shared;
+    return installedInstance(g_shared, "VideoCheckManager");
 }
 
 void VideoCheckManager::setShared(VideoCheckManager *instance)

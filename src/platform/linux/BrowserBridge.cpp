@@ -1,5 +1,6 @@
 #include "BrowserBridge.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QThread>
 #include <QtEndian>
 
@@ -418,11 +420,24 @@ BrowserBridge::BrowserBridge(Config config) : m_config(std::move(config))
 BrowserBridge::~BrowserBridge()
 {
     BridgeServer *server = m_server;
-    // Callers still waiting hear that the connection is gone.
+    // Callers still waiting hear that the connection is gone. The bridge's thread gets a bound to
+    // end in; a thread that does not is logged and left to the end of the process with what it
+    // holds, since deleting them under it would be worse.
+    const QDeadlineTimer deadline(kExitWaitMs);
+    auto shutDown = std::make_shared<QSemaphore>();
     QMetaObject::invokeMethod(
-        server, [server] { server->shutDown(); }, Qt::BlockingQueuedConnection);
+        server,
+        [server, shutDown] {
+            server->shutDown();
+            shutDown->release();
+        },
+        Qt::QueuedConnection);
+    const bool closed = shutDown->tryAcquire(1, int(deadline.remainingTime()));
     m_thread->quit();
-    m_thread->wait();
+    if (!closed || !m_thread->wait(deadline)) {
+        qCWarning(lcBridge) << "the browser bridge's thread was still running after" << kExitWaitMs << "ms; going on without it";
+        return;
+    }
     delete m_server;
     delete m_thread;
 }

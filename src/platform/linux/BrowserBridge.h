@@ -47,7 +47,9 @@ public:
                                     std::function<bool(const QString &browser)> isSetUp);
 
     explicit BrowserBridge(Config config);
+    // Waits up to kExitWaitMs for the bridge's thread to close its connections and end.
     ~BrowserBridge();
+    static constexpr int kExitWaitMs = 2000;
     BrowserBridge(const BrowserBridge &) = delete;
     BrowserBridge &operator=(const BrowserBridge &) = delete;
 

@@ -24,8 +24,7 @@ LinuxNotifier::LinuxNotifier(const QDBusConnection &bus, Now now, QObject *paren
 
 LinuxNotifier::~LinuxNotifier()
 {
-    if (Notifier::shared() == this)
-        Notifier::setShared(nullptr);
+    Notifier::releaseShared(this);
 }
 
 QDBusConnection LinuxNotifier::bus() const

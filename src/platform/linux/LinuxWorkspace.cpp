@@ -152,13 +152,16 @@ RunningApp nothingInFront()
 
 } // namespace
 
-LinuxWorkspace::LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot, QStringList folders, QObject *parent)
+LinuxWorkspace::LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot, QStringList folders, Worker *entries,
+                               QObject *parent)
     : QObject(parent),
       m_rules(std::move(rules)),
       m_proc(procRoot.isEmpty() ? QStringLiteral("/proc") : procRoot),
       m_folders(std::move(folders)),
       m_uid(::getuid()),
-      m_ownExe(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+      m_ownExe(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()),
+      m_ownPool(entries ? nullptr : std::make_unique<ThreadWorker>(1)),
+      m_pool(entries ? entries : m_ownPool.get())
 {
     m_poll.setInterval(1000);
     connect(&m_poll, &QTimer::timeout, this, &LinuxWorkspace::pollForLaunches);
@@ -166,7 +169,7 @@ LinuxWorkspace::LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot, QS
 
 LinuxWorkspace::~LinuxWorkspace()
 {
-    m_pool.drain();
+    m_pool->finish("LinuxWorkspace");
     for (auto &[pid, entry] : m_pidfds)
         ::close(entry.second);
     delete m_x11Notifier;
@@ -196,24 +199,25 @@ std::shared_ptr<const LinuxWorkspace::Index> LinuxWorkspace::index() const
     return m_index;
 }
 
-void LinuxWorkspace::waitForIndex()
+void LinuxWorkspace::readEntries()
 {
     index();
-    m_pool.drain();
 }
 
 void LinuxWorkspace::refreshIndexLater() const
 {
     // Reading every entry takes a while; the process list answers with what it has meanwhile.
+    // The reading touches nothing of this workspace, which may be gone before it ends.
     const QStringList folders = applicationFolders();
-    m_pool.post([this, folders] {
+    auto *self = const_cast<LinuxWorkspace *>(this);
+    m_pool->run(self, [folders, rules = m_rules] {
         auto idx = std::make_shared<Index>();
         QHash<QString, QList<DesktopEntries::Entry>> byProgram, byFlatpak, byClass;
         for (const DesktopEntries::Entry &e : DesktopEntries::scan(folders)) {
             if (e.hidden && !e.isApplication)
                 continue;
             idx->entries.insert(e.id, e);
-            if (neverQuitEntry(e, m_rules)) {
+            if (neverQuitEntry(e, rules)) {
                 idx->neverQuitIds.insert(e.id);
                 if (!e.program.isEmpty())
                     idx->neverQuitPrograms.insert(e.program);
@@ -261,9 +265,11 @@ void LinuxWorkspace::refreshIndexLater() const
             if (!id.isEmpty())
                 idx->byFlatpak.insert(it.key(), id);
         }
-        QMutexLocker lock(&m_indexMutex);
-        m_index = idx;
-        m_indexLoading = false;
+        return std::shared_ptr<const Index>(std::move(idx));
+    }, [self](std::shared_ptr<const Index> idx) {
+        QMutexLocker lock(&self->m_indexMutex);
+        self->m_index = std::move(idx);
+        self->m_indexLoading = false;
     });
 }
 

@@ -37,9 +37,10 @@ class LinuxWorkspace : public QObject, public Workspace
     Q_OBJECT
 public:
     // `rules`: the ids never quit and the category of an entry, as the application decides them.
-    // `procRoot` and `folders` are for tests; empty means the real ones.
+    // `procRoot` and `folders` are for tests; empty means the real ones. The desktop entries are
+    // read on `entries`, one lane the application hands in; a workspace built alone makes its own.
     explicit LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot = QString(), QStringList folders = QStringList(),
-                            QObject *parent = nullptr);
+                            Worker *entries = nullptr, QObject *parent = nullptr);
     ~LinuxWorkspace() override;
 
     bool isAvailable() const override { return true; }
@@ -64,8 +65,9 @@ public:
     bool watchesLaunches() const;
     // The event poll's step where no X server tells us of launches.
     void pollForLaunches();
-    // Blocks until the desktop entries are read; for tests.
-    void waitForIndex();
+    // Starts reading the desktop entries now rather than at the first look at a process; they
+    // arrive through the entries' lane.
+    void readEntries();
     // When not empty, only these processes are seen; tests use it so they never touch anything
     // else the user runs.
     QSet<qint64> onlyPids;
@@ -158,7 +160,9 @@ private:
     mutable QMutex m_indexMutex;
     mutable std::shared_ptr<const Index> m_index;
     mutable bool m_indexLoading = false;
-    mutable ThreadWorker m_pool{1}; // one lane: one reading of the entries at a time
+    // One lane: one reading of the entries at a time.
+    std::unique_ptr<ThreadWorker> m_ownPool;
+    Worker *m_pool;
 
     std::map<int, std::pair<Event, Observer>> m_observers;
     int m_lastToken = 0;

@@ -8,19 +8,19 @@
 #include <algorithm>
 #include <cmath>
 
-PocketsphinxRecognizer::PocketsphinxRecognizer(const QString &modelDir, QObject *parent)
+PocketsphinxRecognizer::PocketsphinxRecognizer(const QString &modelDir, Worker *lane, QObject *parent)
     : QObject(parent),
       m_modelDir(modelDir.isEmpty() ? PocketsphinxDecoder::modelDirectory() : modelDir),
-      m_lane(std::make_unique<ThreadWorker>(1, 5000)),
+      m_ownLane(lane ? nullptr : std::make_unique<ThreadWorker>(1, 5000)),
+      m_lane(lane ? lane : m_ownLane.get()),
       m_decoder(std::make_shared<PocketsphinxDecoder>())
 {}
 
 PocketsphinxRecognizer::~PocketsphinxRecognizer()
 {
     ++m_utterance;
-    m_lane->discardPending();
-    // The lane ends before the decoder it uses goes.
-    m_lane.reset();
+    // The work under way ends, within the lane's bound, before the decoder it uses goes.
+    m_lane->finish("PocketsphinxRecognizer");
 }
 
 bool PocketsphinxRecognizer::isAvailable() const

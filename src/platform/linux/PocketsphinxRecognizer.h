@@ -7,6 +7,7 @@
 
 class PocketsphinxDecoder;
 class ThreadWorker;
+class Worker;
 
 // Speech recognition with pocketsphinx on a worker lane of its own: the model is loaded when
 // listening starts and freed by `unload()` at the end of the conversation. Results come back on
@@ -16,7 +17,9 @@ class PocketsphinxRecognizer : public QObject, public SpeechRecognizer
     Q_OBJECT
 public:
     // `modelDir` empty: the model the build was made against.
-    explicit PocketsphinxRecognizer(const QString &modelDir = QString(), QObject *parent = nullptr);
+    // The decoder runs on `lane`, the application's speech lane; a recognizer built alone makes
+    // its own.
+    explicit PocketsphinxRecognizer(const QString &modelDir = QString(), Worker *lane = nullptr, QObject *parent = nullptr);
     ~PocketsphinxRecognizer() override;
 
     bool isAvailable() const override;
@@ -30,7 +33,8 @@ private:
     void deliver(quint64 utterance, const Result &result);
 
     QString m_modelDir;
-    std::unique_ptr<ThreadWorker> m_lane;
+    std::unique_ptr<ThreadWorker> m_ownLane;
+    Worker *m_lane;
     std::shared_ptr<PocketsphinxDecoder> m_decoder;
     ResultHandler m_onResult;
     quint64 m_utterance = 0;

@@ -10,6 +10,7 @@
 #include "platform/EventStore.h"
 #include "platform/Notifier.h"
 #include "platform/ScriptRunner.h"
+#include "platform/Worker.h"
 #include "platform/Workspace.h"
 #include "screentime/LaunchAtLogin.h"
 #include "screentime/NowPlayingService.h"
@@ -124,8 +125,8 @@ class PermissionsCardViewModel : public PermissionsCardModel
     QML_NAMED_ELEMENT(PermissionsCardModel)
 public:
     explicit PermissionsCardViewModel(QObject *parent = nullptr)
-        : PermissionsCardModel({Workspace::shared(), EventStore::shared(), Notifier::shared(), ScriptRunner::shared()}, {},
-                               nullptr, parent)
+        : PermissionsCardModel({Workspace::shared(), EventStore::shared(), Notifier::shared(), ScriptRunner::shared()},
+                               Worker::background(), {}, parent)
     {}
 };
 
@@ -173,7 +174,7 @@ class BrowserBridgeSetupViewModel : public BrowserBridgeSetup
 public:
     explicit BrowserBridgeSetupViewModel(QObject *parent = nullptr)
         : BrowserBridgeSetup(
-              paths(), nullptr, [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+              paths(), &Worker::background(), [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
               [](const QString &browser) { return ScriptRunner::shared()->automationPermission(browser, true, true) == 0; },
               parent)
     {}

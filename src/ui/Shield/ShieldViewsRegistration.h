@@ -3,6 +3,7 @@
 #include "SharedSingleton.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
+#include "platform/Worker.h"
 #include "shield/AddBlockedAppModel.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/BlockedAppsModel.h"
@@ -18,7 +19,7 @@ class BlockedAppsViewModel : public BlockedAppsModel
     QML_NAMED_ELEMENT(BlockedAppsModel)
 public:
     explicit BlockedAppsViewModel(QObject *parent = nullptr)
-        : BlockedAppsModel(AppBlockingManager::shared(), Workspace::shared(), ScriptRunner::shared(), parent)
+        : BlockedAppsModel(AppBlockingManager::shared(), Workspace::shared(), ScriptRunner::shared(), Worker::background(), parent)
     {}
 };
 

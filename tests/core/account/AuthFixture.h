@@ -11,6 +11,7 @@
 #include "foundation/Clock.h"
 #include "foundation/LogRedaction.h"
 #include "foundation/Preferences.h"
+#include "platform/Worker.h"
 #include "foundation/WebScheduler.h"
 #include "network/Endpoints.h"
 #include "settings/AppUpdater.h"
@@ -69,7 +70,7 @@ public:
 class CountingUpdater : public AppUpdater
 {
 public:
-    explicit CountingUpdater(Preferences *prefs) : AppUpdater(Clock::system(), WebScheduler::system(), prefs) {}
+    explicit CountingUpdater(Preferences *prefs) : AppUpdater(Clock::system(), WebScheduler::system(), prefs, Worker::background()) {}
     void installIfOnSignInScreen() override { ++asked; }
     int asked = 0;
 };

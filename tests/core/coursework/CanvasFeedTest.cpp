@@ -2,6 +2,7 @@
 
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CanvasFeed.h"
+#include "platform/Worker.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -192,8 +193,9 @@ TEST_F(FeedTest, FetchSucceedsOnlyWithACalendar)
     EndpointOverride canvas("SARVEL_CANVAS_URL", server.baseUrl());
     const QUrl url("https://school.instructure.com/feeds/calendars/user_x.ics");
     QObject context;
+    ThreadWorker parsing;
     auto fetch = [&] {
-        return await<Outcome<QList<CanvasAssignment>>>([&](auto done) { CanvasFeed::fetchCalendarFeed(url, &context, done); });
+        return await<Outcome<QList<CanvasAssignment>>>([&](auto done) { CanvasFeed::fetchCalendarFeed(url, &context, done, parsing); });
     };
 
     server.on("GET", "/feeds/calendars/user_x.ics",

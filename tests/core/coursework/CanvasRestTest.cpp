@@ -1,6 +1,7 @@
 #include "CourseworkFixture.h"
 
 #include "coursework/CanvasRest.h"
+#include "platform/Worker.h"
 #include "foundation/WebScheduler.h"
 
 #include <QTcpServer>
@@ -32,7 +33,7 @@ protected:
 
     Records fetch(WebScheduler *scheduler = nullptr)
     {
-        return await<Records>([&](auto done) { CanvasRest::fetchPendingAssignments(client, &context, done, scheduler); });
+        return await<Records>([&](auto done) { CanvasRest::fetchPendingAssignments(client, &context, done, parsing, scheduler); });
     }
     // The server's origin, without a trailing slash.
     QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(server.baseUrl().port()); }
@@ -45,6 +46,7 @@ protected:
     HttpTestServer server;
     std::unique_ptr<EndpointOverride> override;
     CanvasClient client{"school.instructure.com", "secret-token"};
+    ThreadWorker parsing; // where the pages are parsed
     QObject context;
 };
 
@@ -293,7 +295,7 @@ TEST_F(RestTest, TimeOutIsItsOwnError)
     server.on("GET", "/api/v1/users/self/todo", {200, "[]", {}, 0, false, true});
     std::optional<Records> result;
     CanvasRest::fetchPendingAssignments(
-        client, &context, [&](Records r) { result = r; }, &scheduler);
+        client, &context, [&](Records r) { result = r; }, parsing, &scheduler);
     ASSERT_TRUE(server.waitForRequests(1));
     scheduler.advance(14.9);
     QCoreApplication::processEvents();
@@ -330,8 +332,9 @@ TEST(CanvasRestTls, HttpsToAPlainServerIsNotSecure)
     });
     EndpointOverride canvas("SARVEL_CANVAS_URL", QUrl(QStringLiteral("https://127.0.0.1:%1").arg(plain.serverPort())));
     QObject context;
+    ThreadWorker parsing;
     const Records r = await<Records>([&](auto done) {
-        CanvasRest::fetchPendingAssignments({"school.instructure.com", "t"}, &context, done);
+        CanvasRest::fetchPendingAssignments({"school.instructure.com", "t"}, &context, done, parsing);
     });
     ASSERT_FALSE(r.ok());
     ASSERT_TRUE(std::holds_alternative<TransportError>(r.error));

@@ -4,6 +4,7 @@
 #include "FakeWebAuthSession.h"
 #include "coursework/GoogleClassroom.h"
 #include "coursework/LinkSheetModel.h"
+#include "platform/Worker.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -286,7 +287,8 @@ TEST_F(ClassroomTest, AbandonedSignInEnds)
 // sheet is simply destroyed); the service stops loading and shows nothing.
 TEST_F(ClassroomTest, ClosingTheSheetEndsTheSignIn)
 {
-    const auto readers = CourseworkReaders::network(&browser);
+    ThreadWorker parsing;
+    const auto readers = CourseworkReaders::network(&browser, parsing);
     CanvasAPIManager service({readers.get(), Clock::system(), prefs(), *standInKeychain(), *standInAccount()});
     auto sheet = std::make_unique<LinkSheetModel>(&service, [] { return true; });
     sheet->setMethod("googleClassroom");

@@ -183,6 +183,57 @@ TEST(WorkerTest, WaitsAtTheEndForWorkGivenButNeverLongerThanItsBound)
     EXPECT_TRUE(finished->tryAcquire(1, 5000));
 }
 
+TEST(WorkerTest, AnOwnerThatFinishesWaitsItsBoundOnceAndNothingStartsAfter)
+{
+    auto release = std::make_shared<QSemaphore>();
+    auto ended = std::make_shared<QSemaphore>();
+    auto laterRan = std::make_shared<QSemaphore>();
+    QElapsedTimer clock;
+    {
+        ThreadWorker lane(1, 300);
+        lane.post([release, ended] {
+            release->acquire();
+            ended->release();
+        });
+        // A job behind the hung one, kept by an owner whose writes must land when they can.
+        lane.post([laterRan] { laterRan->release(); });
+        clock.start();
+        EXPECT_FALSE(lane.finish("WorkerTest", Worker::Pending::Run));
+        const qint64 finished = clock.elapsed();
+        EXPECT_GE(finished, 300);
+        EXPECT_LT(finished, 2300);
+        clock.restart();
+    }
+    // The lane's own end, after its owner gave up on it, waited no second bound.
+    EXPECT_LT(clock.elapsed(), 250);
+    release->release();
+    EXPECT_TRUE(ended->tryAcquire(1, 5000));
+    EXPECT_FALSE(laterRan->tryAcquire(1, 500)) << "a job started after its owner went";
+}
+
+TEST(WorkerTest, SettlingRunsTheEventsAJobWaitsOn)
+{
+    // A job that hands something to this thread and waits for it (a write only this thread may
+    // make) settles while this thread waits on the lane.
+    ThreadWorker lane(1, 2000);
+    QObject context;
+    auto written = std::make_shared<QSemaphore>();
+    bool wrote = false, done = false;
+    lane.run(
+        &context,
+        [&lane, &context, &wrote, written] {
+            lane.sendBack(&context, [&wrote, written] {
+                wrote = true;
+                written->release();
+            });
+            return written->tryAcquire(1, 5000);
+        },
+        [&done](bool landed) { done = landed; });
+    ASSERT_TRUE(lane.settle(5000));
+    EXPECT_TRUE(wrote);
+    EXPECT_TRUE(done);
+}
+
 TEST(WorkerTest, InlineWorkerRunsAtOnceAndHandsBackAsAsked)
 {
     QObject context;

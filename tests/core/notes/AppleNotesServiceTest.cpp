@@ -13,23 +13,26 @@
 
 namespace {
 
-// Answers the listing and text scripts as the notes application would, one after another.
+// Answers the listing and the texts as the notes application would, one after another.
 class NotesScripts : public ScriptRunner
 {
 public:
     bool isAvailable() const override { return true; }
     bool readsNotesApp() const override { return true; }
-    ScriptResult run(const QString &source) override
+    ScriptResult run(const ScriptRequest &request) override
     {
         QMutexLocker lock(&mutex);
-        sources << source;
+        requests << request;
         if (gate)
             gate->acquire();
-        if (source.startsWith("on collectFolder"))
+        switch (request.op) {
+        case ScriptRequest::Op::NotesListing:
             return listing;
-        if (source.startsWith("set output to {}"))
+        case ScriptRequest::Op::NotesTexts:
             return texts;
-        return {};
+        default:
+            return {};
+        }
     }
     static ScriptResult list(const QVariantList &items)
     {
@@ -38,7 +41,7 @@ public:
         return r;
     }
     QMutex mutex;
-    QStringList sources;
+    QList<ScriptRequest> requests;
     ScriptResult listing = list({});
     ScriptResult texts = list({});
     QSemaphore *gate = nullptr;
@@ -90,17 +93,6 @@ TEST(AppleNotes, PreviewRule)
     EXPECT_EQ(AppleNotesService::preview(flags + "z", ""), flags);
 }
 
-TEST(AppleNotes, ScriptsEscapeIdentifiers)
-{
-    const QString id = QStringLiteral("x-coredata://a\"b\\c/ICNote/p1");
-    EXPECT_EQ(AppleNotesService::escaped(id), QStringLiteral("x-coredata://a\\\"b\\\\c/ICNote/p1"));
-    EXPECT_TRUE(AppleNotesService::textScript({id, "p2"})
-                    .contains(QStringLiteral("    repeat with noteID in {\"x-coredata://a\\\"b\\\\c/ICNote/p1\", \"p2\"}\n")));
-    EXPECT_EQ(AppleNotesService::showScript("p\"1"),
-              "tell application \"Notes\"\n    show note id \"p\\\"1\"\n    activate\nend tell");
-    EXPECT_EQ(AppleNotesService::listingScript().split('\n').size(), 20);
-}
-
 TEST(AppleNotes, ListingKeepsTheThirtyNewestFirstIdentifierWins)
 {
     QVariantList ids, names, dates;
@@ -139,6 +131,11 @@ TEST_F(AppleNotesTest, ConnectReadsAndPublishesWithPreviews)
     EXPECT_EQ(service->notes()[0].preview, "build a boat");
     EXPECT_EQ(service->notes()[1].preview, "milk");
     EXPECT_EQ(loading.count(), 2);
+    // The texts are asked for the listed notes, newest first: the order their previews come in.
+    ASSERT_EQ(scripts.requests.size(), 2);
+    EXPECT_EQ(scripts.requests[0].op, ScriptRequest::Op::NotesListing);
+    EXPECT_EQ(scripts.requests[1].op, ScriptRequest::Op::NotesTexts);
+    EXPECT_EQ(scripts.requests[1].noteIds, (QStringList{"p2", "p1"}));
 
     // A failed text script still publishes the notes, without previews and without an error.
     scripts.texts.failed = true;
@@ -177,19 +174,19 @@ TEST_F(AppleNotesTest, RefusedReadShowsItsTextAndKeepsTheNotes)
     }
     // The first read of an empty library: no notes, no error, no text script.
     scripts.listing = NotesScripts::list({});
-    scripts.sources.clear();
+    scripts.requests.clear();
     service->refresh();
     ASSERT_TRUE(lane.settle());
     EXPECT_TRUE(service->notes().isEmpty());
     EXPECT_FALSE(service->errorMessage());
-    EXPECT_EQ(scripts.sources.size(), 1);
+    EXPECT_EQ(scripts.requests.size(), 1);
 }
 
 TEST_F(AppleNotesTest, RefreshNeedsAConnectionAndOneReadAtATime)
 {
     service->refresh();
     ASSERT_TRUE(lane.settle());
-    EXPECT_TRUE(scripts.sources.isEmpty());
+    EXPECT_TRUE(scripts.requests.isEmpty());
 
     QSemaphore gate;
     scripts.gate = &gate;
@@ -198,7 +195,7 @@ TEST_F(AppleNotesTest, RefreshNeedsAConnectionAndOneReadAtATime)
     gate.release(10);
     ASSERT_TRUE(lane.settle());
     scripts.gate = nullptr;
-    EXPECT_EQ(scripts.sources.size(), 1); // the listing only: nothing to read texts of
+    EXPECT_EQ(scripts.requests.size(), 1); // the listing only: nothing to read texts of
 }
 
 TEST_F(AppleNotesTest, AReadThatEndsAfterDisconnectOrAnotherAccountIsDropped)
@@ -233,12 +230,15 @@ TEST_F(AppleNotesTest, AReadThatEndsAfterDisconnectOrAnotherAccountIsDropped)
     EXPECT_TRUE(service->notes().isEmpty());
 }
 
-TEST_F(AppleNotesTest, OpeningANoteSendsTheShowScript)
+TEST_F(AppleNotesTest, OpeningANoteAsksForThatNoteAsGiven)
 {
+    // An identifier is a value of the request, never text of a script: quotes go as they are.
     service->openNote("p\"1");
     ASSERT_TRUE(lane.settle());
-    ASSERT_EQ(scripts.sources.size(), 1);
-    EXPECT_TRUE(scripts.sources[0].contains("show note id \"p\\\"1\""));
+    ASSERT_EQ(scripts.requests.size(), 1);
+    EXPECT_EQ(scripts.requests[0].op, ScriptRequest::Op::NotesShow);
+    EXPECT_EQ(scripts.requests[0].noteIds, QStringList{"p\"1"});
+    EXPECT_TRUE(scripts.requests[0].source.isEmpty());
 }
 
 TEST_F(AppleNotesTest, CardsShowTitlePreviewAndWhenEdited)

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "StandInServices.h"
 #include "foundation/Clock.h"
+#include "platform/Worker.h"
 #include "screentime/NowPlayingService.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ protected:
     {
         NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
         env.scripts = scripts;
+        env.worker = &lane;
         env.sleep = [this](int) {
             if (onFadeStep)
                 onFadeStep();
@@ -45,12 +47,12 @@ protected:
     {
         clock.advanceSeconds(secondsLater);
         service->poll();
-        service->waitForWork();
+        ASSERT_TRUE(lane.settle());
     }
     void start()
     {
         service->start();
-        service->waitForWork();
+        ASSERT_TRUE(lane.settle());
     }
     static MediaPlayerState spotify(const QString &status, const QString &title = "Song", std::optional<double> volume = 0.6)
     {
@@ -62,6 +64,8 @@ protected:
     ManualClock clock;
     FakeMediaPlayers players;
     ScriptRunner *scripts = nullptr;
+    // The players' lane, as the application hands one in; it outlives every service made here.
+    ThreadWorker lane;
     std::function<void()> onFadeStep;
     std::unique_ptr<NowPlayingService> service;
 };
@@ -143,7 +147,7 @@ TEST_F(NowPlayingTest, PollsNeverOverlapAndPublishOnlyChanges)
     service->poll();
     service->poll(); // the first one's answer has not come back
     EXPECT_EQ(service->pollCount(), before + 1);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     pollNow();
     EXPECT_EQ(access.count(), 0);
     EXPECT_EQ(track.count(), 0);
@@ -154,11 +158,11 @@ TEST_F(NowPlayingTest, PollingRunsOnlyWhileAPlayerIsThere)
     start();
     EXPECT_FALSE(service->isPolling());
     players.put(spotify("Playing"));
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_TRUE(service->isPolling());
     EXPECT_TRUE(service->track());
     players.remove(spotify("Playing").name);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_FALSE(service->isPolling());
     EXPECT_FALSE(service->track());
 }
@@ -169,7 +173,7 @@ TEST_F(NowPlayingTest, APausedPlayerIsAskedOnlyWhenItTellsOfAChange)
     start();
     EXPECT_TRUE(service->isPolling());
     players.put(spotify("Paused"));
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_FALSE(service->isPolling());
     ASSERT_TRUE(service->track());
     EXPECT_FALSE(service->track()->isPlaying);
@@ -179,7 +183,7 @@ TEST_F(NowPlayingTest, APausedPlayerIsAskedOnlyWhenItTellsOfAChange)
 
     // Playing again, in a browser tab: read at once, though not the browser's turn.
     players.put(FakeMediaPlayers::player("chromium", "Playing", "Video"));
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_TRUE(service->isPolling());
     ASSERT_TRUE(service->track());
     EXPECT_EQ(service->track()->title, "Video");
@@ -191,7 +195,7 @@ TEST_F(NowPlayingTest, AChangeToldWhileAPollIsOutIsAskedAgain)
     start();
     service->poll(); // out, and will find it playing
     players.put(spotify("Paused")); // told meanwhile
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_FALSE(service->track()->isPlaying);
     EXPECT_FALSE(service->isPolling());
 }
@@ -205,7 +209,7 @@ TEST_F(NowPlayingTest, MusicCoverIsFetchedOncePerSong)
     service->start();
     // First published without a cover, then again with it.
     QSignalSpy changed(service.get(), &NowPlayingService::trackChanged);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     ASSERT_TRUE(service->track());
     EXPECT_EQ(service->track()->artworkURL, QStringLiteral("data:image/png;base64,UE5H"));
     EXPECT_EQ(changed.count(), 2);
@@ -221,7 +225,7 @@ TEST_F(NowPlayingTest, CommandsGoToThePlayerOfTheTrack)
     players.put(FakeMediaPlayers::player("firefox", "Playing", "Video"));
     start();
     service->send("next track");
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_EQ(players.commands, QStringList{"org.mpris.MediaPlayer2.spotify Next"});
 
     // A tab's track: only play/pause, and it only pauses.
@@ -232,10 +236,10 @@ TEST_F(NowPlayingTest, CommandsGoToThePlayerOfTheTrack)
     pollNow(2); // a browser poll
     ASSERT_EQ(service->track()->player, Player::Browser);
     service->send("next track");
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_TRUE(players.commands.isEmpty());
     service->send("playpause");
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_EQ(players.commands, QStringList{"org.mpris.MediaPlayer2.firefox Pause"});
 }
 
@@ -246,17 +250,17 @@ TEST_F(NowPlayingTest, CommandWithoutTrackGoesToTheFirstPresentPlayer)
     EXPECT_FALSE(service->track());
     const int polls = service->pollCount();
     service->send("playpause");
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_EQ(players.commands, QStringList{"org.mpris.MediaPlayer2.spotify PlayPause"});
     EXPECT_EQ(service->pollCount(), polls + 1);
 
     // No player: nothing sent, no poll.
     players.remove(spotify("Stopped").name);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     players.commands.clear();
     const int after = service->pollCount();
     service->send("playpause");
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_TRUE(players.commands.isEmpty());
     EXPECT_EQ(service->pollCount(), after);
 }
@@ -272,7 +276,7 @@ TEST_F(NowPlayingTest, LoweringIsOnRecordBeforeTheFadeAndPutBackAfterwards)
             onRecord = prefs()->value(NowPlayingService::kDuckedKey);
     };
     service->duck();
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     // Players in their order: Spotify is on record before its fade, the browser after it.
     const QVariantMap ledger = onRecord.toMap();
     EXPECT_EQ(ledger.value("volumes").toMap(), (QVariantMap{{"com.spotify.client", 60}}));
@@ -289,11 +293,11 @@ TEST_F(NowPlayingTest, LoweringIsOnRecordBeforeTheFadeAndPutBackAfterwards)
     // Speaking again before putting back keeps the first saved level.
     players.volumes.clear();
     service->duck();
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_TRUE(players.volumes.isEmpty());
 
     service->unduck(false);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_EQ(players.volumes.last(), "org.mpris.MediaPlayer2.spotify 60");
     EXPECT_EQ(players.volumes.size(), 12);
     EXPECT_FALSE(prefs()->contains(NowPlayingService::kDuckedKey));
@@ -319,7 +323,7 @@ TEST_F(NowPlayingTest, WhatIsLoweredDependsOnTheLevelAndState)
         make();
         start();
         service->duck();
-        service->waitForWork();
+        ASSERT_TRUE(lane.settle());
         if (c.lowered) {
             EXPECT_EQ(players.volumes.last(), QStringLiteral("org.mpris.MediaPlayer2.spotify %1").arg(*c.lowered)) << c.volume;
         } else {
@@ -327,7 +331,7 @@ TEST_F(NowPlayingTest, WhatIsLoweredDependsOnTheLevelAndState)
             EXPECT_FALSE(prefs()->contains(NowPlayingService::kDuckedKey));
         }
         service->unduck(false);
-        service->waitForWork();
+        ASSERT_TRUE(lane.settle());
     }
 }
 
@@ -345,7 +349,7 @@ TEST_F(NowPlayingTest, PuttingBackLeavesAVolumeTheUserMoved)
         make();
         start();
         service->duck();
-        service->waitForWork();
+        ASSERT_TRUE(lane.settle());
         players.players["org.mpris.MediaPlayer2.spotify"].volume = c.current;
         players.volumes.clear();
         service->unduck(true);
@@ -373,7 +377,7 @@ TEST_F(NowPlayingTest, APutBackAskedBeforeTheLoweringReadTheVolumeStillWins)
     // The assistant starts and stops speaking at once: both go to the queue in that order.
     service->duck();
     service->unduck(false);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_EQ(players.volumes.value(11), "org.mpris.MediaPlayer2.spotify 15");
     EXPECT_EQ(players.volumes.last(), "org.mpris.MediaPlayer2.spotify 60");
     EXPECT_EQ(players.volumes.size(), 24);
@@ -384,7 +388,7 @@ TEST_F(NowPlayingTest, APutBackAskedBeforeTheLoweringReadTheVolumeStillWins)
     service->unduck(false);
     service->duck();
     service->unduck(true);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_EQ(players.volumes.last(), "org.mpris.MediaPlayer2.spotify 60");
     EXPECT_FALSE(prefs()->contains(NowPlayingService::kDuckedKey));
 }
@@ -410,7 +414,7 @@ TEST_F(NowPlayingTest, APutBackThatTimesOutAtQuitIsRepairedAtTheNextStart)
     const QVariant leftover = prefs()->value(NowPlayingService::kDuckedKey);
     EXPECT_EQ(leftover.toMap().value("volumes").toMap(), (QVariantMap{{"com.spotify.client", 60}}));
     release.release(100);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     onFadeStep = nullptr;
     service.reset();
 
@@ -537,13 +541,13 @@ TEST_F(NowPlayingTest, ChromiumTabsGoThroughItsExtensionWhenItIsConnected)
 
     // Pausing goes to the tabs, not the media controls.
     service->send("playpause");
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_TRUE(players.commands.isEmpty());
     EXPECT_EQ(extension.recordedRequests().last().fn, ScriptRequest::MediaFn::Pause);
 
     // Lowered to a quarter over half a second, put back in full over 0.8 s.
     service->duck();
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     const ScriptRequest lowered = extension.recordedRequests().last();
     EXPECT_EQ(lowered.fn, ScriptRequest::MediaFn::Volume);
     EXPECT_EQ(lowered.factor, 0.25);
@@ -551,7 +555,7 @@ TEST_F(NowPlayingTest, ChromiumTabsGoThroughItsExtensionWhenItIsConnected)
     EXPECT_EQ(prefs()->value(NowPlayingService::kDuckedKey).toMap().value("browsers").toStringList(),
               QStringList{"org.chromium.Chromium"});
     service->unduck(false);
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     const ScriptRequest back = extension.recordedRequests().last();
     EXPECT_EQ(back.fn, ScriptRequest::MediaFn::Volume);
     EXPECT_EQ(back.factor, 1.0);

@@ -7,6 +7,7 @@
 
 #include "foundation/Clock.h"
 #include "screentime/LaunchAtLogin.h"
+#include "platform/Worker.h"
 #include "screentime/NowPlayingService.h"
 #include "assistant/VoiceAssistant.h"
 #include "settings/LaunchAtLoginCardModel.h"
@@ -139,9 +140,10 @@ protected:
         SarvelTest::SetUp();
         NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
         env.sleep = [](int) {};
+        env.worker = &lane;
         service = std::make_unique<NowPlayingService>(env);
         service->start();
-        service->waitForWork();
+        ASSERT_TRUE(lane.settle());
     }
     void TearDown() override
     {
@@ -151,12 +153,12 @@ protected:
     void put(const QString &entry)
     {
         players.put(FakeMediaPlayers::player(entry, QStringLiteral("Playing"), QStringLiteral("Video")));
-        service->waitForWork();
+        ASSERT_TRUE(lane.settle());
     }
     void remove(const QString &entry)
     {
         players.remove(QStringLiteral("org.mpris.MediaPlayer2.") + entry);
-        service->waitForWork();
+        ASSERT_TRUE(lane.settle());
     }
     static QStringList lines(const OtherMediaCardModel &card)
     {
@@ -168,6 +170,7 @@ protected:
 
     ManualClock clock;
     FakeMediaPlayers players;
+    ThreadWorker lane; // the players' lane
     std::unique_ptr<NowPlayingService> service;
 };
 
@@ -212,7 +215,7 @@ TEST_F(OtherMediaCardTest, AllowBrowsersAsksTheServiceAndTheSwitchStaysApart)
     OtherMediaCardModel card(service.get());
     const int polls = service->pollCount();
     card.allowBrowsers();
-    service->waitForWork();
+    ASSERT_TRUE(lane.settle());
     EXPECT_GT(service->pollCount(), polls);
     EXPECT_EQ(lines(card), QStringList{QStringLiteral("Chrome: ready")});
 }

@@ -52,7 +52,8 @@ TEST(PermissionsCard, RunningAppsAreReadOnTheGuiThreadAndOnlyTheProbesOnAWorker)
     FakeEventStore events;
     FakeNotifier notifier;
     FakeScriptRunner scripts;
-    PermissionsCardModel model({&workspace, &events, &notifier, &scripts});
+    ThreadWorker checks;
+    PermissionsCardModel model({&workspace, &events, &notifier, &scripts}, checks);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.refresh();
     ASSERT_TRUE(reset.wait(5000));
@@ -74,7 +75,7 @@ TEST(PermissionsCard, AnOlderCheckLandingAfterANewerOneIsDropped)
     std::atomic<int> calls{0};
     ThreadWorker worker(2); // the newer check runs while the older one waits
     PermissionsCardModel model(
-        {},
+        {}, worker,
         [&](const QSet<QString> &) {
             PermissionsCardModel::Snapshot s;
             if (calls.fetch_add(1) == 0) {
@@ -85,8 +86,7 @@ TEST(PermissionsCard, AnOlderCheckLandingAfterANewerOneIsDropped)
                 s.calendars = PermissionsCardModel::Status::allowed;
             }
             return s;
-        },
-        &worker);
+        });
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.refresh();
     firstStarted.acquire();
@@ -126,7 +126,8 @@ TEST(PermissionsCard, EachBrowserIsProbedByTheIdItRunsUnderHere)
     FakeEventStore events;
     FakeNotifier notifier;
     BridgeAnswers scripts;
-    PermissionsCardModel model({&workspace, &events, &notifier, &scripts});
+    ThreadWorker checks;
+    PermissionsCardModel model({&workspace, &events, &notifier, &scripts}, checks);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.refresh();
     ASSERT_TRUE(reset.wait(5000));

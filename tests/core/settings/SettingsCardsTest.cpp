@@ -15,6 +15,7 @@
 #include "settings/LocalDataCardModel.h"
 #include "settings/PermissionsCardModel.h"
 #include "platform/ScriptRunner.h"
+#include "platform/Worker.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -321,7 +322,8 @@ TEST(PermissionsCard, CodesAndStatusesMapAsTheDesktopAnswers)
 
 TEST(PermissionsCard, RowsStartCheckingAndFollowTheSnapshot)
 {
-    PermissionsCardModel model({}, [](const QSet<QString> &) { return PermissionsCardModel::Snapshot{}; });
+    ThreadWorker checks;
+    PermissionsCardModel model({}, checks, [](const QSet<QString> &) { return PermissionsCardModel::Snapshot{}; });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_FALSE(model.hasAppRows()) << "no heading over no application rows";

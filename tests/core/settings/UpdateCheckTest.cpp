@@ -273,7 +273,7 @@ TEST_F(UpdaterTest, AfterARestTheFirstCheckKeepsTheSixHourRhythm)
         {"a check in the future (clock set back)", -3600, 6 * 3600},
     };
     for (const auto &c : cases) {
-        AppUpdater fresh(&clock, &scheduler, prefs());
+        AppUpdater fresh(&clock, &scheduler, prefs(), files);
         if (c.checkedSecondsAgo)
             fresh.resumeAfterCheckAt(now.addSecs(-*c.checkedSecondsAgo));
         EXPECT_EQ(fresh.firstCheckDelaySeconds(), c.delay) << c.what;

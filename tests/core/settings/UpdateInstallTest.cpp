@@ -110,7 +110,7 @@ TEST_F(UpdateInstallTest, AFailedStartOfTheInstallerIsADownloadFailure)
     EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::downloadMessage()));
     scheduler.advance(5);
     EXPECT_EQ(quits, 0);
-    ASSERT_TRUE(Worker::background().settle());
+    ASSERT_TRUE(files.settle());
     EXPECT_TRUE(workFolders().isEmpty());
 }
 
@@ -253,7 +253,7 @@ TEST_F(UpdateInstallTest, OnlyASignedSizeLowersTheCapAndNothingRaisesIt)
         if (c.installs) {
             EXPECT_EQ(updater->status(), AppUpdater::Status::installing(kInstalling));
             EXPECT_EQ(spawned.size(), 1);
-            ASSERT_TRUE(Worker::background().settle());
+            ASSERT_TRUE(files.settle());
             QDir(tempFolder()).removeRecursively();
             QDir().mkpath(tempFolder());
             continue;

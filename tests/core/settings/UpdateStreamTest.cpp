@@ -120,7 +120,7 @@ TEST_F(UpdaterTest, A700MegabyteBodyStopsAtTheCapWithMemoryBounded)
     EXPECT_LE(stream.sent(), AppUpdater::kDefaultDownloadCap + 32LL * 1024 * 1024);
     EXPECT_GT(stream.sent(), AppUpdater::kDefaultDownloadCap);
     EXPECT_LT(peak - before, 48 * 1024) << "the peak grew by " << (peak - before) / 1024 << " MB";
-    ASSERT_TRUE(Worker::background().settle());
+    ASSERT_TRUE(files.settle());
     EXPECT_TRUE(workFolders().isEmpty());
     EXPECT_TRUE(spawned.isEmpty());
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/WebScheduler.h"
+#include "platform/Worker.h"
 #include "session/AppQuit.h"
 #include "settings/AppUpdater.h"
 
@@ -98,7 +99,7 @@ protected:
     // A new updater in place of the one before (which an install may have left installing).
     void freshUpdater()
     {
-        updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs());
+        updater = std::make_unique<AppUpdater>(&clock, &scheduler, prefs(), files);
         updater->setCurrentBuildForTesting(40);
         updater->setBundleFolder(QDir(installRoot).filePath(QStringLiteral("Sarvel")));
         updater->setSiteOpener([this](const QUrl &url) { opened.append(url); });
@@ -152,6 +153,7 @@ protected:
     TestSigningKey key;
     ManualClock clock;
     ManualWebScheduler scheduler;
+    ThreadWorker files; // where a download is written and a failed one's folder removed
     std::unique_ptr<AppUpdater> updater;
     QString installRoot;
     QList<QUrl> opened;

@@ -2,6 +2,7 @@
 #include "StandInServices.h"
 #include "SetupFixture.h"
 
+#include "platform/Worker.h"
 #include "setup/LineupEditorModel.h"
 
 #include <QAbstractItemModelTester>
@@ -162,8 +163,9 @@ TEST_F(EditorTest, RealScanRunsOffTheCallingThreadAndComesBack)
 {
     // The default scanner (the lineup's) hands over through the event loop, never inside load().
     FakeWorkspace workspace;
-    lineup->setScanner([&workspace](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
-        InstalledAppsScanner::scanAsync(false, context, std::move(done), &workspace);
+    ThreadWorker scans;
+    lineup->setScanner([&workspace, &scans](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
+        InstalledAppsScanner::scanAsync(false, context, std::move(done), &workspace, scans);
     });
     LineupEditorModel editor(lineup.get(), shield.get(), {});
     QSignalSpy counted(&editor, &LineupEditorModel::countChanged);

@@ -5,6 +5,7 @@
 
 #include "shield/AddBlockedAppModel.h"
 #include "shield/AppBlockingManager.h"
+#include "platform/Worker.h"
 #include "shield/BlockedAppsModel.h"
 
 #include <QAbstractItemModelTester>
@@ -52,6 +53,7 @@ protected:
     };
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
+    ThreadWorker scans; // where the installed applications are read
     std::unique_ptr<AppBlockingManager> blocker;
 };
 
@@ -63,7 +65,7 @@ TEST_F(BlockedAppsTest, CardShowsBlockedAppsAndPlaceholdersByNameAndFollowsTheSh
     // Kept open, but not installed: named nowhere.
     blocker->setBlocked(false, "org.gone.Game", "Zork", true);
 
-    BlockedAppsModel card(blocker.get(), &workspace, nullptr);
+    BlockedAppsModel card(blocker.get(), &workspace, nullptr, scans);
     QAbstractItemModelTester tester(&card, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_TRUE(card.isLoading());
     EXPECT_FALSE(card.showsEmptyText());
@@ -107,7 +109,7 @@ TEST_F(BlockedAppsTest, EmptyScanStillShowsTheUsersBlockList)
 {
     blocker->setBlocked(true, "org.gone.b", "beta", false);
     blocker->setBlocked(true, "org.gone.a", "Alpha", false);
-    BlockedAppsModel card(blocker.get(), &workspace, nullptr);
+    BlockedAppsModel card(blocker.get(), &workspace, nullptr, scans);
     card.applyScan({});
     EXPECT_EQ(names(card), (QStringList{"Alpha", "beta"}));
     EXPECT_FALSE(card.showsEmptyText());
@@ -117,7 +119,7 @@ TEST_F(BlockedAppsTest, LoadScansOnAWorkerOnceAndOpensThePickerOnlyAfterwards)
 {
     workspace.installed = {{"steam", "Steam", "/usr/share/applications/steam.desktop", "public.app-category.games"},
                            {"org.example.alpha", "alpha", "/usr/share/applications/org.example.alpha.desktop", ""}};
-    BlockedAppsModel card(blocker.get(), &workspace, nullptr);
+    BlockedAppsModel card(blocker.get(), &workspace, nullptr, scans);
     card.openPicker();
     EXPECT_FALSE(card.showingPicker()) << "the sheet needs the loaded list";
 

@@ -1,6 +1,7 @@
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 
+#include "platform/Worker.h"
 #include "shield/InstalledAppsScanner.h"
 
 #include <QTest>
@@ -46,9 +47,12 @@ TEST(InstalledAppsScannerTest, ScansOffTheMainThread)
     ws.installed = {{"steam", "Steam", "/s.desktop", ""}};
     QObject context;
     std::optional<QList<InstalledApp>> got;
+    ThreadWorker scans;
     InstalledAppsScanner::scanAsync(
-        true, &context, [&](const QList<InstalledApp> &apps) { got = apps; }, &ws);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 5000));
+        true, &context, [&](const QList<InstalledApp> &apps) { got = apps; }, &ws, scans);
+    EXPECT_FALSE(got.has_value()) << "handed back through the event loop, never at once";
+    ASSERT_TRUE(scans.settle());
+    ASSERT_TRUE(got.has_value());
     ASSERT_EQ(got->size(), 1);
     EXPECT_EQ(got->first().id(), QStringLiteral("steam"));
 }
