@@ -1,10 +1,7 @@
 #include "AppServices.h"
 
-#include "foundation/Preferences.h"
-
-void AppServices::build(QObject *owner)
+void AppServices::buildGroups(QObject *owner)
 {
-    buildPlatform(owner);
     buildAccount(owner);
     buildPlanning(owner);
     buildShield(owner);
@@ -25,5 +22,4 @@ void AppServices::destroy()
         m_owned.pop_back();
         deleteLast();
     }
-    Preferences::setStandard(nullptr);
 }

@@ -3,6 +3,7 @@
 // from the Sarvel module must be the application's own instance, not one made on the side.
 #include "AppGraph.h"
 #include "AudioChimePlayer.h"
+#include "EventLoopWait.h"
 
 #include "account/AgeGate.h"
 #include "account/AuthManager.h"
@@ -11,6 +12,7 @@
 #include "ai/AIDigestStore.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/AssistantHistoryStore.h"
+#include "assistant/ServicesAssistantWorld.h"
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
 #include "calendar/AppleCalendarBridge.h"
@@ -40,10 +42,12 @@
 #include "shield/VideoCheckManager.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QWindow>
 #include <type_traits>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
@@ -153,4 +157,19 @@ TEST_F(ServiceGraph, AnAccountThatGoesTakesItsRunningSessionWithIt)
     EXPECT_EQ(services.state->focusGoal(), QString());
     EXPECT_FALSE(services.blocking->isEnforcing());
     EXPECT_TRUE(QFile::exists(saved)) << "the session is kept for its account's next sign-in";
+}
+
+// The assistant asks the desktop session whether Sarvel is in front (the hold key ticks only
+// while another application is): the application's own state, which follows its windows.
+TEST_F(ServiceGraph, TheAssistantSeesWhetherTheApplicationIsInFront)
+{
+    // No window of this process is in front until one is activated (in a run of one case).
+    EXPECT_EQ(services.assistantWorld->isApplicationActive(), QGuiApplication::applicationState() == Qt::ApplicationActive);
+
+    QWindow window;
+    window.resize(120, 80);
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 10000));
+    EXPECT_TRUE(services.assistantWorld->isApplicationActive());
 }
