@@ -1,11 +1,7 @@
 #include "AppServices.h"
 
-#include "foundation/Preferences.h"
-
-void AppServices::build(QObject *owner)
+void AppServices::buildGroups(QObject *owner)
 {
-    Worker::setBackground(&lanes.background);
-    buildPlatform(owner);
     buildAccount(owner);
     buildPlanning(owner);
     buildShield(owner);
@@ -26,6 +22,4 @@ void AppServices::destroy()
         m_owned.pop_back();
         deleteLast();
     }
-    Preferences::setStandard(nullptr);
-    Worker::setBackground(nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Worker.h"
+#include "session/MeboAppStateManager.h"
 
 #include <QObject>
 
@@ -19,10 +20,10 @@ class AppleCalendarBridge;
 class AppleNotesService;
 class AssistantHistoryStore;
 class AudioCapture;
-class AudioChimePlayer;
 class AuthGateModel;
 class AuthManager;
 class CanvasAPIManager;
+class ChimePlayer;
 class CheckInWindowManager;
 class Clock;
 class CurrentAccount;
@@ -35,7 +36,7 @@ class InputState;
 class LaunchAtLogin;
 class LoginItem;
 class MediaPlayers;
-class MeboAppStateManager;
+class QUrl;
 class IntroCover;
 class MotionPreference;
 class WindowTitleBar;
@@ -113,13 +114,19 @@ struct AppServices
     LoginItem *loginItem = nullptr;
     MediaPlayers *mediaPlayers = nullptr;
     SessionEvents *sessionEvents = nullptr;
-    AudioChimePlayer *chime = nullptr;
+    ChimePlayer *chime = nullptr;
     // Speech: none means the unavailable default of each.
     SpeechRecognizer *speechRecognizer = nullptr;
     AudioCapture *audioCapture = nullptr;
     SpeechSynthesizer *speechSynthesizer = nullptr;
     SpeechPlayer *speechPlayer = nullptr;
     VoiceEngine *voiceEngine = nullptr;
+    // The desktop session as the services see it: whether this application is in front, a call
+    // each time another application comes to the front, and the web browser. Unset, the
+    // application is never in front and opens no page.
+    std::function<bool()> isApplicationActive;
+    std::function<void(QObject *context, std::function<void()> resigned)> onApplicationResigned;
+    std::function<void(const QUrl &)> openUrl;
 
     // The account (AppServicesAccount.cpp)
     CurrentAccount *account = nullptr; // whose data is in use; the activation sets it
@@ -172,9 +179,26 @@ struct AppServices
     // Builds every group in order, each service parented to `owner`. A platform service set
     // before the build is kept (a test hands in its stand-ins) and stays the caller's.
     void build(QObject *owner);
+    // Every group after this computer's, and their wiring: what build() does once the devices
+    // are there. A test that hands in its own devices may call it, or only the steps it needs.
+    void buildGroups(QObject *owner);
     // Deletes what build() made, the last built first. Runs once the windows are gone; nothing
     // reads the fields after it.
     void destroy();
+
+    // The groups and wire steps of buildGroups(), in its order. The Shield group keeps a habit
+    // store and a focus mode set before it, as the platform group keeps a device.
+    void buildAccount(QObject *owner);
+    void buildPlanning(QObject *owner);
+    void buildShield(QObject *owner);
+    void buildSession(QObject *owner);
+    void buildAccountLate(QObject *owner);
+    void wireAccount();
+    void wirePlanning();
+    void wireShield();
+    void wireSession();
+    // What the session's state is built on, from the fields built so far.
+    MeboAppStateManager::Services stateServices() const;
 
 private:
     // Records `service` as built here, for destroy() to delete in the reverse order.
@@ -186,13 +210,4 @@ private:
     std::vector<std::function<void()>> m_owned;
 
     void buildPlatform(QObject *owner);
-    void buildAccount(QObject *owner);
-    void buildPlanning(QObject *owner);
-    void buildShield(QObject *owner);
-    void buildSession(QObject *owner);
-    void buildAccountLate(QObject *owner);
-    void wireAccount();
-    void wirePlanning();
-    void wireShield();
-    void wireSession();
 };

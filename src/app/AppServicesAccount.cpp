@@ -11,7 +11,6 @@
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
 
-#include <QDesktopServices>
 #include <QTimeZone>
 
 void AppServices::buildAccount(QObject *owner)
@@ -46,7 +45,7 @@ void AppServices::buildAccount(QObject *owner)
     updater = own(new AppUpdater(clock, WebScheduler::system(), prefs, lanes.updates, owner));
     AppUpdater::setShared(updater);
     // An update that cannot install in place sends the student to the website.
-    updater->setSiteOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });
+    updater->setSiteOpener(openUrl);
 }
 
 void AppServices::buildAccountLate(QObject *owner)

@@ -26,9 +26,7 @@
 #include "setup/RephraseClient.h"
 #include "setup/WorkspaceLineup.h"
 #include "shield/InstalledAppsScanner.h"
-#include "AudioChimePlayer.h"
-
-#include <QGuiApplication>
+#include "session/FocusSound.h"
 
 #include <memory>
 
@@ -101,20 +99,13 @@ void AppServices::wirePlanning()
     world.nowPlaying = nowPlaying;
     world.auth = auth;
     world.motion = motion;
-    world.isApplicationActive = [] {
-        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-            QGuiApplication::applicationState() == Qt::ApplicationActive;
-    };
+    world.isApplicationActive = isApplicationActive;
     world.playStartSound = [chime = chime] {
         if (chime)
             chime->play(ServicesAssistantWorld::tickSound(), 0.5);
     };
     assistantWorld->setServices(world);
     // Another application coming to the front ends a conversation.
-    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::applicationStateChanged, assistant, [a = assistant](Qt::ApplicationState s) {
-            if (s != Qt::ApplicationActive)
-                a->applicationResignedActive();
-        });
-    }
+    if (onApplicationResigned)
+        onApplicationResigned(assistant, [a = assistant] { a->applicationResignedActive(); });
 }

@@ -31,7 +31,17 @@
 #include "shield/DistractionRules.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
+
+void AppServices::build(QObject *owner)
+{
+    Worker::setBackground(&lanes.background);
+    // Unset when the services go, after the last of them.
+    m_owned.push_back([] { Worker::setBackground(nullptr); });
+    buildPlatform(owner);
+    buildGroups(owner);
+}
 
 void AppServices::buildPlatform(QObject *owner)
 {
@@ -44,6 +54,8 @@ void AppServices::buildPlatform(QObject *owner)
     if (!prefs)
         prefs = own(new Preferences(Preferences::defaultPath()));
     Preferences::setStandard(prefs);
+    // Unset when the services go, before the store itself.
+    m_owned.push_back([] { Preferences::setStandard(nullptr); });
     if (!events)
         events = own(new VdirEventStore(prefs, &lanes.background, owner));
     EventStore::setShared(events);
@@ -91,7 +103,22 @@ void AppServices::buildPlatform(QObject *owner)
         mediaPlayers = own(new MprisMediaPlayers(owner));
     if (!sessionEvents)
         sessionEvents = own(new LogindSessionEvents(owner));
-    chime = own(new AudioChimePlayer(owner));
+    if (!chime)
+        chime = own(new AudioChimePlayer(owner));
+    isApplicationActive = [] {
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
+            QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    onApplicationResigned = [](QObject *context, std::function<void()> resigned) {
+        if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QObject::connect(gui, &QGuiApplication::applicationStateChanged, context,
+                             [resigned = std::move(resigned)](Qt::ApplicationState s) {
+                                 if (s != Qt::ApplicationActive)
+                                     resigned();
+                             });
+        }
+    };
+    openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 
     // --- The voice assistant's devices: each opens or loads nothing until first used.
     if (!audioCapture)

@@ -20,7 +20,6 @@
 #include "settings/AppUpdater.h"
 #include "shield/CheckInWindowManager.h"
 #include "shield/VideoCheckManager.h"
-#include "AudioChimePlayer.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/FocusModeManager.h"
 
@@ -34,7 +33,7 @@ void AppServices::buildSession(QObject *owner)
     IntroCover::setShared(introCover);
     titleBar = own(new WindowTitleBar(owner));
     WindowTitleBar::setShared(titleBar);
-    state = own(new MeboAppStateManager({clock, prefs, blocking, focusMode, checkIns, habits, auth, ai, coursework, chime}, owner));
+    state = own(new MeboAppStateManager(stateServices(), owner));
     MeboAppStateManager::setShared(state);
     quit = own(new QuitController({state, focusMode, sessionEvents, screenUsage, nowPlaying}, owner));
     commands = own(new AppCommands(state, quit, owner));
@@ -51,6 +50,11 @@ void AppServices::buildSession(QObject *owner)
     // At once, before the gate goes on: the updater's start comes first, as it always has.
     QObject::connect(gate, &AuthGateModel::updaterStartRequested, updater, &AppUpdater::start, Qt::DirectConnection);
     AuthGateModel::setShared(gate);
+}
+
+MeboAppStateManager::Services AppServices::stateServices() const
+{
+    return {clock, prefs, blocking, focusMode, checkIns, habits, auth, ai, coursework, chime};
 }
 
 void AppServices::wireSession()

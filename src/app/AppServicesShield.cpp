@@ -51,12 +51,14 @@ void AppServices::buildShield(QObject *)
     ScreenUsageTracker::setShared(screenUsage); // also the screen-time days habits read
     screenTimeDays = screenUsage;
 
-    habits = own(new HabitStore({clock, notifier, screenTimeDays}));
+    if (!habits)
+        habits = own(new HabitStore({clock, notifier, screenTimeDays}));
     HabitStore::setShared(habits);
 
     blocking = own(new AppBlockingManager(workspace, scripts, prefs, account, &lanes.sweeps));
     AppBlockingManager::setShared(blocking);
-    focusMode = own(new FocusModeManager(clock, shortcuts, prefs));
+    if (!focusMode)
+        focusMode = own(new FocusModeManager(clock, shortcuts, prefs));
     FocusModeManager::setShared(focusMode);
     checkIns = own(new CheckInWindowManager(clock));
     CheckInWindowManager::setShared(checkIns);

@@ -4,6 +4,7 @@
 #include "AppGraph.h"
 #include "AudioChimePlayer.h"
 #include "FakeSpeechSynthesizer.h"
+#include "EventLoopWait.h"
 
 #include "account/AgeGate.h"
 #include "account/AuthManager.h"
@@ -45,12 +46,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
+#include <QGuiApplication>
 #include <QHash>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <atomic>
 #include <memory>
+#include <QWindow>
 #include <type_traits>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
@@ -233,4 +236,17 @@ TEST_F(ServiceGraph, QuittingWhileALaneHoldsASlowJobWaitsOnlyItsBound)
     EXPECT_TRUE(services.lanes.keyring.drain(5000));
     EXPECT_FALSE(secrets.items.contains(qMakePair(QStringLiteral("svc"), QStringLiteral("acct"))));
     EXPECT_FALSE(*wrote);
+// The assistant asks the desktop session whether Sarvel is in front (the hold key ticks only
+// while another application is): the application's own state, which follows its windows.
+TEST_F(ServiceGraph, TheAssistantSeesWhetherTheApplicationIsInFront)
+{
+    // No window of this process is in front until one is activated (in a run of one case).
+    EXPECT_EQ(services.assistantWorld->isApplicationActive(), QGuiApplication::applicationState() == Qt::ApplicationActive);
+
+    QWindow window;
+    window.resize(120, 80);
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 10000));
+    EXPECT_TRUE(services.assistantWorld->isApplicationActive());
 }

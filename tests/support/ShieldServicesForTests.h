@@ -1,20 +1,12 @@
 #pragma once
 
+#include "AppServices.h"
 #include "StandInServices.h"
 
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
 #include "habits/HabitStore.h"
 #include "notes/AppleNotesService.h"
-#include "platform/EventStore.h"
-#include "platform/InputState.h"
-#include "platform/LoginItem.h"
-#include "platform/MediaPlayers.h"
-#include "platform/Notifier.h"
-#include "platform/ScriptRunner.h"
-#include "platform/SessionEvents.h"
-#include "platform/ShortcutsTool.h"
-#include "platform/Workspace.h"
 #include "screentime/LaunchAtLogin.h"
 #include "screentime/NowPlayingService.h"
 #include "screentime/ScreenUsageTracker.h"
@@ -23,58 +15,75 @@
 #include "shield/FocusModeManager.h"
 #include "shield/VideoCheckManager.h"
 
-#include <memory>
+// Hands `app` the desktop the running test shares (the stand-ins, or a fake the test shared
+// first), the devices the application's platform group would have built.
+inline void handInSharedDesktop(AppServices &app)
+{
+    StandInPlatform &platform = standInPlatform();
+    app.events = EventStore::shared();
+    app.workspace = Workspace::shared();
+    app.scripts = ScriptRunner::shared();
+    app.shortcuts = &platform.shortcuts;
+    app.notifier = Notifier::shared();
+    app.input = InputState::shared();
+    app.loginItem = &platform.loginItem;
+    app.mediaPlayers = &platform.players;
+    app.sessionEvents = &platform.session;
+}
 
-// The Shield, habits, screen time, notes and calendar services as the application builds them,
-// on the wall clock, `prefs` and this computer's unavailable platform stand-ins, installed as the
-// process's instances for code that reaches them through shared(). A test that needs its own
-// service builds it and sets it over these.
+// The Shield, habits, screen time, notes and calendar services, built by the application's own
+// Shield group on the wall clock, `prefs` and this computer's unavailable platform stand-ins, and
+// so installed as the process's instances for code that reaches them through shared(). A test
+// that needs its own service builds it and sets it over these; all are unset again when this goes.
 class ShieldServicesForTests
 {
 public:
-    explicit ShieldServicesForTests(Preferences *prefs, const CurrentAccount *account = standInAccount())
+    explicit ShieldServicesForTests(Preferences *prefs, CurrentAccount *account = standInAccount())
     {
-        Clock *clock = Clock::system();
-        calendar = std::make_unique<AppleCalendarBridge>(EventStore::shared(), clock, prefs);
-        ScreenUsageTracker::Environment usage(*clock, *Workspace::shared(), *InputState::shared(), standInPlatform().session,
-                                              *ScriptRunner::shared(), *prefs, *account);
-        screenUsage = std::make_unique<ScreenUsageTracker>(usage);
-        habits = std::make_unique<HabitStore>(HabitStore::Services{clock, Notifier::shared(), screenUsage.get()});
-        blocking = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs, account);
-        focusMode = std::make_unique<FocusModeManager>(clock, &standInPlatform().shortcuts, prefs);
-        checkIns = std::make_unique<CheckInWindowManager>(clock);
-        videoChecks = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocking.get()});
-        NowPlayingService::Environment media(*clock, standInPlatform().players, *prefs, *account);
-        nowPlaying = std::make_unique<NowPlayingService>(media);
-        launchAtLogin = std::make_unique<LaunchAtLogin>(&standInPlatform().loginItem);
-        notes = std::make_unique<AppleNotesService>(ScriptRunner::shared(), prefs, account, nullptr);
-        install(true);
+        m_app.clock = Clock::system();
+        m_app.prefs = prefs;
+        m_app.account = account;
+        handInSharedDesktop(m_app);
+        m_app.buildShield(nullptr);
+        calendar = m_app.calendar;
+        screenUsage = m_app.screenUsage;
+        habits = m_app.habits;
+        blocking = m_app.blocking;
+        focusMode = m_app.focusMode;
+        checkIns = m_app.checkIns;
+        videoChecks = m_app.videoChecks;
+        nowPlaying = m_app.nowPlaying;
+        launchAtLogin = m_app.launchAtLogin;
+        notes = m_app.notes;
     }
-    ~ShieldServicesForTests() { install(false); }
-
-    std::unique_ptr<AppleCalendarBridge> calendar;
-    std::unique_ptr<ScreenUsageTracker> screenUsage;
-    std::unique_ptr<HabitStore> habits;
-    std::unique_ptr<AppBlockingManager> blocking;
-    std::unique_ptr<FocusModeManager> focusMode;
-    std::unique_ptr<CheckInWindowManager> checkIns;
-    std::unique_ptr<VideoCheckManager> videoChecks;
-    std::unique_ptr<NowPlayingService> nowPlaying;
-    std::unique_ptr<LaunchAtLogin> launchAtLogin;
-    std::unique_ptr<AppleNotesService> notes;
+    ~ShieldServicesForTests()
+    {
+        AppleCalendarBridge::setShared(nullptr);
+        ScreenUsageTracker::setShared(nullptr);
+        HabitStore::setShared(nullptr);
+        AppBlockingManager::setShared(nullptr);
+        FocusModeManager::setShared(nullptr);
+        CheckInWindowManager::setShared(nullptr);
+        VideoCheckManager::setShared(nullptr);
+        NowPlayingService::setShared(nullptr);
+        LaunchAtLogin::setShared(nullptr);
+        AppleNotesService::setShared(nullptr);
+    }
+    ShieldServicesForTests(const ShieldServicesForTests &) = delete;
+    ShieldServicesForTests &operator=(const ShieldServicesForTests &) = delete;
 
 private:
-    void install(bool on)
-    {
-        AppleCalendarBridge::setShared(on ? calendar.get() : nullptr);
-        ScreenUsageTracker::setShared(on ? screenUsage.get() : nullptr);
-        HabitStore::setShared(on ? habits.get() : nullptr);
-        AppBlockingManager::setShared(on ? blocking.get() : nullptr);
-        FocusModeManager::setShared(on ? focusMode.get() : nullptr);
-        CheckInWindowManager::setShared(on ? checkIns.get() : nullptr);
-        VideoCheckManager::setShared(on ? videoChecks.get() : nullptr);
-        NowPlayingService::setShared(on ? nowPlaying.get() : nullptr);
-        LaunchAtLogin::setShared(on ? launchAtLogin.get() : nullptr);
-        AppleNotesService::setShared(on ? notes.get() : nullptr);
-    }
+    AppServices m_app; // owns what the group built; declared first, so it goes last
+
+public:
+    AppleCalendarBridge *calendar = nullptr;
+    ScreenUsageTracker *screenUsage = nullptr;
+    HabitStore *habits = nullptr;
+    AppBlockingManager *blocking = nullptr;
+    FocusModeManager *focusMode = nullptr;
+    CheckInWindowManager *checkIns = nullptr;
+    VideoCheckManager *videoChecks = nullptr;
+    NowPlayingService *nowPlaying = nullptr;
+    LaunchAtLogin *launchAtLogin = nullptr;
+    AppleNotesService *notes = nullptr;
 };

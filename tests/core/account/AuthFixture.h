@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppServices.h"
 #include "FakeSecretStore.h"
 #include "FakeWebAuthSession.h"
 #include "HttpTestServer.h"
@@ -131,8 +132,6 @@ protected:
             LogCapture::handler(t, c, LogRedaction::redact(m));
         });
         LogCapture::rawLines().clear();
-        AppUpdater::setShared(&updater);
-        TurnstileGate::setShared(&gate);
         ASSERT_TRUE(server.start());
         qputenv("SARVEL_BACKEND_URL", server.baseUrl().toString(QUrl::StripTrailingSlash).toUtf8());
         qputenv("SARVEL_PUBLISHABLE_KEY", "sb_publishable_0123456789abcdefghijklmnopqrstu");
@@ -149,8 +148,6 @@ protected:
         }
         qInstallMessageHandler(m_previousHandler);
         LogRedaction::setDownstream(nullptr);
-        TurnstileGate::setShared(nullptr);
-        AppUpdater::setShared(nullptr);
         EXPECT_TRUE(keychain.waitForIdle(5000));
         qunsetenv("SARVEL_BACKEND_URL");
         qunsetenv("SARVEL_PUBLISHABLE_KEY");
@@ -160,7 +157,11 @@ protected:
     AuthManager *make()
     {
         auth = std::make_unique<AuthManager>(AuthManager::Services{&clock, prefs(), &gate, &browser, keychain});
-        QObject::connect(auth.get(), &AuthManager::signedOutPhaseSet, &updater, [this] { updater.installIfOnSignInScreen(); });
+        // The updater hears of the signed-out phase through the application's own wiring.
+        AppServices wiring;
+        wiring.auth = auth.get();
+        wiring.updater = &updater;
+        wiring.wireAccount();
         return auth.get();
     }
 

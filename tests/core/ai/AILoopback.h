@@ -27,7 +27,6 @@ protected:
     {
         standInAccount()->setUserID(QStringLiteral("acct-1"));
         gate = std::make_unique<AgeGate>(clock, Preferences::standard(), standInAccount(), nullptr);
-        AgeGate::setShared(gate.get());
         gate->save(4, 1990);
         ASSERT_TRUE(server.start());
         for (const char *name : {"ANTHROPIC", "OPENAI", "GEMINI"})
@@ -36,7 +35,6 @@ protected:
 
     void stop()
     {
-        AgeGate::setShared(nullptr);
         gate.reset();
         EXPECT_TRUE(keychain.waitForIdle(5000));
         keyring.target = &secrets;

@@ -26,10 +26,10 @@ protected:
         ServicesAssistantWorld::Services s;
         s.clock = &clock;
         s.state = state.get();
-        s.habits = shield->habits.get();
-        s.calendar = shield->calendar.get();
-        s.nowPlaying = shield->nowPlaying.get();
-        s.screenUsage = shield->screenUsage.get();
+        s.habits = shield->habits;
+        s.calendar = shield->calendar;
+        s.nowPlaying = shield->nowPlaying;
+        s.screenUsage = shield->screenUsage;
         s.auth = &auth;
         real.setServices(s);
     }

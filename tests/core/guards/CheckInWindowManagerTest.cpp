@@ -14,16 +14,14 @@ protected:
     {
         SarvelTest::SetUp();
         checkIns = std::make_unique<CheckInWindowManager>(&clock);
-        CheckInWindowManager::setShared(checkIns.get());
-        state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
-        MeboAppStateManager::setShared(state.get());
+        MeboAppStateManager::Services services = stateServices(&clock);
+        services.checkIns = checkIns.get();
+        state = std::make_unique<MeboAppStateManager>(services);
         QObject::connect(checkIns.get(), &CheckInWindowManager::submitted, state.get(), &MeboAppStateManager::applyCheckIn);
     }
     void TearDown() override
     {
-        MeboAppStateManager::setShared(nullptr);
         state.reset();
-        CheckInWindowManager::setShared(nullptr);
         checkIns.reset();
         SarvelTest::TearDown();
     }

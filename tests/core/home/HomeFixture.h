@@ -53,16 +53,12 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        AdminManager::setShared(&admin);
         NowPlayingService::Environment env(*Clock::system(), standInPlatform().players, *prefs(), *standInAccount());
         nowPlaying = std::make_unique<ScriptedNowPlaying>(env);
-        NowPlayingService::setShared(nowPlaying.get());
     }
     void TearDown() override
     {
-        NowPlayingService::setShared(nullptr);
         nowPlaying.reset();
-        AdminManager::setShared(nullptr);
         SessionTest::TearDown();
     }
 

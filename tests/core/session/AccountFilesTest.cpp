@@ -170,7 +170,6 @@ TEST_F(AccountFilesTest, DisplayNameComesFromStoreOrDefaultAndIsOnlyStoredOnChan
     MeboAppStateManager::Services withoutUser = services();
     withoutUser.auth = &signedOut;
     state = std::make_unique<MeboAppStateManager>(withoutUser);
-    MeboAppStateManager::setShared(state.get());
     activate("acct-3");
     EXPECT_EQ(state->displayName(), "");
     state.reset();

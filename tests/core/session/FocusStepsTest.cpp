@@ -112,7 +112,6 @@ TEST_F(FocusStepsTest, TheRealStandInReportsNoKeySoThePlanRuns)
     MeboAppStateManager::Services withRealAI = services();
     withRealAI.ai = &real;
     state = std::make_unique<MeboAppStateManager>(withRealAI);
-    MeboAppStateManager::setShared(state.get());
     state->activateAccount("acct-1");
     state->startFocus("Read", 25, false);
     EXPECT_TRUE(state->isCreatingMilestones());

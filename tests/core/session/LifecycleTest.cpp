@@ -33,7 +33,7 @@ TEST_F(LifecycleTest, TicksPresentEachCheckInOnceAtItsSecond)
     const Case cases[] = {{25, {750}}, {30, {900}}, {31, {1800}}, {90, {1800, 3600}}};
     for (const Case &c : cases) {
         QList<qint64> shown;
-        auto conn = QObject::connect(checkIns.get(), &CheckInWindowManager::presented, checkIns.get(),
+        auto conn = QObject::connect(checkIns, &CheckInWindowManager::presented, checkIns,
                                      [&] { shown.append(state->timerTotalSeconds() - state->timerSecondsRemaining()); });
         startRunning(c.minutes);
         for (qint64 s = 0; s < c.minutes * 60 && state->isTimerActive(); ++s)
@@ -47,7 +47,7 @@ TEST_F(LifecycleTest, TicksPresentEachCheckInOnceAtItsSecond)
 
 TEST_F(LifecycleTest, AClockJumpPresentsEveryMarkCrossedCountsTheDropAndCompletes)
 {
-    QSignalSpy presented(checkIns.get(), &CheckInWindowManager::presented);
+    QSignalSpy presented(checkIns, &CheckInWindowManager::presented);
     startRunning(90);
     step(1);
     EXPECT_EQ(state->timerSecondsRemaining(), 5399);
@@ -279,7 +279,7 @@ TEST_F(LifecycleTest, BlockedDistractionsReachTheStateThroughTheShield)
     emit shield->distractionsBlocked(2);
     EXPECT_EQ(state->sessionDistractions(), 2);
     EXPECT_EQ(state->distractionAttemptsThisWeek(), 2);
-    QSignalSpy videos(video.get(), &VideoCheckManager::presented);
+    QSignalSpy videos(video, &VideoCheckManager::presented);
     emit shield->youTubeBlocked("https://video.example/watch?v=x");
     EXPECT_EQ(videos.count(), 1);
 }

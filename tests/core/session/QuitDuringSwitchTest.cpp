@@ -75,7 +75,6 @@ TEST_F(QuitDuringSwitchTest, DoNotDisturbLeftOnByAKilledRunIsSwitchedOffAtTheNex
 
     // The process is killed here; the next launch starts with a fresh service.
     focus = std::make_unique<FocusModeForTests>();
-    FocusModeManager::setShared(focus.get());
     EXPECT_FALSE(focus->isFocusActive());
     focus->repairAfterCrash();
     EXPECT_TRUE(focus->isFocusActive());
@@ -84,7 +83,6 @@ TEST_F(QuitDuringSwitchTest, DoNotDisturbLeftOnByAKilledRunIsSwitchedOffAtTheNex
 
     // Nothing left to repair: no run at all.
     focus = std::make_unique<FocusModeForTests>();
-    FocusModeManager::setShared(focus.get());
     focus->repairAfterCrash();
     EXPECT_FALSE(focus->isFocusActive());
     EXPECT_EQ(runs().size(), 2);

@@ -86,7 +86,6 @@ TEST_F(SavedSessionTest, StartingWhileRunningSavesTheNewLengthForARestore)
     // A new process restores what the file says.
     state.reset();
     state = std::make_unique<MeboAppStateManager>(services());
-    MeboAppStateManager::setShared(state.get());
     state->activateAccount("acct-1");
     ASSERT_TRUE(state->isTimerActive());
     EXPECT_EQ(state->plannedTotalSeconds(), 3000);

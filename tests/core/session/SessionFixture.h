@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AppServices.h"
 #include "FakeAuthManager.h"
+#include "ShieldServicesForTests.h"
 #include "StandInServices.h"
 #include "TestEnvironment.h"
 
@@ -84,7 +86,8 @@ public:
     void setSetupStateForTest(SetupState s) { setSetupState(s); }
 };
 
-// A fresh state on a manual clock, with fresh neighbour services, for each test.
+// A fresh state on a manual clock, for each test, amid the Shield group the application builds
+// and wires, on this computer's stand-ins and the neighbours the test drives by hand.
 class SessionTest : public SarvelTest
 {
 protected:
@@ -94,55 +97,45 @@ protected:
         AppQuit::resetForTesting();
         terminateRequests = 0;
         AppQuit::setTerminateHandler([this] { ++terminateRequests; });
-        shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs(), standInAccount());
-        AppBlockingManager::setShared(shield.get());
         focus = std::make_unique<FocusModeForTests>();
-        FocusModeManager::setShared(focus.get());
-        checkIns = std::make_unique<CheckInWindowManager>(&clock);
-        CheckInWindowManager::setShared(checkIns.get());
-        video = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{shield.get()});
-        VideoCheckManager::setShared(video.get());
         habits = std::make_unique<HabitFixtureStore>();
-        HabitStore::setShared(habits.get());
         canvas = std::make_unique<CanvasAPIManager>(standInCanvasServices());
-        CanvasAPIManager::setShared(canvas.get());
         ai = std::make_unique<ScriptedAI>(&aiGate);
-        AITaskFormatter::setShared(ai.get());
         auth = std::make_unique<SignedInAuth>();
-        AccountService::setShared(auth.get());
+
+        app.clock = &clock;
+        app.prefs = prefs();
+        app.account = standInAccount();
+        handInSharedDesktop(app);
+        app.chime = &chime;
+        app.ai = ai.get();
+        app.coursework = canvas.get();
+        app.habits = habits.get();
+        app.focusMode = focus.get();
+        app.buildShield(nullptr);
+        shield = app.blocking;
+        checkIns = app.checkIns;
+        video = app.videoChecks;
         state = std::make_unique<MeboAppStateManager>(services());
-        MeboAppStateManager::setShared(state.get());
-        // What the application connects between the Shield and the session.
-        QObject::connect(shield.get(), &AppBlockingManager::distractionsBlocked, state.get(),
-                         &MeboAppStateManager::recordDistractions);
-        QObject::connect(shield.get(), &AppBlockingManager::youTubeBlocked, video.get(), &VideoCheckManager::present);
-        QObject::connect(checkIns.get(), &CheckInWindowManager::submitted, state.get(), &MeboAppStateManager::applyCheckIn);
-        video->setGoal(state->focusGoal());
-        QObject::connect(state.get(), &MeboAppStateManager::focusGoalChanged, video.get(),
-                         [this] { video->setGoal(state->focusGoal()); });
+        app.state = state.get();
+        app.wireShield();
     }
 
     void TearDown() override
     {
         state.reset();
-        MeboAppStateManager::setShared(nullptr);
-        AccountService::setShared(nullptr);
-        AITaskFormatter::setShared(nullptr);
-        CanvasAPIManager::setShared(nullptr);
-        HabitStore::setShared(nullptr);
-        VideoCheckManager::setShared(nullptr);
-        CheckInWindowManager::setShared(nullptr);
-        FocusModeManager::setShared(nullptr);
-        AppBlockingManager::setShared(nullptr);
+        app.destroy();
         AppQuit::resetForTesting();
         SarvelTest::TearDown();
     }
 
-    // What the state reads: this test's clock, preferences and neighbours.
+    // What the state reads: the application's list over this test's clock, preferences and
+    // neighbours, with the account service the test drives (the application's is the full one).
     MeboAppStateManager::Services services()
     {
-        return {&clock,       prefs(),    shield.get(), focus.get(),  checkIns.get(),
-                habits.get(), auth.get(), ai.get(),     canvas.get(), &chime};
+        MeboAppStateManager::Services s = app.stateServices();
+        s.auth = auth.get();
+        return s;
     }
 
     // Moves the clock and lets the 1-second clock run once.
@@ -182,13 +175,16 @@ protected:
     AgeGate aiGate{&clock, Preferences::standard(), standInAccount(), nullptr};
     RecordingChime chime;
     int terminateRequests = 0;
-    std::unique_ptr<AppBlockingManager> shield;
     std::unique_ptr<FocusModeForTests> focus;
-    std::unique_ptr<CheckInWindowManager> checkIns;
-    std::unique_ptr<VideoCheckManager> video;
     std::unique_ptr<HabitFixtureStore> habits;
     std::unique_ptr<CanvasAPIManager> canvas;
     std::unique_ptr<ScriptedAI> ai;
     std::unique_ptr<SignedInAuth> auth;
     std::unique_ptr<MeboAppStateManager> state;
+    // The Shield group's services, built by the application's own steps; the test's neighbours
+    // above are handed in and stay the fixture's.
+    AppServices app;
+    AppBlockingManager *shield = nullptr;
+    CheckInWindowManager *checkIns = nullptr;
+    VideoCheckManager *video = nullptr;
 };

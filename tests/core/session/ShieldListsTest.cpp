@@ -19,10 +19,9 @@ TEST_F(SessionTest, TheShieldListsComeBackWithTheAccount)
 
     // A relaunch: fresh services, the same account.
     state.reset();
-    shield = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs(), standInAccount());
-    AppBlockingManager::setShared(shield.get());
+    const auto relaunched = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs(), standInAccount());
+    shield = app.blocking = relaunched.get();
     state = std::make_unique<MeboAppStateManager>(services());
-    MeboAppStateManager::setShared(state.get());
     EXPECT_TRUE(shield->userBlockedApps().isEmpty());
     activate(QStringLiteral("acct-1"));
     EXPECT_EQ(shield->userBlockedApps().value(QStringLiteral("org.example.Chat")), QStringLiteral("Chat"));
@@ -34,6 +33,8 @@ TEST_F(SessionTest, TheShieldListsComeBackWithTheAccount)
     EXPECT_TRUE(shield->userAllowedApps().isEmpty());
     activate(QStringLiteral("acct-1"));
     EXPECT_EQ(shield->userBlockedApps().size(), 1);
+    // The state reads the relaunched Shield until it goes.
+    state.reset();
 }
 
 // The session state loads its own files only: the Shield's lists are the activation's next
@@ -43,7 +44,7 @@ TEST_F(SessionTest, ActivatingTheStateLeavesTheShieldListsAlone)
     standInAccount()->setUserID(QStringLiteral("acct-1"));
     shield->activateAccount();
     shield->setBlocked(true, QStringLiteral("org.example.Chat"), QStringLiteral("Chat"), false);
-    QSignalSpy blocked(shield.get(), &AppBlockingManager::userBlockedAppsChanged);
+    QSignalSpy blocked(shield, &AppBlockingManager::userBlockedAppsChanged);
     standInAccount()->setUserID(QStringLiteral("acct-2"));
     state->activateAccount(QStringLiteral("acct-2"));
     EXPECT_EQ(blocked.count(), 0);

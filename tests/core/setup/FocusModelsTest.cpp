@@ -224,7 +224,7 @@ TEST_F(SetupTest, ProtectionLines)
     EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {}, true),
               "Shield on: your blocked apps and social media tabs are closed");
     EXPECT_EQ(SessionProtectionModel::shieldTextFor(true, {}, false), "Shield on: your blocked apps are closed");
-    SessionProtectionModel lines(state.get(), shield.get(), focus.get(), nullptr);
+    SessionProtectionModel lines(state.get(), shield, focus.get(), nullptr);
     EXPECT_FALSE(lines.showsLines());
     EXPECT_TRUE(lines.showsSetupRow()); // still checking
     EXPECT_EQ(lines.focusText(), "Do Not Disturb turns on while the timer runs");

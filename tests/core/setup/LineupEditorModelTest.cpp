@@ -25,7 +25,7 @@ class EditorTest : public SetupTest
 protected:
     std::unique_ptr<LineupEditorModel> makeEditor()
     {
-        return std::make_unique<LineupEditorModel>(lineup.get(), shield.get(),
+        return std::make_unique<LineupEditorModel>(lineup.get(), shield,
                                                    [this](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
                                                        scans.append({QPointer<QObject>(context), std::move(done)});
                                                    });
@@ -167,7 +167,7 @@ TEST_F(EditorTest, RealScanRunsOffTheCallingThreadAndComesBack)
     lineup->setScanner([&workspace, &scans](QObject *context, std::function<void(const QList<InstalledApp> &)> done) {
         InstalledAppsScanner::scanAsync(false, context, std::move(done), &workspace, scans);
     });
-    LineupEditorModel editor(lineup.get(), shield.get(), {});
+    LineupEditorModel editor(lineup.get(), shield, {});
     QSignalSpy counted(&editor, &LineupEditorModel::countChanged);
     editor.load();
     EXPECT_EQ(counted.count(), 0);

@@ -79,7 +79,6 @@ TEST_F(RephraseThroughClient, GatesStopTheRequestInOrderAndOfferSettings)
         AgeGate age(&clock, Preferences::standard(), standInAccount(), nullptr);
         if (c.birth)
             age.save(c.birth->month, c.birth->year);
-        AgeGate::setShared(&age);
         AITaskFormatter caseFormatter({prefs(), &clock, &scheduler, &age, keychain, *standInAccount()});
         caseFormatter.setIsEnabled(c.enabled);
         RephraseClient caseClient(&caseFormatter);
@@ -92,7 +91,6 @@ TEST_F(RephraseThroughClient, GatesStopTheRequestInOrderAndOfferSettings)
         EXPECT_EQ(card->rephraseErrorText(), c.notice);
         EXPECT_EQ(card->rephraseErrorOffersSettings(), c.offersSettings);
         EXPECT_EQ(card->manualGoal(), "essay");
-        AgeGate::setShared(gate.get());
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }

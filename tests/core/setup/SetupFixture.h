@@ -44,11 +44,9 @@ protected:
     {
         SessionTest::SetUp();
         lineup = std::make_unique<WorkspaceLineup>(prefs(), standInAccount());
-        WorkspaceLineup::setShared(lineup.get());
     }
     void TearDown() override
     {
-        WorkspaceLineup::setShared(nullptr);
         lineup.reset();
         SessionTest::TearDown();
     }
@@ -60,7 +58,7 @@ protected:
         s.state = state.get();
         s.canvas = canvas.get();
         s.lineup = lineup.get();
-        s.blocker = shield.get();
+        s.blocker = shield;
         s.rephraser = client ? client : &rephraser;
         s.meetsAIMinimum = [this] { return meetsAIMinimum; };
         s.reduceMotion = [this] { return reduceMotion; };
@@ -114,7 +112,7 @@ protected:
     {
         auto *c = new Canvas;
         canvas.reset(c);
-        CanvasAPIManager::setShared(c);
+        app.coursework = c;
         c->link();
         return c;
     }
