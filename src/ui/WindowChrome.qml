@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Sarvel
@@ -36,6 +37,7 @@ Item {
                 { name: "zoom", colour: "#28c840" }
             ]
             delegate: Rectangle {
+                id: entry
                 required property var modelData
                 required property int index
                 objectName: "windowButton-" + modelData.name
@@ -46,7 +48,7 @@ Item {
                 HoverHandler { id: hover }
                 TapHandler {
                     onTapped: {
-                        if (modelData.name === "close") chrome.window.close()
+                        if (entry.modelData.name === "close") chrome.window.close()
                         else if (modelData.name === "minimise") chrome.window.showMinimized()
                         else chrome.toggleZoom()
                     }
@@ -92,7 +94,8 @@ Item {
                 border.color: "#2a2a33"
             }
             Repeater {
-                model: AppCommands.commands.filter(c => c.menu === title.modelData)
+                // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods.
+                model: AppCommands.commands.filter(c => c.menu === title.modelData) // qmllint disable type
                 delegate: MenuItem {
                     id: item
                     required property var modelData
@@ -105,7 +108,8 @@ Item {
                     onImplicitWidthChanged: menu.widest = Math.max(menu.widest, implicitWidth)
                     Component.onCompleted: menu.widest = Math.max(menu.widest, implicitWidth)
                     Accessible.name: modelData.title + ", " + modelData.shortcut
-                    contentItem: Item {
+                    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+                    contentItem: Item { // qmllint disable deferred-property-id
                         implicitWidth: label.implicitWidth + 28 + keys.implicitWidth
                         implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
                         Text {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -13,7 +14,8 @@ Item {
     property var tableRows: []
     signal linkActivated(string link)
 
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    // A loader's item is a plain object to the linter; the view it loads has this.
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0 // qmllint disable type
     height: implicitHeight
 
     readonly property font proseFont: AppFont.appFont(13)
@@ -117,7 +119,8 @@ Item {
         Column {
             spacing: 4
             Repeater {
-                model: [block.tableHeader].concat(block.tableRows)
+                // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods.
+                model: [block.tableHeader].concat(block.tableRows) // qmllint disable type
                 delegate: Row {
                     id: tableRow
                     required property var modelData

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -30,7 +31,8 @@ Item {
             id: tabArea
             objectName: "analyticsTab"
             width: parent.width
-            height: item ? item.implicitHeight : 0
+            // A loader's item is a plain object to the linter; the view it loads has this.
+            height: item ? item.implicitHeight : 0 // qmllint disable type
             sourceComponent: {
                 switch (pageModel.tab) {
                 case "Engagement": return engagementTab

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Sarvel
@@ -88,18 +89,19 @@ Rectangle {
                 Repeater {
                     model: consoleModel.groups
                     delegate: Column {
+                        id: entry
                         required property var modelData
                         width: groups.width
                         spacing: 2
                         Text {
                             leftPadding: 20; rightPadding: 20; bottomPadding: 4
-                            text: modelData.label
+                            text: entry.modelData.label
                             textFormat: Text.PlainText
                             font: AppFont.appFont(11, AppFont.Semibold)
                             color: AdminTheme.muted
                         }
                         Repeater {
-                            model: modelData.pages
+                            model: entry.modelData.pages
                             delegate: SidebarItem {
                                 required property var modelData
                                 shell: consoleModel
@@ -435,10 +437,12 @@ Rectangle {
                     visible: consoleModel.hasReply
                     active: consoleModel.hasReply
                     width: parent.width
-                    height: item ? item.implicitHeight : 0
+                    // A loader's item is a plain object to the linter; the view it loads has this.
+                    height: item ? item.implicitHeight : 0 // qmllint disable type
                     source: root.pageFiles[consoleModel.page] || ""
                     onLoaded: {
-                        if (item.openPage)
+                        // A loader's item is a plain object to the linter; the view it loads has this.
+                        if (item.openPage) // qmllint disable type
                             item.openPage.connect((key) => consoleModel.page = key)
                     }
                     Binding {

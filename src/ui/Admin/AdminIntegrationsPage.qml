@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -39,15 +40,16 @@ Item {
                     Repeater {
                         model: card.modelData.lines
                         delegate: Column {
+                            id: entry
                             required property var modelData
                             required property int index
                             width: parent ? parent.width : 0
-                            AdminDivider { visible: index > 0; width: parent.width }
+                            AdminDivider { visible: entry.index > 0; width: parent.width }
                             AdminRow {
                                 width: parent.width
-                                label: modelData.label
-                                value: modelData.value
-                                valueColor: modelData.attention ? AdminTheme.amber : "white"
+                                label: entry.modelData.label
+                                value: entry.modelData.value
+                                valueColor: entry.modelData.attention ? AdminTheme.amber : "white"
                             }
                         }
                     }

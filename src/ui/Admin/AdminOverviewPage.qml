@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Sarvel
@@ -83,25 +84,26 @@ Item {
                 Repeater {
                     model: overview.health
                     delegate: Column {
+                        id: entry
                         required property int index
                         required property var modelData
                         width: parent.width
-                        AdminDivider { visible: index > 0; width: parent.width }
+                        AdminDivider { visible: entry.index > 0; width: parent.width }
                         Item {
                             width: parent.width
                             height: Math.max(status.implicitHeight, detail.implicitHeight) + 18
                             AdminStatus {
                                 id: status
                                 anchors.verticalCenter: parent.verticalCenter
-                                state: modelData.state
-                                text: modelData.title
+                                state: entry.modelData.state
+                                text: entry.modelData.title
                             }
                             Text {
                                 id: detail
                                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                                 width: Math.min(implicitWidth, parent.width - status.implicitWidth - 8)
                                 horizontalAlignment: Text.AlignRight
-                                text: modelData.detail
+                                text: entry.modelData.detail
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -128,14 +130,15 @@ Item {
                 Repeater {
                     model: overview.alerts
                     delegate: Column {
+                        id: entry2
                         required property int index
                         required property var modelData
                         width: parent.width
-                        AdminDivider { visible: index > 0; width: parent.width }
+                        AdminDivider { visible: entry2.index > 0; width: parent.width }
                         AdminAlertRow {
                             width: parent.width
-                            alert: modelData
-                            onOpen: root.openPage(modelData.page)
+                            alert: entry2.modelData
+                            onOpen: root.openPage(entry2.modelData.page)
                         }
                     }
                 }
@@ -156,13 +159,14 @@ Item {
                     Repeater {
                         model: overview.events
                         delegate: Column {
+                            id: entry3
                             required property int index
                             required property var modelData
                             width: parent.width
-                            AdminDivider { visible: index > 0; width: parent.width }
+                            AdminDivider { visible: entry3.index > 0; width: parent.width }
                             AdminEventRow {
                                 width: parent.width
-                                event: modelData
+                                event: entry3.modelData
                                 compact: true
                             }
                         }
@@ -176,10 +180,11 @@ Item {
                     Repeater {
                         model: overview.signups
                         delegate: Column {
+                            id: entry4
                             required property int index
                             required property var modelData
                             width: parent.width
-                            AdminDivider { visible: index > 0; width: parent.width }
+                            AdminDivider { visible: entry4.index > 0; width: parent.width }
                             Item {
                                 width: parent.width
                                 height: Math.max(email.implicitHeight, created.implicitHeight) + 14
@@ -188,7 +193,7 @@ Item {
                                     objectName: "signupEmail"
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.min(implicitWidth, parent.width - created.implicitWidth - 8)
-                                    text: modelData.email
+                                    text: entry4.modelData.email
                                     textFormat: Text.PlainText
                                     elide: Text.ElideMiddle
                                     maximumLineCount: 1
@@ -198,7 +203,7 @@ Item {
                                 Text {
                                     id: created
                                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                                    text: modelData.time
+                                    text: entry4.modelData.time
                                     textFormat: Text.PlainText
                                     font: AppFont.appFont(11, AppFont.Regular)
                                     color: AdminTheme.muted

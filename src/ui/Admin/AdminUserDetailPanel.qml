@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -69,15 +70,16 @@ Item {
         Repeater {
             model: root.detail ? root.detail.facts : []
             Column {
+                id: entry
                 required property int index
                 required property var modelData
                 width: parent.width
-                AdminDivider { width: parent.width; visible: index > 0 }
+                AdminDivider { width: parent.width; visible: entry.index > 0 }
                 AdminRow {
                     width: parent.width
-                    label: modelData.label
-                    value: modelData.value
-                    valueColor: AdminUsersTone.color(modelData.tone)
+                    label: entry.modelData.label
+                    value: entry.modelData.value
+                    valueColor: AdminUsersTone.color(entry.modelData.tone)
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -26,7 +27,8 @@ LuxuryObsidianCard {
     // Escape closes the panel, except while the assistant thinks or speaks: the window takes
     // it then to interrupt. With the question up, Escape belongs to the question.
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        // The linter of Qt 6.4 has no type for StandardKey; the engine resolves it.
+        sequences: [StandardKey.Cancel] // qmllint disable unqualified
         enabled: history.closesOnEscape && !confirm.visible
         onActivated: panel.closeRequested()
     }

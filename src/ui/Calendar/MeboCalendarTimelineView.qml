@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -216,6 +217,7 @@ Item {
                         Repeater {
                             model: pageModel.reminders
                             delegate: Rectangle {
+                                id: entry
                                 required property string title
                                 required property string listTitle
                                 required property string listColor
@@ -237,9 +239,9 @@ Item {
                                     spacing: 6
                                     Row {
                                         spacing: 6
-                                        Rectangle { width: 7; height: 7; radius: 3.5; color: tint; anchors.verticalCenter: parent.verticalCenter }
+                                        Rectangle { width: 7; height: 7; radius: 3.5; color: entry.tint; anchors.verticalCenter: parent.verticalCenter }
                                         Text {
-                                            text: listTitle
+                                            text: entry.listTitle
                                             textFormat: Text.PlainText
                                             elide: Text.ElideRight
                                             font: AppFont.appFont(10, AppFont.Bold)
@@ -249,7 +251,7 @@ Item {
                                     Text {
                                         width: parent.width
                                         height: Math.max(34, implicitHeight)
-                                        text: title
+                                        text: entry.title
                                         textFormat: Text.PlainText
                                         maximumLineCount: 2
                                         wrapMode: Text.WordWrap
@@ -260,10 +262,10 @@ Item {
                                     }
                                     Text {
                                         width: parent.width
-                                        text: dueText
+                                        text: entry.dueText
                                         elide: Text.ElideRight
-                                        font: AppFont.appFont(11, isOverdue ? AppFont.Semibold : AppFont.Regular)
-                                        color: isOverdue ? SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45) : Ink.textCaption
+                                        font: AppFont.appFont(11, entry.isOverdue ? AppFont.Semibold : AppFont.Regular)
+                                        color: entry.isOverdue ? SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45) : Ink.textCaption
                                     }
                                 }
                             }

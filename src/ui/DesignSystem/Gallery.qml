@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Sarvel
@@ -48,7 +49,7 @@ Rectangle {
                     columns: 8; spacing: 4
                     Repeater {
                         model: SquircleTokens.colorTokenList()
-                        Rectangle { width: 40; height: 30; radius: SquircleTokens.radiusMicro; color: modelData.color; border.color: Ink.divider }
+                        Rectangle { required property var modelData; width: 40; height: 30; radius: SquircleTokens.radiusMicro; color: modelData.color; border.color: Ink.divider }
                     }
                 }
             }
@@ -59,14 +60,16 @@ Rectangle {
                     Repeater {
                         model: ["dashboard", "focus", "calendar", "analytics", "artifacts", "customize", "routines", "usage", "assistant"]
                         Row {
+                            id: theme
+                            required property string modelData
                             spacing: 4
-                            Rectangle { width: 90; height: 10; color: SquircleTokens.accentColor(modelData) }
-                            Rectangle { width: 40; height: 10; color: SquircleTokens.bgTop(modelData) }
+                            Rectangle { width: 90; height: 10; color: SquircleTokens.accentColor(theme.modelData) }
+                            Rectangle { width: 40; height: 10; color: SquircleTokens.bgTop(theme.modelData) }
                             Repeater {
-                                model: SquircleTokens.glowGradientColors(modelData)
-                                Rectangle { width: 40; height: 10; color: modelData }
+                                model: SquircleTokens.glowGradientColors(theme.modelData)
+                                Rectangle { required property var modelData; width: 40; height: 10; color: modelData }
                             }
-                            Rectangle { width: 40; height: 10; color: SquircleTokens.readableAccent(modelData) }
+                            Rectangle { width: 40; height: 10; color: SquircleTokens.readableAccent(theme.modelData) }
                         }
                     }
                 }
@@ -173,7 +176,7 @@ Rectangle {
                         width: 230; spacing: 6
                         Repeater {
                             model: ["checkmark.circle.fill", "xmark", "plus.circle.fill", "shield.fill", "shield.slash", "moon.fill", "flame.fill", "sparkles", "gearshape.fill", "graduationcap.fill", "lock.shield.fill", "bolt.fill", "waveform", "calendar", "chart.bar.xaxis", "note.text"]
-                            SymbolIcon { name: modelData; width: 20; height: 20; color: SquircleTokens.readableAccent("focus") }
+                            SymbolIcon { required property string modelData; name: modelData; width: 20; height: 20; color: SquircleTokens.readableAccent("focus") }
                         }
                     }
                 }
@@ -238,13 +241,15 @@ Rectangle {
                             Repeater {
                                 model: 8
                                 ScrollReveal {
+                                    id: revealRow
+                                    required property int index
                                     flickable: scroller
                                     width: list.width
                                     height: 26
                                     Rectangle {
                                         anchors.fill: parent; radius: 8
                                         color: SquircleTokens.titaniumChassis
-                                        Text { anchors.centerIn: parent; text: "Row " + (index + 1); color: "white"; font: AppFont.appFont(12, AppFont.Regular) }
+                                        Text { anchors.centerIn: parent; text: "Row " + (revealRow.index + 1); color: "white"; font: AppFont.appFont(12, AppFont.Regular) }
                                     }
                                 }
                             }

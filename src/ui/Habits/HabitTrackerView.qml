@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -151,12 +152,14 @@ Item {
         focus: true
         padding: 0
         width: 560
-        height: editorLoader.item ? editorLoader.item.implicitHeight : 0
+        // A loader's item is a plain object to the linter; the view it loads has this.
+        height: editorLoader.item ? editorLoader.item.implicitHeight : 0 // qmllint disable type
         closePolicy: Popup.CloseOnEscape
         onClosed: pageModel.cancelEditing()
         background: Item {}
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-        contentItem: Loader {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: Loader { // qmllint disable deferred-property-id
             id: editorLoader
             active: pageModel.editing !== null
             sourceComponent: HabitEditorSheet {
@@ -217,7 +220,8 @@ Item {
                         font: AppFont.appFont(13, AppFont.Semibold)
                         color: Ink.textLabel
                     }
-                    background: Rectangle { radius: 8; color: Ink.white(parent.hovered ? 0.1 : 0.05) }
+                    // Reached through a plain Item; the item there has this property.
+                    background: Rectangle { radius: 8; color: Ink.white(parent.hovered ? 0.1 : 0.05) } // qmllint disable type
                 }
                 Button {
                     objectName: "deleteConfirm"
@@ -228,7 +232,8 @@ Item {
                         font: AppFont.appFont(13, AppFont.Bold)
                         color: "white"
                     }
-                    background: Rectangle { radius: 8; color: parent.hovered ? "#d9363e" : "#b3262d" }
+                    // Reached through a plain Item; the item there has this property.
+                    background: Rectangle { radius: 8; color: parent.hovered ? "#d9363e" : "#b3262d" } // qmllint disable type
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -173,7 +174,8 @@ Item {
                     transformOrigin: Item.Center
                     sourceComponent: MetricCard {
                         kind: page.shownCard
-                        label: dashboard.annotations.labelFor(page.shownCard)
+                        // The model hands this object over as a QObject, so the linter cannot see what it has.
+                        label: dashboard.annotations.labelFor(page.shownCard) // qmllint disable type
                         accent: page.accent
                         model: dashboard
                         onCloseRequested: page.expandedAnnotation = ""

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
 import Sarvel
 
 // One metric's expanded card over the dashboard's stage: its title, the close button and the
@@ -112,6 +112,7 @@ Item {
                     Repeater {
                         model: card.model.focusWeek
                         delegate: Column {
+                            id: entry
                             required property var modelData
                             width: (chart.width - 6 * 12) / 7
                             height: chart.height
@@ -120,16 +121,16 @@ Item {
                             Rectangle {
                                 id: bar
                                 width: parent.width
-                                height: card.model.barHeight(modelData.seconds, chart.height)
+                                height: card.model.barHeight(entry.modelData.seconds, chart.height)
                                 radius: 4
-                                color: modelData.fill === "accent" ? card.accent
+                                color: entry.modelData.fill === "accent" ? card.accent
                                      : modelData.fill === "half" ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.5)
                                      : Ink.fillHover
                             }
                             Text {
                                 id: day
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: modelData.label
+                                text: entry.modelData.label
                                 color: Ink.textCaption
                                 font: AppFont.appFont(9, AppFont.Medium)
                             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects as GE
 import Sarvel
@@ -20,7 +21,8 @@ FocusScope {
     ReceiptIntroModel {
         id: timeline
         reduceMotion: Motion.reduceMotion
-        onFinished: if (typeof intro.onFinished === "function") intro.onFinished()
+        // A function held in a property, called when it is set.
+        onFinished: if (typeof intro.onFinished === "function") intro.onFinished() // qmllint disable type
         onChangeRequested: (property, value, duration, curve, delay) => {
             const target = property === "panned" ? "pan" : property === "printerGone" ? "printerLift" : property
             if (["pan", "feed", "printerLift", "fall", "backdrop"].indexOf(target) < 0)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -336,7 +337,8 @@ Item {
             border.width: 1
             border.color: Ink.hairline
         }
-        contentItem: Column {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: Column { // qmllint disable deferred-property-id
             spacing: 12
             Text { text: "New List"; font: AppFont.appFont(15, AppFont.Bold); color: "white" }
             Text { text: "Adds a new reminder list."; font: AppFont.appFont(12); color: Ink.textTertiary }
@@ -381,12 +383,14 @@ Item {
         focus: true
         padding: 0
         width: 580
-        height: editorLoader.item ? editorLoader.item.implicitHeight : 0
+        // A loader's item is a plain object to the linter; the view it loads has this.
+        height: editorLoader.item ? editorLoader.item.implicitHeight : 0 // qmllint disable type
         closePolicy: Popup.CloseOnEscape
         onClosed: column.editorDraft = null
         background: Item {}
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-        contentItem: Loader {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: Loader { // qmllint disable deferred-property-id
             id: editorLoader
             active: column.editorDraft !== null
             sourceComponent: ReminderEditorSheet {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -60,7 +61,8 @@ Item {
         modal: true
         background: null
         onClosed: connections.sheetClosed()
-        contentItem: Loader {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: Loader { // qmllint disable deferred-property-id
             id: sheetLoader
             property string method: "accessToken"
             // A new sheet each time it opens, so its fields start empty.

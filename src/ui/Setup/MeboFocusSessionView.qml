@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -113,7 +114,8 @@ Column {
         width: 560
         background: Rectangle { color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1); radius: 16 }
         onClosed: if (chooseButton.visible) chooseButton.forceActiveFocus()
-        contentItem: FocusScope {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: FocusScope { // qmllint disable deferred-property-id
             implicitHeight: sheetColumn.implicitHeight
             focus: true
             Keys.onReturnPressed: (event) => { event.accepted = true; sheet.close() }

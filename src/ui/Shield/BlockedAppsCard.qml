@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -62,17 +63,20 @@ Item {
             Repeater {
                 model: apps
                 delegate: Item {
+                    id: slot
+                    required property var model
+                    required property int index
                     width: grid.cell
                     height: 78
                     BlockedAppTile {
-                        name: model.name
-                        iconSource: model.iconSource
-                        isBlocked: model.isBlocked
+                        name: slot.model.name
+                        iconSource: slot.model.iconSource
+                        isBlocked: slot.model.isBlocked
                         accent: card.accent
-                        toolTipText: model.toolTip
-                        accessibleValue: model.accessibleValue
-                        accessibleHint: model.accessibleHint
-                        onClicked: apps.unblock(index)
+                        toolTipText: slot.model.toolTip
+                        accessibleValue: slot.model.accessibleValue
+                        accessibleHint: slot.model.accessibleHint
+                        onClicked: apps.unblock(slot.index)
                     }
                 }
             }

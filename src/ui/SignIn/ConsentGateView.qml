@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -15,7 +16,8 @@ Rectangle {
 
     function followLink(link) {
         const external = consent.followLink(link)
-        if (external.toString().length > 0)
+        // The linter of Qt 6.4 does not know url.toString().
+        if (external.toString().length > 0) // qmllint disable type
             Qt.openUrlExternally(external)
     }
 

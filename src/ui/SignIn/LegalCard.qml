@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -42,6 +43,8 @@ InnerObsidianCard {
             Repeater {
                 model: legal.privacyLines
                 Row {
+                    id: privacyLine
+                    required property var modelData
                     width: content.width
                     spacing: 8
                     Text {
@@ -51,7 +54,7 @@ InnerObsidianCard {
                     }
                     Text {
                         width: content.width - dot.width - 8
-                        text: modelData
+                        text: privacyLine.modelData
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         font: AppFont.appFont(12)
@@ -65,17 +68,20 @@ InnerObsidianCard {
             Repeater {
                 model: legal.documents
                 Column {
+                    id: legalDocument
+                    required property var modelData
+                    required property int index
                     width: content.width
                     Item {
                         width: content.width
                         height: title.implicitHeight + 18
                         Accessible.role: Accessible.Button
-                        Accessible.name: modelData.title
-                        Accessible.onPressAction: legal.openDocument = modelData.document
+                        Accessible.name: legalDocument.modelData.title
+                        Accessible.onPressAction: legal.openDocument = legalDocument.modelData.document
                         Text {
                             id: title
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.title
+                            text: legalDocument.modelData.title
                             textFormat: Text.PlainText
                             font: AppFont.appFont(13, AppFont.Medium)
                             color: Ink.textBody
@@ -92,11 +98,11 @@ InnerObsidianCard {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: legal.openDocument = modelData.document
+                            onClicked: legal.openDocument = legalDocument.modelData.document
                         }
                     }
                     SectionDivider {
-                        visible: index < legal.documents.length - 1
+                        visible: legalDocument.index < legal.documents.length - 1
                         width: content.width
                         subtle: true
                     }

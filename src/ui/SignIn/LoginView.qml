@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -14,7 +15,8 @@ Item {
 
     function followLink(link) {
         const external = login.followLink(link)
-        if (external.toString().length > 0)
+        // The linter of Qt 6.4 does not know url.toString().
+        if (external.toString().length > 0) // qmllint disable type
             Qt.openUrlExternally(external)
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -205,6 +206,7 @@ Item {
                     Repeater {
                         model: block.rows
                         Column {
+                            id: entry
                             required property var modelData
                             width: grid.width
                             SectionDivider { width: grid.width; subtle: true }
@@ -213,7 +215,7 @@ Item {
                                 topPadding: 8
                                 bottomPadding: 8
                                 Repeater {
-                                    model: modelData
+                                    model: entry.modelData
                                     Text {
                                         required property int index
                                         required property string modelData

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtWebEngine
 import QtWebChannel
@@ -16,9 +17,11 @@ Item {
     // "off", "outside" or "at" (with `pointer`, in this item's coordinates).
     property string pointerMode: "off"
     property point pointer
-    readonly property bool shown: loader.item ? loader.item.shown : false
+    // A loader's item is a plain object to the linter; the view it loads has this.
+    readonly property bool shown: loader.item ? loader.item.shown : false // qmllint disable type
     // The page's message channel is up (its messages reach `message`).
-    readonly property bool channelConnected: loader.item ? loader.item.channelConnected : false
+    // A loader's item is a plain object to the linter; the view it loads has this.
+    readonly property bool channelConnected: loader.item ? loader.item.channelConnected : false // qmllint disable type
 
     signal message(string text)
     signal ready()
@@ -54,7 +57,8 @@ Item {
                 opacity: 0
                 visible: host.windowShowing
                 backgroundColor: "transparent"
-                profile: WebComponentProfile.profile
+                // The shared profile is held as a QtObject; the engine takes it as the page's profile.
+                profile: WebComponentProfile.profile // qmllint disable type
                 webChannel: channel
                 settings.javascriptCanOpenWindows: false
                 settings.localContentCanAccessRemoteUrls: false
