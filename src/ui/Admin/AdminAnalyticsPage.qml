@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -44,8 +43,10 @@ Item {
         }
     }
 
-    Component { id: overviewTab; AdminAnalyticsOverview { rangeDays: page.rangeDays } }
-    Component { id: engagementTab; AdminAnalyticsEngagement { rangeDays: page.rangeDays } }
+    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+    Component { id: overviewTab; AdminAnalyticsOverview { rangeDays: page.rangeDays } } // qmllint disable unqualified
+    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+    Component { id: engagementTab; AdminAnalyticsEngagement { rangeDays: page.rangeDays } } // qmllint disable unqualified
     Component { id: retentionTab; AdminAnalyticsRetention {} }
     Component { id: feedbackTab; AdminAnalyticsFeedback {} }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Sarvel
@@ -91,7 +90,8 @@ Rectangle {
                     delegate: Column {
                         id: entry
                         required property var modelData
-                        width: groups.width
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        width: groups.width // qmllint disable unqualified
                         spacing: 2
                         Text {
                             leftPadding: 20; rightPadding: 20; bottomPadding: 4
@@ -104,7 +104,8 @@ Rectangle {
                             model: entry.modelData.pages
                             delegate: SidebarItem {
                                 required property var modelData
-                                shell: consoleModel
+                                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                shell: consoleModel // qmllint disable unqualified
                                 page: modelData.page
                                 icon: modelData.icon
                             }

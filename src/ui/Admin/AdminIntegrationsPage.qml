@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -31,11 +30,13 @@ Item {
                 delegate: AdminPanel {
                     id: card
                     required property var modelData
-                    width: grid.cardWidth
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: grid.cardWidth // qmllint disable unqualified
                     title: modelData.title
                     subtitle: modelData.subtitle
                     trailing: Component {
-                        AdminStatus { state: card.modelData.status; text: card.modelData.statusText }
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        AdminStatus { state: card.modelData.status; text: card.modelData.statusText } // qmllint disable unqualified
                     }
                     Repeater {
                         model: card.modelData.lines

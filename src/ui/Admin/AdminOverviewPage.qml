@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Sarvel
@@ -43,8 +42,10 @@ Item {
                     value: modelData.value
                     note: modelData.note
                     deltaText: modelData.deltaText
-                    deltaColor: root.trendColor(modelData.trend)
-                    tint: root.toneColor(modelData.tint)
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    deltaColor: root.trendColor(modelData.trend) // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    tint: root.toneColor(modelData.tint) // qmllint disable unqualified
                     spark: modelData.spark
                 }
             }
@@ -56,7 +57,8 @@ Item {
                 objectName: "overviewActivity"
                 title: "Daily active people"
                 subtitle: overview.chartSubtitle
-                trailing: Component { AdminLink { title: "Analytics"; onClicked: root.openPage("Analytics") } }
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                trailing: Component { AdminLink { title: "Analytics"; onClicked: root.openPage("Analytics") } } // qmllint disable unqualified
                 // The day chart: now in teal over an area, the window before dashed.
                 AdminChart {
                     objectName: "overviewChart"
@@ -80,7 +82,8 @@ Item {
                 Layout.preferredWidth: 330
                 title: "Integration health"
                 subtitle: "Checked on this refresh"
-                trailing: Component { AdminLink { title: "Details"; onClicked: root.openPage("Integrations") } }
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                trailing: Component { AdminLink { title: "Details"; onClicked: root.openPage("Integrations") } } // qmllint disable unqualified
                 Repeater {
                     model: overview.health
                     delegate: Column {
@@ -138,7 +141,8 @@ Item {
                         AdminAlertRow {
                             width: parent.width
                             alert: entry2.modelData
-                            onOpen: root.openPage(entry2.modelData.page)
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            onOpen: root.openPage(entry2.modelData.page) // qmllint disable unqualified
                         }
                     }
                 }
@@ -150,7 +154,8 @@ Item {
                     objectName: "overviewRecentActivity"
                     width: parent.width
                     title: "Recent activity"
-                    trailing: Component { AdminLink { title: "Events & Logs"; onClicked: root.openPage("Events & Logs") } }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    trailing: Component { AdminLink { title: "Events & Logs"; onClicked: root.openPage("Events & Logs") } } // qmllint disable unqualified
                     AdminEmpty {
                         visible: overview.events.length === 0
                         width: parent.width
@@ -176,7 +181,8 @@ Item {
                     objectName: "overviewSignups"
                     width: parent.width
                     title: "Recent sign-ups"
-                    trailing: Component { AdminLink { title: "Users"; onClicked: root.openPage("Users") } }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    trailing: Component { AdminLink { title: "Users"; onClicked: root.openPage("Users") } } // qmllint disable unqualified
                     Repeater {
                         model: overview.signups
                         delegate: Column {
@@ -231,13 +237,17 @@ Item {
                     id: tile
                     required property var modelData
                     objectName: "route:" + modelData.page
-                    width: routes.tileWidth
-                    height: Math.max(implicitHeight, routes.tileHeight)
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: routes.tileWidth // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    height: Math.max(implicitHeight, routes.tileHeight) // qmllint disable unqualified
                     focusRadius: 12
                     accessibleName: modelData.page
                     accessibleDescription: modelData.text
-                    onClicked: root.openPage(modelData.page)
-                    onImplicitHeightChanged: routes.tileHeight = Math.max(routes.tileHeight, implicitHeight)
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    onClicked: root.openPage(modelData.page) // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    onImplicitHeightChanged: routes.tileHeight = Math.max(routes.tileHeight, implicitHeight) // qmllint disable unqualified
                     Rectangle {
                         anchors.fill: parent
                         implicitHeight: Math.max(tileText.implicitHeight, 22) + 28

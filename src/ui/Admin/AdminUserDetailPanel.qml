@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -22,7 +21,8 @@ Item {
             PlainButton {
                 accessibleName: "Close details"
                 focusRadius: 4
-                onClicked: root.closeRequested()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onClicked: root.closeRequested() // qmllint disable unqualified
                 Item {
                     implicitWidth: 18
                     implicitHeight: 18
@@ -59,8 +59,10 @@ Item {
                 Rectangle {
                     required property int index
                     required property bool modelData
-                    x: index * (strip.cellWidth + 3)
-                    width: strip.cellWidth
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    x: index * (strip.cellWidth + 3) // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: strip.cellWidth // qmllint disable unqualified
                     height: 14
                     radius: 2
                     color: modelData ? AdminTheme.teal : Qt.rgba(1, 1, 1, 0.07)

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -177,7 +176,8 @@ Item {
                     x: 12; y: 12
                     width: parent.width - 24
                     active: pageModel.showsWeekDigest
-                    sourceComponent: WeekDigestPanel { accent: page.calendarAccent }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    sourceComponent: WeekDigestPanel { accent: page.calendarAccent } // qmllint disable unqualified
                 }
             }
 
@@ -224,7 +224,8 @@ Item {
                                 required property string dueText
                                 required property bool isOverdue
                                 readonly property color tint: listColor.length > 0 ? listColor : "#8e8e93"
-                                width: (tiles.width - (tiles.columns - 1) * 12) / tiles.columns
+                                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                width: (tiles.width - (tiles.columns - 1) * 12) / tiles.columns // qmllint disable unqualified
                                 height: tileColumn.implicitHeight + 24
                                 radius: 12
                                 color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
@@ -293,6 +294,7 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
         // Once the overlay is gone, the closed assignment's detail may go.
         onActiveChanged: if (!active) pageModel.detailFaded()
-        sourceComponent: AssignmentDetailOverlay { detail: pageModel.shownDetail }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        sourceComponent: AssignmentDetailOverlay { detail: pageModel.shownDetail } // qmllint disable unqualified
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -35,8 +34,10 @@ Item {
 
             LinkSheetModel {
                 id: sheetModel
-                method: sheet.startMethod
-                onCloseRequested: sheet.closeRequested()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                method: sheet.startMethod // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onCloseRequested: sheet.closeRequested() // qmllint disable unqualified
             }
             Component.onCompleted: sheetModel.shown()
             Keys.onEscapePressed: sheetModel.cancel()

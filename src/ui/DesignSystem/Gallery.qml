@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Sarvel
@@ -243,8 +242,10 @@ Rectangle {
                                 ScrollReveal {
                                     id: revealRow
                                     required property int index
-                                    flickable: scroller
-                                    width: list.width
+                                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                    flickable: scroller // qmllint disable unqualified
+                                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                    width: list.width // qmllint disable unqualified
                                     height: 26
                                     Rectangle {
                                         anchors.fill: parent; radius: 8

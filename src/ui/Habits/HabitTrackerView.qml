@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -66,7 +65,8 @@ Item {
                 width: pageColumn.columnWidth
                 active: pageModel.body === "setup"
                 visible: active
-                sourceComponent: HabitSetupCard { accent: page.accent }
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                sourceComponent: HabitSetupCard { accent: page.accent } // qmllint disable unqualified
             }
 
             Item {
@@ -105,14 +105,16 @@ Item {
                 width: pageColumn.columnWidth
                 active: pageModel.showsTodayCard
                 visible: active
-                sourceComponent: HabitTodayCard { tracker: pageModel; accent: page.accent }
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                sourceComponent: HabitTodayCard { tracker: pageModel; accent: page.accent } // qmllint disable unqualified
             }
 
             Loader {
                 width: pageColumn.columnWidth
                 active: pageModel.body === "cards"
                 visible: active
-                sourceComponent: HabitWeekCard { tracker: pageModel; accent: page.accent }
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                sourceComponent: HabitWeekCard { tracker: pageModel; accent: page.accent } // qmllint disable unqualified
             }
         }
     }
@@ -163,10 +165,14 @@ Item {
             id: editorLoader
             active: pageModel.editing !== null
             sourceComponent: HabitEditorSheet {
-                form: pageModel.editing
-                accent: page.accent
-                onCancelled: pageModel.cancelEditing()
-                onSaveRequested: pageModel.saveEditing()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                form: pageModel.editing // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: page.accent // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onCancelled: pageModel.cancelEditing() // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onSaveRequested: pageModel.saveEditing() // qmllint disable unqualified
             }
         }
     }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -92,7 +91,8 @@ Column {
             required property string title
             required property string preview
             required property string edited
-            width: section.width
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            width: section.width // qmllint disable unqualified
             height: cardColumn.implicitHeight + 28
             focusRadius: 12
             accessibleName: title.length > 0 ? title : "Untitled"

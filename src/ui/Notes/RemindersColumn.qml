@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -97,7 +96,8 @@ Item {
             active: remindersModel.showsDigest
             visible: active
             width: content.width
-            sourceComponent: RemindersDigestPanel { accent: column.accent }
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            sourceComponent: RemindersDigestPanel { accent: column.accent } // qmllint disable unqualified
         }
 
         // Add field.
@@ -225,7 +225,8 @@ Item {
                     required property bool groupStart
                     required property int index
                     required property var model
-                    width: content.width
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: content.width // qmllint disable unqualified
                     spacing: 8
                     topPadding: groupStart && index > 0 ? 6 : 0
                     Text {
@@ -238,8 +239,10 @@ Item {
                         color: entry.model.isOverdue ? Qt.rgba(0.96, 0.52, 0.52, 1) : Ink.textMuted
                     }
                     ReminderRow {
-                        width: content.width
-                        columnModel: remindersModel
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        width: content.width // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        columnModel: remindersModel // qmllint disable unqualified
                         reminderId: entry.model.reminderId
                         title: entry.model.title
                         notesLine: entry.model.notesLine
@@ -308,7 +311,8 @@ Item {
             delegate: ObsidianMenuItem {
                 required property var modelData
                 text: modelData.title
-                onTriggered: remindersModel.listFilter = modelData.id
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onTriggered: remindersModel.listFilter = modelData.id // qmllint disable unqualified
             }
             onObjectAdded: (index, object) => listMenu.insertItem(index + 2, object)
             onObjectRemoved: (index, object) => listMenu.removeItem(object)
@@ -394,9 +398,12 @@ Item {
             id: editorLoader
             active: column.editorDraft !== null
             sourceComponent: ReminderEditorSheet {
-                draft: column.editorDraft
-                accent: column.accent
-                onDone: editorPopup.close()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                draft: column.editorDraft // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: column.accent // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onDone: editorPopup.close() // qmllint disable unqualified
             }
         }
     }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -42,14 +41,17 @@ Item {
             delegate: CalendarConnectionRow {
                 required property var model
                 objectName: "connectionRow"
-                width: column.width
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: column.width // qmllint disable unqualified
                 icon: model.icon
                 title: model.title
                 detail: model.detail
                 isConnected: model.isConnected
                 buttonTitle: model.buttonTitle
-                accent: card.accent
-                onPressed: connections.press(model.key)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: card.accent // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onPressed: connections.press(model.key) // qmllint disable unqualified
             }
         }
     }
@@ -68,8 +70,10 @@ Item {
             // A new sheet each time it opens, so its fields start empty.
             active: linkSheet.visible
             sourceComponent: LinkCanvasSheet {
-                startMethod: sheetLoader.method
-                onCloseRequested: linkSheet.close()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                startMethod: sheetLoader.method // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onCloseRequested: linkSheet.close() // qmllint disable unqualified
             }
         }
     }

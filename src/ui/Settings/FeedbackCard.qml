@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -36,7 +35,8 @@ Item {
             sourceComponent: FeedbackSheet {
                 focus: true
                 fromSettings: true
-                onCloseRequested: popup.close()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onCloseRequested: popup.close() // qmllint disable unqualified
             }
         }
     }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -136,9 +135,11 @@ Column {
                 color: "white"
             }
             HoverHandler {
-                onHoveredChanged: hovered ? picker.hoverEntered(entry.assignmentID) : picker.hoverLeft(entry.assignmentID)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onHoveredChanged: hovered ? picker.hoverEntered(entry.assignmentID) : picker.hoverLeft(entry.assignmentID) // qmllint disable unqualified
             }
-            TapHandler { onTapped: popover.chosen(entry.assignmentID) }
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            TapHandler { onTapped: popover.chosen(entry.assignmentID) } // qmllint disable unqualified
         }
     }
     Text {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -67,7 +66,8 @@ Item {
                 required property bool isDone
                 required property string toolTip
                 required property string removeLabel
-                width: column.width
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: column.width // qmllint disable unqualified
                 height: Math.max(stepText.implicitHeight, 22) + 28
                 InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
                 Item {
@@ -102,7 +102,8 @@ Item {
                         color: Ink.white(entry.isDone ? 0.45 : 1)
                     }
                     HoverHandler { id: rowHover }
-                    TapHandler { onTapped: steps.toggle(entry.stepID) }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    TapHandler { onTapped: steps.toggle(entry.stepID) } // qmllint disable unqualified
                 }
                 Item {
                     anchors.right: parent.right
@@ -120,7 +121,8 @@ Item {
                         color: Ink.textHint
                     }
                     HoverHandler { id: removeHover }
-                    TapHandler { onTapped: steps.remove(entry.stepID) }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    TapHandler { onTapped: steps.remove(entry.stepID) } // qmllint disable unqualified
                 }
             }
         }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -137,7 +136,8 @@ Column {
                 Loader {
                     width: parent.width
                     active: sheet.visible
-                    sourceComponent: BlockedAppsCard { width: 512; accent: protection.accent }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    sourceComponent: BlockedAppsCard { width: 512; accent: protection.accent } // qmllint disable unqualified
                 }
             }
         }

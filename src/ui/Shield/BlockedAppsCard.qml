@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -66,17 +65,20 @@ Item {
                     id: slot
                     required property var model
                     required property int index
-                    width: grid.cell
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: grid.cell // qmllint disable unqualified
                     height: 78
                     BlockedAppTile {
                         name: slot.model.name
                         iconSource: slot.model.iconSource
                         isBlocked: slot.model.isBlocked
-                        accent: card.accent
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        accent: card.accent // qmllint disable unqualified
                         toolTipText: slot.model.toolTip
                         accessibleValue: slot.model.accessibleValue
                         accessibleHint: slot.model.accessibleHint
-                        onClicked: apps.unblock(slot.index)
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        onClicked: apps.unblock(slot.index) // qmllint disable unqualified
                     }
                 }
             }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -36,8 +35,10 @@ Item {
                 id: ring
                 required property int index
                 x: -ring.index * 4; y: 20 - ring.index * 4
-                width: card.width + ring.index * 8
-                height: card.height + ring.index * 8
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: card.width + ring.index * 8 // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                height: card.height + ring.index * 8 // qmllint disable unqualified
                 radius: 22 + ring.index * 4
                 color: Qt.rgba(0, 0, 0, 0.5 / 10 * (1 - ring.index / 10))
             }

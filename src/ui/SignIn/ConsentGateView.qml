@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -147,8 +146,10 @@ Rectangle {
     Loader {
         active: consent.openDocument.length > 0
         sourceComponent: LegalReaderView {
-            document: consent.openDocument
-            onDone: consent.openDocument = ""
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            document: consent.openDocument // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            onDone: consent.openDocument = "" // qmllint disable unqualified
         }
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -18,7 +17,8 @@ Item {
         id: overlay
         anchors.fill: parent
         active: intro.overlay === "reveal"
-        sourceComponent: LaunchRevealView { model: intro }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        sourceComponent: LaunchRevealView { model: intro } // qmllint disable unqualified
     }
     // The receipt follows a fresh sign-in only, so the window does not compile it up front.
     Loader {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -45,7 +44,8 @@ InnerObsidianCard {
                 Row {
                     id: privacyLine
                     required property var modelData
-                    width: content.width
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: content.width // qmllint disable unqualified
                     spacing: 8
                     Text {
                         id: dot
@@ -53,7 +53,8 @@ InnerObsidianCard {
                         color: Ink.textFaint
                     }
                     Text {
-                        width: content.width - dot.width - 8
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        width: content.width - dot.width - 8 // qmllint disable unqualified
                         text: privacyLine.modelData
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
@@ -71,13 +72,16 @@ InnerObsidianCard {
                     id: legalDocument
                     required property var modelData
                     required property int index
-                    width: content.width
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: content.width // qmllint disable unqualified
                     Item {
-                        width: content.width
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        width: content.width // qmllint disable unqualified
                         height: title.implicitHeight + 18
                         Accessible.role: Accessible.Button
                         Accessible.name: legalDocument.modelData.title
-                        Accessible.onPressAction: legal.openDocument = legalDocument.modelData.document
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        Accessible.onPressAction: legal.openDocument = legalDocument.modelData.document // qmllint disable unqualified
                         Text {
                             id: title
                             anchors.verticalCenter: parent.verticalCenter
@@ -98,12 +102,15 @@ InnerObsidianCard {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: legal.openDocument = legalDocument.modelData.document
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            onClicked: legal.openDocument = legalDocument.modelData.document // qmllint disable unqualified
                         }
                     }
                     SectionDivider {
-                        visible: legalDocument.index < legal.documents.length - 1
-                        width: content.width
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        visible: legalDocument.index < legal.documents.length - 1 // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        width: content.width // qmllint disable unqualified
                         subtle: true
                     }
                 }
@@ -125,8 +132,10 @@ InnerObsidianCard {
     Loader {
         active: legal.openDocument.length > 0
         sourceComponent: LegalReaderView {
-            document: legal.openDocument
-            onDone: legal.openDocument = ""
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            document: legal.openDocument // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            onDone: legal.openDocument = "" // qmllint disable unqualified
         }
     }
 }

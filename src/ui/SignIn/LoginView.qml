@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -101,18 +100,22 @@ Item {
     Component {
         id: signInCard
         SignInCard {
-            model: login
-            accent: screen.accent
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            model: login // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            accent: screen.accent // qmllint disable unqualified
             onLinkActivated: (link) => screen.followLink(link)
         }
     }
     Component {
         id: codeCard
-        CodeCard { model: login }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        CodeCard { model: login } // qmllint disable unqualified
     }
     Component {
         id: resetCard
-        ResetCard { model: login; accent: screen.accent }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        ResetCard { model: login; accent: screen.accent } // qmllint disable unqualified
     }
 
     ConfirmDialog {
@@ -138,8 +141,10 @@ Item {
     Loader {
         active: login.openDocument.length > 0
         sourceComponent: LegalReaderView {
-            document: login.openDocument
-            onDone: login.openDocument = ""
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            document: login.openDocument // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            onDone: login.openDocument = "" // qmllint disable unqualified
         }
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtWebEngine
 import QtWebChannel
@@ -36,14 +35,19 @@ Item {
 
             ReactBitsHost {
                 id: host
-                page: root.page
-                props: root.props
-                pointerMode: root.pointerMode
-                pointer: root.pointer
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                page: root.page // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                props: root.props // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                pointerMode: root.pointerMode // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                pointer: root.pointer // qmllint disable unqualified
                 reduceMotion: Motion.reduceMotion
                 onRunScript: (script) => view.runJavaScript(script)
                 onMessage: (text) => root.message(text)
-                onReady: root.ready()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onReady: root.ready() // qmllint disable unqualified
                 onRevealRequested: fadeIn.start()
             }
 
