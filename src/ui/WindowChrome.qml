@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -35,6 +36,7 @@ Item {
                 { name: "zoom", colour: "#28c840" }
             ]
             delegate: Rectangle {
+                id: entry
                 required property var modelData
                 required property int index
                 objectName: "windowButton-" + modelData.name
@@ -45,7 +47,7 @@ Item {
                 HoverHandler { id: hover }
                 TapHandler {
                     onTapped: {
-                        if (modelData.name === "close") chrome.window.close()
+                        if (entry.modelData.name === "close") chrome.window.close()
                         else if (modelData.name === "minimise") chrome.window.showMinimized()
                         else chrome.toggleZoom()
                     }

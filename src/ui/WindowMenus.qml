@@ -43,7 +43,8 @@ Row {
                 border.color: "#2a2a33"
             }
             Repeater {
-                model: AppCommands.commands.filter(c => c.menu === title.modelData)
+                // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods.
+                model: AppCommands.commands.filter(c => c.menu === title.modelData) // qmllint disable type
                 delegate: MenuItem {
                     id: item
                     required property var modelData
@@ -56,7 +57,8 @@ Row {
                     onImplicitWidthChanged: menu.widest = Math.max(menu.widest, implicitWidth)
                     Component.onCompleted: menu.widest = Math.max(menu.widest, implicitWidth)
                     Accessible.name: modelData.title + ", " + modelData.shortcut
-                    contentItem: Item {
+                    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+                    contentItem: Item { // qmllint disable deferred-property-id
                         implicitWidth: label.implicitWidth + 28 + keys.implicitWidth
                         implicitHeight: Math.max(label.implicitHeight, keys.implicitHeight)
                         Text {

@@ -13,7 +13,8 @@ Item {
     property var tableRows: []
     signal linkActivated(string link)
 
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    // A loader's item is a plain object to the linter; the view it loads has this.
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0 // qmllint disable type
     height: implicitHeight
 
     readonly property font proseFont: AppFont.appFont(13)
@@ -24,9 +25,11 @@ Item {
         selectByMouse: true
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
-        color: block.proseColor
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        color: block.proseColor // qmllint disable unqualified
         selectionColor: Ink.selection
-        font: block.proseFont
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        font: block.proseFont // qmllint disable unqualified
         onLinkActivated: link => block.linkActivated(link)
         HoverHandler {
             cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
@@ -52,30 +55,38 @@ Item {
     Component {
         id: heading
         Prose {
-            text: block.blockText
-            font: AppFont.appFont(block.blockLevel <= 1 ? 17 : (block.blockLevel === 2 ? 15 : 13), AppFont.Bold)
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            text: block.blockText // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            font: AppFont.appFont(block.blockLevel <= 1 ? 17 : (block.blockLevel === 2 ? 15 : 13), AppFont.Bold) // qmllint disable unqualified
             color: "white"
             topPadding: 4
         }
     }
     Component {
         id: paragraph
-        Prose { text: block.blockText }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        Prose { text: block.blockText } // qmllint disable unqualified
     }
     Component {
         id: bullet
         Row {
-            leftPadding: 14 * block.blockLevel
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            leftPadding: 14 * block.blockLevel // qmllint disable unqualified
             spacing: 6
             Text {
                 text: "\u2022"
                 textFormat: Text.PlainText
-                font: block.proseFont
-                color: block.proseColor
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                font: block.proseFont // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                color: block.proseColor // qmllint disable unqualified
             }
             Prose {
-                width: block.width - 14 * block.blockLevel - 18
-                text: block.blockText
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: block.width - 14 * block.blockLevel - 18 // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                text: block.blockText // qmllint disable unqualified
             }
         }
     }
@@ -84,14 +95,19 @@ Item {
         Row {
             spacing: 6
             Text {
-                text: block.blockMarker
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                text: block.blockMarker // qmllint disable unqualified
                 textFormat: Text.PlainText
-                font: block.proseFont
-                color: block.proseColor
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                font: block.proseFont // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                color: block.proseColor // qmllint disable unqualified
             }
             Prose {
-                width: block.width - 30
-                text: block.blockText
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: block.width - 30 // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                text: block.blockText // qmllint disable unqualified
             }
         }
     }
@@ -107,8 +123,10 @@ Item {
             }
             Prose {
                 id: quoteText
-                width: block.width - 13
-                text: block.blockText
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: block.width - 13 // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                text: block.blockText // qmllint disable unqualified
             }
         }
     }
@@ -117,7 +135,8 @@ Item {
         Column {
             spacing: 4
             Repeater {
-                model: [block.tableHeader].concat(block.tableRows)
+                // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods. The file is unbound: Qt 6.4's Loader cannot make a bound component.
+                model: [block.tableHeader].concat(block.tableRows) // qmllint disable type unqualified
                 delegate: Row {
                     id: tableRow
                     required property var modelData
@@ -127,9 +146,11 @@ Item {
                         model: tableRow.modelData
                         delegate: Prose {
                             required property var modelData
-                            width: Math.max(60, (block.width - 12 * 3) / 4)
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            width: Math.max(60, (block.width - 12 * 3) / 4) // qmllint disable unqualified
                             text: modelData
-                            font: AppFont.appFont(12, tableRow.index === 0 ? AppFont.Semibold : AppFont.Regular)
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            font: AppFont.appFont(12, tableRow.index === 0 ? AppFont.Semibold : AppFont.Regular) // qmllint disable unqualified
                         }
                     }
                 }
@@ -139,7 +160,8 @@ Item {
     Component {
         id: rule
         Rectangle {
-            width: block.width
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            width: block.width // qmllint disable unqualified
             height: 1
             color: Ink.fillStrong
         }

@@ -30,7 +30,8 @@ Item {
             id: tabArea
             objectName: "analyticsTab"
             width: parent.width
-            height: item ? item.implicitHeight : 0
+            // A loader's item is a plain object to the linter; the view it loads has this.
+            height: item ? item.implicitHeight : 0 // qmllint disable type
             sourceComponent: {
                 switch (pageModel.tab) {
                 case "Engagement": return engagementTab
@@ -42,8 +43,10 @@ Item {
         }
     }
 
-    Component { id: overviewTab; AdminAnalyticsOverview { rangeDays: page.rangeDays } }
-    Component { id: engagementTab; AdminAnalyticsEngagement { rangeDays: page.rangeDays } }
+    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+    Component { id: overviewTab; AdminAnalyticsOverview { rangeDays: page.rangeDays } } // qmllint disable unqualified
+    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+    Component { id: engagementTab; AdminAnalyticsEngagement { rangeDays: page.rangeDays } } // qmllint disable unqualified
     Component { id: retentionTab; AdminAnalyticsRetention {} }
     Component { id: feedbackTab; AdminAnalyticsFeedback {} }
 }

@@ -88,21 +88,24 @@ Rectangle {
                 Repeater {
                     model: consoleModel.groups
                     delegate: Column {
+                        id: entry
                         required property var modelData
-                        width: groups.width
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        width: groups.width // qmllint disable unqualified
                         spacing: 2
                         Text {
                             leftPadding: 20; rightPadding: 20; bottomPadding: 4
-                            text: modelData.label
+                            text: entry.modelData.label
                             textFormat: Text.PlainText
                             font: AppFont.appFont(11, AppFont.Semibold)
                             color: AdminTheme.muted
                         }
                         Repeater {
-                            model: modelData.pages
+                            model: entry.modelData.pages
                             delegate: SidebarItem {
                                 required property var modelData
-                                shell: consoleModel
+                                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                shell: consoleModel // qmllint disable unqualified
                                 page: modelData.page
                                 icon: modelData.icon
                             }
@@ -435,10 +438,12 @@ Rectangle {
                     visible: consoleModel.hasReply
                     active: consoleModel.hasReply
                     width: parent.width
-                    height: item ? item.implicitHeight : 0
+                    // A loader's item is a plain object to the linter; the view it loads has this.
+                    height: item ? item.implicitHeight : 0 // qmllint disable type
                     source: root.pageFiles[consoleModel.page] || ""
                     onLoaded: {
-                        if (item.openPage)
+                        // A loader's item is a plain object to the linter; the view it loads has this.
+                        if (item.openPage) // qmllint disable type
                             item.openPage.connect((key) => consoleModel.page = key)
                     }
                     Binding {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -177,7 +178,8 @@ Item {
                     if (!page.scroller)
                         return 0
                     // Read so the band follows scrolling and layout changes above the log.
-                    page.scroller.contentY; page.scroller.height; page.y; logPanel.y; logPanel.height; y
+                    // Reached through a plain Item; the item there has this property.
+                    page.scroller.contentY; page.scroller.height; page.y; logPanel.y; logPanel.height; y // qmllint disable type
                     return logArea.mapFromItem(page.scroller, 0, 0).y
                 }
                 readonly property real viewBottom: page.scroller ? viewTop + page.scroller.height : height

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Sarvel
@@ -81,11 +82,12 @@ Item {
             Repeater {
                 model: vm.whatsLive
                 delegate: Column {
+                    id: entry
                     required property var modelData
                     required property int index
                     width: parent ? parent.width : 0
-                    AdminDivider { visible: index > 0; width: parent.width }
-                    AdminRow { width: parent.width; label: modelData.label; value: modelData.value; valueColor: "white" }
+                    AdminDivider { visible: entry.index > 0; width: parent.width }
+                    AdminRow { width: parent.width; label: entry.modelData.label; value: entry.modelData.value; valueColor: "white" }
                 }
             }
         }

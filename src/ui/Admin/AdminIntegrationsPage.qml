@@ -30,24 +30,27 @@ Item {
                 delegate: AdminPanel {
                     id: card
                     required property var modelData
-                    width: grid.cardWidth
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: grid.cardWidth // qmllint disable unqualified
                     title: modelData.title
                     subtitle: modelData.subtitle
                     trailing: Component {
-                        AdminStatus { state: card.modelData.status; text: card.modelData.statusText }
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        AdminStatus { state: card.modelData.status; text: card.modelData.statusText } // qmllint disable unqualified
                     }
                     Repeater {
                         model: card.modelData.lines
                         delegate: Column {
+                            id: entry
                             required property var modelData
                             required property int index
                             width: parent ? parent.width : 0
-                            AdminDivider { visible: index > 0; width: parent.width }
+                            AdminDivider { visible: entry.index > 0; width: parent.width }
                             AdminRow {
                                 width: parent.width
-                                label: modelData.label
-                                value: modelData.value
-                                valueColor: modelData.attention ? AdminTheme.amber : "white"
+                                label: entry.modelData.label
+                                value: entry.modelData.value
+                                valueColor: entry.modelData.attention ? AdminTheme.amber : "white"
                             }
                         }
                     }

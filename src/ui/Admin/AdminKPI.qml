@@ -26,7 +26,8 @@ Rectangle {
     border.width: 1
     border.color: AdminTheme.faint
     Accessible.role: Accessible.StaticText
-    Accessible.name: [label, value, deltaText, note].filter(t => t.length > 0).join(", ")
+    // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods.
+    Accessible.name: [label, value, deltaText, note].filter(t => t.length > 0).join(", ") // qmllint disable type
 
     Column {
         id: column

@@ -42,8 +42,10 @@ Item {
                     value: modelData.value
                     note: modelData.note
                     deltaText: modelData.deltaText
-                    deltaColor: root.trendColor(modelData.trend)
-                    tint: root.toneColor(modelData.tint)
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    deltaColor: root.trendColor(modelData.trend) // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    tint: root.toneColor(modelData.tint) // qmllint disable unqualified
                     spark: modelData.spark
                 }
             }
@@ -55,7 +57,8 @@ Item {
                 objectName: "overviewActivity"
                 title: "Daily active people"
                 subtitle: overview.chartSubtitle
-                trailing: Component { AdminLink { title: "Analytics"; onClicked: root.openPage("Analytics") } }
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                trailing: Component { AdminLink { title: "Analytics"; onClicked: root.openPage("Analytics") } } // qmllint disable unqualified
                 // The day chart: now in teal over an area, the window before dashed.
                 AdminChart {
                     objectName: "overviewChart"
@@ -79,29 +82,31 @@ Item {
                 Layout.preferredWidth: 330
                 title: "Integration health"
                 subtitle: "Checked on this refresh"
-                trailing: Component { AdminLink { title: "Details"; onClicked: root.openPage("Integrations") } }
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                trailing: Component { AdminLink { title: "Details"; onClicked: root.openPage("Integrations") } } // qmllint disable unqualified
                 Repeater {
                     model: overview.health
                     delegate: Column {
+                        id: entry
                         required property int index
                         required property var modelData
                         width: parent.width
-                        AdminDivider { visible: index > 0; width: parent.width }
+                        AdminDivider { visible: entry.index > 0; width: parent.width }
                         Item {
                             width: parent.width
                             height: Math.max(status.implicitHeight, detail.implicitHeight) + 18
                             AdminStatus {
                                 id: status
                                 anchors.verticalCenter: parent.verticalCenter
-                                state: modelData.state
-                                text: modelData.title
+                                state: entry.modelData.state
+                                text: entry.modelData.title
                             }
                             Text {
                                 id: detail
                                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                                 width: Math.min(implicitWidth, parent.width - status.implicitWidth - 8)
                                 horizontalAlignment: Text.AlignRight
-                                text: modelData.detail
+                                text: entry.modelData.detail
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -128,14 +133,16 @@ Item {
                 Repeater {
                     model: overview.alerts
                     delegate: Column {
+                        id: entry2
                         required property int index
                         required property var modelData
                         width: parent.width
-                        AdminDivider { visible: index > 0; width: parent.width }
+                        AdminDivider { visible: entry2.index > 0; width: parent.width }
                         AdminAlertRow {
                             width: parent.width
-                            alert: modelData
-                            onOpen: root.openPage(modelData.page)
+                            alert: entry2.modelData
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            onOpen: root.openPage(entry2.modelData.page) // qmllint disable unqualified
                         }
                     }
                 }
@@ -147,7 +154,8 @@ Item {
                     objectName: "overviewRecentActivity"
                     width: parent.width
                     title: "Recent activity"
-                    trailing: Component { AdminLink { title: "Events & Logs"; onClicked: root.openPage("Events & Logs") } }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    trailing: Component { AdminLink { title: "Events & Logs"; onClicked: root.openPage("Events & Logs") } } // qmllint disable unqualified
                     AdminEmpty {
                         visible: overview.events.length === 0
                         width: parent.width
@@ -156,13 +164,14 @@ Item {
                     Repeater {
                         model: overview.events
                         delegate: Column {
+                            id: entry3
                             required property int index
                             required property var modelData
                             width: parent.width
-                            AdminDivider { visible: index > 0; width: parent.width }
+                            AdminDivider { visible: entry3.index > 0; width: parent.width }
                             AdminEventRow {
                                 width: parent.width
-                                event: modelData
+                                event: entry3.modelData
                                 compact: true
                             }
                         }
@@ -172,14 +181,16 @@ Item {
                     objectName: "overviewSignups"
                     width: parent.width
                     title: "Recent sign-ups"
-                    trailing: Component { AdminLink { title: "Users"; onClicked: root.openPage("Users") } }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    trailing: Component { AdminLink { title: "Users"; onClicked: root.openPage("Users") } } // qmllint disable unqualified
                     Repeater {
                         model: overview.signups
                         delegate: Column {
+                            id: entry4
                             required property int index
                             required property var modelData
                             width: parent.width
-                            AdminDivider { visible: index > 0; width: parent.width }
+                            AdminDivider { visible: entry4.index > 0; width: parent.width }
                             Item {
                                 width: parent.width
                                 height: Math.max(email.implicitHeight, created.implicitHeight) + 14
@@ -188,7 +199,7 @@ Item {
                                     objectName: "signupEmail"
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.min(implicitWidth, parent.width - created.implicitWidth - 8)
-                                    text: modelData.email
+                                    text: entry4.modelData.email
                                     textFormat: Text.PlainText
                                     elide: Text.ElideMiddle
                                     maximumLineCount: 1
@@ -198,7 +209,7 @@ Item {
                                 Text {
                                     id: created
                                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                                    text: modelData.time
+                                    text: entry4.modelData.time
                                     textFormat: Text.PlainText
                                     font: AppFont.appFont(11, AppFont.Regular)
                                     color: AdminTheme.muted
@@ -226,13 +237,17 @@ Item {
                     id: tile
                     required property var modelData
                     objectName: "route:" + modelData.page
-                    width: routes.tileWidth
-                    height: Math.max(implicitHeight, routes.tileHeight)
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: routes.tileWidth // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    height: Math.max(implicitHeight, routes.tileHeight) // qmllint disable unqualified
                     focusRadius: 12
                     accessibleName: modelData.page
                     accessibleDescription: modelData.text
-                    onClicked: root.openPage(modelData.page)
-                    onImplicitHeightChanged: routes.tileHeight = Math.max(routes.tileHeight, implicitHeight)
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    onClicked: root.openPage(modelData.page) // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    onImplicitHeightChanged: routes.tileHeight = Math.max(routes.tileHeight, implicitHeight) // qmllint disable unqualified
                     Rectangle {
                         anchors.fill: parent
                         implicitHeight: Math.max(tileText.implicitHeight, 22) + 28

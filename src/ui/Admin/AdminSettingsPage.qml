@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Sarvel
@@ -138,10 +139,11 @@ Item {
             Repeater {
                 model: settings.admins
                 Column {
+                    id: entry
                     required property int index
                     required property var modelData
                     width: parent.width
-                    AdminDivider { width: parent.width; visible: index > 0 }
+                    AdminDivider { width: parent.width; visible: entry.index > 0 }
                     Item {
                         width: parent.width
                         implicitHeight: Math.max(adminEmail.implicitHeight, adminSeen.implicitHeight) + 14
@@ -149,7 +151,7 @@ Item {
                             id: adminEmail
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, parent.width - adminSeen.implicitWidth - 12)
-                            text: modelData.email
+                            text: entry.modelData.email
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             font: AppFont.appFont(12, AppFont.Regular)
@@ -159,7 +161,7 @@ Item {
                             id: adminSeen
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.lastSeen
+                            text: entry.modelData.lastSeen
                             textFormat: Text.PlainText
                             font: AppFont.appFont(11, AppFont.Regular)
                             color: AdminTheme.muted
@@ -182,17 +184,18 @@ Item {
             Repeater {
                 model: settings.explanations
                 Column {
+                    id: entry2
                     required property int index
                     required property var modelData
                     width: parent.width
-                    AdminDivider { width: parent.width; visible: index > 0 }
+                    AdminDivider { width: parent.width; visible: entry2.index > 0 }
                     Row {
                         width: parent.width
                         topPadding: 8
                         bottomPadding: 8
                         Text {
                             width: 110
-                            text: modelData.term
+                            text: entry2.modelData.term
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font: AppFont.appFont(12, AppFont.Semibold)
@@ -200,7 +203,7 @@ Item {
                         }
                         Text {
                             width: parent.width - 110
-                            text: modelData.text
+                            text: entry2.modelData.text
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font: AppFont.appFont(12, AppFont.Regular)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -39,7 +40,7 @@ Item {
                     Text {
                         id: label
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: index < control.labels.length ? control.labels[index] : String(modelData)
+                        text: tab.index < control.labels.length ? control.labels[index] : String(modelData)
                         textFormat: Text.PlainText
                         font: AppFont.appFont(13, tab.selected ? AppFont.Semibold : AppFont.Medium)
                         color: tab.selected ? "white" : AdminTheme.muted

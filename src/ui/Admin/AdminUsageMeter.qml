@@ -52,7 +52,8 @@ Item {
             objectName: "meterFill"
             height: 6
             radius: 3
-            width: meter.fillWidth(meter.fraction, track.width)
+            // A function held in a property, called when it is set.
+            width: meter.fillWidth(meter.fraction, track.width) // qmllint disable type
             color: meter.warning ? AdminTheme.amber : AdminTheme.teal
         }
     }

@@ -21,7 +21,8 @@ Item {
             PlainButton {
                 accessibleName: "Close details"
                 focusRadius: 4
-                onClicked: root.closeRequested()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onClicked: root.closeRequested() // qmllint disable unqualified
                 Item {
                     implicitWidth: 18
                     implicitHeight: 18
@@ -58,8 +59,10 @@ Item {
                 Rectangle {
                     required property int index
                     required property bool modelData
-                    x: index * (strip.cellWidth + 3)
-                    width: strip.cellWidth
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    x: index * (strip.cellWidth + 3) // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: strip.cellWidth // qmllint disable unqualified
                     height: 14
                     radius: 2
                     color: modelData ? AdminTheme.teal : Qt.rgba(1, 1, 1, 0.07)
@@ -69,15 +72,16 @@ Item {
         Repeater {
             model: root.detail ? root.detail.facts : []
             Column {
+                id: entry
                 required property int index
                 required property var modelData
                 width: parent.width
-                AdminDivider { width: parent.width; visible: index > 0 }
+                AdminDivider { width: parent.width; visible: entry.index > 0 }
                 AdminRow {
                     width: parent.width
-                    label: modelData.label
-                    value: modelData.value
-                    valueColor: AdminUsersTone.color(modelData.tone)
+                    label: entry.modelData.label
+                    value: entry.modelData.value
+                    valueColor: AdminUsersTone.color(entry.modelData.tone)
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -22,6 +23,7 @@ Item {
         Repeater {
             model: card.messages
             delegate: Column {
+                id: entry
                 required property string speaker
                 required property string text
                 required property bool isStudent
@@ -29,9 +31,9 @@ Item {
                 spacing: 3
                 Text {
                     objectName: "speakerLabel"
-                    text: speaker
+                    text: entry.speaker
                     font: AppFont.appFont(11, AppFont.Bold)
-                    color: isStudent ? Ink.textCaption : card.accent
+                    color: entry.isStudent ? Ink.textCaption : card.accent
                 }
                 TextEdit {
                     objectName: "messageText"

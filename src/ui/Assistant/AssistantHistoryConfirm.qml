@@ -25,7 +25,8 @@ Popup {
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
     background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Ink.divider }
     onClosed: dialog.dismissed()
-    contentItem: Column {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    contentItem: Column { // qmllint disable deferred-property-id
         spacing: 10
         Text {
             objectName: "historyConfirmTitle"

@@ -26,7 +26,8 @@ LuxuryObsidianCard {
     // Escape closes the panel, except while the assistant thinks or speaks: the window takes
     // it then to interrupt. With the question up, Escape belongs to the question.
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        // The linter of Qt 6.4 has no type for StandardKey; the engine resolves it.
+        sequences: [StandardKey.Cancel] // qmllint disable unqualified
         enabled: history.closesOnEscape && !confirm.visible
         onActivated: panel.closeRequested()
     }
@@ -227,10 +228,12 @@ LuxuryObsidianCard {
             section.delegate: Item {
                 id: dayHeading
                 required property string section
-                readonly property var day: history.days[section] || ({})
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                readonly property var day: history.days[section] || ({}) // qmllint disable unqualified
                 readonly property real gap: day.isFirst ? 0 : 6
                 objectName: "historyDay"
-                width: list.width
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: list.width // qmllint disable unqualified
                 height: gap + Math.max(dayLabel.implicitHeight, dayDelete.implicitHeight) + 6
                 Text {
                     id: dayLabel
@@ -250,7 +253,8 @@ LuxuryObsidianCard {
                     anchors.right: parent.right
                     y: dayHeading.gap
                     accessibleName: dayHeading.day.deleteLabel || ""
-                    onClicked: history.askDeleteDay(dayHeading.section)
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    onClicked: history.askDeleteDay(dayHeading.section) // qmllint disable unqualified
                     Item {
                         implicitWidth: 11 + 12
                         implicitHeight: 11 + 12
@@ -266,11 +270,15 @@ LuxuryObsidianCard {
                 }
             }
             delegate: AssistantHistoryRow {
-                width: list.width
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: list.width // qmllint disable unqualified
                 height: implicitHeight
-                accent: panel.accent
-                onOpenRequested: history.open(conversationID)
-                onDeleteRequested: history.askDeleteConversation(conversationID)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: panel.accent // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onOpenRequested: history.open(conversationID) // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onDeleteRequested: history.askDeleteConversation(conversationID) // qmllint disable unqualified
             }
         }
     }

@@ -53,7 +53,8 @@ Item {
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: pageModel.control === "proposal"
-                 && !(page.Window.activeFocusItem && page.Window.activeFocusItem.cursorPosition !== undefined)
+                 // Reached through a plain Item; the item there has this property.
+                 && !(page.Window.activeFocusItem && page.Window.activeFocusItem.cursorPosition !== undefined) // qmllint disable type
         onActivated: pageModel.confirmProposal()
     }
 
@@ -337,7 +338,8 @@ Item {
                 NumberAnimation { target: historySlot; property: "opacity"; to: 0; duration: Motion.durationWhen(pageModel.reduceMotion, 300, 200); easing.type: Easing.InCubic }
                 NumberAnimation { target: historySlot; property: "shift"; to: pageModel.reduceMotion ? 0 : historySlot.width / 3; duration: Motion.durationWhen(pageModel.reduceMotion, 300); easing.type: Easing.InCubic }
             }
-            ScriptAction { script: historySlot.alive = false }
+            // ScriptAction's script is a script; the linter of Qt 6.4 reads it as a binding.
+            ScriptAction { script: historySlot.alive = false } // qmllint disable type
         }
 
         Loader {
@@ -349,7 +351,8 @@ Item {
             active: historySlot.alive
             sourceComponent: page.historyPanel
             onLoaded: {
-                if (item.isOpen !== undefined)
+                // A loader's item is a plain object to the linter; the view it loads has this.
+                if (item.isOpen !== undefined) // qmllint disable type
                     item.isOpen = Qt.binding(() => pageModel.historyOpen)
             }
         }
@@ -358,7 +361,8 @@ Item {
             target: historyLoader.item
             ignoreUnknownSignals: true
             function onIsOpenChanged() {
-                if (historyLoader.item && !historyLoader.item.isOpen)
+                // A loader's item is a plain object to the linter; the view it loads has this.
+                if (historyLoader.item && !historyLoader.item.isOpen) // qmllint disable type
                     pageModel.historyOpen = false
             }
             function onCloseRequested() { pageModel.historyOpen = false }

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // One assignment in a day column; its bottom edge marks when it is due. Clicking it opens the
@@ -14,7 +14,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: flagData.accessibleLabel
     Accessible.description: "Shows the assignment's details"
-    SarvelToolTip { shown: area.containsMouse; text: flagData.tooltip }
+    SarvelToolTip { shown: area.containsMouse; text: flag.flagData.tooltip }
 
     Rectangle {
         // Shadow.

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // One timed event in a day column: a tinted block with a stripe, its title and, when tall
@@ -11,7 +11,7 @@ Item {
 
     Accessible.role: Accessible.StaticText
     Accessible.name: tileData.accessibleLabel
-    SarvelToolTip { shown: hover.containsMouse; text: tileData.tooltip }
+    SarvelToolTip { shown: hover.containsMouse; text: tile.tileData.tooltip }
 
     Rectangle {
         anchors.fill: parent

@@ -176,7 +176,8 @@ Item {
                     x: 12; y: 12
                     width: parent.width - 24
                     active: pageModel.showsWeekDigest
-                    sourceComponent: WeekDigestPanel { accent: page.calendarAccent }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    sourceComponent: WeekDigestPanel { accent: page.calendarAccent } // qmllint disable unqualified
                 }
             }
 
@@ -216,13 +217,15 @@ Item {
                         Repeater {
                             model: pageModel.reminders
                             delegate: Rectangle {
+                                id: entry
                                 required property string title
                                 required property string listTitle
                                 required property string listColor
                                 required property string dueText
                                 required property bool isOverdue
                                 readonly property color tint: listColor.length > 0 ? listColor : "#8e8e93"
-                                width: (tiles.width - (tiles.columns - 1) * 12) / tiles.columns
+                                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                width: (tiles.width - (tiles.columns - 1) * 12) / tiles.columns // qmllint disable unqualified
                                 height: tileColumn.implicitHeight + 24
                                 radius: 12
                                 color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
@@ -237,9 +240,9 @@ Item {
                                     spacing: 6
                                     Row {
                                         spacing: 6
-                                        Rectangle { width: 7; height: 7; radius: 3.5; color: tint; anchors.verticalCenter: parent.verticalCenter }
+                                        Rectangle { width: 7; height: 7; radius: 3.5; color: entry.tint; anchors.verticalCenter: parent.verticalCenter }
                                         Text {
-                                            text: listTitle
+                                            text: entry.listTitle
                                             textFormat: Text.PlainText
                                             elide: Text.ElideRight
                                             font: AppFont.appFont(10, AppFont.Bold)
@@ -249,7 +252,7 @@ Item {
                                     Text {
                                         width: parent.width
                                         height: Math.max(34, implicitHeight)
-                                        text: title
+                                        text: entry.title
                                         textFormat: Text.PlainText
                                         maximumLineCount: 2
                                         wrapMode: Text.WordWrap
@@ -260,10 +263,10 @@ Item {
                                     }
                                     Text {
                                         width: parent.width
-                                        text: dueText
+                                        text: entry.dueText
                                         elide: Text.ElideRight
-                                        font: AppFont.appFont(11, isOverdue ? AppFont.Semibold : AppFont.Regular)
-                                        color: isOverdue ? SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45) : Ink.textCaption
+                                        font: AppFont.appFont(11, entry.isOverdue ? AppFont.Semibold : AppFont.Regular)
+                                        color: entry.isOverdue ? SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45) : Ink.textCaption
                                     }
                                 }
                             }
@@ -291,6 +294,7 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
         // Once the overlay is gone, the closed assignment's detail may go.
         onActiveChanged: if (!active) pageModel.detailFaded()
-        sourceComponent: AssignmentDetailOverlay { detail: pageModel.shownDetail }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        sourceComponent: AssignmentDetailOverlay { detail: pageModel.shownDetail } // qmllint disable unqualified
     }
 }

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // Seven days as an hour grid: today first, hour labels at the left, timed events in lanes,
@@ -11,7 +11,8 @@ Column {
 
     readonly property color todayColor: SquircleTokens.lightened(SquircleTokens.accentColor("calendar"), 0.45)
     readonly property color nowColor: SquircleTokens.lightened(SquircleTokens.accentColor("focus"), 0.45)
-    readonly property real dayWidth: (width - weekGraph.week.labelWidth) / 7
+    // The model hands this object over as a QObject, so the linter cannot see what it has.
+    readonly property real dayWidth: (width - weekGraph.week.labelWidth) / 7 // qmllint disable type
 
     spacing: 8
     onDayWidthChanged: weekGraph.week.columnWidth = dayWidth
@@ -19,10 +20,13 @@ Column {
 
     // Day headers.
     Row {
-        Item { width: weekGraph.week.labelWidth; height: 1 }
+        // The model hands this object over as a QObject, so the linter cannot see what it has.
+        Item { width: weekGraph.week.labelWidth; height: 1 } // qmllint disable type
         Repeater {
-            model: weekGraph.week.days
+            // The model hands this object over as a QObject, so the linter cannot see what it has.
+            model: weekGraph.week.days // qmllint disable type
             delegate: Column {
+                id: entry
                 required property string weekday
                 required property string dayNumber
                 required property bool isToday
@@ -30,7 +34,7 @@ Column {
                 spacing: 2
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: weekday
+                    text: entry.weekday
                     font.family: AppFont.appFont(9, AppFont.Bold).family
                     font.pixelSize: 9
                     font.weight: Font.Bold
@@ -39,9 +43,9 @@ Column {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: dayNumber
+                    text: entry.dayNumber
                     font: AppFont.appFont(16, AppFont.Bold)
-                    color: isToday ? weekGraph.todayColor : "white"
+                    color: entry.isToday ? weekGraph.todayColor : "white"
                 }
             }
         }
@@ -49,25 +53,29 @@ Column {
 
     // All-day row.
     Column {
-        visible: weekGraph.week.hasAllDay
+        // The model hands this object over as a QObject, so the linter cannot see what it has.
+        visible: weekGraph.week.hasAllDay // qmllint disable type
         width: weekGraph.width
         spacing: 6
         Row {
             Text {
-                width: weekGraph.week.labelWidth
+                // The model hands this object over as a QObject, so the linter cannot see what it has.
+                width: weekGraph.week.labelWidth // qmllint disable type
                 text: "all-day"
                 font: AppFont.appFont(9, AppFont.Regular)
                 color: Ink.textCaption
             }
             Repeater {
-                model: weekGraph.week.days
+                // The model hands this object over as a QObject, so the linter cannot see what it has.
+                model: weekGraph.week.days // qmllint disable type
                 delegate: Column {
+                    id: entry2
                     required property QtObject allDay
                     width: weekGraph.dayWidth
                     spacing: 3
                     leftPadding: 2; rightPadding: 2
                     Repeater {
-                        model: allDay
+                        model: entry2.allDay
                         delegate: Rectangle {
                             id: chip
                             required property var model
@@ -98,21 +106,27 @@ Column {
 
     // The grid.
     Row {
-        height: weekGraph.week.gridHeight
+        // The model hands this object over as a QObject, so the linter cannot see what it has.
+        height: weekGraph.week.gridHeight // qmllint disable type
         Item {
-            width: weekGraph.week.labelWidth
+            // The model hands this object over as a QObject, so the linter cannot see what it has.
+            width: weekGraph.week.labelWidth // qmllint disable type
             height: parent.height
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 Repeater {
-                    model: weekGraph.week.hours
+                    // The model hands this object over as a QObject, so the linter cannot see what it has.
+                    model: weekGraph.week.hours // qmllint disable type
                     delegate: Item {
+                        id: entry3
                         required property string label
-                        width: weekGraph.week.labelWidth
-                        height: weekGraph.week.hourHeight + 2
+                        // The model hands this object over as a QObject, so the linter cannot see what it has.
+                        width: weekGraph.week.labelWidth // qmllint disable type
+                        // The model hands this object over as a QObject, so the linter cannot see what it has.
+                        height: weekGraph.week.hourHeight + 2 // qmllint disable type
                         Text {
                             y: 2
-                            text: label
+                            text: entry3.label
                             font: AppFont.appFont(9, AppFont.Regular)
                             color: Ink.textCaption
                         }
@@ -121,19 +135,23 @@ Column {
             }
         }
         Repeater {
-            model: weekGraph.week.days
+            // The model hands this object over as a QObject, so the linter cannot see what it has.
+            model: weekGraph.week.days // qmllint disable type
             delegate: Item {
                 id: column
                 required property QtObject tiles
                 required property QtObject flags
                 required property real nowLineY
                 width: weekGraph.dayWidth
-                height: weekGraph.week.gridHeight
+                // The model hands this object over as a QObject, so the linter cannot see what it has.
+                height: weekGraph.week.gridHeight // qmllint disable type
                 Repeater {
-                    model: weekGraph.week.hours.count
+                    // The model hands this object over as a QObject, so the linter cannot see what it has.
+                    model: weekGraph.week.hours.count // qmllint disable type
                     delegate: Rectangle {
                         required property int index
-                        y: index * weekGraph.week.hourHeight
+                        // The model hands this object over as a QObject, so the linter cannot see what it has.
+                        y: index * weekGraph.week.hourHeight // qmllint disable type
                         width: column.width; height: 1
                         color: Ink.fillControl
                     }
@@ -153,7 +171,8 @@ Column {
                     delegate: CanvasDueFlag {
                         required property var model
                         flagData: model
-                        selectable: weekGraph.week.selectable
+                        // The model hands this object over as a QObject, so the linter cannot see what it has.
+                        selectable: weekGraph.week.selectable // qmllint disable type
                         x: model.x; y: model.y
                         width: model.width; height: model.height
                         onSelected: (id) => weekGraph.selectAssignment(id)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // One assignment of the card: its title and detail line, and, when expanded, the time limit

@@ -135,9 +135,12 @@ Item {
         Repeater {
             model: cardModel
             delegate: AssignmentRow {
-                width: column.width
-                accent: assignmentsCard.accent
-                card: cardModel
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: column.width // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: assignmentsCard.accent // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                card: cardModel // qmllint disable unqualified
             }
         }
         Text {
@@ -216,7 +219,8 @@ Item {
             focus: true
             sourceComponent: LinkCanvasSheet {
                 focus: true
-                onCloseRequested: linkSheet.close()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onCloseRequested: linkSheet.close() // qmllint disable unqualified
             }
         }
     }

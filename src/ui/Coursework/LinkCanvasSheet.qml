@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // The sheet that links the one assignments source: Canvas by address and token, a Canvas
@@ -7,12 +6,14 @@ import Sarvel
 Item {
     id: sheet
     property string startMethod: "accessToken"
-    readonly property QtObject viewModel: body.item ? body.item.model : null
+    // A loader's item is a plain object to the linter; the view it loads has this.
+    readonly property QtObject viewModel: body.item ? body.item.model : null // qmllint disable type
     signal closeRequested()
 
     width: 460
     implicitWidth: 460
-    implicitHeight: body.item ? body.item.implicitHeight : 0
+    // A loader's item is a plain object to the linter; the view it loads has this.
+    implicitHeight: body.item ? body.item.implicitHeight : 0 // qmllint disable type
 
     // Each presentation builds the sheet anew, whoever presents it: its fields start empty, and
     // a Google sign-in the last one started ended as it went off screen.
@@ -33,8 +34,10 @@ Item {
 
             LinkSheetModel {
                 id: sheetModel
-                method: sheet.startMethod
-                onCloseRequested: sheet.closeRequested()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                method: sheet.startMethod // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onCloseRequested: sheet.closeRequested() // qmllint disable unqualified
             }
             Component.onCompleted: sheetModel.shown()
             Keys.onEscapePressed: sheetModel.cancel()
@@ -58,7 +61,8 @@ Item {
                     width: parent.width
                     Accessible.name: "Link with"
                     labels: ["Access token", "Calendar feed", "Google Classroom"]
-                    currentIndex: ["accessToken", "calendarFeed", "googleClassroom"].indexOf(sheetModel.method)
+                    // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods.
+                    currentIndex: ["accessToken", "calendarFeed", "googleClassroom"].indexOf(sheetModel.method) // qmllint disable type
                     onPicked: (index) => sheetModel.method = ["accessToken", "calendarFeed", "googleClassroom"][index]
                 }
 

@@ -48,7 +48,7 @@ Rectangle {
                     columns: 8; spacing: 4
                     Repeater {
                         model: SquircleTokens.colorTokenList()
-                        Rectangle { width: 40; height: 30; radius: SquircleTokens.radiusMicro; color: modelData.color; border.color: Ink.divider }
+                        Rectangle { required property var modelData; width: 40; height: 30; radius: SquircleTokens.radiusMicro; color: modelData.color; border.color: Ink.divider }
                     }
                 }
             }
@@ -59,14 +59,16 @@ Rectangle {
                     Repeater {
                         model: ["dashboard", "focus", "calendar", "analytics", "artifacts", "customize", "routines", "usage", "assistant"]
                         Row {
+                            id: theme
+                            required property string modelData
                             spacing: 4
-                            Rectangle { width: 90; height: 10; color: SquircleTokens.accentColor(modelData) }
-                            Rectangle { width: 40; height: 10; color: SquircleTokens.bgTop(modelData) }
+                            Rectangle { width: 90; height: 10; color: SquircleTokens.accentColor(theme.modelData) }
+                            Rectangle { width: 40; height: 10; color: SquircleTokens.bgTop(theme.modelData) }
                             Repeater {
-                                model: SquircleTokens.glowGradientColors(modelData)
-                                Rectangle { width: 40; height: 10; color: modelData }
+                                model: SquircleTokens.glowGradientColors(theme.modelData)
+                                Rectangle { required property var modelData; width: 40; height: 10; color: modelData }
                             }
-                            Rectangle { width: 40; height: 10; color: SquircleTokens.readableAccent(modelData) }
+                            Rectangle { width: 40; height: 10; color: SquircleTokens.readableAccent(theme.modelData) }
                         }
                     }
                 }
@@ -173,7 +175,7 @@ Rectangle {
                         width: 230; spacing: 6
                         Repeater {
                             model: ["checkmark.circle.fill", "xmark", "plus.circle.fill", "shield.fill", "shield.slash", "moon.fill", "flame.fill", "sparkles", "gearshape.fill", "graduationcap.fill", "lock.shield.fill", "bolt.fill", "waveform", "calendar", "chart.bar.xaxis", "note.text"]
-                            SymbolIcon { name: modelData; width: 20; height: 20; color: SquircleTokens.readableAccent("focus") }
+                            SymbolIcon { required property string modelData; name: modelData; width: 20; height: 20; color: SquircleTokens.readableAccent("focus") }
                         }
                     }
                 }
@@ -238,13 +240,17 @@ Rectangle {
                             Repeater {
                                 model: 8
                                 ScrollReveal {
-                                    flickable: scroller
-                                    width: list.width
+                                    id: revealRow
+                                    required property int index
+                                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                    flickable: scroller // qmllint disable unqualified
+                                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                    width: list.width // qmllint disable unqualified
                                     height: 26
                                     Rectangle {
                                         anchors.fill: parent; radius: 8
                                         color: SquircleTokens.titaniumChassis
-                                        Text { anchors.centerIn: parent; text: "Row " + (index + 1); color: "white"; font: AppFont.appFont(12, AppFont.Regular) }
+                                        Text { anchors.centerIn: parent; text: "Row " + (revealRow.index + 1); color: "white"; font: AppFont.appFont(12, AppFont.Regular) }
                                     }
                                 }
                             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -16,7 +17,8 @@ ComboBox {
         border.width: 1
         border.color: combo.visualFocus ? Ink.white(0.4) : Ink.edge
     }
-    contentItem: Text {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    contentItem: Text { // qmllint disable deferred-property-id
         id: labelText
         leftPadding: 10
         rightPadding: 28
@@ -54,12 +56,14 @@ ComboBox {
             color: entry.highlighted ? Ink.fillHover : "transparent"
         }
     }
-    popup: Popup {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    popup: Popup { // qmllint disable deferred-property-id
         y: combo.height + 4
         width: Math.max(combo.width, 160)
         height: Math.min(list.contentHeight + topPadding + bottomPadding, 320)
         padding: 4
-        contentItem: ListView {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: ListView { // qmllint disable deferred-property-id
             id: list
             clip: true
             model: combo.popup.visible ? combo.delegateModel : null

@@ -8,7 +8,8 @@ MenuItem {
     property bool destructive: false
     implicitHeight: 28
     implicitWidth: Math.max(180, label.implicitWidth + 16)
-    contentItem: Text {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    contentItem: Text { // qmllint disable deferred-property-id
         id: label
         leftPadding: 8
         rightPadding: 8

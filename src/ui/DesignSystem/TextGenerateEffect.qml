@@ -24,16 +24,21 @@ Row {
             required property string modelData
             required property int index
             text: modelData
-            font: effect.font
-            color: effect.color
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            font: effect.font // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            color: effect.color // qmllint disable unqualified
             Accessible.ignored: true
             // A change of text while shown shows the new words at once.
-            property real reveal: effect.isShown || effect.reduceMotion ? 1 : 0
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            property real reveal: effect.isShown || effect.reduceMotion ? 1 : 0 // qmllint disable unqualified
             opacity: reveal
             layer.enabled: reveal < 1
-            layer.effect: FastBlur { radius: (1 - word.reveal) * 10 }
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            layer.effect: FastBlur { radius: (1 - word.reveal) * 10 } // qmllint disable unqualified
             Behavior on reveal {
-                enabled: !effect.reduceMotion
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                enabled: !effect.reduceMotion // qmllint disable unqualified
                 SequentialAnimation {
                     PauseAnimation { duration: DesignRules.revealDelay(word.index) * 1000 }
                     NumberAnimation { duration: 500; easing.type: Easing.OutQuad }

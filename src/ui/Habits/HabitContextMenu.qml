@@ -15,7 +15,8 @@ Menu {
     }
     delegate: MenuItem {
         id: item
-        readonly property bool destructive: action && action.destructive === true
+        // The menu's own actions carry this property; the linter sees a plain Action.
+        readonly property bool destructive: action && action.destructive === true // qmllint disable type
         objectName: "menu-" + text
         implicitHeight: 28
         contentItem: Text {

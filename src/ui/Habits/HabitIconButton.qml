@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // A small round icon button: a system symbol on a faint white circle. The week arrows, the row's

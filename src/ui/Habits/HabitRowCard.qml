@@ -129,8 +129,10 @@ Item {
                         required property var modelData
                         objectName: "dayCell-" + modelData.dayIndex
                         facts: modelData
-                        accent: row.accent
-                        onClicked: row.tracker.week.toggleDay(row.index, modelData.dayIndex)
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        accent: row.accent // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        onClicked: row.tracker.week.toggleDay(row.index, modelData.dayIndex) // qmllint disable unqualified
                     }
                 }
             }
@@ -150,8 +152,10 @@ Item {
                     id: detail
                     y: 10
                     width: parent.width
-                    model: row.tracker.detail
-                    accent: row.accent
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    model: row.tracker.detail // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    accent: row.accent // qmllint disable unqualified
                 }
             }
         }

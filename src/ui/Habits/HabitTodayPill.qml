@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // One habit of the today card: the amount pill (goal ring and steps) or the check pill (badge).

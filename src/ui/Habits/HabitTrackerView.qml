@@ -65,7 +65,8 @@ Item {
                 width: pageColumn.columnWidth
                 active: pageModel.body === "setup"
                 visible: active
-                sourceComponent: HabitSetupCard { accent: page.accent }
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                sourceComponent: HabitSetupCard { accent: page.accent } // qmllint disable unqualified
             }
 
             Item {
@@ -104,14 +105,16 @@ Item {
                 width: pageColumn.columnWidth
                 active: pageModel.showsTodayCard
                 visible: active
-                sourceComponent: HabitTodayCard { tracker: pageModel; accent: page.accent }
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                sourceComponent: HabitTodayCard { tracker: pageModel; accent: page.accent } // qmllint disable unqualified
             }
 
             Loader {
                 width: pageColumn.columnWidth
                 active: pageModel.body === "cards"
                 visible: active
-                sourceComponent: HabitWeekCard { tracker: pageModel; accent: page.accent }
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                sourceComponent: HabitWeekCard { tracker: pageModel; accent: page.accent } // qmllint disable unqualified
             }
         }
     }
@@ -151,19 +154,25 @@ Item {
         focus: true
         padding: 0
         width: 560
-        height: editorLoader.item ? editorLoader.item.implicitHeight : 0
+        // A loader's item is a plain object to the linter; the view it loads has this.
+        height: editorLoader.item ? editorLoader.item.implicitHeight : 0 // qmllint disable type
         closePolicy: Popup.CloseOnEscape
         onClosed: pageModel.cancelEditing()
         background: Item {}
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-        contentItem: Loader {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: Loader { // qmllint disable deferred-property-id
             id: editorLoader
             active: pageModel.editing !== null
             sourceComponent: HabitEditorSheet {
-                form: pageModel.editing
-                accent: page.accent
-                onCancelled: pageModel.cancelEditing()
-                onSaveRequested: pageModel.saveEditing()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                form: pageModel.editing // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: page.accent // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onCancelled: pageModel.cancelEditing() // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onSaveRequested: pageModel.saveEditing() // qmllint disable unqualified
             }
         }
     }
@@ -217,7 +226,8 @@ Item {
                         font: AppFont.appFont(13, AppFont.Semibold)
                         color: Ink.textLabel
                     }
-                    background: Rectangle { radius: 8; color: Ink.white(parent.hovered ? 0.1 : 0.05) }
+                    // Reached through a plain Item; the item there has this property.
+                    background: Rectangle { radius: 8; color: Ink.white(parent.hovered ? 0.1 : 0.05) } // qmllint disable type
                 }
                 Button {
                     objectName: "deleteConfirm"
@@ -228,7 +238,8 @@ Item {
                         font: AppFont.appFont(13, AppFont.Bold)
                         color: "white"
                     }
-                    background: Rectangle { radius: 8; color: parent.hovered ? "#d9363e" : "#b3262d" }
+                    // Reached through a plain Item; the item there has this property.
+                    background: Rectangle { radius: 8; color: parent.hovered ? "#d9363e" : "#b3262d" } // qmllint disable type
                 }
             }
         }

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // The week grid: the week's title and navigation, the day columns, and a row per active habit
@@ -86,19 +86,20 @@ Item {
                 Repeater {
                     model: card.week.header
                     delegate: Column {
+                        id: entry
                         required property var modelData
                         width: 24
                         spacing: 1
                         readonly property color tone: modelData.isToday ? card.accent : Ink.textDim
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData.letter
+                            text: entry.modelData.letter
                             font: AppFont.appFont(10, AppFont.Bold)
                             color: parent.tone
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData.day
+                            text: entry.modelData.day
                             font: AppFont.appFont(9)
                             color: parent.tone
                         }

@@ -11,7 +11,8 @@ Item {
     // The screen the model chose has been built and has shown itself whole (its web components
     // loaded and its fade-in over). Until then the padlock stays, so the window is never blank.
     readonly property bool screenShown: screenHost.status === Loader.Ready && screenHost.item !== null
-                                        && screenHost.item.isShown === true
+                                        // A loader's item is a plain object to the linter; the view it loads has this.
+                                        && screenHost.item.isShown === true // qmllint disable type
     onScreenShownChanged: if (screenShown) gate.shown()
     // The screen the model chose is on show and takes input.
     signal shown()

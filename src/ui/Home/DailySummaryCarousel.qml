@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -91,11 +92,12 @@ FocusScope {
                     Repeater {
                         model: summary.isTomorrow ? summary.tomorrowStats : summary.stats
                         delegate: Column {
+                            id: entry
                             required property var modelData
                             width: cardColumn.width / (summary.isTomorrow ? 2 : 4)
                             spacing: 3
-                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.value; color: "white"; font: AppFont.appFont(20, AppFont.Bold) }
-                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.caption; color: Ink.textCaption; font: AppFont.appFont(10) }
+                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: entry.modelData.value; color: "white"; font: AppFont.appFont(20, AppFont.Bold) }
+                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: entry.modelData.caption; color: Ink.textCaption; font: AppFont.appFont(10) }
                         }
                     }
                 }

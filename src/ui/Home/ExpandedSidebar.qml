@@ -58,7 +58,8 @@ Item {
         currentIndex: rows.selectedRow
         highlightMoveDuration: Motion.duration(300)
         highlightResizeDuration: Motion.duration(300)
-        highlight: GlassPill { cornerRadius: 10; visible: list.currentIndex >= 0 }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        highlight: GlassPill { cornerRadius: 10; visible: list.currentIndex >= 0 } // qmllint disable unqualified
         delegate: Item {
             id: entry
             required property int index
@@ -83,7 +84,8 @@ Item {
                 isSelected: entry.isSelected
                 accent: entry.accent
                 liveText: entry.liveText
-                onActivated: rows.activate(entry.index)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onActivated: rows.activate(entry.index) // qmllint disable unqualified
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Window
 import Sarvel
 
@@ -39,7 +38,8 @@ Item {
     Component {
         id: normalLayout
         MagicBentoSection {
-            glowColor: shell.accent
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            glowColor: shell.accent // qmllint disable unqualified
             Rectangle {
                 anchors.fill: parent
                 color: SquircleTokens.obsidianBase
@@ -49,22 +49,26 @@ Item {
             Item {
                 id: column
                 objectName: "sidebarColumn"
-                width: shellModel.sidebarCollapsed ? 96 : 236
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: shellModel.sidebarCollapsed ? 96 : 236 // qmllint disable unqualified
                 anchors { top: parent.top; bottom: parent.bottom; left: parent.left }
                 clip: true
                 Behavior on width {
-                    enabled: shellModel.sidebarAnimated
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    enabled: shellModel.sidebarAnimated // qmllint disable unqualified
                     SpringAnimation { spring: 4.5; damping: 1.0; epsilon: 0.5 }
                 }
 
                 Loader {
                     anchors.fill: parent
-                    sourceComponent: shellModel.sidebarCollapsed ? rail : expanded
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    sourceComponent: shellModel.sidebarCollapsed ? rail : expanded // qmllint disable unqualified
                 }
                 Component {
                     id: rail
                     SidebarRail {
-                        isClosing: shellModel.railClosing
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        isClosing: shellModel.railClosing // qmllint disable unqualified
                         isAdmin: AdminManager.isAdmin
                     }
                 }
@@ -74,7 +78,8 @@ Item {
                 }
 
                 SidebarLogo {
-                    collapsed: shellModel.sidebarCollapsed
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    collapsed: shellModel.sidebarCollapsed // qmllint disable unqualified
                 }
 
                 // The switch between the two forms.
@@ -83,22 +88,29 @@ Item {
                     objectName: "sidebarToggle"
                     width: 32
                     height: 32
-                    x: shellModel.sidebarCollapsed ? 32 : 188
-                    y: shellModel.sidebarCollapsed ? column.height - 20 - height : 44
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    x: shellModel.sidebarCollapsed ? 32 : 188 // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    y: shellModel.sidebarCollapsed ? column.height - 20 - height : 44 // qmllint disable unqualified
                     Accessible.role: Accessible.Button
-                    Accessible.name: shellModel.toggleLabel
-                    Accessible.onPressAction: shellModel.toggleSidebar()
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    Accessible.name: shellModel.toggleLabel // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    Accessible.onPressAction: shellModel.toggleSidebar() // qmllint disable unqualified
                     SidebarToggleIcon {
                         anchors.centerIn: parent
                         width: 24
                         height: 24
-                        isOpen: !shellModel.sidebarCollapsed
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        isOpen: !shellModel.sidebarCollapsed // qmllint disable unqualified
                         reduceMotion: Motion.reduceMotion
                         color: Ink.textSecondary
                     }
                     HoverHandler { id: toggleHover }
-                    TapHandler { onTapped: shellModel.toggleSidebar() }
-                    SarvelToolTip { shown: toggleHover.hovered; text: shellModel.toggleLabel; delay: 600 }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    TapHandler { onTapped: shellModel.toggleSidebar() } // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    SarvelToolTip { shown: toggleHover.hovered; text: shellModel.toggleLabel; delay: 600 } // qmllint disable unqualified
                 }
             }
 
@@ -117,8 +129,10 @@ Item {
                     objectName: "panelTint"
                     anchors.fill: parent
                     radius: 24
-                    color: shellModel.tintColor
-                    opacity: shellModel.tintOpacity
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    color: shellModel.tintColor // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    opacity: shellModel.tintOpacity // qmllint disable unqualified
                     Behavior on color { ColorAnimation { duration: 400; easing.type: Easing.InOutQuad } }
                     Behavior on opacity { NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
                 }
@@ -126,11 +140,13 @@ Item {
                     id: pageHolder
                     anchors.fill: parent
                     clip: true
-                    property string identity: shellModel.identity
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    property string identity: shellModel.identity // qmllint disable unqualified
                     property Item current: null
                     // A new identity replaces the page: the old one fades out as the new one fades in.
                     function show() {
-                        const component = pages[shellModel.content] || pages.dashboard
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        const component = pages[shellModel.content] || pages.dashboard // qmllint disable unqualified
                         const old = current
                         const next = component.createObject(pageHolder, { opacity: 0 })
                         if (!next) {

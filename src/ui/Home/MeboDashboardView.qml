@@ -150,17 +150,23 @@ Item {
                 Repeater {
                     model: page.expandedAnnotation === "" || page.stageTravel < 1 ? dashboard.annotations : null
                     delegate: InteractiveAnnotationGlassBox {
-                        opacity: spring.stageOpacity(page.stageTravel)
-                        enabled: page.expandedAnnotation === ""
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        opacity: spring.stageOpacity(page.stageTravel) // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        enabled: page.expandedAnnotation === "" // qmllint disable unqualified
                         required property string label
                         required property string kind
                         required property real anchorX
                         required property real anchorY
                         text: label
-                        accent: page.accent
-                        x: stage.width * anchorX - width / 2
-                        y: stage.height * anchorY - height / 2
-                        onTapped: page.expandedAnnotation = kind
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        accent: page.accent // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        x: stage.width * anchorX - width / 2 // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        y: stage.height * anchorY - height / 2 // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        onTapped: page.expandedAnnotation = kind // qmllint disable unqualified
                     }
                 }
 
@@ -172,11 +178,16 @@ Item {
                     scale: spring.cardScale(page.stageTravel)
                     transformOrigin: Item.Center
                     sourceComponent: MetricCard {
-                        kind: page.shownCard
-                        label: dashboard.annotations.labelFor(page.shownCard)
-                        accent: page.accent
-                        model: dashboard
-                        onCloseRequested: page.expandedAnnotation = ""
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        kind: page.shownCard // qmllint disable unqualified
+                        // The model hands this object over as a QObject, so the linter cannot see what it has. The file is unbound: Qt 6.4's Loader cannot make a bound component.
+                        label: dashboard.annotations.labelFor(page.shownCard) // qmllint disable type unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        accent: page.accent // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        model: dashboard // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        onCloseRequested: page.expandedAnnotation = "" // qmllint disable unqualified
                     }
                 }
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Sarvel
 
 // One metric's expanded card over the dashboard's stage: its title, the close button and the
@@ -90,7 +89,8 @@ Item {
         id: focusContent
         Column {
             spacing: 20
-            Figure { value: card.model.milestoneEfficiency + "%"; caption: "milestone efficiency" }
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            Figure { value: card.model.milestoneEfficiency + "%"; caption: "milestone efficiency" } // qmllint disable unqualified
             Column {
                 width: parent.width
                 height: parent.height - y
@@ -110,26 +110,31 @@ Item {
                     height: parent.height - y
                     spacing: 12
                     Repeater {
-                        model: card.model.focusWeek
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        model: card.model.focusWeek // qmllint disable unqualified
                         delegate: Column {
+                            id: entry
                             required property var modelData
-                            width: (chart.width - 6 * 12) / 7
-                            height: chart.height
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            width: (chart.width - 6 * 12) / 7 // qmllint disable unqualified
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            height: chart.height // qmllint disable unqualified
                             spacing: 6
                             Item { width: 1; height: parent.height - bar.height - day.height - 12 }
                             Rectangle {
                                 id: bar
                                 width: parent.width
-                                height: card.model.barHeight(modelData.seconds, chart.height)
+                                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                height: card.model.barHeight(entry.modelData.seconds, chart.height) // qmllint disable unqualified
                                 radius: 4
-                                color: modelData.fill === "accent" ? card.accent
+                                color: entry.modelData.fill === "accent" ? card.accent
                                      : modelData.fill === "half" ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.5)
                                      : Ink.fillHover
                             }
                             Text {
                                 id: day
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: modelData.label
+                                text: entry.modelData.label
                                 color: Ink.textCaption
                                 font: AppFont.appFont(9, AppFont.Medium)
                             }
@@ -143,17 +148,22 @@ Item {
         id: habitsContent
         Column {
             spacing: 16
-            Figure { value: card.model.weekRatePercent + "%"; caption: "this week" }
-            Bar { width: parent.width; fill: card.accent; value: card.model.weekRatePercent }
-            Text { text: card.model.habitsSummary; color: Ink.textTertiary; font: AppFont.appFont(12) }
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            Figure { value: card.model.weekRatePercent + "%"; caption: "this week" } // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            Bar { width: parent.width; fill: card.accent; value: card.model.weekRatePercent } // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            Text { text: card.model.habitsSummary; color: Ink.textTertiary; font: AppFont.appFont(12) } // qmllint disable unqualified
         }
     }
     Component {
         id: sessionsContent
         Column {
             spacing: 16
-            Figure { value: String(card.model.sessionsToday); caption: "sessions started today" }
-            Bar { width: parent.width; fill: card.accent; value: card.model.sessionsProgress; total: 5 }
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            Figure { value: String(card.model.sessionsToday); caption: "sessions started today" } // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            Bar { width: parent.width; fill: card.accent; value: card.model.sessionsProgress; total: 5 } // qmllint disable unqualified
             Text { text: "Goal: 5 focus sessions today"; color: Ink.textCaption; font: AppFont.appFont(11) }
         }
     }
@@ -161,12 +171,15 @@ Item {
         id: momentumContent
         Column {
             spacing: 16
-            Text { text: card.model.momentumLabel; color: "white"; font: AppFont.appFont(30, AppFont.Bold) }
-            Bar { width: parent.width; fill: card.accent; value: card.model.momentumValue }
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            Text { text: card.model.momentumLabel; color: "white"; font: AppFont.appFont(30, AppFont.Bold) } // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            Bar { width: parent.width; fill: card.accent; value: card.model.momentumValue } // qmllint disable unqualified
             Text {
                 width: parent.width
                 wrapMode: Text.WordWrap
-                text: card.model.momentumExplanation
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                text: card.model.momentumExplanation // qmllint disable unqualified
                 color: Ink.textFaint
                 font: AppFont.appFont(11)
             }

@@ -20,7 +20,8 @@ FocusScope {
     ReceiptIntroModel {
         id: timeline
         reduceMotion: Motion.reduceMotion
-        onFinished: if (typeof intro.onFinished === "function") intro.onFinished()
+        // A function held in a property, called when it is set.
+        onFinished: if (typeof intro.onFinished === "function") intro.onFinished() // qmllint disable type
         onChangeRequested: (property, value, duration, curve, delay) => {
             const target = property === "panned" ? "pan" : property === "printerGone" ? "printerLift" : property
             if (["pan", "feed", "printerLift", "fall", "backdrop"].indexOf(target) < 0)
@@ -55,7 +56,8 @@ FocusScope {
                 start()
             }
             PauseAnimation { duration: seq.delay }
-            NumberAnimation { id: anim; target: intro }
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            NumberAnimation { id: anim; target: intro } // qmllint disable unqualified
             onFinished: destroy()
         }
     }
@@ -200,16 +202,20 @@ FocusScope {
         height: intro.height
         enabled: false
         sourceComponent: Item {
-            opacity: timeline.falling ? 1 : 0
-            readonly property var f: timeline.fallAt(intro.fall, intro.width, intro.height, intro.receiptFrame)
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            opacity: timeline.falling ? 1 : 0 // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            readonly property var f: timeline.fallAt(intro.fall, intro.width, intro.height, intro.receiptFrame) // qmllint disable unqualified
             // The 250 x 410 drawing area sits `margin` inside the item, room for its shadow.
             FallingReceiptItem {
                 objectName: "fallingReceipt"
                 width: 250 + 2 * margin
                 height: 410 + 2 * margin
-                x: (intro.width - width) / 2 + parent.f.x
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                x: (intro.width - width) / 2 + parent.f.x // qmllint disable unqualified
                 y: parent.f.y - margin
-                progress: intro.fall
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                progress: intro.fall // qmllint disable unqualified
                 rotation: parent.f.rotation
             }
         }

@@ -25,7 +25,8 @@ Item {
         objectName: "sessionIntroMask"
         anchors.fill: parent
         layer.enabled: true
-        layer.effect: GE.OpacityMask { maskSource: roundedShape }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        layer.effect: GE.OpacityMask { maskSource: roundedShape } // qmllint disable unqualified
         ReactBitsWebView {
             anchors.fill: parent
             page: "papers"

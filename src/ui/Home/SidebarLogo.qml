@@ -43,9 +43,12 @@ Item {
         radius: logo.collapsed ? 14 : 8
         layer.enabled: true
         layer.effect: ShaderEffect {
-            property matrix4x4 tintFrom: logo.tintFrom
-            property matrix4x4 tintTo: logo.tintTo
-            property real blend: logo.blend
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            property matrix4x4 tintFrom: logo.tintFrom // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            property matrix4x4 tintTo: logo.tintTo // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            property real blend: logo.blend // qmllint disable unqualified
             fragmentShader: "qrc:/Sarvel/Home/shaders/logotint.frag.qsb"
         }
     }

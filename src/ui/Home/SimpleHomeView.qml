@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // The home under the orbital stage: the session card, the daily summary and today's habits.
@@ -167,7 +167,8 @@ Column {
                     Accessible.role: Accessible.Button
                     Accessible.name: name
                     Accessible.description: accessibleValue
-                    Accessible.onPressAction: homeModel.chips.toggle(index)
+                    // The model hands this object over as a QObject, so the linter cannot see what it has.
+                    Accessible.onPressAction: homeModel.chips.toggle(index) // qmllint disable type
                     InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
                     Row {
                         id: chipRow
@@ -199,7 +200,8 @@ Column {
                     }
                     HoverHandler { id: chipHover }
                     SarvelToolTip { shown: chipHover.hovered; text: chip.toolTip; delay: 600 }
-                    TapHandler { onTapped: homeModel.chips.toggle(chip.index) }
+                    // The model hands this object over as a QObject, so the linter cannot see what it has.
+                    TapHandler { onTapped: homeModel.chips.toggle(chip.index) } // qmllint disable type
                 }
             }
         }

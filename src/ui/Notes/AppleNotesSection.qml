@@ -86,11 +86,13 @@ Column {
     Repeater {
         model: cards
         delegate: PlainButton {
+            id: entry
             required property string noteId
             required property string title
             required property string preview
             required property string edited
-            width: section.width
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            width: section.width // qmllint disable unqualified
             height: cardColumn.implicitHeight + 28
             focusRadius: 12
             accessibleName: title.length > 0 ? title : "Untitled"
@@ -108,7 +110,7 @@ Column {
                     Text {
                         id: cardTitle
                         width: parent.width - 20
-                        text: title.length > 0 ? title : "Untitled"
+                        text: entry.title.length > 0 ? entry.title : "Untitled"
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -124,9 +126,9 @@ Column {
                     }
                 }
                 Text {
-                    visible: preview.length > 0
+                    visible: entry.preview.length > 0
                     width: parent.width
-                    text: preview
+                    text: entry.preview
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -135,7 +137,7 @@ Column {
                     color: Ink.textSoft
                 }
                 Text {
-                    text: edited
+                    text: entry.edited
                     textFormat: Text.PlainText
                     font: AppFont.appFont(11)
                     color: Ink.textCaption

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -82,6 +83,7 @@ Item {
         Repeater {
             model: notesData
             delegate: PlainButton {
+                id: entry
                 required property string noteId
                 required property string title
                 required property string body
@@ -101,7 +103,7 @@ Item {
                     spacing: 5
                     Text {
                         width: parent.width
-                        text: title
+                        text: entry.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -109,9 +111,9 @@ Item {
                         color: "white"
                     }
                     Text {
-                        visible: hasPreview
+                        visible: entry.hasPreview
                         width: parent.width
-                        text: body
+                        text: entry.body
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -120,7 +122,7 @@ Item {
                         color: Ink.textSoft
                     }
                     Text {
-                        text: edited
+                        text: entry.edited
                         textFormat: Text.PlainText
                         font: AppFont.appFont(11)
                         color: Ink.textCaption

@@ -228,8 +228,10 @@ Rectangle {
                 active: editor.hasDate
                 visible: active
                 sourceComponent: JellyRadioPicker {
-                    items: editor.repeatItems
-                    selection: editor.repeats
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    items: editor.repeatItems // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    selection: editor.repeats // qmllint disable unqualified
                     label: "Repeat"
                     onPicked: (value) => editor.repeats = value
                 }

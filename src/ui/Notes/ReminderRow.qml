@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // One reminder: the completion button, the title with its priority marks, the first line of the

@@ -96,7 +96,8 @@ Item {
             active: remindersModel.showsDigest
             visible: active
             width: content.width
-            sourceComponent: RemindersDigestPanel { accent: column.accent }
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            sourceComponent: RemindersDigestPanel { accent: column.accent } // qmllint disable unqualified
         }
 
         // Add field.
@@ -223,7 +224,8 @@ Item {
                     required property bool groupStart
                     required property int index
                     required property var model
-                    width: content.width
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: content.width // qmllint disable unqualified
                     spacing: 8
                     topPadding: groupStart && index > 0 ? 6 : 0
                     Text {
@@ -236,8 +238,10 @@ Item {
                         color: entry.model.isOverdue ? Qt.rgba(0.96, 0.52, 0.52, 1) : Ink.textMuted
                     }
                     ReminderRow {
-                        width: content.width
-                        columnModel: remindersModel
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        width: content.width // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        columnModel: remindersModel // qmllint disable unqualified
                         reminderId: entry.model.reminderId
                         title: entry.model.title
                         notesLine: entry.model.notesLine
@@ -306,7 +310,8 @@ Item {
             delegate: ObsidianMenuItem {
                 required property var modelData
                 text: modelData.title
-                onTriggered: remindersModel.listFilter = modelData.id
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onTriggered: remindersModel.listFilter = modelData.id // qmllint disable unqualified
             }
             onObjectAdded: (index, object) => listMenu.insertItem(index + 2, object)
             onObjectRemoved: (index, object) => listMenu.removeItem(object)
@@ -335,7 +340,8 @@ Item {
             border.width: 1
             border.color: Ink.hairline
         }
-        contentItem: Column {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: Column { // qmllint disable deferred-property-id
             spacing: 12
             Text { text: "New List"; font: AppFont.appFont(15, AppFont.Bold); color: "white" }
             Text { text: "Adds a new reminder list."; font: AppFont.appFont(12); color: Ink.textTertiary }
@@ -380,18 +386,23 @@ Item {
         focus: true
         padding: 0
         width: 580
-        height: editorLoader.item ? editorLoader.item.implicitHeight : 0
+        // A loader's item is a plain object to the linter; the view it loads has this.
+        height: editorLoader.item ? editorLoader.item.implicitHeight : 0 // qmllint disable type
         closePolicy: Popup.CloseOnEscape
         onClosed: column.editorDraft = null
         background: Item {}
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-        contentItem: Loader {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: Loader { // qmllint disable deferred-property-id
             id: editorLoader
             active: column.editorDraft !== null
             sourceComponent: ReminderEditorSheet {
-                draft: column.editorDraft
-                accent: column.accent
-                onDone: editorPopup.close()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                draft: column.editorDraft // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: column.accent // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onDone: editorPopup.close() // qmllint disable unqualified
             }
         }
     }

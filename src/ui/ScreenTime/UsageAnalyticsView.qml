@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -89,6 +90,7 @@ Item {
                         { title: "MOST USED", value: pageModel.mostUsedValue, detail: pageModel.mostUsedDetail, tint: "white" }
                     ]
                     delegate: Item {
+                        id: entry
                         required property var modelData
                         width: (pageColumn.columnWidth - 32) / 3
                         height: tile.implicitHeight + 48
@@ -99,7 +101,7 @@ Item {
                             width: parent.width - 48
                             spacing: 6
                             Text {
-                                text: modelData.title
+                                text: entry.modelData.title
                                 font.family: AppFont.appFont(10, AppFont.Bold).family
                                 font.weight: Font.Bold
                                 font.pixelSize: 10
@@ -108,17 +110,17 @@ Item {
                             }
                             Text {
                                 width: parent.width
-                                text: modelData.value
+                                text: entry.modelData.value
                                 textFormat: Text.PlainText
                                 font: AppFont.appFont(24, AppFont.Semibold)
                                 fontSizeMode: Text.HorizontalFit
                                 minimumPixelSize: 14
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                color: modelData.tint
+                                color: entry.modelData.tint
                             }
                             Text {
-                                text: modelData.detail
+                                text: entry.modelData.detail
                                 textFormat: Text.PlainText
                                 font: AppFont.appFont(11, AppFont.Regular)
                                 color: Ink.textCaption
@@ -151,6 +153,7 @@ Item {
                                 id: segments
                                 model: pageModel.categories
                                 delegate: Rectangle {
+                                    required property var model
                                     height: 10
                                     width: pageModel.barWidths(categoriesColumn.width)[model.index] || 0
                                     radius: 5
@@ -165,14 +168,15 @@ Item {
                         Repeater {
                             model: pageModel.categories
                             delegate: Row {
+                                id: entry2
                                 required property string label
                                 required property string color
                                 required property string durationText
                                 width: 180
                                 spacing: 8
                                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 4; color: parent.color }
-                                Text { text: label; font: AppFont.appFont(12, AppFont.Semibold); color: "white" }
-                                Text { text: durationText; font: AppFont.appFont(12, AppFont.Regular); color: Ink.textTertiary }
+                                Text { text: entry2.label; font: AppFont.appFont(12, AppFont.Semibold); color: "white" }
+                                Text { text: entry2.durationText; font: AppFont.appFont(12, AppFont.Regular); color: Ink.textTertiary }
                             }
                         }
                     }
@@ -197,10 +201,11 @@ Item {
                         Repeater {
                             model: [{ name: "Social media", tint: page.pink }, { name: "Everything else", tint: Qt.rgba(page.accent.r, page.accent.g, page.accent.b, 0.75) }]
                             delegate: Row {
+                                id: entry3
                                 required property var modelData
                                 spacing: 6
-                                Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 2; color: modelData.tint }
-                                Text { text: modelData.name; font: AppFont.appFont(10, AppFont.Regular); color: Ink.textSecondary }
+                                Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 2; color: entry3.modelData.tint }
+                                Text { text: entry3.modelData.name; font: AppFont.appFont(10, AppFont.Regular); color: Ink.textSecondary }
                             }
                         }
                     }
@@ -235,6 +240,7 @@ Item {
                         Repeater {
                             model: pageModel.apps
                             delegate: Row {
+                                id: entry4
                                 required property string name
                                 required property string categoryLabel
                                 required property bool isSocial
@@ -242,18 +248,19 @@ Item {
                                 required property string icon
                                 width: appsColumn.width
                                 spacing: 12
-                                Image { width: 28; height: 28; source: icon; sourceSize: Qt.size(56, 56); anchors.verticalCenter: parent.verticalCenter }
+                                // Qt.size gives a QSizeF; the engine converts it to the QSize that sourceSize takes.
+                                Image { width: 28; height: 28; source: entry4.icon; sourceSize: Qt.size(56, 56); anchors.verticalCenter: parent.verticalCenter } // qmllint disable type
                                 Column {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width - 28 - 24 - appDuration.implicitWidth
                                     spacing: 2
-                                    Text { width: parent.width; text: name; textFormat: Text.PlainText; elide: Text.ElideRight; font: AppFont.appFont(13, AppFont.Semibold); color: "white" }
-                                    Text { text: categoryLabel; font: AppFont.appFont(11, AppFont.Regular); color: isSocial ? page.pink : Ink.textDim }
+                                    Text { width: parent.width; text: entry4.name; textFormat: Text.PlainText; elide: Text.ElideRight; font: AppFont.appFont(13, AppFont.Semibold); color: "white" }
+                                    Text { text: entry4.categoryLabel; font: AppFont.appFont(11, AppFont.Regular); color: entry4.isSocial ? page.pink : Ink.textDim }
                                 }
                                 Text {
                                     id: appDuration
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: durationText
+                                    text: entry4.durationText
                                     font: AppFont.monospacedDigit(13, AppFont.Regular)
                                     color: Ink.textLabel
                                 }

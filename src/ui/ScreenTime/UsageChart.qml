@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -18,6 +19,7 @@ Item {
     Repeater {
         model: chart.ticks
         delegate: Item {
+            id: entry
             required property var modelData
             width: chart.width
             y: chart.plotHeight - chart.plotHeight * modelData / chart.maximum
@@ -26,7 +28,7 @@ Item {
                 y: -height / 2
                 width: chart.axisWidth - 6
                 horizontalAlignment: Text.AlignRight
-                text: Math.round(modelData * 10) / 10
+                text: Math.round(entry.modelData * 10) / 10
                 font: AppFont.appFont(10, AppFont.Regular)
                 color: Ink.textCaption
             }
@@ -41,6 +43,7 @@ Item {
         Repeater {
             model: chart.bars
             delegate: Item {
+                id: entry2
                 required property string label
                 required property real social
                 required property real rest
@@ -49,22 +52,22 @@ Item {
                 Rectangle {
                     x: parent.width * 0.15
                     width: parent.width * 0.7
-                    height: chart.plotHeight * social / chart.maximum
+                    height: chart.plotHeight * entry2.social / chart.maximum
                     y: chart.plotHeight - height
                     color: chart.socialColor
                 }
                 Rectangle {
                     x: parent.width * 0.15
                     width: parent.width * 0.7
-                    height: chart.plotHeight * rest / chart.maximum
-                    y: chart.plotHeight - chart.plotHeight * (social + rest) / chart.maximum
+                    height: chart.plotHeight * entry2.rest / chart.maximum
+                    y: chart.plotHeight - chart.plotHeight * (entry2.social + entry2.rest) / chart.maximum
                     color: chart.restColor
                     radius: 2
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: chart.plotHeight + 4
-                    text: label
+                    text: entry2.label
                     font: AppFont.appFont(10, AppFont.Regular)
                     color: Ink.textCaption
                 }

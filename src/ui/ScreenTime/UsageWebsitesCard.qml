@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -78,6 +79,7 @@ Item {
             Repeater {
                 model: card.model.sites
                 delegate: Item {
+                    id: entry
                     required property string site
                     required property string color
                     required property string durationText
@@ -87,8 +89,8 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: accessibleLabel
                     Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 7; height: 7; radius: 3.5; color: parent.color }
-                    Text { id: siteName; x: 17; text: site; textFormat: Text.PlainText; font: AppFont.appFont(13, AppFont.Semibold); color: "white" }
-                    Text { anchors.right: parent.right; text: durationText; font: AppFont.monospacedDigit(13, AppFont.Regular); color: Ink.textLabel }
+                    Text { id: siteName; x: 17; text: entry.site; textFormat: Text.PlainText; font: AppFont.appFont(13, AppFont.Semibold); color: "white" }
+                    Text { anchors.right: parent.right; text: entry.durationText; font: AppFont.monospacedDigit(13, AppFont.Regular); color: Ink.textLabel }
                 }
             }
         }

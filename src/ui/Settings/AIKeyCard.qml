@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // Intelligent Rephrase: the switch, the age question the AI features need, and the personal key.

@@ -203,10 +203,13 @@ SettingsCard {
             // The code field is a web page: made only while the form shows.
             active: account.showsPasswordForm
             sourceComponent: CodeSlotsField {
-                status: account.codeStatus
-                accent: SquircleTokens.lightened(card.accent, 0.5)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                status: account.codeStatus // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: SquircleTokens.lightened(card.accent, 0.5) // qmllint disable unqualified
                 onComplete: (code) => account.codeEntered(code)
-                onResetRequested: account.codeEdited()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onResetRequested: account.codeEdited() // qmllint disable unqualified
             }
         }
         Row {

@@ -17,7 +17,8 @@ SheetPopup {
             objectName: "browserSetupContent"
             readonly property alias viewModel: setup
             // The rows scroll when the window is too short for all of them.
-            readonly property real roomForRows: Math.max(160, (popup.parent ? popup.parent.height : 740) - 40 - 56
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            readonly property real roomForRows: Math.max(160, (popup.parent ? popup.parent.height : 740) - 40 - 56 // qmllint disable unqualified
                 - (heading.height + 6 + lead.height + 18 + 16 + footer.height + 14 + doneRow.height))
             implicitWidth: 560
             implicitHeight: column.implicitHeight + 56
@@ -27,7 +28,8 @@ SheetPopup {
             border.width: 1
             border.color: Ink.hairline
             focus: true
-            Keys.onEscapePressed: popup.close()
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            Keys.onEscapePressed: popup.close() // qmllint disable unqualified
 
             BrowserBridgeSetup { id: setup }
 
@@ -103,7 +105,8 @@ SheetPopup {
                                 required property string folder
                                 required property bool failed
                                 required property bool busy
-                                width: list.width
+                                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                width: list.width // qmllint disable unqualified
                                 height: texts.implicitHeight + 28
                                 radius: 12
                                 color: Ink.fillField
@@ -164,7 +167,8 @@ SheetPopup {
                                     visible: row.action.length > 0
                                     text: row.action
                                     enabled: !row.busy
-                                    onClicked: setup.toggle(row.index)
+                                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                    onClicked: setup.toggle(row.index) // qmllint disable unqualified
                                 }
                             }
                         }
@@ -189,7 +193,8 @@ SheetPopup {
                         objectName: "browserSetupDone"
                         anchors.right: parent.right
                         text: "Done"
-                        onClicked: popup.close()
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        onClicked: popup.close() // qmllint disable unqualified
                     }
                 }
             }

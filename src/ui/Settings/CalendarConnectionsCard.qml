@@ -41,14 +41,17 @@ Item {
             delegate: CalendarConnectionRow {
                 required property var model
                 objectName: "connectionRow"
-                width: column.width
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: column.width // qmllint disable unqualified
                 icon: model.icon
                 title: model.title
                 detail: model.detail
                 isConnected: model.isConnected
                 buttonTitle: model.buttonTitle
-                accent: card.accent
-                onPressed: connections.press(model.key)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: card.accent // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onPressed: connections.press(model.key) // qmllint disable unqualified
             }
         }
     }
@@ -60,14 +63,17 @@ Item {
         modal: true
         background: null
         onClosed: connections.sheetClosed()
-        contentItem: Loader {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: Loader { // qmllint disable deferred-property-id
             id: sheetLoader
             property string method: "accessToken"
             // A new sheet each time it opens, so its fields start empty.
             active: linkSheet.visible
             sourceComponent: LinkCanvasSheet {
-                startMethod: sheetLoader.method
-                onCloseRequested: linkSheet.close()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                startMethod: sheetLoader.method // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onCloseRequested: linkSheet.close() // qmllint disable unqualified
             }
         }
     }

@@ -27,7 +27,8 @@ Popup {
     width: 380
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
     background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Ink.divider }
-    contentItem: Column {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    contentItem: Column { // qmllint disable deferred-property-id
         spacing: 10
         focus: true
         Keys.onReturnPressed: (event) => { event.accepted = dialog.returnConfirms; if (dialog.returnConfirms) dialog.confirm() }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // Opens the feedback form from settings.
@@ -36,7 +35,8 @@ Item {
             sourceComponent: FeedbackSheet {
                 focus: true
                 fromSettings: true
-                onCloseRequested: popup.close()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onCloseRequested: popup.close() // qmllint disable unqualified
             }
         }
     }

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // What Sarvel keeps on this computer for the account; clearing screen time and downloading a copy.
@@ -34,11 +34,12 @@ SettingsCard {
                     "Notes, habits and session steps",
                     "Canvas link, AI key and sign-in session, in the keyring"]
             Row {
+                id: entry
                 required property string modelData
                 width: parent.width
                 spacing: 8
                 Text { text: "\u2022"; font: AppFont.appFont(12); color: Ink.textFaint }
-                Text { width: parent.width - 16; text: modelData; font: AppFont.appFont(12); color: Ink.textLabel; wrapMode: Text.WordWrap }
+                Text { width: parent.width - 16; text: entry.modelData; font: AppFont.appFont(12); color: Ink.textLabel; wrapMode: Text.WordWrap }
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // The settings page: a header over the app column and the security column, side by side while

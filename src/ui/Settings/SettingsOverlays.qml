@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // What the main content carries for this part of the app, in order: the update banner at the

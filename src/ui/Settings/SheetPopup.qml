@@ -13,7 +13,8 @@ Popup {
     padding: 0
     background: null
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-    contentItem: Item {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    contentItem: Item { // qmllint disable deferred-property-id
         id: holder
         implicitWidth: children.length > 0 ? children[0].implicitWidth : 0
         implicitHeight: children.length > 0 ? children[0].implicitHeight : 0

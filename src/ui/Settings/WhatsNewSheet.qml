@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -48,14 +49,15 @@ Rectangle {
             Repeater {
                 model: view.points
                 Column {
+                    id: entry
                     required property string modelData
                     required property int index
                     width: parent.width
-                    SectionDivider { visible: index > 0; width: parent.width; subtle: true }
+                    SectionDivider { visible: entry.index > 0; width: parent.width; subtle: true }
                     Text {
                         width: parent.width
                         topPadding: 11; bottomPadding: 11
-                        text: modelData
+                        text: entry.modelData
                         font: AppFont.appFont(14)
                         color: Ink.textBody
                         wrapMode: Text.WordWrap

@@ -84,6 +84,7 @@ Column {
         model: picker
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         delegate: Item {
+            id: entry
             required property string assignmentID
             required property string title
             required property string subtitle
@@ -97,7 +98,7 @@ Column {
             Rectangle {
                 anchors.fill: parent
                 radius: 8
-                color: Ink.white(isSelected ? 0.12 : isHovered ? 0.07 : 0)
+                color: Ink.white(entry.isSelected ? 0.12 : entry.isHovered ? 0.07 : 0)
             }
             Column {
                 id: rowText
@@ -106,7 +107,7 @@ Column {
                 spacing: 2
                 Text {
                     width: parent.width
-                    text: title
+                    text: entry.title
                     textFormat: Text.PlainText
                     maximumLineCount: 2
                     wrapMode: Text.WordWrap
@@ -116,7 +117,7 @@ Column {
                 }
                 Text {
                     width: parent.width
-                    text: subtitle
+                    text: entry.subtitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: AppFont.appFont(11)
@@ -124,7 +125,7 @@ Column {
                 }
             }
             SymbolIcon {
-                visible: isSelected
+                visible: entry.isSelected
                 anchors.right: parent.right
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -134,9 +135,11 @@ Column {
                 color: "white"
             }
             HoverHandler {
-                onHoveredChanged: hovered ? picker.hoverEntered(assignmentID) : picker.hoverLeft(assignmentID)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onHoveredChanged: hovered ? picker.hoverEntered(entry.assignmentID) : picker.hoverLeft(entry.assignmentID) // qmllint disable unqualified
             }
-            TapHandler { onTapped: popover.chosen(assignmentID) }
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            TapHandler { onTapped: popover.chosen(entry.assignmentID) } // qmllint disable unqualified
         }
     }
     Text {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -178,10 +179,11 @@ Item {
                                 { value: countdown.endsAtText, label: "Ends" }
                             ]
                             delegate: Row {
+                                id: entry
                                 required property var modelData
                                 required property int index
                                 Rectangle {
-                                    visible: index > 0
+                                    visible: entry.index > 0
                                     width: 1; height: 34
                                     anchors.verticalCenter: parent.verticalCenter
                                     color: Ink.fillRaised
@@ -192,14 +194,14 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     Text {
                                         anchors.horizontalCenter: parent.horizontalCenter
-                                        text: modelData.value
+                                        text: entry.modelData.value
                                         textFormat: Text.PlainText
                                         font: AppFont.appFont(20, AppFont.Bold)
                                         color: "white"
                                     }
                                     Text {
                                         anchors.horizontalCenter: parent.horizontalCenter
-                                        text: modelData.label
+                                        text: entry.modelData.label
                                         font: AppFont.appFont(11, AppFont.Medium)
                                         color: Ink.textTertiary
                                     }
@@ -239,7 +241,8 @@ Item {
         onClosed: countdown.confirmingEnd = false
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
         background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Ink.divider }
-        contentItem: Column {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: Column { // qmllint disable deferred-property-id
             spacing: 10
             Text {
                 width: parent.width

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Sarvel
@@ -14,6 +15,7 @@ Item {
     Repeater {
         model: 60
         delegate: Rectangle {
+            id: entry
             required property int index
             readonly property bool major: index % 5 === 0
             width: major ? 2 : 1
@@ -23,9 +25,9 @@ Item {
             x: face.width / 2 - width / 2
             y: face.height / 2 - (face.ringDiameter / 2 + 22) - height / 2
             transform: Rotation {
-                origin.x: width / 2
-                origin.y: face.ringDiameter / 2 + 22 + height / 2
-                angle: index * 6
+                origin.x: entry.width / 2
+                origin.y: face.ringDiameter / 2 + 22 + entry.height / 2
+                angle: entry.index * 6
             }
         }
     }

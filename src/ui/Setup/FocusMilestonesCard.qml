@@ -60,12 +60,14 @@ Item {
         Repeater {
             model: steps
             delegate: Item {
+                id: entry
                 required property string stepID
                 required property string text
                 required property bool isDone
                 required property string toolTip
                 required property string removeLabel
-                width: column.width
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: column.width // qmllint disable unqualified
                 height: Math.max(stepText.implicitHeight, 22) + 28
                 InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
                 Item {
@@ -73,16 +75,16 @@ Item {
                     width: parent.width - 28 - 22 - 12
                     height: parent.height - 28
                     Accessible.role: Accessible.CheckBox
-                    Accessible.name: text
-                    Accessible.checked: isDone
-                    SarvelToolTip { shown: rowHover.hovered; text: toolTip; delay: 600 }
+                    Accessible.name: entry.text
+                    Accessible.checked: entry.isDone
+                    SarvelToolTip { shown: rowHover.hovered; text: entry.toolTip; delay: 600 }
                     SymbolIcon {
                         id: check
                         anchors.verticalCenter: parent.verticalCenter
                         width: 16; height: 16
-                        name: isDone ? "checkmark.circle.fill" : "circle"
+                        name: entry.isDone ? "checkmark.circle.fill" : "circle"
                         pointSize: 16
-                        color: isDone ? SquircleTokens.mintAccent : Ink.textMuted
+                        color: entry.isDone ? SquircleTokens.mintAccent : Ink.textMuted
                     }
                     Text {
                         id: stepText
@@ -90,16 +92,18 @@ Item {
                         anchors.leftMargin: 12
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: parent.parent.text
+                        // Reached through a plain Item; the item there has this property.
+                        text: parent.parent.text // qmllint disable type
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         font.family: AppFont.appFont(13).family
                         font.pixelSize: 13
-                        font.strikeout: isDone
-                        color: Ink.white(isDone ? 0.45 : 1)
+                        font.strikeout: entry.isDone
+                        color: Ink.white(entry.isDone ? 0.45 : 1)
                     }
                     HoverHandler { id: rowHover }
-                    TapHandler { onTapped: steps.toggle(stepID) }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    TapHandler { onTapped: steps.toggle(entry.stepID) } // qmllint disable unqualified
                 }
                 Item {
                     anchors.right: parent.right
@@ -107,7 +111,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 22; height: 22
                     Accessible.role: Accessible.Button
-                    Accessible.name: removeLabel
+                    Accessible.name: entry.removeLabel
                     SarvelToolTip { shown: removeHover.hovered; text: "Remove milestone"; delay: 600 }
                     SymbolIcon {
                         anchors.centerIn: parent
@@ -117,7 +121,8 @@ Item {
                         color: Ink.textHint
                     }
                     HoverHandler { id: removeHover }
-                    TapHandler { onTapped: steps.remove(stepID) }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    TapHandler { onTapped: steps.remove(entry.stepID) } // qmllint disable unqualified
                 }
             }
         }

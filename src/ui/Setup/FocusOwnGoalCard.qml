@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // Type a goal and a time limit, and start at once. Draws nothing while a session runs.

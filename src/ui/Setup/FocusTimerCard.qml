@@ -26,8 +26,10 @@ Item {
             visible: active
             anchors.horizontalCenter: parent.horizontalCenter
             sourceComponent: FocusDial {
-                ringDiameter: timer.dialDiameter(column.width)
-                accent: card.accent
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                ringDiameter: timer.dialDiameter(column.width) // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: card.accent // qmllint disable unqualified
             }
         }
         Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // One installed application in the lineup editor's grid.
@@ -37,7 +36,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 34; height: 34
             source: tile.iconSource
-            sourceSize: Qt.size(68, 68)
+            // Qt.size gives a QSizeF; the engine converts it to the QSize that sourceSize takes.
+            sourceSize: Qt.size(68, 68) // qmllint disable type
             asynchronous: true
             Accessible.ignored: true
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
@@ -14,17 +13,20 @@ Item {
 
     component ShieldBadge: Row {
         spacing: 6
-        readonly property color primary: timer.isShieldActive ? SquircleTokens.lightened(page.accent, 0.45) : Ink.textCaption
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        readonly property color primary: timer.isShieldActive ? SquircleTokens.lightened(page.accent, 0.45) : Ink.textCaption // qmllint disable unqualified
         SymbolIcon {
             anchors.verticalCenter: parent.verticalCenter
             width: 12; height: 12
-            name: timer.shieldBadgeSymbol
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            name: timer.shieldBadgeSymbol // qmllint disable unqualified
             pointSize: 12
             color: parent.primary
         }
         Text {
             objectName: "shieldBadge"
-            text: timer.shieldBadgeText
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            text: timer.shieldBadgeText // qmllint disable unqualified
             font: AppFont.appFont(12, AppFont.Bold)
             color: Ink.textBody
         }
@@ -68,7 +70,8 @@ Item {
                     }
                 }
                 GradualBlurBottom {
-                    parent: sessionFace
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    parent: sessionFace // qmllint disable unqualified
                     anchors.bottom: parent.bottom
                     width: parent.width
                     flickable: sessionScroll
@@ -85,8 +88,10 @@ Item {
             Behavior on opacity { enabled: !Motion.reduceMotion; NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
             sourceComponent: Item {
                 id: setup
-                readonly property real contentWidth: timer.contentWidth(width)
-                readonly property real sideInset: timer.sideInset(width)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                readonly property real contentWidth: timer.contentWidth(width) // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                readonly property real sideInset: timer.sideInset(width) // qmllint disable unqualified
                 readonly property real columnWidth: split.columnWidth(contentWidth)
                 property real headerHeight: 96
                 property real cardsHeight: 0
@@ -122,7 +127,8 @@ Item {
                     Accessible.ignored: true
                     // A clip is square whatever its radius: the page is masked to the rounded shape.
                     layer.enabled: true
-                    layer.effect: GE.OpacityMask { maskSource: heroShape }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    layer.effect: GE.OpacityMask { maskSource: heroShape } // qmllint disable unqualified
                     ReactBitsWebView {
                         objectName: "focusHero"
                         anchors.fill: parent
@@ -139,12 +145,14 @@ Item {
                     objectName: "focusScroller"
                     anchors.fill: parent
                     contentWidth: width
-                    contentHeight: timer.scrollHeight(setup.height, setup.headerHeight, setup.cardsHeight)
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    contentHeight: timer.scrollHeight(setup.height, setup.headerHeight, setup.cardsHeight) // qmllint disable unqualified
                     clip: true
                     onContentYChanged: split.update(contentY, Motion.reduceMotion)
                     // Cards fade out as they pass under the header.
                     layer.enabled: true
-                    layer.effect: GE.OpacityMask { maskSource: headerFade }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    layer.effect: GE.OpacityMask { maskSource: headerFade } // qmllint disable unqualified
                     Item {
                         id: column
                         objectName: "focusColumn"

@@ -29,7 +29,8 @@ Item {
     Item {
         anchors.fill: parent
         layer.enabled: true
-        layer.effect: GE.OpacityMask { maskSource: shape }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        layer.effect: GE.OpacityMask { maskSource: shape } // qmllint disable unqualified
         Rectangle {
             anchors.fill: parent
             color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)

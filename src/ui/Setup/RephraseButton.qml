@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // Intelligent Rephrase: a round sparkles button, the padlock loader while a request runs.

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import Sarvel
 
 // The duration's number: each digit that changes rolls to its new value on a spring (up when the
 // number grows, down when it shrinks), the others stand still.

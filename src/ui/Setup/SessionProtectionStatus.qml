@@ -113,7 +113,8 @@ Column {
         width: 560
         background: Rectangle { color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1); radius: 16 }
         onClosed: if (chooseButton.visible) chooseButton.forceActiveFocus()
-        contentItem: FocusScope {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        contentItem: FocusScope { // qmllint disable deferred-property-id
             implicitHeight: sheetColumn.implicitHeight
             focus: true
             Keys.onReturnPressed: (event) => { event.accepted = true; sheet.close() }
@@ -135,7 +136,8 @@ Column {
                 Loader {
                     width: parent.width
                     active: sheet.visible
-                    sourceComponent: BlockedAppsCard { width: 512; accent: protection.accent }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    sourceComponent: BlockedAppsCard { width: 512; accent: protection.accent } // qmllint disable unqualified
                 }
             }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -61,6 +62,7 @@ FocusScope {
             Repeater {
                 model: model.chips
                 delegate: Rectangle {
+                    id: entry
                     required property int index
                     required property string tileName
                     required property string removeLabel
@@ -76,7 +78,7 @@ FocusScope {
                         spacing: 6
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: tileName
+                            text: entry.tileName
                             textFormat: Text.PlainText
                             font: AppFont.appFont(12, AppFont.Medium)
                             color: Ink.textTitle
@@ -86,7 +88,7 @@ FocusScope {
                             width: 14; height: 14
                             anchors.verticalCenter: parent.verticalCenter
                             Accessible.role: Accessible.Button
-                            Accessible.name: removeLabel
+                            Accessible.name: entry.removeLabel
                             SymbolIcon {
                                 anchors.centerIn: parent
                                 width: 9; height: 9
@@ -94,7 +96,7 @@ FocusScope {
                                 pointSize: 9
                                 color: Ink.textTertiary
                             }
-                            TapHandler { onTapped: model.removeChip(index) }
+                            TapHandler { onTapped: model.removeChip(entry.index) }
                         }
                     }
                 }
@@ -129,6 +131,7 @@ FocusScope {
             model: model
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: Item {
+                id: entry2
                 required property int index
                 required property string name
                 required property string label
@@ -151,7 +154,7 @@ FocusScope {
                     toolTipText: parent.toolTip
                     accessibleValue: parent.accessibleValue
                     accent: editor.accent
-                    onClicked: model.tap(index)
+                    onClicked: model.tap(entry2.index)
                 }
             }
         }

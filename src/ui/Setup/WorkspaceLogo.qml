@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects as GE
 import Sarvel
@@ -47,7 +48,8 @@ Item {
             anchors.centerIn: parent
             width: 38; height: 38
             source: slot.source
-            sourceSize: Qt.size(76, 76)
+            // Qt.size gives a QSizeF; the engine converts it to the QSize that sourceSize takes.
+            sourceSize: Qt.size(76, 76) // qmllint disable type
             fillMode: Image.PreserveAspectFit
             visible: false
         }

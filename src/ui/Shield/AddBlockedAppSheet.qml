@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -104,18 +105,21 @@ Rectangle {
                 Repeater {
                     model: sheet.tilesModel
                     delegate: Item {
+                        id: slot
+                        required property var model
+                        required property int index
                         width: grid.cell
                         height: 78
                         BlockedAppTile {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            name: model.name
-                            iconSource: model.iconSource
-                            isBlocked: model.isBlocked
+                            name: slot.model.name
+                            iconSource: slot.model.iconSource
+                            isBlocked: slot.model.isBlocked
                             accent: sheet.accent
-                            toolTipText: model.toolTip
-                            accessibleValue: model.accessibleValue
-                            accessibleHint: model.accessibleHint
-                            onClicked: sheet.tilesModel.toggle(index)
+                            toolTipText: slot.model.toolTip
+                            accessibleValue: slot.model.accessibleValue
+                            accessibleHint: slot.model.accessibleHint
+                            onClicked: sheet.tilesModel.toggle(slot.index)
                         }
                     }
                 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Sarvel
 
 // One application, blocked or not; the click is the caller's.
@@ -40,7 +39,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 34; height: 34
             source: tile.iconSource
-            sourceSize: Qt.size(68, 68)
+            // Qt.size gives a QSizeF; the engine converts it to the QSize that sourceSize takes.
+            sourceSize: Qt.size(68, 68) // qmllint disable type
             smooth: true
             mipmap: true
             Accessible.ignored: true

@@ -62,17 +62,23 @@ Item {
             Repeater {
                 model: apps
                 delegate: Item {
-                    width: grid.cell
+                    id: slot
+                    required property var model
+                    required property int index
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: grid.cell // qmllint disable unqualified
                     height: 78
                     BlockedAppTile {
-                        name: model.name
-                        iconSource: model.iconSource
-                        isBlocked: model.isBlocked
-                        accent: card.accent
-                        toolTipText: model.toolTip
-                        accessibleValue: model.accessibleValue
-                        accessibleHint: model.accessibleHint
-                        onClicked: apps.unblock(index)
+                        name: slot.model.name
+                        iconSource: slot.model.iconSource
+                        isBlocked: slot.model.isBlocked
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        accent: card.accent // qmllint disable unqualified
+                        toolTipText: slot.model.toolTip
+                        accessibleValue: slot.model.accessibleValue
+                        accessibleHint: slot.model.accessibleHint
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        onClicked: apps.unblock(slot.index) // qmllint disable unqualified
                     }
                 }
             }

@@ -34,7 +34,8 @@ Rectangle {
         background: Rectangle {
             radius: 7
             color: button.prominent
-                ? (button.down ? Qt.darker(panel.accent, 1.2) : button.hovered ? Qt.lighter(panel.accent, 1.08) : panel.accent)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                ? (button.down ? Qt.darker(panel.accent, 1.2) : button.hovered ? Qt.lighter(panel.accent, 1.08) : panel.accent) // qmllint disable unqualified
                 : Ink.white(button.down ? 0.16 : button.hovered ? 0.11 : 0.07)
             border.width: button.visualFocus ? 2 : 1
             border.color: button.visualFocus ? Ink.white(0.6) : button.prominent ? "transparent" : Ink.white(0.16)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Sarvel
@@ -34,11 +35,14 @@ Item {
     SequentialAnimation {
         id: sequence
         PauseAnimation { duration: 250 }
-        ScriptAction { script: view.isUnlocked = true }
+        // ScriptAction's script is a script; the linter of Qt 6.4 reads it as a binding.
+        ScriptAction { script: view.isUnlocked = true } // qmllint disable type
         PauseAnimation { duration: 300 }
-        ScriptAction { script: view.bodyPulse = true }
+        // ScriptAction's script is a script; the linter of Qt 6.4 reads it as a binding.
+        ScriptAction { script: view.bodyPulse = true } // qmllint disable type
         PauseAnimation { duration: 160 }
-        ScriptAction { script: { view.bodyPulse = false; view.detailsShown = true } }
+        // ScriptAction's script is a script; the linter of Qt 6.4 reads it as a binding.
+        ScriptAction { script: { view.bodyPulse = false; view.detailsShown = true } } // qmllint disable type
     }
 
     Column {

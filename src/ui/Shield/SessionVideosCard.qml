@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -86,6 +87,8 @@ Item {
         Repeater {
             model: videos
             delegate: Item {
+                id: video
+                required property var model
                 width: column.width
                 height: row.implicitHeight + 16
                 InnerObsidianCard { anchors.fill: parent; cornerRadius: 10 }
@@ -106,7 +109,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 18 - 20 - 10 * 2
-                        text: model.linkLabel
+                        text: video.model.linkLabel
                         textFormat: Text.PlainText
                         font: AppFont.appFont(12, AppFont.Medium)
                         color: Ink.textBody
@@ -115,15 +118,15 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: Qt.openUrlExternally(model.linkURL)
+                            onClicked: Qt.openUrlExternally(video.model.linkURL)
                         }
                     }
                     Item {
                         width: 20; height: 20
                         anchors.verticalCenter: parent.verticalCenter
                         Accessible.role: Accessible.Button
-                        Accessible.name: model.removeAccessibleName
-                        Accessible.onPressAction: videos.remove(model.videoID)
+                        Accessible.name: video.model.removeAccessibleName
+                        Accessible.onPressAction: videos.remove(video.model.videoID)
                         SymbolIcon {
                             anchors.centerIn: parent
                             name: "xmark"
@@ -134,7 +137,7 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: videos.remove(model.videoID)
+                            onClicked: videos.remove(video.model.videoID)
                         }
                     }
                 }

@@ -13,7 +13,7 @@ Item {
     function focusField() { field.forceActiveFocus() }
     Component.onCompleted: focusField()
 
-    Keys.onEscapePressed: manager.dismiss()
+    Keys.onEscapePressed: panel.manager.dismiss()
 
     // The thin material: the desktop behind cannot be blurred from here, so a dim veil stands in.
     Rectangle { anchors.fill: parent; color: Qt.rgba(0.16, 0.16, 0.18, 0.45) }
@@ -32,11 +32,15 @@ Item {
         Repeater {
             model: 10
             Rectangle {
-                x: -index * 4; y: 20 - index * 4
-                width: card.width + index * 8
-                height: card.height + index * 8
-                radius: 22 + index * 4
-                color: Qt.rgba(0, 0, 0, 0.5 / 10 * (1 - index / 10))
+                id: ring
+                required property int index
+                x: -ring.index * 4; y: 20 - ring.index * 4
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: card.width + ring.index * 8 // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                height: card.height + ring.index * 8 // qmllint disable unqualified
+                radius: 22 + ring.index * 4
+                color: Qt.rgba(0, 0, 0, 0.5 / 10 * (1 - ring.index / 10))
             }
         }
         Rectangle {
@@ -57,13 +61,13 @@ Item {
                 width: parent.width
                 spacing: 6
                 Text {
-                    text: manager.headline
+                    text: panel.manager.headline
                     font: AppFont.appFont(22, AppFont.Bold)
                     color: "white"
                 }
                 Text {
                     width: parent.width
-                    text: manager.explanation
+                    text: panel.manager.explanation
                     font: AppFont.appFont(13)
                     color: Ink.textSecondary
                     wrapMode: Text.WordWrap
@@ -74,17 +78,17 @@ Item {
                 id: field
                 objectName: "videoCheckField"
                 width: parent.width
-                text: manager.link
-                onTextChanged: manager.link = text
-                onAccepted: manager.check()
-                enabled: !manager.isChecking
-                placeholderText: manager.placeholder
+                text: panel.manager.link
+                onTextChanged: panel.manager.link = text
+                onAccepted: panel.manager.check()
+                enabled: !panel.manager.isChecking
+                placeholderText: panel.manager.placeholder
                 placeholderTextColor: Ink.placeholder
                 font: AppFont.appFont(14)
                 color: "white"
                 leftPadding: 14; rightPadding: 14; topPadding: 11; bottomPadding: 11
-                Accessible.name: manager.fieldAccessibleName
-                Keys.onEscapePressed: manager.dismiss()
+                Accessible.name: panel.manager.fieldAccessibleName
+                Keys.onEscapePressed: panel.manager.dismiss()
                 background: Rectangle {
                     radius: 12
                     color: Ink.fillControl
@@ -95,14 +99,14 @@ Item {
 
             Row {
                 objectName: "videoCheckResult"
-                visible: manager.showsResult
+                visible: panel.manager.showsResult
                 width: parent.width
                 spacing: 10
                 SymbolIcon {
-                    name: manager.resultSymbol
+                    name: panel.manager.resultSymbol
                     pointSize: 18
                     width: 18; height: 18
-                    color: manager.isAllowed ? SquircleTokens.mintAccent : Qt.rgba(0.96, 0.52, 0.52, 1)
+                    color: panel.manager.isAllowed ? SquircleTokens.mintAccent : Qt.rgba(0.96, 0.52, 0.52, 1)
                     Accessible.ignored: true
                 }
                 Column {
@@ -111,14 +115,14 @@ Item {
                     Text {
                         width: parent.width
                         wrapMode: Text.WordWrap
-                        text: manager.resultHeadline
+                        text: panel.manager.resultHeadline
                         font: AppFont.appFont(13, AppFont.Semibold)
                         color: "white"
                     }
                     Text {
-                        visible: manager.resultTitle.length > 0
+                        visible: panel.manager.resultTitle.length > 0
                         width: parent.width
-                        text: manager.resultTitle
+                        text: panel.manager.resultTitle
                         textFormat: Text.PlainText
                         font: AppFont.appFont(12)
                         color: Ink.textSecondary
@@ -128,7 +132,7 @@ Item {
                     }
                     Text {
                         width: parent.width
-                        text: manager.resultReason
+                        text: panel.manager.resultReason
                         textFormat: Text.PlainText
                         font: AppFont.appFont(12)
                         color: Ink.textTertiary
@@ -145,8 +149,8 @@ Item {
                     objectName: "videoCheckBack"
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: manager.backToWorkText
-                    onClicked: manager.dismiss()
+                    text: panel.manager.backToWorkText
+                    onClicked: panel.manager.dismiss()
                 }
                 BorderGlowButton {
                     id: checkButton
@@ -155,10 +159,10 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     accent: panel.accent
                     isProminent: true
-                    enabled: manager.canCheck
+                    enabled: panel.manager.canCheck
                     opacity: enabled ? 1 : 0.5
-                    Accessible.name: manager.checkButtonText
-                    onClicked: manager.check()
+                    Accessible.name: panel.manager.checkButtonText
+                    onClicked: panel.manager.check()
                     Item {
                         implicitWidth: label.implicitWidth + 44
                         implicitHeight: label.implicitHeight + 18
@@ -167,8 +171,8 @@ Item {
                             anchors.centerIn: parent
                             spacing: 8
                             LogoTraceLoader {
-                                visible: manager.isChecking
-                                loading: manager.isChecking
+                                visible: panel.manager.isChecking
+                                loading: panel.manager.isChecking
                                 size: 16
                                 strokeWidth: 9
                                 loopDurationSeconds: 1.4
@@ -177,7 +181,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
-                                text: manager.checkButtonText
+                                text: panel.manager.checkButtonText
                                 font: AppFont.appFont(14, AppFont.Bold)
                                 color: "white"
                                 anchors.verticalCenter: parent.verticalCenter

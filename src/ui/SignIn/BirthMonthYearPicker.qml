@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Sarvel
@@ -58,6 +59,7 @@ Row {
         // Wrapped by hand: inside an inline component the delegate is not made a Component for us.
         delegate: Component {
             ItemDelegate {
+                id: entry
                 required property int index
                 required property string modelData
                 width: ListView.view ? ListView.view.width : menu.width
@@ -65,24 +67,26 @@ Row {
                 highlighted: menu.highlightedIndex === index
                 contentItem: Text {
                     leftPadding: 6
-                    text: modelData
+                    text: entry.modelData
                     textFormat: Text.PlainText
                     font: menu.font
-                    color: index === 0 ? Ink.textCaption : "white"
+                    color: entry.index === 0 ? Ink.textCaption : "white"
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
                     radius: 6
-                    color: highlighted ? Qt.rgba(0.84, 0.79, 1.0, 0.22) : "transparent"
+                    color: entry.highlighted ? Qt.rgba(0.84, 0.79, 1.0, 0.22) : "transparent"
                 }
             }
         }
-        popup: Popup {
+        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+        popup: Popup { // qmllint disable deferred-property-id
             y: menu.height + 4
             width: menu.width
             height: Math.min(list.contentHeight + topPadding + bottomPadding, 320)
             padding: 4
-            contentItem: ListView {
+            // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+            contentItem: ListView { // qmllint disable deferred-property-id
                 id: list
                 clip: true
                 model: menu.popup.visible ? menu.delegateModel : null

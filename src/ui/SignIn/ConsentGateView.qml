@@ -15,7 +15,8 @@ Rectangle {
 
     function followLink(link) {
         const external = consent.followLink(link)
-        if (external.toString().length > 0)
+        // The linter of Qt 6.4 does not know url.toString().
+        if (external.toString().length > 0) // qmllint disable type
             Qt.openUrlExternally(external)
     }
 
@@ -145,8 +146,10 @@ Rectangle {
     Loader {
         active: consent.openDocument.length > 0
         sourceComponent: LegalReaderView {
-            document: consent.openDocument
-            onDone: consent.openDocument = ""
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            document: consent.openDocument // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            onDone: consent.openDocument = "" // qmllint disable unqualified
         }
     }
 }

@@ -17,7 +17,8 @@ Item {
         id: overlay
         anchors.fill: parent
         active: intro.overlay === "reveal"
-        sourceComponent: LaunchRevealView { model: intro }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        sourceComponent: LaunchRevealView { model: intro } // qmllint disable unqualified
     }
     // The receipt follows a fresh sign-in only, so the window does not compile it up front.
     Loader {
@@ -27,7 +28,8 @@ Item {
         source: active ? "../Home/ReceiptIntroView.qml" : ""
         // The receipt intro reports its end through `finished` or its `onFinished` action.
         onLoaded: {
-            if (typeof item.finished === "function" && item.finished.connect)
+            // A loader's item is a plain object to the linter; the view it loads has this.
+            if (typeof item.finished === "function" && item.finished.connect) // qmllint disable type
                 item.finished.connect(intro.receiptFinished)
             else
                 item.onFinished = () => intro.receiptFinished()
@@ -44,8 +46,10 @@ Item {
         if (host.Window.window && host.Window.window.visible) {
             intro.start()
             if (overlay.item)
-                overlay.item.forceActiveFocus()
+                // A loader's item is a plain object to the linter; the view it loads has this.
+                overlay.item.forceActiveFocus() // qmllint disable type
         }
     }
-    Component.onCompleted: Qt.callLater(startIfShown)
+    // A function held in a property, called when it is set.
+    Component.onCompleted: Qt.callLater(startIfShown) // qmllint disable type
 }

@@ -42,7 +42,10 @@ InnerObsidianCard {
             Repeater {
                 model: legal.privacyLines
                 Row {
-                    width: content.width
+                    id: privacyLine
+                    required property var modelData
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: content.width // qmllint disable unqualified
                     spacing: 8
                     Text {
                         id: dot
@@ -50,8 +53,9 @@ InnerObsidianCard {
                         color: Ink.textFaint
                     }
                     Text {
-                        width: content.width - dot.width - 8
-                        text: modelData
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        width: content.width - dot.width - 8 // qmllint disable unqualified
+                        text: privacyLine.modelData
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         font: AppFont.appFont(12)
@@ -65,17 +69,23 @@ InnerObsidianCard {
             Repeater {
                 model: legal.documents
                 Column {
-                    width: content.width
+                    id: legalDocument
+                    required property var modelData
+                    required property int index
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    width: content.width // qmllint disable unqualified
                     Item {
-                        width: content.width
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        width: content.width // qmllint disable unqualified
                         height: title.implicitHeight + 18
                         Accessible.role: Accessible.Button
-                        Accessible.name: modelData.title
-                        Accessible.onPressAction: legal.openDocument = modelData.document
+                        Accessible.name: legalDocument.modelData.title
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        Accessible.onPressAction: legal.openDocument = legalDocument.modelData.document // qmllint disable unqualified
                         Text {
                             id: title
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.title
+                            text: legalDocument.modelData.title
                             textFormat: Text.PlainText
                             font: AppFont.appFont(13, AppFont.Medium)
                             color: Ink.textBody
@@ -92,12 +102,15 @@ InnerObsidianCard {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: legal.openDocument = modelData.document
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            onClicked: legal.openDocument = legalDocument.modelData.document // qmllint disable unqualified
                         }
                     }
                     SectionDivider {
-                        visible: index < legal.documents.length - 1
-                        width: content.width
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        visible: legalDocument.index < legal.documents.length - 1 // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        width: content.width // qmllint disable unqualified
                         subtle: true
                     }
                 }
@@ -119,8 +132,10 @@ InnerObsidianCard {
     Loader {
         active: legal.openDocument.length > 0
         sourceComponent: LegalReaderView {
-            document: legal.openDocument
-            onDone: legal.openDocument = ""
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            document: legal.openDocument // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            onDone: legal.openDocument = "" // qmllint disable unqualified
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -29,12 +30,14 @@ Window {
 
     function followLink(link) {
         const external = legal.followLink(link)
-        if (external.toString().length > 0)
+        // The linter of Qt 6.4 does not know url.toString().
+        if (external.toString().length > 0) // qmllint disable type
             Qt.openUrlExternally(external)
     }
 
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        // The linter of Qt 6.4 has no type for StandardKey; the engine resolves it.
+        sequences: [StandardKey.Cancel] // qmllint disable unqualified
         onActivated: reader.done()
     }
 

@@ -14,7 +14,8 @@ Item {
 
     function followLink(link) {
         const external = login.followLink(link)
-        if (external.toString().length > 0)
+        // The linter of Qt 6.4 does not know url.toString().
+        if (external.toString().length > 0) // qmllint disable type
             Qt.openUrlExternally(external)
     }
 
@@ -99,18 +100,22 @@ Item {
     Component {
         id: signInCard
         SignInCard {
-            model: login
-            accent: screen.accent
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            model: login // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            accent: screen.accent // qmllint disable unqualified
             onLinkActivated: (link) => screen.followLink(link)
         }
     }
     Component {
         id: codeCard
-        CodeCard { model: login }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        CodeCard { model: login } // qmllint disable unqualified
     }
     Component {
         id: resetCard
-        ResetCard { model: login; accent: screen.accent }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        ResetCard { model: login; accent: screen.accent } // qmllint disable unqualified
     }
 
     ConfirmDialog {
@@ -136,8 +141,10 @@ Item {
     Loader {
         active: login.openDocument.length > 0
         sourceComponent: LegalReaderView {
-            document: login.openDocument
-            onDone: login.openDocument = ""
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            document: login.openDocument // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            onDone: login.openDocument = "" // qmllint disable unqualified
         }
     }
 }

@@ -56,13 +56,17 @@ Item {
             implicitHeight: headingText.implicitHeight + headingText.y
             Text {
                 id: headingText
-                y: block.headingStyle === "large" ? 16 : 8
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                y: block.headingStyle === "large" ? 16 : 8 // qmllint disable unqualified
                 width: parent.width
-                text: SignInTexts.tinted(block.richText)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                text: SignInTexts.tinted(block.richText) // qmllint disable unqualified
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
-                font: block.headingStyle === "large" ? AppFont.appFont(17, AppFont.Bold) : AppFont.appFont(14, AppFont.Semibold)
-                color: Ink.white(block.headingStyle === "large" ? 1 : 0.92)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                font: block.headingStyle === "large" ? AppFont.appFont(17, AppFont.Bold) : AppFont.appFont(14, AppFont.Semibold) // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                color: Ink.white(block.headingStyle === "large" ? 1 : 0.92) // qmllint disable unqualified
                 linkColor: SignInTexts.linkTint
                 Accessible.role: Accessible.Heading
                 onLinkActivated: (link) => block.linkActivated(link)
@@ -71,12 +75,14 @@ Item {
     }
     Component {
         id: paragraph
-        Prose { richSource: block.richText; onLinkActivated: (link) => block.linkActivated(link) }
+        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+        Prose { richSource: block.richText; onLinkActivated: (link) => block.linkActivated(link) } // qmllint disable unqualified
     }
     Component {
         id: bullet
         Row {
-            leftPadding: 4 + 18 * block.indent
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            leftPadding: 4 + 18 * block.indent // qmllint disable unqualified
             spacing: 8
             Text {
                 text: "\u2022"
@@ -84,8 +90,10 @@ Item {
                 color: Ink.textTertiary
             }
             Prose {
-                width: block.width - 4 - 18 * block.indent - 8 - 10
-                richSource: block.richText
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: block.width - 4 - 18 * block.indent - 8 - 10 // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                richSource: block.richText // qmllint disable unqualified
                 onLinkActivated: (link) => block.linkActivated(link)
             }
         }
@@ -97,14 +105,17 @@ Item {
             spacing: 8
             Text {
                 id: numberText
-                text: block.marker
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                text: block.marker // qmllint disable unqualified
                 textFormat: Text.PlainText
                 font: AppFont.appFont(13, AppFont.Semibold)
                 color: Ink.textSecondary
             }
             Prose {
-                width: block.width - 12 - numberText.width
-                richSource: block.richText
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: block.width - 12 - numberText.width // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                richSource: block.richText // qmllint disable unqualified
                 onLinkActivated: (link) => block.linkActivated(link)
             }
         }
@@ -121,8 +132,10 @@ Item {
             }
             Prose {
                 id: quoteText
-                width: block.width - 15
-                richSource: block.richText
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                width: block.width - 15 // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                richSource: block.richText // qmllint disable unqualified
                 onLinkActivated: (link) => block.linkActivated(link)
             }
         }
@@ -155,10 +168,12 @@ Item {
                     id: grid
                     x: 16
                     y: 8
-                    readonly property int columns: block.header.length
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    readonly property int columns: block.header.length // qmllint disable unqualified
                     // Each column's widest cell on one line, header included.
                     property var natural: []
-                    readonly property var widths: block.reader ? block.reader.tableColumnWidths(natural, block.width - 32) : []
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    readonly property var widths: block.reader ? block.reader.tableColumnWidths(natural, block.width - 32) : [] // qmllint disable unqualified
                     readonly property real usedWidth: {
                         let sum = 0
                         for (let c = 0; c < widths.length; ++c)
@@ -187,11 +202,13 @@ Item {
                         topPadding: 8
                         bottomPadding: 8
                         Repeater {
-                            model: block.header
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            model: block.header // qmllint disable unqualified
                             Text {
                                 required property int index
                                 required property string modelData
-                                width: grid.widthOf(index)
+                                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                width: grid.widthOf(index) // qmllint disable unqualified
                                 text: SignInTexts.tinted(modelData)
                                 textFormat: Text.RichText
                                 wrapMode: Text.Wrap
@@ -203,21 +220,26 @@ Item {
                         }
                     }
                     Repeater {
-                        model: block.rows
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        model: block.rows // qmllint disable unqualified
                         Column {
+                            id: entry
                             required property var modelData
-                            width: grid.width
-                            SectionDivider { width: grid.width; subtle: true }
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            width: grid.width // qmllint disable unqualified
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            SectionDivider { width: grid.width; subtle: true } // qmllint disable unqualified
                             Row {
                                 spacing: 14
                                 topPadding: 8
                                 bottomPadding: 8
                                 Repeater {
-                                    model: modelData
+                                    model: entry.modelData
                                     Text {
                                         required property int index
                                         required property string modelData
-                                        width: grid.widthOf(index)
+                                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                                        width: grid.widthOf(index) // qmllint disable unqualified
                                         text: SignInTexts.tinted(modelData)
                                         textFormat: Text.RichText
                                         wrapMode: Text.Wrap

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
@@ -16,6 +17,7 @@ Column {
         Repeater {
             model: 4
             Rectangle {
+                required property int index
                 width: (bar.width - 12) / 4
                 height: 4
                 radius: 2

@@ -31,7 +31,8 @@ Item {
                 objectName: "turnstileWebView"
                 anchors.fill: parent
                 backgroundColor: "transparent"
-                profile: WebComponentProfile.profile
+                // The shared profile is held as a QtObject; the engine takes it as the page's profile.
+                profile: WebComponentProfile.profile // qmllint disable type
                 webChannel: channel
                 settings.javascriptCanOpenWindows: false
                 settings.errorPageEnabled: false

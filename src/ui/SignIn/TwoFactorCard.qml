@@ -21,11 +21,15 @@ InnerObsidianCard {
         id: codeField
         CodeSlotsField {
             objectName: "totpCodeField"
-            width: card.codeFieldWidth
-            status: twoFactor.codeStatus
-            accent: SquircleTokens.lightened(card.accent, 0.5)
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            width: card.codeFieldWidth // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            status: twoFactor.codeStatus // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            accent: SquircleTokens.lightened(card.accent, 0.5) // qmllint disable unqualified
             onComplete: (code) => twoFactor.codeEntered(code)
-            onResetRequested: twoFactor.codeEdited()
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            onResetRequested: twoFactor.codeEdited() // qmllint disable unqualified
         }
     }
 

@@ -16,9 +16,11 @@ Item {
     // "off", "outside" or "at" (with `pointer`, in this item's coordinates).
     property string pointerMode: "off"
     property point pointer
-    readonly property bool shown: loader.item ? loader.item.shown : false
+    // A loader's item is a plain object to the linter; the view it loads has this.
+    readonly property bool shown: loader.item ? loader.item.shown : false // qmllint disable type
     // The page's message channel is up (its messages reach `message`).
-    readonly property bool channelConnected: loader.item ? loader.item.channelConnected : false
+    // A loader's item is a plain object to the linter; the view it loads has this.
+    readonly property bool channelConnected: loader.item ? loader.item.channelConnected : false // qmllint disable type
 
     signal message(string text)
     signal ready()
@@ -33,14 +35,19 @@ Item {
 
             ReactBitsHost {
                 id: host
-                page: root.page
-                props: root.props
-                pointerMode: root.pointerMode
-                pointer: root.pointer
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                page: root.page // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                props: root.props // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                pointerMode: root.pointerMode // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                pointer: root.pointer // qmllint disable unqualified
                 reduceMotion: Motion.reduceMotion
                 onRunScript: (script) => view.runJavaScript(script)
                 onMessage: (text) => root.message(text)
-                onReady: root.ready()
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                onReady: root.ready() // qmllint disable unqualified
                 onRevealRequested: fadeIn.start()
             }
 
@@ -54,7 +61,8 @@ Item {
                 opacity: 0
                 visible: host.windowShowing
                 backgroundColor: "transparent"
-                profile: WebComponentProfile.profile
+                // The shared profile is held as a QtObject; the engine takes it as the page's profile.
+                profile: WebComponentProfile.profile // qmllint disable type
                 webChannel: channel
                 settings.javascriptCanOpenWindows: false
                 settings.localContentCanAccessRemoteUrls: false
