@@ -19,13 +19,6 @@ Item {
         rangeDays: root.rangeDays
     }
 
-    function toneColor(name) {
-        return name === "green" ? AdminTheme.green : name === "red" ? AdminTheme.red : "white"
-    }
-    function trendColor(name) {
-        return name === "up" ? AdminTheme.green : name === "down" ? AdminTheme.red : AdminTheme.muted
-    }
-
     Column {
         id: column
         width: root.width
@@ -42,8 +35,8 @@ Item {
                     value: modelData.value
                     note: modelData.note
                     deltaText: modelData.deltaText
-                    deltaColor: root.trendColor(modelData.trend)
-                    tint: root.toneColor(modelData.tint)
+                    deltaColor: AdminUsersTone.color(modelData.deltaTone)
+                    tint: AdminUsersTone.color(modelData.tint)
                     spark: modelData.spark
                 }
             }

@@ -147,7 +147,7 @@ Item {
             color: Ink.textCaption
         }
         Item {
-            visible: cardModel.footer === "undo"
+            visible: cardModel.footer === AssignmentsCardModel.Undo
             width: parent.width
             height: undoAction.implicitHeight
             SymbolIcon {
@@ -180,7 +180,7 @@ Item {
             }
         }
         Item {
-            visible: cardModel.footer === "count"
+            visible: cardModel.footer === AssignmentsCardModel.Count
             width: parent.width
             height: showAgain.implicitHeight
             Text {

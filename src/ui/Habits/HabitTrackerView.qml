@@ -63,14 +63,14 @@ Item {
 
             Loader {
                 width: pageColumn.columnWidth
-                active: pageModel.body === "setup"
+                active: pageModel.body === HabitTrackerModel.Setup
                 visible: active
                 sourceComponent: HabitSetupCard { accent: page.accent }
             }
 
             Item {
                 objectName: "habitEmptyState"
-                visible: pageModel.body === "empty"
+                visible: pageModel.body === HabitTrackerModel.Empty
                 width: pageColumn.columnWidth
                 height: visible ? empty.implicitHeight + 80 : 0
                 LuxuryObsidianCard { anchors.fill: parent; cornerRadius: 22 }
@@ -109,7 +109,7 @@ Item {
 
             Loader {
                 width: pageColumn.columnWidth
-                active: pageModel.body === "cards"
+                active: pageModel.body === HabitTrackerModel.Cards
                 visible: active
                 sourceComponent: HabitWeekCard { tracker: pageModel; accent: page.accent }
             }

@@ -7,8 +7,8 @@ import Sarvel
 Item {
     id: card
     objectName: "metricCard"
-    // Which metric it shows: "focus", "habits", "sessions" or "momentum".
-    property string kind
+    // Which metric it shows.
+    property int kind: DashboardAnnotationsModel.Empty
     property string label
     property color accent: "white"
     property DashboardModel model
@@ -52,10 +52,10 @@ Item {
         Loader {
             width: parent.width
             height: parent.height - y
-            sourceComponent: card.kind === "focus" ? focusContent
-                           : card.kind === "habits" ? habitsContent
-                           : card.kind === "sessions" ? sessionsContent
-                           : card.kind === "momentum" ? momentumContent : null
+            sourceComponent: card.kind === DashboardAnnotationsModel.Focus ? focusContent
+                           : card.kind === DashboardAnnotationsModel.Habits ? habitsContent
+                           : card.kind === DashboardAnnotationsModel.Sessions ? sessionsContent
+                           : card.kind === DashboardAnnotationsModel.Momentum ? momentumContent : null
         }
     }
 
@@ -122,8 +122,8 @@ Item {
                                 width: parent.width
                                 height: card.model.barHeight(modelData.seconds, chart.height)
                                 radius: 4
-                                color: modelData.fill === "accent" ? card.accent
-                                     : modelData.fill === "half" ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.5)
+                                color: modelData.fill === DashboardModel.Accent ? card.accent
+                                     : modelData.fill === DashboardModel.Half ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.5)
                                      : Ink.fillHover
                             }
                             Text {

@@ -62,7 +62,7 @@ Item {
         onClosed: connections.sheetClosed()
         contentItem: Loader {
             id: sheetLoader
-            property string method: "accessToken"
+            property int method: CanvasAPIManager.AccessToken
             // A new sheet each time it opens, so its fields start empty.
             active: linkSheet.visible
             sourceComponent: LinkCanvasSheet {

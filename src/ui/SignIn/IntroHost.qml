@@ -16,14 +16,14 @@ Item {
     Loader {
         id: overlay
         anchors.fill: parent
-        active: intro.overlay === "reveal"
+        active: intro.overlay === IntroHostModel.Reveal
         sourceComponent: LaunchRevealView { model: intro }
     }
     // The receipt follows a fresh sign-in only, so the window does not compile it up front.
     Loader {
         id: receipt
         anchors.fill: parent
-        active: intro.overlay === "receipt"
+        active: intro.overlay === IntroHostModel.Receipt
         source: active ? "../Home/ReceiptIntroView.qml" : ""
         // The receipt intro reports its end through `finished` or its `onFinished` action.
         onLoaded: {
