@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Sarvel
+import SarvelTest
 
 // Settings cards show the one body their model names: the AI card nothing with the switch off,
 // the age question, the under-18 line, or the disclosure with the key row; the voice card the
@@ -34,6 +35,8 @@ TestCase {
     }
 
     function test_each_body_alone() {
+        // A birth date is stored for the account signed in.
+        TestSupport.setAccount("qml-student")
         const wasEnabled = AITaskFormatter.isEnabled
         const card = createTemporaryObject(cardComponent, test)
         const ai = card.viewModel
@@ -50,15 +53,19 @@ TestCase {
         compare(ai.body, AIKeyCardModel.AgeQuestion, "no birth date is stored yet")
         compare(shown(), [true, false, false])
 
-        AgeGate.save(1, new Date().getFullYear() - 10)
+        ai.birthMonth = 1
+        ai.birthYear = new Date().getFullYear() - 10
+        ai.saveBirth()
         compare(ai.body, AIKeyCardModel.Restricted)
         compare(shown(), [false, true, false])
 
-        AgeGate.save(1, 2000)
+        ai.birthYear = 2000
+        ai.saveBirth()
         compare(ai.body, AIKeyCardModel.Key)
         compare(shown(), [false, false, true])
 
         AITaskFormatter.isEnabled = wasEnabled
+        TestSupport.setAccount("")
     }
 
     function test_the_voice_key_row_follows_the_picked_voice() {

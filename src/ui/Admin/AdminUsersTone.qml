@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Sarvel
 
 // The colour of a tone the admin view models give a text, a dot or a figure.
 QtObject {
