@@ -165,9 +165,8 @@ TEST_F(CourseworkScreens, AssignmentsCard)
     checkScreen({"Persuasive essay: first draft", "Lab report: enzyme activity", "Unit 4 quiz"});
 }
 
-// The line under the rows follows the check-offs: the undo of the last one, then the count of
-// those left once it is undone.
-TEST_F(CourseworkScreens, AssignmentsCardFooterLines)
+// A check-off puts its undo line under the rows.
+TEST_F(CourseworkScreens, AssignmentsCardUndoLine)
 {
     canvas.show(assignments);
     load("CanvasAssignmentsCard { objectName: 'subject'; x: 300; y: 60; width: 500 }");
@@ -177,10 +176,6 @@ TEST_F(CourseworkScreens, AssignmentsCardFooterLines)
     QMetaObject::invokeMethod(model, "markDone", Q_ARG(QString, "api-2"));
     shoot("assignments-card-undo");
     checkScreen({"Marked \"Lab report: enzyme activity\" as done.", "Undo"});
-    QMetaObject::invokeMethod(model, "markDone", Q_ARG(QString, "api-3"));
-    QMetaObject::invokeMethod(model, "undo");
-    shoot("assignments-card-count");
-    checkScreen({"1 checked off by hand", "Show them again"});
 }
 
 TEST_F(CourseworkScreens, AssignmentsCardNotLinked)

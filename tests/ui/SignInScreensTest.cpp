@@ -1,6 +1,7 @@
 // The sign-in, consent, legal and intro screens drawn on a real X server with the web engine.
 // Run by the "signin_screens_xvfb" test; skipped in the plain offscreen run. The pictures are
 // kept where SARVEL_SIGNIN_SHOT_DIR points.
+#include "AppFont.h"
 #include "FakeAuthManager.h"
 #include "ScreenshotChecks.h"
 
@@ -241,7 +242,7 @@ TEST_F(SignInScreens, LegalReader)
     }
     ASSERT_TRUE(heading);
     const QFont font = heading->property("font").value<QFont>();
-    EXPECT_GT(font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(), 16) << "drawn as a small heading or as prose";
+    EXPECT_EQ(font, AppFont::shared()->appFont(17, AppFont::Bold)) << "drawn as a small heading or as prose";
 }
 
 TEST_F(SignInScreens, LaunchReveal)
