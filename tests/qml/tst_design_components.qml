@@ -331,14 +331,14 @@ TestCase {
     function test_loader_closes_then_reports_done_once() {
         const loader = createTemporaryObject(loaderComponent, testCase)
         const spy = createTemporaryObject(signalSpyComponent, testCase, { target: loader, signalName: "done" })
-        compare(loader.phase, "loop")
+        compare(loader.phase, LogoTraceCanvas.Loop)
         loader.loading = false
-        compare(loader.phase, "closingOutline")
-        tryCompare(loader, "phase", "done", 3000)
+        compare(loader.phase, LogoTraceCanvas.ClosingOutline)
+        tryCompare(loader, "phase", LogoTraceCanvas.Done, 3000)
         compare(spy.count, 1)
         loader.loading = true
         loader.loading = false
-        compare(loader.phase, "done")
+        compare(loader.phase, LogoTraceCanvas.Done)
         compare(spy.count, 1)
     }
 

@@ -74,7 +74,7 @@ TestCase {
         compare(s.progress, 1)
         const loader = createTemporaryObject(loaderComponent, testCase)
         const spy = createTemporaryObject(signalSpyComponent, testCase, { target: loader, signalName: "done" })
-        compare(loader.phase, "done", "the solid padlock at once, even while loading")
+        compare(loader.phase, LogoTraceCanvas.Done, "the solid padlock at once, even while loading")
         const reveal = createTemporaryObject(revealComponent, testCase)
         for (let i = 0; i < reveal.children.length; ++i)
             if (reveal.children[i].text !== undefined)

@@ -44,6 +44,13 @@ TestCase {
     function settle() {
         waitForRendering(test)
     }
+    // How many items named `name` under `item` are shown.
+    function shownCount(item, name) {
+        let n = item.objectName === name && item.visible ? 1 : 0
+        for (let i = 0; i < item.children.length; ++i)
+            n += shownCount(item.children[i], name)
+        return n
+    }
     function todayKey() {
         return Qt.formatDate(new Date(), "yyyy-MM-dd")
     }
@@ -53,12 +60,13 @@ TestCase {
         const tracker = page.viewModel
 
         // Before onboarding: the set-up card and no "New Habit".
-        compare(tracker.body, "setup")
+        compare(tracker.body, HabitTrackerModel.Setup)
         compare(find("newHabit").visible && find("newHabit").parent.visible, false)
         const setup = find("habitSetupCard")
         setup.viewModel.start = "Start empty"
         mouseClick(find("setupContinue"))
-        compare(tracker.body, "empty")
+        compare(tracker.body, HabitTrackerModel.Empty)
+        verify(find("habitEmptyState").visible, "the empty state shows for an empty body")
         compare(HabitStore.habitCount, 0)
         compare(tracker.summaryLine, "Build routines that stick. Everything stays on this computer.")
 
@@ -80,7 +88,8 @@ TestCase {
         mouseClick(find("symbol-book.fill"))
         mouseClick(save)
         tryCompare(tracker, "editing", null)
-        compare(tracker.body, "cards")
+        compare(tracker.body, HabitTrackerModel.Cards)
+        compare(find("habitEmptyState").visible, false)
         const created = stored("Read")
         verify(created !== null)
         compare(created.symbol, "book.fill")
@@ -90,6 +99,9 @@ TestCase {
         mouseClick(findChild(find("todayPill-Read"), "pillMain"))
         verify(stored("Read").completions.indexOf(todayKey()) >= 0)
         compare(tracker.today.doneCount, 1)
+        // The week row marks today's cell, and only it, done.
+        settle()
+        compare(shownCount(find("habitRow-Read"), "dayCheckmark"), 1)
 
         // Edit from the row's pencil: an amount goal of 3 pages, saved with Return.
         settle()
@@ -137,7 +149,7 @@ TestCase {
         const archive = find("menu-Archive")
         tryCompare(archive, "visible", true)
         mouseClick(archive)
-        tryCompare(tracker, "body", "empty")
+        tryCompare(tracker, "body", HabitTrackerModel.Empty)
         compare(stored("Read").archived, true)
 
         // Delete waits for the confirmation; dismissing it first deletes nothing.

@@ -40,6 +40,11 @@ public:
             ids << p.id;
         return ids;
     }
+    // Signs the stand-in account in (an id) or out (empty), for what is stored per account.
+    Q_INVOKABLE void setAccount(const QString &id)
+    {
+        standInAccount()->setUserID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    }
     Q_INVOKABLE QString readHabitsFile(const QString &account) const
     {
         QFile f(HabitStore::filePath(account));

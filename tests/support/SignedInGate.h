@@ -50,7 +50,7 @@ public:
         ASSERT_TRUE(activated.wait(10000)) << "the account was never activated";
         ageGate.save(3, 2000);
         ageGate.recordAgreement();
-        ASSERT_EQ(gate->screenName(), QStringLiteral("main"));
+        ASSERT_EQ(gate->screen(), AuthGateModel::Screen::Main);
     }
 
     FakeAuthManager auth;

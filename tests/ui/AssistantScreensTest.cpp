@@ -364,6 +364,21 @@ TEST_F(AssistantScreens, AnErrorLineAndTheDownloadlessVoiceRow)
     }
 }
 
+// The voice row while the voice downloads: the spinner beside its line, and no button.
+TEST_F(AssistantScreens, TheVoiceRowWhileTheVoiceDownloads)
+{
+    loadPage(sizes.first());
+    scrollTo("optionsCard");
+    ASSERT_TRUE(named("voiceSpinner") && named("downloadVoice"));
+    EXPECT_FALSE(named("voiceSpinner")->isVisible());
+    assistant->setVoiceState(VoiceAssistant::VoiceState::downloading);
+    settle();
+    shoot(QStringLiteral("assistant-voice-downloading"));
+    EXPECT_TRUE(named("voiceSpinner")->isVisible());
+    EXPECT_FALSE(named("downloadVoice")->isVisible());
+    checkScreen({"Getting Sarvel's voice ready (103 MB)\u2026"});
+}
+
 // The history panel's place: a panel handed in opens over the trailing edge with the History
 // button, fresh each time, and closing itself closes the slot.
 TEST_F(AssistantScreens, HistoryPanelSlotOpensFreshAndClosesFromInside)

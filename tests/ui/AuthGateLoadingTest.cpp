@@ -67,7 +67,7 @@ protected:
 
 TEST_F(GateLoading, ThePadlockIsPartOfTheWindowItself)
 {
-    ASSERT_EQ(shell->gate->screenName(), QStringLiteral("loader"));
+    ASSERT_EQ(shell->gate->screen(), AuthGateModel::Screen::Loader);
     createWindow();
     EXPECT_TRUE(named("gateLoader")) << "the first frame shows the padlock";
     EXPECT_FALSE(named("gateSignIn"));
@@ -97,7 +97,7 @@ TEST_F(GateLoading, TheLargeScreensAreBuiltAfterTheWindowAndReplaceEachOther)
 
     shell->ageGate.save(3, 2000);
     shell->ageGate.recordAgreement();
-    ASSERT_EQ(shell->gate->screenName(), QStringLiteral("main"));
+    ASSERT_EQ(shell->gate->screen(), AuthGateModel::Screen::Main);
     ASSERT_TRUE(waitFor("gateMain"));
     EXPECT_FALSE(shown("gateConsent"));
 

@@ -165,6 +165,19 @@ TEST_F(CourseworkScreens, AssignmentsCard)
     checkScreen({"Persuasive essay: first draft", "Lab report: enzyme activity", "Unit 4 quiz"});
 }
 
+// A check-off puts its undo line under the rows.
+TEST_F(CourseworkScreens, AssignmentsCardUndoLine)
+{
+    canvas.show(assignments);
+    load("CanvasAssignmentsCard { objectName: 'subject'; x: 300; y: 60; width: 500 }");
+    ASSERT_FALSE(HasFatalFailure());
+    QObject *model = named("subject")->property("viewModel").value<QObject *>();
+    ASSERT_TRUE(model);
+    QMetaObject::invokeMethod(model, "markDone", Q_ARG(QString, "api-2"));
+    shoot("assignments-card-undo");
+    checkScreen({"Marked \"Lab report: enzyme activity\" as done.", "Undo"});
+}
+
 TEST_F(CourseworkScreens, AssignmentsCardNotLinked)
 {
     load("CanvasAssignmentsCard { objectName: 'subject'; x: 300; y: 60; width: 500 }");

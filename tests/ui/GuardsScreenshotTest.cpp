@@ -63,7 +63,7 @@ TEST_F(GuardsScreenshot, CelebrationAfterASession)
         clock.advanceSeconds(1);
         state->tick();
     }
-    ASSERT_EQ(guards->moment(), "celebration");
+    ASSERT_EQ(guards->moment(), SessionGuards::Layer::Celebration);
     load("SessionCelebrationView");
     const QImage shot = shoot("celebration");
     const QRect done = rectOf("celebrationDone");
@@ -81,7 +81,7 @@ TEST_F(GuardsScreenshot, PauseReasonChipsOnTheirCard)
     state->setIsCommitmentModeOn(false);
     state->startFocus("Finish the history essay", 45, false);
     state->requestStop(MeboAppStateManager::Pause);
-    ASSERT_EQ(guards->moment(), "pause");
+    ASSERT_EQ(guards->moment(), SessionGuards::Layer::Pause);
     for (const QSize size : {QSize(1140 - 254, 740 - 36), QSize(1600 - 254, 1000 - 36)}) {
         SCOPED_TRACE(size.width());
         ScreenshotTest::load("Text { anchors.centerIn: parent; text: \"content\"; color: \"white\"; font.pixelSize: 40 }\n"

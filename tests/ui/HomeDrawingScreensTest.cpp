@@ -12,6 +12,7 @@
 #include "StandInServices.h"
 #include "account/AgeGate.h"
 #include "design/IntroCover.h"
+#include "home/DashboardModel.h"
 #include "home/StageSpring.h"
 #include "session/MeboAppStateManager.h"
 
@@ -210,7 +211,7 @@ TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
     settleFor(300);
     EXPECT_FALSE(named("metricCard"));
 
-    page->setProperty("expandedAnnotation", QStringLiteral("habits"));
+    page->setProperty("expandedAnnotation", int(DashboardAnnotationsModel::Metric::Habits));
     QQuickItem *host = named("metricCardHost");
     ASSERT_TRUE(host);
     ASSERT_TRUE(named("metricCard")) << "the card is laid out at once";
@@ -233,7 +234,7 @@ TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 
     // Closing: the card stays while it shrinks and fades, then goes.
-    page->setProperty("expandedAnnotation", QString());
+    page->setProperty("expandedAnnotation", int(DashboardAnnotationsModel::Metric::Empty));
     EXPECT_TRUE(named("metricCard"));
     QSignalSpy closing(host, &QQuickItem::opacityChanged);
     while (named("metricCard") && closing.wait(3000)) {}

@@ -13,6 +13,7 @@
 #include "habits/HabitStore.h"
 #include "platform/Notifier.h"
 #include "home/AuthGateModel.h"
+#include "home/DashboardModel.h"
 #include "home/MainShellModel.h"
 #include "session/MeboAppStateManager.h"
 #include "admin/AdminManager.h"
@@ -149,11 +150,43 @@ TEST_F(HomeScreens, ShellCollapsedRail)
 TEST_F(HomeScreens, OpenMetricCard)
 {
     signInWithConsent();
-    load("MeboDashboardView { objectName: 'subject'; anchors.fill: parent; expandedAnnotation: 'focus' }", 900, 740);
+    load("MeboDashboardView { objectName: 'subject'; anchors.fill: parent; expandedAnnotation: DashboardAnnotationsModel.Focus }", 900, 740);
     ASSERT_TRUE(waitForItem("metricCard"));
     const QImage shot = shoot("metric-card-focus", 1200);
     EXPECT_GT(inkedPixels(shot, rectOf("focusChart"), QColor(0x0b, 0x0b, 0x0f)), 200);
     checkScreen({"Focus", "FOCUS HOURS THIS WEEK", "Mon", "Sun"});
+    // Today's bar takes the page's accent, even with no focus time yet.
+    QQuickItem *page = named("subject");
+    const QColor accent = page->property("accent").value<QColor>();
+    const QRect chart = rectOf("focusChart");
+    int accentPixels = 0;
+    for (int y = chart.top(); y <= chart.bottom(); ++y)
+        for (int x = chart.left(); x <= chart.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            accentPixels += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                    std::abs(c.blue() - accent.blue()) < 30;
+        }
+    EXPECT_GT(accentPixels, 40) << "no bar in the accent";
+
+    // Each box opens its own metric's figures.
+    using Metric = DashboardAnnotationsModel::Metric;
+    const QString momentum = page->property("model").value<QObject *>()->property("momentumExplanation").toString();
+    const struct
+    {
+        Metric kind;
+        const char *name;
+        QStringList texts;
+    } others[] = {
+        {Metric::Habits, "habits", {"Habits", "this week"}},
+        {Metric::Sessions, "sessions", {"Sessions", "sessions started today", "Goal: 5 focus sessions today"}},
+        {Metric::Momentum, "momentum", {"Momentum", momentum}},
+    };
+    for (const auto &o : others) {
+        SCOPED_TRACE(o.name);
+        page->setProperty("expandedAnnotation", int(o.kind));
+        shoot(QStringLiteral("metric-card-") + QLatin1String(o.name), 1200);
+        checkScreen(o.texts);
+    }
 }
 
 // The home while a session runs, with today's habits, at the window's smallest size: a long goal

@@ -1,11 +1,20 @@
 // Every `Type.Name` our QML reads (an enum value such as `AppFont.Semibold` or `Text.PlainText`)
 // names something the type has. A misspelt one is undefined at run time: QML only passes
 // `undefined` on, so a font falls back to its default weight and nothing says why.
+#include "ShownCanvas.h"
+#include "StateServices.h"
+#include "TestEnvironment.h"
+
+#include "foundation/Clock.h"
+#include "guards/SessionGuards.h"
+#include "session/MeboAppStateManager.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -96,7 +105,12 @@ QStringList unknownNames(QQmlEngine &engine, const QString &path, const Reads &r
 
 } // namespace
 
-TEST(QmlNames, TheReaderFindsEnumValuesAndSkipsProseAndHandlers)
+// Its own folders and preferences, for the singletons the views read enum values through.
+class QmlNames : public SarvelTest
+{
+};
+
+TEST_F(QmlNames, TheReaderFindsEnumValuesAndSkipsProseAndHandlers)
 {
     const Reads reads = readsOf(QStringLiteral("import QtQuick\nimport Sarvel\n"
                                                "Text {\n"
@@ -111,8 +125,18 @@ TEST(QmlNames, TheReaderFindsEnumValuesAndSkipsProseAndHandlers)
     EXPECT_EQ(reads.names, QStringList({"AppFont.SemiBold", "Text.PlainText"}));
 }
 
-TEST(QmlNames, EveryTypeNameOurQmlReadsExists)
+TEST_F(QmlNames, EveryTypeNameOurQmlReadsExists)
 {
+    // An enum value read through a C++ singleton's name needs the singleton's instance.
+    ShownCanvas canvas;
+    CanvasAPIManager::setShared(&canvas);
+    MeboAppStateManager state(stateServices(Clock::system(), prefs()));
+    SessionGuards guards(&state);
+    SessionGuards::setShared(&guards);
+    const auto unshare = qScopeGuard([] {
+        SessionGuards::setShared(nullptr);
+        CanvasAPIManager::setShared(nullptr);
+    });
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     // The check itself: a misspelt weight is found, a right one is not.

@@ -8,6 +8,7 @@
 
 #include "design/IntroCover.h"
 #include "guards/SessionGuards.h"
+#include "home/DashboardModel.h"
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 #include "setup/SessionSetupModel.h"
@@ -87,7 +88,7 @@ TEST_F(SessionKeysScreens, EscapeUnderTheCommitmentGate)
         session->guards.gate()->tick();
     ASSERT_TRUE(session->guards.gate()->isReady());
     ASSERT_NO_FATAL_FAILURE(click("confirmStop"));
-    ASSERT_TRUE(settleUntil([&] { return session->guards.moment() == QLatin1String("pause"); }, 5000));
+    ASSERT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Pause; }, 5000));
     QQuickItem *prompt = waitForItem("pauseReasonView");
     ASSERT_TRUE(prompt);
     prompt->setProperty("reason", QStringLiteral("Interrupted"));
@@ -95,7 +96,7 @@ TEST_F(SessionKeysScreens, EscapeUnderTheCommitmentGate)
     // File › Quit: held back by the gate, over the prompt.
     AppCommands::shared()->trigger(QStringLiteral("file.quit"));
     ASSERT_TRUE(settleUntil([&] { return session->guards.gate()->isShown(); }, 5000));
-    ASSERT_EQ(session->guards.topLayer(), QStringLiteral("gate"));
+    ASSERT_EQ(session->guards.topLayer(), SessionGuards::Layer::Gate);
     settleFor(400);
     shoot(QStringLiteral("gate-over-pause-prompt"), 0);
 
@@ -108,11 +109,11 @@ TEST_F(SessionKeysScreens, EscapeUnderTheCommitmentGate)
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
     EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest().has_value(); }, 3000))
         << "Escape did not withdraw the quit held back by the gate";
-    EXPECT_EQ(session->guards.moment(), QStringLiteral("pause")) << "the prompt beneath the gate went with it";
+    EXPECT_EQ(session->guards.moment(), SessionGuards::Layer::Pause) << "the prompt beneath the gate went with it";
     EXPECT_TRUE(session->isTimerActive());
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(settleUntil([&] { return session->guards.moment().isEmpty(); }, 3000)) << "Escape did not close the prompt";
+    EXPECT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Empty; }, 3000)) << "Escape did not close the prompt";
     EXPECT_TRUE(session->isTimerActive()) << "Escape on the prompt paused the session";
 }
 
@@ -189,7 +190,7 @@ TEST_F(SessionKeysScreens, ClicksOnTheSetupModalStayOnIt)
     ASSERT_NO_FATAL_FAILURE(clickAt(window->mapToGlobal(over.center().toPoint())));
     ASSERT_TRUE(settleUntil([&] { return popupOpen("setupLinkSheet"); }, 5000)) << "the link sheet did not open";
     settleFor(300);
-    EXPECT_EQ(page->property("expandedAnnotation").toString(), QString()) << "the click opened a metric card beneath the modal";
+    EXPECT_EQ(page->property("expandedAnnotation").toInt(), int(DashboardAnnotationsModel::Metric::Empty)) << "the click opened a metric card beneath the modal";
 }
 
 // A session saved by an earlier run comes back running, and the focus page shows its session

@@ -369,7 +369,7 @@ TEST_F(SetupScreens, SetupFormMotion)
     ASSERT_TRUE(iconA && iconB);
     const auto shownIcons = [&] { return int(iconA->opacity() > 0.01) + int(iconB->opacity() > 0.01); };
     ASSERT_TRUE(clickTile(QStringLiteral("Text Editor")));
-    ASSERT_TRUE(settleUntil([&] { return card->logoKind() == QLatin1String("icon") && shownIcons() == 1; }, 3000));
+    ASSERT_TRUE(settleUntil([&] { return card->logoKind() == SessionSetupModel::LogoKind::Icon && shownIcons() == 1; }, 3000));
     settleFor(300);
     ASSERT_TRUE(clickTile(QStringLiteral("Terminal")));
     ASSERT_TRUE(settleUntil([&] { return shownIcons() == 2; }, 1000)) << "the icons do not cross-fade";

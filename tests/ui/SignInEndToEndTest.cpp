@@ -24,6 +24,7 @@
 #include "home/AuthGateModel.h"
 #include "session/MeboAppStateManager.h"
 #include "signin/IntroHostModel.h"
+#include "signin/LoginViewModel.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -35,6 +36,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 #ifdef SARVEL_DEVBACKEND
@@ -147,10 +149,16 @@ protected:
         QObject *host = window->findChild<QObject *>(QStringLiteral("introHost"));
         return host ? qobject_cast<IntroHostModel *>(host->property("model").value<QObject *>()) : nullptr;
     }
-    QString overlay() const
+    // Nothing while the host is not there: a wait for no overlay waits for the host too.
+    std::optional<IntroHostModel::Overlay> overlay() const
     {
         IntroHostModel *model = introModel();
-        return model ? model->overlay() : QString();
+        return model ? std::optional(model->overlay()) : std::nullopt;
+    }
+    const char *screenKey() const { return QMetaEnum::fromType<AuthGateModel::Screen>().valueToKey(int(gate->screen())); }
+    static QString nameOf(std::optional<IntroHostModel::Overlay> o)
+    {
+        return o ? QString::fromLatin1(QMetaEnum::fromType<IntroHostModel::Overlay>().valueToKey(int(*o))) : QStringLiteral("no host");
     }
     QPoint centreOf(QQuickItem *item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
     void click(QQuickItem *item)
@@ -199,7 +207,7 @@ protected:
         return shot;
     }
 
-    QStringList overlays;
+    QList<std::optional<IntroHostModel::Overlay>> overlays;
     FakeSecretStore secrets;
     KeychainStore keychain{&secrets};
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
@@ -220,15 +228,15 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     openWindow();
     // Every overlay the intro host shows, as it shows it.
     ASSERT_TRUE(introModel());
-    overlays = QStringList{introModel()->overlay()};
+    overlays = {introModel()->overlay()};
     QObject::connect(introModel(), &IntroHostModel::overlayChanged, introModel(), [this] { overlays.append(overlay()); });
 
     // No stored session: the sign-in screen, under the launch reveal until a click ends it (or it
     // ends on its own).
-    ASSERT_TRUE(waitUntil([&] { return named("gateSignIn") != nullptr; })) << qPrintable(gate->screenName());
-    if (overlay() == "reveal")
+    ASSERT_TRUE(waitUntil([&] { return named("gateSignIn") != nullptr; })) << screenKey();
+    if (overlay() == IntroHostModel::Overlay::Reveal)
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
-    ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 10000)) << qPrintable(overlay());
+    ASSERT_TRUE(waitUntil([&] { return overlay() == IntroHostModel::Overlay::Empty; }, 10000)) << qPrintable(nameOf(overlay()));
     // The student types once the screen has shown itself; the e-mail field has the keys.
     QObject *authGate = window->findChild<QObject *>(QStringLiteral("authGate"));
     ASSERT_TRUE(waitUntil([&] { return authGate->property("screenShown").toBool(); }, 30000));
@@ -293,15 +301,18 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     // (the form's birth date and agreement settle consent), with the welcome receipt over it.
     ASSERT_TRUE(waitUntil([&] { return auth->phase().is(AuthPhase::SignedIn); }, 20000)) << qPrintable(auth->errorMessageText());
     const QString userID = auth->user()->id;
-    ASSERT_TRUE(waitUntil([&] { return gate->screenName() == "main"; }, 20000)) << qPrintable(gate->screenName());
+    ASSERT_TRUE(waitUntil([&] { return gate->screen() == AuthGateModel::Screen::Main; }, 20000)) << screenKey();
     EXPECT_EQ(gate->activatedUserIDText(), userID);
     EXPECT_EQ(standInAccount()->userID(), std::optional<QString>(userID));
     EXPECT_TRUE(ageGate->hasCompletedConsent());
     EXPECT_EQ(MeboAppStateManager::shared()->displayName(), QStringLiteral("Student"));
     ASSERT_TRUE(waitUntil([&] { return named("page:dashboard") != nullptr; }, 20000));
     // The fresh sign-in brought the welcome receipt over the window.
-    ASSERT_TRUE(overlays.contains(QStringLiteral("receipt"))) << qPrintable(overlays.join(" "));
-    if (overlay() == "receipt") {
+    QStringList shown;
+    for (const auto &o : overlays)
+        shown.append(nameOf(o));
+    ASSERT_TRUE(overlays.contains(IntroHostModel::Overlay::Receipt)) << qPrintable(shown.join(" "));
+    if (overlay() == IntroHostModel::Overlay::Receipt) {
         // Once the printer has slid up it prints; a click skips it all, and the dashboard is
         // what the student sees.
         settleFor(1800);
@@ -309,7 +320,7 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
         EXPECT_GT(inkedPixels(receipt, QRect(410, 60, 320, 500), QColor(8, 8, 11)), 300) << "the receipt scene draws";
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
     }
-    ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return overlay() == IntroHostModel::Overlay::Empty; }, 10000));
     QQuickItem *dashboard = named("page:dashboard");
     ASSERT_TRUE(dashboard);
     const QRect dashboardRect = dashboard->mapRectToScene(QRectF(0, 0, dashboard->width(), dashboard->height())).toRect();
@@ -319,15 +330,15 @@ TEST_F(SignInEndToEnd, CreateAnAccountReachTheDashboardAndSignOut)
     // Signing out shows the sign-in screen again; the account's data stay in scope.
     bool signedOut = false;
     auth->signOut(QStringLiteral("local"), AuthManager::Done([&] { signedOut = true; }));
-    ASSERT_TRUE(waitUntil([&] { return signedOut && named("gateSignIn") != nullptr; }, 20000)) << qPrintable(gate->screenName());
-    EXPECT_EQ(gate->screenName(), QStringLiteral("signIn"));
+    ASSERT_TRUE(waitUntil([&] { return signedOut && named("gateSignIn") != nullptr; }, 20000)) << screenKey();
+    EXPECT_EQ(gate->screen(), AuthGateModel::Screen::SignIn);
     EXPECT_TRUE(waitUntil([&] { return named("page:dashboard") == nullptr; }, 5000)) << "the main content goes";
     EXPECT_EQ(standInAccount()->userID(), std::optional<QString>(userID));
     QQuickItem *again = named("loginView");
     ASSERT_TRUE(again);
     QObject *freshForm = again->property("model").value<QObject *>();
     ASSERT_TRUE(freshForm);
-    EXPECT_EQ(freshForm->property("card").toString(), QStringLiteral("signIn"));
+    EXPECT_EQ(freshForm->property("card").value<LoginViewModel::Card>(), LoginViewModel::Card::SignIn);
     // The screen shows itself once its pages have loaded.
     EXPECT_TRUE(
         waitUntil([&] { return inkedPixels(shoot("e2e-signed-out"), QRect(370, 150, 400, 450), QColor(0x0b, 0x0b, 0x0f)) > 2000; },
@@ -376,17 +387,17 @@ TEST_F(SignInEndToEnd, FirstStartShowsThePadlockUntilTheSignInScreenIsWhole)
             return shownAfter >= 0;
         },
         30000))
-        << qPrintable(gate->screenName());
-    EXPECT_EQ(gate->screenName(), QStringLiteral("signIn"));
+        << screenKey();
+    EXPECT_EQ(gate->screen(), AuthGateModel::Screen::SignIn);
     EXPECT_GT(padlockFrames, 0) << "the first frames show the padlock";
     EXPECT_EQ(blankFrames, 0) << "frames with neither the padlock nor the whole sign-in screen";
     EXPECT_EQ(reachableUnseen, 0) << "frames in which the screen under the padlock took input";
     std::printf("sign-in screen shown whole %lld ms after the first frame\n", static_cast<long long>(shownAfter));
 
     // The cards are drawn when the padlock goes: the picker, the fields and the button have ink.
-    if (overlay() == "reveal")
+    if (overlay() == IntroHostModel::Overlay::Reveal)
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(570, 370));
-    ASSERT_TRUE(waitUntil([&] { return overlay() == "none"; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return overlay() == IntroHostModel::Overlay::Empty; }, 10000));
     QQuickItem *card = named("phaseCard");
     ASSERT_TRUE(card);
     const QRect cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).toRect();

@@ -1,12 +1,14 @@
 // The sign-in, consent, legal and intro screens drawn on a real X server with the web engine.
 // Run by the "signin_screens_xvfb" test; skipped in the plain offscreen run. The pictures are
 // kept where SARVEL_SIGNIN_SHOT_DIR points.
+#include "AppFont.h"
 #include "FakeAuthManager.h"
 #include "ScreenshotChecks.h"
 
 #include "StandInServices.h"
 #include "account/AgeGate.h"
 
+#include <QFont>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -229,7 +231,18 @@ TEST_F(SignInScreens, LegalReader)
     EXPECT_EQ(reader->size(), QSize(860, 780));
     const QImage shot = shoot("legal-reader", 1500, reader);
     EXPECT_GT(inkedPixels(shot, QRect(0, 120, 860, 600), QColor(11, 11, 15)), 3000);
-    checkScreen({}, {}, reader);
+    checkScreen({"What stays on this computer"}, {}, reader);
+    // A section's heading is drawn as one: large, above the prose's size.
+    QQuickItem *heading = nullptr;
+    for (QList<QQuickItem *> queue{reader->contentItem()}; !queue.isEmpty() && !heading;) {
+        QQuickItem *item = queue.takeFirst();
+        if (item->isVisible() && item->property("text").toString().contains(QLatin1String("What stays on this computer")))
+            heading = item;
+        queue += item->childItems();
+    }
+    ASSERT_TRUE(heading);
+    const QFont font = heading->property("font").value<QFont>();
+    EXPECT_EQ(font, AppFont::shared()->appFont(17, AppFont::Bold)) << "drawn as a small heading or as prose";
 }
 
 TEST_F(SignInScreens, LaunchReveal)

@@ -5,21 +5,9 @@
 #include "AdminFeedback.h"
 #include "AdminFormat.h"
 #include "AdminSnapshot.h"
+#include "AdminTone.h"
 
 namespace {
-
-QString trendName(AdminFormat::Trend t)
-{
-    switch (t) {
-    case AdminFormat::Trend::Up:
-        return QStringLiteral("up");
-    case AdminFormat::Trend::Down:
-        return QStringLiteral("down");
-    case AdminFormat::Trend::Flat:
-        break;
-    }
-    return QStringLiteral("flat");
-}
 
 QVariantList numbers(const QList<qint64> &values)
 {
@@ -37,8 +25,8 @@ QVariantMap card(const QString &label, const QString &value, const QString &note
             {QStringLiteral("value"), value},
             {QStringLiteral("note"), note},
             {QStringLiteral("deltaText"), deltaText},
-            {QStringLiteral("trend"), trendName(trend)},
-            {QStringLiteral("tint"), QStringLiteral("white")},
+            {QStringLiteral("deltaTone"), int(AdminTone::ofTrend(trend))},
+            {QStringLiteral("tint"), int(AdminTone::Tone::White)},
             {QStringLiteral("spark"), numbers(spark)}};
 }
 

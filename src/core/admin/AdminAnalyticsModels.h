@@ -17,7 +17,7 @@ class AdminSnapshot;
 // something it shows did change: a live refresh with the same figures redraws nothing.
 //
 // Lists go to the view as [{…}] maps; a figure card is
-// {label, value, note, deltaText, trend ("up", "down", "flat"), tint ("white"), spark}.
+// {label, value, note, deltaText, deltaTone (green up, red down, muted), tint (white), spark}.
 // Days are "yyyy-MM-dd" texts of the snapshot's calendar, so no time zone moves them.
 
 // The page itself: its four tabs and the one selected, Overview each time the page is made.
@@ -234,7 +234,7 @@ private:
 class AdminFeedbackModel : public AdminAnalyticsTabModel
 {
     Q_OBJECT
-    // [{label, value, note, deltaText, trend, tint, spark}], three cards.
+    // [{label, value, note, deltaText, deltaTone, tint, spark}], three cards.
     Q_PROPERTY(QVariantList kpis READ kpis NOTIFY changed)
     // The counts of 1 to 5 stars.
     Q_PROPERTY(QVariantList ratingCounts READ ratingCounts NOTIFY changed)

@@ -3,6 +3,7 @@
 #include "AdminData.h"
 #include "AdminManager.h"
 #include "AdminSnapshot.h"
+#include "AdminTone.h"
 #include "foundation/DateText.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
@@ -208,11 +209,10 @@ QVariantMap AdminConsoleModel::badgeMap() const
         const auto b = badge(page);
         if (!b)
             continue;
-        const QString tone = b->tone == Badge::Tone::Critical ? QStringLiteral("critical")
-            : b->tone == Badge::Tone::Warning                 ? QStringLiteral("warning")
-                                                              : QStringLiteral("muted");
+        using T = AdminTone::Tone;
+        const T tone = b->tone == Badge::Tone::Critical ? T::Red : b->tone == Badge::Tone::Warning ? T::Amber : T::Muted;
         map.insert(AdminPages::title(page),
-                   QVariantMap{{QStringLiteral("text"), QString::number(b->count)}, {QStringLiteral("tone"), tone}});
+                   QVariantMap{{QStringLiteral("text"), QString::number(b->count)}, {QStringLiteral("tone"), int(tone)}});
     }
     return map;
 }

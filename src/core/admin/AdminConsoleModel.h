@@ -34,7 +34,7 @@ class AdminConsoleModel : public QObject
     // The sidebar's sections: [{label, pages: [{page, icon}]}]; the settings page is below them.
     Q_PROPERTY(QVariantList groups READ groupList CONSTANT)
     Q_PROPERTY(QString settingsPage READ settingsPage CONSTANT)
-    // By page title: {text, tone} with tone "critical", "warning" or "muted".
+    // By page title: {text, tone} with tone red (critical), amber (a warning) or muted.
     Q_PROPERTY(QVariantMap badges READ badgeMap NOTIFY badgesChanged)
     Q_PROPERTY(bool hasReply READ hasReply NOTIFY replyChanged)
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)

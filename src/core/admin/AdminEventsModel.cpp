@@ -36,7 +36,7 @@ QVariant AdminEventListModel::data(const QModelIndex &index, int role) const
     case KindLabelRole:
         return r.kindLabel;
     case ToneRole:
-        return r.tone;
+        return int(r.tone);
     case EmailRole:
         return r.email;
     case DetailRole:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdminPageModel.h"
+#include "AdminTone.h"
 
 #include <QAbstractListModel>
 #include <optional>
@@ -19,7 +20,7 @@ public:
     {
         qint64 id = 0;
         QString kindLabel;
-        QString tone; // "teal", "green", "dim", "amber", "amberDim"
+        AdminTone::Tone tone = AdminTone::Tone::Dim;
         QString email; // "deleted account" when the event names no account
         QString detail; // empty when there is none
         QString date;

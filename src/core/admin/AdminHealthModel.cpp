@@ -1,6 +1,7 @@
 #include "AdminHealthModel.h"
 
 #include "AdminHealth.h"
+#include "AdminTone.h"
 
 #include <algorithm>
 
@@ -20,10 +21,9 @@ void AdminHealthModel::update()
 
     QVariantList figures;
     for (const AdminHealth::Figure &f : AdminHealth::figures(d)) {
-        const QString tint = f.tint == AdminHealth::Tint::Green ? QStringLiteral("green")
-            : f.tint == AdminHealth::Tint::Red                  ? QStringLiteral("red")
-                                                                : QStringLiteral("white");
-        figures.append(QVariantMap{{"label", f.label}, {"value", f.value}, {"note", f.note}, {"tint", tint}});
+        using T = AdminTone::Tone;
+        const T tint = f.tint == AdminHealth::Tint::Green ? T::Green : f.tint == AdminHealth::Tint::Red ? T::Red : T::White;
+        figures.append(QVariantMap{{"label", f.label}, {"value", f.value}, {"note", f.note}, {"tint", int(tint)}});
     }
     assign(m_figures, figures, &AdminHealthModel::figuresChanged);
 

@@ -7,7 +7,7 @@
 class AdminHealthModel : public AdminPageModel
 {
     Q_OBJECT
-    // {label, value, note, tint}: tint "green", "red" or "white".
+    // {label, value, note, tint}: tint green, red or white.
     Q_PROPERTY(QVariantList figures READ figures NOTIFY figuresChanged)
     // {category, people, live, fraction}: fraction is the bar's length against the longest.
     Q_PROPERTY(QVariantList buildBars READ buildBars NOTIFY buildBarsChanged)

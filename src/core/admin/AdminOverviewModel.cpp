@@ -4,34 +4,22 @@
 #include "AdminOverview.h"
 #include "AdminRows.h"
 #include "AdminSnapshot.h"
+#include "AdminTone.h"
 #include "foundation/DateText.h"
 
 namespace {
 
-QString trendName(AdminFormat::Trend t)
-{
-    switch (t) {
-    case AdminFormat::Trend::Up:
-        return QStringLiteral("up");
-    case AdminFormat::Trend::Down:
-        return QStringLiteral("down");
-    case AdminFormat::Trend::Flat:
-        break;
-    }
-    return QStringLiteral("flat");
-}
-
-QString tintName(AdminOverview::Tint t)
+AdminTone::Tone toneOf(AdminOverview::Tint t)
 {
     switch (t) {
     case AdminOverview::Tint::Green:
-        return QStringLiteral("green");
+        return AdminTone::Tone::Green;
     case AdminOverview::Tint::Red:
-        return QStringLiteral("red");
+        return AdminTone::Tone::Red;
     case AdminOverview::Tint::White:
         break;
     }
-    return QStringLiteral("white");
+    return AdminTone::Tone::White;
 }
 
 QString statusName(AdminOverview::Status s)
@@ -84,8 +72,8 @@ void AdminOverviewModel::rebuild()
                                   {QStringLiteral("value"), k.value},
                                   {QStringLiteral("note"), k.note},
                                   {QStringLiteral("deltaText"), k.delta.value_or(QString())},
-                                  {QStringLiteral("trend"), trendName(k.trend)},
-                                  {QStringLiteral("tint"), tintName(k.tint)},
+                                  {QStringLiteral("deltaTone"), int(AdminTone::ofTrend(k.trend))},
+                                  {QStringLiteral("tint"), int(toneOf(k.tint))},
                                   {QStringLiteral("spark"), spark}});
     }
 

@@ -15,7 +15,7 @@ class AdminOverviewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int rangeDays READ rangeDays WRITE setRangeDays NOTIFY rangeDaysChanged)
-    // [{label, value, note, deltaText, trend ("up", "down", "flat"), tint ("white", "green", "red"), spark}]
+    // [{label, value, note, deltaText, deltaTone (green up, red down, muted), tint (white, green, red), spark}]
     Q_PROPERTY(QVariantList kpis READ kpis NOTIFY changed)
     Q_PROPERTY(QString chartSubtitle READ chartSubtitle NOTIFY changed)
     // The chart's two series: the window's days (ms since the epoch), its active counts, and the

@@ -7,23 +7,24 @@
 
 namespace AdminRows {
 
-QString kindTone(Kind kind)
+AdminTone::Tone kindTone(Kind kind)
 {
+    using T = AdminTone::Tone;
     switch (kind) {
     case Kind::Signup:
-        return QStringLiteral("teal");
+        return T::Teal;
     case Kind::Confirmed:
-        return QStringLiteral("green");
+        return T::Green;
     case Kind::Signin:
-        return QStringLiteral("dim");
+        return T::Dim;
     case Kind::Mfa:
-        return QStringLiteral("green");
+        return T::Green;
     case Kind::Feedback:
-        return QStringLiteral("amber");
+        return T::Amber;
     case Kind::Change:
-        return QStringLiteral("amberDim");
+        return T::AmberDim;
     }
-    return QStringLiteral("dim");
+    return T::Dim;
 }
 
 std::optional<QString> detailText(const AdminData::Event &event)
@@ -56,7 +57,7 @@ QVariantMap eventRow(const AdminData::Event &event, bool compact, const QDateTim
 {
     return {{QStringLiteral("id"), event.id},
             {QStringLiteral("kindLabel"), AdminEvents::kindLabel(event.kind)},
-            {QStringLiteral("tone"), kindTone(event.kind)},
+            {QStringLiteral("tone"), int(kindTone(event.kind))},
             {QStringLiteral("email"), emailText(event)},
             {QStringLiteral("detail"), compact ? QString() : AdminFormat::oneLine(detailText(event).value_or(QString()))},
             {QStringLiteral("time"), timeText(event, compact, now)}};
@@ -64,11 +65,12 @@ QVariantMap eventRow(const AdminData::Event &event, bool compact, const QDateTim
 
 QVariantMap alertRow(const AdminData::Alert &alert)
 {
-    const QString level = alert.level == AdminData::Alert::Level::Critical ? QStringLiteral("critical")
-        : alert.level == AdminData::Alert::Level::Warning                  ? QStringLiteral("warning")
-                                                                           : QStringLiteral("info");
+    using T = AdminTone::Tone;
+    const T tone = alert.level == AdminData::Alert::Level::Critical ? T::Red
+        : alert.level == AdminData::Alert::Level::Warning           ? T::Amber
+                                                                    : T::Teal;
     return {{QStringLiteral("id"), alert.id},
-            {QStringLiteral("level"), level},
+            {QStringLiteral("tone"), int(tone)},
             {QStringLiteral("title"), alert.title},
             {QStringLiteral("detail"), alert.detail},
             {QStringLiteral("page"), AdminPages::title(alert.page)}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdminData.h"
+#include "AdminTone.h"
 
 #include <QDateTime>
 #include <QVariantMap>
@@ -11,9 +12,8 @@ namespace AdminRows {
 
 using Kind = AdminData::Event::Kind;
 
-// The colour of a kind's label, by the name the views map to the palette: "teal", "green",
-// "dim" (white at 55 %), "amber" or "amberDim" (amber at 70 %).
-QString kindTone(Kind kind);
+// The colour of a kind's label: teal, green, dim, amber or dim amber.
+AdminTone::Tone kindTone(Kind kind);
 // The detail as the full row shows it: "build 57" for a sign-in, "4 ★" for feedback; none for
 // an absent or empty detail.
 std::optional<QString> detailText(const AdminData::Event &event);
@@ -24,7 +24,8 @@ QString timeText(const AdminData::Event &event, bool compact, const QDateTime &n
 
 // {id, kindLabel, tone, email, detail, time}; the detail is empty in the compact form.
 QVariantMap eventRow(const AdminData::Event &event, bool compact, const QDateTime &now);
-// {id, level ("critical", "warning", "info"), title, detail, page (the page's title)}.
+// {id, tone (red for critical, amber for a warning, teal for information), title, detail, page
+// (the page's title)}.
 QVariantMap alertRow(const AdminData::Alert &alert);
 
 } // namespace AdminRows

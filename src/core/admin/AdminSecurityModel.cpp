@@ -2,6 +2,7 @@
 
 #include "AdminFormat.h"
 #include "AdminSecurity.h"
+#include "AdminTone.h"
 
 AdminSecurityModel::AdminSecurityModel(AdminSnapshot *snapshot, QObject *parent) : AdminPageModel(snapshot, parent)
 {
@@ -17,8 +18,9 @@ void AdminSecurityModel::update()
     for (qsizetype i = 0; i < all.size(); ++i) {
         const AdminSecurity::Figure &f = all[i];
         // Only the first figure is tinted: green when every check passes.
-        const QString tint = i == 0 ? (f.good ? QStringLiteral("green") : QStringLiteral("amber")) : QStringLiteral("white");
-        figures.append(QVariantMap{{"label", f.label}, {"value", f.value}, {"note", f.note}, {"tint", tint}});
+        using T = AdminTone::Tone;
+        const T tint = i == 0 ? (f.good ? T::Green : T::Amber) : T::White;
+        figures.append(QVariantMap{{"label", f.label}, {"value", f.value}, {"note", f.note}, {"tint", int(tint)}});
     }
     assign(m_figures, figures, &AdminSecurityModel::figuresChanged);
 

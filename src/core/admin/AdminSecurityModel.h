@@ -7,7 +7,7 @@
 class AdminSecurityModel : public AdminPageModel
 {
     Q_OBJECT
-    // {label, value, note, tint}: tint "green", "amber" or "white".
+    // {label, value, note, tint}: tint green, amber or white.
     Q_PROPERTY(QVariantList figures READ figures NOTIFY figuresChanged)
     // {title, detail, ok}
     Q_PROPERTY(QVariantList checks READ checks NOTIFY checksChanged)

@@ -10,23 +10,24 @@ AdminUserDetailModel::AdminUserDetailModel(AdminUserDetail::SetBan setBan, Admin
     connect(&m_flow, &AdminUserDetail::changed, this, &AdminUserDetailModel::changed);
 }
 
-QString AdminUserDetailModel::toneName(AdminUserDetail::Tone tone)
+AdminTone::Tone AdminUserDetailModel::toneOf(AdminUserDetail::Tone tone)
 {
+    using T = AdminTone::Tone;
     switch (tone) {
     case AdminUserDetail::Tone::White:
-        return QStringLiteral("white");
+        return T::White;
     case AdminUserDetail::Tone::Muted:
-        return QStringLiteral("muted");
+        return T::Muted;
     case AdminUserDetail::Tone::Teal:
-        return QStringLiteral("teal");
+        return T::Teal;
     case AdminUserDetail::Tone::Amber:
-        return QStringLiteral("amber");
+        return T::Amber;
     case AdminUserDetail::Tone::Green:
-        return QStringLiteral("green");
+        return T::Green;
     case AdminUserDetail::Tone::Red:
-        return QStringLiteral("red");
+        return T::Red;
     }
-    return QStringLiteral("white");
+    return T::White;
 }
 
 void AdminUserDetailModel::show(const AdminData::User &user, const std::optional<qint64> &liveBuild, const QDateTime &now,
@@ -35,16 +36,16 @@ void AdminUserDetailModel::show(const AdminData::User &user, const std::optional
     m_user = user;
     m_facts.clear();
     m_status.clear();
-    m_statusTone.clear();
+    m_statusTone = AdminTone::Tone::White;
     for (const AdminUserDetail::Row &row : AdminUserDetail::rows(user, liveBuild, now)) {
         if (row.label == QLatin1String("Status")) {
             m_status = row.value;
-            m_statusTone = toneName(row.tone);
+            m_statusTone = toneOf(row.tone);
             continue;
         }
         m_facts.append(QVariantMap{{QStringLiteral("label"), row.label},
                                    {QStringLiteral("value"), row.value},
-                                   {QStringLiteral("tone"), toneName(row.tone)}});
+                                   {QStringLiteral("tone"), int(toneOf(row.tone))}});
     }
     m_strip.clear();
     m_stripActive = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdminTone.h"
 #include "AdminUserDetail.h"
 
 #include <QObject>
@@ -18,7 +19,7 @@ class AdminUserDetailModel : public QObject
     Q_PROPERTY(QVariantList facts READ facts NOTIFY changed)
     Q_PROPERTY(bool showsStatus READ showsStatus NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
-    Q_PROPERTY(QString statusTone READ statusTone NOTIFY changed)
+    Q_PROPERTY(AdminTone::Tone statusTone READ statusTone NOTIFY changed)
     Q_PROPERTY(QVariantList strip READ strip NOTIFY changed)
     Q_PROPERTY(QString stripAccessibleName READ stripAccessibleName NOTIFY changed)
     Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY changed)
@@ -42,7 +43,7 @@ public:
     QVariantList facts() const { return m_facts; }
     bool showsStatus() const { return m_user && !m_user->isAdmin; }
     QString status() const { return m_status; }
-    QString statusTone() const { return m_statusTone; }
+    AdminTone::Tone statusTone() const { return m_statusTone; }
     // Thirty flags, the oldest day first: whether the account used Sarvel that day.
     QVariantList strip() const { return m_strip; }
     int stripActiveDays() const { return m_stripActive; }
@@ -55,8 +56,7 @@ public:
     // "Ban ada@example.com?"
     QString confirmTitle() const;
     static QString confirmMessage();
-    // "white", "muted", "teal", "amber", "green", "red".
-    static QString toneName(AdminUserDetail::Tone tone);
+    static AdminTone::Tone toneOf(AdminUserDetail::Tone tone);
 
     Q_INVOKABLE void pressButton() { m_flow.pressButton(); }
     Q_INVOKABLE void confirmBan() { m_flow.confirmBan(); }
@@ -70,7 +70,7 @@ private:
     std::optional<AdminData::User> m_user;
     QVariantList m_facts;
     QString m_status;
-    QString m_statusTone;
+    AdminTone::Tone m_statusTone = AdminTone::Tone::White;
     QVariantList m_strip;
     int m_stripActive = 0;
 };

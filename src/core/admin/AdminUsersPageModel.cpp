@@ -33,11 +33,11 @@ QVariant AdminUsersListModel::data(const QModelIndex &index, int role) const
     case SignInRole:
         return r.signIn;
     case SignInToneRole:
-        return r.signInTone;
+        return int(r.signInTone);
     case BuildRole:
         return r.build;
     case BuildToneRole:
-        return r.buildTone;
+        return int(r.buildTone);
     case DaysRole:
         return r.days;
     case JoinedRole:
@@ -45,7 +45,7 @@ QVariant AdminUsersListModel::data(const QModelIndex &index, int role) const
     case LastSeenRole:
         return r.lastSeen;
     case LastSeenToneRole:
-        return r.lastSeenTone;
+        return int(r.lastSeenTone);
     case SelectedRole:
         return r.selected;
     default:
@@ -69,21 +69,22 @@ QHash<int, QByteArray> AdminUsersListModel::roleNames() const
             {SelectedRole, "selected"}};
 }
 
-QString AdminUsersListModel::toneName(AdminUsers::Tone tone)
+AdminTone::Tone AdminUsersListModel::toneOf(AdminUsers::Tone tone)
 {
+    using T = AdminTone::Tone;
     switch (tone) {
     case AdminUsers::Tone::Text:
-        return QStringLiteral("text");
+        return T::Text;
     case AdminUsers::Tone::Muted:
-        return QStringLiteral("muted");
+        return T::Muted;
     case AdminUsers::Tone::Teal:
-        return QStringLiteral("teal");
+        return T::Teal;
     case AdminUsers::Tone::Amber:
-        return QStringLiteral("amber");
+        return T::Amber;
     case AdminUsers::Tone::Red:
-        return QStringLiteral("red");
+        return T::Red;
     }
-    return QStringLiteral("text");
+    return T::Text;
 }
 
 AdminUsersListModel::Row AdminUsersListModel::row(const AdminData::User &user, const std::optional<qint64> &liveBuild,
@@ -93,16 +94,16 @@ AdminUsersListModel::Row AdminUsersListModel::row(const AdminData::User &user, c
     r.id = user.id;
     r.email = AdminFormat::oneLine(user.email);
     for (const AdminUsers::Marker &m : AdminUsers::markers(user))
-        r.markers.append(QVariantMap{{QStringLiteral("text"), m.text}, {QStringLiteral("tone"), toneName(m.tone)}});
+        r.markers.append(QVariantMap{{QStringLiteral("text"), m.text}, {QStringLiteral("tone"), int(toneOf(m.tone))}});
     r.signIn = AdminFormat::oneLine(AdminUsers::signInLabel(user.provider));
-    r.signInTone = toneName(AdminUsers::signInTone(user.provider));
+    r.signInTone = toneOf(AdminUsers::signInTone(user.provider));
     r.build = AdminFormat::oneLine(AdminUsers::buildText(user));
-    r.buildTone = toneName(AdminUsers::buildTone(user.usage ? user.usage->build : std::nullopt, liveBuild));
+    r.buildTone = toneOf(AdminUsers::buildTone(user.usage ? user.usage->build : std::nullopt, liveBuild));
     r.days = user.usage ? user.usage->activeDays : 0;
     r.joined = user.created ? DateText::skeleton(*user.created, QStringLiteral("yMMMd")) : QString();
     r.lastSeen = AdminFormat::relative(user.lastSeen, now);
     // Muted for "never", white at 85 % otherwise.
-    r.lastSeenTone = user.lastSeen ? QStringLiteral("soft") : QStringLiteral("muted");
+    r.lastSeenTone = user.lastSeen ? AdminTone::Tone::Soft : AdminTone::Tone::Muted;
     r.selected = selected;
     return r;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdminUserDetail.h"
+#include "AdminTone.h"
 #include "AdminUsers.h"
 
 #include <QAbstractListModel>
@@ -39,13 +40,13 @@ public:
         QString email;
         QVariantList markers; // {text, tone}
         QString signIn;
-        QString signInTone;
+        AdminTone::Tone signInTone = AdminTone::Tone::Text;
         QString build;
-        QString buildTone;
+        AdminTone::Tone buildTone = AdminTone::Tone::Text;
         qint64 days = 0;
         QString joined;
         QString lastSeen;
-        QString lastSeenTone;
+        AdminTone::Tone lastSeenTone = AdminTone::Tone::Text;
         bool selected = false;
         bool operator==(const Row &) const = default;
     };
@@ -64,8 +65,7 @@ public:
     void setRows(const QList<Row> &rows);
 
     static Row row(const AdminData::User &user, const std::optional<qint64> &liveBuild, const QDateTime &now, bool selected);
-    // "text", "muted", "teal", "amber", "red": the console colours the view maps them to.
-    static QString toneName(AdminUsers::Tone tone);
+    static AdminTone::Tone toneOf(AdminUsers::Tone tone);
 
 signals:
     void countChanged();

@@ -47,38 +47,38 @@ void AssistantOptionsModel::setMayAddCalendarEvents(bool on)
         m_s.assistant->setMayAddCalendarEvents(on);
 }
 
-QString AssistantOptionsModel::voiceRow() const
+AssistantOptionsModel::VoiceRow AssistantOptionsModel::voiceRow() const
 {
     if (m_s.elevenLabs && m_s.elevenLabs->hasKey() && m_s.elevenLabs->selectedID())
-        return QStringLiteral("elevenLabs");
+        return VoiceRow::ElevenLabs;
     if (!m_s.assistant)
-        return QStringLiteral("notOffered");
+        return VoiceRow::NotOffered;
     switch (m_s.assistant->voiceState()) {
     case VoiceAssistant::VoiceState::ready:
-        return QStringLiteral("ready");
+        return VoiceRow::Ready;
     case VoiceAssistant::VoiceState::downloading:
-        return QStringLiteral("downloading");
+        return VoiceRow::Downloading;
     case VoiceAssistant::VoiceState::notDownloaded:
     case VoiceAssistant::VoiceState::failed:
         // A button that could only fail is not shown.
-        return m_s.assistant->voiceOffered() ? QStringLiteral("download") : QStringLiteral("notOffered");
+        return m_s.assistant->voiceOffered() ? VoiceRow::Download : VoiceRow::NotOffered;
     }
-    return QStringLiteral("notOffered");
+    return VoiceRow::NotOffered;
 }
 
 QString AssistantOptionsModel::voiceText() const
 {
-    const QString row = voiceRow();
-    if (row == QLatin1String("elevenLabs"))
+    const VoiceRow row = voiceRow();
+    if (row == VoiceRow::ElevenLabs)
         return QStringLiteral("Speaking with ") + m_s.elevenLabs->selectedName() +
             QStringLiteral(" from ElevenLabs: each reply is sent to ElevenLabs as text to turn into speech. What you "
                            "say is turned into text on this computer; only that text goes to your AI provider. "
                            "Change it in Settings.");
-    if (row == QLatin1String("downloading"))
+    if (row == VoiceRow::Downloading)
         return kDownloadingText;
-    if (row == QLatin1String("notOffered"))
+    if (row == VoiceRow::NotOffered)
         return kNotOfferedText;
-    if (row == QLatin1String("download"))
+    if (row == VoiceRow::Download)
         return m_s.assistant->voiceState() == VoiceAssistant::VoiceState::failed ? m_s.assistant->voiceFailure()
                                                                                  : kNotDownloadedText;
     return kReadyText;
@@ -86,6 +86,6 @@ QString AssistantOptionsModel::voiceText() const
 
 void AssistantOptionsModel::downloadVoice()
 {
-    if (voiceRow() == QLatin1String("download"))
+    if (voiceRow() == VoiceRow::Download)
         m_s.assistant->downloadVoice();
 }

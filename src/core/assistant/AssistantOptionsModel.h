@@ -14,12 +14,15 @@ class AssistantOptionsModel : public QObject
     Q_OBJECT
     Q_PROPERTY(bool showsCalendarSwitch READ showsCalendarSwitch NOTIFY calendarChanged)
     Q_PROPERTY(bool mayAddCalendarEvents READ mayAddCalendarEvents NOTIFY calendarChanged)
-    // "elevenLabs", "ready", "downloading", "notOffered" (the system voice speaks and no download
-    // is offered in this copy) or "download" (the explanation or failure with the button).
-    Q_PROPERTY(QString voiceRow READ voiceRow NOTIFY voiceChanged)
+    Q_PROPERTY(VoiceRow voiceRow READ voiceRow NOTIFY voiceChanged)
     Q_PROPERTY(QString voiceText READ voiceText NOTIFY voiceChanged)
 
 public:
+    // NotOffered: the system voice speaks and this copy offers no download. Download: the
+    // explanation or the failure, with the button.
+    enum class VoiceRow { ElevenLabs, Ready, Downloading, NotOffered, Download };
+    Q_ENUM(VoiceRow)
+
     static const QString kReadyText;
     static const QString kDownloadingText;
     static const QString kNotDownloadedText;
@@ -36,7 +39,7 @@ public:
 
     bool showsCalendarSwitch() const;
     bool mayAddCalendarEvents() const;
-    QString voiceRow() const;
+    VoiceRow voiceRow() const;
     QString voiceText() const;
 
     // The switch was flipped.

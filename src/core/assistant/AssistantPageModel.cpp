@@ -182,13 +182,13 @@ QString AssistantPageModel::statusText() const
     return statusText(a->phase(), a->isConversationOn(), a->liveTranscript(), a->messages(), m_s.ai && m_s.ai->hasProvider());
 }
 
-QString AssistantPageModel::control() const
+AssistantPageModel::Control AssistantPageModel::control() const
 {
     if (!m_s.ai || !m_s.ai->hasProvider())
-        return QStringLiteral("notice");
+        return Control::Notice;
     if (m_s.assistant && m_s.assistant->proposal())
-        return QStringLiteral("proposal");
-    return QStringLiteral("mic");
+        return Control::Proposal;
+    return Control::Mic;
 }
 
 QString AssistantPageModel::micTitle() const

@@ -44,8 +44,7 @@ class AssistantPageModel : public QObject
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     Q_PROPERTY(QString noticeText READ noticeText CONSTANT)
     Q_PROPERTY(QString noticeAction READ noticeAction CONSTANT)
-    // "notice" (no AI key), "proposal" or "mic".
-    Q_PROPERTY(QString control READ control NOTIFY stateChanged)
+    Q_PROPERTY(Control control READ control NOTIFY stateChanged)
     Q_PROPERTY(QString micTitle READ micTitle NOTIFY stateChanged)
     Q_PROPERTY(QString micSymbol READ micSymbol NOTIFY stateChanged)
     Q_PROPERTY(QString micAccessibleValue READ micAccessibleValue NOTIFY stateChanged)
@@ -68,6 +67,10 @@ class AssistantPageModel : public QObject
     Q_PROPERTY(AssistantConversationModel *conversation READ conversation CONSTANT)
 
 public:
+    // The control under the status line: the no-key notice, a proposal, or the microphone.
+    enum class Control { Notice, Proposal, Mic };
+    Q_ENUM(Control)
+
     static const QString kNoKeyNotice;
     static const QString kNoKeyAction;
 
@@ -115,7 +118,7 @@ public:
     QString statusText() const;
     static QString noticeText() { return kNoKeyNotice; }
     static QString noticeAction() { return kNoKeyAction; }
-    QString control() const;
+    Control control() const;
     QString micTitle() const;
     QString micSymbol() const;
     QString micAccessibleValue() const;

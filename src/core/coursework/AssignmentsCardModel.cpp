@@ -95,15 +95,15 @@ QString AssignmentsCardModel::statusText() const
     return emptyText;
 }
 
-QString AssignmentsCardModel::footer() const
+AssignmentsCardModel::Footer AssignmentsCardModel::footer() const
 {
     if (!isLinked())
-        return QString();
+        return Footer::Empty;
     if (m_s.canvas->lastCheckedOff())
-        return QStringLiteral("undo");
+        return Footer::Undo;
     if (m_s.canvas->checkedOffCount() > 0)
-        return QStringLiteral("count");
-    return QString();
+        return Footer::Count;
+    return Footer::Empty;
 }
 
 QString AssignmentsCardModel::undoText() const

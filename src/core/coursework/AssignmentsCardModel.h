@@ -20,7 +20,7 @@ class AssignmentsCardModel : public QAbstractListModel
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
-    Q_PROPERTY(QString footer READ footer NOTIFY stateChanged)
+    Q_PROPERTY(Footer footer READ footer NOTIFY stateChanged)
     Q_PROPERTY(QString undoText READ undoText NOTIFY stateChanged)
     Q_PROPERTY(QString undoAccessibleName READ undoAccessibleName NOTIFY stateChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY stateChanged)
@@ -34,6 +34,10 @@ class AssignmentsCardModel : public QAbstractListModel
     Q_PROPERTY(double rowSpringDamping READ rowSpringDamping CONSTANT)
 
 public:
+    // The line under the rows: nothing, the undo of the last check-off, or the count of them.
+    enum class Footer { Empty, Undo, Count };
+    Q_ENUM(Footer)
+
     enum Role {
         AssignmentIDRole = Qt::UserRole + 1,
         TitleRole,
@@ -70,8 +74,7 @@ public:
     QString errorText() const;
     // Empty while rows are shown.
     QString statusText() const;
-    // "undo", "count" or empty.
-    QString footer() const;
+    Footer footer() const;
     QString undoText() const;
     QString undoAccessibleName() const;
     QString countText() const;

@@ -35,6 +35,7 @@ class CanvasAPIManager : public QObject
 public:
     // How the assignments source is linked; stored by its raw value.
     enum class LinkMethod { AccessToken, CalendarFeed, Classroom };
+    Q_ENUM(LinkMethod)
 
     static inline const QString keychainService = QStringLiteral("com.sarvel.SarvelMeboApp.canvas-v2");
     static inline const QString accessTokenItem = QStringLiteral("canvas.accessToken");

@@ -17,9 +17,9 @@ LinkSheetModel::~LinkSheetModel()
     closed();
 }
 
-void LinkSheetModel::setMethod(const QString &method)
+void LinkSheetModel::setMethod(CanvasAPIManager::LinkMethod method)
 {
-    if (!CanvasAPIManager::linkMethodFromRawValue(method) || method == m_method)
+    if (method == m_method)
         return;
     m_method = method;
     m_canvas->clearError();
@@ -53,9 +53,9 @@ void LinkSheetModel::setFeedURL(const QString &v)
 
 bool LinkSheetModel::canSubmit() const
 {
-    if (m_method == QLatin1String("accessToken"))
+    if (m_method == CanvasAPIManager::LinkMethod::AccessToken)
         return !trimSpacesAndTabs(m_address).isEmpty() && !trimSpacesAndTabs(m_token).isEmpty();
-    if (m_method == QLatin1String("calendarFeed"))
+    if (m_method == CanvasAPIManager::LinkMethod::CalendarFeed)
         return !trimSpacesAndTabs(m_feed).isEmpty();
     return m_classroomConfigured && m_classroomConfigured();
 }
@@ -67,7 +67,7 @@ bool LinkSheetModel::submitEnabled() const
 
 QString LinkSheetModel::submitTitle() const
 {
-    return m_method == QLatin1String("googleClassroom") ? QStringLiteral("Sign in with Google") : QStringLiteral("Link");
+    return m_method == CanvasAPIManager::LinkMethod::Classroom ? QStringLiteral("Sign in with Google") : QStringLiteral("Link");
 }
 
 QString LinkSheetModel::classroomHint() const
@@ -103,9 +103,9 @@ void LinkSheetModel::submit()
         if (linked)
             emit self->closeRequested();
     };
-    if (m_method == QLatin1String("accessToken")) {
+    if (m_method == CanvasAPIManager::LinkMethod::AccessToken) {
         m_canvas->link(m_address, m_token, done);
-    } else if (m_method == QLatin1String("calendarFeed")) {
+    } else if (m_method == CanvasAPIManager::LinkMethod::CalendarFeed) {
         m_canvas->linkCalendarFeed(m_feed, done);
     } else {
         m_signingIn = true;

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "CanvasAPIManager.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
-
-class CanvasAPIManager;
 
 // The link sheet: which source the student links and what they typed for each. The three texts
 // stay apart while the method changes; the service checks, links and words every failure.
 class LinkSheetModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString method READ method WRITE setMethod NOTIFY methodChanged)
+    Q_PROPERTY(CanvasAPIManager::LinkMethod method READ method WRITE setMethod NOTIFY methodChanged)
     Q_PROPERTY(QString schoolAddress READ schoolAddress WRITE setSchoolAddress NOTIFY inputChanged)
     Q_PROPERTY(QString accessToken READ accessToken WRITE setAccessToken NOTIFY inputChanged)
     Q_PROPERTY(QString feedURL READ feedURL WRITE setFeedURL NOTIFY inputChanged)
@@ -36,8 +36,8 @@ public:
     // A sheet closed by any means ends the Google sign-in it started.
     ~LinkSheetModel() override;
 
-    QString method() const { return m_method; }
-    void setMethod(const QString &method);
+    CanvasAPIManager::LinkMethod method() const { return m_method; }
+    void setMethod(CanvasAPIManager::LinkMethod method);
     QString schoolAddress() const { return m_address; }
     void setSchoolAddress(const QString &v);
     QString accessToken() const { return m_token; }
@@ -70,7 +70,7 @@ signals:
 private:
     CanvasAPIManager *m_canvas;
     std::function<bool()> m_classroomConfigured;
-    QString m_method = QStringLiteral("accessToken");
+    CanvasAPIManager::LinkMethod m_method = CanvasAPIManager::LinkMethod::AccessToken;
     QString m_address;
     QString m_token;
     QString m_feed;

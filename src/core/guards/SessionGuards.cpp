@@ -75,7 +75,7 @@ void SessionGuards::syncGate()
 
 void SessionGuards::refreshTopLayer()
 {
-    const QString top = m_gate.isShown() ? QStringLiteral("gate") : moment();
+    const Layer top = m_gate.isShown() ? Layer::Gate : moment();
     if (top == m_topLayer)
         return;
     m_topLayer = top;
@@ -109,13 +109,13 @@ void SessionGuards::confirmCommitment()
     m_state->confirmCommitment();
 }
 
-QString SessionGuards::moment() const
+SessionGuards::Layer SessionGuards::moment() const
 {
     if (m_state->completedSession())
-        return QStringLiteral("celebration");
+        return Layer::Celebration;
     if (m_state->isPauseReasonPresented())
-        return QStringLiteral("pause");
-    return {};
+        return Layer::Pause;
+    return Layer::Empty;
 }
 
 QStringList SessionGuards::pauseReasons() const

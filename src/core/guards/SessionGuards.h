@@ -18,8 +18,8 @@ class SessionGuards : public QObject
     Q_PROPERTY(QString gateGoalLine READ gateGoalLine NOTIFY changed)
     Q_PROPERTY(QString gateMessage READ gateMessage NOTIFY changed)
 
-    Q_PROPERTY(QString moment READ moment NOTIFY changed)
-    Q_PROPERTY(QString topLayer READ topLayer NOTIFY topLayerChanged)
+    Q_PROPERTY(Layer moment READ moment NOTIFY changed)
+    Q_PROPERTY(Layer topLayer READ topLayer NOTIFY topLayerChanged)
     Q_PROPERTY(QStringList pauseReasons READ pauseReasons CONSTANT)
     Q_PROPERTY(QString pauseStatusLine READ pauseStatusLine NOTIFY changed)
     Q_PROPERTY(QString celebrationTitle READ celebrationTitle NOTIFY changed)
@@ -40,6 +40,10 @@ class SessionGuards : public QObject
     Q_PROPERTY(bool showsAdaptivePreview READ showsAdaptivePreview NOTIFY changed)
 
 public:
+    // A layer over the window: a session moment (the pause prompt, the celebration) or the gate.
+    enum class Layer { Empty, Pause, Celebration, Gate };
+    Q_ENUM(Layer)
+
     explicit SessionGuards(MeboAppStateManager *state, QObject *parent = nullptr);
 
     static SessionGuards *shared();
@@ -49,11 +53,11 @@ public:
     QString gateGoalLine() const;
     QString gateMessage() const;
 
-    // "celebration", "pause" or empty.
-    QString moment() const;
-    // The topmost of the layers over the window, the one that takes Escape and Return: "gate"
+    // The celebration, the pause prompt or empty; never the gate.
+    Layer moment() const;
+    // The topmost of the layers over the window, the one that takes Escape and Return: the gate
     // while a stop is held back (it stands over a moment), else the moment, else empty.
-    QString topLayer() const { return m_topLayer; }
+    Layer topLayer() const { return m_topLayer; }
     QStringList pauseReasons() const;
     QString pauseStatusLine() const;
     Q_INVOKABLE bool pauseAsksForNote(const QString &reason) const;
@@ -111,5 +115,5 @@ private:
 
     MeboAppStateManager *m_state;
     CommitmentGate m_gate;
-    QString m_topLayer;
+    Layer m_topLayer = Layer::Empty;
 };

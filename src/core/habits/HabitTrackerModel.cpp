@@ -37,16 +37,16 @@ bool HabitTrackerModel::hasOnboarded() const
     return m_store->features().hasOnboarded;
 }
 
-QString HabitTrackerModel::body() const
+HabitTrackerModel::Body HabitTrackerModel::body() const
 {
     if (!hasOnboarded())
-        return QStringLiteral("setup");
-    return m_store->activeHabits().isEmpty() ? QStringLiteral("empty") : QStringLiteral("cards");
+        return Body::Setup;
+    return m_store->activeHabits().isEmpty() ? Body::Empty : Body::Cards;
 }
 
 bool HabitTrackerModel::showsTodayCard() const
 {
-    return body() == QLatin1String("cards") && m_store->features().today;
+    return body() == Body::Cards && m_store->features().today;
 }
 
 bool HabitTrackerModel::historyOn() const

@@ -22,7 +22,7 @@ class HabitTrackerModel : public QObject
     Q_OBJECT
     Q_PROPERTY(QString summaryLine READ summaryLine NOTIFY storeChanged)
     Q_PROPERTY(bool hasOnboarded READ hasOnboarded NOTIFY storeChanged)
-    Q_PROPERTY(QString body READ body NOTIFY storeChanged)
+    Q_PROPERTY(Body body READ body NOTIFY storeChanged)
     Q_PROPERTY(bool showsTodayCard READ showsTodayCard NOTIFY storeChanged)
     Q_PROPERTY(bool historyOn READ historyOn NOTIFY storeChanged)
 
@@ -41,13 +41,16 @@ class HabitTrackerModel : public QObject
     Q_PROPERTY(HabitDetailModel *detail READ detail CONSTANT)
 
 public:
+    // What the page shows below its header.
+    enum class Body { Setup, Empty, Cards };
+    Q_ENUM(Body)
+
     HabitTrackerModel(HabitStore *store, Notifier *notifier, QObject *parent = nullptr);
     ~HabitTrackerModel() override;
 
     QString summaryLine() const;
     bool hasOnboarded() const;
-    // "setup", "empty" or "cards".
-    QString body() const;
+    Body body() const;
     bool showsTodayCard() const;
     bool historyOn() const;
 

@@ -33,9 +33,9 @@ HabitWeekModel::CellLook HabitWeekModel::look(const DayFacts &f)
     }
     l.outlined = f.today && !f.done;
     if (f.done)
-        l.mark = QStringLiteral("checkmark");
+        l.mark = Mark::Checkmark;
     else if (!f.scheduled && !f.future)
-        l.mark = QStringLiteral("dot");
+        l.mark = Mark::Dot;
     if (f.done)
         l.accessibleValue = QStringLiteral("Done");
     else if (f.future)
@@ -177,7 +177,7 @@ HabitWeekModel::Row HabitWeekModel::buildRow(const Habit &habit, const QDateTime
             {QStringLiteral("fillAccent"), l.fillAccent},
             {QStringLiteral("fillOpacity"), l.fillOpacity},
             {QStringLiteral("outlined"), l.outlined},
-            {QStringLiteral("mark"), l.mark},
+            {QStringLiteral("mark"), int(l.mark)},
             {QStringLiteral("enabled"), cellEnabled(habit, f, autoTracking)},
             {QStringLiteral("accessibleName"),
              habit.name + QStringLiteral(", ") + HabitTexts::abbreviatedDate(localDay(days.at(i)))},

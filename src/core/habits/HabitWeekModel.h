@@ -29,6 +29,10 @@ public:
         EditAccessibleNameRole,
     };
 
+    // The small sign a day cell shows; cells carry it as an int.
+    enum class Mark { Empty, Checkmark, Dot };
+    Q_ENUM(Mark)
+
     // The five facts of one day cell.
     struct DayFacts
     {
@@ -44,7 +48,7 @@ public:
         bool fillAccent = false; // the accent at fillOpacity, else white at fillOpacity
         double fillOpacity = 0;
         bool outlined = false; // the accent outline of today
-        QString mark; // "checkmark", "dot" or empty
+        Mark mark = Mark::Empty;
         QString accessibleValue;
         bool operator==(const CellLook &) const = default;
     };

@@ -34,21 +34,6 @@ AuthGateModel::Screen AuthGateModel::screenFor(const Inputs &in)
     return Screen::Consent;
 }
 
-QString AuthGateModel::screenName(Screen screen)
-{
-    switch (screen) {
-    case Screen::Loader:
-        return QStringLiteral("loader");
-    case Screen::SignIn:
-        return QStringLiteral("signIn");
-    case Screen::Consent:
-        return QStringLiteral("consent");
-    case Screen::Main:
-        return QStringLiteral("main");
-    }
-    return QString();
-}
-
 AuthGateModel::AuthGateModel(AccountService *auth, AgeGate *ageGate, QObject *parent)
     : QObject(parent), m_auth(auth), m_ageGate(ageGate)
 {

@@ -18,12 +18,13 @@ class AgeGate;
 class AuthGateModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString screen READ screenName NOTIFY screenChanged)
+    Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
     Q_PROPERTY(QString activatedUserID READ activatedUserIDText NOTIFY activatedUserIDChanged)
     // The sheets, banner and session overlays stand over the main content only.
     Q_PROPERTY(bool showsMainOverlays READ showsMainOverlays NOTIFY screenChanged)
 public:
     enum class Screen { Loader, SignIn, Consent, Main };
+    Q_ENUM(Screen)
 
     struct Inputs
     {
@@ -34,7 +35,6 @@ public:
     };
     // The screen for the account phase, the consent state and the account last activated.
     static Screen screenFor(const Inputs &inputs);
-    static QString screenName(Screen screen);
 
     AuthGateModel(AccountService *auth, AgeGate *ageGate, QObject *parent = nullptr);
 
@@ -50,7 +50,6 @@ public:
     Q_INVOKABLE void gateOpened();
 
     Screen screen() const { return m_screen; }
-    QString screenName() const { return screenName(m_screen); }
     bool showsMainOverlays() const { return m_screen == Screen::Main; }
     std::optional<QString> activatedUserID() const { return m_activatedUserID; }
     QString activatedUserIDText() const { return m_activatedUserID.value_or(QString()); }

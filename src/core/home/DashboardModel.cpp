@@ -15,10 +15,10 @@
 QList<DashboardAnnotationsModel::Annotation> DashboardAnnotationsModel::rows()
 {
     return {
-        {QUuid::createUuid(), QStringLiteral("Focus"), QPointF(0.26, 0.14), QStringLiteral("focus")},
-        {QUuid::createUuid(), QStringLiteral("Habits"), QPointF(0.74, 0.28), QStringLiteral("habits")},
-        {QUuid::createUuid(), QStringLiteral("Sessions"), QPointF(0.22, 0.72), QStringLiteral("sessions")},
-        {QUuid::createUuid(), QStringLiteral("Momentum"), QPointF(0.78, 0.88), QStringLiteral("momentum")},
+        {QUuid::createUuid(), QStringLiteral("Focus"), QPointF(0.26, 0.14), Metric::Focus},
+        {QUuid::createUuid(), QStringLiteral("Habits"), QPointF(0.74, 0.28), Metric::Habits},
+        {QUuid::createUuid(), QStringLiteral("Sessions"), QPointF(0.22, 0.72), Metric::Sessions},
+        {QUuid::createUuid(), QStringLiteral("Momentum"), QPointF(0.78, 0.88), Metric::Momentum},
     };
 }
 
@@ -51,12 +51,12 @@ QVariant DashboardAnnotationsModel::data(const QModelIndex &index, int role) con
     case AnchorYRole:
         return a.anchor.y();
     case KindRole:
-        return a.kind;
+        return int(a.kind);
     }
     return {};
 }
 
-QString DashboardAnnotationsModel::labelFor(const QString &kind) const
+QString DashboardAnnotationsModel::labelFor(Metric kind) const
 {
     for (const Annotation &a : m_rows) {
         if (a.kind == kind)
@@ -101,11 +101,11 @@ double DashboardModel::barHeight(qint64 seconds, double chartHeight)
     return std::max(4.0, (chartHeight - 20) * std::min(hours / 4.0, 1.0));
 }
 
-QString DashboardModel::barFill(int column, int today, qint64 seconds)
+DashboardModel::BarFill DashboardModel::barFill(int column, int today, qint64 seconds)
 {
     if (column == today)
-        return QStringLiteral("accent");
-    return seconds > 0 ? QStringLiteral("half") : QStringLiteral("empty");
+        return BarFill::Accent;
+    return seconds > 0 ? BarFill::Half : BarFill::Empty;
 }
 
 QString DashboardModel::orbColorsFor(const QString &tab)
@@ -226,7 +226,7 @@ QVariantList DashboardModel::focusWeek() const
         const qint64 s = week.value(i, 0);
         out.append(QVariantMap{{QStringLiteral("label"), QLatin1String(labels[i])},
                                {QStringLiteral("seconds"), s},
-                               {QStringLiteral("fill"), barFill(i, today, s)}});
+                               {QStringLiteral("fill"), int(barFill(i, today, s))}});
     }
     return out;
 }

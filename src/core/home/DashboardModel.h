@@ -22,13 +22,17 @@ class DashboardAnnotationsModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
+    // Which metric a box opens; Empty stands for no open card. The kind role carries it as an int.
+    enum class Metric { Empty, Focus, Habits, Sessions, Momentum };
+    Q_ENUM(Metric)
+
     enum Role { IdRole = Qt::UserRole + 1, LabelRole, AnchorXRole, AnchorYRole, KindRole };
     struct Annotation
     {
         QUuid id;
         QString label;
         QPointF anchor; // fractions of the stage, origin top-left
-        QString kind; // which metric the box opens: "focus", "habits", "sessions", "momentum"
+        Metric kind = Metric::Empty;
     };
     // The four rows, each with a new id.
     static QList<Annotation> rows();
@@ -40,8 +44,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // The shown title of the box of `kind`; empty for an unknown kind.
-    Q_INVOKABLE QString labelFor(const QString &kind) const;
+    // The shown title of the box of `kind`; empty for no box.
+    Q_INVOKABLE QString labelFor(DashboardAnnotationsModel::Metric kind) const;
 
 private:
     QList<Annotation> m_rows;
@@ -75,6 +79,10 @@ class DashboardModel : public QObject
     Q_PROPERTY(int momentumValue READ momentumValue NOTIFY momentumChanged)
     Q_PROPERTY(QString momentumExplanation READ momentumExplanation NOTIFY momentumChanged)
 public:
+    // A day's bar in the focus card; the week's maps carry it as an int.
+    enum class BarFill { Empty, Half, Accent };
+    Q_ENUM(BarFill)
+
     static QString storageTextFor(bool localOnly);
     static QString nameTextFor(const QString &displayName);
     // Done milestones over all, times 100, cut toward zero; 0 without milestones.
@@ -83,8 +91,8 @@ public:
     static int todayColumn(const QDate &today);
     // A day's bar: four hours fill the bar area (the chart less 20), never below 4 points.
     Q_INVOKABLE static double barHeight(qint64 seconds, double chartHeight);
-    // "accent" for today, "half" for another day with focus time, "empty" otherwise.
-    static QString barFill(int column, int todayColumn, qint64 seconds);
+    // The accent for today, half of it for another day with focus time, else empty.
+    static BarFill barFill(int column, int todayColumn, qint64 seconds);
     // The three darkened accents as a compact JSON array, darkest first.
     static QString orbColorsFor(const QString &tab);
     static QString habitsSummaryFor(int habits, int topStreak);

@@ -30,16 +30,16 @@ QString AIKeyCardModel::subtitle() const
     return QString(d.name) + QStringLiteral(" \u00b7 ") + d.modelLabel;
 }
 
-QString AIKeyCardModel::body() const
+AIKeyCardModel::Body AIKeyCardModel::body() const
 {
     if (!formatter()->isEnabled())
-        return QStringLiteral("none");
+        return Body::Off;
     const auto meets = ageGate()->meetsAIMinimum();
     if (!meets)
-        return QStringLiteral("ageQuestion");
+        return Body::AgeQuestion;
     if (!*meets)
-        return QStringLiteral("restricted");
-    return QStringLiteral("key");
+        return Body::Restricted;
+    return Body::Key;
 }
 
 bool AIKeyCardModel::hasKey() const

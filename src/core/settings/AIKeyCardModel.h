@@ -14,8 +14,7 @@ class AIKeyCardModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    // "none", "ageQuestion", "restricted" or "key".
-    Q_PROPERTY(QString body READ body NOTIFY changed)
+    Q_PROPERTY(Body body READ body NOTIFY changed)
     Q_PROPERTY(bool hasKey READ hasKey NOTIFY changed)
     Q_PROPERTY(QString savedKeyText READ savedKeyText NOTIFY changed)
     Q_PROPERTY(QString disclosure READ disclosure NOTIFY changed)
@@ -27,10 +26,14 @@ class AIKeyCardModel : public QObject
     Q_PROPERTY(int birthYear READ birthYear WRITE setBirthYear NOTIFY inputChanged)
     Q_PROPERTY(bool canSaveBirth READ canSaveBirth NOTIFY inputChanged)
 public:
+    // The switch is off, the age is not yet known, the student is too young, or the key row.
+    enum class Body { Off, AgeQuestion, Restricted, Key };
+    Q_ENUM(Body)
+
     AIKeyCardModel(AITaskFormatter *formatter, AgeGate *ageGate, QObject *parent = nullptr);
 
     QString subtitle() const;
-    QString body() const;
+    Body body() const;
     bool hasKey() const;
     QString savedKeyText() const;
     QString disclosure() const;

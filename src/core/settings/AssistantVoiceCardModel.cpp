@@ -18,13 +18,13 @@ ElevenLabsVoice *AssistantVoiceCardModel::voice() const
     return m_voice;
 }
 
-QString AssistantVoiceCardModel::keyRow() const
+AssistantVoiceCardModel::KeyRow AssistantVoiceCardModel::keyRow() const
 {
     if (voice()->hasKey())
-        return QStringLiteral("saved");
+        return KeyRow::Saved;
     if (voice()->selectedID())
-        return QStringLiteral("entry");
-    return QStringLiteral("none");
+        return KeyRow::Entry;
+    return KeyRow::Hidden;
 }
 
 void AssistantVoiceCardModel::setKeyInput(const QString &text)

@@ -11,19 +11,22 @@ class ElevenLabsVoice;
 class AssistantVoiceCardModel : public QObject
 {
     Q_OBJECT
-    // "saved", "entry" or "none".
-    Q_PROPERTY(QString keyRow READ keyRow NOTIFY changed)
+    Q_PROPERTY(KeyRow keyRow READ keyRow NOTIFY changed)
     Q_PROPERTY(QString keyInput READ keyInput WRITE setKeyInput NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY changed)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
 public:
+    // The saved key's line, the entry field (a voice is chosen, no key yet), or no row.
+    enum class KeyRow { Saved, Entry, Hidden };
+    Q_ENUM(KeyRow)
+
     static QString differentAccountText();
 
     explicit AssistantVoiceCardModel(ElevenLabsVoice *voice, QObject *parent = nullptr);
 
-    QString keyRow() const;
+    KeyRow keyRow() const;
     QString keyInput() const { return m_keyInput; }
     void setKeyInput(const QString &text);
     QString message() const { return m_message.value_or(QString()); }

@@ -131,14 +131,14 @@ void CalendarConnectionsModel::press(const QString &key)
         if (method == LM::AccessToken || method == LM::CalendarFeed) {
             m_canvas->unlink();
         } else {
-            m_sheetMethod = QStringLiteral("accessToken");
+            m_sheetMethod = LM::AccessToken;
             emit linkSheetRequested(m_sheetMethod);
         }
     } else if (key == QLatin1String("classroom")) {
         if (m_canvas->linkMethod() == LM::Classroom) {
             m_canvas->unlink();
         } else {
-            m_sheetMethod = QStringLiteral("googleClassroom");
+            m_sheetMethod = LM::Classroom;
             emit linkSheetRequested(m_sheetMethod);
         }
     } else if (key == QLatin1String("notes")) {

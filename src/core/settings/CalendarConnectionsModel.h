@@ -1,18 +1,19 @@
 #pragma once
 
+#include "coursework/CanvasAPIManager.h"
+
 #include <QAbstractListModel>
 #include <functional>
 
 class AppleCalendarBridge;
 class AppleNotesService;
-class CanvasAPIManager;
 
 // The connections card of the settings page: one row per outside source (the calendar and
 // reminders, Canvas, Google Classroom, the Notes app) with its state and its one button.
 class CalendarConnectionsModel : public QAbstractListModel
 {
     Q_OBJECT
-    Q_PROPERTY(QString sheetMethod READ sheetMethod NOTIFY linkSheetRequested)
+    Q_PROPERTY(CanvasAPIManager::LinkMethod sheetMethod READ sheetMethod NOTIFY linkSheetRequested)
 public:
     enum Role { KeyRole = Qt::UserRole + 1, IconRole, TitleRole, DetailRole, ConnectedRole, ButtonTitleRole, AccessibleNameRole };
 
@@ -34,7 +35,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     QList<Row> rows() const;
-    QString sheetMethod() const { return m_sheetMethod; }
+    CanvasAPIManager::LinkMethod sheetMethod() const { return m_sheetMethod; }
 
     // The row's button, decided from the state at the moment it is pressed.
     Q_INVOKABLE void press(const QString &key);
@@ -42,8 +43,8 @@ public:
     Q_INVOKABLE void sheetClosed();
 
 signals:
-    // Open the link sheet on this method ("accessToken" or "googleClassroom").
-    void linkSheetRequested(const QString &method);
+    // Open the link sheet on this method (the access token or Google Classroom).
+    void linkSheetRequested(CanvasAPIManager::LinkMethod method);
 
 private:
     void reload();
@@ -52,5 +53,5 @@ private:
     CanvasAPIManager *m_canvas;
     AppleNotesService *m_notes;
     QList<Row> m_rows;
-    QString m_sheetMethod = QStringLiteral("accessToken");
+    CanvasAPIManager::LinkMethod m_sheetMethod = CanvasAPIManager::LinkMethod::AccessToken;
 };

@@ -35,19 +35,19 @@ void FocusSetupRowModel::setCompact(bool on)
     emit changed();
 }
 
-QString FocusSetupRowModel::phase() const
+FocusSetupRowModel::Phase FocusSetupRowModel::phase() const
 {
     switch (m_focus->setupState()) {
     case FocusModeManager::Checking:
-        return QStringLiteral("checking");
+        return Phase::Checking;
     case FocusModeManager::Ready:
-        return QStringLiteral("ready");
+        return Phase::Ready;
     case FocusModeManager::WaitingForAdd:
-        return QStringLiteral("waiting");
+        return Phase::Waiting;
     case FocusModeManager::NotSetUp:
         break;
     }
-    return QStringLiteral("notSetUp");
+    return Phase::NotSetUp;
 }
 
 QString FocusSetupRowModel::text() const

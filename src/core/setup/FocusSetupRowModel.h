@@ -12,13 +12,16 @@ class FocusSetupRowModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY changed)
-    // "checking", "ready", "waiting" or "notSetUp".
-    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    Q_PROPERTY(Phase phase READ phase NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString buttonTitle READ buttonTitle NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
+    // Where the set-up stands; Waiting: a shortcut is being added.
+    enum class Phase { Checking, Ready, Waiting, NotSetUp };
+    Q_ENUM(Phase)
+
     static QString explanation(const QStringList &missing, bool compact);
     static QString buttonTitleFor(const QStringList &missing);
 
@@ -26,7 +29,7 @@ public:
 
     bool compact() const { return m_compact; }
     void setCompact(bool on);
-    QString phase() const;
+    Phase phase() const;
     QString text() const;
     QString buttonTitle() const;
     QString errorText() const;

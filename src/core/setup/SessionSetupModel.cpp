@@ -290,13 +290,13 @@ bool SessionSetupModel::rephraseErrorOffersSettings() const
     return m_rephraseError && offersSettings(*m_rephraseError);
 }
 
-QString SessionSetupModel::logoKind() const
+SessionSetupModel::LogoKind SessionSetupModel::logoKind() const
 {
     for (const WorkspaceLineup::Entry &e : m_s.lineup->apps()) {
         if (e.name == m_workspaceApp)
-            return e.appPath && !e.brand ? QStringLiteral("icon") : QStringLiteral("web");
+            return e.appPath && !e.brand ? LogoKind::Icon : LogoKind::Web;
     }
-    return QStringLiteral("web");
+    return LogoKind::Web;
 }
 
 QString SessionSetupModel::logoIconSource() const

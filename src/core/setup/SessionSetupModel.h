@@ -59,14 +59,16 @@ class SessionSetupModel : public QObject
     Q_PROPERTY(bool hasRephraseError READ hasRephraseError NOTIFY rephraseChanged)
     Q_PROPERTY(QString rephraseErrorText READ rephraseErrorText NOTIFY rephraseChanged)
     Q_PROPERTY(bool rephraseErrorOffersSettings READ rephraseErrorOffersSettings NOTIFY rephraseChanged)
-    // The chosen work app's logo: its own icon ("icon"), else the electric page ("web").
-    Q_PROPERTY(QString logoKind READ logoKind NOTIFY logoChanged)
+    Q_PROPERTY(LogoKind logoKind READ logoKind NOTIFY logoChanged)
     Q_PROPERTY(QString logoIconSource READ logoIconSource NOTIFY logoChanged)
     Q_PROPERTY(QVariantMap logoProps READ logoProps NOTIFY logoChanged)
     Q_PROPERTY(QAbstractItemModel *tiles READ tiles CONSTANT)
 
 public:
     enum class GoalSource { Canvas, Manual };
+    // The chosen work app's logo: its own icon, else the electric page.
+    enum class LogoKind { Web, Icon };
+    Q_ENUM(LogoKind)
     using ImageMaker = std::function<std::optional<QString>(const QString &name)>;
 
     struct Services
@@ -146,7 +148,7 @@ public:
     bool rephraseErrorOffersSettings() const;
     static bool offersSettings(const AITaskFormatter::FormatterError &error);
 
-    QString logoKind() const;
+    LogoKind logoKind() const;
     QString logoIconSource() const;
     QVariantMap logoProps() const;
     QAbstractItemModel *tiles() const { return m_tiles; }

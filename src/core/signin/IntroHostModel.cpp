@@ -27,22 +27,15 @@ bool IntroHostModel::signInWelcome() const
     return auth && auth->justSignedIn() && auth->phase().is(AuthPhase::SignedIn);
 }
 
-QString IntroHostModel::overlay() const
-{
-    return m_overlay;
-}
-
 void IntroHostModel::refresh()
 {
-    const QString next = m_showsLaunchReveal ? QStringLiteral("reveal")
-        : signInWelcome()                    ? QStringLiteral("receipt")
-                                             : QStringLiteral("none");
+    const Overlay next = m_showsLaunchReveal ? Overlay::Reveal : signInWelcome() ? Overlay::Receipt : Overlay::Empty;
     if (next != m_overlay) {
         m_overlay = next;
         emit overlayChanged();
     }
     if (m_services.cover)
-        m_services.cover->setIsActive(next != QLatin1String("none"));
+        m_services.cover->setIsActive(next != Overlay::Empty);
 }
 
 qint64 IntroHostModel::elapsedMs() const

@@ -16,8 +16,7 @@ class IntroCover;
 class IntroHostModel : public QObject
 {
     Q_OBJECT
-    // "reveal", "receipt" or "none".
-    Q_PROPERTY(QString overlay READ overlay NOTIFY overlayChanged)
+    Q_PROPERTY(Overlay overlay READ overlay NOTIFY overlayChanged)
     Q_PROPERTY(bool taglineShown READ taglineShown NOTIFY revealChanged)
     Q_PROPERTY(bool isLeaving READ isLeaving NOTIFY revealChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY revealChanged)
@@ -26,6 +25,10 @@ class IntroHostModel : public QObject
     Q_PROPERTY(QString tagline READ tagline CONSTANT)
 
 public:
+    // What covers the window: nothing, the launch reveal or the receipt intro.
+    enum class Overlay { Empty, Reveal, Receipt };
+    Q_ENUM(Overlay)
+
     struct Services
     {
         AccountService *auth = nullptr;
@@ -37,7 +40,7 @@ public:
     explicit IntroHostModel(Services services, QObject *parent = nullptr);
     ~IntroHostModel() override;
 
-    QString overlay() const;
+    Overlay overlay() const { return m_overlay; }
     bool showsLaunchReveal() const { return m_showsLaunchReveal; }
     bool taglineShown() const { return m_taglineShown; }
     bool isLeaving() const { return m_isLeaving; }
@@ -80,5 +83,5 @@ private:
     bool m_isLeaving = false;
     QDateTime m_startedAt;
     QDateTime m_finishAt;
-    QString m_overlay;
+    Overlay m_overlay = Overlay::Empty;
 };

@@ -112,25 +112,27 @@ QVariant LegalReaderModel::data(const QModelIndex &index, int role) const
     case KindRole:
         switch (b.kind) {
         case K::Heading:
-            return QStringLiteral("heading");
+            return int(BlockKind::Heading);
         case K::Paragraph:
-            return QStringLiteral("paragraph");
+            return int(BlockKind::Paragraph);
         case K::Bullet:
-            return QStringLiteral("bullet");
+            return int(BlockKind::Bullet);
         case K::Numbered:
-            return QStringLiteral("numbered");
+            return int(BlockKind::Numbered);
         case K::Quote:
-            return QStringLiteral("quote");
+            return int(BlockKind::Quote);
         case K::Table:
-            return QStringLiteral("table");
+            return int(BlockKind::Table);
         case K::Rule:
-            return QStringLiteral("rule");
+            return int(BlockKind::Rule);
         }
         return {};
-    case StyleRole:
+    case StyleRole: {
+        using S = HeadingStyle;
         if (b.kind != K::Heading)
-            return QString();
-        return b.level == 1 ? QStringLiteral("hidden") : b.level == 2 ? QStringLiteral("large") : QStringLiteral("small");
+            return int(S::Plain);
+        return int(b.level == 1 ? S::Hidden : b.level == 2 ? S::Large : S::Small);
+    }
     case TextRole:
         switch (b.kind) {
         case K::Paragraph:

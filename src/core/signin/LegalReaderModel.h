@@ -23,9 +23,16 @@ class LegalReaderModel : public QAbstractListModel
     Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY documentChanged)
 
 public:
+    // What a block is; the kind role carries it as an int.
+    enum class BlockKind { Heading, Paragraph, Bullet, Numbered, Quote, Table, Rule };
+    Q_ENUM(BlockKind)
+    // How a heading shows: hidden (level 1), large (level 2) or small; Plain for other blocks.
+    enum class HeadingStyle { Plain, Hidden, Large, Small };
+    Q_ENUM(HeadingStyle)
+
     enum Role {
-        KindRole = Qt::UserRole + 1, // "heading", "paragraph", "bullet", "numbered", "quote", "table", "rule"
-        StyleRole, // headings: "hidden" (level 1), "large" (level 2), "small"
+        KindRole = Qt::UserRole + 1, // BlockKind
+        StyleRole, // HeadingStyle
         TextRole, // rich text
         MarkerRole,
         IndentRole,

@@ -67,18 +67,18 @@ LoginViewModel::LoginViewModel(AccountService *auth, AgeGate *ageGate, Clock *cl
 
 // --- phase
 
-QString LoginViewModel::card() const
+LoginViewModel::Card LoginViewModel::card() const
 {
     switch (m_auth->phase().kind()) {
     case Kind::NeedsMFA:
     case Kind::NeedsEmailCode:
-        return QStringLiteral("code");
+        return Card::Code;
     case Kind::ResetCode:
     case Kind::ResetMFA:
     case Kind::ResetNewPassword:
-        return QStringLiteral("reset");
+        return Card::Reset;
     default:
-        return QStringLiteral("signIn");
+        return Card::SignIn;
     }
 }
 
@@ -285,17 +285,17 @@ bool LoginViewModel::showsSignUpHint() const
 
 // --- reset cards
 
-QString LoginViewModel::resetStep() const
+LoginViewModel::ResetStep LoginViewModel::resetStep() const
 {
     switch (m_auth->phase().kind()) {
     case Kind::ResetCode:
-        return QStringLiteral("code");
+        return ResetStep::ResetCode;
     case Kind::ResetMFA:
-        return QStringLiteral("mfa");
+        return ResetStep::ResetMFA;
     case Kind::ResetNewPassword:
-        return QStringLiteral("newPassword");
+        return ResetStep::NewPassword;
     default:
-        return {};
+        return ResetStep::Empty;
     }
 }
 

@@ -17,8 +17,8 @@ class Clock;
 class LoginViewModel : public QObject
 {
     Q_OBJECT
-    // Which card the phase asks for: "signIn", "code" or "reset".
-    Q_PROPERTY(QString card READ card NOTIFY phaseChanged)
+    // Which card the phase asks for.
+    Q_PROPERTY(Card card READ card NOTIFY phaseChanged)
     Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
 
     // Form state
@@ -66,7 +66,7 @@ class LoginViewModel : public QObject
     Q_PROPERTY(bool showsSignUpHint READ showsSignUpHint NOTIFY phaseChanged)
 
     // Reset cards
-    Q_PROPERTY(QString resetStep READ resetStep NOTIFY phaseChanged)
+    Q_PROPERTY(ResetStep resetStep READ resetStep NOTIFY phaseChanged)
     Q_PROPERTY(QString resetTitle READ resetTitle NOTIFY phaseChanged)
     Q_PROPERTY(QString resetSubtitle READ resetSubtitle NOTIFY phaseChanged)
     Q_PROPERTY(QString resetCodeStatus READ resetCodeStatus NOTIFY resetStatusChanged)
@@ -79,12 +79,17 @@ class LoginViewModel : public QObject
 
 public:
     enum class Mode { SignIn, SignUp };
+    enum class Card { SignIn, Code, Reset };
+    Q_ENUM(Card)
+    // The step of the reset cards; Empty outside them.
+    enum class ResetStep { Empty, ResetCode, ResetMFA, NewPassword };
+    Q_ENUM(ResetStep)
 
     static inline const QString invalidEmailText = QStringLiteral("Enter a valid email address.");
 
     LoginViewModel(AccountService *auth, AgeGate *ageGate, Clock *clock, QObject *parent = nullptr);
 
-    QString card() const;
+    Card card() const;
     QString phaseName() const;
 
     QString mode() const;
@@ -132,7 +137,7 @@ public:
     bool showsResend() const;
     bool showsSignUpHint() const;
 
-    QString resetStep() const;
+    ResetStep resetStep() const;
     QString resetTitle() const;
     QString resetSubtitle() const;
     QString resetCodeStatus() const { return m_resetCodeStatus; }

@@ -2,7 +2,7 @@ import QtQuick
 import Sarvel
 
 // One alert as a clickable line: the level's dot, the title over its detail, and the page where
-// it is dealt with. `alert` is {level, title, detail, page}; a click anywhere emits `open`.
+// it is dealt with. `alert` is {tone, title, detail, page}; a click anywhere emits `open`.
 PlainButton {
     id: row
     property var alert: ({})
@@ -22,8 +22,7 @@ PlainButton {
         Rectangle {
             y: 5
             width: 8; height: 8; radius: 4
-            color: row.alert.level === "critical" ? AdminTheme.red
-                 : row.alert.level === "warning" ? AdminTheme.amber : AdminTheme.teal
+            color: AdminUsersTone.color(row.alert.tone)
             Accessible.ignored: true
         }
         Column {

@@ -227,8 +227,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         font: AppFont.appFont(11, AppFont.Semibold)
                         color: !item.badge ? AdminTheme.muted
-                             : item.badge.tone === "critical" ? AdminTheme.red
-                             : item.badge.tone === "warning" ? AdminTheme.amber : AdminTheme.muted
+                             : AdminUsersTone.color(item.badge.tone)
                     }
                 }
             }

@@ -9,11 +9,7 @@ Item {
     // The short form: a narrower kind column and a relative time; never the detail.
     property bool compact: false
 
-    readonly property color toneColor: event.tone === "teal" ? AdminTheme.teal
-        : event.tone === "green" ? AdminTheme.green
-        : event.tone === "amber" ? AdminTheme.amber
-        : event.tone === "amberDim" ? Qt.rgba(0.95, 0.71, 0.27, 0.7)
-        : Qt.rgba(1, 1, 1, 0.55)
+    readonly property color toneColor: AdminUsersTone.color(event.tone)
     readonly property bool showsDetail: !compact && (event.detail || "").length > 0
 
     implicitWidth: 400

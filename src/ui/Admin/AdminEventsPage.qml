@@ -202,7 +202,7 @@ Item {
                         id: logRow
                         required property int index
                         required property string kindLabel
-                        required property string tone
+                        required property int tone
                         required property string email
                         required property string detail
                         required property string dateText

@@ -6,22 +6,14 @@ import Sarvel
 Item {
     id: row
     property string kindLabel
-    property string tone
+    property int tone: AdminTone.Dim
     property string email
     property string detail
     property string dateText
 
     implicitHeight: Math.max(emailText.implicitHeight, dateLabel.implicitHeight) + 14
 
-    readonly property color kindColor: {
-        switch (tone) {
-        case "teal": return AdminTheme.teal
-        case "green": return AdminTheme.green
-        case "amber": return AdminTheme.amber
-        case "amberDim": return Qt.rgba(AdminTheme.amber.r, AdminTheme.amber.g, AdminTheme.amber.b, 0.7)
-        default: return Qt.rgba(1, 1, 1, 0.55)
-        }
-    }
+    readonly property color kindColor: AdminUsersTone.color(tone)
     // What the account and the detail share between the kind column and the date.
     readonly property real middle: Math.max(0, dateLabel.x - 8 - emailText.x)
 

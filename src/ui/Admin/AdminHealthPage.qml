@@ -14,10 +14,6 @@ Item {
 
     AdminHealthModel { id: vm }
 
-    function tintOf(name) {
-        return name === "green" ? AdminTheme.green : name === "red" ? AdminTheme.red : "white"
-    }
-
     Column {
         id: column
         width: page.width
@@ -25,10 +21,10 @@ Item {
 
         AdminKPIRow {
             width: parent.width
-            AdminKPI { label: vm.figures[0].label; value: vm.figures[0].value; note: vm.figures[0].note; tint: page.tintOf(vm.figures[0].tint) }
-            AdminKPI { label: vm.figures[1].label; value: vm.figures[1].value; note: vm.figures[1].note; tint: page.tintOf(vm.figures[1].tint) }
-            AdminKPI { label: vm.figures[2].label; value: vm.figures[2].value; note: vm.figures[2].note; tint: page.tintOf(vm.figures[2].tint) }
-            AdminKPI { label: vm.figures[3].label; value: vm.figures[3].value; note: vm.figures[3].note; tint: page.tintOf(vm.figures[3].tint) }
+            AdminKPI { label: vm.figures[0].label; value: vm.figures[0].value; note: vm.figures[0].note; tint: AdminUsersTone.color(vm.figures[0].tint) }
+            AdminKPI { label: vm.figures[1].label; value: vm.figures[1].value; note: vm.figures[1].note; tint: AdminUsersTone.color(vm.figures[1].tint) }
+            AdminKPI { label: vm.figures[2].label; value: vm.figures[2].value; note: vm.figures[2].note; tint: AdminUsersTone.color(vm.figures[2].tint) }
+            AdminKPI { label: vm.figures[3].label; value: vm.figures[3].value; note: vm.figures[3].note; tint: AdminUsersTone.color(vm.figures[3].tint) }
         }
 
         AdminBentoRow {

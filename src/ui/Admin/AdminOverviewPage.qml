@@ -19,13 +19,6 @@ Item {
         rangeDays: root.rangeDays
     }
 
-    function toneColor(name) {
-        return name === "green" ? AdminTheme.green : name === "red" ? AdminTheme.red : "white"
-    }
-    function trendColor(name) {
-        return name === "up" ? AdminTheme.green : name === "down" ? AdminTheme.red : AdminTheme.muted
-    }
-
     Column {
         id: column
         width: root.width
@@ -42,10 +35,8 @@ Item {
                     value: modelData.value
                     note: modelData.note
                     deltaText: modelData.deltaText
-                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                    deltaColor: root.trendColor(modelData.trend) // qmllint disable unqualified
-                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                    tint: root.toneColor(modelData.tint) // qmllint disable unqualified
+                    deltaColor: AdminUsersTone.color(modelData.deltaTone)
+                    tint: AdminUsersTone.color(modelData.tint)
                     spark: modelData.spark
                 }
             }

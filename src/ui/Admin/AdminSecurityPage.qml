@@ -13,10 +13,6 @@ Item {
 
     AdminSecurityModel { id: vm; rangeDays: page.rangeDays }
 
-    function tintOf(name) {
-        return name === "green" ? AdminTheme.green : name === "amber" ? AdminTheme.amber : "white"
-    }
-
     Column {
         id: column
         width: page.width
@@ -24,10 +20,10 @@ Item {
 
         AdminKPIRow {
             width: parent.width
-            AdminKPI { label: vm.figures[0].label; value: vm.figures[0].value; note: vm.figures[0].note; tint: page.tintOf(vm.figures[0].tint) }
-            AdminKPI { label: vm.figures[1].label; value: vm.figures[1].value; note: vm.figures[1].note; tint: page.tintOf(vm.figures[1].tint) }
-            AdminKPI { label: vm.figures[2].label; value: vm.figures[2].value; note: vm.figures[2].note; tint: page.tintOf(vm.figures[2].tint) }
-            AdminKPI { label: vm.figures[3].label; value: vm.figures[3].value; note: vm.figures[3].note; tint: page.tintOf(vm.figures[3].tint) }
+            AdminKPI { label: vm.figures[0].label; value: vm.figures[0].value; note: vm.figures[0].note; tint: AdminUsersTone.color(vm.figures[0].tint) }
+            AdminKPI { label: vm.figures[1].label; value: vm.figures[1].value; note: vm.figures[1].note; tint: AdminUsersTone.color(vm.figures[1].tint) }
+            AdminKPI { label: vm.figures[2].label; value: vm.figures[2].value; note: vm.figures[2].note; tint: AdminUsersTone.color(vm.figures[2].tint) }
+            AdminKPI { label: vm.figures[3].label; value: vm.figures[3].value; note: vm.figures[3].note; tint: AdminUsersTone.color(vm.figures[3].tint) }
         }
 
         AdminPanel {

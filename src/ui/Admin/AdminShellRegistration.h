@@ -4,6 +4,7 @@
 #include "admin/AdminManager.h"
 #include "admin/AdminOverviewModel.h"
 #include "admin/AdminSnapshot.h"
+#include "admin/AdminTone.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
 #include "session/MeboAppStateManager.h"
@@ -38,3 +39,10 @@ class AdminOverviewViewModel : public AdminOverviewModel
 public:
     explicit AdminOverviewViewModel(QObject *parent = nullptr) : AdminOverviewModel(AdminSnapshot::shared(), parent) {}
 };
+
+// The console's tones, which its view models hand the views as ints.
+namespace AdminToneForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(AdminTone)
+QML_NAMED_ELEMENT(AdminTone)
+} // namespace AdminToneForeign

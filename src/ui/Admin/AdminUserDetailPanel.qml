@@ -93,7 +93,7 @@ Item {
                 width: parent.width
                 label: "Status"
                 value: root.detail ? root.detail.status : ""
-                valueColor: AdminUsersTone.color(root.detail ? root.detail.statusTone : "")
+                valueColor: AdminUsersTone.color(root.detail ? root.detail.statusTone : AdminTone.Text)
             }
             QuietAction {
                 objectName: "adminBanButton"

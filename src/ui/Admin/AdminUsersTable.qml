@@ -69,13 +69,13 @@ AdminPanel {
             required property string email
             required property var markers
             required property string signIn
-            required property string signInTone
+            required property int signInTone
             required property string build
-            required property string buildTone
+            required property int buildTone
             required property int days
             required property string joined
             required property string lastSeen
-            required property string lastSeenTone
+            required property int lastSeenTone
             required property bool selected
             width: list.width
 

@@ -78,7 +78,8 @@ Item {
             spacing: 8
             Item {
                 id: spinner
-                visible: card.options.voiceRow === "downloading"
+                objectName: "voiceSpinner"
+                visible: card.options.voiceRow === AssistantOptionsModel.Downloading
                 width: 14; height: 14
                 anchors.verticalCenter: parent.verticalCenter
                 Canvas {
@@ -115,7 +116,7 @@ Item {
                 }
                 QuietAction {
                     objectName: "downloadVoice"
-                    visible: card.options.voiceRow === "download"
+                    visible: card.options.voiceRow === AssistantOptionsModel.Download
                     x: -10
                     text: "Download voice"
                     onClicked: card.options.downloadVoice()

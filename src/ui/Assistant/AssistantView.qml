@@ -52,7 +52,7 @@ Item {
     // Return confirms a waiting proposal while no text field holds the keys.
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: pageModel.control === "proposal"
+        enabled: pageModel.control === AssistantPageModel.Proposal
                  // Reached through a plain Item; the item there has this property.
                  && !(page.Window.activeFocusItem && page.Window.activeFocusItem.cursorPosition !== undefined) // qmllint disable type
         onActivated: pageModel.confirmProposal()
@@ -143,7 +143,7 @@ Item {
             AssistantNoticeCard {
                 id: noticeCard
                 objectName: "noKeyNotice"
-                visible: pageModel.control === "notice"
+                visible: pageModel.control === AssistantPageModel.Notice
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(460, pageColumn.columnWidth)
                 text: pageModel.noticeText
@@ -154,7 +154,7 @@ Item {
             AssistantProposalCard {
                 id: proposalCard
                 objectName: "proposalCard"
-                visible: pageModel.control === "proposal"
+                visible: pageModel.control === AssistantPageModel.Proposal
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(460, pageColumn.columnWidth)
                 accent: page.accent
@@ -169,7 +169,7 @@ Item {
             Item {
                 id: micArea
                 objectName: "micArea"
-                visible: pageModel.control === "mic"
+                visible: pageModel.control === AssistantPageModel.Mic
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: micButton.implicitWidth
                 height: visible ? micButton.implicitHeight + 18 : 0

@@ -150,7 +150,7 @@ Item {
             color: Ink.textCaption
         }
         Item {
-            visible: cardModel.footer === "undo"
+            visible: cardModel.footer === AssignmentsCardModel.Undo
             width: parent.width
             height: undoAction.implicitHeight
             SymbolIcon {
@@ -183,7 +183,7 @@ Item {
             }
         }
         Item {
-            visible: cardModel.footer === "count"
+            visible: cardModel.footer === AssignmentsCardModel.Count
             width: parent.width
             height: showAgain.implicitHeight
             Text {

@@ -5,7 +5,7 @@ import Sarvel
 // calendar feed, or Google Classroom. It only collects what is typed; the service does the rest.
 Item {
     id: sheet
-    property string startMethod: "accessToken"
+    property int startMethod: CanvasAPIManager.AccessToken
     // A loader's item is a plain object to the linter; the view it loads has this.
     readonly property QtObject viewModel: body.item ? body.item.model : null // qmllint disable type
     signal closeRequested()
@@ -61,14 +61,16 @@ Item {
                     width: parent.width
                     Accessible.name: "Link with"
                     labels: ["Access token", "Calendar feed", "Google Classroom"]
-                    // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods.
-                    currentIndex: ["accessToken", "calendarFeed", "googleClassroom"].indexOf(sheetModel.method) // qmllint disable type
-                    onPicked: (index) => sheetModel.method = ["accessToken", "calendarFeed", "googleClassroom"][index]
+                    // The methods in the picker's order.
+                    readonly property var methods: [CanvasAPIManager.AccessToken, CanvasAPIManager.CalendarFeed,
+                                                    CanvasAPIManager.Classroom]
+                    currentIndex: methods.indexOf(sheetModel.method)
+                    onPicked: (index) => sheetModel.method = methods[index]
                 }
 
                 // Access token.
                 Column {
-                    visible: sheetModel.method === "accessToken"
+                    visible: sheetModel.method === CanvasAPIManager.AccessToken
                     width: parent.width
                     spacing: 16
                     LabeledField {
@@ -92,7 +94,7 @@ Item {
                 }
                 // Calendar feed.
                 Column {
-                    visible: sheetModel.method === "calendarFeed"
+                    visible: sheetModel.method === CanvasAPIManager.CalendarFeed
                     width: parent.width
                     spacing: 16
                     LabeledField {
@@ -106,7 +108,7 @@ Item {
                     Hint { width: parent.width; text: "In Canvas, open Calendar → Calendar Feed and copy the link." }
                 }
                 Hint {
-                    visible: sheetModel.method === "googleClassroom"
+                    visible: sheetModel.method === CanvasAPIManager.Classroom
                     width: parent.width
                     text: sheetModel.classroomHint
                 }

@@ -10,7 +10,7 @@ Rectangle {
     height: 1000
     color: SquircleTokens.obsidianBase
     // Set once the timed reveals have played, so a screenshot shows their end state.
-    property bool settled: signature.fillOpacity >= 1 && closingLoader.phase === "done"
+    property bool settled: signature.fillOpacity >= 1 && closingLoader.phase === LogoTraceCanvas.Done
 
     component Tile: Item {
         id: tile

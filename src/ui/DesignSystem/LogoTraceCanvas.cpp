@@ -130,19 +130,19 @@ void LogoTraceCanvas::setColor(const QColor &c)
     update();
 }
 
-QString LogoTraceCanvas::phaseName() const
+LogoTraceCanvas::Phase LogoTraceCanvas::phase() const
 {
     switch (m_state.phase()) {
     case LogoTraceLoaderState::Phase::Loop:
-        return QStringLiteral("loop");
+        return Phase::Loop;
     case LogoTraceLoaderState::Phase::ClosingOutline:
-        return QStringLiteral("closingOutline");
+        return Phase::ClosingOutline;
     case LogoTraceLoaderState::Phase::FadingFill:
-        return QStringLiteral("fadingFill");
+        return Phase::FadingFill;
     case LogoTraceLoaderState::Phase::Done:
-        return QStringLiteral("done");
+        break;
     }
-    return {};
+    return Phase::Done;
 }
 
 void LogoTraceCanvas::tick()

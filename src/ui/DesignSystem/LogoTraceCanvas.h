@@ -19,12 +19,16 @@ class LogoTraceCanvas : public QQuickPaintedItem
     Q_PROPERTY(double fillFadeSeconds READ fillFadeSeconds WRITE setFillFadeSeconds NOTIFY fillFadeSecondsChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-    Q_PROPERTY(QString phase READ phaseName NOTIFY stateChanged)
+    Q_PROPERTY(Phase phase READ phase NOTIFY stateChanged)
     Q_PROPERTY(bool segmentRunning READ segmentRunning NOTIFY stateChanged)
     Q_PROPERTY(double closeProgress READ closeProgress NOTIFY stateChanged)
     Q_PROPERTY(double fillOpacity READ fillOpacity NOTIFY stateChanged)
 
 public:
+    // The loader's phase as QML reads it.
+    enum class Phase { Loop, ClosingOutline, FadingFill, Done };
+    Q_ENUM(Phase)
+
     explicit LogoTraceCanvas(QQuickItem *parent = nullptr);
     ~LogoTraceCanvas() override;
 
@@ -39,7 +43,7 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor &c);
 
-    QString phaseName() const;
+    Phase phase() const;
     bool segmentRunning() const { return m_state.showsSegment(m_reduceMotion); }
     double closeProgress() const { return m_state.closeProgress(); }
     double fillOpacity() const { return m_state.fillOpacity(); }

@@ -24,14 +24,16 @@ Item {
         border.color: Qt.rgba(dayCell.accent.r, dayCell.accent.g, dayCell.accent.b, 0.6)
     }
     SymbolIcon {
-        visible: dayCell.facts.mark === "checkmark"
+        objectName: "dayCheckmark"
+        visible: dayCell.facts.mark === HabitWeekModel.Checkmark
         anchors.centerIn: parent
         width: 11; height: 11
         name: "checkmark"
         color: "black"
     }
     Rectangle {
-        visible: dayCell.facts.mark === "dot"
+        objectName: "dayDot"
+        visible: dayCell.facts.mark === HabitWeekModel.Dot
         anchors.centerIn: parent
         width: 3; height: 3; radius: 1.5
         color: Ink.fillStrong

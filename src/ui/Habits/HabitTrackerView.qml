@@ -63,7 +63,7 @@ Item {
 
             Loader {
                 width: pageColumn.columnWidth
-                active: pageModel.body === "setup"
+                active: pageModel.body === HabitTrackerModel.Setup
                 visible: active
                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                 sourceComponent: HabitSetupCard { accent: page.accent } // qmllint disable unqualified
@@ -71,7 +71,7 @@ Item {
 
             Item {
                 objectName: "habitEmptyState"
-                visible: pageModel.body === "empty"
+                visible: pageModel.body === HabitTrackerModel.Empty
                 width: pageColumn.columnWidth
                 height: visible ? empty.implicitHeight + 80 : 0
                 LuxuryObsidianCard { anchors.fill: parent; cornerRadius: 22 }
@@ -111,7 +111,7 @@ Item {
 
             Loader {
                 width: pageColumn.columnWidth
-                active: pageModel.body === "cards"
+                active: pageModel.body === HabitTrackerModel.Cards
                 visible: active
                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                 sourceComponent: HabitWeekCard { tracker: pageModel; accent: page.accent } // qmllint disable unqualified

@@ -7,7 +7,7 @@ import Sarvel
 Item {
     id: gate
     objectName: "authGate"
-    readonly property string screen: AuthGateModel.screen
+    readonly property int screen: AuthGateModel.screen
     // The screen the model chose has been built and has shown itself whole (its web components
     // loaded and its fade-in over). Until then the padlock stays, so the window is never blank.
     readonly property bool screenShown: screenHost.status === Loader.Ready && screenHost.item !== null
@@ -23,7 +23,7 @@ Item {
     // screen that replaces it fades in over it.
     Loader {
         anchors.fill: parent
-        active: gate.screen === "loader" || !gate.screenShown
+        active: gate.screen === AuthGateModel.Loader || !gate.screenShown
         sourceComponent: Rectangle {
             objectName: "gateLoader"
             color: "#08080B"
@@ -50,10 +50,10 @@ Item {
         // Under the padlock the screen is unseen: it takes no click or key until it has shown.
         enabled: gate.screenShown
         // Read from the screen, not from `source`: `active` bound to the loader's own source loops.
-        active: gate.screen === "signIn" || gate.screen === "consent" || gate.screen === "main"
-        source: gate.screen === "signIn" ? "AuthGateSignIn.qml"
-              : gate.screen === "consent" ? "AuthGateConsent.qml"
-              : gate.screen === "main" ? "AuthGateMain.qml"
+        active: gate.screen !== AuthGateModel.Loader
+        source: gate.screen === AuthGateModel.SignIn ? "AuthGateSignIn.qml"
+              : gate.screen === AuthGateModel.Consent ? "AuthGateConsent.qml"
+              : gate.screen === AuthGateModel.Main ? "AuthGateMain.qml"
               : ""
     }
 }

@@ -119,6 +119,14 @@ public:
     {}
 };
 
+struct DashboardAnnotationsModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(DashboardAnnotationsModel)
+    QML_NAMED_ELEMENT(DashboardAnnotationsModel)
+    QML_UNCREATABLE("Belongs to DashboardModel.")
+};
+
 class SimpleHomeViewModel : public SimpleHomeModel
 {
     Q_OBJECT

@@ -9,8 +9,8 @@ Item {
     objectName: "dashboardPage"
     readonly property alias model: dashboard
     readonly property color accent: dashboard.accent
-    // The kind of the open metric card ("focus", "habits", …); empty when none is open.
-    property string expandedAnnotation: ""
+    // The kind of the open metric card; Empty when none is open.
+    property int expandedAnnotation: DashboardAnnotationsModel.Empty
     property bool greetingAppeared: false
 
     DashboardModel { id: dashboard }
@@ -23,7 +23,7 @@ Item {
     property real springSeconds: spring.settleSeconds
     readonly property real stageTravel: spring.travelAt(stageFrom, stageTo, springSeconds)
     // The card's kind stays while the card leaves.
-    property string shownCard: ""
+    property int shownCard: DashboardAnnotationsModel.Empty
     NumberAnimation {
         id: springRun
         target: page
@@ -37,15 +37,16 @@ Item {
         // jumps to its end on the way.
         stageFrom = stageTravel
         springSeconds = 0
-        stageTo = expandedAnnotation === "" ? 0 : 1
-        if (expandedAnnotation !== "")
+        stageTo = expandedAnnotation === DashboardAnnotationsModel.Empty ? 0 : 1
+        if (expandedAnnotation !== DashboardAnnotationsModel.Empty)
             shownCard = expandedAnnotation
         springRun.restart()
     }
-    onStageTravelChanged: if (stageTravel <= 0 && expandedAnnotation === "") shownCard = ""
+    onStageTravelChanged: if (stageTravel <= 0 && expandedAnnotation === DashboardAnnotationsModel.Empty)
+                              shownCard = DashboardAnnotationsModel.Empty
     // A page made with a card open shows it at once.
     Component.onCompleted: {
-        if (expandedAnnotation !== "") {
+        if (expandedAnnotation !== DashboardAnnotationsModel.Empty) {
             shownCard = expandedAnnotation
             stageFrom = 1
             stageTo = 1
@@ -148,14 +149,14 @@ Item {
                 }
 
                 Repeater {
-                    model: page.expandedAnnotation === "" || page.stageTravel < 1 ? dashboard.annotations : null
+                    model: page.expandedAnnotation === DashboardAnnotationsModel.Empty || page.stageTravel < 1 ? dashboard.annotations : null
                     delegate: InteractiveAnnotationGlassBox {
                         // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                         opacity: spring.stageOpacity(page.stageTravel) // qmllint disable unqualified
                         // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                        enabled: page.expandedAnnotation === "" // qmllint disable unqualified
+                        enabled: page.expandedAnnotation === DashboardAnnotationsModel.Empty // qmllint disable unqualified
                         required property string label
-                        required property string kind
+                        required property int kind
                         required property real anchorX
                         required property real anchorY
                         text: label
@@ -173,7 +174,7 @@ Item {
                 Loader {
                     objectName: "metricCardHost"
                     anchors.fill: parent
-                    active: page.shownCard !== ""
+                    active: page.shownCard !== DashboardAnnotationsModel.Empty
                     opacity: spring.cardOpacity(page.stageTravel)
                     scale: spring.cardScale(page.stageTravel)
                     transformOrigin: Item.Center
@@ -187,7 +188,7 @@ Item {
                         // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                         model: dashboard // qmllint disable unqualified
                         // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                        onCloseRequested: page.expandedAnnotation = "" // qmllint disable unqualified
+                        onCloseRequested: page.expandedAnnotation = DashboardAnnotationsModel.Empty // qmllint disable unqualified
                     }
                 }
             }

@@ -6,8 +6,8 @@ import Sarvel
 Item {
     id: card
     objectName: "metricCard"
-    // Which metric it shows: "focus", "habits", "sessions" or "momentum".
-    property string kind
+    // Which metric it shows.
+    property int kind: DashboardAnnotationsModel.Empty
     property string label
     property color accent: "white"
     property DashboardModel model
@@ -51,10 +51,10 @@ Item {
         Loader {
             width: parent.width
             height: parent.height - y
-            sourceComponent: card.kind === "focus" ? focusContent
-                           : card.kind === "habits" ? habitsContent
-                           : card.kind === "sessions" ? sessionsContent
-                           : card.kind === "momentum" ? momentumContent : null
+            sourceComponent: card.kind === DashboardAnnotationsModel.Focus ? focusContent
+                           : card.kind === DashboardAnnotationsModel.Habits ? habitsContent
+                           : card.kind === DashboardAnnotationsModel.Sessions ? sessionsContent
+                           : card.kind === DashboardAnnotationsModel.Momentum ? momentumContent : null
         }
     }
 
@@ -127,8 +127,8 @@ Item {
                                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                                 height: card.model.barHeight(entry.modelData.seconds, chart.height) // qmllint disable unqualified
                                 radius: 4
-                                color: entry.modelData.fill === "accent" ? card.accent
-                                     : modelData.fill === "half" ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.5)
+                                color: entry.modelData.fill === DashboardModel.Accent ? card.accent
+                                     : modelData.fill === DashboardModel.Half ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.5)
                                      : Ink.fillHover
                             }
                             Text {

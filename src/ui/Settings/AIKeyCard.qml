@@ -34,7 +34,7 @@ SettingsCard {
 
     // The age question
     Column {
-        visible: ai.body === "ageQuestion"
+        visible: ai.body === AIKeyCardModel.AgeQuestion
         width: parent.width
         spacing: 10
         Text {
@@ -66,7 +66,7 @@ SettingsCard {
 
     // Under 18
     Column {
-        visible: ai.body === "restricted"
+        visible: ai.body === AIKeyCardModel.Restricted
         width: parent.width
         spacing: 10
         Text {
@@ -97,7 +97,7 @@ SettingsCard {
 
     // The disclosure and the key
     Column {
-        visible: ai.body === "key"
+        visible: ai.body === AIKeyCardModel.Key
         width: parent.width
         spacing: 14
         Text {

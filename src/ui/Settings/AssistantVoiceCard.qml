@@ -22,7 +22,8 @@ SettingsCard {
         onPicked: (value) => ElevenLabsVoice.select(value)
     }
     Item {
-        visible: voiceCard.keyRow === "saved"
+        objectName: "voiceKeySaved"
+        visible: voiceCard.keyRow === AssistantVoiceCardModel.Saved
         width: parent.width
         height: removeKey.implicitHeight
         Row {
@@ -39,7 +40,8 @@ SettingsCard {
         QuietAction { id: removeKey; anchors.right: parent.right; text: "Remove"; onClicked: voiceCard.remove() }
     }
     Row {
-        visible: voiceCard.keyRow === "entry"
+        objectName: "voiceKeyEntry"
+        visible: voiceCard.keyRow === AssistantVoiceCardModel.Entry
         width: parent.width
         spacing: 8
         KeyField {

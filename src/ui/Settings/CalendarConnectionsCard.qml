@@ -66,7 +66,7 @@ Item {
         // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
         contentItem: Loader { // qmllint disable deferred-property-id
             id: sheetLoader
-            property string method: "accessToken"
+            property int method: CanvasAPIManager.AccessToken
             // A new sheet each time it opens, so its fields start empty.
             active: linkSheet.visible
             sourceComponent: LinkCanvasSheet {

@@ -15,14 +15,14 @@ Column {
     }
 
     LogoTraceLoader {
-        visible: setup.phase === "checking"
+        visible: setup.phase === FocusSetupRowModel.Checking
         anchors.horizontalCenter: row.compact ? parent.horizontalCenter : undefined
         loading: visible
         size: 16
         ariaLabel: "Loading"
     }
     Row {
-        visible: setup.phase === "ready"
+        visible: setup.phase === FocusSetupRowModel.Ready
         anchors.horizontalCenter: row.compact ? parent.horizontalCenter : undefined
         spacing: 6
         SymbolIcon {
@@ -39,7 +39,7 @@ Column {
         }
     }
     Row {
-        visible: setup.phase === "waiting"
+        visible: setup.phase === FocusSetupRowModel.Waiting
         anchors.horizontalCenter: row.compact ? parent.horizontalCenter : undefined
         spacing: 8
         LogoTraceLoader {
@@ -57,7 +57,7 @@ Column {
     }
     Text {
         objectName: "focusSetupExplanation"
-        visible: setup.phase === "notSetUp"
+        visible: setup.phase === FocusSetupRowModel.NotSetUp
         width: row.width
         horizontalAlignment: row.compact ? Text.AlignHCenter : Text.AlignLeft
         text: setup.text
@@ -67,7 +67,7 @@ Column {
         wrapMode: Text.WordWrap
     }
     BorderGlowButton {
-        visible: setup.phase === "notSetUp"
+        visible: setup.phase === FocusSetupRowModel.NotSetUp
         anchors.horizontalCenter: row.compact ? parent.horizontalCenter : undefined
         accent: row.accent
         isProminent: true

@@ -7,8 +7,8 @@ import Sarvel
 // page. A change of app cross-fades: the old icon fades out while the new one fades in.
 Item {
     id: logo
-    // "icon" or "web", the icon's address and the page's properties (the card's view model).
-    property string kind
+    // Which logo, the icon's address and the page's properties (the card's view model).
+    property int kind: SessionSetupModel.Web
     property string iconSource
     property var webProps: ({})
     property color accent: "white"
@@ -22,7 +22,7 @@ Item {
     property string sourceA: ""
     property string sourceB: ""
     property bool frontIsA: true
-    readonly property string wanted: kind === "icon" ? iconSource : ""
+    readonly property string wanted: kind === SessionSetupModel.Icon ? iconSource : ""
     function follow() {
         if ((frontIsA ? sourceA : sourceB) === wanted)
             return
@@ -77,7 +77,7 @@ Item {
     ReactBitsWebView {
         objectName: "workspaceLogo"
         anchors.fill: parent
-        opacity: logo.kind === "web" ? 1 : 0
+        opacity: logo.kind === SessionSetupModel.Web ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
         page: "electric"

@@ -57,7 +57,7 @@ FocusScope {
     // Only the topmost layer takes Escape: two enabled Escape shortcuts in a window cancel out.
     Shortcut {
         sequence: "Escape"
-        enabled: SessionGuards.topLayer === "gate"
+        enabled: SessionGuards.topLayer === SessionGuards.Gate
         onActivated: SessionGuards.cancelCommitment()
     }
 

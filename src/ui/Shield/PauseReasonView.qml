@@ -21,7 +21,7 @@ Item {
 
     // The keys are the prompt's only while it is the top layer: under the commitment gate
     // Escape is the gate's.
-    readonly property bool takesKeys: SessionGuards.topLayer === "pause"
+    readonly property bool takesKeys: SessionGuards.topLayer === SessionGuards.Pause
     Shortcut { sequence: "Escape"; enabled: view.takesKeys; onActivated: SessionGuards.keepFocusing() }
     Shortcut { sequences: ["Return", "Enter"]; enabled: view.takesKeys; onActivated: view.confirm() }
 

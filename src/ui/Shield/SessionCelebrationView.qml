@@ -16,7 +16,7 @@ Item {
 
     MomentBackdrop { anchors.fill: parent; accent: view.accent }
 
-    readonly property bool takesKeys: SessionGuards.topLayer === "celebration"
+    readonly property bool takesKeys: SessionGuards.topLayer === SessionGuards.Celebration
     Shortcut { sequence: "Escape"; enabled: view.takesKeys; onActivated: SessionGuards.closeCelebration(false) }
     Shortcut { sequences: ["Return", "Enter"]; enabled: view.takesKeys; onActivated: SessionGuards.closeCelebration(false) }
 

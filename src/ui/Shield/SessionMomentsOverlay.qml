@@ -10,7 +10,7 @@ Item {
         id: celebration
         anchors.fill: parent
         active: opacity > 0
-        opacity: SessionGuards.moment === "celebration" ? 1 : 0
+        opacity: SessionGuards.moment === SessionGuards.Celebration ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
         sourceComponent: SessionCelebrationView {}
     }
@@ -18,7 +18,7 @@ Item {
         id: pause
         anchors.fill: parent
         active: opacity > 0
-        opacity: SessionGuards.moment === "pause" ? 1 : 0
+        opacity: SessionGuards.moment === SessionGuards.Pause ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
         sourceComponent: PauseReasonView {}
     }

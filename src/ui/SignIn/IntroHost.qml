@@ -16,7 +16,7 @@ Item {
     Loader {
         id: overlay
         anchors.fill: parent
-        active: intro.overlay === "reveal"
+        active: intro.overlay === IntroHostModel.Reveal
         // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
         sourceComponent: LaunchRevealView { model: intro } // qmllint disable unqualified
     }
@@ -24,7 +24,7 @@ Item {
     Loader {
         id: receipt
         anchors.fill: parent
-        active: intro.overlay === "receipt"
+        active: intro.overlay === IntroHostModel.Receipt
         source: active ? "../Home/ReceiptIntroView.qml" : ""
         // The receipt intro reports its end through `finished` or its `onFinished` action.
         onLoaded: {

@@ -90,7 +90,7 @@ Item {
                         x: 24
                         y: 24
                         width: column.width - 48
-                        sourceComponent: login.card === "code" ? codeCard : login.card === "reset" ? resetCard : signInCard
+                        sourceComponent: login.card === LoginViewModel.Code ? codeCard : login.card === LoginViewModel.Reset ? resetCard : signInCard
                     }
                 }
             }

@@ -4,8 +4,8 @@ import Sarvel
 // One block of a legal document, from the reader model's row.
 Item {
     id: block
-    required property string kind
-    required property string headingStyle
+    required property int kind
+    required property int headingStyle
     required property string richText
     required property string marker
     required property int indent
@@ -15,7 +15,7 @@ Item {
     property var reader: null
     signal linkActivated(string link)
 
-    readonly property bool hidden: kind === "heading" && headingStyle === "hidden"
+    readonly property bool hidden: kind === LegalReaderModel.Heading && headingStyle === LegalReaderModel.Hidden
     visible: !hidden
     implicitHeight: hidden ? 0 : loader.implicitHeight
     height: implicitHeight
@@ -25,12 +25,12 @@ Item {
         width: block.width
         sourceComponent: {
             switch (block.kind) {
-            case "heading": return heading
-            case "bullet": return bullet
-            case "numbered": return numbered
-            case "quote": return quote
-            case "table": return table
-            case "rule": return rule
+            case LegalReaderModel.Heading: return heading
+            case LegalReaderModel.Bullet: return bullet
+            case LegalReaderModel.Numbered: return numbered
+            case LegalReaderModel.Quote: return quote
+            case LegalReaderModel.Table: return table
+            case LegalReaderModel.Rule: return rule
             default: return paragraph
             }
         }
@@ -57,16 +57,16 @@ Item {
             Text {
                 id: headingText
                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                y: block.headingStyle === "large" ? 16 : 8 // qmllint disable unqualified
+                y: block.headingStyle === LegalReaderModel.Large ? 16 : 8 // qmllint disable unqualified
                 width: parent.width
                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                 text: SignInTexts.tinted(block.richText) // qmllint disable unqualified
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                font: block.headingStyle === "large" ? AppFont.appFont(17, AppFont.Bold) : AppFont.appFont(14, AppFont.Semibold) // qmllint disable unqualified
+                font: block.headingStyle === LegalReaderModel.Large ? AppFont.appFont(17, AppFont.Bold) : AppFont.appFont(14, AppFont.Semibold) // qmllint disable unqualified
                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                color: Ink.white(block.headingStyle === "large" ? 1 : 0.92) // qmllint disable unqualified
+                color: Ink.white(block.headingStyle === LegalReaderModel.Large ? 1 : 0.92) // qmllint disable unqualified
                 linkColor: SignInTexts.linkTint
                 Accessible.role: Accessible.Heading
                 onLinkActivated: (link) => block.linkActivated(link)

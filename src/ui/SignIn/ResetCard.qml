@@ -31,7 +31,7 @@ Column {
         }
     }
     CodeSlotsField {
-        visible: card.model.resetStep === "code"
+        visible: card.model.resetStep === LoginViewModel.ResetCode
         anchors.horizontalCenter: parent.horizontalCenter
         status: card.model.resetCodeStatus
         accent: Qt.rgba(0.84, 0.79, 1.0, 1)
@@ -39,7 +39,7 @@ Column {
         onResetRequested: card.model.resetCodeEdited()
     }
     CodeSlotsField {
-        visible: card.model.resetStep === "mfa"
+        visible: card.model.resetStep === LoginViewModel.ResetMFA
         anchors.horizontalCenter: parent.horizontalCenter
         status: card.model.resetMFAStatus
         accent: Qt.rgba(0.84, 0.79, 1.0, 1)
@@ -47,7 +47,7 @@ Column {
         onResetRequested: card.model.resetMFAEdited()
     }
     Column {
-        visible: card.model.resetStep === "newPassword"
+        visible: card.model.resetStep === LoginViewModel.NewPassword
         width: card.width
         spacing: 12
         LabelledField {
@@ -72,7 +72,7 @@ Column {
         isError: card.model.messageIsError
     }
     ActionButton {
-        visible: card.model.resetStep === "newPassword"
+        visible: card.model.resetStep === LoginViewModel.NewPassword
         width: card.width
         accent: card.accent
         title: "Save New Password"
@@ -85,7 +85,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 18
         TextAction {
-            visible: card.model.resetStep === "code"
+            visible: card.model.resetStep === LoginViewModel.ResetCode
             text: "Send a new code"
             restingOpacity: 0.8
             enabled: !card.model.isWorking

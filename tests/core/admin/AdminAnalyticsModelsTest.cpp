@@ -2,6 +2,7 @@
 // with the same figures, or a window the tab does not follow, tells the view nothing.
 #include "AdminFixture.h"
 #include "admin/AdminAnalyticsModels.h"
+#include "admin/AdminTone.h"
 #include "admin/AdminManager.h"
 #include "admin/AdminSnapshot.h"
 
@@ -118,7 +119,7 @@ TEST(AdminAnalyticsModels, OverviewFollowsTheWindowAndTellsOnlyOfChanges)
     EXPECT_EQ(signIns.value("value").toString(), QStringLiteral("364"));
     EXPECT_EQ(signIns.value("note").toString(), QStringLiteral("vs 266 the period before"));
     EXPECT_EQ(signIns.value("deltaText").toString(), QStringLiteral("\u25B2 37%"));
-    EXPECT_EQ(signIns.value("trend").toString(), QStringLiteral("up"));
+    EXPECT_EQ(signIns.value("deltaTone").toInt(), int(AdminTone::Tone::Green));
 }
 
 TEST(AdminAnalyticsModels, EngagementBucketsGreyLabelsAndBars)

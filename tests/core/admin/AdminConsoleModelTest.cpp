@@ -2,6 +2,7 @@
 #include "admin/AdminConsoleModel.h"
 #include "admin/AdminManager.h"
 #include "admin/AdminSnapshot.h"
+#include "admin/AdminTone.h"
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
 
@@ -202,6 +203,6 @@ TEST(AdminConsoleModel, LoadingErrorAndUpdatedTexts)
     const QVariantMap badges = c.console.badgeMap();
     EXPECT_EQ(badges.keys(), (QStringList{"Overview", "Users"}));
     EXPECT_EQ(badges.value("Users").toMap().value("text").toString(), QStringLiteral("0"));
-    EXPECT_EQ(badges.value("Users").toMap().value("tone").toString(), QStringLiteral("muted"));
-    EXPECT_EQ(badges.value("Overview").toMap().value("tone").toString(), QStringLiteral("critical"));
+    EXPECT_EQ(badges.value("Users").toMap().value("tone").toInt(), int(AdminTone::Tone::Muted));
+    EXPECT_EQ(badges.value("Overview").toMap().value("tone").toInt(), int(AdminTone::Tone::Red));
 }

@@ -3,6 +3,7 @@
 #include "admin/AdminOverviewModel.h"
 #include "admin/AdminRows.h"
 #include "admin/AdminSnapshot.h"
+#include "admin/AdminTone.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -75,10 +76,10 @@ TEST(AdminOverviewModel, AnEmptyReplyShowsEveryFallback)
     p.show({{"users", QJsonArray{}}});
     const QVariantMap kpi6 = p.model.kpis().at(5).toMap();
     EXPECT_EQ(kpi6.value("value").toString(), QStringLiteral("Down"));
-    EXPECT_EQ(kpi6.value("tint").toString(), QStringLiteral("red"));
+    EXPECT_EQ(kpi6.value("tint").toInt(), int(AdminTone::Tone::Red));
     EXPECT_EQ(kpi6.value("note").toString(), QStringLiteral("no answer"));
     EXPECT_TRUE(p.model.kpis().at(2).toMap().value("spark").toList().isEmpty());
-    EXPECT_EQ(p.model.kpis().at(2).toMap().value("trend").toString(), QStringLiteral("flat"));
+    EXPECT_EQ(p.model.kpis().at(2).toMap().value("deltaTone").toInt(), int(AdminTone::Tone::Muted));
     QStringList states;
     for (const QVariant &h : p.model.health())
         states << h.toMap().value("state").toString() + u':' + h.toMap().value("detail").toString();
@@ -88,7 +89,7 @@ TEST(AdminOverviewModel, AnEmptyReplyShowsEveryFallback)
     // The two probes fail on an empty reply: two critical alerts, most serious first.
     EXPECT_FALSE(p.model.allClear());
     EXPECT_EQ(p.model.attentionSubtitle(), QStringLiteral("2 item(s), most serious first"));
-    EXPECT_EQ(p.model.alerts().first().toMap().value("level").toString(), QStringLiteral("critical"));
+    EXPECT_EQ(p.model.alerts().first().toMap().value("tone").toInt(), int(AdminTone::Tone::Red));
     ASSERT_EQ(p.model.routes().size(), 4);
     EXPECT_EQ(p.model.routes().at(0).toMap().value("text").toString(), QStringLiteral("0% of accounts came back on a second day"));
     EXPECT_EQ(p.model.routes().at(2).toMap().value("page").toString(), QStringLiteral("System Health"));
@@ -123,17 +124,17 @@ TEST(AdminRows, EventRowsByKind)
     {
         Kind kind;
         std::optional<QString> detail;
-        QString tone;
+        AdminTone::Tone tone;
         QString full; // the detail the full row shows
     };
     const Case cases[] = {
-        {Kind::Signup, QStringLiteral("web"), "teal", "web"},
-        {Kind::Confirmed, std::nullopt, "green", ""},
-        {Kind::Signin, QStringLiteral("57"), "dim", "build 57"},
-        {Kind::Mfa, QStringLiteral(""), "green", ""},
-        {Kind::Feedback, QStringLiteral("4"), "amber", "4 \u2605"},
-        {Kind::Feedback, QStringLiteral(""), "amber", ""},
-        {Kind::Change, QStringLiteral("profiles"), "amberDim", "profiles"},
+        {Kind::Signup, QStringLiteral("web"), AdminTone::Tone::Teal, "web"},
+        {Kind::Confirmed, std::nullopt, AdminTone::Tone::Green, ""},
+        {Kind::Signin, QStringLiteral("57"), AdminTone::Tone::Dim, "build 57"},
+        {Kind::Mfa, QStringLiteral(""), AdminTone::Tone::Green, ""},
+        {Kind::Feedback, QStringLiteral("4"), AdminTone::Tone::Amber, "4 \u2605"},
+        {Kind::Feedback, QStringLiteral(""), AdminTone::Tone::Amber, ""},
+        {Kind::Change, QStringLiteral("profiles"), AdminTone::Tone::AmberDim, "profiles"},
     };
     for (const Case &c : cases) {
         AdminData::Event e;
@@ -143,7 +144,7 @@ TEST(AdminRows, EventRowsByKind)
         e.date = f.at(7200);
         const QVariantMap full = AdminRows::eventRow(e, false, f.clock.now());
         const QVariantMap compact = AdminRows::eventRow(e, true, f.clock.now());
-        EXPECT_EQ(full.value("tone").toString(), c.tone) << int(c.kind);
+        EXPECT_EQ(full.value("tone").toInt(), int(c.tone)) << int(c.kind);
         EXPECT_EQ(full.value("detail").toString(), c.full) << int(c.kind);
         EXPECT_EQ(compact.value("detail").toString(), QString()) << "the compact row never shows the detail";
         EXPECT_EQ(full.value("email").toString(), QStringLiteral("deleted account"));
@@ -155,18 +156,19 @@ TEST(AdminRows, EventRowsByKind)
     EXPECT_EQ(AdminRows::eventRow(named, true, f.clock.now()).value("kindLabel").toString(), QStringLiteral("Sign-up"));
 }
 
-TEST(AdminRows, AlertRowsNameTheirLevelAndPage)
+TEST(AdminRows, AlertRowsColourTheirLevelAndNameThePage)
 {
     AdminData::Alert a;
     a.id = QStringLiteral("tables");
     a.title = QStringLiteral("Tables without row security");
     a.page = AdminPage::Security;
-    for (const auto &[level, name] : QList<QPair<AdminData::Alert::Level, QString>>{{AdminData::Alert::Level::Critical, "critical"},
-                                                                                    {AdminData::Alert::Level::Warning, "warning"},
-                                                                                    {AdminData::Alert::Level::Info, "info"}}) {
+    using Level = AdminData::Alert::Level;
+    using Tone = AdminTone::Tone;
+    for (const auto &[level, tone] :
+         QList<QPair<Level, Tone>>{{Level::Critical, Tone::Red}, {Level::Warning, Tone::Amber}, {Level::Info, Tone::Teal}}) {
         a.level = level;
         const QVariantMap row = AdminRows::alertRow(a);
-        EXPECT_EQ(row.value("level").toString(), name);
+        EXPECT_EQ(row.value("tone").toInt(), int(tone));
         EXPECT_EQ(row.value("page").toString(), QStringLiteral("Security"));
     }
 }

@@ -6,6 +6,7 @@
 #include "admin/AdminManager.h"
 #include "admin/AdminSecurityModel.h"
 #include "admin/AdminSnapshot.h"
+#include "admin/AdminTone.h"
 #include "admin/AdminUsageModel.h"
 
 #include <QJsonArray>
@@ -104,7 +105,8 @@ TEST(AdminPageModels, SecurityTintsTheChecksFigureAndKeysAccountsById)
                                                  QJsonObject{{"table", "b"}, {"rls", true}}}}}}});
     AdminSecurityModel m(&c.snapshot);
     EXPECT_EQ(field(m.figures(), "value").first(), QStringLiteral("2 of 4"));
-    EXPECT_EQ(field(m.figures(), "tint"), (QStringList{"amber", "white", "white", "white"}));
+    const QString amber = QString::number(int(AdminTone::Tone::Amber)), white = QString::number(int(AdminTone::Tone::White));
+    EXPECT_EQ(field(m.figures(), "tint"), (QStringList{amber, white, white, white}));
     EXPECT_EQ(field(m.checks(), "ok"), (QStringList{"false", "true", "true", "false"}));
     EXPECT_EQ(field(m.mostSignedIn(), "id"), (QStringList{"u2", "u1", "u0"}));
     EXPECT_EQ(field(m.mostSignedIn(), "tooMany"), (QStringList{"true", "false", "false"}));
@@ -113,7 +115,7 @@ TEST(AdminPageModels, SecurityTintsTheChecksFigureAndKeysAccountsById)
     // Everything protected and no one over five computers: all four pass, in green.
     c.reply(QJsonObject{{"users", users}});
     EXPECT_EQ(field(m.figures(), "value").first(), QStringLiteral("4 of 4"));
-    EXPECT_EQ(field(m.figures(), "tint").first(), QStringLiteral("green"));
+    EXPECT_EQ(field(m.figures(), "tint").first(), QString::number(int(AdminTone::Tone::Green)));
     EXPECT_TRUE(m.mostSignedIn().isEmpty());
 }
 
@@ -169,20 +171,23 @@ TEST(AdminPageModels, EventsFilterAndSearchNarrowTheRowsButNotTheFigures)
 TEST(AdminPageModels, EventRowsCarryTheirKindsRules)
 {
     using Kind = AdminData::Event::Kind;
+    using Tone = AdminTone::Tone;
     const struct
     {
         Kind kind;
         std::optional<QString> detail;
-        const char *label, *tone, *shown;
+        const char *label;
+        AdminTone::Tone tone;
+        const char *shown;
     } cases[] = {
-        {Kind::Signup, QStringLiteral("via Google"), "Sign-up", "teal", "via Google"},
-        {Kind::Confirmed, std::nullopt, "Email confirmed", "green", ""},
-        {Kind::Signin, QStringLiteral("412"), "Sign-in", "dim", "build 412"},
-        {Kind::Signin, QString(), "Sign-in", "dim", ""}, // an empty detail shows nothing, whatever the kind
-        {Kind::Mfa, QStringLiteral("totp"), "Two-factor on", "green", "totp"},
-        {Kind::Feedback, QStringLiteral("4"), "Feedback", "amber", "4 \u2605"},
-        {Kind::Feedback, QString(), "Feedback", "amber", ""},
-        {Kind::Change, QStringLiteral("profiles: update"), "Data change", "amberDim", "profiles: update"},
+        {Kind::Signup, QStringLiteral("via Google"), "Sign-up", Tone::Teal, "via Google"},
+        {Kind::Confirmed, std::nullopt, "Email confirmed", Tone::Green, ""},
+        {Kind::Signin, QStringLiteral("412"), "Sign-in", Tone::Dim, "build 412"},
+        {Kind::Signin, QString(), "Sign-in", Tone::Dim, ""}, // an empty detail shows nothing, whatever the kind
+        {Kind::Mfa, QStringLiteral("totp"), "Two-factor on", Tone::Green, "totp"},
+        {Kind::Feedback, QStringLiteral("4"), "Feedback", Tone::Amber, "4 \u2605"},
+        {Kind::Feedback, QString(), "Feedback", Tone::Amber, ""},
+        {Kind::Change, QStringLiteral("profiles: update"), "Data change", Tone::AmberDim, "profiles: update"},
     };
     for (const auto &t : cases) {
         AdminData::Event e;
@@ -191,7 +196,7 @@ TEST(AdminPageModels, EventRowsCarryTheirKindsRules)
         e.date = QDateTime(QDate(2026, 4, 1), QTime(8, 30), QTimeZone::utc());
         const AdminEventListModel::Row r = AdminEventListModel::rowOf(e);
         EXPECT_EQ(r.kindLabel, QString::fromUtf8(t.label));
-        EXPECT_EQ(r.tone, QString::fromUtf8(t.tone));
+        EXPECT_EQ(r.tone, t.tone) << t.label;
         EXPECT_EQ(r.detail, QString::fromUtf8(t.shown)) << t.label;
         EXPECT_EQ(r.email, QStringLiteral("deleted account"));
         EXPECT_FALSE(r.date.isEmpty());
@@ -230,7 +235,7 @@ struct Mirror
 TEST(AdminPageModels, EventRowsChangeByDifferenceKeyedById)
 {
     const auto row = [](qint64 id, const char *email = "a@x.org") {
-        return AdminEventListModel::Row{id, "Sign-in", "dim", QString::fromUtf8(email), {}, "Apr 1"};
+        return AdminEventListModel::Row{id, "Sign-in", AdminTone::Tone::Dim, QString::fromUtf8(email), {}, "Apr 1"};
     };
     using Rows = QList<AdminEventListModel::Row>;
     const struct
@@ -315,7 +320,7 @@ TEST(AdminPageModels, HealthBarsAndTheAccountsNotUpdated)
         {"analytics",
          QJsonObject{
              {"builds", QJsonArray{QJsonObject{{"build", "1"}, {"users", -3}}, QJsonObject{{"build", "2"}, {"users", 0}}}}}}});
-    EXPECT_EQ(field(m.figures(), "tint").first(), QStringLiteral("red"));
+    EXPECT_EQ(field(m.figures(), "tint").first(), QString::number(int(AdminTone::Tone::Red)));
     EXPECT_EQ(field(m.buildBars(), "fraction"), (QStringList{"0", "0"}));
     EXPECT_TRUE(m.notUpdated().isEmpty());
 }

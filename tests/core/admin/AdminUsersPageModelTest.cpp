@@ -150,31 +150,31 @@ TEST(AdminUsersPageModel, RowsCarryTheirMarkersColoursAndTexts)
     const AdminUsersListModel::Row dee = byId("d");
     ASSERT_EQ(dee.markers.size(), 2);
     EXPECT_EQ(dee.markers[0].toMap().value("text"), QStringLiteral("admin"));
-    EXPECT_EQ(dee.markers[0].toMap().value("tone"), QStringLiteral("amber"));
+    EXPECT_EQ(dee.markers[0].toMap().value("tone").toInt(), int(AdminTone::Tone::Amber));
     EXPECT_EQ(dee.markers[1].toMap().value("text"), QStringLiteral("banned"));
-    EXPECT_EQ(dee.markers[1].toMap().value("tone"), QStringLiteral("red"));
+    EXPECT_EQ(dee.markers[1].toMap().value("tone").toInt(), int(AdminTone::Tone::Red));
     EXPECT_EQ(dee.build, QStringLiteral("\u2013"));
-    EXPECT_EQ(dee.buildTone, QStringLiteral("muted"));
+    EXPECT_EQ(dee.buildTone, AdminTone::Tone::Muted);
     EXPECT_EQ(dee.joined, QString());
 
     const AdminUsersListModel::Row ada = byId("a");
     EXPECT_TRUE(ada.markers.isEmpty());
     EXPECT_EQ(ada.build, QStringLiteral("57"));
-    EXPECT_EQ(ada.buildTone, QStringLiteral("teal"));
+    EXPECT_EQ(ada.buildTone, AdminTone::Tone::Teal);
     EXPECT_EQ(ada.signIn, QStringLiteral("Email"));
-    EXPECT_EQ(ada.signInTone, QStringLiteral("amber"));
+    EXPECT_EQ(ada.signInTone, AdminTone::Tone::Amber);
     EXPECT_EQ(ada.days, 3);
     EXPECT_FALSE(ada.joined.isEmpty());
-    EXPECT_EQ(ada.lastSeenTone, QStringLiteral("soft"));
+    EXPECT_EQ(ada.lastSeenTone, AdminTone::Tone::Soft);
 
     const AdminUsersListModel::Row cy = byId("c");
-    EXPECT_EQ(cy.buildTone, QStringLiteral("amber"));
+    EXPECT_EQ(cy.buildTone, AdminTone::Tone::Amber);
     EXPECT_EQ(cy.signIn, QStringLiteral("Google"));
-    EXPECT_EQ(cy.signInTone, QStringLiteral("teal"));
+    EXPECT_EQ(cy.signInTone, AdminTone::Tone::Teal);
 
     const AdminUsersListModel::Row bob = byId("b");
     EXPECT_EQ(bob.lastSeen, QStringLiteral("never"));
-    EXPECT_EQ(bob.lastSeenTone, QStringLiteral("muted"));
+    EXPECT_EQ(bob.lastSeenTone, AdminTone::Tone::Muted);
     ASSERT_EQ(bob.markers.size(), 1);
     EXPECT_EQ(bob.markers[0].toMap().value("text"), QStringLiteral("unconfirmed"));
 
@@ -379,23 +379,24 @@ TEST(AdminUserDetailModel, FactsStatusAndStripOfTheShownAccount)
     p.page.clickRow(QStringLiteral("a"));
     AdminUserDetailModel *d = p.page.detail();
     EXPECT_EQ(d->kind(), QStringLiteral("Email account"));
-    QStringList labels, values, tones;
+    QStringList labels, values;
+    QList<int> tones;
     for (const QVariant &v : d->facts()) {
         labels.append(v.toMap().value("label").toString());
         values.append(v.toMap().value("value").toString());
-        tones.append(v.toMap().value("tone").toString());
+        tones.append(v.toMap().value("tone").toInt());
     }
     EXPECT_EQ(labels,
               (QStringList{"Joined", "Last signed in", "Days used", "Build", "Signed-in computers", "Email confirmed",
                            "Two-factor", "Account ID"}));
     EXPECT_EQ(values[3], QStringLiteral("57 (live)"));
-    EXPECT_EQ(tones[3], QStringLiteral("teal"));
+    EXPECT_EQ(tones[3], int(AdminTone::Tone::Teal));
     EXPECT_EQ(values[4], QStringLiteral("2 now \u00B7 5 total"));
-    EXPECT_EQ(tones[6], QStringLiteral("green"));
+    EXPECT_EQ(tones[6], int(AdminTone::Tone::Green));
     EXPECT_EQ(values[7], QStringLiteral("a\u2026"));
     EXPECT_TRUE(d->showsStatus());
     EXPECT_EQ(d->status(), QStringLiteral("Active"));
-    EXPECT_EQ(d->statusTone(), QStringLiteral("white"));
+    EXPECT_EQ(d->statusTone(), AdminTone::Tone::White);
     const QVariantList strip = d->strip();
     ASSERT_EQ(strip.size(), 30);
     EXPECT_TRUE(strip.first().toBool());
@@ -440,7 +441,7 @@ TEST(AdminUserDetailModel, BanThroughThePageThenTheRefreshedSnapshotShowsIt)
     p.overviews.takeFirst()(200, banned);
     EXPECT_FALSE(d->working());
     EXPECT_EQ(d->status(), QStringLiteral("Banned"));
-    EXPECT_EQ(d->statusTone(), QStringLiteral("red"));
+    EXPECT_EQ(d->statusTone(), AdminTone::Tone::Red);
     EXPECT_EQ(d->buttonLabel(), QStringLiteral("Unban account"));
 
     // Unban: at once, and a failure shows its text and enables the button again.

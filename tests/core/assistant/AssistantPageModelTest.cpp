@@ -252,14 +252,14 @@ TEST_F(AssistantPageTest, NoKeyShowsTheNoticeEvenOverAProposalAndHidesTheField)
 {
     proposeSession();
     ASSERT_TRUE(assistant->proposal());
-    EXPECT_EQ(page->control(), QStringLiteral("proposal"));
+    EXPECT_EQ(page->control(), AssistantPageModel::Control::Proposal);
     EXPECT_TRUE(page->showsTypeField());
 
     QSignalSpy changed(page.get(), &AssistantPageModel::stateChanged);
     ai->setProvider(false);
     emit ai->providerChanged();
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(page->control(), QStringLiteral("notice"));
+    EXPECT_EQ(page->control(), AssistantPageModel::Control::Notice);
     EXPECT_FALSE(page->showsTypeField());
     EXPECT_EQ(page->statusText(), QStringLiteral("The microphone is off."));
     // Every provider a key can be for is named.
@@ -279,7 +279,7 @@ TEST_F(AssistantPageTest, ProposalCardTextsAndATypedMessageBringTheMicrophoneBac
 
     page->send(QStringLiteral("actually, what's due?"));
     EXPECT_FALSE(assistant->proposal());
-    EXPECT_EQ(page->control(), QStringLiteral("mic"));
+    EXPECT_EQ(page->control(), AssistantPageModel::Control::Mic);
     EXPECT_TRUE(world.log.isEmpty());
 }
 
@@ -288,7 +288,7 @@ TEST_F(AssistantPageTest, NotNowAddsNothingAndTwoConfirmsActOnce)
     proposeSession();
     const int before = int(assistant->messages().size());
     page->declineProposal();
-    EXPECT_EQ(page->control(), QStringLiteral("mic"));
+    EXPECT_EQ(page->control(), AssistantPageModel::Control::Mic);
     EXPECT_EQ(assistant->messages().size(), before);
     EXPECT_TRUE(world.log.isEmpty());
 
@@ -296,7 +296,7 @@ TEST_F(AssistantPageTest, NotNowAddsNothingAndTwoConfirmsActOnce)
     page->confirmProposal();
     page->confirmProposal();
     EXPECT_EQ(world.log, QStringList{QStringLiteral("startFocus Essay 30 1")});
-    EXPECT_EQ(page->control(), QStringLiteral("mic"));
+    EXPECT_EQ(page->control(), AssistantPageModel::Control::Mic);
 }
 
 TEST_F(AssistantPageTest, ConfirmPassesReduceMotionSoNoIntroPlays)
@@ -314,7 +314,7 @@ TEST_F(AssistantPageTest, SpokenConversationShowsTheAnswerHint)
     advance(2.1);
     ASSERT_EQ(assistant->phase(), Phase::thinking);
     ai->reply(QStringLiteral("{\"say\":\"Shall we?\",\"action\":{\"type\":\"start_session\",\"goal\":\"Essay\",\"minutes\":30}}"));
-    EXPECT_EQ(page->control(), QStringLiteral("proposal"));
+    EXPECT_EQ(page->control(), AssistantPageModel::Control::Proposal);
     EXPECT_TRUE(page->showsProposalHint());
 }
 
@@ -551,34 +551,35 @@ TEST_F(AssistantOptionsTest, CalendarSwitchComesAndGoesAndTheStoredOptionSurvive
 TEST_F(AssistantOptionsTest, VoiceRowFirstMatchWins)
 {
     using VS = VoiceAssistant::VoiceState;
+    using VR = AssistantOptionsModel::VoiceRow;
     struct Row
     {
         bool key;
         bool chosen;
         bool offered;
         VS state;
-        const char *row;
+        VR row;
     };
     const QList<Row> rows{
-        {true, true, true, VS::notDownloaded, "elevenLabs"},
-        {true, true, false, VS::notDownloaded, "elevenLabs"},
-        {true, false, true, VS::ready, "ready"},
-        {false, true, true, VS::ready, "ready"},
+        {true, true, true, VS::notDownloaded, VR::ElevenLabs},
+        {true, true, false, VS::notDownloaded, VR::ElevenLabs},
+        {true, false, true, VS::ready, VR::Ready},
+        {false, true, true, VS::ready, VR::Ready},
         // Files in place speak, whether or not this copy could download them.
-        {false, false, false, VS::ready, "ready"},
-        {false, false, true, VS::downloading, "downloading"},
-        {false, false, true, VS::notDownloaded, "download"},
-        {false, false, true, VS::failed, "download"},
-        {false, false, false, VS::notDownloaded, "notOffered"},
-        {false, false, false, VS::failed, "notOffered"},
+        {false, false, false, VS::ready, VR::Ready},
+        {false, false, true, VS::downloading, VR::Downloading},
+        {false, false, true, VS::notDownloaded, VR::Download},
+        {false, false, true, VS::failed, VR::Download},
+        {false, false, false, VS::notDownloaded, VR::NotOffered},
+        {false, false, false, VS::failed, VR::NotOffered},
     };
     for (const Row &r : rows) {
-        SCOPED_TRACE(r.row);
+        SCOPED_TRACE(QMetaEnum::fromType<VR>().valueToKey(int(r.row)));
         AssistantOptionsModel &o = make(r.offered);
         voices->setHasKey(r.key);
         voices->setSelectedID(r.chosen ? std::optional(ElevenLabsVoice::cloneIDs().first()) : std::nullopt);
         assistant->setVoiceState(r.state, QStringLiteral("The voice didn't download. Try again."));
-        EXPECT_EQ(o.voiceRow(), QLatin1String(r.row));
+        EXPECT_EQ(o.voiceRow(), r.row);
     }
 }
 
@@ -593,7 +594,7 @@ TEST_F(AssistantOptionsTest, VoiceTextsAndTheDownloadButton)
     o.downloadVoice();
     EXPECT_EQ(assistant->voiceState(), VoiceAssistant::VoiceState::downloading);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(o.voiceRow(), QStringLiteral("downloading"));
+    EXPECT_EQ(o.voiceRow(), AssistantOptionsModel::VoiceRow::Downloading);
     EXPECT_EQ(o.voiceText(), QStringLiteral("Getting Sarvel's voice ready (103 MB)\u2026"));
     ASSERT_TRUE(server.waitForRequests(1));
     o.downloadVoice();
@@ -620,7 +621,7 @@ TEST_F(AssistantOptionsTest, WithoutAReleaseTheVoiceIsNotOfferedAndNothingDownlo
     EXPECT_FALSE(assistant->voiceOffered());
     for (auto s : {VoiceAssistant::VoiceState::notDownloaded, VoiceAssistant::VoiceState::failed}) {
         assistant->setVoiceState(s, QStringLiteral("x"));
-        EXPECT_EQ(o.voiceRow(), QStringLiteral("notOffered"));
+        EXPECT_EQ(o.voiceRow(), AssistantOptionsModel::VoiceRow::NotOffered);
         EXPECT_EQ(o.voiceText(),
                   QStringLiteral("This computer's built-in voice speaks the replies: Sarvel's natural voice isn't offered "
                                  "in this copy. What you say is turned into text on this computer too; only that text "
@@ -645,7 +646,7 @@ TEST_F(AssistantOptionsTest, AnEngineThatCannotRunHereOffersNothing)
     worker.settle();
     EXPECT_FALSE(assistant->voiceOffered());
     EXPECT_EQ(assistant->voiceState(), VoiceAssistant::VoiceState::notDownloaded);
-    EXPECT_EQ(o.voiceRow(), QStringLiteral("notOffered"));
+    EXPECT_EQ(o.voiceRow(), AssistantOptionsModel::VoiceRow::NotOffered);
 }
 
 } // namespace

@@ -81,13 +81,13 @@ TEST_F(ConnectionsTest, RowsForEachLinkMethod)
     QSignalSpy sheet(model.get(), &CalendarConnectionsModel::linkSheetRequested);
     model->press("canvas");
     ASSERT_EQ(sheet.count(), 1);
-    EXPECT_EQ(sheet.at(0).at(0).toString(), "accessToken");
+    EXPECT_EQ(sheet.at(0).at(0).value<CanvasAPIManager::LinkMethod>(), CanvasAPIManager::LinkMethod::AccessToken);
 
     linkWith([this](auto done) { service->linkCalendarFeed("webcal://s.instructure.com/f.ics", done); }, "feed");
     EXPECT_EQ(row("canvas"), "Connected | Disconnect | on");
     EXPECT_EQ(row("classroom"), "Assignments and due dates | Connect Classroom | off");
     model->press("classroom");
-    EXPECT_EQ(sheet.at(1).at(0).toString(), "googleClassroom");
+    EXPECT_EQ(sheet.at(1).at(0).value<CanvasAPIManager::LinkMethod>(), CanvasAPIManager::LinkMethod::Classroom);
 
     model->press("canvas"); // disconnects whatever the method
     EXPECT_EQ(service->linkMethod(), std::nullopt);

@@ -165,23 +165,23 @@ TEST_F(CardTest, MarkDoneUndoAndCountLines)
     linkService({assignment("api-1", clock.now().addDays(1), "Essay"), assignment("api-2", clock.now().addDays(2), "Quiz")});
     AssignmentsCardModel card(services(service.get()));
     QAbstractItemModelTester tester(&card, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_EQ(card.footer(), "");
+    EXPECT_EQ(card.footer(), AssignmentsCardModel::Footer::Empty);
     card.toggle("api-1");
     card.markDone("api-1");
     EXPECT_EQ(card.rowCount(), 1);
     EXPECT_EQ(card.selectedAssignmentID(), "");
-    EXPECT_EQ(card.footer(), "undo");
+    EXPECT_EQ(card.footer(), AssignmentsCardModel::Footer::Undo);
     EXPECT_EQ(card.undoText(), "Marked \"Essay\" as done.");
     EXPECT_EQ(card.undoAccessibleName(), "Undo marking Essay as done");
     card.markDone("api-2");
     EXPECT_EQ(card.undoText(), "Marked \"Quiz\" as done.");
     card.undo();
     EXPECT_EQ(card.rowCount(), 1);
-    EXPECT_EQ(card.footer(), "count");
+    EXPECT_EQ(card.footer(), AssignmentsCardModel::Footer::Count);
     EXPECT_EQ(card.countText(), "1 checked off by hand");
     card.showAgain();
     EXPECT_EQ(card.rowCount(), 2);
-    EXPECT_EQ(card.footer(), "");
+    EXPECT_EQ(card.footer(), AssignmentsCardModel::Footer::Empty);
 
     card.toggle("api-1");
     card.unlink();
@@ -194,26 +194,28 @@ TEST_F(CardTest, LinkSheetCanSubmit)
 {
     bool classroom = false;
     LinkSheetModel sheet(service.get(), [&] { return classroom; });
+    using LM = CanvasAPIManager::LinkMethod;
     struct Case
     {
-        QString method, address, token, feed;
+        LM method;
+        QString address, token, feed;
         bool can;
     };
     const QList<Case> cases = {
-        {"accessToken", "   ", "tok", "", false},
-        {"accessToken", "school.edu", " \t ", "", false},
-        {"accessToken", "school.edu", "tok", "", true},
-        {"accessToken", "school.edu", "\n", "", true}, // line breaks are not trimmed here
-        {"calendarFeed", "school.edu", "tok", "", false},
-        {"calendarFeed", "", "", "webcal://x", true},
-        {"googleClassroom", "", "", "", false},
+        {LM::AccessToken, "   ", "tok", "", false},
+        {LM::AccessToken, "school.edu", " \t ", "", false},
+        {LM::AccessToken, "school.edu", "tok", "", true},
+        {LM::AccessToken, "school.edu", "\n", "", true}, // line breaks are not trimmed here
+        {LM::CalendarFeed, "school.edu", "tok", "", false},
+        {LM::CalendarFeed, "", "", "webcal://x", true},
+        {LM::Classroom, "", "", "", false},
     };
     for (const Case &c : cases) {
         sheet.setMethod(c.method);
         sheet.setSchoolAddress(c.address);
         sheet.setAccessToken(c.token);
         sheet.setFeedURL(c.feed);
-        EXPECT_EQ(sheet.canSubmit(), c.can) << c.method.toStdString() << " " << c.address.toStdString();
+        EXPECT_EQ(sheet.canSubmit(), c.can) << int(c.method) << " " << c.address.toStdString();
     }
     EXPECT_EQ(sheet.submitTitle(), "Sign in with Google");
     EXPECT_EQ(sheet.classroomHint(), "Google Classroom isn't set up in this version of Sarvel yet.");
@@ -221,15 +223,15 @@ TEST_F(CardTest, LinkSheetCanSubmit)
     EXPECT_TRUE(sheet.canSubmit());
 
     // Switching keeps what was typed, and clears a stale message.
-    sheet.setMethod("accessToken");
+    sheet.setMethod(CanvasAPIManager::LinkMethod::AccessToken);
     sheet.setSchoolAddress("school.edu");
     sheet.setAccessToken("tok");
-    sheet.setMethod("calendarFeed");
+    sheet.setMethod(CanvasAPIManager::LinkMethod::CalendarFeed);
     sheet.setFeedURL("");
     EXPECT_FALSE(sheet.canSubmit());
     service->linkCalendarFeed("nonsense", {});
     EXPECT_FALSE(sheet.errorText().isEmpty());
-    sheet.setMethod("accessToken");
+    sheet.setMethod(CanvasAPIManager::LinkMethod::AccessToken);
     EXPECT_TRUE(sheet.canSubmit());
     EXPECT_EQ(sheet.schoolAddress(), "school.edu");
     EXPECT_TRUE(sheet.errorText().isEmpty());
@@ -255,7 +257,7 @@ TEST_F(CardTest, LinkSheetSubmitsAndClosesOnlyOnSuccess)
     ASSERT_TRUE(spinUntil([&] { return closed.count() == 1; }));
 
     // Cancel during a Google sign-in ends the sign-in.
-    sheet.setMethod("googleClassroom");
+    sheet.setMethod(CanvasAPIManager::LinkMethod::Classroom);
     sheet.submit();
     ASSERT_TRUE(readers.waiting("signIn"));
     sheet.cancel();
@@ -269,7 +271,7 @@ TEST_F(CardTest, ClosedSheetEndsItsGoogleSignInOnly)
 {
     {
         auto sheet = std::make_unique<LinkSheetModel>(service.get(), [] { return true; });
-        sheet->setMethod("googleClassroom");
+        sheet->setMethod(CanvasAPIManager::LinkMethod::Classroom);
         sheet->submit();
         ASSERT_TRUE(readers.waiting("signIn"));
         sheet.reset();
@@ -291,9 +293,9 @@ TEST_F(CardTest, ClosedSheetEndsItsGoogleSignInOnly)
     {
         // Switching the method after the sign-in started still ends it on close.
         LinkSheetModel sheet(service.get(), [] { return true; });
-        sheet.setMethod("googleClassroom");
+        sheet.setMethod(CanvasAPIManager::LinkMethod::Classroom);
         sheet.submit();
-        sheet.setMethod("calendarFeed");
+        sheet.setMethod(CanvasAPIManager::LinkMethod::CalendarFeed);
         sheet.closed();
         EXPECT_EQ(readers.cancels, 2);
     }

@@ -291,7 +291,7 @@ TEST_F(ClassroomTest, ClosingTheSheetEndsTheSignIn)
     const auto readers = CourseworkReaders::network(&browser, parsing);
     CanvasAPIManager service({readers.get(), Clock::system(), prefs(), *standInKeychain(), *standInAccount()});
     auto sheet = std::make_unique<LinkSheetModel>(&service, [] { return true; });
-    sheet->setMethod("googleClassroom");
+    sheet->setMethod(CanvasAPIManager::LinkMethod::Classroom);
     sheet->submit();
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_TRUE(service.isLoading());

@@ -54,7 +54,7 @@ TEST_F(SessionGuardsTest, PauseGoesThroughTheGateAndThePrompt)
         guards->gate()->tick();
     guards->confirmCommitment();
     EXPECT_FALSE(guards->gate()->isShown());
-    EXPECT_EQ(guards->moment(), "pause");
+    EXPECT_EQ(guards->moment(), SessionGuards::Layer::Pause);
     EXPECT_TRUE(state->isTimerActive()); // the timer runs until a reason is chosen
 
     EXPECT_FALSE(guards->canConfirmPause("Other", "tired"));
@@ -62,7 +62,7 @@ TEST_F(SessionGuardsTest, PauseGoesThroughTheGateAndThePrompt)
     EXPECT_TRUE(state->isTimerActive());
     guards->confirmPause("Need a break", "");
     EXPECT_FALSE(state->isTimerActive());
-    EXPECT_EQ(guards->moment(), "");
+    EXPECT_EQ(guards->moment(), SessionGuards::Layer::Empty);
     EXPECT_EQ(guards->panelPrimaryLabel(), "Resume");
     EXPECT_EQ(guards->panelStatus(), "Paused. The Shield is off.");
 }
@@ -72,15 +72,15 @@ TEST_F(SessionGuardsTest, KeepFocusingAndTimerStopCloseThePrompt)
     state->setIsCommitmentModeOn(false);
     state->startFocus("Read", 25, false);
     state->requestStop(MeboAppStateManager::Pause);
-    EXPECT_EQ(guards->moment(), "pause");
+    EXPECT_EQ(guards->moment(), SessionGuards::Layer::Pause);
     guards->keepFocusing();
-    EXPECT_EQ(guards->moment(), "");
+    EXPECT_EQ(guards->moment(), SessionGuards::Layer::Empty);
     EXPECT_TRUE(state->isTimerActive());
 
     state->requestStop(MeboAppStateManager::Pause);
-    EXPECT_EQ(guards->moment(), "pause");
+    EXPECT_EQ(guards->moment(), SessionGuards::Layer::Pause);
     run(25 * 60 + 1); // the session runs out while the prompt is open
-    EXPECT_EQ(guards->moment(), "celebration");
+    EXPECT_EQ(guards->moment(), SessionGuards::Layer::Celebration);
     EXPECT_FALSE(state->isPauseReasonPresented());
 }
 
@@ -90,7 +90,7 @@ TEST_F(SessionGuardsTest, CelebrationFiguresAndClosing)
     state->startFocus("Chemistry", 25, false);
     state->setSelectedTab("calendar");
     run(25 * 60);
-    ASSERT_EQ(guards->moment(), "celebration");
+    ASSERT_EQ(guards->moment(), SessionGuards::Layer::Celebration);
     EXPECT_EQ(guards->celebrationTitle(), "Session complete");
     EXPECT_EQ(guards->celebrationGoal(), "Chemistry");
     ASSERT_FALSE(guards->celebrationStats().isEmpty());
@@ -99,7 +99,7 @@ TEST_F(SessionGuardsTest, CelebrationFiguresAndClosing)
 
     const QString tabBefore = state->selectedTab();
     guards->closeCelebration(false);
-    EXPECT_EQ(guards->moment(), "");
+    EXPECT_EQ(guards->moment(), SessionGuards::Layer::Empty);
     EXPECT_EQ(state->selectedTab(), tabBefore); // only "Start Another" changes the tab
 }
 
@@ -108,7 +108,7 @@ TEST_F(SessionGuardsTest, StartAnotherGoesToTheDashboard)
     state->setIsCommitmentModeOn(false);
     state->startFocus("Maths", 5, false);
     run(5 * 60);
-    ASSERT_EQ(guards->moment(), "celebration");
+    ASSERT_EQ(guards->moment(), SessionGuards::Layer::Celebration);
     state->setSelectedTab("calendar");
     guards->closeCelebration(true);
     EXPECT_EQ(state->selectedTab(), "dashboard");
@@ -160,37 +160,37 @@ TEST_F(SessionGuardsTest, AdaptivePreviewSharesTheSessionRule)
 TEST_F(SessionGuardsTest, TheTopLayerTakesTheKeys)
 {
     QSignalSpy changes(guards.get(), &SessionGuards::topLayerChanged);
-    EXPECT_EQ(guards->topLayer(), "");
+    EXPECT_EQ(guards->topLayer(), SessionGuards::Layer::Empty);
     state->setIsCommitmentModeOn(true);
     state->startFocus("Essay draft", 25, false);
     state->requestStop(MeboAppStateManager::Pause);
-    EXPECT_EQ(guards->topLayer(), "gate");
+    EXPECT_EQ(guards->topLayer(), SessionGuards::Layer::Gate);
     for (int i = 0; i < 10; ++i)
         guards->gate()->tick();
     guards->confirmCommitment();
-    EXPECT_EQ(guards->topLayer(), "pause");
+    EXPECT_EQ(guards->topLayer(), SessionGuards::Layer::Pause);
 
     // File › Quit while the prompt is open: the quit gate stands over the prompt.
     state->requestStop(MeboAppStateManager::Quit);
-    EXPECT_EQ(guards->topLayer(), "gate");
+    EXPECT_EQ(guards->topLayer(), SessionGuards::Layer::Gate);
     // Escape on the gate ("Keep focusing"): the prompt is on top again.
     guards->cancelCommitment();
-    EXPECT_EQ(guards->topLayer(), "pause");
+    EXPECT_EQ(guards->topLayer(), SessionGuards::Layer::Pause);
     guards->keepFocusing();
-    EXPECT_EQ(guards->topLayer(), "");
+    EXPECT_EQ(guards->topLayer(), SessionGuards::Layer::Empty);
 
     // A gate that turns into another action stays on top, with no change to announce.
     state->requestStop(MeboAppStateManager::End);
     const qsizetype before = changes.size();
     state->requestStop(MeboAppStateManager::Quit);
-    EXPECT_EQ(guards->topLayer(), "gate");
+    EXPECT_EQ(guards->topLayer(), SessionGuards::Layer::Gate);
     EXPECT_EQ(changes.size(), before);
     guards->cancelCommitment();
 
     state->setIsCommitmentModeOn(false);
     state->requestStop(MeboAppStateManager::End);
-    EXPECT_EQ(guards->topLayer(), "celebration");
+    EXPECT_EQ(guards->topLayer(), SessionGuards::Layer::Celebration);
     guards->closeCelebration(false);
-    EXPECT_EQ(guards->topLayer(), "");
+    EXPECT_EQ(guards->topLayer(), SessionGuards::Layer::Empty);
     EXPECT_GE(changes.size(), 8);
 }

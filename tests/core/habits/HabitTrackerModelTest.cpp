@@ -26,24 +26,24 @@ TEST_F(HabitTrackerModelTest, TheBodyFollowsTheStore)
     fresh.activate(QStringLiteral("new"));
     Habit read = habit("Read");
     fresh.add(read);
-    EXPECT_EQ(page.body(), "setup") << "not onboarded, whatever it holds";
+    EXPECT_EQ(page.body(), HabitTrackerModel::Body::Setup) << "not onboarded, whatever it holds";
     EXPECT_FALSE(page.hasOnboarded());
     EXPECT_TRUE(page.summaryLine().startsWith("This week")) << "worked out from the active habits anyway";
 
-    EXPECT_EQ(tracker.body(), "empty");
+    EXPECT_EQ(tracker.body(), HabitTrackerModel::Body::Empty);
     EXPECT_EQ(tracker.summaryLine(), "Build routines that stick. Everything stays on this computer.");
     QSignalSpy changed(&tracker, &HabitTrackerModel::storeChanged);
     added(read);
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(tracker.body(), "cards");
+    EXPECT_EQ(tracker.body(), HabitTrackerModel::Body::Cards);
     EXPECT_TRUE(tracker.showsTodayCard());
     setFeature(&HabitFeatures::today, false);
     EXPECT_FALSE(tracker.showsTodayCard());
-    EXPECT_EQ(tracker.body(), "cards");
+    EXPECT_EQ(tracker.body(), HabitTrackerModel::Body::Cards);
 
     // Archiving the last active habit empties the page.
     tracker.archive(idOf(read));
-    EXPECT_EQ(tracker.body(), "empty");
+    EXPECT_EQ(tracker.body(), HabitTrackerModel::Body::Empty);
     EXPECT_EQ(tracker.summaryLine(), "Build routines that stick. Everything stays on this computer.");
 }
 
@@ -365,22 +365,23 @@ TEST(HabitWeekCells, LookFollowsTheDayFacts)
 {
     using F = HabitWeekModel::DayFacts;
     using L = HabitWeekModel::CellLook;
+    using M = HabitWeekModel::Mark;
     const struct
     {
         F facts;
         L look;
     } cases[] = {
         // done, partial, future, scheduled, today
-        {{true, false, false, true, false}, {true, 1.0, false, "checkmark", "Done"}},
-        {{true, false, false, false, false}, {true, 1.0, false, "checkmark", "Done"}},
-        {{true, false, false, true, true}, {true, 1.0, false, "checkmark", "Done"}},
-        {{false, false, false, true, true}, {false, 0.06, true, "", "Not done"}},
-        {{false, false, false, false, true}, {false, 0.03, true, "dot", "Rest day"}},
-        {{false, true, false, true, false}, {true, 0.35, false, "", "Not done"}},
-        {{false, false, true, true, false}, {false, 0.02, false, "", "Upcoming"}},
-        {{false, false, true, false, false}, {false, 0.02, false, "", "Upcoming"}},
-        {{false, false, false, false, false}, {false, 0.03, false, "dot", "Rest day"}},
-        {{false, false, false, true, false}, {false, 0.06, false, "", "Not done"}},
+        {{true, false, false, true, false}, {true, 1.0, false, M::Checkmark, "Done"}},
+        {{true, false, false, false, false}, {true, 1.0, false, M::Checkmark, "Done"}},
+        {{true, false, false, true, true}, {true, 1.0, false, M::Checkmark, "Done"}},
+        {{false, false, false, true, true}, {false, 0.06, true, M::Empty, "Not done"}},
+        {{false, false, false, false, true}, {false, 0.03, true, M::Dot, "Rest day"}},
+        {{false, true, false, true, false}, {true, 0.35, false, M::Empty, "Not done"}},
+        {{false, false, true, true, false}, {false, 0.02, false, M::Empty, "Upcoming"}},
+        {{false, false, true, false, false}, {false, 0.02, false, M::Empty, "Upcoming"}},
+        {{false, false, false, false, false}, {false, 0.03, false, M::Dot, "Rest day"}},
+        {{false, false, false, true, false}, {false, 0.06, false, M::Empty, "Not done"}},
     };
     for (const auto &c : cases) {
         const L got = HabitWeekModel::look(c.facts);
@@ -427,13 +428,13 @@ TEST_F(HabitWeekModelTest, RowsCellsAndHeader)
     EXPECT_TRUE(cell(week, 0, 2).value("enabled").toBool());
     EXPECT_FALSE(cell(week, 0, 3).value("enabled").toBool());
     EXPECT_EQ(cell(week, 0, 3).value("accessibleValue").toString(), "Upcoming");
-    EXPECT_EQ(cell(week, 0, 5).value("mark").toString(), "") << "a rest day to come shows nothing";
+    EXPECT_EQ(cell(week, 0, 5).value("mark").toInt(), int(HabitWeekModel::Mark::Empty)) << "a rest day to come shows nothing";
     EXPECT_FALSE(cell(week, 1, 0).value("enabled").toBool()) << "automatic while auto-tracking is on";
 
     // Ticking today from the week card.
     week.toggleDay(0, 2);
     EXPECT_TRUE(store.isDone(stored(read), clock.now()));
-    EXPECT_EQ(cell(week, 0, 2).value("mark").toString(), "checkmark");
+    EXPECT_EQ(cell(week, 0, 2).value("mark").toInt(), int(HabitWeekModel::Mark::Checkmark));
     EXPECT_FALSE(cell(week, 0, 2).value("outlined").toBool());
     week.toggleDay(0, 4); // a day to come
     EXPECT_FALSE(store.isDone(stored(read), at(2026, 1, 9)));
@@ -443,8 +444,8 @@ TEST_F(HabitWeekModelTest, RowsCellsAndHeader)
     // The previous week: a done rest day shows the accent; no column is today's.
     week.setWeekOffset(-1);
     EXPECT_EQ(week.title(), "DEC 29 \u2013 JAN 4");
-    EXPECT_EQ(cell(week, 0, 5).value("mark").toString(), "checkmark");
-    EXPECT_EQ(cell(week, 0, 6).value("mark").toString(), "dot");
+    EXPECT_EQ(cell(week, 0, 5).value("mark").toInt(), int(HabitWeekModel::Mark::Checkmark));
+    EXPECT_EQ(cell(week, 0, 6).value("mark").toInt(), int(HabitWeekModel::Mark::Dot));
     EXPECT_EQ(cell(week, 0, 6).value("accessibleValue").toString(), "Rest day");
     for (const QVariant &c : week.header())
         EXPECT_FALSE(c.toMap().value("isToday").toBool());

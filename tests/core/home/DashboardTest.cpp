@@ -38,9 +38,9 @@ TEST(DashboardFigures, BarsFillAtFourHoursAndNeverDropBelowFourPoints)
     EXPECT_DOUBLE_EQ(DashboardModel::barHeight(60, chart), 4);
     for (double small : {20.0, 10.0, 0.0, -5.0})
         EXPECT_DOUBLE_EQ(DashboardModel::barHeight(5 * 3600, small), 4) << small;
-    EXPECT_EQ(DashboardModel::barFill(3, 3, 0), "accent") << "today even with no focus time";
-    EXPECT_EQ(DashboardModel::barFill(2, 3, 1), "half");
-    EXPECT_EQ(DashboardModel::barFill(2, 3, 0), "empty");
+    EXPECT_EQ(DashboardModel::barFill(3, 3, 0), DashboardModel::BarFill::Accent) << "today even with no focus time";
+    EXPECT_EQ(DashboardModel::barFill(2, 3, 1), DashboardModel::BarFill::Half);
+    EXPECT_EQ(DashboardModel::barFill(2, 3, 0), DashboardModel::BarFill::Empty);
 }
 
 TEST(DashboardFigures, TodaysColumnRunsMondayToSunday)
@@ -82,19 +82,20 @@ TEST(DashboardFigures, EachBoxOpensTheCardOfItsKind)
 {
     // The card picks its figures by this key, never by the shown title.
     DashboardAnnotationsModel model;
+    using M = DashboardAnnotationsModel::Metric;
     const struct
     {
-        const char *kind;
+        M kind;
         const char *label;
-    } cases[] = {{"focus", "Focus"}, {"habits", "Habits"}, {"sessions", "Sessions"}, {"momentum", "Momentum"}};
+    } cases[] = {{M::Focus, "Focus"}, {M::Habits, "Habits"}, {M::Sessions, "Sessions"}, {M::Momentum, "Momentum"}};
     ASSERT_EQ(model.rowCount(), int(std::size(cases)));
     for (int r = 0; r < model.rowCount(); ++r) {
         const QModelIndex i = model.index(r);
-        EXPECT_EQ(i.data(DashboardAnnotationsModel::KindRole).toString(), cases[r].kind);
+        EXPECT_EQ(i.data(DashboardAnnotationsModel::KindRole).toInt(), int(cases[r].kind));
         EXPECT_EQ(i.data(DashboardAnnotationsModel::LabelRole).toString(), cases[r].label);
         EXPECT_EQ(model.labelFor(cases[r].kind), cases[r].label);
     }
-    EXPECT_EQ(model.labelFor("Focus"), "") << "a title is not a kind";
+    EXPECT_EQ(model.labelFor(M::Empty), "") << "no box is open";
     EXPECT_EQ(model.roleNames().value(DashboardAnnotationsModel::KindRole), "kind");
 }
 

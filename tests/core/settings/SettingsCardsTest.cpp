@@ -67,13 +67,13 @@ TEST_F(SettingsCardsTest, AICardShowsOneBodyPerState)
         bool on;
         int birthYear; // 0: none stored
         bool key;
-        QString body;
+        AIKeyCardModel::Body body;
     };
     const QList<Case> cases{
-        {true, 0, true, QStringLiteral("ageQuestion")}, // first: a stored birth stays
-        {false, 2000, true, QStringLiteral("none")},      {true, 2010, false, QStringLiteral("restricted")},
-        {true, 2010, true, QStringLiteral("restricted")}, {true, 2000, false, QStringLiteral("key")},
-        {true, 2000, true, QStringLiteral("key")},
+        {true, 0, true, AIKeyCardModel::Body::AgeQuestion}, // first: a stored birth stays
+        {false, 2000, true, AIKeyCardModel::Body::Off},      {true, 2010, false, AIKeyCardModel::Body::Restricted},
+        {true, 2010, true, AIKeyCardModel::Body::Restricted}, {true, 2000, false, AIKeyCardModel::Body::Key},
+        {true, 2000, true, AIKeyCardModel::Body::Key},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.on << " " << c.birthYear << " " << c.key);
@@ -208,11 +208,11 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     const QStringList ids = ElevenLabsVoice::cloneIDs();
     ElevenLabsVoice voice(prefs(), WebScheduler::system(), keychain, standInAccount());
     AssistantVoiceCardModel card(&voice);
-    EXPECT_EQ(card.keyRow(), QStringLiteral("none"));
+    EXPECT_EQ(card.keyRow(), AssistantVoiceCardModel::KeyRow::Hidden);
     voice.select(voice.currentLabels().at(2));
     EXPECT_EQ(voice.selectedID(), ids.at(1));
     EXPECT_EQ(prefs()->stringValue(QStringLiteral("assistant.elevenLabsVoice-user-1")), ids.at(1));
-    EXPECT_EQ(card.keyRow(), QStringLiteral("entry"));
+    EXPECT_EQ(card.keyRow(), AssistantVoiceCardModel::KeyRow::Entry);
     EXPECT_FALSE(card.canSave());
 
     auto saveAndWait = [&](const QString &key) {
@@ -251,7 +251,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     EXPECT_EQ(card.message(), AssistantVoiceCardModel::differentAccountText());
     EXPECT_TRUE(card.keyInput().isEmpty());
     EXPECT_TRUE(voice.hasKey());
-    EXPECT_EQ(card.keyRow(), QStringLiteral("saved"));
+    EXPECT_EQ(card.keyRow(), AssistantVoiceCardModel::KeyRow::Saved);
     EXPECT_EQ(secrets.items.value({ElevenLabsVoice::kService, QStringLiteral("apiKey-user-1")}), key);
     EXPECT_EQ(server.requests().last().headers.value("xi-api-key"), key.toUtf8());
 
@@ -259,7 +259,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     EXPECT_FALSE(voice.hasKey());
     EXPECT_TRUE(card.message().isEmpty());
     EXPECT_EQ(voice.selectedID(), ids.at(1)); // the choice stays
-    EXPECT_EQ(card.keyRow(), QStringLiteral("entry"));
+    EXPECT_EQ(card.keyRow(), AssistantVoiceCardModel::KeyRow::Entry);
 
     // Names found replace the numbered labels; a keyring that refuses the write stores nothing.
     server.on("GET", "/v1/voices/" + ids.at(2).toUtf8(), {200, R"({"name":"  Bella "})"});

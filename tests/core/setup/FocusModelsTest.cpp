@@ -249,8 +249,18 @@ TEST_F(SetupTest, SetupRowTexts)
     EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({}), "Set Up Do Not Disturb");
     EXPECT_EQ(FocusSetupRowModel::buttonTitleFor({on, off}), "Set Up Do Not Disturb");
     FocusSetupRowModel row(focus.get(), state.get());
-    EXPECT_EQ(row.phase(), "checking");
+    EXPECT_EQ(row.phase(), FocusSetupRowModel::Phase::Checking);
     EXPECT_EQ(row.text(), "");
+
+    // The row's phase follows the manager's set-up state, each to its own.
+    using S = FocusModeManager::SetupState;
+    using P = FocusSetupRowModel::Phase;
+    const QList<QPair<S, P>> phases{
+        {S::Ready, P::Ready}, {S::WaitingForAdd, P::Waiting}, {S::NotSetUp, P::NotSetUp}, {S::Checking, P::Checking}};
+    for (const auto &[setup, phase] : phases) {
+        focus->setSetupStateForTest(setup);
+        EXPECT_EQ(row.phase(), phase) << int(setup);
+    }
 }
 
 TEST_F(SetupTest, MilestonesListKeyedById)

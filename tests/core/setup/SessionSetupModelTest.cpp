@@ -228,14 +228,14 @@ TEST_F(SetupTest, LogoChoice)
     struct Case
     {
         QString app;
-        QString kind;
+        SessionSetupModel::LogoKind kind;
         QVariant src;
     };
     const Case cases[] = {
-        {"Google Chrome", "web", "brand:googlechrome"},
-        {"Xcode", "web", "symbol:hammer.fill"},
-        {"Text Editor", "icon", "symbol:app.fill"},
-        {"Not in the lineup", "web", QVariant()},
+        {"Google Chrome", SessionSetupModel::LogoKind::Web, "brand:googlechrome"},
+        {"Xcode", SessionSetupModel::LogoKind::Web, "symbol:hammer.fill"},
+        {"Text Editor", SessionSetupModel::LogoKind::Icon, "symbol:app.fill"},
+        {"Not in the lineup", SessionSetupModel::LogoKind::Web, QVariant()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.app.toStdString());

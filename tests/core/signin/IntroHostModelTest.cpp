@@ -33,7 +33,7 @@ TEST_F(IntroHostModelTest, RevealTimeline)
     for (const auto &c : cases) {
         reduce = c.reduce;
         auto m = make();
-        EXPECT_EQ(m->overlay(), "reveal");
+        EXPECT_EQ(m->overlay(), IntroHostModel::Overlay::Reveal);
         EXPECT_TRUE(cover->isActive());
         EXPECT_FALSE(m->isTimerRunning()); // nothing plays before the window is shown
         QSignalSpy finished(m.get(), &IntroHostModel::revealFinished);
@@ -52,7 +52,7 @@ TEST_F(IntroHostModelTest, RevealTimeline)
         EXPECT_EQ(finished.count(), 0);
         stepTo(*m, t0, c.finished);
         EXPECT_EQ(finished.count(), 1) << c.reduce;
-        EXPECT_EQ(m->overlay(), "none");
+        EXPECT_EQ(m->overlay(), IntroHostModel::Overlay::Empty);
         EXPECT_FALSE(cover->isActive());
         EXPECT_FALSE(m->isTimerRunning());
         m.reset();
@@ -67,11 +67,11 @@ TEST_F(IntroHostModelTest, TheRevealPlaysOncePerProcess)
     const QDateTime t0 = clock.now();
     stepTo(*first, t0, 5000);
     stepTo(*first, t0, 6000);
-    ASSERT_EQ(first->overlay(), "none");
+    ASSERT_EQ(first->overlay(), IntroHostModel::Overlay::Empty);
     // The window closed and built again: no reveal, nothing covers it.
     first.reset();
     auto again = make();
-    EXPECT_EQ(again->overlay(), "none");
+    EXPECT_EQ(again->overlay(), IntroHostModel::Overlay::Empty);
     EXPECT_FALSE(cover->isActive());
     again->start();
     EXPECT_FALSE(again->isTimerRunning());
@@ -106,19 +106,19 @@ TEST_F(IntroHostModelTest, ReceiptFollowsAFreshSignInAndGoesWithSignOut)
     // A fresh sign-in during the reveal waits for it; the window stays covered throughout.
     auth.setPhase(AuthPhase::signedIn(AuthUser{"u", "a@b.co", std::nullopt}));
     auth.setJustSignedIn(true);
-    EXPECT_EQ(m->overlay(), "reveal");
+    EXPECT_EQ(m->overlay(), IntroHostModel::Overlay::Reveal);
     m->finish();
     stepTo(*m, t0, 450);
-    EXPECT_EQ(m->overlay(), "receipt");
+    EXPECT_EQ(m->overlay(), IntroHostModel::Overlay::Receipt);
     EXPECT_TRUE(cover->isActive());
     m->receiptFinished();
     EXPECT_FALSE(auth.justSignedIn());
-    EXPECT_EQ(m->overlay(), "none");
+    EXPECT_EQ(m->overlay(), IntroHostModel::Overlay::Empty);
     EXPECT_FALSE(cover->isActive());
 
     auth.setJustSignedIn(true);
-    EXPECT_EQ(m->overlay(), "receipt");
+    EXPECT_EQ(m->overlay(), IntroHostModel::Overlay::Receipt);
     auth.setPhase(AuthPhase::signedOut());
-    EXPECT_EQ(m->overlay(), "none");
+    EXPECT_EQ(m->overlay(), IntroHostModel::Overlay::Empty);
     EXPECT_FALSE(cover->isActive());
 }

@@ -34,9 +34,18 @@ TEST_F(LegalReaderModelTest, ShowsBlocksNoticesAndFailures)
     EXPECT_FALSE(m.showsFailure());
     ASSERT_EQ(m.rowCount(), 6);
     const auto at = [&](int row, int role) { return m.data(m.index(row), role); };
-    EXPECT_EQ(at(0, LegalReaderModel::StyleRole), "hidden");
-    EXPECT_EQ(at(2, LegalReaderModel::StyleRole), "large");
-    EXPECT_EQ(at(3, LegalReaderModel::StyleRole), "small");
+    using K = LegalReaderModel::BlockKind;
+    using S = LegalReaderModel::HeadingStyle;
+    const struct
+    {
+        K kind;
+        S style;
+    } blocks[] = {{K::Heading, S::Hidden}, {K::Paragraph, S::Plain}, {K::Heading, S::Large},
+                  {K::Heading, S::Small},  {K::Bullet, S::Plain},    {K::Bullet, S::Plain}};
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(at(row, LegalReaderModel::KindRole).toInt(), int(blocks[row].kind)) << row;
+        EXPECT_EQ(at(row, LegalReaderModel::StyleRole).toInt(), int(blocks[row].style)) << row;
+    }
     EXPECT_EQ(at(5, LegalReaderModel::IndentRole), 2);
     m.setDocument("PRIVACY_POLICY");
     EXPECT_FALSE(m.showsDraftNotice()); // the placeholder is matched in its own letter case

@@ -239,7 +239,7 @@ TEST_F(LoginViewModelTest, CodeCard)
 {
     auto m = make();
     auth.setPhase(AuthPhase::needsEmailCode("ada@example.org", true));
-    EXPECT_EQ(m->card(), "code");
+    EXPECT_EQ(m->card(), LoginViewModel::Card::Code);
     EXPECT_TRUE(m->showsSignUpHint());
     EXPECT_TRUE(m->showsResend());
     EXPECT_TRUE(m->codeSubtitle().contains("ada@example.org"));
@@ -277,14 +277,15 @@ TEST_F(LoginViewModelTest, CodeCard)
     EXPECT_FALSE(m->showsSignUpHint());
     m->useDifferentAccount();
     EXPECT_EQ(auth.calls.last(), "cancelEmailCode");
-    EXPECT_EQ(m->card(), "signIn");
+    EXPECT_EQ(m->card(), LoginViewModel::Card::SignIn);
 }
 
 TEST_F(LoginViewModelTest, ResetCards)
 {
     auth.setPhase(AuthPhase::resetCode("ada@example.org"));
     auto m = make();
-    EXPECT_EQ(m->card(), "reset");
+    EXPECT_EQ(m->card(), LoginViewModel::Card::Reset);
+    EXPECT_EQ(m->resetStep(), LoginViewModel::ResetStep::ResetCode);
     EXPECT_EQ(m->resetSubtitle(),
               "If there's a Sarvel account for ada@example.org, we sent it a 6-digit code. Enter it to choose a new password.");
 
@@ -292,10 +293,13 @@ TEST_F(LoginViewModelTest, ResetCards)
     m->resetCodeEntered("111111");
     EXPECT_EQ(m->resetCodeStatus(), "error"); // not reset by the first show
     auth.setPhase(AuthPhase::resetMFA("ada@example.org", "f1"));
+    EXPECT_EQ(m->resetStep(), LoginViewModel::ResetStep::ResetMFA);
     EXPECT_EQ(m->resetCodeStatus(), "idle");
     m->resetMFAEntered("222222");
     EXPECT_EQ(m->resetMFAStatus(), "error");
     auth.setPhase(AuthPhase::resetNewPassword("ada@example.org"));
+    EXPECT_EQ(m->resetStep(), LoginViewModel::ResetStep::NewPassword);
+    EXPECT_EQ(m->card(), LoginViewModel::Card::Reset);
     EXPECT_EQ(m->resetMFAStatus(), "idle");
 
     // An empty password cannot be saved; Return still asks the service, which refuses.
@@ -318,6 +322,8 @@ TEST_F(LoginViewModelTest, ResetCards)
     auth.phaseAfter = AuthPhase::signedIn(AuthUser{"u", "ada@example.org", std::nullopt});
     m->saveNewPassword();
     EXPECT_EQ(m->newPassword(), "");
+    EXPECT_EQ(m->card(), LoginViewModel::Card::SignIn);
+    EXPECT_EQ(m->resetStep(), LoginViewModel::ResetStep::Empty);
 
     auth.setPhase(AuthPhase::resetNewPassword("ada@example.org"));
     m->setNewPassword("typed");

@@ -332,14 +332,14 @@ TEST_F(VoiceRoadTest, TheDownloadedVoiceSpeaksTheNextReply)
     ASSERT_TRUE(assistant->voiceOffered());
     ASSERT_EQ(assistant->voiceState(), VoiceAssistant::VoiceState::notDownloaded);
     AssistantOptionsModel options({assistant.get(), nullptr, nullptr});
-    EXPECT_EQ(options.voiceRow(), QStringLiteral("download"));
+    EXPECT_EQ(options.voiceRow(), AssistantOptionsModel::VoiceRow::Download);
 
     QSignalSpy states(assistant.get(), &VoiceAssistant::voiceStateChanged);
     options.downloadVoice();
     EXPECT_EQ(assistant->voiceState(), VoiceAssistant::VoiceState::downloading);
     ASSERT_TRUE(waitUntil([&] { return assistant->voiceState() != VoiceAssistant::VoiceState::downloading; }, 60000));
     ASSERT_EQ(assistant->voiceState(), VoiceAssistant::VoiceState::ready) << assistant->voiceFailure().toStdString();
-    EXPECT_EQ(options.voiceRow(), QStringLiteral("ready"));
+    EXPECT_EQ(options.voiceRow(), AssistantOptionsModel::VoiceRow::Ready);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(engine.isModelFolder(voiceRoot + QStringLiteral("/kokoro-en")));
     // Nothing is loaded by the download itself.
