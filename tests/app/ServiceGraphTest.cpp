@@ -5,6 +5,7 @@
 #include "AudioChimePlayer.h"
 
 #include "account/AgeGate.h"
+#include "account/KeychainStore.h"
 #include "account/AuthManager.h"
 #include "account/CurrentAccount.h"
 #include "account/TurnstileGate.h"
