@@ -15,6 +15,9 @@ void AppServices::buildGroups(QObject *owner)
 
 void AppServices::destroy()
 {
+    // Short work on the shared lane may use a service of any group (the voice engine's check):
+    // it ends, within the lane's bound, before any service goes.
+    lanes.background.finish("AppServices");
     // In the reverse of their building: the keyring's worker, waiting for a call still running,
     // goes before the secret store it calls.
     while (!m_owned.empty()) {

@@ -7,6 +7,7 @@
 #include "EventLoopWait.h"
 
 #include "account/AgeGate.h"
+#include "account/KeychainStore.h"
 #include "account/AuthManager.h"
 #include "account/CurrentAccount.h"
 #include "account/TurnstileGate.h"
