@@ -237,6 +237,8 @@ TEST_F(ServiceGraph, QuittingWhileALaneHoldsASlowJobWaitsOnlyItsBound)
     EXPECT_TRUE(services.lanes.keyring.drain(5000));
     EXPECT_FALSE(secrets.items.contains(qMakePair(QStringLiteral("svc"), QStringLiteral("acct"))));
     EXPECT_FALSE(*wrote);
+}
+
 // The assistant asks the desktop session whether Sarvel is in front (the hold key ticks only
 // while another application is): the application's own state, which follows its windows.
 TEST_F(ServiceGraph, TheAssistantSeesWhetherTheApplicationIsInFront)
