@@ -3,11 +3,11 @@
 #include <QtGlobal>
 
 // The instance the application installed at launch, for a class's `shared()`. Reading it before
-// one was installed is a fault in every build, so the process stops naming the class rather
-// than handing a null on to whatever reads it next.
+// one was installed is a fault, reported with the class's name in every build (release
+// included) rather than compiled out; the caller gets the null it asked for.
 template <class T> T *installedInstance(T *instance, const char *className)
 {
     if (!instance) [[unlikely]]
-        qFatal("%s::shared() was read before the application installed one", className);
+        qCritical("%s::shared() was read before the application installed one", className);
     return instance;
 }
