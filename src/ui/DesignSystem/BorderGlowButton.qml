@@ -12,13 +12,15 @@ ButtonBase {
     readonly property alias tracker: tracker
 
     // What a screen reader announces; by default the label's own text.
-    accessibleName: holder.label && holder.label.text !== undefined ? holder.label.text : ""
+    // The label is any item; a text label has this property, and the check is for it.
+    accessibleName: holder.label && holder.label.text !== undefined ? holder.label.text : "" // qmllint disable type
     pointingCursor: false
     focusRingRadius: tracker.cornerRadius + 3
     focusColor: Qt.lighter(button.accent, 1.4)
 
     // The label keeps its own size and place; the button takes the size of the first item.
-    contentItem: Item {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    contentItem: Item { // qmllint disable deferred-property-id
         id: holder
         readonly property Item label: children.length > 0 ? children[0] : null
         implicitWidth: label ? label.implicitWidth : 0
@@ -38,9 +40,12 @@ ButtonBase {
             active: button.glowsMade
             sourceComponent: BorderGlowLayer {
                 part: BorderGlowLayer.EdgeLight
-                accent: button.accent
-                isProminent: button.isProminent
-                opacity: tracker.fillFade * button.hoverOpacity
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: button.accent // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                isProminent: button.isProminent // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                opacity: tracker.fillFade * button.hoverOpacity // qmllint disable unqualified
                 visible: opacity > 0
             }
         }
@@ -89,7 +94,8 @@ ButtonBase {
                 id: ringPicture
                 part: BorderGlowLayer.Ring
                 anchors.fill: parent
-                accent: button.accent
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: button.accent // qmllint disable unqualified
                 visible: false
             }
             BorderGlowLayer {
@@ -98,7 +104,8 @@ ButtonBase {
                 x: -margin; y: -margin
                 width: parent.width + 2 * margin
                 height: parent.height + 2 * margin
-                accent: button.accent
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                accent: button.accent // qmllint disable unqualified
                 visible: false
             }
             // The ring and the halo, each turned towards the pointer by its cone.
@@ -110,7 +117,8 @@ ButtonBase {
                 property var halo: haloPicture
                 property size itemSize: Qt.size(width, height)
                 property real margin: haloPicture.margin
-                property real cursorAngle: tracker.cursorAngle
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                property real cursorAngle: tracker.cursorAngle // qmllint disable unqualified
                 property vector4d ringLocations: ringPicture.stopLocations
                 property vector2d ringLocationsEnd: ringPicture.stopLocationsEnd
                 property vector4d ringAlphas: ringPicture.stopAlphas
@@ -119,8 +127,10 @@ ButtonBase {
                 property vector2d haloLocationsEnd: haloPicture.stopLocationsEnd
                 property vector4d haloAlphas: haloPicture.stopAlphas
                 property vector2d haloAlphasEnd: haloPicture.stopAlphasEnd
-                property real ringStrength: tracker.innerFade * button.hoverOpacity
-                property real haloStrength: tracker.outerFade * button.hoverOpacity
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                property real ringStrength: tracker.innerFade * button.hoverOpacity // qmllint disable unqualified
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                property real haloStrength: tracker.outerFade * button.hoverOpacity // qmllint disable unqualified
                 fragmentShader: "qrc:/Sarvel/DesignSystem/shaders/borderglowcone.frag.qsb"
             }
         }

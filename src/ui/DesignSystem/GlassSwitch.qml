@@ -34,7 +34,8 @@ CheckBase {
         activate()
     }
 
-    contentItem: Item {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    contentItem: Item { // qmllint disable deferred-property-id
         Row {
             id: row
             anchors.verticalCenter: parent.verticalCenter

@@ -12,7 +12,8 @@ ButtonBase {
     hoverEnabled: true
     focusRingRadius: focusRadius + 3
     // What it holds keeps its own size and place; the button takes the size of the first item.
-    contentItem: Item {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    contentItem: Item { // qmllint disable deferred-property-id
         id: holder
         implicitWidth: children.length > 0 ? children[0].implicitWidth : 0
         implicitHeight: children.length > 0 ? children[0].implicitHeight : 0

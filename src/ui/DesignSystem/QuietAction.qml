@@ -11,7 +11,8 @@ ButtonBase {
     padding: 10
     focusMargin: 4
     focusRingRadius: 8
-    contentItem: Item {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
         Row {
