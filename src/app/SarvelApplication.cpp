@@ -2,6 +2,7 @@
 
 #include "AppFont.h"
 #include "AudioChimePlayer.h"
+#include "FirstFrame.h"
 #include "DesktopAnimationSetting.h"
 #include "account/AgeGate.h"
 #include "design/MotionPreference.h"
@@ -402,6 +403,7 @@ bool SarvelApplication::buildMainWindow()
         m_views->release(this);
         return false;
     }
+    showContentAfterFirstFrame(m_window);
     // Each time the window comes on screen it opens on the dashboard (the focus page while a
     // session runs). Closed, it is destroyed with its scene and graphics memory, and built
     // again when it is next opened.
