@@ -327,14 +327,35 @@ void SarvelApplication::wireServices()
 
 namespace {
 // The bundled faces (about a megabyte) are read by the first view that can draw them; a copy that
-// stays in the tray never reads them.
+// stays in the tray never reads them. For the window shown at start they are read on a thread of
+// their own while the window compiles (the font database may be used from any thread), and the
+// window waits for them only before it is created.
+QThread *g_fontReader = nullptr;
+bool g_fontsRegistered = false;
+
+void startReadingFonts()
+{
+    if (g_fontsRegistered || g_fontReader)
+        return;
+    // Made here, so it lives on the GUI thread.
+    AppFont *fonts = AppFont::shared();
+    g_fontReader = QThread::create([fonts] {
+        fonts->registerFonts(QStringLiteral(":/fonts"));
+        benchMark("fonts registered");
+    });
+    g_fontReader->setObjectName(QStringLiteral("sarvel-fonts"));
+    g_fontReader->start();
+}
+
 void registerFontsOnce()
 {
-    static bool registered = false;
-    if (std::exchange(registered, true))
+    if (g_fontsRegistered)
         return;
-    AppFont::shared()->registerFonts(QStringLiteral(":/fonts"));
-    benchMark("fonts registered");
+    startReadingFonts();
+    g_fontReader->wait();
+    delete g_fontReader;
+    g_fontReader = nullptr;
+    g_fontsRegistered = true;
 }
 } // namespace
 
@@ -352,20 +373,22 @@ bool SarvelApplication::start(bool showWindow)
         startSharedGraphicsContext();
     wireServices();
     benchMark("services wired");
-    // A window shown at once reads the bundled faces now, while the GL driver starts beside it.
+    // A window shown at once has the bundled faces read now, while the GL driver starts beside it.
     if (showWindow)
-        registerFontsOnce();
+        startReadingFonts();
     installSignalHandlers();
 
     // One engine for every window of the views, alive only while one of them is.
     m_views = new QmlEngineHost([] {
-        // The main window waits for the context only once its views are compiled; every other
-        // window (the tray panel, the check-in panels) has it at once.
-        if (g_compilingMainWindow)
+        // The main window waits for the context and the faces only once its views are compiled;
+        // every other window (the tray panel, the check-in panels) has them at once.
+        if (g_compilingMainWindow) {
             startSharedGraphicsContext();
-        else
+            startReadingFonts();
+        } else {
             ensureSharedGraphicsContext();
-        registerFontsOnce();
+            registerFontsOnce();
+        }
         auto *engine = new QQmlEngine();
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
@@ -393,9 +416,11 @@ bool SarvelApplication::buildMainWindow()
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Sarvel/Main.qml")));
     g_compilingMainWindow = false;
     benchMark("window component compiled");
-    // The window's scene shares its textures with this context from its first frame.
+    // The window's scene shares its textures with this context from its first frame, and its texts
+    // are set in the bundled faces.
     ensureSharedGraphicsContext();
     benchMark("graphics context made");
+    registerFontsOnce();
     m_window = qobject_cast<QQuickWindow *>(component.create());
     benchMark("window created");
     if (!m_window) {
