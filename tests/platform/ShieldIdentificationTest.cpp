@@ -8,6 +8,7 @@
 #include "LinuxWorkspace.h"
 #include "ShieldDesktopRules.h"
 #include "shield/AppBlockingManager.h"
+#include "TestLane.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +81,7 @@ protected:
     // The desktop layer over the made-up /proc, recording what it would signal and close.
     void makeWorkspace(std::optional<QList<X11Windows::Window>> windows)
     {
-        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), proc, QStringList{apps}, &entries);
+        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), entries, proc, QStringList{apps});
         workspace->testWindows = windows;
         workspace->sendSignal = [this](qint64 pid, int sig) {
             signals_.append({pid, sig});
@@ -98,7 +99,7 @@ protected:
     void enforce(const QStringList &userBlocked, std::optional<QList<X11Windows::Window>> windows)
     {
         makeWorkspace(windows);
-        manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
+        manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount(), sweepLane);
         manager->runLater = [this](int, std::function<void()> work) { later.append(std::move(work)); };
         manager->activateAccount();
         for (const QString &id : userBlocked)
@@ -118,8 +119,9 @@ protected:
 
     QString proc, apps;
     FakeScriptRunner scripts;
-    ThreadWorker entries; // the desktop entries' lane
+    TestLane entries; // the desktop entries' lane
     std::unique_ptr<LinuxWorkspace> workspace;
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> manager;
     QList<QPair<qint64, int>> signals_;
     QList<quint32> closed;
@@ -350,7 +352,7 @@ TEST_F(WrapperStartedApps, TheProgramTheLauncherExecsIsTheEntrysRegularAppNeverQ
     EXPECT_EQ(workspace->application(703)->bundleID, QString());
 
     // The Shield's sweep finds it running; it never closes or signals it, even when asked to.
-    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount(), sweepLane);
     manager->runLater = [this](int, std::function<void()> work) { later.append(std::move(work)); };
     manager->activateAccount();
     manager->setBlocked(true, "chromium", "Chromium", false);

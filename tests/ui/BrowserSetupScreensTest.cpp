@@ -12,6 +12,7 @@
 
 #include "settings/BrowserBridgeFiles.h"
 #include "settings/CrxPacker.h"
+#include "TestLane.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -214,10 +215,9 @@ TEST_F(BrowserSetupScreens, AllowBrowsersOpensTheSameSheet)
     PlanningServices planning;
     ManualClock clock;
     FakeMediaPlayers players;
-    NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
+    TestLane lane;
+    NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount(), lane);
     env.sleep = [](int) {};
-    ThreadWorker lane;
-    env.worker = &lane;
     NowPlayingService nowPlaying(env);
     NowPlayingService::setShared(&nowPlaying);
     players.put(FakeMediaPlayers::player(QStringLiteral("google-chrome"), QStringLiteral("Playing"), QStringLiteral("Lecture")));

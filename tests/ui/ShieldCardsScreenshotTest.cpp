@@ -8,6 +8,7 @@
 #include "shield/BlockedAppsModel.h"
 #include "shield/SessionVideosModel.h"
 #include "shield/VideoCheckManager.h"
+#include "TestLane.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,7 @@ protected:
             workspace.installed.append({e.id, e.name, path, e.category});
         }
         Workspace::setShared(&workspace);
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount(), sweepLane);
         blocker->runLater = [](int, std::function<void()>) {};
         AppBlockingManager::setShared(blocker.get());
         blocker->setBlocked(true, "org.example.Editor", "Vim", false);
@@ -124,6 +125,7 @@ protected:
 
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> blocker;
     std::unique_ptr<VideoCheckManager> checker;
 };

@@ -25,6 +25,7 @@
 #include "session/MeboAppStateManager.h"
 #include "signin/IntroHostModel.h"
 #include "signin/LoginViewModel.h"
+#include "TestLane.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -209,7 +210,8 @@ protected:
 
     QList<std::optional<IntroHostModel::Overlay>> overlays;
     FakeSecretStore secrets;
-    KeychainStore keychain{&secrets};
+    TestLane keyringLane;
+    KeychainStore keychain{&secrets, keyringLane};
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     std::unique_ptr<StandInAccountServices> standIns;
     TurnstileGate turnstile{prefs()};

@@ -16,6 +16,7 @@
 #include "foundation/WebScheduler.h"
 #include "network/Endpoints.h"
 #include "settings/AppUpdater.h"
+#include "TestLane.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -262,7 +263,8 @@ protected:
 
     FakeSecretStore secrets;
     RoutedSecretStore keyring{&secrets};
-    KeychainStore keychain{&keyring};
+    TestLane keyringLane;
+    KeychainStore keychain{&keyring, keyringLane};
     CountingUpdater updater{prefs()};
     ScriptedGate gate{prefs()};
     FakeWebAuthSession browser;

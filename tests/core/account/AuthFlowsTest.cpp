@@ -16,6 +16,7 @@
 #include "assistant/ElevenLabsVoice.h"
 #include "habits/HabitStore.h"
 #include "session/MeboAppStateManager.h"
+#include "TestLane.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -634,7 +635,8 @@ public:
 
 private:
     FakeSecretStore m_secrets;
-    KeychainStore m_keychain{&m_secrets};
+    TestLane m_keyringLane;
+    KeychainStore m_keychain{&m_secrets, m_keyringLane};
     SessionVault m_vault;
     AuthTransport m_transport;
     AccountTeardown m_teardown;

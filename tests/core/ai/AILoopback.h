@@ -9,6 +9,7 @@
 #include "ai/AITaskFormatter.h"
 #include "foundation/WebScheduler.h"
 #include "foundation/Preferences.h"
+#include "TestLane.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -82,7 +83,8 @@ protected:
 
     FakeSecretStore secrets;
     RoutedSecretStore keyring{&secrets};
-    KeychainStore keychain{&keyring};
+    TestLane keyringLane;
+    KeychainStore keychain{&keyring, keyringLane};
     ManualWebScheduler scheduler;
     std::unique_ptr<AgeGate> gate;
     HttpTestServer server;

@@ -7,6 +7,7 @@
 #include "notes/AppleNotesService.h"
 #include "platform/ScriptRunner.h"
 #include "settings/CalendarConnectionsModel.h"
+#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ protected:
     {
         ServiceFixture::SetUp();
         bridge = std::make_unique<AppleCalendarBridge>(&store, &clock, prefs());
-        notes = std::make_unique<AppleNotesService>(&scripts, prefs(), standInAccount(), nullptr);
+        notes = std::make_unique<AppleNotesService>(&scripts, prefs(), standInAccount(), notesLane);
         model = std::make_unique<CalendarConnectionsModel>(bridge.get(), service.get(), notes.get());
         tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
@@ -63,6 +64,7 @@ protected:
 
     FakeEventStore store;
     FakeScriptRunner scripts;
+    TestLane notesLane;
     std::unique_ptr<AppleNotesService> notes;
     std::unique_ptr<AppleCalendarBridge> bridge;
     std::unique_ptr<CalendarConnectionsModel> model;

@@ -9,6 +9,7 @@
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CourseworkReaders.h"
 #include "foundation/Clock.h"
+#include "TestLane.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -170,7 +171,8 @@ protected:
 
     FakeSecretStore secrets;
     RoutedSecretStore keyring{&secrets};
-    KeychainStore keychain{&keyring};
+    TestLane keyringLane;
+    KeychainStore keychain{&keyring, keyringLane};
     FakeReaders readers;
     ManualClock clock;
     std::unique_ptr<CanvasAPIManager> service;

@@ -13,6 +13,7 @@
 #include "settings/LaunchAtLoginCardModel.h"
 #include "settings/OtherMediaCardModel.h"
 #include "settings/PickerRows.h"
+#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -138,9 +139,8 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
+        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount(), lane);
         env.sleep = [](int) {};
-        env.worker = &lane;
         service = std::make_unique<NowPlayingService>(env);
         service->start();
         ASSERT_TRUE(lane.settle());
@@ -170,7 +170,7 @@ protected:
 
     ManualClock clock;
     FakeMediaPlayers players;
-    ThreadWorker lane; // the players' lane
+    TestLane lane; // the players' lane
     std::unique_ptr<NowPlayingService> service;
 };
 

@@ -16,6 +16,7 @@
 #include "settings/PermissionsCardModel.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Worker.h"
+#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -52,7 +53,8 @@ protected:
         SarvelTest::TearDown();
     }
     FakeSecretStore secrets;
-    KeychainStore keychain{&secrets};
+    TestLane keyringLane;
+    KeychainStore keychain{&secrets, keyringLane};
 };
 
 // The card's body is a function of the switch, the age check and the stored key.

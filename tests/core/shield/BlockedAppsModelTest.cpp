@@ -7,6 +7,7 @@
 #include "shield/AppBlockingManager.h"
 #include "platform/Worker.h"
 #include "shield/BlockedAppsModel.h"
+#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount(), sweepLane);
         blocker->runLater = [](int, std::function<void()>) {};
         blocker->activateAccount();
     }
@@ -54,6 +55,7 @@ protected:
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
     ThreadWorker scans; // where the installed applications are read
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> blocker;
 };
 

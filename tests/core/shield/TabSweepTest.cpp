@@ -5,6 +5,7 @@
 
 #include "shield/AppBlockingManager.h"
 #include "shield/DistractionRules.h"
+#include "TestLane.h"
 
 #include <QJsonDocument>
 
@@ -164,7 +165,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
+        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount(), sweepLane);
         QObject::connect(manager.get(), &AppBlockingManager::distractionsBlocked, manager.get(),
                          [this](int n) { blocks.append(n); });
         QObject::connect(manager.get(), &AppBlockingManager::youTubeBlocked, manager.get(),
@@ -182,6 +183,7 @@ protected:
 
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> manager;
     QList<int> blocks;
     QStringList videos;
@@ -270,7 +272,8 @@ TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)
 TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)
 {
     ScriptRunner refusing; // this desktop's runner: no browser scripting here
-    AppBlockingManager here(&workspace, &refusing, prefs(), standInAccount());
+    TestLane hereLane;
+    AppBlockingManager here(&workspace, &refusing, prefs(), standInAccount(), hereLane);
     workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome")};
     here.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !here.sweepInFlight(); }, 5000));

@@ -7,6 +7,7 @@
 #include "StandInServices.h"
 #include "account/KeychainStore.h"
 #include "foundation/WebScheduler.h"
+#include "TestLane.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -62,7 +63,8 @@ protected:
     }
 
     FakeSecretStore secrets;
-    KeychainStore keychain{&secrets};
+    TestLane keyringLane;
+    KeychainStore keychain{&secrets, keyringLane};
     HttpTestServer server;
     std::unique_ptr<ElevenLabsVoice> voice;
 };
