@@ -1,10 +1,10 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestLane.h"
 
 #include "DesktopEntries.h"
 #include "LinuxWorkspace.h"
 #include "ShieldDesktopRules.h"
-#include "TestLane.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,12 +2,12 @@
 #include "StandInServices.h"
 #include "PrivateXServer.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "LinuxInputState.h"
 #include "LinuxWorkspace.h"
 #include "ShieldDesktopRules.h"
 #include "shield/AppBlockingManager.h"
-#include "TestLane.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,13 +2,12 @@
 #include "TestFiles.h"
 #include "StandInServices.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "DesktopEntries.h"
-#include "EventLoopWait.h"
 #include "LinuxWorkspace.h"
 #include "ShieldDesktopRules.h"
 #include "shield/AppBlockingManager.h"
-#include "TestLane.h"
 
 #include <QDir>
 #include <QFile>
@@ -358,7 +357,8 @@ TEST_F(WrapperStartedApps, TheProgramTheLauncherExecsIsTheEntrysRegularAppNeverQ
     manager->setBlocked(true, "chromium", "Chromium", false);
     scripts.replies["chromium"] = FakeScriptRunner::reply("2");
     manager->start();
-    ASSERT_TRUE(waitUntil([&] { return !manager->sweepInFlight(); }, 30000));
+    ASSERT_TRUE(sweepLane.settle(30000));
+    ASSERT_FALSE(manager->sweepInFlight());
     EXPECT_EQ(manager->closedTabCount(), 2);
     for (const auto &work : later)
         work();

@@ -1,13 +1,13 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "StandInServices.h"
+#include "TestLane.h"
 
 #include "LinuxShortcutsTool.h"
 #include "LinuxWorkspace.h"
 #include "ShieldDesktopRules.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/FocusModeManager.h"
-#include "TestLane.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "FakeSecretStore.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "account/AuthManager.h"
@@ -10,7 +11,6 @@
 #include "admin/AdminManager.h"
 #include "admin/AdminSnapshot.h"
 #include "foundation/Clock.h"
-#include "TestLane.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>

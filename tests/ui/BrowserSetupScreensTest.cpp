@@ -5,6 +5,7 @@
 #include "StandInServices.h"
 #include "PlanningServices.h"
 #include "ScreenshotChecks.h"
+#include "TestLane.h"
 
 #include "foundation/Clock.h"
 #include "platform/Worker.h"
@@ -12,7 +13,6 @@
 
 #include "settings/BrowserBridgeFiles.h"
 #include "settings/CrxPacker.h"
-#include "TestLane.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -10,6 +10,7 @@
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "foundation/Clock.h"
@@ -17,7 +18,6 @@
 #include "platform/Worker.h"
 #include "screentime/NowPlayingService.h"
 #include "session/MeboAppStateManager.h"
-#include "TestLane.h"
 
 #include <QDir>
 #include <QFileInfo>

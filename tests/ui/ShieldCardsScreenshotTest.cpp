@@ -2,13 +2,13 @@
 #include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "ScreenshotChecks.h"
+#include "TestLane.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/AddBlockedAppModel.h"
 #include "shield/BlockedAppsModel.h"
 #include "shield/SessionVideosModel.h"
 #include "shield/VideoCheckManager.h"
-#include "TestLane.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,6 +14,7 @@
 #include "SharedAppState.h"
 #include "StandInAccountServices.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "account/AgeGate.h"
@@ -25,7 +26,6 @@
 #include "session/MeboAppStateManager.h"
 #include "signin/IntroHostModel.h"
 #include "signin/LoginViewModel.h"
-#include "TestLane.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>

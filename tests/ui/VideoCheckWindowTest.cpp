@@ -6,10 +6,10 @@
 #include "ScreenCheck.h"
 #include "TestEnvironment.h"
 #include "VideoCheckWindow.h"
+#include "TestLane.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/VideoCheckManager.h"
-#include "TestLane.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>

@@ -5,6 +5,7 @@
 #include "FakeWebAuthSession.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
@@ -16,7 +17,6 @@
 #include "foundation/WebScheduler.h"
 #include "network/Endpoints.h"
 #include "settings/AppUpdater.h"
-#include "TestLane.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

@@ -1,4 +1,5 @@
 #include "AuthFixture.h"
+#include "TestLane.h"
 
 #include "FakeNotifier.h"
 #include "FakeWebAuthSession.h"
@@ -16,7 +17,6 @@
 #include "assistant/ElevenLabsVoice.h"
 #include "habits/HabitStore.h"
 #include "session/MeboAppStateManager.h"
-#include "TestLane.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "FakeSecretStore.h"
 #include "HttpTestServer.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "account/AgeGate.h"
@@ -9,7 +10,6 @@
 #include "ai/AITaskFormatter.h"
 #include "foundation/WebScheduler.h"
 #include "foundation/Preferences.h"
-#include "TestLane.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

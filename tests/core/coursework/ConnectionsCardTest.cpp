@@ -2,12 +2,12 @@
 #include "StandInServices.h"
 #include "FakeEventStore.h"
 #include "FakeScriptRunner.h"
+#include "TestLane.h"
 
 #include "calendar/AppleCalendarBridge.h"
 #include "notes/AppleNotesService.h"
 #include "platform/ScriptRunner.h"
 #include "settings/CalendarConnectionsModel.h"
-#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

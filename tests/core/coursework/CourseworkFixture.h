@@ -3,13 +3,13 @@
 #include "FakeSecretStore.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "account/KeychainStore.h"
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CourseworkReaders.h"
 #include "foundation/Clock.h"
-#include "TestLane.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

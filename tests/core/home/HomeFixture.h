@@ -2,12 +2,12 @@
 
 #include "../session/SessionFixture.h"
 #include "StandInServices.h"
+#include "TestLane.h"
 
 #include "foundation/WebScheduler.h"
 #include "platform/MediaPlayers.h"
 #include "screentime/NowPlayingService.h"
 #include "admin/AdminManager.h"
-#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <ctime>

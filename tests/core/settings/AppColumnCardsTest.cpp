@@ -4,6 +4,7 @@
 #include "FakeScriptRunner.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "foundation/Clock.h"
 #include "screentime/LaunchAtLogin.h"
@@ -13,7 +14,6 @@
 #include "settings/LaunchAtLoginCardModel.h"
 #include "settings/OtherMediaCardModel.h"
 #include "settings/PickerRows.h"
-#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

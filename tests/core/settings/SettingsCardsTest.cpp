@@ -2,6 +2,7 @@
 #include "StandInServices.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "account/AccountScope.h"
 #include "account/AgeGate.h"
@@ -16,7 +17,6 @@
 #include "settings/PermissionsCardModel.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Worker.h"
-#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

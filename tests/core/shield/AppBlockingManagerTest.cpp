@@ -1,10 +1,10 @@
 #include "FakeScriptRunner.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "shield/AppBlockingManager.h"
-#include "TestLane.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 #include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "shield/AddBlockedAppModel.h"
 #include "shield/AppBlockingManager.h"
 #include "platform/Worker.h"
 #include "shield/BlockedAppsModel.h"
-#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

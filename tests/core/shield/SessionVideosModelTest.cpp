@@ -2,10 +2,10 @@
 #include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/SessionVideosModel.h"
-#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

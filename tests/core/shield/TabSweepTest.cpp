@@ -2,14 +2,13 @@
 #include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/DistractionRules.h"
-#include "TestLane.h"
 
 #include <QJsonDocument>
 
-#include <QTest>
 #include <gtest/gtest.h>
 
 using Browser = AppBlockingManager::Browser;
@@ -176,10 +175,8 @@ protected:
         manager.reset();
         SarvelTest::TearDown();
     }
-    bool settle()
-    {
-        return QTest::qWaitFor([this] { return !manager->sweepInFlight(); }, 5000);
-    }
+    // The sweeps given so far have run and their results are in.
+    bool settle() { return sweepLane.settle() && !manager->sweepInFlight(); }
 
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
@@ -276,7 +273,8 @@ TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)
     AppBlockingManager here(&workspace, &refusing, prefs(), standInAccount(), hereLane);
     workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome")};
     here.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !here.sweepInFlight(); }, 5000));
+    ASSERT_TRUE(hereLane.settle());
+    ASSERT_FALSE(here.sweepInFlight());
     EXPECT_EQ(here.deniedBrowsers(), QSet<QString>{"Google Chrome"});
     EXPECT_EQ(here.lastErrorText(),
               QStringLiteral(

@@ -3,10 +3,10 @@
 #include "FakeWorkspace.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/VideoCheckManager.h"
-#include "TestLane.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

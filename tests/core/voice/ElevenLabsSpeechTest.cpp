@@ -1,4 +1,5 @@
 #include "assistant/ElevenLabsVoice.h"
+#include "TestLane.h"
 
 #include "FakeSecretStore.h"
 #include "HttpTestServer.h"
@@ -7,7 +8,6 @@
 #include "StandInServices.h"
 #include "account/KeychainStore.h"
 #include "foundation/WebScheduler.h"
-#include "TestLane.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
