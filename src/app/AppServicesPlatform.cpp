@@ -50,7 +50,7 @@ void AppServices::buildPlatform(QObject *owner)
     // The secret store is built first, so it goes last (see destroy).
     if (!secrets)
         secrets = own(new LibsecretStore());
-    keychain = own(new KeychainStore(secrets, &lanes.keyring));
+    keychain = own(new KeychainStore(secrets, lanes.keyring));
     if (!prefs)
         prefs = own(new Preferences(Preferences::defaultPath()));
     Preferences::setStandard(prefs);
@@ -63,7 +63,7 @@ void AppServices::buildPlatform(QObject *owner)
         // The desktop layer keeps its hands off what the Shield never closes.
         const DesktopEntries::Rules rules{DistractionRules::neverBlockableBundleIDs() + QStringList{DistractionRules::ownBundleID()},
                                           &DistractionRules::categoryFromDesktopCategories};
-        workspace = own(new LinuxWorkspace(rules, QString(), QStringList(), &lanes.desktopEntries, owner));
+        workspace = own(new LinuxWorkspace(rules, lanes.desktopEntries, QString(), QStringList(), owner));
     }
     Workspace::setShared(workspace);
     if (!scripts) {
@@ -124,7 +124,7 @@ void AppServices::buildPlatform(QObject *owner)
     if (!audioCapture)
         audioCapture = own(new QtAudioCapture(owner));
     if (!speechRecognizer)
-        speechRecognizer = own(new PocketsphinxRecognizer(QString(), &lanes.speech, owner));
+        speechRecognizer = own(new PocketsphinxRecognizer(lanes.speech, QString(), owner));
     // The system voice: speech-dispatcher's own client library, or Qt's synthesizer where that
     // library is not installed.
     if (!speechSynthesizer)

@@ -45,8 +45,8 @@ void AppServices::buildShield(QObject *)
     calendar = own(new AppleCalendarBridge(events, clock, prefs));
     AppleCalendarBridge::setShared(calendar);
 
-    ScreenUsageTracker::Environment usage(*clock, *workspace, *input, *sessionEvents, *scripts, *prefs, *account);
-    usage.worker = &lanes.frontTab;
+    ScreenUsageTracker::Environment usage(*clock, *workspace, *input, *sessionEvents, *scripts, *prefs, *account,
+                                          lanes.frontTab);
     screenUsage = own(new ScreenUsageTracker(usage));
     ScreenUsageTracker::setShared(screenUsage); // also the screen-time days habits read
     screenTimeDays = screenUsage;
@@ -55,7 +55,7 @@ void AppServices::buildShield(QObject *)
         habits = own(new HabitStore({clock, notifier, screenTimeDays}));
     HabitStore::setShared(habits);
 
-    blocking = own(new AppBlockingManager(workspace, scripts, prefs, account, &lanes.sweeps));
+    blocking = own(new AppBlockingManager(workspace, scripts, prefs, account, lanes.sweeps));
     AppBlockingManager::setShared(blocking);
     if (!focusMode)
         focusMode = own(new FocusModeManager(clock, shortcuts, prefs));
@@ -65,15 +65,14 @@ void AppServices::buildShield(QObject *)
     videoChecks = own(new VideoCheckManager({blocking, aiJudge(ai)}));
     VideoCheckManager::setShared(videoChecks);
 
-    NowPlayingService::Environment media(*clock, *mediaPlayers, *prefs, *account);
+    NowPlayingService::Environment media(*clock, *mediaPlayers, *prefs, *account, lanes.media);
     media.scripts = scripts;
-    media.worker = &lanes.media;
     nowPlaying = own(new NowPlayingService(media));
     NowPlayingService::setShared(nowPlaying);
     launchAtLogin = own(new LaunchAtLogin(loginItem));
     LaunchAtLogin::setShared(launchAtLogin);
 
-    notes = own(new AppleNotesService(scripts, prefs, account, &lanes.notes));
+    notes = own(new AppleNotesService(scripts, prefs, account, lanes.notes));
     AppleNotesService::setShared(notes);
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
 #include "screentime/ScreenUsageTracker.h"
+#include "TestLane.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,12 +49,15 @@ int main(int argc, char **argv)
     FakeSessionEvents session;
     FakeScriptRunner scripts;
     ManualClock stepped(QDateTime::currentDateTimeUtc());
+    TestLane lane;
+    TestLane steppedLane;
     ScreenUsageTracker::Environment env(*Clock::system(), workspace, *(real ? static_cast<InputState *>(&realInput) : &fakeInput),
-                                        session, scripts, *Preferences::standard(), *standInAccount());
+                                        session, scripts, *Preferences::standard(), *standInAccount(), lane);
     ScreenUsageTracker tracker(env);
     ScreenUsageTracker::Environment steppedEnv = env;
     steppedEnv.clock = &stepped;
     steppedEnv.input = &fakeInput;
+    steppedEnv.worker = &steppedLane.worker();
     ScreenUsageTracker steppedTracker(steppedEnv);
 
     // A busy day: 60 applications and 80 sites measured before.

@@ -17,6 +17,7 @@
 #include "platform/SessionEvents.h"
 #include "platform/ShortcutsTool.h"
 #include "platform/Workspace.h"
+#include "TestLane.h"
 
 // What a test builds a stand-in service with when the test sets its state by hand and never
 // lets it reach the network: the test's preferences, the wall clock and readers that answer
@@ -46,7 +47,8 @@ inline CurrentAccount *standInAccount()
 inline KeychainStore *standInKeychain()
 {
     static UnavailableSecretStore none;
-    static KeychainStore keychain(&none);
+    static TestLane lane;
+    static KeychainStore keychain(&none, lane);
     return &keychain;
 }
 

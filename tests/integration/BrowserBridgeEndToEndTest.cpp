@@ -18,6 +18,7 @@
 #include "screentime/ScreenUsageTracker.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/VideoCheckManager.h"
+#include "TestLane.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -145,7 +146,8 @@ TEST_F(BridgeEndToEnd, SessionClosesBlockedTabsCountsThemAndOpensTheVideoCheck)
     // The Shield as a session runs it, with Chromium running; the panel's window stands in.
     FakeWorkspace workspace;
     workspace.apps = {FakeWorkspace::app(40, kChromium, QStringLiteral("Chromium"))};
-    AppBlockingManager blocker(&workspace, m_runner.get(), m_prefs.get(), standInAccount());
+    TestLane sweepLane;
+    AppBlockingManager blocker(&workspace, m_runner.get(), m_prefs.get(), standInAccount(), sweepLane);
     blocker.setAllowedVideoIDs({x});
     VideoCheckManager videoCheck({&blocker});
     QList<QRect> shownOver;
@@ -207,7 +209,8 @@ TEST_F(BridgeEndToEnd, FrontTabAddressReachesTheSiteCount)
     FakeSessionEvents session;
     input.idle = 0;
     workspace.front = FakeWorkspace::app(40, kChromium, QStringLiteral("Chromium"));
-    ScreenUsageTracker::Environment env(clock, workspace, input, session, *m_runner, *m_prefs, *standInAccount());
+    TestLane frontTabLane;
+    ScreenUsageTracker::Environment env(clock, workspace, input, session, *m_runner, *m_prefs, *standInAccount(), frontTabLane);
     ScreenUsageTracker tracker(env);
     tracker.start();
     tracker.enableWebsiteTracking();

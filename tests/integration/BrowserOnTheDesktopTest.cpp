@@ -27,6 +27,7 @@
 #include "settings/OtherMediaCardModel.h"
 #include "settings/PermissionsCardModel.h"
 #include "shield/AppBlockingManager.h"
+#include "TestLane.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,7 +75,7 @@ protected:
         startPages();
 
         // The desktop layer as the application builds it, seeing only what this test runs.
-        m_workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), QString(), QStringList(), &m_entries);
+        m_workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), m_entries, QString(), QStringList());
         m_workspace->onlyDescendantsOf = QCoreApplication::applicationPid();
         m_workspace->readEntries();
         ASSERT_TRUE(m_entries.settle());
@@ -149,17 +150,19 @@ protected:
 
     std::unique_ptr<AppBlockingManager> makeShield()
     {
-        auto blocker = std::make_unique<AppBlockingManager>(m_workspace.get(), m_runner.get(), m_prefs.get(), standInAccount());
+        auto blocker = std::make_unique<AppBlockingManager>(m_workspace.get(), m_runner.get(), m_prefs.get(), standInAccount(), m_sweeps);
         blocker->activateAccount();
         return blocker;
     }
 
     QList<QPair<const char *, QByteArray>> m_savedEnv;
     std::unique_ptr<Preferences> m_prefs;
-    ThreadWorker m_entries; // the desktop entries' lane
+    TestLane m_entries; // the desktop entries' lane
     std::unique_ptr<LinuxWorkspace> m_workspace;
     std::unique_ptr<BrowserBridge> m_bridge;
     std::unique_ptr<LinuxScriptRunner> m_runner;
+    TestLane m_frontTab; // the tracker's reads of the front tab
+    TestLane m_sweeps; // the Shield's tab sweeps
     std::unique_ptr<ScreenUsageTracker> m_tracker;
     std::unique_ptr<AppBlockingManager> m_blocker;
     PeersChanged m_peers;
@@ -251,7 +254,8 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     }
 
     // The screen-time tracker counts the browser in front, and its front tab's site.
-    ScreenUsageTracker::Environment env(*Clock::system(), *m_workspace, m_input, m_session, *m_runner, *m_prefs, *standInAccount());
+    ScreenUsageTracker::Environment env(*Clock::system(), *m_workspace, m_input, m_session, *m_runner, *m_prefs, *standInAccount(),
+                                        m_frontTab);
     m_tracker = std::make_unique<ScreenUsageTracker>(env);
     m_tracker->activateAccount();
     m_tracker->enableWebsiteTracking();

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/DistractionRules.h"
+#include "TestLane.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -461,7 +462,8 @@ TEST_F(BrowserBridgeTest, TheShieldClosesTabsThroughTheExtensionAndDeniesOnlyABr
         a->reply(FakeHost::idOf(r), "2\nhttps://m.youtube.com/watch?v=AAAAAAAAAAA\nhttps://www.youtube.com/shorts/BBBBBBBBBBB");
     };
     b->onRequest = [b](const QJsonObject &r) { b->reply(FakeHost::idOf(r), "1\n"); };
-    AppBlockingManager shield(&workspace, &runner, prefs(), standInAccount());
+    TestLane sweepLane;
+    AppBlockingManager shield(&workspace, &runner, prefs(), standInAccount(), sweepLane);
     QList<int> blocks;
     QStringList videos;
     QObject::connect(&shield, &AppBlockingManager::distractionsBlocked, &shield, [&](int n) { blocks.append(n); });

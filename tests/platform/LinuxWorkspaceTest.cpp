@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestLane.h"
 
 #include "DesktopEntries.h"
 #include "LinuxWorkspace.h"
@@ -41,8 +42,8 @@ protected:
 
 TEST_F(LinuxWorkspaceQuit, TerminateThenKillARealChildThatIgnoresTerminate)
 {
-    ThreadWorker entries;
-    LinuxWorkspace ws(shieldDesktopRules(), QString(), folders, &entries);
+    TestLane entries;
+    LinuxWorkspace ws(shieldDesktopRules(), entries, QString(), folders);
     ws.readEntries();
     ASSERT_TRUE(entries.settle());
     Stubborn child;
@@ -67,8 +68,8 @@ TEST_F(LinuxWorkspaceQuit, TerminateThenKillARealChildThatIgnoresTerminate)
 
 TEST_F(LinuxWorkspaceQuit, AnotherProcessUnderTheSameIdIsNeverSignalled)
 {
-    ThreadWorker entries;
-    LinuxWorkspace ws(shieldDesktopRules(), QString(), folders, &entries);
+    TestLane entries;
+    LinuxWorkspace ws(shieldDesktopRules(), entries, QString(), folders);
     ws.readEntries();
     ASSERT_TRUE(entries.settle());
     Stubborn child;
@@ -130,7 +131,8 @@ TEST_F(DesktopFolders, EntriesAndPrecedence)
     writeFile(system() + "/.hidden.desktop", "[Desktop Entry]\nType=Application\nName=Dot\n");
     writeFile(system() + "/[Group] junk.desktop", "not an entry");
 
-    LinuxWorkspace ws(shieldDesktopRules(), QString(), {user(), QDir(root()).filePath("missing/applications"), system()});
+    TestLane entries;
+    LinuxWorkspace ws(shieldDesktopRules(), entries, QString(), {user(), QDir(root()).filePath("missing/applications"), system()});
     QStringList ids;
     QHash<QString, InstalledAppEntry> byId;
     for (const InstalledAppEntry &e : ws.installedApplications()) {
@@ -179,9 +181,9 @@ TEST_F(DesktopFolders, ProcessesAreMatchedToEntries)
     // A scope alone never makes a match.
     process(300, 1, "bash", "app-gnome-org.example.Tool-300.scope", "/usr/bin/bash");
 
-    ThreadWorker entries;
+    TestLane entries;
 
-    LinuxWorkspace ws(shieldDesktopRules(), proc, {system()}, &entries);
+    LinuxWorkspace ws(shieldDesktopRules(), entries, proc, {system()});
 
     ws.readEntries();
 

@@ -2,6 +2,7 @@
 #include "StandInServices.h"
 #include "PrivateXServer.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "LinuxInputState.h"
 #include "LinuxWorkspace.h"
@@ -99,7 +100,7 @@ protected:
     }
     void makeWorkspace()
     {
-        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), QString(), folders, &entries);
+        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), entries, QString(), folders);
         QSet<qint64> pids;
         for (QProcess *p : processes)
             pids.insert(p->processId());
@@ -115,8 +116,12 @@ protected:
     Window rootWindow = 0;
     QString game;
     QStringList folders;
-    ThreadWorker entries; // the desktop entries' lane
+    TestLane entries; // the desktop entries' lane
     std::unique_ptr<LinuxWorkspace> workspace;
+    // What the Shield's sweeps use goes after it.
+    FakeScriptRunner scripts;
+    QList<std::function<void()>> later;
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> manager;
 };
 
@@ -130,9 +135,7 @@ TEST_F(X11Workspace, OnlyTheBlockedGameIsClosedAndOnlyWhatIgnoresTheRequestIsKil
     ASSERT_TRUE(waitForClients(4));
     makeWorkspace();
 
-    FakeScriptRunner scripts;
-    QList<std::function<void()>> later;
-    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount(), sweepLane);
     manager->runLater = [&](int ms, std::function<void()> work) {
         EXPECT_EQ(ms, 2000);
         later.append(std::move(work));
@@ -308,9 +311,7 @@ TEST_F(X11Workspace, AWebAppIsClosedOnlyInItsBrowserNeverInAnotherProgramWithIts
     // The browser's own process is its entry's, through the wrapper script that execs it.
     EXPECT_EQ(seen.join(" | "), "browser browser-videoapp crx_videoapp | browser org.example.Browser | editor org.example.Editor");
 
-    FakeScriptRunner scripts;
-    QList<std::function<void()>> later;
-    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount(), sweepLane);
     manager->runLater = [&](int, std::function<void()> work) { later.append(std::move(work)); };
     manager->activateAccount();
     manager->setBlocked(true, "browser-videoapp", "YouTube", false);

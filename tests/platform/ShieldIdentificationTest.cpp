@@ -2,9 +2,9 @@
 #include "TestFiles.h"
 #include "StandInServices.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "DesktopEntries.h"
-#include "EventLoopWait.h"
 #include "LinuxWorkspace.h"
 #include "ShieldDesktopRules.h"
 #include "shield/AppBlockingManager.h"
@@ -80,7 +80,7 @@ protected:
     // The desktop layer over the made-up /proc, recording what it would signal and close.
     void makeWorkspace(std::optional<QList<X11Windows::Window>> windows)
     {
-        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), proc, QStringList{apps}, &entries);
+        workspace = std::make_unique<LinuxWorkspace>(shieldDesktopRules(), entries, proc, QStringList{apps});
         workspace->testWindows = windows;
         workspace->sendSignal = [this](qint64 pid, int sig) {
             signals_.append({pid, sig});
@@ -98,7 +98,7 @@ protected:
     void enforce(const QStringList &userBlocked, std::optional<QList<X11Windows::Window>> windows)
     {
         makeWorkspace(windows);
-        manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
+        manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount(), sweepLane);
         manager->runLater = [this](int, std::function<void()> work) { later.append(std::move(work)); };
         manager->activateAccount();
         for (const QString &id : userBlocked)
@@ -118,8 +118,9 @@ protected:
 
     QString proc, apps;
     FakeScriptRunner scripts;
-    ThreadWorker entries; // the desktop entries' lane
+    TestLane entries; // the desktop entries' lane
     std::unique_ptr<LinuxWorkspace> workspace;
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> manager;
     QList<QPair<qint64, int>> signals_;
     QList<quint32> closed;
@@ -350,13 +351,14 @@ TEST_F(WrapperStartedApps, TheProgramTheLauncherExecsIsTheEntrysRegularAppNeverQ
     EXPECT_EQ(workspace->application(703)->bundleID, QString());
 
     // The Shield's sweep finds it running; it never closes or signals it, even when asked to.
-    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount());
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount(), sweepLane);
     manager->runLater = [this](int, std::function<void()> work) { later.append(std::move(work)); };
     manager->activateAccount();
     manager->setBlocked(true, "chromium", "Chromium", false);
     scripts.replies["chromium"] = FakeScriptRunner::reply("2");
     manager->start();
-    ASSERT_TRUE(waitUntil([&] { return !manager->sweepInFlight(); }, 30000));
+    ASSERT_TRUE(sweepLane.settle(30000));
+    ASSERT_FALSE(manager->sweepInFlight());
     EXPECT_EQ(manager->closedTabCount(), 2);
     for (const auto &work : later)
         work();

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "StandInServices.h"
+#include "TestLane.h"
 
 #include "LinuxShortcutsTool.h"
 #include "LinuxWorkspace.h"
@@ -47,8 +48,8 @@ TEST_F(ShieldOnThisDesktop, BlockedRunningAppIsClosedAndCounted)
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     writeFile(dir.filePath("applications/com.valvesoftware.Steam.desktop"),
               "[Desktop Entry]\nType=Application\nName=Steam\nExec=" + program.toUtf8() + " -x\n");
-    ThreadWorker entries;
-    LinuxWorkspace ws(shieldDesktopRules(), QString(), {dir.filePath("applications")}, &entries);
+    TestLane entries;
+    LinuxWorkspace ws(shieldDesktopRules(), entries, QString(), {dir.filePath("applications")});
     ws.readEntries();
     ASSERT_TRUE(entries.settle());
 
@@ -59,7 +60,8 @@ TEST_F(ShieldOnThisDesktop, BlockedRunningAppIsClosedAndCounted)
     ws.onlyPids = {game.processId(), QCoreApplication::applicationPid()};
 
     ScriptRunner noScripts;
-    AppBlockingManager shield(&ws, &noScripts, prefs(), standInAccount());
+    TestLane sweepLane;
+    AppBlockingManager shield(&ws, &noScripts, prefs(), standInAccount(), sweepLane);
     QList<int> blocks;
     QList<std::function<void()>> later;
     QObject::connect(&shield, &AppBlockingManager::distractionsBlocked, &shield, [&](int n) { blocks.append(n); });

@@ -2,6 +2,7 @@
 #include "FakeSecretStore.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "account/AuthManager.h"
@@ -439,7 +440,8 @@ protected:
     static inline const QString kPassword = QStringLiteral("Kettle-Orbit-Maple-77");
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     FakeSecretStore secrets;
-    KeychainStore keychain{&secrets};
+    TestLane keyringLane;
+    KeychainStore keychain{&secrets, keyringLane};
     std::unique_ptr<TurnstileGate> turnstile;
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<SharedSession> session;

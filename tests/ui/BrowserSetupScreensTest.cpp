@@ -5,6 +5,7 @@
 #include "StandInServices.h"
 #include "PlanningServices.h"
 #include "ScreenshotChecks.h"
+#include "TestLane.h"
 
 #include "foundation/Clock.h"
 #include "platform/Worker.h"
@@ -214,10 +215,9 @@ TEST_F(BrowserSetupScreens, AllowBrowsersOpensTheSameSheet)
     PlanningServices planning;
     ManualClock clock;
     FakeMediaPlayers players;
-    NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
+    TestLane lane;
+    NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount(), lane);
     env.sleep = [](int) {};
-    ThreadWorker lane;
-    env.worker = &lane;
     NowPlayingService nowPlaying(env);
     NowPlayingService::setShared(&nowPlaying);
     players.put(FakeMediaPlayers::player(QStringLiteral("google-chrome"), QStringLiteral("Playing"), QStringLiteral("Lecture")));

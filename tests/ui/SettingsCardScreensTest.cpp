@@ -10,6 +10,7 @@
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "foundation/Clock.h"
@@ -56,9 +57,8 @@ protected:
         login = std::make_unique<LaunchAtLogin>(&loginItem);
         LaunchAtLogin::setShared(login.get());
         // Two browsers play, one of this desktop's own.
-        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
+        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount(), lane);
         env.sleep = [](int) {};
-        env.worker = &lane;
         nowPlaying = std::make_unique<NowPlayingService>(env);
         NowPlayingService::setShared(nowPlaying.get());
         players.put(FakeMediaPlayers::player(QStringLiteral("firefox"), QStringLiteral("Playing"), QStringLiteral("Lecture")));
@@ -119,7 +119,7 @@ protected:
     std::unique_ptr<LaunchAtLogin> login;
     std::unique_ptr<SharedSession> session;
     FakeMediaPlayers players;
-    ThreadWorker lane; // the players' lane
+    TestLane lane; // the players' lane
     std::unique_ptr<NowPlayingService> nowPlaying;
 };
 

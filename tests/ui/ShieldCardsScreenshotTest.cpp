@@ -2,6 +2,7 @@
 #include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "ScreenshotChecks.h"
+#include "TestLane.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/AddBlockedAppModel.h"
@@ -93,7 +94,7 @@ protected:
             workspace.installed.append({e.id, e.name, path, e.category});
         }
         Workspace::setShared(&workspace);
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount(), sweepLane);
         blocker->runLater = [](int, std::function<void()>) {};
         AppBlockingManager::setShared(blocker.get());
         blocker->setBlocked(true, "org.example.Editor", "Vim", false);
@@ -124,6 +125,7 @@ protected:
 
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> blocker;
     std::unique_ptr<VideoCheckManager> checker;
 };

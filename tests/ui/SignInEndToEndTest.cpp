@@ -14,6 +14,7 @@
 #include "SharedAppState.h"
 #include "StandInAccountServices.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "account/AgeGate.h"
@@ -209,7 +210,8 @@ protected:
 
     QList<std::optional<IntroHostModel::Overlay>> overlays;
     FakeSecretStore secrets;
-    KeychainStore keychain{&secrets};
+    TestLane keyringLane;
+    KeychainStore keychain{&secrets, keyringLane};
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     std::unique_ptr<StandInAccountServices> standIns;
     TurnstileGate turnstile{prefs()};

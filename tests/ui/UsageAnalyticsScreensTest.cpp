@@ -5,6 +5,7 @@
 #include "FakeWorkspace.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
+#include "TestLane.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ protected:
             return;
         state = std::make_unique<SharedAppState>(&clock);
         state->setSelectedTab(QStringLiteral("usage"));
-        ScreenUsageTracker::Environment env(clock, workspace, input, session, scripts, *prefs(), *standInAccount());
+        ScreenUsageTracker::Environment env(clock, workspace, input, session, scripts, *prefs(), *standInAccount(), lane);
         tracker = std::make_unique<ScreenUsageTracker>(env);
         ScreenUsageTracker::setShared(tracker.get());
     }
@@ -134,6 +135,7 @@ protected:
     FakeInputState input;
     FakeSessionEvents session;
     FakeScriptRunner scripts;
+    TestLane lane; // where the tracker reads the front tab
     std::unique_ptr<SharedAppState> state;
     std::unique_ptr<ScreenUsageTracker> tracker;
 };

@@ -6,6 +6,7 @@
 #include "ScreenCheck.h"
 #include "TestEnvironment.h"
 #include "VideoCheckWindow.h"
+#include "TestLane.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/VideoCheckManager.h"
@@ -28,7 +29,8 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
     AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
-    AppBlockingManager blocker(&workspace, &scripts, prefs(), standInAccount());
+    TestLane sweepLane;
+    AppBlockingManager blocker(&workspace, &scripts, prefs(), standInAccount(), sweepLane);
     VideoCheckManager manager({&blocker});
     VideoCheckManager::setShared(&manager);
     QmlEngineHost engines([] {

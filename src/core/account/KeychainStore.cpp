@@ -3,10 +3,9 @@
 #include "platform/Worker.h"
 #include "foundation/LogCategories.h"
 
-KeychainStore::KeychainStore(SecretStore *store, Worker *lane)
+KeychainStore::KeychainStore(SecretStore *store, Worker &lane)
     : m_store(store),
-      m_ownLane(lane ? nullptr : std::make_unique<ThreadWorker>(1, 2000)),
-      m_lane(lane ? lane : m_ownLane.get())
+      m_lane(&lane)
 {
     Q_ASSERT(store);
 }

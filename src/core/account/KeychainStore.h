@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-class ThreadWorker;
 class Worker;
 
 // Every secret of the system: one text item per service and account in the secret store it is
@@ -22,8 +21,9 @@ class Worker;
 class KeychainStore
 {
 public:
-    // `lane` runs the calls, one at a time; its exit bound is how long the end waits for them.
-    explicit KeychainStore(SecretStore *store, Worker *lane = nullptr);
+    // `lane` runs the calls, one at a time, and outlives this store; its exit bound is how long
+    // the end waits for them.
+    KeychainStore(SecretStore *store, Worker &lane);
     // Waits up to the lane's exit bound (2 s) for the calls given (a write at quit is kept), never
     // long on a keyring that waits on a person.
     ~KeychainStore();
@@ -79,8 +79,7 @@ public:
 
 private:
     SecretStore *m_store;
-    // One lane, so calls keep their order (a write, then a read, sees the write). The
-    // application hands in its keyring lane; a keychain built alone (a test) makes its own.
-    std::unique_ptr<ThreadWorker> m_ownLane;
+    // One lane, so calls keep their order (a write, then a read, sees the write): the
+    // application's keyring lane.
     Worker *m_lane;
 };

@@ -18,14 +18,13 @@ constexpr int kKeptNotes = 30;
 constexpr int kPreviewLength = 200;
 } // namespace
 
-AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account, Worker *worker,
+AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account, Worker &worker,
                                      QObject *parent)
     : QObject(parent),
       m_scripts(scripts),
       m_prefs(prefs),
       m_account(account),
-      m_ownWorker(worker ? nullptr : std::make_unique<ThreadWorker>(1)),
-      m_worker(worker ? worker : m_ownWorker.get())
+      m_worker(&worker)
 {}
 
 AppleNotesService::~AppleNotesService()

@@ -40,9 +40,9 @@ public:
     static inline const QString kConnectedKey = QStringLiteral("appleNotes.connected");
     static inline const QString unavailableText = QStringLiteral("The notes app can't be read on this computer.");
 
-    // Reads and showing a note run one after another on `worker` (a lane of its own when none).
+    // Reads and showing a note run one after another on `worker`, which outlives this service.
     // Whether notes are connected is remembered per `account`.
-    AppleNotesService(ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account, Worker *worker,
+    AppleNotesService(ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account, Worker &worker,
                       QObject *parent = nullptr);
     ~AppleNotesService() override;
 
@@ -97,6 +97,5 @@ private:
     // Each connect, disconnect and activation starts a new generation; a read of an older one
     // is not published.
     int m_generation = 0;
-    std::unique_ptr<Worker> m_ownWorker;
     Worker *m_worker;
 };

@@ -72,8 +72,7 @@ NowPlayingService::NowPlayingService(const Environment &env, QObject *parent)
       m_env(env),
       m_box(std::make_shared<LedgerBox>()),
       // One lane: every call to a player runs after the one before, in the order asked.
-      m_ownWorker(env.worker ? nullptr : std::make_unique<ThreadWorker>(1)),
-      m_queue(env.worker ? env.worker : m_ownWorker.get())
+      m_queue(env.worker)
 {
     m_lastPoll = clock()->now();
     m_lastSave = m_lastPoll;

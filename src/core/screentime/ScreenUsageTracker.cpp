@@ -35,8 +35,7 @@ ScreenUsageTracker::ScreenUsageTracker(const Environment &env, QObject *parent)
       m_zone(env.zone               ? *env.zone
                  : env.systemZoneId ? QTimeZone(env.systemZoneId())
                                     : QTimeZone::systemTimeZone()),
-      m_ownWorker(env.worker ? nullptr : std::make_unique<ThreadWorker>(1)),
-      m_scriptQueue(env.worker ? env.worker : m_ownWorker.get())
+      m_scriptQueue(env.worker)
 {
     m_tracksWebsites = preferences()->boolValue(kTracksWebsitesKey, false);
     m_lastFlush = nowUtc();

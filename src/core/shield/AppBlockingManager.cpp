@@ -36,14 +36,13 @@ QString AppBlockingManager::BlockerError::description() const
 }
 
 AppBlockingManager::AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs,
-                                       const CurrentAccount *account, Worker *sweeps, QObject *parent)
+                                       const CurrentAccount *account, Worker &sweeps, QObject *parent)
     : QObject(parent),
       m_workspace(workspace),
       m_scripts(scripts),
       m_prefs(prefs),
       m_account(account),
-      m_ownScriptQueue(sweeps ? nullptr : std::make_unique<ThreadWorker>(1)),
-      m_scriptQueue(sweeps ? sweeps : m_ownScriptQueue.get())
+      m_scriptQueue(&sweeps)
 {
     runLater = [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, this, std::move(work)); };
 }

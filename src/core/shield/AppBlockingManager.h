@@ -81,9 +81,9 @@ public:
     };
 
     // The lists are kept in `prefs`, under the keys of `account`, the signed-in one. Tab sweeps
-    // run on `sweeps`, one lane the application hands in; a manager built alone makes its own.
+    // run on `sweeps`, one lane the application hands in, which outlives the manager.
     AppBlockingManager(Workspace *workspace, ScriptRunner *scripts, Preferences *prefs, const CurrentAccount *account,
-                       Worker *sweeps = nullptr, QObject *parent = nullptr);
+                       Worker &sweeps, QObject *parent = nullptr);
     ~AppBlockingManager() override;
 
     static AppBlockingManager *shared();
@@ -190,6 +190,5 @@ private:
     bool m_sweepInFlight = false;
     QHash<QString, bool> m_decisionCache;
     // One lane: tab sweeps run one at a time, in order.
-    std::unique_ptr<ThreadWorker> m_ownScriptQueue;
     Worker *m_scriptQueue;
 };

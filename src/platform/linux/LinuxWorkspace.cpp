@@ -152,7 +152,7 @@ RunningApp nothingInFront()
 
 } // namespace
 
-LinuxWorkspace::LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot, QStringList folders, Worker *entries,
+LinuxWorkspace::LinuxWorkspace(DesktopEntries::Rules rules, Worker &entries, QString procRoot, QStringList folders,
                                QObject *parent)
     : QObject(parent),
       m_rules(std::move(rules)),
@@ -160,8 +160,7 @@ LinuxWorkspace::LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot, QS
       m_folders(std::move(folders)),
       m_uid(::getuid()),
       m_ownExe(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()),
-      m_ownPool(entries ? nullptr : std::make_unique<ThreadWorker>(1)),
-      m_pool(entries ? entries : m_ownPool.get())
+      m_pool(&entries)
 {
     m_poll.setInterval(1000);
     connect(&m_poll, &QTimer::timeout, this, &LinuxWorkspace::pollForLaunches);

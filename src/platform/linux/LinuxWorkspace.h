@@ -37,10 +37,10 @@ class LinuxWorkspace : public QObject, public Workspace
     Q_OBJECT
 public:
     // `rules`: the ids never quit and the category of an entry, as the application decides them.
-    // `procRoot` and `folders` are for tests; empty means the real ones. The desktop entries are
-    // read on `entries`, one lane the application hands in; a workspace built alone makes its own.
-    explicit LinuxWorkspace(DesktopEntries::Rules rules, QString procRoot = QString(), QStringList folders = QStringList(),
-                            Worker *entries = nullptr, QObject *parent = nullptr);
+    // The desktop entries are read on `entries`, one lane the application hands in, which
+    // outlives the workspace. `procRoot` and `folders` are for tests; empty means the real ones.
+    LinuxWorkspace(DesktopEntries::Rules rules, Worker &entries, QString procRoot = QString(),
+                   QStringList folders = QStringList(), QObject *parent = nullptr);
     ~LinuxWorkspace() override;
 
     bool isAvailable() const override { return true; }
@@ -161,7 +161,6 @@ private:
     mutable std::shared_ptr<const Index> m_index;
     mutable bool m_indexLoading = false;
     // One lane: one reading of the entries at a time.
-    std::unique_ptr<ThreadWorker> m_ownPool;
     Worker *m_pool;
 
     std::map<int, std::pair<Event, Observer>> m_observers;

@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-PocketsphinxRecognizer::PocketsphinxRecognizer(const QString &modelDir, Worker *lane, QObject *parent)
+PocketsphinxRecognizer::PocketsphinxRecognizer(Worker &lane, const QString &modelDir, QObject *parent)
     : QObject(parent),
       m_modelDir(modelDir.isEmpty() ? PocketsphinxDecoder::modelDirectory() : modelDir),
-      m_ownLane(lane ? nullptr : std::make_unique<ThreadWorker>(1, 5000)),
-      m_lane(lane ? lane : m_ownLane.get()),
+      m_lane(&lane),
       m_decoder(std::make_shared<PocketsphinxDecoder>())
 {}
 

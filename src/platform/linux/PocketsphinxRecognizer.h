@@ -6,7 +6,6 @@
 #include <memory>
 
 class PocketsphinxDecoder;
-class ThreadWorker;
 class Worker;
 
 // Speech recognition with pocketsphinx on a worker lane of its own: the model is loaded when
@@ -16,10 +15,9 @@ class PocketsphinxRecognizer : public QObject, public SpeechRecognizer
 {
     Q_OBJECT
 public:
+    // The decoder runs on `lane`, the application's speech lane, which outlives the recognizer.
     // `modelDir` empty: the model the build was made against.
-    // The decoder runs on `lane`, the application's speech lane; a recognizer built alone makes
-    // its own.
-    explicit PocketsphinxRecognizer(const QString &modelDir = QString(), Worker *lane = nullptr, QObject *parent = nullptr);
+    explicit PocketsphinxRecognizer(Worker &lane, const QString &modelDir = QString(), QObject *parent = nullptr);
     ~PocketsphinxRecognizer() override;
 
     bool isAvailable() const override;
@@ -33,7 +31,6 @@ private:
     void deliver(quint64 utterance, const Result &result);
 
     QString m_modelDir;
-    std::unique_ptr<ThreadWorker> m_ownLane;
     Worker *m_lane;
     std::shared_ptr<PocketsphinxDecoder> m_decoder;
     ResultHandler m_onResult;

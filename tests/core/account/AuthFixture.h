@@ -5,6 +5,7 @@
 #include "FakeWebAuthSession.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "account/AuthManager.h"
 #include "account/KeychainStore.h"
@@ -262,7 +263,8 @@ protected:
 
     FakeSecretStore secrets;
     RoutedSecretStore keyring{&secrets};
-    KeychainStore keychain{&keyring};
+    TestLane keyringLane;
+    KeychainStore keychain{&keyring, keyringLane};
     CountingUpdater updater{prefs()};
     ScriptedGate gate{prefs()};
     FakeWebAuthSession browser;

@@ -1,4 +1,5 @@
 #include "AuthFixture.h"
+#include "TestLane.h"
 
 #include "FakeNotifier.h"
 #include "FakeWebAuthSession.h"
@@ -634,7 +635,8 @@ public:
 
 private:
     FakeSecretStore m_secrets;
-    KeychainStore m_keychain{&m_secrets};
+    TestLane m_keyringLane;
+    KeychainStore m_keychain{&m_secrets, m_keyringLane};
     SessionVault m_vault;
     AuthTransport m_transport;
     AccountTeardown m_teardown;

@@ -1,5 +1,6 @@
 #include "FakeSecretStore.h"
 #include "SecondCopy.h"
+#include "TestLane.h"
 
 #include "account/KeychainStore.h"
 
@@ -18,7 +19,8 @@ class KeychainStoreTest : public ::testing::Test
 {
 protected:
     FakeSecretStore fake;
-    KeychainStore keychain{&fake};
+    TestLane lane;
+    KeychainStore keychain{&fake, lane};
 };
 
 TEST_F(KeychainStoreTest, GetSetDelete)
@@ -57,7 +59,8 @@ TEST_F(KeychainStoreTest, LockedKeyringIsToldApartFromMissing)
 TEST(KeychainStoreDefault, AComputerWithoutAKeyringAnswersUnavailable)
 {
     UnavailableSecretStore none;
-    KeychainStore keychain(&none);
+    TestLane lane;
+    KeychainStore keychain(&none, lane);
     EXPECT_EQ(keychain.read("svc", "a").status, SecretStore::Status::Unavailable);
     EXPECT_FALSE(keychain.set("x", "svc", "a"));
 }
@@ -104,7 +107,8 @@ private:
 TEST(KeychainStoreAsync, ALockedKeyringLeavesTheGuiThreadFree)
 {
     PromptingStore store;
-    KeychainStore keychain(&store);
+    TestLane lane;
+    KeychainStore keychain(&store, lane);
     QObject view;
     std::optional<bool> stored;
     std::optional<SecretStore::ReadResult> read;
@@ -133,7 +137,8 @@ TEST(KeychainStoreAsync, AnAnswerForAViewThatIsGoneIsDropped)
 {
     FakeSecretStore store;
     store.items.insert(qMakePair(QString("svc"), QString("acct")), "token");
-    KeychainStore keychain(&store);
+    TestLane lane;
+    KeychainStore keychain(&store, lane);
     bool called = false;
     {
         QObject view;
@@ -168,9 +173,10 @@ TEST(KeychainStoreExit, AWriteRunningAtTheEndFinishesBeforeTheApplicationObjectG
             }
         };
         static SlowStore store; // outlives the application object, as the real store does
+        static TestLane lane; // outlives the keyring, as the application's lanes do
         // The application deletes its keyring with its other services while its application
         // object still exists.
-        static KeychainStore *keychain = new KeychainStore(&store);
+        static KeychainStore *keychain = new KeychainStore(&store, lane);
         qAddPostRoutine([] { delete keychain; });
         static QObject context;
         keychain->setAsync(QStringLiteral("v"), QStringLiteral("s"), QStringLiteral("a"), &context, [](bool) {});

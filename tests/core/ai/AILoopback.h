@@ -2,6 +2,7 @@
 
 #include "FakeSecretStore.h"
 #include "HttpTestServer.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "account/AgeGate.h"
@@ -82,7 +83,8 @@ protected:
 
     FakeSecretStore secrets;
     RoutedSecretStore keyring{&secrets};
-    KeychainStore keychain{&keyring};
+    TestLane keyringLane;
+    KeychainStore keychain{&keyring, keyringLane};
     ManualWebScheduler scheduler;
     std::unique_ptr<AgeGate> gate;
     HttpTestServer server;

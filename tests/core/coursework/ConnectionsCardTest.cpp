@@ -2,6 +2,7 @@
 #include "StandInServices.h"
 #include "FakeEventStore.h"
 #include "FakeScriptRunner.h"
+#include "TestLane.h"
 
 #include "calendar/AppleCalendarBridge.h"
 #include "notes/AppleNotesService.h"
@@ -23,7 +24,7 @@ protected:
     {
         ServiceFixture::SetUp();
         bridge = std::make_unique<AppleCalendarBridge>(&store, &clock, prefs());
-        notes = std::make_unique<AppleNotesService>(&scripts, prefs(), standInAccount(), nullptr);
+        notes = std::make_unique<AppleNotesService>(&scripts, prefs(), standInAccount(), notesLane);
         model = std::make_unique<CalendarConnectionsModel>(bridge.get(), service.get(), notes.get());
         tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
@@ -63,6 +64,7 @@ protected:
 
     FakeEventStore store;
     FakeScriptRunner scripts;
+    TestLane notesLane;
     std::unique_ptr<AppleNotesService> notes;
     std::unique_ptr<AppleCalendarBridge> bridge;
     std::unique_ptr<CalendarConnectionsModel> model;

@@ -3,6 +3,7 @@
 #include "FakeSecretStore.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "account/KeychainStore.h"
@@ -170,7 +171,8 @@ protected:
 
     FakeSecretStore secrets;
     RoutedSecretStore keyring{&secrets};
-    KeychainStore keychain{&keyring};
+    TestLane keyringLane;
+    KeychainStore keychain{&keyring, keyringLane};
     FakeReaders readers;
     ManualClock clock;
     std::unique_ptr<CanvasAPIManager> service;

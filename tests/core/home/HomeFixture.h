@@ -2,6 +2,7 @@
 
 #include "../session/SessionFixture.h"
 #include "StandInServices.h"
+#include "TestLane.h"
 
 #include "foundation/WebScheduler.h"
 #include "platform/MediaPlayers.h"
@@ -53,7 +54,8 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        NowPlayingService::Environment env(*Clock::system(), standInPlatform().players, *prefs(), *standInAccount());
+        NowPlayingService::Environment env(*Clock::system(), standInPlatform().players, *prefs(), *standInAccount(),
+                                           mediaLane);
         nowPlaying = std::make_unique<ScriptedNowPlaying>(env);
     }
     void TearDown() override
@@ -63,6 +65,7 @@ protected:
     }
 
     ScriptedAdmin admin;
+    TestLane mediaLane;
     std::unique_ptr<ScriptedNowPlaying> nowPlaying;
     ManualWebScheduler scheduler;
 };

@@ -5,6 +5,7 @@
 #include "platform/Worker.h"
 #include "notes/AppleNotesListModel.h"
 #include "notes/AppleNotesService.h"
+#include "TestLane.h"
 
 #include <QAbstractItemModelTester>
 #include <QLocale>
@@ -65,7 +66,7 @@ protected:
     {
         SarvelTest::SetUp();
         standInAccount()->setUserID(QStringLiteral("A"));
-        service = std::make_unique<AppleNotesService>(&scripts, prefs(), standInAccount(), &lane);
+        service = std::make_unique<AppleNotesService>(&scripts, prefs(), standInAccount(), lane);
     }
     void TearDown() override
     {
@@ -73,7 +74,7 @@ protected:
         SarvelTest::TearDown();
     }
     NotesScripts scripts;
-    ThreadWorker lane; // reads hold on the scripts' gate, so they run on a thread of their own
+    TestLane lane; // reads hold on the scripts' gate, so they run on a thread of their own
     std::unique_ptr<AppleNotesService> service;
 };
 

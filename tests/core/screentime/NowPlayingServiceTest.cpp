@@ -5,6 +5,7 @@
 #include "foundation/Clock.h"
 #include "platform/Worker.h"
 #include "screentime/NowPlayingService.h"
+#include "TestLane.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,9 +34,8 @@ protected:
     }
     void make()
     {
-        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
+        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount(), lane);
         env.scripts = scripts;
-        env.worker = &lane;
         env.sleep = [this](int) {
             if (onFadeStep)
                 onFadeStep();
@@ -65,7 +65,7 @@ protected:
     FakeMediaPlayers players;
     ScriptRunner *scripts = nullptr;
     // The players' lane, as the application hands one in; it outlives every service made here.
-    ThreadWorker lane;
+    TestLane lane;
     std::function<void()> onFadeStep;
     std::unique_ptr<NowPlayingService> service;
 };

@@ -467,8 +467,8 @@ TEST_F(TrackerTest, ServesAsTheScreenTimeSource)
 TEST_F(TrackerTest, AChangeOfTheLocalZoneWhileRunningIsFollowed)
 {
     QByteArray systemZone = "Europe/Berlin";
-    ScreenUsageTracker::Environment env(clock, workspace, input, session, scripts, *prefs(), *standInAccount());
-    env.worker = &scriptWorker;
+    ScreenUsageTracker::Environment env(clock, workspace, input, session, scripts, *prefs(), *standInAccount(),
+                                        scriptWorker);
     env.systemZoneId = [&] { return systemZone; };
     tracker = std::make_unique<ScreenUsageTracker>(env);
     // 23:00 in Berlin is 07:00 of the next day in Tokyo.

@@ -36,8 +36,8 @@ protected:
 
     void makeTracker()
     {
-        ScreenUsageTracker::Environment env(clock, workspace, input, session, scripts, *prefs(), *standInAccount());
-        env.worker = &scriptWorker;
+        ScreenUsageTracker::Environment env(clock, workspace, input, session, scripts, *prefs(), *standInAccount(),
+                                            scriptWorker);
         env.zone = zone;
         tracker = std::make_unique<ScreenUsageTracker>(env);
     }

@@ -19,7 +19,8 @@ TEST_F(SessionTest, TheShieldListsComeBackWithTheAccount)
 
     // A relaunch: fresh services, the same account.
     state.reset();
-    const auto relaunched = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs(), standInAccount());
+    const auto relaunched = std::make_unique<AppBlockingManager>(Workspace::shared(), ScriptRunner::shared(), prefs(), standInAccount(),
+                                                                 app.lanes.sweeps);
     shield = app.blocking = relaunched.get();
     state = std::make_unique<MeboAppStateManager>(services());
     EXPECT_TRUE(shield->userBlockedApps().isEmpty());

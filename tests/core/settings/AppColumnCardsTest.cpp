@@ -4,6 +4,7 @@
 #include "FakeScriptRunner.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "foundation/Clock.h"
 #include "screentime/LaunchAtLogin.h"
@@ -138,9 +139,8 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount());
+        NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount(), lane);
         env.sleep = [](int) {};
-        env.worker = &lane;
         service = std::make_unique<NowPlayingService>(env);
         service->start();
         ASSERT_TRUE(lane.settle());
@@ -170,7 +170,7 @@ protected:
 
     ManualClock clock;
     FakeMediaPlayers players;
-    ThreadWorker lane; // the players' lane
+    TestLane lane; // the players' lane
     std::unique_ptr<NowPlayingService> service;
 };
 

@@ -2,6 +2,7 @@
 #include "StandInServices.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "account/AccountScope.h"
 #include "account/AgeGate.h"
@@ -52,7 +53,8 @@ protected:
         SarvelTest::TearDown();
     }
     FakeSecretStore secrets;
-    KeychainStore keychain{&secrets};
+    TestLane keyringLane;
+    KeychainStore keychain{&secrets, keyringLane};
 };
 
 // The card's body is a function of the switch, the age check and the stored key.

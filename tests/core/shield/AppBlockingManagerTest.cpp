@@ -1,6 +1,7 @@
 #include "FakeScriptRunner.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "StandInServices.h"
 #include "shield/AppBlockingManager.h"
@@ -16,7 +17,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
+        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount(), sweepLane);
         QObject::connect(manager.get(), &AppBlockingManager::distractionsBlocked, manager.get(),
                          [this](int n) { blocks.append(n); });
         manager->runLater = [this](int ms, std::function<void()> work) {
@@ -40,6 +41,7 @@ protected:
 
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> manager;
     QList<int> blocks;
     QList<int> delays;

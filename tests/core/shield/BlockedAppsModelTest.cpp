@@ -2,6 +2,7 @@
 #include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "shield/AddBlockedAppModel.h"
 #include "shield/AppBlockingManager.h"
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount(), sweepLane);
         blocker->runLater = [](int, std::function<void()>) {};
         blocker->activateAccount();
     }
@@ -54,6 +55,7 @@ protected:
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
     ThreadWorker scans; // where the installed applications are read
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> blocker;
 };
 

@@ -2,6 +2,7 @@
 #include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/SessionVideosModel.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount(), sweepLane);
         card = std::make_unique<SessionVideosModel>(blocker.get());
         tester = std::make_unique<QAbstractItemModelTester>(card.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
@@ -44,6 +45,7 @@ protected:
 
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> blocker;
     std::unique_ptr<SessionVideosModel> card;
     std::unique_ptr<QAbstractItemModelTester> tester;

@@ -2,13 +2,13 @@
 #include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/DistractionRules.h"
 
 #include <QJsonDocument>
 
-#include <QTest>
 #include <gtest/gtest.h>
 
 using Browser = AppBlockingManager::Browser;
@@ -164,7 +164,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
+        manager = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount(), sweepLane);
         QObject::connect(manager.get(), &AppBlockingManager::distractionsBlocked, manager.get(),
                          [this](int n) { blocks.append(n); });
         QObject::connect(manager.get(), &AppBlockingManager::youTubeBlocked, manager.get(),
@@ -175,13 +175,12 @@ protected:
         manager.reset();
         SarvelTest::TearDown();
     }
-    bool settle()
-    {
-        return QTest::qWaitFor([this] { return !manager->sweepInFlight(); }, 5000);
-    }
+    // The sweeps given so far have run and their results are in.
+    bool settle() { return sweepLane.settle() && !manager->sweepInFlight(); }
 
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> manager;
     QList<int> blocks;
     QStringList videos;
@@ -270,10 +269,12 @@ TEST_F(SweepTest, RefusingBrowserIsSkippedUntilTheNextStart)
 TEST_F(SweepTest, OnThisDesktopEveryRunningBrowserReportsTheRefusal)
 {
     ScriptRunner refusing; // this desktop's runner: no browser scripting here
-    AppBlockingManager here(&workspace, &refusing, prefs(), standInAccount());
+    TestLane hereLane;
+    AppBlockingManager here(&workspace, &refusing, prefs(), standInAccount(), hereLane);
     workspace.apps = {FakeWorkspace::app(1, "google-chrome", "Google Chrome")};
     here.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !here.sweepInFlight(); }, 5000));
+    ASSERT_TRUE(hereLane.settle());
+    ASSERT_FALSE(here.sweepInFlight());
     EXPECT_EQ(here.deniedBrowsers(), QSet<QString>{"Google Chrome"});
     EXPECT_EQ(here.lastErrorText(),
               QStringLiteral(

@@ -3,6 +3,7 @@
 #include "FakeWorkspace.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestLane.h"
 
 #include "shield/AppBlockingManager.h"
 #include "shield/VideoCheckManager.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         SarvelTest::SetUp();
-        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount());
+        blocker = std::make_unique<AppBlockingManager>(&workspace, &scripts, prefs(), standInAccount(), sweepLane);
         manager = std::make_unique<VideoCheckManager>(VideoCheckManager::Services{blocker.get()});
         VideoCheckManager::Host host;
         host.isPanelVisible = [this] { return visible; };
@@ -63,6 +64,7 @@ protected:
 
     FakeWorkspace workspace;
     FakeScriptRunner scripts;
+    TestLane sweepLane; // the tab sweeps' lane
     std::unique_ptr<AppBlockingManager> blocker;
     std::unique_ptr<VideoCheckManager> manager;
     bool visible = false;

@@ -1,4 +1,5 @@
 #include "assistant/ElevenLabsVoice.h"
+#include "TestLane.h"
 
 #include "FakeSecretStore.h"
 #include "HttpTestServer.h"
@@ -62,7 +63,8 @@ protected:
     }
 
     FakeSecretStore secrets;
-    KeychainStore keychain{&secrets};
+    TestLane keyringLane;
+    KeychainStore keychain{&secrets, keyringLane};
     HttpTestServer server;
     std::unique_ptr<ElevenLabsVoice> voice;
 };

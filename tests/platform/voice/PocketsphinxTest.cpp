@@ -1,5 +1,6 @@
 #include "PocketsphinxDecoder.h"
 #include "PocketsphinxRecognizer.h"
+#include "TestLane.h"
 
 #include <QElapsedTimer>
 #include <QCoreApplication>
@@ -77,7 +78,8 @@ TEST(PocketsphinxDecoder, WithoutAModelNothingLoadsOrDecodes)
     EXPECT_EQ(decoder.process(silence, 4), QString());
     EXPECT_EQ(decoder.finish(), QString());
 
-    PocketsphinxRecognizer recognizer(QStringLiteral("/nonexistent"));
+    TestLane lane;
+    PocketsphinxRecognizer recognizer(lane, QStringLiteral("/nonexistent"));
     EXPECT_FALSE(recognizer.isAvailable());
     EXPECT_FALSE(recognizer.start([](const SpeechRecognizer::Result &) { ADD_FAILURE() << "no result without a model"; }));
 }
@@ -87,7 +89,8 @@ TEST(PocketsphinxRecognizer, PartialsThenOneFinalOnTheMainThread)
 {
     NEEDS_POCKETSPHINX();
     const QList<float> audio = asFloat(recording());
-    PocketsphinxRecognizer recognizer;
+    TestLane lane;
+    PocketsphinxRecognizer recognizer(lane);
     ASSERT_TRUE(recognizer.isAvailable());
     QList<SpeechRecognizer::Result> results;
     bool wrongThread = false;
@@ -117,7 +120,8 @@ TEST(PocketsphinxRecognizer, ACancelledUtteranceSaysNothingAndANewOneRunsAfterUn
 {
     NEEDS_POCKETSPHINX();
     const QList<float> audio = asFloat(recording());
-    PocketsphinxRecognizer recognizer;
+    TestLane lane;
+    PocketsphinxRecognizer recognizer(lane);
     int cancelledResults = 0;
     ASSERT_TRUE(recognizer.start([&](const SpeechRecognizer::Result &) { ++cancelledResults; }));
     recognizer.feed(audio);
