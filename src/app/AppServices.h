@@ -26,6 +26,7 @@ class CanvasAPIManager;
 class ChimePlayer;
 class CheckInWindowManager;
 class Clock;
+class CourseworkReaders;
 class CurrentAccount;
 class ElevenLabsVoice;
 class EventStore;
@@ -142,6 +143,7 @@ struct AppServices
     AIDigestStore *digests = nullptr;
     RephraseClient *rephrase = nullptr;
     WorkspaceLineup *lineup = nullptr;
+    CourseworkReaders *courseworkReaders = nullptr; // set before the group, kept; none means the network's
     CanvasAPIManager *coursework = nullptr;
     AssistantHistoryStore *assistantHistory = nullptr;
     ElevenLabsVoice *voice = nullptr;
@@ -187,7 +189,8 @@ struct AppServices
     void destroy();
 
     // The groups and wire steps of buildGroups(), in its order. The Shield group keeps a habit
-    // store and a focus mode set before it, as the platform group keeps a device.
+    // store and a focus mode set before it, as the platform group keeps a device; the account
+    // group keeps an account, and the planning group the coursework readers.
     void buildAccount(QObject *owner);
     void buildPlanning(QObject *owner);
     void buildShield(QObject *owner);
@@ -197,6 +200,19 @@ struct AppServices
     void wirePlanning();
     void wireShield();
     void wireSession();
+    // The steps of those groups, in their order, for a test that needs only some of a group:
+    // the account group is its state (the account in use, the human check), the sign-in (which
+    // reads the stored session from the keyring at once) and the services on them, which work
+    // without a sign-in; the planning group is its services and the voice assistant over them;
+    // the session group is the windows' looks, the session's state and the root gate.
+    void buildAccountState(QObject *owner);
+    void buildSignIn(QObject *owner);
+    void buildAccountServices(QObject *owner);
+    void buildPlanningServices(QObject *owner);
+    void buildAssistant(QObject *owner);
+    void buildLooks(QObject *owner);
+    void buildSessionState(QObject *owner);
+    void buildGate(QObject *owner);
     // What the session's state is built on, from the fields built so far.
     MeboAppStateManager::Services stateServices() const;
 

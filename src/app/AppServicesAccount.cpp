@@ -15,22 +15,41 @@
 
 void AppServices::buildAccount(QObject *owner)
 {
-    account = own(new CurrentAccount);
+    buildAccountState(owner);
+    buildSignIn(owner);
+    buildAccountServices(owner);
+}
+
+void AppServices::buildAccountState(QObject *owner)
+{
+    if (!account)
+        account = own(new CurrentAccount);
 
     turnstile = own(new TurnstileGate(prefs, owner));
     TurnstileGate::setShared(turnstile);
+}
 
+void AppServices::buildSignIn(QObject *owner)
+{
     auth = own(new AuthManager({clock, prefs, turnstile, webAuth, *keychain}, owner));
     AccountService::setShared(auth);
     // The stored session is read off the GUI thread; the window shows the loader meanwhile.
     auth->start();
+}
 
+void AppServices::buildAccountServices(QObject *owner)
+{
     ageGate = own(new AgeGate(clock, prefs, account, auth, owner));
     AgeGate::setShared(ageGate);
 
     admin = own(
         new AdminManager(
             [a = auth](bool checkOnly, std::function<void(int, QJsonObject)> done) {
+                // With no sign-in there is no account to be an administrator.
+                if (!a) {
+                    done(403, {});
+                    return;
+                }
                 // The overview's days are this computer's, in the zone it has at each request.
                 a->adminOverview(checkOnly, QString::fromLatin1(QTimeZone::systemTimeZoneId()), std::move(done));
             },
@@ -52,7 +71,7 @@ void AppServices::buildAccountLate(QObject *owner)
 {
     // The feedback prompt never shows during a running focus session.
     feedback = own(new FeedbackManager(
-        clock, prefs, account, [s = state] { return s->isTimerActive(); }, owner));
+        clock, prefs, account, [s = state] { return s && s->isTimerActive(); }, owner));
     FeedbackManager::setShared(feedback);
 }
 

@@ -34,6 +34,12 @@
 // request until the account's activation (or a view) asks it to.
 void AppServices::buildPlanning(QObject *owner)
 {
+    buildPlanningServices(owner);
+    buildAssistant(owner);
+}
+
+void AppServices::buildPlanningServices(QObject *owner)
+{
     ai = own(new AITaskFormatter({prefs, clock, WebScheduler::system(), ageGate, *keychain, *account}, owner));
     AITaskFormatter::setShared(ai);
     digests = own(new AIDigestStore(owner));
@@ -50,14 +56,19 @@ void AppServices::buildPlanning(QObject *owner)
 
     // The readers go after the service that reads through them, and before the web sign-in
     // session they use.
-    CourseworkReaders *readers = own(CourseworkReaders::network(webAuth, lanes.background).release());
-    coursework = own(new CanvasAPIManager({readers, clock, prefs, *keychain, *account}, owner));
+    if (!courseworkReaders)
+        courseworkReaders = own(CourseworkReaders::network(webAuth, lanes.background).release());
+    coursework = own(new CanvasAPIManager({courseworkReaders, clock, prefs, *keychain, *account}, owner));
     CanvasAPIManager::setShared(coursework);
 
     assistantHistory = own(new AssistantHistoryStore(account, owner));
     AssistantHistoryStore::setShared(assistantHistory);
     voice = own(new ElevenLabsVoice(prefs, WebScheduler::system(), *keychain, account, owner));
     ElevenLabsVoice::setShared(voice);
+}
+
+void AppServices::buildAssistant(QObject *owner)
+{
     // The rest of the application reaches the assistant's world in the wire step.
     assistantWorld = own(new ServicesAssistantWorld(owner));
     VoiceAssistant::Services va;

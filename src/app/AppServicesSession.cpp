@@ -25,6 +25,13 @@
 
 void AppServices::buildSession(QObject *owner)
 {
+    buildLooks(owner);
+    buildSessionState(owner);
+    buildGate(owner);
+}
+
+void AppServices::buildLooks(QObject *owner)
+{
     // The desktop's reduce-motion reading, which the tray and the check-in glow read from launch.
     motion = own(new MotionPreference(prefs, owner));
     MotionPreference::setShared(motion);
@@ -33,6 +40,10 @@ void AppServices::buildSession(QObject *owner)
     IntroCover::setShared(introCover);
     titleBar = own(new WindowTitleBar(owner));
     WindowTitleBar::setShared(titleBar);
+}
+
+void AppServices::buildSessionState(QObject *owner)
+{
     state = own(new MeboAppStateManager(stateServices(), owner));
     MeboAppStateManager::setShared(state);
     quit = own(new QuitController({state, focusMode, sessionEvents, screenUsage, nowPlaying}, owner));
@@ -40,7 +51,10 @@ void AppServices::buildSession(QObject *owner)
     AppCommands::setShared(commands);
     guards = own(new SessionGuards(state, owner));
     SessionGuards::setShared(guards);
+}
 
+void AppServices::buildGate(QObject *owner)
+{
     // The root gate follows the account from launch, window or not: a start at login activates
     // the restored account while the window stays closed.
     gate = own(new AuthGateModel(auth, ageGate, owner));

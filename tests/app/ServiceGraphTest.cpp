@@ -5,6 +5,7 @@
 #include "AudioChimePlayer.h"
 #include "FakeSpeechSynthesizer.h"
 #include "EventLoopWait.h"
+#include "StandInAccountServices.h"
 
 #include "account/AgeGate.h"
 #include "account/KeychainStore.h"
@@ -44,6 +45,7 @@
 #include "shield/VideoCheckManager.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
@@ -252,4 +254,31 @@ TEST_F(ServiceGraph, TheAssistantSeesWhetherTheApplicationIsInFront)
     window.requestActivate();
     ASSERT_TRUE(waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 10000));
     EXPECT_TRUE(services.assistantWorld->isApplicationActive());
+}
+
+// A test's account services are the account group without its sign-in step, so the steps after
+// it must stand without one: the admin check answers as for an account that is no administrator,
+// and the feedback prompt counts no session as running.
+TEST(AccountGroupWithoutSignIn, AnswersAsAnAccountThatIsNoAdministratorAndSeesNoSession)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    TestEnvironment::useRoot(home.path());
+    Preferences prefs(QDir(home.path()).filePath(QStringLiteral("preferences.json")));
+    CurrentAccount account;
+    account.setUserID(QStringLiteral("acct-1"));
+    const StandInAccountServices group(&prefs, &account);
+    ASSERT_TRUE(group.admin && group.feedback);
+
+    group.admin->activateAccount();
+    EXPECT_FALSE(group.admin->isAdmin());
+    group.admin->refresh(false);
+    EXPECT_EQ(group.admin->errorText(), AdminManager::notAdminText());
+    EXPECT_FALSE(group.admin->isFetching());
+
+    // Long after the account was first seen, the prompt is due; no running session holds it back.
+    group.feedback->activateAccount();
+    EXPECT_FALSE(group.feedback->isPresented());
+    group.feedback->checkIfDue(QDateTime::currentDateTime().addDays(60));
+    EXPECT_TRUE(group.feedback->isPresented());
 }

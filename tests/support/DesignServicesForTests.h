@@ -1,20 +1,24 @@
 #pragma once
 
+#include "AppServices.h"
+
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
 #include "session/WindowTitleBar.h"
 
 // What the application builds for the views' looks (the reduce-motion reading, the intro cover,
-// the title bar), on the test's preferences and shared as the application shares them. Taking
-// it down unshares them.
+// the title bar), built by the application's own step on the test's preferences, and so shared
+// as the application shares them. Taking it down unshares them.
 class DesignServicesForTests
 {
 public:
-    explicit DesignServicesForTests(Preferences *prefs) : motion(prefs)
+    explicit DesignServicesForTests(Preferences *prefs)
     {
-        MotionPreference::setShared(&motion);
-        IntroCover::setShared(&introCover);
-        WindowTitleBar::setShared(&titleBar);
+        m_app.prefs = prefs;
+        m_app.buildLooks(nullptr);
+        motion = m_app.motion;
+        introCover = m_app.introCover;
+        titleBar = m_app.titleBar;
     }
     ~DesignServicesForTests()
     {
@@ -22,8 +26,14 @@ public:
         IntroCover::setShared(nullptr);
         MotionPreference::setShared(nullptr);
     }
+    DesignServicesForTests(const DesignServicesForTests &) = delete;
+    DesignServicesForTests &operator=(const DesignServicesForTests &) = delete;
 
-    MotionPreference motion;
-    IntroCover introCover;
-    WindowTitleBar titleBar;
+private:
+    AppServices m_app; // owns what the step built; declared first, so it goes last
+
+public:
+    MotionPreference *motion = nullptr;
+    IntroCover *introCover = nullptr;
+    WindowTitleBar *titleBar = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppServices.h"
+#include "ShieldServicesForTests.h"
 #include "StandInServices.h"
 
 #include "account/AgeGate.h"
@@ -11,26 +13,37 @@
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
-#include "foundation/WebScheduler.h"
 #include "setup/RephraseClient.h"
 #include "setup/WorkspaceLineup.h"
 
-// The AI, set-up, coursework and assistant services as the application builds them, on the
-// preferences in force when made, shared for the pages a test loads. A test that stands in its
-// own service shares it after this; taking this down unshares all of them.
+// The AI, set-up, coursework and assistant services, built by the application's own planning
+// group on the preferences in force when made, the shared stand-in desktop, a keyring that
+// answers nothing, coursework readers that never reach the network and no speech devices, and
+// so shared for the pages a test loads. `gate` is the age gate the AI asks, the account group's
+// in the application. A test that stands in its own service shares it after this; taking this
+// down unshares all of them.
 class PlanningServices
 {
 public:
-    PlanningServices()
+    explicit PlanningServices(AgeGate *gate = AgeGate::shared())
     {
-        AITaskFormatter::setShared(&ai);
-        AIDigestStore::setShared(&digests);
-        RephraseClient::setShared(&rephrase);
-        WorkspaceLineup::setShared(&lineup);
-        CanvasAPIManager::setShared(&canvas);
-        AssistantHistoryStore::setShared(&history);
-        ElevenLabsVoice::setShared(&voice);
-        VoiceAssistant::setShared(&assistant);
+        m_app.clock = Clock::system();
+        m_app.prefs = Preferences::standard();
+        m_app.account = standInAccount();
+        m_app.keychain = standInKeychain();
+        m_app.ageGate = gate;
+        m_app.courseworkReaders = &m_readers;
+        handInSharedDesktop(m_app);
+        m_app.buildPlanningServices(nullptr);
+        m_app.buildAssistant(nullptr);
+        ai = m_app.ai;
+        digests = m_app.digests;
+        rephrase = m_app.rephrase;
+        lineup = m_app.lineup;
+        canvas = m_app.coursework;
+        history = m_app.assistantHistory;
+        voice = m_app.voice;
+        assistant = m_app.assistant;
     }
     ~PlanningServices()
     {
@@ -46,13 +59,17 @@ public:
     PlanningServices(const PlanningServices &) = delete;
     PlanningServices &operator=(const PlanningServices &) = delete;
 
-    AgeGate gate{Clock::system(), Preferences::standard(), standInAccount(), nullptr};
-    AITaskFormatter ai{standInAIServices(&gate)};
-    AIDigestStore digests;
-    RephraseClient rephrase{&ai};
-    WorkspaceLineup lineup{Preferences::standard(), standInAccount()};
-    CanvasAPIManager canvas{standInCanvasServices()};
-    AssistantHistoryStore history{standInAccount()};
-    ElevenLabsVoice voice{Preferences::standard(), WebScheduler::system(), *standInKeychain(), standInAccount()};
-    VoiceAssistant assistant{Preferences::standard()};
+private:
+    SilentCourseworkReaders m_readers;
+    AppServices m_app; // owns what the group built; declared after the readers it uses
+
+public:
+    AITaskFormatter *ai = nullptr;
+    AIDigestStore *digests = nullptr;
+    RephraseClient *rephrase = nullptr;
+    WorkspaceLineup *lineup = nullptr;
+    CanvasAPIManager *canvas = nullptr;
+    AssistantHistoryStore *history = nullptr;
+    ElevenLabsVoice *voice = nullptr;
+    VoiceAssistant *assistant = nullptr;
 };

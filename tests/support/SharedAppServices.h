@@ -17,6 +17,7 @@
 #include "screentime/ScreenUsageTracker.h"
 #include "session/MeboAppStateManager.h"
 #include "admin/AdminManager.h"
+#include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
 #include "setup/WorkspaceLineup.h"
 #include "shield/AppBlockingManager.h"
@@ -24,14 +25,15 @@
 #include "account/AuthManager.h"
 #include "platform/Notifier.h"
 
-// Fills `s` with the services a test shares, gathered as the application's graph, for the account tables'
-// bindings.
+// Fills `s` with the services a test shares, gathered as the application's graph, for the
+// application's root gate and its account tables' bindings.
 inline void gatherSharedServices(AppServices &s)
 {
     s.account = standInAccount();
     s.auth = qobject_cast<AuthManager *>(AccountService::shared());
     s.ageGate = AgeGate::shared();
     s.admin = AdminManager::shared();
+    s.updater = AppUpdater::shared();
     s.feedback = FeedbackManager::shared();
     s.ai = AITaskFormatter::shared();
     s.digests = AIDigestStore::shared();

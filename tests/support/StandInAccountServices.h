@@ -1,38 +1,38 @@
 #pragma once
 
+#include "AppServices.h"
 #include "StandInServices.h"
 
 #include "account/AgeGate.h"
 #include "account/TurnstileGate.h"
-#include "foundation/Clock.h"
-#include "foundation/WebScheduler.h"
-#include "platform/Worker.h"
 #include "admin/AdminManager.h"
 #include "admin/AdminSnapshot.h"
+#include "foundation/Clock.h"
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
 
-// The account group's services as the application sets them, for views and activation steps
-// that reach them through shared(): the human check, an age gate with no account to merge with,
-// an admin check that never answers "admin" and its snapshot, the updater and the feedback
-// prompt. A test that hands in its own sets it after these; all are unset again when this goes.
+// The account group's services as the application builds them with no sign-in, for views and
+// activation steps that reach them through shared(): the human check, an age gate with no
+// account to merge with, an admin check that never answers "admin" and its snapshot, the updater
+// and the feedback prompt, which sees no session running. A test that hands in its own sets it
+// after these; all are unset again when this goes.
 class StandInAccountServices
 {
 public:
-    explicit StandInAccountServices(Preferences *prefs, const CurrentAccount *account = standInAccount())
-        : turnstile(prefs),
-          ageGate(Clock::system(), prefs, account, nullptr),
-          admin([](bool, std::function<void(int, QJsonObject)> done) { done(403, {}); }),
-          adminSnapshot(&admin, Clock::system(), QStringLiteral("localhost")),
-          updater(Clock::system(), WebScheduler::system(), prefs, Worker::background()),
-          feedback(Clock::system(), prefs, account, [] { return false; })
+    explicit StandInAccountServices(Preferences *prefs, CurrentAccount *account = standInAccount())
     {
-        TurnstileGate::setShared(&turnstile);
-        AgeGate::setShared(&ageGate);
-        AdminManager::setShared(&admin);
-        AdminSnapshot::setShared(&adminSnapshot);
-        AppUpdater::setShared(&updater);
-        FeedbackManager::setShared(&feedback);
+        m_app.clock = Clock::system();
+        m_app.prefs = prefs;
+        m_app.account = account;
+        m_app.buildAccountState(nullptr);
+        m_app.buildAccountServices(nullptr);
+        m_app.buildAccountLate(nullptr);
+        turnstile = m_app.turnstile;
+        ageGate = m_app.ageGate;
+        admin = m_app.admin;
+        adminSnapshot = m_app.adminSnapshot;
+        updater = m_app.updater;
+        feedback = m_app.feedback;
     }
     ~StandInAccountServices()
     {
@@ -43,11 +43,17 @@ public:
         AgeGate::setShared(nullptr);
         TurnstileGate::setShared(nullptr);
     }
+    StandInAccountServices(const StandInAccountServices &) = delete;
+    StandInAccountServices &operator=(const StandInAccountServices &) = delete;
 
-    TurnstileGate turnstile;
-    AgeGate ageGate;
-    AdminManager admin;
-    AdminSnapshot adminSnapshot;
-    AppUpdater updater;
-    FeedbackManager feedback;
+private:
+    AppServices m_app; // owns what the steps built; declared first, so it goes last
+
+public:
+    TurnstileGate *turnstile = nullptr;
+    AgeGate *ageGate = nullptr;
+    AdminManager *admin = nullptr;
+    AdminSnapshot *adminSnapshot = nullptr;
+    AppUpdater *updater = nullptr;
+    FeedbackManager *feedback = nullptr;
 };

@@ -112,10 +112,12 @@ protected:
     }
     void TearDown() override
     {
+        if (!running())
+            return;
         closeScene();
-        AdminSnapshot::setShared(&m_accountServices->adminSnapshot);
+        AdminSnapshot::setShared(m_accountServices->adminSnapshot);
         snapshot.reset();
-        AdminManager::setShared(&m_accountServices->admin);
+        AdminManager::setShared(m_accountServices->admin);
         admin.reset();
         state.reset();
         ScreenshotTest::TearDown();
@@ -403,14 +405,14 @@ protected:
         if (!running())
             return;
         closeScene();
-        AdminSnapshot::setShared(&m_accountServices->adminSnapshot);
+        AdminSnapshot::setShared(m_accountServices->adminSnapshot);
         snapshot.reset();
-        AdminManager::setShared(&m_accountServices->admin);
+        AdminManager::setShared(m_accountServices->admin);
         admin.reset();
         session.reset();
         AccountService::setShared(nullptr);
         auth.reset();
-        TurnstileGate::setShared(&m_accountServices->turnstile);
+        TurnstileGate::setShared(m_accountServices->turnstile);
         standInAccount()->setUserID(std::nullopt);
         keychain.waitForIdle(5000);
         backend.stop();

@@ -103,8 +103,8 @@ protected:
         if (!running())
             return;
         closeScene();
-        AdminSnapshot::setShared(&m_accountServices->adminSnapshot);
-        AdminManager::setShared(&m_accountServices->admin);
+        AdminSnapshot::setShared(m_accountServices->adminSnapshot);
+        AdminManager::setShared(m_accountServices->admin);
         snapshot.reset();
         admin.reset();
         ScreenshotTest::TearDown();

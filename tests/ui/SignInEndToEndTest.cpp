@@ -3,7 +3,6 @@
 // and clicked, the e-mailed code from the backend's outbox typed into the code field's page, the
 // gate's choice and the account's activation, the welcome receipt over the dashboard, and the
 // sign-in screen again after signing out. Run by the "signin_end_to_end_xvfb" test.
-#include "AccountActivationBindings.h"
 #include "AppServices.h"
 #include "AppFont.h"
 #include "AppIconProvider.h"
@@ -90,10 +89,10 @@ protected:
             services.auth = auth.get();
             session = std::make_unique<SharedSession>(services);
         }
-        gate = std::make_unique<AuthGateModel>(auth.get(), ageGate.get());
+        // The root gate is the application's, on the services this test shares.
         gatherSharedServices(services);
-        AccountActivationBindings::bind(gate->activation(), services);
-        AuthGateModel::setShared(gate.get());
+        services.buildGate(nullptr);
+        gate = services.gate;
         gate->start();
         auth->start();
     }
@@ -104,7 +103,8 @@ protected:
         window.reset();
         engine.reset();
         AuthGateModel::setShared(nullptr);
-        gate.reset();
+        services.destroy(); // the gate, before the account service it follows
+        gate = nullptr;
         AgeGate::setShared(nullptr);
         ageGate.reset();
         session.reset();
@@ -217,7 +217,7 @@ protected:
     TurnstileGate turnstile{prefs()};
     std::unique_ptr<AuthManager> auth;
     std::unique_ptr<AgeGate> ageGate;
-    std::unique_ptr<AuthGateModel> gate;
+    AuthGateModel *gate = nullptr; // built and owned by `services`
     std::unique_ptr<SharedSession> session;
     // The activation reaches the services this test shares.
     AppServices services;
