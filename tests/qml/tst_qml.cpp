@@ -1,5 +1,6 @@
 #include "AnimationClock.h"
 #include "DesignServicesForTests.h"
+#include "FakeAuthManager.h"
 #include "PlanningServices.h"
 #include "SharedAppState.h"
 #include "ShieldServicesForTests.h"
@@ -71,9 +72,20 @@ public:
     }
 
 public slots:
-    // The session services the views reach, for the whole run, as the application shares them.
-    void applicationAvailable() { m_session = std::make_unique<SharedSession>(stateServices(Clock::system())); }
-    void cleanupTestCase() { m_session.reset(); }
+    // The session services the views reach, for the whole run, as the application shares them,
+    // over an account service with no one signed in.
+    void applicationAvailable()
+    {
+        AccountService::setShared(&m_auth);
+        auto services = stateServices(Clock::system());
+        services.auth = &m_auth;
+        m_session = std::make_unique<SharedSession>(services);
+    }
+    void cleanupTestCase()
+    {
+        m_session.reset();
+        AccountService::setShared(nullptr);
+    }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
@@ -91,6 +103,7 @@ private:
     std::unique_ptr<StandInAccountServices> m_accountServices;
     std::unique_ptr<ShieldServicesForTests> m_shield; // what the views reach through shared()
     std::unique_ptr<PlanningServices> m_planning;
+    FakeAuthManager m_auth;
     std::unique_ptr<SharedSession> m_session;
 };
 

@@ -8,6 +8,7 @@
 #include "AppFont.h"
 #include "AppIconProvider.h"
 #include "ScreenCheck.h"
+#include "SharedAppState.h"
 #include "StandInAccountServices.h"
 #include "TestEnvironment.h"
 
@@ -136,8 +137,18 @@ protected:
         if (!running())
             return;
         closeScene();
+        m_session.reset();
         m_accountServices.reset();
         SarvelTest::TearDown();
+    }
+    // Builds and shares the session state the views read (the selected page's tint, the focus
+    // buttons), as the application builds it, over `auth` where the test has one; it goes after
+    // the scene.
+    void shareSession(AccountService *auth = nullptr)
+    {
+        auto services = stateServices(Clock::system());
+        services.auth = auth;
+        m_session = std::make_unique<SharedSession>(services);
     }
     void closeScene()
     {
@@ -291,6 +302,7 @@ protected:
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<StandInAccountServices> m_accountServices;
+    std::unique_ptr<SharedSession> m_session;
     // How long a picture waits for entrance animations and fades by default.
     int shotSettleMs = 800;
 

@@ -5,6 +5,7 @@
 // Only the view tests include this (it needs Qt Quick).
 
 #include "EventLoopWait.h"
+#include "SharedAppState.h"
 #include "TestEnvironment.h"
 
 #include <QByteArray>
@@ -37,7 +38,8 @@ inline QQuickItem *findItem(QQuickItem *item, const QString &name)
 
 // A test of web pages shown in a window that QML text makes; the window keeps the pages'
 // messages in its `messages` list.
-// Pages reach the app's services through their singletons: the test's stand-ins serve.
+// Pages reach the app's services through their singletons: the test's stand-ins serve, with a
+// session state built as the application builds it.
 class WebPageHostTest : public SarvelTest
 {
 protected:
@@ -50,6 +52,15 @@ protected:
         SarvelTest::SetUp();
         if (!webPagesRun())
             GTEST_SKIP() << "needs the web engine under an X server (the " << m_ctestName << " test)";
+        session = std::make_unique<SharedSession>(stateServices(Clock::system()));
+    }
+    // The window goes before the state its pages read, and both before the test's services.
+    void TearDown() override
+    {
+        window.reset();
+        engine.reset();
+        session.reset();
+        SarvelTest::TearDown();
     }
 
     // Shows the window `qml` makes, with the Sarvel module importable; `url` names the text.
@@ -66,6 +77,7 @@ protected:
 
     QStringList messages() const { return window->property("messages").toStringList(); }
 
+    std::unique_ptr<SharedSession> session;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
 

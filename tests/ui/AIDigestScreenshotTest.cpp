@@ -44,6 +44,7 @@ protected:
         ScreenshotTest::SetUp();
         AITaskFormatter::setShared(&ai);
         AIDigestStore::setShared(&store);
+        shareSession();
     }
     void TearDown() override
     {

@@ -97,6 +97,7 @@ protected:
         AdminSnapshot::setShared(snapshot.get());
         admin->refresh(true);
         ASSERT_TRUE(snapshot->hasReply());
+        shareSession();
     }
     void TearDown() override
     {

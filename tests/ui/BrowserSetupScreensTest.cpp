@@ -64,6 +64,7 @@ protected:
             QDir().mkpath(paths.browserFolder(b));
         // A folder to show reaches this recorder, not the desktop's file manager.
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &shown, "open");
+        shareSession();
     }
     void TearDown() override
     {

@@ -64,6 +64,7 @@ protected:
         morning.set(today.addSecs(8 * 3600));
         bridge = std::make_unique<AppleCalendarBridge>(&store, &morning, prefs());
         AppleCalendarBridge::setShared(bridge.get());
+        shareSession();
     }
     void TearDown() override
     {

@@ -65,6 +65,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
+        shareSession();
         // As an assistive technology would find it: on before the controls are made.
         QAccessible::setActive(true);
         load(kControls, {520, 480});

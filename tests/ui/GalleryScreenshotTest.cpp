@@ -1,6 +1,7 @@
 #include "AppFont.h"
 #include "ScreenCheck.h"
 #include "ScreenshotChecks.h"
+#include "SharedAppState.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -16,9 +17,24 @@ Q_IMPORT_QML_PLUGIN(SarvelPlugin)
 
 // The gallery shows every component; each tile must have drawn something. Under Xvfb (the
 // "gallery_screenshot" test) it runs on a real X server and keeps the picture for a look.
-// The views' looks come from what the application builds; the test's own stand-ins serve here.
+// The views' looks come from what the application builds; the test's own stand-ins serve here,
+// with the session state whose page tints the switches.
 class GalleryScreenshot : public SarvelTest
-{};
+{
+protected:
+    void SetUp() override
+    {
+        SarvelTest::SetUp();
+        session = std::make_unique<SharedSession>(stateServices(Clock::system()));
+    }
+    void TearDown() override
+    {
+        session.reset();
+        SarvelTest::TearDown();
+    }
+
+    std::unique_ptr<SharedSession> session;
+};
 
 TEST_F(GalleryScreenshot, EveryComponentDraws)
 {

@@ -1,12 +1,15 @@
 // Every `Type.Name` our QML reads (an enum value such as `AppFont.Semibold` or `Text.PlainText`)
 // names something the type has. A misspelt one is undefined at run time: QML only passes
 // `undefined` on, so a font falls back to its default weight and nothing says why.
+#include "FakeAuthManager.h"
 #include "ShownCanvas.h"
 #include "StateServices.h"
 #include "TestEnvironment.h"
 
+#include "account/AgeGate.h"
 #include "foundation/Clock.h"
 #include "guards/SessionGuards.h"
+#include "home/AuthGateModel.h"
 #include "session/MeboAppStateManager.h"
 
 #include <QDirIterator>
@@ -133,7 +136,11 @@ TEST_F(QmlNames, EveryTypeNameOurQmlReadsExists)
     MeboAppStateManager state(stateServices(Clock::system(), prefs()));
     SessionGuards guards(&state);
     SessionGuards::setShared(&guards);
+    FakeAuthManager auth;
+    AuthGateModel gate(&auth, AgeGate::shared());
+    AuthGateModel::setShared(&gate);
     const auto unshare = qScopeGuard([] {
+        AuthGateModel::setShared(nullptr);
         SessionGuards::setShared(nullptr);
         CanvasAPIManager::setShared(nullptr);
     });

@@ -21,7 +21,8 @@ class SettingsScreens : public ScreenshotTest
 protected:
     SettingsScreens() : ScreenshotTest("SARVEL_SETTINGS_SHOTS", "SARVEL_SETTINGS_SHOT_DIR") { shotSettleMs = 1500; }
 
-    // The account cards follow an account service with no saved session, as on a fresh start.
+    // The account cards follow an account service with no saved session, as on a fresh start,
+    // and the session state over it.
     void SetUp() override
     {
         ScreenshotTest::SetUp();
@@ -29,6 +30,7 @@ protected:
             return;
         auth.setPhase(AuthPhase::signedOut());
         AccountService::setShared(&auth);
+        shareSession(&auth);
     }
 
     void TearDown() override

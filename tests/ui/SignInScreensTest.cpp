@@ -35,6 +35,7 @@ protected:
         AccountService::setShared(&auth);
         AgeGate::setShared(&gate);
         auth.setPhase(AuthPhase::signedOut());
+        shareSession(&auth);
     }
     void TearDown() override
     {

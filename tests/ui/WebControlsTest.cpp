@@ -2,8 +2,8 @@
 #include "EventLoopWait.h"
 #include "TestFiles.h"
 #include "ReactBitsHost.h"
-#include "ShieldServicesForTests.h"
 #include "StateServices.h"
+#include "TestEnvironment.h"
 #include "web/ReactBitsPage.h"
 #include "WebControlModels.h"
 #include "WebImageData.h"
@@ -49,16 +49,17 @@ QImage decodePng(const QString &dataUrl)
 
 } // namespace
 
-TEST(WebControls, PickerTintFollowsTheSelectedTabUnlessATabIsGiven)
+// The controls' models over the services the application shares.
+class WebControls : public SarvelTest
+{};
+
+TEST_F(WebControls, PickerTintFollowsTheSelectedTabUnlessATabIsGiven)
 {
     AccentTable accents;
     // The state reads the habits and the Shield as the application gives them.
-    Preferences prefs{QString()};
-    ShieldServicesForTests shield(&prefs);
-    MeboAppStateManager state(stateServices(Clock::system(), &prefs));
+    MeboAppStateManager state(stateServices(Clock::system(), prefs()));
     state.setSelectedTab("dashboard");
-    JellyRadioPickerModel picker;
-    picker.setState(&state);
+    JellyRadioPickerModel picker(&state);
     picker.setItems({"Sign in", "Create account"});
     picker.setSelection("Sign in");
     EXPECT_EQ(picker.props().value("activeColor").toString(), "#ff8c8c");
@@ -74,14 +75,11 @@ TEST(WebControls, PickerTintFollowsTheSelectedTabUnlessATabIsGiven)
     EXPECT_EQ(picker.props().value("items").toString(), R"(["Sign in","Create account"])");
 }
 
-TEST(WebControls, PickerTakesChoicesAndSizeReportsFromItsPage)
+TEST_F(WebControls, PickerTakesChoicesAndSizeReportsFromItsPage)
 {
     // The state reads the habits and the Shield as the application gives them.
-    Preferences prefs{QString()};
-    ShieldServicesForTests shield(&prefs);
-    MeboAppStateManager state(stateServices(Clock::system(), &prefs));
-    JellyRadioPickerModel picker;
-    picker.setState(&state);
+    MeboAppStateManager state(stateServices(Clock::system(), prefs()));
+    JellyRadioPickerModel picker(&state);
     EXPECT_EQ(picker.size(), QSizeF(900, 48));
     QSignalSpy picked(&picker, &JellyRadioPickerModel::picked);
 
@@ -110,12 +108,12 @@ TEST(WebControls, PickerTakesChoicesAndSizeReportsFromItsPage)
     EXPECT_EQ(picker.size(), QSizeF(302, 48));
 
     // A page whose natural size is the first guess still counts as measured.
-    JellyRadioPickerModel exact;
+    JellyRadioPickerModel exact(&state);
     exact.receive("size:900x48");
     EXPECT_TRUE(exact.measured());
 }
 
-TEST(WebControls, CodeFieldCompletesAndReturnsToIdleOnEdit)
+TEST_F(WebControls, CodeFieldCompletesAndReturnsToIdleOnEdit)
 {
     CodeSlotsFieldModel field;
     field.setAccent(QColor(217, 119, 6));
@@ -151,7 +149,7 @@ TEST(WebControls, CodeFieldCompletesAndReturnsToIdleOnEdit)
     EXPECT_EQ(field.status(), "idle");
 }
 
-TEST(WebControls, WebComponentsFindTheInnermostGate)
+TEST_F(WebControls, WebComponentsFindTheInnermostGate)
 {
     AssetGateScope outer;
     AssetGateScope inner;
@@ -166,7 +164,7 @@ TEST(WebControls, WebComponentsFindTheInnermostGate)
     EXPECT_EQ(AssetGateScope::gateFor(&outside), nullptr);
 }
 
-TEST(WebControls, GateWaitsForTheScreenAndEachShowHasAFreshGate)
+TEST_F(WebControls, GateWaitsForTheScreenAndEachShowHasAFreshGate)
 {
     ManualWebScheduler clock;
     QQuickWindow window; // made hidden, as when started at login
@@ -320,7 +318,7 @@ TEST(WebImageData, TheShippedBrandLogosResolve)
         EXPECT_TRUE(BrandLogo::dataURL(QString::fromUtf8(brand)).has_value()) << brand;
 }
 
-TEST(WebControls, WheelOverAComponentScrollsThePageAroundIt)
+TEST_F(WebControls, WheelOverAComponentScrollsThePageAroundIt)
 {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -12,10 +12,12 @@ WebRgb toRgb(const QColor &c)
 }
 } // namespace
 
-JellyRadioPickerModel::JellyRadioPickerModel(QObject *parent)
+JellyRadioPickerModel::JellyRadioPickerModel(QObject *parent) : JellyRadioPickerModel(MeboAppStateManager::shared(), parent) {}
+
+JellyRadioPickerModel::JellyRadioPickerModel(MeboAppStateManager *state, QObject *parent)
     : QObject(parent), m_size(JellyRadio::initialWidth, JellyRadio::initialHeight)
 {
-    setState(MeboAppStateManager::shared());
+    setState(state);
 }
 
 void JellyRadioPickerModel::setState(MeboAppStateManager *state)

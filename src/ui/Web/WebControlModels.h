@@ -25,8 +25,9 @@ class JellyRadioPickerModel : public QObject
     Q_PROPERTY(bool measured READ measured NOTIFY sizeChanged)
 
 public:
+    // Views use the shared state; tests hand in their own.
     explicit JellyRadioPickerModel(QObject *parent = nullptr);
-    // Tests pass their own state; views use the shared one.
+    explicit JellyRadioPickerModel(MeboAppStateManager *state, QObject *parent = nullptr);
     void setState(MeboAppStateManager *state);
 
     QStringList items() const { return m_items; }
