@@ -46,6 +46,9 @@ void AppServices::build(QObject *owner)
 void AppServices::buildPlatform(QObject *owner)
 {
     clock = Clock::system();
+    Clock::setShared(clock);
+    // Unset when the services go, after every one built later.
+    m_owned.push_back([] { Clock::setShared(nullptr); });
 
     // The secret store is built first, so it goes last (see destroy).
     if (!secrets)

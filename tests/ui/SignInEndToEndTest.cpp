@@ -80,6 +80,7 @@ protected:
         // the gate with the real activation table.
         standIns = std::make_unique<StandInAccountServices>(prefs());
         TurnstileGate::setShared(&turnstile);
+        Clock::setShared(Clock::system());
         auth = std::make_unique<AuthManager>(AuthManager::Services{Clock::system(), prefs(), &turnstile, nullptr, keychain});
         AccountService::setShared(auth.get());
         ageGate = std::make_unique<AgeGate>(Clock::system(), prefs(), standInAccount(), auth.get());
@@ -110,6 +111,7 @@ protected:
         session.reset();
         AccountService::setShared(nullptr);
         auth.reset();
+        Clock::setShared(nullptr);
         standIns.reset();
         standInAccount()->setUserID(std::nullopt);
         keychain.waitForIdle(5000);

@@ -7,6 +7,7 @@
 
 #include "StandInServices.h"
 #include "account/AgeGate.h"
+#include "signin/IntroHostModel.h"
 
 #include <QFont>
 #include <QSignalSpy>
@@ -32,6 +33,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
+        Clock::setShared(&clock);
         AccountService::setShared(&auth);
         AgeGate::setShared(&gate);
         auth.setPhase(AuthPhase::signedOut());
@@ -44,6 +46,7 @@ protected:
         closeScene();
         AgeGate::setShared(nullptr);
         AccountService::setShared(nullptr);
+        Clock::setShared(nullptr);
         standInAccount()->setUserID(std::nullopt);
         ScreenshotTest::TearDown();
     }
@@ -249,14 +252,36 @@ TEST_F(SignInScreens, LegalReader)
 TEST_F(SignInScreens, LaunchReveal)
 {
     load("IntroHost { objectName: 'subject'; anchors.fill: parent; Rectangle { anchors.fill: parent; color: '#203040' } }");
+    auto *intro = qobject_cast<IntroHostModel *>(model("subject"));
+    ASSERT_TRUE(intro);
+    // The clock stands still, so however slowly the picture settles the reveal has not moved on.
     const QImage shot = shoot("launch-reveal", 1000);
-    // The card covers the content, and the name is being written on it.
+    ASSERT_TRUE(intro->isPlaying());
+    EXPECT_FALSE(intro->taglineShown());
+    // The card covers the content, and the name is written on it.
     EXPECT_GT(inkedPixels(shot, QRect(40, 40, 200, 100), QColor(0x20, 0x30, 0x40)), 2000);
     EXPECT_GT(inkedPixels(shot, QRect(420, 300, 300, 140), shot.pixelColor(100, 100)), 40);
     checkScreen({"Sarvel"});
-    QObject *intro = model("subject");
-    QSignalSpy finished(intro, SIGNAL(revealFinished()));
-    ASSERT_TRUE(finished.wait(5000));
+
+    // Just before the tagline's moment nothing changes; at it the tagline shows.
+    clock.advance(intro->taglineAtMs() - 1);
+    intro->tick();
+    EXPECT_FALSE(intro->taglineShown());
+    clock.advance(1);
+    intro->tick();
+    EXPECT_TRUE(intro->taglineShown());
+    EXPECT_FALSE(intro->isLeaving());
+
+    // Then the fade-out, and the overlay goes once it has run.
+    clock.advance(intro->leaveAtMs() - intro->taglineAtMs());
+    intro->tick();
+    ASSERT_TRUE(intro->isLeaving());
+    EXPECT_EQ(intro->overlay(), IntroHostModel::Overlay::Reveal);
+    QSignalSpy finished(intro, &IntroHostModel::revealFinished);
+    clock.advance(intro->fadeOutMs());
+    intro->tick();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(intro->overlay(), IntroHostModel::Overlay::Empty);
 }
 
 TEST_F(SignInScreens, SettingsCards)

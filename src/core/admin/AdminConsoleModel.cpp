@@ -87,12 +87,15 @@ void AdminConsoleModel::setRangeDays(int days)
         setRange(*r);
 }
 
-QVariantList AdminConsoleModel::rangeOptions() const
+int AdminConsoleModel::rangeIndex() const
 {
-    QVariantList options;
-    for (AdminRange r : AdminRanges::all())
-        options.append(AdminRanges::days(r));
-    return options;
+    return AdminRanges::indexOf(range());
+}
+
+void AdminConsoleModel::setRangeIndex(int index)
+{
+    if (const auto r = AdminRanges::at(index))
+        setRange(*r);
 }
 
 QStringList AdminConsoleModel::rangeLabels() const

@@ -26,7 +26,8 @@ class AdminConsoleModel : public QObject
     Q_PROPERTY(QString title READ pageKey NOTIFY pageChanged)
     Q_PROPERTY(QString subtitle READ pageSubtitle NOTIFY pageChanged)
     Q_PROPERTY(int rangeDays READ rangeDays WRITE setRangeDays NOTIFY rangeChanged)
-    Q_PROPERTY(QVariantList rangeOptions READ rangeOptions CONSTANT)
+    // The window's place among rangeLabels, as the picker shows it.
+    Q_PROPERTY(int rangeIndex READ rangeIndex WRITE setRangeIndex NOTIFY rangeChanged)
     Q_PROPERTY(QStringList rangeLabels READ rangeLabels CONSTANT)
     Q_PROPERTY(bool autoRefresh READ autoRefresh WRITE setAutoRefresh NOTIFY autoRefreshChanged)
     Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
@@ -71,7 +72,9 @@ public:
     int rangeDays() const;
     // Only 7, 30 and 90 are stored.
     void setRangeDays(int days);
-    QVariantList rangeOptions() const;
+    int rangeIndex() const;
+    // A place past the labels changes nothing.
+    void setRangeIndex(int index);
     QStringList rangeLabels() const;
     bool autoRefresh() const;
     void setAutoRefresh(bool on);

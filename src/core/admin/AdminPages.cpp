@@ -140,6 +140,19 @@ QList<AdminRange> all()
     return {AdminRange::Week, AdminRange::Month, AdminRange::Quarter};
 }
 
+int indexOf(AdminRange range)
+{
+    return int(all().indexOf(range));
+}
+
+std::optional<AdminRange> at(int index)
+{
+    const QList<AdminRange> ranges = all();
+    if (index < 0 || index >= ranges.size())
+        return std::nullopt;
+    return ranges.at(index);
+}
+
 int days(AdminRange range)
 {
     return static_cast<int>(range);

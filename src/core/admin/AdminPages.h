@@ -45,6 +45,9 @@ QList<AdminRange> all();
 int days(AdminRange range);
 // Only 7, 30 and 90 name a range.
 std::optional<AdminRange> fromDays(qint64 days);
+// A range's place among all(), as a picker shows them; none for a place past them.
+int indexOf(AdminRange range);
+std::optional<AdminRange> at(int index);
 // A stored day count as the console reads it: 7 a week, 90 a quarter, anything else a month.
 AdminRange fromStored(qint64 days);
 // "7d", "30d", "90d".

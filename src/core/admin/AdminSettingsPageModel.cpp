@@ -87,12 +87,15 @@ void AdminSettingsPageModel::setRangeDays(int days)
         m_console->setRange(*range);
 }
 
-QVariantList AdminSettingsPageModel::rangeOptions()
+int AdminSettingsPageModel::rangeIndex() const
 {
-    QVariantList out;
-    for (AdminRange r : AdminRanges::all())
-        out.append(AdminRanges::days(r));
-    return out;
+    return AdminRanges::indexOf(m_console ? m_console->range() : AdminRange::Month);
+}
+
+void AdminSettingsPageModel::setRangeIndex(int index)
+{
+    if (const auto range = AdminRanges::at(index))
+        setRangeDays(AdminRanges::days(*range));
 }
 
 QStringList AdminSettingsPageModel::rangeLabels()

@@ -49,7 +49,8 @@ class AdminSettingsPageModel : public QObject
     Q_OBJECT
     Q_PROPERTY(bool autoRefresh READ autoRefresh WRITE setAutoRefresh NOTIFY autoRefreshChanged)
     Q_PROPERTY(int rangeDays READ rangeDays WRITE setRangeDays NOTIFY rangeChanged)
-    Q_PROPERTY(QVariantList rangeOptions READ rangeOptions CONSTANT)
+    // The window's place among rangeLabels, as the picker shows it.
+    Q_PROPERTY(int rangeIndex READ rangeIndex WRITE setRangeIndex NOTIFY rangeChanged)
     Q_PROPERTY(QStringList rangeLabels READ rangeLabels CONSTANT)
     Q_PROPERTY(QVariantList admins READ admins NOTIFY adminsChanged)
     Q_PROPERTY(QVariantList explanations READ explanations CONSTANT)
@@ -70,7 +71,9 @@ public:
     int rangeDays() const;
     // 7, 30 or 90; any other count is not a window and changes nothing.
     void setRangeDays(int days);
-    static QVariantList rangeOptions();
+    int rangeIndex() const;
+    // A place past the labels changes nothing.
+    void setRangeIndex(int index);
     static QStringList rangeLabels();
     // {id, email, lastSeen}: the administrators in reply order.
     QVariantList admins() const;

@@ -15,26 +15,27 @@ int AIDigestBlockModel::rowCount(const QModelIndex &parent) const
 }
 
 namespace {
-QString kindName(LegalMarkdown::Block::Kind kind)
+AIDigestBlockModel::BlockKind blockKind(LegalMarkdown::Block::Kind kind)
 {
     using K = LegalMarkdown::Block::Kind;
+    using B = AIDigestBlockModel::BlockKind;
     switch (kind) {
     case K::Heading:
-        return QStringLiteral("heading");
+        return B::Heading;
     case K::Paragraph:
-        return QStringLiteral("paragraph");
+        return B::Paragraph;
     case K::Bullet:
-        return QStringLiteral("bullet");
+        return B::Bullet;
     case K::Numbered:
-        return QStringLiteral("numbered");
+        return B::Numbered;
     case K::Quote:
-        return QStringLiteral("quote");
+        return B::Quote;
     case K::Table:
-        return QStringLiteral("table");
+        return B::Table;
     case K::Rule:
-        return QStringLiteral("rule");
+        return B::Rule;
     }
-    return {};
+    return B::Paragraph;
 }
 
 QVariantList richCells(const QStringList &cells)
@@ -53,7 +54,7 @@ QVariant AIDigestBlockModel::data(const QModelIndex &index, int role) const
     const LegalMarkdown::Block &b = m_blocks.at(index.row());
     switch (role) {
     case KindRole:
-        return kindName(b.kind);
+        return int(blockKind(b.kind));
     case LevelRole:
         return b.level;
     case MarkerRole:

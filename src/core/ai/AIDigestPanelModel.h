@@ -17,8 +17,12 @@ class AIDigestBlockModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
+    // What a block is, and so how the panel draws it.
+    enum class BlockKind { Heading, Paragraph, Bullet, Numbered, Quote, Table, Rule };
+    Q_ENUM(BlockKind)
+
     enum Role {
-        KindRole = Qt::UserRole + 1, // "heading", "paragraph", "bullet", "numbered", "quote", "table", "rule"
+        KindRole = Qt::UserRole + 1, // a BlockKind, as an int
         LevelRole, // heading level, bullet indent
         MarkerRole, // "3." of a numbered item
         RichTextRole, // the block's text as escaped rich text

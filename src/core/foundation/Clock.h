@@ -11,6 +11,9 @@ public:
 
     // The wall clock; process-wide, never null.
     static Clock *system();
+    // The clock the application installed for what QML makes; a test installs a manual one.
+    static Clock *shared();
+    static void setShared(Clock *instance);
 };
 
 class SystemClock final : public Clock

@@ -5,7 +5,7 @@ import Sarvel
 // answer is escaped; links open only when clicked, and only web and mail addresses.
 Item {
     id: block
-    property string blockKind: "paragraph"
+    property int blockKind: AIDigestBlockModel.Paragraph
     property int blockLevel: 0
     property string blockMarker: ""
     property string blockText: ""
@@ -41,12 +41,12 @@ Item {
         width: block.width
         sourceComponent: {
             switch (block.blockKind) {
-            case "heading": return heading
-            case "bullet": return bullet
-            case "numbered": return numbered
-            case "quote": return quote
-            case "table": return table
-            case "rule": return rule
+            case AIDigestBlockModel.Heading: return heading
+            case AIDigestBlockModel.Bullet: return bullet
+            case AIDigestBlockModel.Numbered: return numbered
+            case AIDigestBlockModel.Quote: return quote
+            case AIDigestBlockModel.Table: return table
+            case AIDigestBlockModel.Rule: return rule
             default: return paragraph
             }
         }
@@ -55,6 +55,7 @@ Item {
     Component {
         id: heading
         Prose {
+            objectName: "digestHeading"
             // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
             text: block.blockText // qmllint disable unqualified
             // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
@@ -66,11 +67,12 @@ Item {
     Component {
         id: paragraph
         // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-        Prose { text: block.blockText } // qmllint disable unqualified
+        Prose { objectName: "digestParagraph"; text: block.blockText } // qmllint disable unqualified
     }
     Component {
         id: bullet
         Row {
+            objectName: "digestBullet"
             // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
             leftPadding: 14 * block.blockLevel // qmllint disable unqualified
             spacing: 6
@@ -93,6 +95,7 @@ Item {
     Component {
         id: numbered
         Row {
+            objectName: "digestNumbered"
             spacing: 6
             Text {
                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
@@ -114,6 +117,7 @@ Item {
     Component {
         id: quote
         Row {
+            objectName: "digestQuote"
             spacing: 10
             Rectangle {
                 width: 3
@@ -133,6 +137,7 @@ Item {
     Component {
         id: table
         Column {
+            objectName: "digestTable"
             spacing: 4
             Repeater {
                 // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods. The file is unbound: Qt 6.4's Loader cannot make a bound component.
@@ -160,6 +165,7 @@ Item {
     Component {
         id: rule
         Rectangle {
+            objectName: "digestRule"
             // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
             width: block.width // qmllint disable unqualified
             height: 1

@@ -134,7 +134,7 @@ InnerObsidianCard {
             Repeater {
                 model: panel.model.blocks
                 delegate: AIDigestBlockView {
-                    required property string kind
+                    required property int kind
                     required property int level
                     required property string marker
                     required property string richText

@@ -303,9 +303,8 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     tone: SegmentedPicker.Compact
                     labels: consoleModel.rangeLabels
-                    // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods.
-                    currentIndex: consoleModel.rangeOptions.indexOf(consoleModel.rangeDays) // qmllint disable type
-                    onPicked: (index) => consoleModel.rangeDays = consoleModel.rangeOptions[index]
+                    currentIndex: consoleModel.rangeIndex
+                    onPicked: (index) => consoleModel.rangeIndex = index
                     HoverHandler { id: rangeHover }
                     SarvelToolTip { shown: rangeHover.hovered; text: "Time window for charts and comparisons"; delay: 600 }
                 }

@@ -82,9 +82,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         tone: SegmentedPicker.Compact
                         labels: settings.rangeLabels
-                        // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods.
-                        currentIndex: settings.rangeOptions.indexOf(settings.rangeDays) // qmllint disable type
-                        onPicked: (index) => settings.rangeDays = settings.rangeOptions[index]
+                        currentIndex: settings.rangeIndex
+                        onPicked: (index) => settings.rangeIndex = index
                     }
                 }
             }

@@ -75,7 +75,7 @@ class IntroHostViewModel : public IntroHostModel
     QML_NAMED_ELEMENT(IntroHostModel)
 public:
     explicit IntroHostViewModel(QObject *parent = nullptr)
-        : IntroHostModel(Services{AccountService::shared(), Clock::system(), IntroCover::shared(), &appReducesMotion}, parent)
+        : IntroHostModel(Services{AccountService::shared(), Clock::shared(), IntroCover::shared(), &appReducesMotion}, parent)
     {}
 };
 

@@ -7,6 +7,7 @@
 #include "foundation/WebScheduler.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,10 +165,40 @@ TEST(AdminConsoleModel, TheViewsFaceReadsAndWritesThroughTheRules)
     console.setRangeDays(7);
     EXPECT_EQ(c.prefs.intValue(QStringLiteral("admin.range")), 7);
     EXPECT_EQ(console.rangeLabels(), (QStringList{"7d", "30d", "90d"}));
-    EXPECT_EQ(console.rangeOptions(), (QVariantList{7, 30, 90}));
 
     console.leave();
     EXPECT_EQ(left, 1);
+}
+
+// The range picker's segment for what is stored: a count that names no window shows the month,
+// as the charts read it, and picking a segment stores that segment's window.
+TEST(AdminConsoleModel, ThePickerShowsTheWindowTheChartsRead)
+{
+    struct Case
+    {
+        QVariant stored;
+        int index;
+    };
+    for (const Case &c : {Case{QVariant(), 1}, Case{7, 0}, Case{30, 1}, Case{90, 2}, Case{45, 1}, Case{0, 1}, Case{-7, 1}}) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        Console f;
+        if (c.stored.isValid())
+            f.prefs.setValue(QStringLiteral("admin.range"), c.stored);
+        EXPECT_EQ(f.console.rangeIndex(), c.index);
+        EXPECT_EQ(f.console.rangeLabels().at(f.console.rangeIndex()), QString::number(f.console.rangeDays()) + u'd');
+    }
+
+    Console f;
+    QSignalSpy changed(&f.console, &AdminConsoleModel::rangeChanged);
+    f.console.setProperty("rangeIndex", 2);
+    EXPECT_EQ(f.prefs.intValue(QStringLiteral("admin.range")), 90);
+    EXPECT_EQ(f.console.rangeIndex(), 2);
+    EXPECT_EQ(changed.count(), 1);
+    // A place past the segments changes nothing.
+    for (const int index : {-1, 3})
+        f.console.setRangeIndex(index);
+    EXPECT_EQ(f.prefs.intValue(QStringLiteral("admin.range")), 90);
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST(AdminConsoleModel, LoadingErrorAndUpdatedTexts)

@@ -59,7 +59,7 @@ TEST(AdminSettingsPageModel, SwitchAndWindowAreTheConsolesOwnSettings)
     EXPECT_TRUE(s.page.autoRefresh()); // on when never set
     EXPECT_EQ(s.page.rangeDays(), 30);
     EXPECT_EQ(s.page.rangeLabels(), (QStringList{"7d", "30d", "90d"}));
-    EXPECT_EQ(s.page.rangeOptions(), (QVariantList{7, 30, 90}));
+    EXPECT_EQ(s.page.rangeIndex(), 1);
 
     QSignalSpy consoleRange(&s.console, &AdminConsoleModel::rangeChanged);
     QSignalSpy consoleLive(&s.console, &AdminConsoleModel::autoRefreshChanged);
@@ -81,9 +81,18 @@ TEST(AdminSettingsPageModel, SwitchAndWindowAreTheConsolesOwnSettings)
     s.console.setRange(AdminRange::Week);
     s.console.setAutoRefresh(true);
     EXPECT_EQ(s.page.rangeDays(), 7);
+    EXPECT_EQ(s.page.rangeIndex(), 0);
     EXPECT_TRUE(s.page.autoRefresh());
     EXPECT_EQ(pageRange.count(), 1);
     EXPECT_EQ(pageLive.count(), 1);
+
+    // The page's picker moves the console; a place past its segments changes nothing.
+    s.page.setProperty("rangeIndex", 2);
+    EXPECT_EQ(s.console.range(), AdminRange::Quarter);
+    s.page.setRangeIndex(3);
+    s.page.setRangeIndex(-1);
+    EXPECT_EQ(s.console.range(), AdminRange::Quarter);
+    EXPECT_EQ(pageRange.count(), 2);
 }
 
 TEST(AdminSettingsPageModel, AdministratorsAreTheMarkedAccountsInReplyOrder)

@@ -110,6 +110,19 @@ TEST_F(DigestPanelTest, RemindersSendTitleDueListAndPriorityOnly)
     EXPECT_TRUE(sent[1].priority.isEmpty());
 }
 
+// Each kind of block the answer's Markdown holds reaches the panel as its own kind, in order.
+TEST(DigestBlocks, EveryKindOfBlockIsToldApart)
+{
+    AIDigestBlockModel blocks;
+    blocks.setText(QStringLiteral("## Today\n\nPlain words.\n\n- a bullet\n\n1. a step\n\n> a quote\n\n"
+                                  "| A | B |\n|---|---|\n| 1 | 2 |\n\n---\n"));
+    using B = AIDigestBlockModel::BlockKind;
+    QList<B> kinds;
+    for (int row = 0; row < blocks.rowCount(); ++row)
+        kinds.append(B(blocks.index(row).data(AIDigestBlockModel::KindRole).toInt()));
+    EXPECT_EQ(kinds, (QList<B>{B::Heading, B::Paragraph, B::Bullet, B::Numbered, B::Quote, B::Table, B::Rule}));
+}
+
 TEST_F(DigestPanelTest, TheFourStates)
 {
     QAbstractItemModelTester tester(panel->blocks());
@@ -133,7 +146,7 @@ TEST_F(DigestPanelTest, TheFourStates)
     EXPECT_EQ(panel->buttonTitle(), "Write Again");
     ASSERT_EQ(panel->blocks()->rowCount(), 2);
     const QModelIndex bullet = panel->blocks()->index(1);
-    EXPECT_EQ(bullet.data(AIDigestBlockModel::KindRole).toString(), "bullet");
+    EXPECT_EQ(bullet.data(AIDigestBlockModel::KindRole).toInt(), int(AIDigestBlockModel::BlockKind::Bullet));
     EXPECT_EQ(bullet.data(AIDigestBlockModel::RichTextRole).toString(), "<b>Email</b> &lt;b&gt;x&lt;/b&gt;");
     clock.advanceSeconds(300);
     EXPECT_EQ(panel->footerText(), "Written by AI 5 minutes ago. Check anything important against the original.");
