@@ -373,11 +373,18 @@ TEST_F(ProfileCardPage, NameAndMusicLineShowWholeInTheSidebarsCard)
 }
 
 // Not a test: scripts/bench-web runs it to hold the web components on screen, at rest, while it
-// measures their CPU. Skipped unless SARVEL_WEB_BENCH_SECONDS is set.
-TEST(WebComponentsBench, HoldsIdleComponentsOnScreen)
+// measures their CPU. Skipped unless SARVEL_WEB_BENCH_SECONDS is set. The components read the
+// app's services as the pages' tests do.
+class WebComponentsBench : public WebPageHostTest
+{
+protected:
+    WebComponentsBench() : WebPageHostTest("scripts/bench-web") {}
+};
+
+TEST_F(WebComponentsBench, HoldsIdleComponentsOnScreen)
 {
     const int seconds = qEnvironmentVariableIntValue("SARVEL_WEB_BENCH_SECONDS");
-    if (!webPagesRun() || seconds <= 0)
+    if (seconds <= 0)
         GTEST_SKIP() << "run by scripts/bench-web";
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
