@@ -19,6 +19,7 @@ int CommitmentGate::waitFor(Action action)
     return action == Action::Pause ? 10 : 20;
 }
 
+// A sign-out ends the running session as a quit does, and the gate asks it the same.
 QString CommitmentGate::titleFor(Action action)
 {
     switch (action) {
@@ -27,6 +28,7 @@ QString CommitmentGate::titleFor(Action action)
     case Action::End:
         return QStringLiteral("End this session early?");
     case Action::Quit:
+    case Action::SignOut:
         return QStringLiteral("Quit Sarvel mid-session?");
     case Action::ShieldOff:
         return QStringLiteral("Turn off the Shield?");
@@ -42,6 +44,7 @@ QString CommitmentGate::confirmLabelFor(Action action)
     case Action::End:
         return QStringLiteral("End session");
     case Action::Quit:
+    case Action::SignOut:
         return QStringLiteral("Quit Sarvel");
     case Action::ShieldOff:
         return QStringLiteral("Turn off the Shield");

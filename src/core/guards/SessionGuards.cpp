@@ -75,11 +75,37 @@ void SessionGuards::syncGate()
 
 void SessionGuards::refreshTopLayer()
 {
-    const Layer top = m_gate.isShown() ? Layer::Gate : moment();
-    if (top == m_topLayer)
+    Layer top = m_gate.isShown() ? Layer::Gate : moment();
+    int token = 0;
+    // Of equal layers the one opened last stands on top.
+    for (const OpenLayer &open : std::as_const(m_opened)) {
+        if (open.layer >= top) {
+            top = open.layer;
+            token = open.token;
+        }
+    }
+    if (top == m_topLayer && token == m_topToken)
         return;
     m_topLayer = top;
+    m_topToken = token;
     emit topLayerChanged();
+}
+
+int SessionGuards::openLayer(Layer layer)
+{
+    if (layer != Layer::Panel && layer != Layer::Sheet)
+        return 0;
+    m_opened.append({++m_lastToken, layer});
+    refreshTopLayer();
+    return m_lastToken;
+}
+
+void SessionGuards::closeLayer(int token)
+{
+    if (token <= 0)
+        return;
+    m_opened.removeIf([token](const OpenLayer &open) { return open.token == token; });
+    refreshTopLayer();
 }
 
 void SessionGuards::windowShown()

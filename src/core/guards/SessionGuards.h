@@ -3,6 +3,7 @@
 #include "CommitmentGate.h"
 #include "MenuBarTimer.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ class SessionGuards : public QObject
 
     Q_PROPERTY(Layer moment READ moment NOTIFY changed)
     Q_PROPERTY(Layer topLayer READ topLayer NOTIFY topLayerChanged)
+    Q_PROPERTY(int topToken READ topToken NOTIFY topLayerChanged)
+    Q_PROPERTY(bool pageHasTheKeys READ pageHasTheKeys NOTIFY topLayerChanged)
     Q_PROPERTY(QStringList pauseReasons READ pauseReasons CONSTANT)
     Q_PROPERTY(QString pauseStatusLine READ pauseStatusLine NOTIFY changed)
     Q_PROPERTY(QString celebrationTitle READ celebrationTitle NOTIFY changed)
@@ -40,8 +43,11 @@ class SessionGuards : public QObject
     Q_PROPERTY(bool showsAdaptivePreview READ showsAdaptivePreview NOTIFY changed)
 
 public:
-    // A layer over the window: a session moment (the pause prompt, the celebration) or the gate.
-    enum class Layer { Empty, Pause, Celebration, Gate };
+    // The layers of the main window that take keys, from the bottom up: the page (empty: nothing
+    // over it), a panel beside it (the assistant's history), a sheet over it (a modal dialog, the
+    // set-up modal), the celebration, the pause prompt, the commitment gate. The topmost open one
+    // takes Escape, Return and Tab; nothing beneath it does.
+    enum class Layer { Empty, Panel, Sheet, Celebration, Pause, Gate };
     Q_ENUM(Layer)
 
     explicit SessionGuards(MeboAppStateManager *state, QObject *parent = nullptr);
@@ -56,8 +62,18 @@ public:
     // The celebration, the pause prompt or empty; never the gate.
     Layer moment() const;
     // The topmost of the layers over the window, the one that takes Escape and Return: the gate
-    // while a stop is held back (it stands over a moment), else the moment, else empty.
+    // while a stop is held back, else the moment, else the panel or sheet opened last among the
+    // highest open, else empty.
     Layer topLayer() const { return m_topLayer; }
+    // The token of the top layer when it is an opened panel or sheet; 0 otherwise.
+    int topToken() const { return m_topToken; }
+    // Nothing stands over the page and its panels: keys meant for the page may reach it.
+    bool pageHasTheKeys() const { return m_topLayer <= Layer::Panel; }
+    // A panel or a sheet came on screen: it joins the stack under a token (0 for any other
+    // layer: the moments and the gate follow the session state). Closing gives the keys back to
+    // the layer beneath.
+    Q_INVOKABLE int openLayer(SessionGuards::Layer layer);
+    Q_INVOKABLE void closeLayer(int token);
     QStringList pauseReasons() const;
     QString pauseStatusLine() const;
     Q_INVOKABLE bool pauseAsksForNote(const QString &reason) const;
@@ -115,5 +131,13 @@ private:
 
     MeboAppStateManager *m_state;
     CommitmentGate m_gate;
+    struct OpenLayer
+    {
+        int token = 0;
+        Layer layer = Layer::Empty;
+    };
+    QList<OpenLayer> m_opened;
+    int m_lastToken = 0;
     Layer m_topLayer = Layer::Empty;
+    int m_topToken = 0;
 };

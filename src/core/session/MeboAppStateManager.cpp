@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 MeboAppStateManager *g_shared = nullptr;
@@ -207,6 +208,9 @@ void MeboAppStateManager::setIsCommitmentModeOn(bool on)
 
 void MeboAppStateManager::setCommitmentRequest(std::optional<CommitmentAction> request)
 {
+    // A held sign-out goes with the request that held it.
+    if (request != SignOut)
+        m_heldSignOut = nullptr;
     if (changes(m_commitmentRequest, request))
         emit commitmentRequestChanged();
 }
@@ -534,7 +538,10 @@ void MeboAppStateManager::confirmCommitment()
     if (!m_commitmentRequest)
         return;
     const CommitmentAction action = *m_commitmentRequest;
+    // Clearing the request drops what it held back: the sign-out is taken out first.
+    auto held = std::exchange(m_heldSignOut, nullptr);
     setCommitmentRequest(std::nullopt);
+    m_heldSignOut = std::move(held);
     performStop(action);
 }
 
@@ -560,7 +567,23 @@ void MeboAppStateManager::performStop(CommitmentAction action)
     case ShieldOff:
         setIsShieldActive(false);
         break;
+    case SignOut:
+        if (const auto signOut = std::exchange(m_heldSignOut, nullptr))
+            signOut();
+        break;
     }
+}
+
+void MeboAppStateManager::requestSignOut(std::function<void()> signOut)
+{
+    if (!signOut)
+        return;
+    if (m_isTimerActive && m_isCommitmentModeOn) {
+        setCommitmentRequest(SignOut);
+        m_heldSignOut = std::move(signOut);
+        return;
+    }
+    signOut();
 }
 
 // --- Adaptive time (the rule itself is in SessionRules.cpp)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,7 +73,9 @@ class MeboAppStateManager : public QObject
     Q_PROPERTY(QString readinessStateLabel READ readinessStateLabel NOTIFY readinessChanged)
 
 public:
-    enum CommitmentAction { Pause, End, Quit, ShieldOff };
+    // A sign-out (here or everywhere) ends a running session as a quit does, so it waits behind
+    // the same gate; the sign-out itself is the caller's, held until the gate lets it go.
+    enum CommitmentAction { Pause, End, Quit, ShieldOff, SignOut };
     Q_ENUM(CommitmentAction)
 
     enum PauseReason { NeedBreak, Interrupted, LostFocus, Finished, Other };
@@ -192,6 +195,9 @@ public:
     Q_INVOKABLE void confirmCommitment();
     Q_INVOKABLE void cancelCommitment();
     void performStop(MeboAppStateManager::CommitmentAction action);
+    // Signs out through `signOut`: at once, or in commitment mode during a running session once
+    // the gate confirms; a cancelled or replaced request drops it.
+    void requestSignOut(std::function<void()> signOut);
     void endRunningSessionForQuit();
     Q_INVOKABLE void resetTimer();
     void applyCheckIn(int progress);
@@ -330,5 +336,7 @@ private:
     Derived m_published;
     bool m_isCommitmentModeOn = true;
     std::optional<CommitmentAction> m_commitmentRequest;
+    // The sign-out a pending `SignOut` request holds back.
+    std::function<void()> m_heldSignOut;
     QString m_displayName = QStringLiteral("");
 };

@@ -132,7 +132,21 @@ void AccountSecurityCardModel::setCodeStatus(const QString &status)
 void AccountSecurityCardModel::signOut()
 {
     if (m_auth && canSignOut())
-        m_auth->signOut(QStringLiteral("local"), AccountService::Done([] {}));
+        signOutThroughTheGate(QStringLiteral("local"));
+}
+
+void AccountSecurityCardModel::signOutThroughTheGate(const QString &scope)
+{
+    // Held by the commitment gate during a running session; the account service is asked then,
+    // whether or not this card is still there.
+    const auto signOut = [auth = m_auth, scope] {
+        if (auth)
+            auth->signOut(scope, AccountService::Done([] {}));
+    };
+    if (m_state)
+        m_state->requestSignOut(signOut);
+    else
+        signOut();
 }
 
 void AccountSecurityCardModel::changePassword()
@@ -221,5 +235,5 @@ void AccountSecurityCardModel::answerSignOutEverywhere(bool confirmed)
     m_confirming = false;
     emit confirmingChanged();
     if (confirmed && m_auth)
-        m_auth->signOut(QStringLiteral("global"), AccountService::Done([] {}));
+        signOutThroughTheGate(QStringLiteral("global"));
 }

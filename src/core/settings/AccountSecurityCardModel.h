@@ -110,6 +110,7 @@ signals:
 
 private:
     void setStep(PasswordStep step);
+    void signOutThroughTheGate(const QString &scope);
     void setCodeStatus(const QString &status);
 
     QPointer<AccountService> m_auth;

@@ -5,6 +5,7 @@
 #include "StateServices.h"
 
 #include <QSignalSpy>
+#include <functional>
 
 class SessionGuardsTest : public SarvelTest
 {
@@ -193,4 +194,70 @@ TEST_F(SessionGuardsTest, TheTopLayerTakesTheKeys)
     guards->closeCelebration(false);
     EXPECT_EQ(guards->topLayer(), SessionGuards::Layer::Empty);
     EXPECT_GE(changes.size(), 8);
+}
+
+// Panels and sheets join the stack beneath the session's layers: the top one takes the keys, a
+// closing one gives them back to the one beneath, and of equal layers the last opened is on top.
+TEST_F(SessionGuardsTest, PanelsAndSheetsStandBeneathTheSessionsLayers)
+{
+    using L = SessionGuards::Layer;
+    state->setIsCommitmentModeOn(true);
+    state->startFocus("Essay draft", 25, false);
+
+    const int history = guards->openLayer(L::Panel);
+    ASSERT_GT(history, 0);
+    EXPECT_EQ(guards->topLayer(), L::Panel);
+    EXPECT_EQ(guards->topToken(), history);
+    EXPECT_TRUE(guards->pageHasTheKeys());
+    const int sheet = guards->openLayer(L::Sheet);
+    const int picker = guards->openLayer(L::Sheet);
+    EXPECT_EQ(guards->topToken(), picker) << "the sheet opened last is on top";
+    EXPECT_FALSE(guards->pageHasTheKeys());
+    // A panel that comes while a sheet is open stays beneath it.
+    const int other = guards->openLayer(L::Panel);
+    EXPECT_EQ(guards->topToken(), picker);
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        L top;
+        int token;
+    };
+    const QList<Step> steps{
+        {"a pause asked for: the gate over all of them", [&] { state->requestStop(MeboAppStateManager::Pause); }, L::Gate, 0},
+        {"the gate confirmed: the prompt",
+         [&] {
+             for (int i = 0; i < 10; ++i)
+                 guards->gate()->tick();
+             guards->confirmCommitment();
+         },
+         L::Pause, 0},
+        {"a quit over the prompt", [&] { state->requestStop(MeboAppStateManager::Quit); }, L::Gate, 0},
+        {"Keep focusing: the prompt again", [&] { guards->cancelCommitment(); }, L::Pause, 0},
+        {"the prompt closed: the top sheet", [&] { guards->keepFocusing(); }, L::Sheet, picker},
+        {"a sheet beneath closes: the top sheet still", [&] { guards->closeLayer(sheet); }, L::Sheet, picker},
+        {"the last sheet closes: the panel opened last", [&] { guards->closeLayer(picker); }, L::Panel, other},
+        {"closed twice: nothing changes", [&] { guards->closeLayer(picker); }, L::Panel, other},
+        {"the other panel closes", [&] { guards->closeLayer(other); }, L::Panel, history},
+        {"the session ends: the celebration over the panel",
+         [&] {
+             state->setIsCommitmentModeOn(false);
+             state->requestStop(MeboAppStateManager::End);
+         },
+         L::Celebration, 0},
+        {"the celebration closes", [&] { guards->closeCelebration(false); }, L::Panel, history},
+        {"the panel closes: the page", [&] { guards->closeLayer(history); }, L::Empty, 0},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(guards->topLayer(), s.top);
+        EXPECT_EQ(guards->topToken(), s.token);
+    }
+    // Only panels and sheets are opened by the views; the session's layers follow the state.
+    for (const L layer : {L::Empty, L::Celebration, L::Pause, L::Gate}) {
+        EXPECT_EQ(guards->openLayer(layer), 0);
+        EXPECT_EQ(guards->topLayer(), L::Empty);
+    }
 }

@@ -66,8 +66,105 @@ TEST_F(CommitmentTest, EveryActionInEveryMode)
             EXPECT_FALSE(state->isShieldActive());
             EXPECT_FALSE(shield->isEnforcing());
             break;
+        case A::SignOut: // asked for with what signs out: the next test
+            break;
         }
     }
+}
+
+// A sign-out ends a running session as a quit does: in commitment mode it waits behind the
+// gate, and only a confirmed gate lets it go; otherwise it goes at once.
+TEST_F(CommitmentTest, SignOutWaitsBehindTheGateDuringARunningSession)
+{
+    using A = MeboAppStateManager::CommitmentAction;
+    enum Phase { Running, Paused, NoSession };
+    struct Case
+    {
+        bool commitment;
+        Phase phase;
+        bool gated;
+    };
+    const Case cases[] = {
+        {true, Running, true},    {true, Paused, false},    {true, NoSession, false},
+        {false, Running, false},  {false, Paused, false},   {false, NoSession, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("commitment %1 phase %2").arg(c.commitment).arg(c.phase).toStdString());
+        TearDown();
+        SetUp();
+        state->setIsCommitmentModeOn(false);
+        if (c.phase != NoSession)
+            startRunning();
+        if (c.phase == Paused) {
+            state->requestStop(A::Pause);
+            state->confirmPause(MeboAppStateManager::NeedBreak, std::nullopt);
+        }
+        state->setIsCommitmentModeOn(c.commitment);
+
+        int signedOut = 0;
+        state->requestSignOut([&] { ++signedOut; });
+        if (!c.gated) {
+            EXPECT_EQ(signedOut, 1);
+            EXPECT_FALSE(state->commitmentRequest());
+            continue;
+        }
+        EXPECT_EQ(signedOut, 0);
+        EXPECT_EQ(state->commitmentRequest(), A::SignOut);
+        EXPECT_TRUE(state->isTimerActive());
+        EXPECT_TRUE(state->isShieldActive());
+        state->confirmCommitment();
+        EXPECT_EQ(signedOut, 1);
+        EXPECT_FALSE(state->commitmentRequest());
+        state->confirmCommitment();
+        EXPECT_EQ(signedOut, 1) << "signed out twice";
+    }
+}
+
+// A withdrawn or replaced sign-out is dropped: the student stays signed in, the session runs.
+TEST_F(CommitmentTest, AWithdrawnOrReplacedSignOutIsDropped)
+{
+    using A = MeboAppStateManager::CommitmentAction;
+    struct Case
+    {
+        const char *what;
+        std::function<void()> after;
+    };
+    const QList<Case> cases{
+        {"Keep focusing", [&] { state->cancelCommitment(); }},
+        {"a quit asked for meanwhile, then confirmed",
+         [&] {
+             state->requestStop(A::Quit);
+             state->confirmCommitment();
+         }},
+        {"the end asked for meanwhile, then withdrawn",
+         [&] {
+             state->requestStop(A::End);
+             state->cancelCommitment();
+         }},
+        {"the account put away", [&] { state->putAwayAccount(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        startRunning();
+        int signedOut = 0;
+        state->requestSignOut([&] { ++signedOut; });
+        ASSERT_EQ(state->commitmentRequest(), A::SignOut);
+        c.after();
+        state->requestStop(A::SignOut);
+        state->confirmCommitment();
+        EXPECT_EQ(signedOut, 0);
+    }
+    // A second sign-out replaces the first: one sign-out, the last asked for.
+    TearDown();
+    SetUp();
+    startRunning();
+    QStringList asked;
+    state->requestSignOut([&] { asked << "here"; });
+    state->requestSignOut([&] { asked << "everywhere"; });
+    state->confirmCommitment();
+    EXPECT_EQ(asked, QStringList{"everywhere"});
 }
 
 TEST_F(CommitmentTest, PendingRequestIsReplacedCancelledAndOutlivesTheSession)

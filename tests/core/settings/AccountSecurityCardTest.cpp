@@ -322,3 +322,44 @@ TEST_F(AccountSecurityCardTest, AnswerAfterTheCardIsGoneIsDropped)
     auth.release(); // must not touch the card
     SUCCEED();
 }
+
+// During a running session in commitment mode both sign-outs wait behind the gate: nothing is
+// sent until it is confirmed, and Keep focusing keeps the student signed in.
+TEST_F(AccountSecurityCardTest, SignOutsDuringASessionWaitForTheCommitmentGate)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> ask;
+        QString sent;
+    };
+    const QList<Case> cases{
+        {"Sign Out", [&] { card->signOut(); }, QStringLiteral("signOut local")},
+        {"Sign Out Everywhere",
+         [&] {
+             card->askSignOutEverywhere();
+             card->answerSignOutEverywhere(true);
+         },
+         QStringLiteral("signOut global")},
+    };
+    state->setIsCommitmentModeOn(true);
+    state->startFocus(QStringLiteral("Essay draft"), 25, false);
+    ASSERT_TRUE(state->isTimerActive());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auth.calls.clear();
+        c.ask();
+        EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::SignOut);
+        EXPECT_TRUE(auth.calls.isEmpty());
+        state->cancelCommitment();
+        EXPECT_TRUE(auth.calls.isEmpty()) << "Keep focusing signed out";
+        EXPECT_TRUE(state->isTimerActive());
+
+        c.ask();
+        // Confirmed after the settings page went: the sign-out still goes.
+        card.reset();
+        state->confirmCommitment();
+        EXPECT_EQ(auth.calls, QStringList{c.sent});
+        card = std::make_unique<AccountSecurityCardModel>(&auth, state.get());
+    }
+}
