@@ -48,15 +48,21 @@ class Student:
         return button
 
     def past_the_reveal(self):
-        """The launch reveal covers the window for its first seconds and takes the first click
-        (it is not in the accessibility tree): a click on the window's empty lower-left corner
-        ends it if it still shows, and does nothing once it has gone."""
+        """The launch reveal covers the window for its first seconds and takes the first click:
+        a click on the window's empty lower-left corner ends it if it still shows, and does
+        nothing once it has gone."""
         s = self.s
         window = s.wait("frame", "Sarvel")
         e = wait_until(lambda: window.queryComponent().getExtents(s.atspi.DESKTOP_COORDS), 10,
                        "the window's place on the screen")
         s.xdotool("mousemove", "--sync", str(e.x + 24), str(e.y + e.height - 24))
         s.xdotool("click", "1")
+        self.reveal_gone()
+
+    def reveal_gone(self, timeout=30):
+        """The launch reveal (the name written by hand) plays over the window while the window
+        beneath gets ready, and takes the first click or key: a student waits for it to go."""
+        self.s.wait_gone("animation", "Sarvel", timeout=timeout, what="the launch reveal ending")
 
     def choose_mode(self, mode):
         """The sign-in card's picker ("Sign In", "Create Account") is a web page: reached from the
@@ -74,6 +80,8 @@ class Student:
 
     def dashboard(self, timeout=120):
         button = self.s.wait("push button", "Start Focus", timeout=timeout, what="the dashboard")
+        # After a start signed in from the keyring the dashboard is ready under the launch reveal.
+        self.reveal_gone()
         # After a fresh sign-in the receipt plays over the window and takes the clicks until it ends.
         self.s.wait_gone("push button", contains="Your Sarvel receipt", timeout=timeout,
                          what="the sign-in receipt ending")
@@ -138,6 +146,17 @@ class Student:
         self.open_settings()
         self.s.press("push button", "Sign Out")
         self.sign_in_screen()
+
+    def sign_out_meets_the_gate(self):
+        """Settings › Sign Out during a session in commitment mode: the quit's countdown comes,
+        and the student is still signed in behind it."""
+        s = self.s
+        self.open_settings()
+        s.press("push button", "Sign Out")
+        gate = s.wait("dialog", "Quit Sarvel mid-session?", timeout=15, what="Sign Out bringing the countdown")
+        s.wait("push button", contains="Quit Sarvel in ", within=gate, what="the countdown running")
+        check(s.find("push button", "Continue with Google") is None, "signed out before the countdown ended")
+        return gate
 
     # --- sessions
 
@@ -232,13 +251,27 @@ class Student:
 
 
 def journey_accounts(d, s):
-    """A running session belongs to its account: signing out saves it for A and stops it; B starts
-    clean; A gets it back at A's next sign-in."""
+    """A running session belongs to its account. In commitment mode (on unless turned off) a
+    sign-out meets the quit's countdown: "Keep focusing" keeps the student signed in with the
+    session running and the Shield on; confirmed, the session is saved for A and stopped; B
+    starts clean; A gets it back at A's next sign-in."""
     st = Student(d, s)
     d.start_app()
     st.sign_up("ann@school.example")
     st.start_session("Read chapter 4")
-    st.sign_out()
+
+    gate = st.sign_out_meets_the_gate()
+    s.press("push button", "Keep focusing", within=gate)
+    s.wait_gone("dialog", "Quit Sarvel mid-session?", timeout=15, what="the countdown withdrawn")
+    s.wait("heading", "Settings", what="the settings page, still signed in")
+    check(s.find("push button", "Continue with Google") is None, "Keep focusing signed out")
+    s.key("ctrl+5")
+    st.running("Read chapter 4")
+    s.wait("label", contains="Shield on", timeout=15, what="the Shield still on")
+
+    gate = st.sign_out_meets_the_gate()
+    s.press("push button", "Quit Sarvel", timeout=40, within=gate)
+    st.sign_in_screen()
     saved = st.session_files()
     check(len(saved) == 1 and st.saved_goal(saved[0]) == "Read chapter 4",
           f"the running session was not kept for its account at sign-out: {saved}")

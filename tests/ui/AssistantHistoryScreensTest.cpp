@@ -18,6 +18,13 @@ protected:
         shotSettleMs = 500;
     }
 
+    void SetUp() override
+    {
+        ScreenshotTest::SetUp();
+        // The panel stands in the window's layers, which the session's guards keep.
+        if (running())
+            shareSession();
+    }
     void TearDown() override
     {
         if (!running())

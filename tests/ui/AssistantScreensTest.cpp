@@ -3,11 +3,14 @@
 #include "FakeEventStore.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
+#include "StateServices.h"
 
 #include "AssistantEscapeFilter.h"
 #include "assistant/AssistantPageModel.h"
 #include "assistant/ElevenLabsVoice.h"
 #include "calendar/AppleCalendarBridge.h"
+#include "guards/SessionGuards.h"
+#include "session/MeboAppStateManager.h"
 
 #include <QKeyEvent>
 #include <QWindow>
@@ -72,6 +75,51 @@ TEST_F(AssistantEscape, SwallowedOnlyWhileThinkingOrSpeakingAndOnlyWhileInstalle
     ASSERT_EQ(assistant->phase(), Phase::thinking);
     press(&window);
     EXPECT_EQ(assistant->phase(), Phase::thinking) << "removed with the page";
+}
+
+// The interrupt is the page's: beside the history panel Escape still interrupts; under a sheet
+// or a session guard Escape goes on to them and the assistant keeps thinking.
+TEST_F(AssistantEscape, UnderASheetOrAGuardEscapeIsTheirs)
+{
+    using L = SessionGuards::Layer;
+    AssistantPageModel page({assistant.get(), ai.get(), nullptr, &input, nullptr});
+    MeboAppStateManager state(stateServices(Clock::system()));
+    SessionGuards guards(&state);
+    AssistantEscapeFilter filter;
+    filter.setModel(&page);
+    filter.setGuards(&guards);
+    QWindow window;
+    struct Case
+    {
+        const char *what;
+        std::function<void()> cover;
+        bool interrupts;
+    };
+    int token = 0;
+    const QList<Case> cases{
+        {"the page alone", [] {}, true},
+        {"the history panel open", [&] { token = guards.openLayer(L::Panel); }, true},
+        {"a sheet open", [&] { token = guards.openLayer(L::Sheet); }, false},
+        {"the commitment gate up",
+         [&] {
+             state.setIsCommitmentModeOn(true);
+             state.startFocus(QStringLiteral("Essay draft"), 25, false);
+             state.requestStop(MeboAppStateManager::Quit);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.cover();
+        assistant->send(QStringLiteral("what's next?"));
+        ASSERT_EQ(assistant->phase(), Phase::thinking);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_EQ(filter.eventFilter(&window, &escape), c.interrupts);
+        EXPECT_EQ(assistant->phase() == Phase::thinking, !c.interrupts);
+        guards.closeLayer(std::exchange(token, 0));
+        state.cancelCommitment();
+        assistant->reset();
+    }
 }
 
 // --- Screens

@@ -6,11 +6,13 @@
 #include "ScreenshotChecks.h"
 #include "SignedInGate.h"
 
+#include "assistant/AssistantPageModel.h"
 #include "design/IntroCover.h"
 #include "guards/SessionGuards.h"
 #include "home/DashboardModel.h"
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
+#include "settings/AccountSecurityCardModel.h"
 #include "setup/SessionSetupModel.h"
 
 class SessionKeysScreens : public ScreenshotTest
@@ -42,10 +44,11 @@ protected:
     }
 
     void signIn() { shell->signIn(); }
-    // The signed-in shell in an active window of `size`, shown whole.
+    // The signed-in shell in an active window of `size`, shown whole, with the menu commands'
+    // keys as the main window has them.
     void loadShell(QSize size = {1140, 740})
     {
-        load("AuthGate { anchors.fill: parent }", size);
+        load("AuthGate { anchors.fill: parent }\nAppShortcuts {}", size);
         ASSERT_TRUE(settleUntil([this] { return named("authGate") && named("authGate")->property("screenShown").toBool(); }, 60000))
             << "the shell never showed itself";
         window->requestActivate();
@@ -282,4 +285,205 @@ TEST_F(SessionKeysScreens, BlockedAppsSheetByTheKeyboard)
     ASSERT_TRUE(settleUntil([&] { return sheet->property("activeFocus").toBool(); }, 2000)) << "the keys did not come back to the sheet";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
     EXPECT_TRUE(settleUntil([&] { return !popupOpen("blockedAppsSheet"); }, 3000)) << "Return did not press \"Done\"";
+}
+
+// The window's layers as one stack, through the X server on the real window: for each pile of
+// layers, Escape, Return, Tab and Shift+Tab reach the top one alone, and nothing beneath moves.
+// The gate stands over the pause prompt, the prompt over sheets, the celebration over the page.
+TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
+{
+    signIn();
+    session->setSelectedTab(QStringLiteral("focus"));
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+    const auto opened = [this](const char *name) { return popupOpen(name); };
+    const auto within = [this](const char *name) {
+        QQuickItem *top = named(name);
+        QQuickItem *item = focused();
+        return top && item && (top == item || top->isAncestorOf(item));
+    };
+    // A running session in the mode the row asks for, shown on `tab`, with its countdown or not.
+    const auto running = [this](bool commitment, const QString &tab, bool countdown = false) {
+        session->setIsCommitmentModeOn(commitment);
+        if (!session->isTimerActive())
+            session->startFocus(QStringLiteral("Finish the history essay"), 45, false);
+        session->setSelectedTab(tab);
+        session->setIsCountdownPresented(countdown);
+        ASSERT_TRUE(session->isTimerActive());
+    };
+    const auto gateUp = [&](const QString &keys) {
+        ASSERT_NO_FATAL_FAILURE(press(keys));
+
+        ASSERT_TRUE(settleUntil([&] { return opened("gateLayer") && within("commitmentGate"); }, 5000))
+            << keys.toStdString() << " brought no gate holding the keys";
+    };
+    const auto gateGone = [&] {
+        session->cancelCommitment();
+        ASSERT_TRUE(settleUntil([&] { return !opened("gateLayer"); }, 5000));
+    };
+    const auto promptUp = [&] {
+        ASSERT_TRUE(settleUntil([&] { return opened("momentsLayer") && named("pauseReasonView"); }, 5000));
+        named("pauseReasonView")->setProperty("reason", QStringLiteral("Interrupted"));
+        settleFor(300);
+    };
+    const auto momentsGone = [&] { ASSERT_TRUE(settleUntil([&] { return !opened("momentsLayer"); }, 5000)); };
+    QObject *historyModel = nullptr;
+    const auto historyOpen = [&] { return historyModel && historyModel->property("historyOpen").toBool() && named("assistantHistoryPanel"); };
+
+    QString tabBefore;
+    AccountSecurityCardModel *account = nullptr;
+    enum Key { Escape, Return, Tab, BackTab };
+    const QStringList keyNames{"Escape", "Return", "Tab", "shift+Tab"};
+    struct Row
+    {
+        const char *what;
+        std::function<void()> arrange;
+        // What the key did, and that nothing beneath the top layer moved.
+        std::function<void(Key)> check;
+        std::function<void()> tidy;
+    };
+    const QList<Row> rows{
+        {"the gate alone",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(running(true, QStringLiteral("focus")));
+             ASSERT_NO_FATAL_FAILURE(gateUp(QStringLiteral("ctrl+shift+p")));
+         },
+         [&](Key key) {
+             if (key == Escape) {
+                 EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "Escape did not withdraw the pause";
+             } else {
+                 EXPECT_EQ(session->commitmentRequest(), MeboAppStateManager::Pause);
+             }
+             if (key == Tab || key == BackTab) {
+                 EXPECT_EQ(focused(), named("keepFocusing")) << "Tab left the gate's controls";
+             }
+             EXPECT_TRUE(session->isTimerActive());
+             EXPECT_EQ(session->guards.moment(), SessionGuards::Layer::Empty);
+         },
+         [&] { ASSERT_NO_FATAL_FAILURE(gateGone()); }},
+        {"the gate over the pause prompt",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(running(true, QStringLiteral("focus")));
+             session->performStop(MeboAppStateManager::Pause);
+             ASSERT_NO_FATAL_FAILURE(promptUp());
+             ASSERT_NO_FATAL_FAILURE(gateUp(QStringLiteral("ctrl+q")));
+         },
+         [&](Key key) {
+             if (key == Escape) {
+                 EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "Escape did not withdraw the quit";
+             } else {
+                 EXPECT_EQ(session->commitmentRequest(), MeboAppStateManager::Quit);
+             }
+             if (key == Tab || key == BackTab) {
+                 EXPECT_EQ(focused(), named("keepFocusing")) << "Tab left the gate's controls";
+             }
+             EXPECT_EQ(session->guards.moment(), SessionGuards::Layer::Pause) << "the prompt beneath moved";
+             EXPECT_TRUE(session->isTimerActive()) << "the prompt beneath confirmed the pause";
+         },
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(gateGone());
+             session->guards.keepFocusing();
+             ASSERT_NO_FATAL_FAILURE(momentsGone());
+         }},
+        {"the gate with the History panel open",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(running(true, QStringLiteral("assistant")));
+             ASSERT_TRUE(waitForItem("historyButton"));
+             historyModel = window->findChild<AssistantPageModel *>();
+             ASSERT_TRUE(historyModel);
+             historyModel->setProperty("historyOpen", true);
+             ASSERT_TRUE(settleUntil([&] { return historyOpen() && named("historySlot")->opacity() > 0.99; }, 5000))
+                 << "the History panel did not open";
+             ASSERT_NO_FATAL_FAILURE(gateUp(QStringLiteral("ctrl+shift+p")));
+         },
+         [&](Key key) {
+             if (key == Escape) {
+                 EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "Escape did not withdraw the pause";
+             } else {
+                 EXPECT_EQ(session->commitmentRequest(), MeboAppStateManager::Pause);
+             }
+             if (key == Tab || key == BackTab) {
+                 EXPECT_EQ(focused(), named("keepFocusing")) << "Tab left the gate's controls";
+             }
+             EXPECT_TRUE(historyOpen()) << "the History panel beneath closed";
+             EXPECT_TRUE(session->isTimerActive());
+         },
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(gateGone());
+             historyModel->setProperty("historyOpen", false);
+             ASSERT_TRUE(settleUntil([&] { return !named("assistantHistoryPanel"); }, 5000));
+         }},
+        {"the pause prompt with a sheet open",
+         [&] {
+             // Settings › Sign Out Everywhere…: its question is a sheet over the page.
+             ASSERT_NO_FATAL_FAILURE(running(false, QStringLiteral("settings")));
+             ASSERT_TRUE(settleUntil([&] { return (account = window->findChild<AccountSecurityCardModel *>()); }, 20000));
+             account->askSignOutEverywhere();
+             ASSERT_TRUE(account->confirmingSignOutEverywhere());
+             settleFor(300);
+             // Focus › Pause Focus with commitment mode off: the prompt at once, over the sheet.
+             ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+shift+p")));
+             ASSERT_NO_FATAL_FAILURE(promptUp());
+             ASSERT_TRUE(settleUntil([&] { return within("sessionMoments"); }, 3000)) << "the prompt has not the keys";
+             shell->auth.calls.clear();
+         },
+         [&](Key key) {
+             if (key == Escape) {
+                 EXPECT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Empty; }, 3000))
+                     << "Escape did not close the prompt";
+                 EXPECT_TRUE(session->isTimerActive()) << "Escape on the prompt paused the session";
+             } else if (key == Return) {
+                 EXPECT_TRUE(settleUntil([&] { return !session->isTimerActive(); }, 3000)) << "Return did not confirm the pause";
+             } else {
+                 EXPECT_EQ(session->guards.moment(), SessionGuards::Layer::Pause);
+                 EXPECT_TRUE(within("pauseReasonView")) << "Tab left the prompt";
+             }
+             EXPECT_TRUE(account->confirmingSignOutEverywhere()) << "the sheet beneath closed";
+             EXPECT_TRUE(shell->auth.calls.isEmpty()) << "the sheet beneath answered";
+         },
+         [&] {
+             session->guards.keepFocusing();
+             ASSERT_NO_FATAL_FAILURE(momentsGone());
+             account->answerSignOutEverywhere(false);
+             ASSERT_TRUE(settleUntil([&] { return !window->findChild<AccountSecurityCardModel *>()->confirmingSignOutEverywhere(); }, 3000));
+             settleFor(300);
+             if (!session->isTimerActive())
+                 session->toggleTimer();
+         }},
+        {"the celebration over the page",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(running(false, QStringLiteral("dashboard")));
+             session->requestStop(MeboAppStateManager::End);
+             ASSERT_TRUE(settleUntil([&] { return opened("momentsLayer") && named("sessionCelebrationView"); }, 5000));
+             ASSERT_TRUE(settleUntil([&] { return named("sessionCelebrationView")->property("detailsShown").toBool(); }, 5000));
+             settleFor(600);
+         },
+         [&](Key key) {
+             if (key == Escape || key == Return) {
+                 EXPECT_TRUE(settleUntil([&] { return !session->completedSession(); }, 3000)) << "the celebration did not close";
+             } else {
+                 EXPECT_TRUE(session->completedSession());
+                 EXPECT_TRUE(within("sessionCelebrationView")) << "Tab left the celebration";
+             }
+             EXPECT_EQ(session->selectedTab(), tabBefore) << "the page beneath changed";
+             EXPECT_FALSE(session->isSessionSetupPresented()) << "the page beneath took the key";
+         },
+         [&] {
+             if (session->completedSession())
+                 session->guards.closeCelebration(false);
+             ASSERT_NO_FATAL_FAILURE(momentsGone());
+         }},
+    };
+    for (const Row &row : rows) {
+        for (const Key key : {Escape, Return, Tab, BackTab}) {
+            SCOPED_TRACE(std::string(row.what) + ", " + keyNames[key].toStdString());
+            ASSERT_NO_FATAL_FAILURE(row.arrange());
+            tabBefore = session->selectedTab();
+            if (key == Escape && std::string_view(row.what) == "the gate over the pause prompt")
+                shoot(QStringLiteral("gate-over-pause-prompt-in-its-layer"), 0);
+            ASSERT_NO_FATAL_FAILURE(press(keyNames[key]));
+            settleFor(300);
+            row.check(key);
+            ASSERT_NO_FATAL_FAILURE(row.tidy());
+        }
+    }
 }

@@ -76,6 +76,8 @@ protected:
     void SetUp() override
     {
         ScreenshotTest::SetUp();
+        // The sheets stand in the window's layers, which the session's guards keep.
+        shareSession();
         const QString apps = root() + "/applications";
         QDir().mkpath(apps);
         const struct

@@ -5,6 +5,9 @@ import Sarvel
 // destructive action. Cancel, Escape or a click beside the card dismisses it and sends nothing.
 Rectangle {
     id: confirm
+    // A sheet in the window's layers: Tab stays inside it, and the keyboard goes back to its
+    // opener when it closes.
+    KeyLayer { open: confirm.visible; scope: confirm; fence: true }
     property AdminUserDetailModel detail: null
 
     visible: detail !== null && detail.confirming

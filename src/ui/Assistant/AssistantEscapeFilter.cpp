@@ -21,6 +21,14 @@ void AssistantEscapeFilter::setModel(AssistantPageModel *model)
     emit modelChanged();
 }
 
+void AssistantEscapeFilter::setGuards(SessionGuards *guards)
+{
+    if (m_guards == guards)
+        return;
+    m_guards = guards;
+    emit guardsChanged();
+}
+
 void AssistantEscapeFilter::install()
 {
     if (m_installed || !QCoreApplication::instance())
@@ -47,7 +55,7 @@ bool AssistantEscapeFilter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWindowType() || !m_model)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Escape)
+    if (key->key() != Qt::Key_Escape || (m_guards && !m_guards->pageHasTheKeys()))
         return false;
     return m_model->escapePressed();
 }

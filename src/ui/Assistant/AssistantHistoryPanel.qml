@@ -23,12 +23,20 @@ LuxuryObsidianCard {
 
     AssistantHistoryPanelModel { id: history }
 
+    // A panel in the window's layers: its Escape is enabled only while nothing stands over it
+    // (the question, a sheet, the session's guards).
+    KeyLayer {
+        id: keys
+        layer: SessionGuards.Panel
+        open: panel.visible
+        scope: panel
+    }
     // Escape closes the panel, except while the assistant thinks or speaks: the window takes
-    // it then to interrupt. With the question up, Escape belongs to the question.
+    // it then to interrupt.
     Shortcut {
         // The linter of Qt 6.4 has no type for StandardKey; the engine resolves it.
         sequences: [StandardKey.Cancel] // qmllint disable unqualified
-        enabled: history.closesOnEscape && !confirm.visible
+        enabled: history.closesOnEscape && keys.takesKeys
         onActivated: panel.closeRequested()
     }
 

@@ -25,7 +25,7 @@ Item {
 
     AssistantPageModel { id: pageModel }
     AssistantOptionsModel { id: optionsData }
-    AssistantEscapeFilter { id: escapeFilter; model: pageModel }
+    AssistantEscapeFilter { id: escapeFilter; model: pageModel; guards: SessionGuards }
 
     Component.onCompleted: {
         escapeFilter.install()
@@ -52,7 +52,7 @@ Item {
     // Return confirms a waiting proposal while no text field holds the keys.
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: pageModel.control === AssistantPageModel.Proposal
+        enabled: pageModel.control === AssistantPageModel.Proposal && SessionGuards.pageHasTheKeys
                  // Reached through a plain Item; the item there has this property.
                  && !(page.Window.activeFocusItem && page.Window.activeFocusItem.cursorPosition !== undefined) // qmllint disable type
         onActivated: pageModel.confirmProposal()

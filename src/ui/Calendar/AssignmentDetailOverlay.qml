@@ -7,6 +7,9 @@ import Sarvel
 // page, or mark it done here.
 Item {
     id: overlay
+    // A sheet in the window's layers: Tab stays inside it, and the keyboard goes back to its
+    // opener when it closes.
+    KeyLayer { open: overlay.visible; scope: overlay; fence: true }
     required property QtObject detail
     property bool reduceMotion: Motion.reduceMotion
     property bool shown: false

@@ -26,6 +26,8 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+    KeyLayer { open: dialog.visible; scope: dialog.contentItem }
     dim: true
     closePolicy: Popup.CloseOnEscape
     padding: 22

@@ -151,6 +151,8 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+        KeyLayer { open: editorPopup.visible; scope: editorPopup.contentItem }
         focus: true
         padding: 0
         width: 560
@@ -184,6 +186,8 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+        KeyLayer { open: deletePopup.visible; scope: deletePopup.contentItem }
         focus: true
         padding: 24
         width: 380

@@ -2,7 +2,8 @@ import QtQuick
 import Sarvel
 
 // The gate's signed-in content: the shell, the session moments and the commitment gate over it,
-// then the update banner and its sheets.
+// then the update banner and its sheets. The moments and the gate stand over every sheet of the
+// shell, the gate over the moments.
 RevealWhenLoaded {
     id: reveal
     objectName: "gateMain"
@@ -10,8 +11,20 @@ RevealWhenLoaded {
     readonly property bool isShown: reveal.opacity >= 1
     MainContentView { anchors.fill: parent }
     // The pause-reason prompt and the celebration, and above them the commitment gate.
-    SessionMomentsOverlay { anchors.fill: parent }
-    CommitmentGateOverlay { anchors.fill: parent }
+    GuardPopup {
+        objectName: "momentsLayer"
+        z: 100
+        layer: SessionGuards.moment
+        shown: moments.showing
+        SessionMomentsOverlay { id: moments; objectName: "sessionMoments"; anchors.fill: parent }
+    }
+    GuardPopup {
+        objectName: "gateLayer"
+        z: 101
+        layer: SessionGuards.Gate
+        shown: gate.opacity > 0
+        CommitmentGateOverlay { id: gate; objectName: "commitmentGate"; anchors.fill: parent }
+    }
     // The update banner, then the release-notes and feedback sheets.
     SettingsOverlays {}
 }

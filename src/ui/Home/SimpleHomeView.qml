@@ -17,7 +17,7 @@ Column {
 
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: !home.setupPresented && home.visible
+        enabled: !home.setupPresented && home.visible && SessionGuards.pageHasTheKeys
         onActivated: homeModel.mainAction()
     }
 

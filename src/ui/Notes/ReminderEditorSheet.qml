@@ -346,6 +346,8 @@ Rectangle {
         id: confirmDelete
         anchors.centerIn: parent
         modal: true
+        // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+        KeyLayer { open: confirmDelete.visible; scope: confirmDelete.contentItem }
         padding: 20
         width: 340
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

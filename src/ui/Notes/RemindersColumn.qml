@@ -327,6 +327,8 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+        KeyLayer { open: newListPopup.visible; scope: newListPopup.contentItem }
         focus: true
         padding: 24
         width: 360
@@ -383,6 +385,8 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+        KeyLayer { open: editorPopup.visible; scope: editorPopup.contentItem }
         focus: true
         padding: 0
         width: 580

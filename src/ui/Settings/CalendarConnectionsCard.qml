@@ -61,6 +61,8 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+        KeyLayer { open: linkSheet.visible; scope: linkSheet.contentItem }
         background: null
         onClosed: connections.sheetClosed()
         // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.

@@ -20,6 +20,8 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+    KeyLayer { open: dialog.visible; scope: dialog.contentItem }
     // Escape reaches a popup only while it has the focus.
     focus: true
     dim: true

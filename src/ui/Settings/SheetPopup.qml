@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Sarvel
 
 // A sheet inside the window: centred over a dimmed window, closed only by its own buttons.
 Popup {
@@ -8,6 +9,8 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+    KeyLayer { open: popup.visible; scope: popup.contentItem }
     dim: true
     closePolicy: Popup.NoAutoClose
     padding: 0

@@ -235,6 +235,8 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+        KeyLayer { open: confirm.visible; scope: confirm.contentItem }
         dim: true
         padding: 24
         width: 380

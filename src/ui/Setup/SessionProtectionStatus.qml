@@ -107,6 +107,8 @@ Column {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+        KeyLayer { open: sheet.visible; scope: sheet.contentItem }
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: 24

@@ -6,6 +6,9 @@ import Sarvel
 // Cancel, Escape and a click on the backdrop close it. The wheel never reaches the page behind.
 FocusScope {
     id: modal
+    // A sheet in the window's layers: Tab stays inside it, and the keyboard goes back to its
+    // opener when it closes.
+    KeyLayer { open: modal.visible; scope: modal; fence: true }
     readonly property color accent: SquircleTokens.accentColor("focus")
     // The card has come in; the form has faded in after it.
     property bool shown: false

@@ -294,6 +294,8 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+        KeyLayer { open: linkSheet.visible; scope: linkSheet.contentItem }
         focus: true
         padding: 0
         background: null

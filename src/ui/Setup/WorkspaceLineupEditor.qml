@@ -6,6 +6,9 @@ import Sarvel
 // The lineup editor card: the lineup as chips, a search and every installed application.
 FocusScope {
     id: editor
+    // A sheet in the window's layers: Tab stays inside it, and the keyboard goes back to its
+    // opener when it closes.
+    KeyLayer { open: editor.visible; scope: editor; fence: true }
     property color accent: SquircleTokens.accentColor("focus")
     readonly property alias viewModel: model
     property bool shown: false

@@ -136,6 +136,8 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
+        KeyLayer { open: picker.visible; scope: picker.contentItem }
         padding: 0
         // It takes the keys while open: Escape closes it, Return presses "Done".
         focus: true

@@ -3,49 +3,20 @@ import QtQuick.Shapes
 import Sarvel
 
 // The commitment gate over the window while a stop is held back: a countdown before the
-// student may confirm, and "Keep focusing" at any time.
-FocusScope {
+// student may confirm, and "Keep focusing" at any time. Not a focus scope: each gate starts
+// with the keyboard on itself, not on the button it had last.
+Item {
     id: overlay
     readonly property CommitmentGate gate: SessionGuards.gate
     readonly property color accent: SquircleTokens.accentColor("focus")
     readonly property bool reduceMotion: Motion.reduceMotion
-    // What had the keys before the gate came; it gets them back when the gate goes.
-    property Item focusBefore: null
-
     visible: opacity > 0
     opacity: gate.isShown ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.Bezier; easing.bezierCurve: Motion.standardCurve } }
 
-    // While it is up the gate holds the keys, so nothing beneath it (the pause prompt's note,
-    // a page's field) takes typing or Return.
-    function holds(item) {
-        for (let i = item; i; i = i.parent) {
-            if (i === overlay)
-                return true
-        }
-        return false
-    }
-    function takeKeys() {
-        if (!gate.isShown || !Window.window)
-            return
-        const current = Window.window.activeFocusItem
-        if (current && !holds(current))
-            focusBefore = current
-        overlay.forceActiveFocus()
-    }
-    Connections {
-        target: overlay.gate
-        function onIsShownChanged() {
-            if (overlay.gate.isShown) {
-                overlay.takeKeys()
-            } else if (overlay.activeFocus) {
-                if (overlay.focusBefore && overlay.focusBefore.visible)
-                    overlay.focusBefore.forceActiveFocus()
-                overlay.focusBefore = null
-            }
-        }
-    }
-    Component.onCompleted: takeKeys()
+    // While it is up the gate holds the keys (its layer gives them back when it goes), so
+    // nothing beneath it (the pause prompt's note, a page's field) takes typing or Return.
+    focus: true
 
     // Clicks on the backdrop reach nothing beneath and do not close the gate.
     Rectangle {
@@ -54,7 +25,7 @@ FocusScope {
         MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: (w) => w.accepted = true }
     }
 
-    // Only the topmost layer takes Escape: two enabled Escape shortcuts in a window cancel out.
+    // Only the topmost layer takes Escape.
     Shortcut {
         sequence: "Escape"
         enabled: SessionGuards.topLayer === SessionGuards.Gate
@@ -157,22 +128,25 @@ FocusScope {
                 }
             }
 
-            Rectangle {
+            // A button the keyboard reaches too: Tab moves between it and the confirm button.
+            ButtonBase {
                 objectName: "keepFocusing"
                 width: parent.width
-                height: keep.implicitHeight + 22
-                radius: height / 2
-                color: overlay.accent
-                Text {
-                    id: keep
-                    anchors.centerIn: parent
+                text: "Keep focusing"
+                topPadding: 11
+                bottomPadding: 11
+                focusRingRadius: height / 2 + 3
+                onClicked: SessionGuards.cancelCommitment()
+                background: Rectangle {
+                    radius: height / 2
+                    color: overlay.accent
+                }
+                contentItem: Text {
                     text: "Keep focusing"
+                    horizontalAlignment: Text.AlignHCenter
                     font: AppFont.appFont(14, AppFont.Bold)
                     color: "white"
                 }
-                Accessible.role: Accessible.Button
-                Accessible.name: "Keep focusing"
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: SessionGuards.cancelCommitment() }
             }
 
             QuietAction {

@@ -5,6 +5,8 @@ import Sarvel
 // celebration (which wins when both are asked for).
 Item {
     id: overlay
+    // A moment is on screen, or fading out.
+    readonly property bool showing: celebration.active || pause.active
 
     Loader {
         id: celebration

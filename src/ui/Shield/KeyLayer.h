@@ -1,0 +1,75 @@
+#pragma once
+
+#include "guards/SessionGuards.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+class QQuickWindow;
+
+// One layer of the main window that takes keys: a panel, a sheet, a session moment or the
+// commitment gate. While open it stands in the guards' stack (the moments and the gate stand
+// there by the session state); `takesKeys` says it is the top one, whose Escape and Return alone
+// are enabled. It keeps what had the keyboard when it opened (its opener) and gives the keyboard
+// back to it when it closes. A `fence` keeps Tab and Shift+Tab inside `scope` while it is on top,
+// for a layer Qt does not fence itself (a popup's own item already is one).
+class KeyLayer : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(SessionGuards::Layer layer READ layer WRITE setLayer NOTIFY layerChanged)
+    Q_PROPERTY(bool open READ isOpen WRITE setOpen NOTIFY openChanged)
+    Q_PROPERTY(QQuickItem *scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(bool fence READ fence WRITE setFence NOTIFY fenceChanged)
+    Q_PROPERTY(bool takesKeys READ takesKeys NOTIFY takesKeysChanged)
+
+public:
+    explicit KeyLayer(QObject *parent = nullptr);
+    ~KeyLayer() override;
+
+    SessionGuards::Layer layer() const { return m_layer; }
+    void setLayer(SessionGuards::Layer layer);
+    bool isOpen() const { return m_open; }
+    void setOpen(bool open);
+    QQuickItem *scope() const { return m_scope; }
+    void setScope(QQuickItem *scope);
+    bool fence() const { return m_fence; }
+    void setFence(bool fence);
+    bool takesKeys() const { return m_takesKeys; }
+
+    // The item Tab moves to from `from` inside `scope` (forward or back, round the end), or
+    // null when it should stay: the next one in the window's focus chain, unless that one lies
+    // outside; then the first inside, going on round the chain.
+    static QQuickItem *nextInside(QQuickItem *scope, QQuickItem *from, bool forward);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void layerChanged();
+    void openChanged();
+    void scopeChanged();
+    void fenceChanged();
+    void takesKeysChanged();
+
+private:
+    void join();
+    void leave(bool giveBack);
+    void refresh();
+    void watchWindow(QQuickWindow *window);
+    void focusMoved();
+    QQuickWindow *window() const;
+
+    SessionGuards::Layer m_layer = SessionGuards::Layer::Sheet;
+    bool m_open = false;
+    bool m_fence = false;
+    bool m_takesKeys = false;
+    bool m_joined = false;
+    int m_token = 0;
+    QPointer<SessionGuards> m_guards;
+    QPointer<QQuickItem> m_scope;
+    QPointer<QQuickItem> m_opener;
+    QPointer<QQuickWindow> m_filtered;
+    QPointer<QQuickWindow> m_watched;
+};
