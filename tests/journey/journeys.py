@@ -242,9 +242,12 @@ class Student:
     def session_files(self):
         return [f for f in self.data_files() if os.path.basename(f).startswith("session-")]
 
-    def saved_goal(self, path):
+    def saved_session(self, path):
         with open(path) as f:
-            return json.load(f).get("goal")
+            return json.load(f)
+
+    def saved_goal(self, path):
+        return self.saved_session(path).get("goal")
 
 
 # --- the journeys
@@ -267,7 +270,9 @@ def journey_accounts(d, s):
     check(s.find("push button", "Continue with Google") is None, "Keep focusing signed out")
     s.key("ctrl+5")
     st.running("Read chapter 4")
-    s.wait("label", contains="Shield on", timeout=15, what="the Shield still on")
+    saved = st.session_files()
+    check(len(saved) == 1 and st.saved_session(saved[0]).get("shieldOn") is True,
+          f"the Shield is not on for the running session: {[st.saved_session(f) for f in saved]}")
 
     gate = st.sign_out_meets_the_gate()
     s.press("push button", "Quit Sarvel", timeout=40, within=gate)

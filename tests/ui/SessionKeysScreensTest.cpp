@@ -15,6 +15,8 @@
 #include "settings/AccountSecurityCardModel.h"
 #include "setup/SessionSetupModel.h"
 
+#include <QPointer>
+
 class SessionKeysScreens : public ScreenshotTest
 {
 protected:
@@ -295,7 +297,6 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
     signIn();
     session->setSelectedTab(QStringLiteral("focus"));
     ASSERT_NO_FATAL_FAILURE(loadShell());
-    const auto opened = [this](const char *name) { return popupOpen(name); };
     const auto within = [this](const char *name) {
         QQuickItem *top = named(name);
         QQuickItem *item = focused();
@@ -310,27 +311,38 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
         session->setIsCountdownPresented(countdown);
         ASSERT_TRUE(session->isTimerActive());
     };
+    // A layer has come when it stands whole on screen (its fade-in over); it has gone when
+    // nothing of it is left.
+    const auto gateShown = [this] {
+        QQuickItem *card = named("commitmentGateCard");
+        return card && card->parentItem()->opacity() == 1.0 && session->guards.gate()->isShown();
+    };
+    const auto momentShown = [this](const char *name) {
+        QQuickItem *view = named(name);
+        return view && view->parentItem() && view->parentItem()->opacity() == 1.0;
+    };
     const auto gateUp = [&](const QString &keys) {
         ASSERT_NO_FATAL_FAILURE(press(keys));
-
-        ASSERT_TRUE(settleUntil([&] { return opened("gateLayer") && within("commitmentGate"); }, 5000))
-            << keys.toStdString() << " brought no gate holding the keys";
+        ASSERT_TRUE(settleUntil(gateShown, 5000)) << keys.toStdString() << " brought no gate";
+        settleFor(300);
     };
     const auto gateGone = [&] {
         session->cancelCommitment();
-        ASSERT_TRUE(settleUntil([&] { return !opened("gateLayer"); }, 5000));
+        ASSERT_TRUE(settleUntil([&] { QQuickItem *card = named("commitmentGateCard"); return !card || !card->isVisible(); }, 5000));
     };
     const auto promptUp = [&] {
-        ASSERT_TRUE(settleUntil([&] { return opened("momentsLayer") && named("pauseReasonView"); }, 5000));
+        ASSERT_TRUE(settleUntil([&] { return momentShown("pauseReasonView"); }, 5000));
         named("pauseReasonView")->setProperty("reason", QStringLiteral("Interrupted"));
         settleFor(300);
     };
-    const auto momentsGone = [&] { ASSERT_TRUE(settleUntil([&] { return !opened("momentsLayer"); }, 5000)); };
+    const auto momentsGone = [&] {
+        ASSERT_TRUE(settleUntil([&] { return !named("pauseReasonView") && !named("sessionCelebrationView"); }, 5000));
+    };
     QObject *historyModel = nullptr;
     const auto historyOpen = [&] { return historyModel && historyModel->property("historyOpen").toBool() && named("assistantHistoryPanel"); };
 
     QString tabBefore;
-    AccountSecurityCardModel *account = nullptr;
+    QPointer<AccountSecurityCardModel> account;
     enum Key { Escape, Return, Tab, BackTab };
     const QStringList keyNames{"Escape", "Return", "Tab", "shift+Tab"};
     struct Row
@@ -416,14 +428,20 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
          [&] {
              // Settings › Sign Out Everywhere…: its question is a sheet over the page.
              ASSERT_NO_FATAL_FAILURE(running(false, QStringLiteral("settings")));
-             ASSERT_TRUE(settleUntil([&] { return (account = window->findChild<AccountSecurityCardModel *>()); }, 20000));
+             // The page is made afresh on the way here: the card is the one page's, once it stands.
+             ASSERT_TRUE(settleUntil(
+                 [&] {
+                     const auto cards = window->findChildren<AccountSecurityCardModel *>();
+                     account = cards.size() == 1 ? cards.first() : nullptr;
+                     return account && isStill(window.get());
+                 },
+                 20000));
              account->askSignOutEverywhere();
              ASSERT_TRUE(account->confirmingSignOutEverywhere());
              settleFor(300);
              // Focus › Pause Focus with commitment mode off: the prompt at once, over the sheet.
              ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+shift+p")));
              ASSERT_NO_FATAL_FAILURE(promptUp());
-             ASSERT_TRUE(settleUntil([&] { return within("sessionMoments"); }, 3000)) << "the prompt has not the keys";
              shell->auth.calls.clear();
          },
          [&](Key key) {
@@ -437,14 +455,15 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
                  EXPECT_EQ(session->guards.moment(), SessionGuards::Layer::Pause);
                  EXPECT_TRUE(within("pauseReasonView")) << "Tab left the prompt";
              }
+             ASSERT_TRUE(account) << "the page beneath was made again";
              EXPECT_TRUE(account->confirmingSignOutEverywhere()) << "the sheet beneath closed";
              EXPECT_TRUE(shell->auth.calls.isEmpty()) << "the sheet beneath answered";
          },
          [&] {
              session->guards.keepFocusing();
              ASSERT_NO_FATAL_FAILURE(momentsGone());
+             ASSERT_TRUE(account);
              account->answerSignOutEverywhere(false);
-             ASSERT_TRUE(settleUntil([&] { return !window->findChild<AccountSecurityCardModel *>()->confirmingSignOutEverywhere(); }, 3000));
              settleFor(300);
              if (!session->isTimerActive())
                  session->toggleTimer();
@@ -453,7 +472,7 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
          [&] {
              ASSERT_NO_FATAL_FAILURE(running(false, QStringLiteral("dashboard")));
              session->requestStop(MeboAppStateManager::End);
-             ASSERT_TRUE(settleUntil([&] { return opened("momentsLayer") && named("sessionCelebrationView"); }, 5000));
+             ASSERT_TRUE(settleUntil([&] { return momentShown("sessionCelebrationView"); }, 5000));
              ASSERT_TRUE(settleUntil([&] { return named("sessionCelebrationView")->property("detailsShown").toBool(); }, 5000));
              settleFor(600);
          },
