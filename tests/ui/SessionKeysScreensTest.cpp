@@ -16,6 +16,7 @@
 #include "setup/SessionSetupModel.h"
 
 #include <QPointer>
+#include <QSet>
 
 class SessionKeysScreens : public ScreenshotTest
 {
@@ -505,4 +506,43 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
             ASSERT_NO_FATAL_FAILURE(row.tidy());
         }
     }
+}
+
+// The set-up modal is a sheet of the page, not a popup: Tab and Shift+Tab go round its own
+// controls and never reach the dashboard beneath, and Escape gives the keys back to the button
+// that opened it.
+TEST_F(SessionKeysScreens, TheSetupModalKeepsTabAndGivesTheKeysBack)
+{
+    signIn();
+    session->setSelectedTab(QStringLiteral("dashboard"));
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+    QQuickItem *opener = waitForItem("homeMainButton");
+    ASSERT_TRUE(opener);
+    ASSERT_TRUE(settleUntil([&] { return opener->isVisible() && isStill(window.get()); }, 20000));
+    opener->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
+    ASSERT_TRUE(settleUntil([&] { return session->isSessionSetupPresented(); }, 3000)) << "Return on Start Focus opened nothing";
+    QQuickItem *form = waitForItem("setupCard");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0 && isStill(window.get()); }, 20000));
+    QQuickItem *modal = named("setupModalBackdrop")->parentItem();
+    const auto inModal = [&] { return focused() && (focused() == modal || modal->isAncestorOf(focused())); };
+    ASSERT_TRUE(inModal()) << "the modal has not the keys";
+
+    for (const QString &key : {QStringLiteral("Tab"), QStringLiteral("shift+Tab")}) {
+        QSet<QQuickItem *> reached;
+        for (int i = 0; i < 14; ++i) {
+            SCOPED_TRACE(key.toStdString() + " #" + std::to_string(i + 1));
+            ASSERT_NO_FATAL_FAILURE(press(key));
+            settleFor(150);
+            ASSERT_TRUE(inModal()) << "Tab reached " << (focused() ? focused()->metaObject()->className() : "nothing")
+                                   << " beneath the modal";
+            reached << focused();
+        }
+        EXPECT_GE(reached.size(), 3) << "Tab did not move between the modal's controls";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+    EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 3000)) << "Escape did not close the modal";
+    EXPECT_TRUE(settleUntil([&] { return focused() == opener; }, 3000)) << "the keys did not come back to Start Focus";
 }

@@ -16,6 +16,7 @@ RevealWhenLoaded {
         z: 100
         layer: SessionGuards.moment
         shown: moments.showing
+        live: SessionGuards.moment !== SessionGuards.Empty
         SessionMomentsOverlay { id: moments; objectName: "sessionMoments"; anchors.fill: parent }
     }
     GuardPopup {
@@ -23,6 +24,7 @@ RevealWhenLoaded {
         z: 101
         layer: SessionGuards.Gate
         shown: gate.opacity > 0
+        live: SessionGuards.gate.isShown
         CommitmentGateOverlay { id: gate; objectName: "commitmentGate"; anchors.fill: parent }
     }
     // The update banner, then the release-notes and feedback sheets.

@@ -10,13 +10,16 @@ Popup {
     // Its place in the window's layers (SessionGuards.Layer).
     required property int layer
     property bool shown: false
+    // The guard stands (it is not fading out): only then does it hold the window's keys and
+    // clicks, so a key pressed as it fades reaches the layer beneath.
+    property bool live: false
     parent: Overlay.overlay
     x: 0
     y: 0
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     padding: 0
-    modal: true
+    modal: live
     dim: false
     focus: true
     closePolicy: Popup.NoAutoClose

@@ -1,5 +1,6 @@
 #include "KeyLayer.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickWindow>
 #include <QTimer>
@@ -16,6 +17,52 @@ bool inside(const QQuickItem *scope, const QQuickItem *item)
 // where it began, and this bounds it should the ring ever be broken.
 constexpr int kLongestWalk = 4096;
 
+// What had the keyboard last, newest first: a layer made with its own item takes the keyboard
+// before it can look who had it, so the application keeps the last few from the first layer on.
+class FocusHistory : public QObject
+{
+public:
+    static constexpr int kKept = 8;
+
+    static FocusHistory *get()
+    {
+        static QPointer<FocusHistory> history;
+        if (!history && qGuiApp)
+            history = new FocusHistory(qGuiApp);
+        return history;
+    }
+
+    // The newest item of `scope`'s window that is neither inside it nor one of its containers,
+    // still shown.
+    QQuickItem *lastOutside(const QQuickItem *scope) const
+    {
+        for (const QPointer<QQuickItem> &item : m_items) {
+            if (item && scope && item->window() == scope->window() && item->isVisible() && !inside(scope, item) &&
+                !item->isAncestorOf(scope))
+                return item;
+        }
+        return nullptr;
+    }
+
+private:
+    explicit FocusHistory(QGuiApplication *app) : QObject(app)
+    {
+        connect(app, &QGuiApplication::focusObjectChanged, this, &FocusHistory::note);
+    }
+    void note(QObject *object)
+    {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        if (!item || !item->window() || item == item->window()->contentItem())
+            return;
+        m_items.removeAll(item);
+        m_items.prepend(item);
+        while (m_items.size() > kKept)
+            m_items.removeLast();
+    }
+
+    QList<QPointer<QQuickItem>> m_items;
+};
+
 bool isSessionLayer(SessionGuards::Layer layer)
 {
     return layer == SessionGuards::Layer::Celebration || layer == SessionGuards::Layer::Pause ||
@@ -24,7 +71,9 @@ bool isSessionLayer(SessionGuards::Layer layer)
 } // namespace
 
 KeyLayer::KeyLayer(QObject *parent) : QObject(parent)
-{}
+{
+    FocusHistory::get();
+}
 
 KeyLayer::~KeyLayer()
 {
@@ -90,26 +139,30 @@ QQuickWindow *KeyLayer::window() const
 
 void KeyLayer::watchWindow(QQuickWindow *window)
 {
-    if (window == m_watched)
+    // A layer taken out of the window as it goes still hands the keyboard back in it.
+    if (!window || window == m_watched)
         return;
     if (m_watched)
         disconnect(m_watched, &QQuickWindow::activeFocusItemChanged, this, &KeyLayer::focusMoved);
     m_watched = window;
-    if (window)
-        connect(window, &QQuickWindow::activeFocusItemChanged, this, &KeyLayer::focusMoved);
-    focusMoved();
+    connect(window, &QQuickWindow::activeFocusItemChanged, this, &KeyLayer::focusMoved);
+    // A layer made open, its scope set after, looks for its opener now.
+    if (!m_opener)
+        noteOpener();
     refresh();
 }
 
 void KeyLayer::focusMoved()
 {
-    // What had the keyboard last, outside the layer, is its opener: a popup takes the keyboard
-    // before it says it is open.
-    if (!m_watched || m_open)
-        return;
-    QQuickItem *focused = m_watched->activeFocusItem();
-    if (focused && focused != m_watched->contentItem() && !inside(m_scope, focused))
-        m_opener = focused;
+    if (m_takesKeys && m_fence)
+        keepInside();
+}
+
+void KeyLayer::noteOpener()
+{
+    if (m_open && m_scope && m_scope->window())
+        if (FocusHistory *history = FocusHistory::get())
+            m_opener = history->lastOutside(m_scope);
 }
 
 void KeyLayer::join()
@@ -121,6 +174,7 @@ void KeyLayer::join()
         connect(m_guards, &SessionGuards::topLayerChanged, this, &KeyLayer::refresh);
     }
     m_joined = true;
+    noteOpener();
     m_token = m_guards->openLayer(m_layer);
     refresh();
 }
@@ -144,8 +198,11 @@ void KeyLayer::leave(bool giveBack)
     QTimer::singleShot(0, w, [w, opener = m_opener, scope = m_scope] {
         if (!opener || !opener->isVisible() || !opener->isEnabled() || opener->window() != w)
             return;
+        // Nowhere a student would put it: no item, a gone or hidden one, or a container the
+        // keyboard fell back to; a popup's keyboard (a sheet beneath, a guard over) is theirs.
         QQuickItem *focused = w->activeFocusItem();
-        const bool nowhere = !focused || focused == w->contentItem() || !focused->isVisible() || inside(scope, focused);
+        const bool nowhere = !focused || focused == w->contentItem() || !focused->isVisible() || inside(scope, focused) ||
+                             (!focused->activeFocusOnTab() && !inPopup(focused));
         if (nowhere)
             opener->forceActiveFocus(Qt::OtherFocusReason);
     });
@@ -197,16 +254,50 @@ bool KeyLayer::eventFilter(QObject *watched, QEvent *event)
         return false;
 
     QQuickItem *focused = m_filtered->activeFocusItem();
-    if (inside(m_scope, focused)) {
-        // Within the layer Tab goes on as usual (a web page inside moves through its own
-        // controls); only a step out of it is turned back round.
-        QQuickItem *next = focused->nextItemInFocusChain(!back);
-        if (next && next != m_scope && inside(m_scope, next))
-            return false;
-    } else {
+    // A web page inside moves through its own controls; should it hand the keyboard out of the
+    // layer as it leaves its last one, `keepInside` brings it back.
+    if (inside(m_scope, focused) && inWebPage(focused))
+        return false;
+    if (!inside(m_scope, focused))
         focused = m_scope;
-    }
     if (QQuickItem *target = nextInside(m_scope, focused, !back))
         target->forceActiveFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     return true;
+}
+
+bool KeyLayer::inWebPage(const QQuickItem *item)
+{
+    for (const QQuickItem *i = item; i; i = i->parentItem()) {
+        if (i->inherits("QQuickWebEngineView") || QByteArray(i->metaObject()->className()).startsWith("QtWebEngineCore::"))
+            return true;
+    }
+    return false;
+}
+
+bool KeyLayer::inPopup(const QQuickItem *item)
+{
+    for (const QQuickItem *i = item; i; i = i->parentItem()) {
+        if (i->inherits("QQuickPopupItem"))
+            return true;
+    }
+    return false;
+}
+
+void KeyLayer::keepInside()
+{
+    // Looked at once the move has settled: a layer that opened over this one (a popup takes
+    // the keyboard before it says it is open) is on top by then, and keeps the keyboard.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_takesKeys || !m_fence || !m_watched || !m_scope)
+            return;
+        QQuickItem *focused = m_watched->activeFocusItem();
+        if (!focused || focused == m_watched->contentItem() || inside(m_scope, focused) || !focused->isVisible())
+            return;
+        if (inPopup(focused))
+            return;
+        if (QQuickItem *target = nextInside(m_scope, m_scope, true))
+            target->forceActiveFocus(Qt::TabFocusReason);
+        else
+            m_scope->forceActiveFocus(Qt::OtherFocusReason);
+    });
 }

@@ -40,8 +40,8 @@ public:
     bool takesKeys() const { return m_takesKeys; }
 
     // The item Tab moves to from `from` inside `scope` (forward or back, round the end), or
-    // null when it should stay: the next one in the window's focus chain, unless that one lies
-    // outside; then the first inside, going on round the chain.
+    // null when there is none: the first inside the scope going on round the window's focus
+    // chain.
     static QQuickItem *nextInside(QQuickItem *scope, QQuickItem *from, bool forward);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,6 +59,10 @@ private:
     void refresh();
     void watchWindow(QQuickWindow *window);
     void focusMoved();
+    void keepInside();
+    void noteOpener();
+    static bool inPopup(const QQuickItem *item);
+    static bool inWebPage(const QQuickItem *item);
     QQuickWindow *window() const;
 
     SessionGuards::Layer m_layer = SessionGuards::Layer::Sheet;
