@@ -2,7 +2,8 @@
 """Journeys through the built application, as a student and an administrator take them: the real
 `sarvel` on a private desktop with a window manager and no desktop environment, its local
 backend, the real keyring, driven by keys and clicks, checked by what it shows (its
-accessibility tree) and what it writes (files, the keyring, the backend's outbox).
+accessibility tree) and what it writes (files, the keyring, the backend's outbox); its log holds
+no QML error or warning outside the list in tests/support/qml-messages.txt.
 
     journeys.py --app build/src/app/sarvel --backend build/tools/devbackend/sarvel-devbackend NAME
 
@@ -21,6 +22,7 @@ import urllib.parse
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import qml_messages  # noqa: E402
 from desktop import Desktop, JourneyFailed, wait_until  # noqa: E402
 from screen import Screen  # noqa: E402
 
@@ -486,6 +488,10 @@ def main():
         desktop.start()
         screen = Screen(desktop)
         run(desktop, screen)
+        # The application's log, to its end, holds no QML error or warning outside the reasoned list.
+        desktop.stop_app()
+        qml = qml_messages.failing_in_files(desktop.app_logs)
+        check(not qml, "the application printed QML errors or warnings:\n" + "\n".join(qml))
         failed = False
         print(f"journey {args.journey}: ok")
     except Exception as e:  # every failure says what it was and what the screen showed
@@ -498,6 +504,9 @@ def main():
             print("screenshot: " + desktop.shot("failure"))
         except Exception as shot_error:
             print(f"(no picture of the failure: {shot_error})")
+        qml = qml_messages.failing_in_files(desktop.app_logs)
+        if qml:
+            print("===== QML errors and warnings in the application's log\n" + "\n".join(qml))
         desktop.dump_logs()
     finally:
         desktop.stop()
