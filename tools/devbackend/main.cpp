@@ -1917,6 +1917,8 @@ public:
                             Status::Forbidden);
         const QString userID = userByEmail(email).value_or(QString());
         const QString id = userID.isEmpty() ? createUser(email, std::nullopt, true) : userID;
+        if (id.isEmpty())
+            return standInRefusal("The account could not be made. Start again from Sarvel.", Status::InternalServerError);
         const QString code = QUuid::createUuid().toString(QUuid::WithoutBraces);
         QSqlQuery ins;
         ins.prepare("insert into auth_codes(code, user_id, challenge, created) values(?, ?, ?, ?)");
