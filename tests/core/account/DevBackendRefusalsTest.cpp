@@ -923,7 +923,8 @@ TEST_F(DevBackendRefusals, WaitingHashingIsBounded)
     ASSERT_TRUE(socket.waitForConnected(5000));
     socket.write(pipelined);
     const QList<int> other = statusesOf({signInRequest(QStringLiteral("elsewhere@example.org"), QStringLiteral("not-the-password"))});
-    QByteArray answers;
+    // What came while the other connection was served waits in the socket already.
+    QByteArray answers = socket.readAll();
     while (answers.count("HTTP/1.1 ") < kPipelined && socket.waitForReadyRead(20000))
         answers += socket.readAll();
     EXPECT_EQ(answers.count("HTTP/1.1 "), kPipelined);
