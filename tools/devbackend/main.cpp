@@ -800,7 +800,8 @@ public:
             return error(Status::UnprocessableEntity, "user_already_exists", "User already registered");
         // Each sign-up mails a code, so their number per address is bounded.
         if (existing && signUpsOf(email, false) >= kMaxSignUps)
-            return error(Status::TooManyRequests, "over_email_send_rate_limit", "Too many sign-ups for this address. Wait a few minutes.");
+            return error(Status::TooManyRequests, "over_email_send_rate_limit",
+                         "Too many sign-ups for this address. Wait a few minutes.");
         const QString id = existing ? *existing : createUser(email, password, false);
         if (id.isEmpty())
             return error(Status::InternalServerError, "unexpected_failure", "Could not create the account");
@@ -1270,7 +1271,7 @@ public:
                     return error(Status::BadRequest, "42703", "No such column");
                 assignments.append(key + QStringLiteral(" = ?"));
                 values.append(key == "terms_agreed_at" && b.value(key).toString() == "now" ? QVariant(isoNow())
-                                                                                            : b.value(key).toVariant());
+                                                                                           : b.value(key).toVariant());
             }
             // A change that reaches no row (another account's, or a row that is missing) stored
             // nothing, and says so.
@@ -1345,11 +1346,13 @@ public:
         QSqlDatabase db = QSqlDatabase::database();
         bool ok = db.transaction();
         recordChange(c->userID, QStringLiteral("delete"), QStringLiteral("users"));
-        const std::pair<const char *, QString> deletes[] = {
-            {"delete from feedback where user_id = ?", c->userID}, {"delete from activity where user_id = ?", c->userID},
-            {"delete from profiles where id = ?", c->userID},      {"delete from factors where user_id = ?", c->userID},
-            {"delete from sessions where user_id = ?", c->userID}, {"delete from users where id = ?", c->userID},
-            {"delete from codes where email = ?", c->email}};
+        const std::pair<const char *, QString> deletes[] = {{"delete from feedback where user_id = ?", c->userID},
+                                                            {"delete from activity where user_id = ?", c->userID},
+                                                            {"delete from profiles where id = ?", c->userID},
+                                                            {"delete from factors where user_id = ?", c->userID},
+                                                            {"delete from sessions where user_id = ?", c->userID},
+                                                            {"delete from users where id = ?", c->userID},
+                                                            {"delete from codes where email = ?", c->email}};
         for (const auto &[sql, value] : deletes) {
             QSqlQuery q;
             q.prepare(QString::fromLatin1(sql));

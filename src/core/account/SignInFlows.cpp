@@ -104,8 +104,8 @@ void SignInFlows::sendSignUp(const QString &address, const QString &password, Fi
                               if (reply.status == 200 && o.contains(QStringLiteral("access_token")))
                                   return requireEmailCode(o, address, false, finish);
                               if (reply.status == 200 || reply.status == 400 || reply.status == 422) {
-                                  m_context.setPhase(Phase::needsEmailCode(address, true,
-                                                                           reply.status == 200 ? signUpIDOf(o) : QString()));
+                                  m_context.setPhase(
+                                      Phase::needsEmailCode(address, true, reply.status == 200 ? signUpIDOf(o) : QString()));
                                   return finish(std::nullopt);
                               }
                               if (reply.status == 429)
@@ -178,7 +178,8 @@ void SignInFlows::resendEmailCode(Done done)
 void SignInFlows::resendSignUpCode(const QString &email, const QString &signUpID, Finish finish)
 {
     m_context.requestData(QStringLiteral("/auth/v1/resend"),
-                          withSignUpID(QJsonObject{{QStringLiteral("type"), QStringLiteral("signup")}, {QStringLiteral("email"), email}},
+                          withSignUpID(QJsonObject{{QStringLiteral("type"), QStringLiteral("signup")},
+                                                   {QStringLiteral("email"), email}},
                                        signUpID),
                           std::nullopt, {}, [this, finish](std::optional<AuthError> err, Reply reply) {
                               if (err)
@@ -202,7 +203,8 @@ void SignInFlows::verifyEmailCode(const QString &code, BoolDone done)
         true,
         [this, email, isNew, signUpID, code, result](Finish finish) {
             m_context.requestData(QStringLiteral("/auth/v1/verify"),
-                                  withSignUpID(QJsonObject{{QStringLiteral("type"), isNew ? QStringLiteral("signup") : QStringLiteral("email")},
+                                  withSignUpID(QJsonObject{{QStringLiteral("type"),
+                                                            isNew ? QStringLiteral("signup") : QStringLiteral("email")},
                                                            {QStringLiteral("email"), email},
                                                            {QStringLiteral("token"), code}},
                                                signUpID),

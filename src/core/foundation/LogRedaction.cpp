@@ -49,15 +49,15 @@ QString redact(const QString &line)
         QStringLiteral("(\\bcomplete:)(?:[^\\s\"'\\\\,;}\\]]+|(\\s+)\\d(?:[ -]?\\d){5,7}(?!\\d))"));
     // A calendar feed's address is a standing read credential: the path and query after the
     // host of a Canvas feed ("/feeds/calendars/…", percent-encoded too) or of any ".ics" address.
-    static const QRegularExpression canvasFeed(
-        QStringLiteral("((?:/|%2F)feeds(?:/|%2F)calendars(?:/|%2F))[^\\s\"'<>]+"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression icsAddress(QStringLiteral("(\\b(?:https?|webcals?)://[^/\\s\"'<>]+)/[^\\s\"'<>]*\\.ics\\b[^\\s\"'<>]*"),
+    static const QRegularExpression canvasFeed(QStringLiteral("((?:/|%2F)feeds(?:/|%2F)calendars(?:/|%2F))[^\\s\"'<>]+"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression icsAddress(QStringLiteral(
+                                                   "(\\b(?:https?|webcals?)://[^/\\s\"'<>]+)/[^\\s\"'<>]*\\.ics\\b[^\\s\"'<>]*"),
                                                QRegularExpression::CaseInsensitiveOption);
     // A cookie header's value, every cookie in it: quoted whole, or to the end of the line.
-    static const QRegularExpression cookie(
-        QStringLiteral("(\\b(?:set-)?cookie\\b[\"']?\\s*(?::|,(?=\\s*[\"']))\\s*)"
-                       "(\"(?:[^\"\\\\]|\\\\.)*\"?|'(?:[^'\\\\]|\\\\.)*'?|[^\\r\\n]+)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cookie(QStringLiteral("(\\b(?:set-)?cookie\\b[\"']?\\s*(?::|,(?=\\s*[\"']))\\s*)"
+                                                          "(\"(?:[^\"\\\\]|\\\\.)*\"?|'(?:[^'\\\\]|\\\\.)*'?|[^\\r\\n]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
     // An authenticator's secret on its own: 16 or more base32 characters, letters and digits both.
     static const QRegularExpression authenticatorSecret(
         QStringLiteral("(?<![A-Za-z0-9])(?=[A-Z2-7]*[2-7])(?=[A-Z2-7]*[A-Z])[A-Z2-7]{16,}=*(?![A-Za-z0-9])"));

@@ -155,8 +155,8 @@ TEST_F(AuthDevBackendTest, AnotherSignUpsCodeConfirmsNothingInTheStudentsFlow)
     ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(own, done); }));
     rememberTokens();
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
-    const DevBackendAnswer mine =
-        postDirectly("/auth/v1/token?grant_type=password", {{"email", email}, {"password", kDevBackendPassword}});
+    const DevBackendAnswer mine = postDirectly("/auth/v1/token?grant_type=password",
+                                               {{"email", email}, {"password", kDevBackendPassword}});
     EXPECT_EQ(mine.status, 200);
     secretsUsed << mine.object()["access_token"].toString() << mine.object()["refresh_token"].toString();
     EXPECT_EQ(postDirectly("/auth/v1/token?grant_type=password", {{"email", email}, {"password", theirs}}).status, 400);
@@ -182,8 +182,7 @@ TEST_F(AuthDevBackendTest, SomeoneElsesSignUpDoesNotHoldUpTheStudents)
 
     // Sign-ups of one address are bounded: five within a code's lifetime, then 429.
     for (int i = 3; i <= 6; ++i)
-        EXPECT_EQ(postDirectly("/auth/v1/signup", {{"email", email}, {"password", "Someone-Else-Chose-1"}}).status,
-                  i <= 5 ? 200 : 429)
+        EXPECT_EQ(postDirectly("/auth/v1/signup", {{"email", email}, {"password", "Someone-Else-Chose-1"}}).status, i <= 5 ? 200 : 429)
             << "sign-up " << i;
 
     ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(own, done); }));

@@ -475,7 +475,8 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
                  200});
     more.append({"the owner's code named with no sign-up, while two wait",
                  [&] { return verify("victim@example.org", "signup", ownerCode); }, 403});
-    more.append({"the owner's code with its sign-up", [&] { return verify("victim@example.org", "signup", ownerCode, ownerID); }, 200});
+    more.append(
+        {"the owner's code with its sign-up", [&] { return verify("victim@example.org", "signup", ownerCode, ownerID); }, 200});
     more.append({"the earlier sign-up's password", [&] { return password("victim@example.org", "Attacker-Chose-This-1"); }, 400});
     more.append({"the owner's password", [&] { return password("victim@example.org", kDevBackendPassword); }, 200});
     // The other order: the owner signs up first, someone else a minute later with another
@@ -522,7 +523,8 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
     more.append({"the later sign-up's code, in the owner's flow",
                  [&] { return verify("first@example.org", "signup", laterCode, ownerID); }, 403});
     more.append({"the owner's own code", [&] { return verify("first@example.org", "signup", ownerCode, ownerID); }, 200});
-    more.append({"the later sign-up's code after it", [&] { return verify("first@example.org", "signup", laterCode, laterID); }, 403});
+    more.append(
+        {"the later sign-up's code after it", [&] { return verify("first@example.org", "signup", laterCode, laterID); }, 403});
     more.append({"the later sign-up's password", [&] { return password("first@example.org", "Attacker-Chose-This-2"); }, 400});
     more.append({"the owner's password", [&] { return password("first@example.org", kDevBackendPassword); }, 200});
 
@@ -593,16 +595,18 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
     // Feedback ratings run from 1 to 5; bodies stop at 64 KiB.
     const QString access = pwSession["access_token"].toString();
     // A change that reaches no row stored nothing and is not a success.
-    more.append({"a profile change of another account's row",
-                 [&] {
-                     profileOwner = account(QStringLiteral("profile.owner@example.org"))["user"].toObject()["id"].toString();
-                     return bearer("PATCH", QStringLiteral("/rest/v1/profiles?id=eq.") + profileOwner, access, {{"birth_month", 4}});
-                 },
-                 404});
+    more.append(
+        {"a profile change of another account's row",
+         [&] {
+             profileOwner = account(QStringLiteral("profile.owner@example.org"))["user"].toObject()["id"].toString();
+             return bearer("PATCH", QStringLiteral("/rest/v1/profiles?id=eq.") + profileOwner, access, {{"birth_month", 4}});
+         },
+         404});
     more.append({"a profile change of one's own row",
                  [&] {
                      const QString own = pwSession["user"].toObject()["id"].toString();
-                     return bearer("PATCH", QStringLiteral("/rest/v1/profiles?id=eq.") + own, access, {{"birth_month", 4}, {"birth_year", 2008}});
+                     return bearer("PATCH", QStringLiteral("/rest/v1/profiles?id=eq.") + own, access,
+                                   {{"birth_month", 4}, {"birth_year", 2008}});
                  },
                  204});
     more.append({"rating 0",
@@ -922,7 +926,8 @@ TEST_F(DevBackendRefusals, WaitingHashingIsBounded)
     socket.connectToHost(QHostAddress::LocalHost, quint16(base.port()));
     ASSERT_TRUE(socket.waitForConnected(5000));
     socket.write(pipelined);
-    const QList<int> other = statusesOf({signInRequest(QStringLiteral("elsewhere@example.org"), QStringLiteral("not-the-password"))});
+    const QList<int> other = statusesOf(
+        {signInRequest(QStringLiteral("elsewhere@example.org"), QStringLiteral("not-the-password"))});
     // What came while the other connection was served waits in the socket already.
     QByteArray answers = socket.readAll();
     while (answers.count("HTTP/1.1 ") < kPipelined && socket.waitForReadyRead(20000))
