@@ -24,7 +24,7 @@ AppleNotesListModel::Status AppleNotesListModel::status(bool available, bool con
     if (error)
         return {*error, true};
     if (empty && !loading)
-        return {QStringLiteral("No notes in the notes app."), false};
+        return {QStringLiteral("No notes in Gnote."), false};
     return {};
 }
 
