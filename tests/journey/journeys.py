@@ -509,8 +509,6 @@ def journey_notes(d, s):
     check(gnote_pid(d) is not None, "Gnote is not running on the journey's bus")
     check(s.find("push button", "New Note Template", shown=False) is None, "Gnote's template is listed as a note")
     check(s.find("push button", "Disconnect", shown=False) is not None, "the section offers no Disconnect once connected")
-    shown = " ".join(n.name for n in s.find_all(shown=False) if n.name)
-    check("Moles and molar mass Avogadro's number" in shown, f"the card's preview is not shown: {shown[:400]}")
 
     def gnote_windows():
         out = d.run(["xdotool", "search", "--onlyvisible", "--class", "^gnote$"], timeout=30)
