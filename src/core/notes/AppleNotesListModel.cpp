@@ -8,8 +8,9 @@ AppleNotesListModel::AppleNotesListModel(AppleNotesService *service, Clock *cloc
 {
     connect(m_service, &AppleNotesService::notesChanged, this, &AppleNotesListModel::reload);
     m_notes = m_service->notes();
-    for (auto signal : {&AppleNotesService::notesChanged, &AppleNotesService::isConnectedChanged,
-                        &AppleNotesService::isLoadingChanged, &AppleNotesService::errorMessageChanged})
+    for (auto signal : {&AppleNotesService::isAvailableChanged, &AppleNotesService::notesChanged,
+                        &AppleNotesService::isConnectedChanged, &AppleNotesService::isLoadingChanged,
+                        &AppleNotesService::errorMessageChanged})
         connect(m_service, signal, this, &AppleNotesListModel::updateStatus);
     updateStatus();
 }

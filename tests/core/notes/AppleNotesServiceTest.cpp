@@ -248,6 +248,20 @@ TEST_F(AppleNotesTest, OpeningANoteAsksForThatNoteAsGiven)
     EXPECT_TRUE(scripts.requests[0].source.isEmpty());
 }
 
+// Whether Gnote can be read is learnt at the activation, off this thread; the status line
+// follows it from "can't be read" to the connect explanation.
+TEST_F(AppleNotesTest, TheStatusLineFollowsWhetherTheNotesAppCanBeRead)
+{
+    AppleNotesService fresh(&scripts, prefs(), standInAccount(), lane);
+    AppleNotesListModel cards(&fresh, Clock::system());
+    EXPECT_FALSE(fresh.isAvailable());
+    EXPECT_EQ(cards.statusText(), AppleNotesService::unavailableText);
+    fresh.activateAccount();
+    ASSERT_TRUE(lane.settle());
+    EXPECT_TRUE(fresh.isAvailable());
+    EXPECT_EQ(cards.statusText(), AppleNotesListModel::connectExplanation);
+}
+
 TEST_F(AppleNotesTest, CardsShowTitlePreviewAndWhenEdited)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
