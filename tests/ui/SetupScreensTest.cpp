@@ -434,11 +434,17 @@ TEST_F(SetupScreens, SetupFormMotion)
     QQuickItem *iconA = named("workspaceIconA"), *iconB = named("workspaceIconB");
     ASSERT_TRUE(iconA && iconB);
     const auto shownIcons = [&] { return int(iconA->opacity() > 0.01) + int(iconB->opacity() > 0.01); };
+    // Every frame of the fades is seen, not only those a look every 50 ms happens on: a loaded
+    // machine draws a 150 ms fade in a few frames.
+    bool bothShown = false;
+    for (QQuickItem *icon : {iconA, iconB})
+        QObject::connect(icon, &QQuickItem::opacityChanged, icon, [&] { bothShown = bothShown || shownIcons() == 2; });
     ASSERT_TRUE(clickTile(QStringLiteral("Text Editor")));
     ASSERT_TRUE(settleUntil([&] { return card->logoKind() == SessionSetupModel::LogoKind::Icon && shownIcons() == 1; }, 3000));
     settleFor(300);
+    bothShown = false;
     ASSERT_TRUE(clickTile(QStringLiteral("Terminal")));
-    ASSERT_TRUE(settleUntil([&] { return shownIcons() == 2; }, 1000)) << "the icons do not cross-fade";
+    ASSERT_TRUE(settleUntil([&] { return bothShown; }, 1000)) << "the icons do not cross-fade";
     EXPECT_TRUE(settleUntil([&] { return shownIcons() == 1; }, 2000)) << "the old icon stays";
     QQuickItem *front = iconA->opacity() > 0.5 ? iconA : iconB;
     EXPECT_EQ(front->property("source").toString(), card->logoIconSource());

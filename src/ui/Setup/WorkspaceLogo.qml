@@ -59,6 +59,8 @@ Item {
             // Qt.size gives a QSizeF; the engine converts it to the QSize that sourceSize takes.
             sourceSize: Qt.size(76, 76) // qmllint disable type
             fillMode: Image.PreserveAspectFit
+            // The picture is decoded beside the fade, which starts at once.
+            asynchronous: true
             visible: false
         }
         GE.DropShadow {
