@@ -388,11 +388,47 @@ TEST_F(DesignEffectsScreens, RoundedShapesFollowTheContinuousCorner)
     const QImage blur = shoot(QStringLiteral("corner-blur-band"));
     const QSizeF bandSize(400, 200);
     const int bandReach = int(std::ceil(ContinuousCorner::reach(radius, bandSize))) + 2;
+    const QList<QRect> bandCorners{QRect(0, 200 - bandReach, bandReach, bandReach),
+                                   QRect(400 - bandReach, 200 - bandReach, bandReach, bandReach)};
     const auto darkened = [](QColor c) { return qGray(c.rgb()) < 240; };
-    for (const QRect region : {QRect(0, 200 - bandReach, bandReach, bandReach), QRect(400 - bandReach, 200 - bandReach, bandReach, bandReach)}) {
+    for (const QRect &region : bandCorners) {
         check = checkCorner(blur, {0, 100}, bandSize, radius, region, fillCovers, darkened);
         EXPECT_GT(check.decided, 40);
-        EXPECT_EQ(check.wrong, 0) << "blur band: " << qPrintable(check.first);
+        EXPECT_EQ(check.wrong, 0) << "blur band's tint: " << qPrintable(check.first);
+    }
+
+    // The blur itself, its tint hidden, over black and white stripes two pixels wide: inside
+    // its corners the stripes are blurred to grey, outside them they stand black and white.
+    load(R"(
+        Flickable {
+            id: view
+            anchors.fill: parent
+            contentWidth: width; contentHeight: 1200
+            Row {
+                Repeater {
+                    model: 200
+                    Rectangle { required property int index; width: 2; height: 1200; color: index % 2 ? "white" : "black" }
+                }
+            }
+        }
+        GradualBlurBottom {
+            objectName: "band"
+            flickable: view
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 200
+            cornerRadius: 80
+        }
+    )",
+         {400, 300}, Qt::black);
+    for (QQuickItem *layer : named("band")->childItems())
+        if (layer->inherits("QQuickShape"))
+            layer->setVisible(false);
+    const QImage blurOnly = shoot(QStringLiteral("corner-blur-band-stripes"));
+    const auto blurred = [](QColor c) { return qGray(c.rgb()) > 50 && qGray(c.rgb()) < 205; };
+    for (const QRect &region : bandCorners) {
+        check = checkCorner(blurOnly, {0, 100}, bandSize, radius, region, fillCovers, blurred);
+        EXPECT_GT(check.decided, 40);
+        EXPECT_EQ(check.wrong, 0) << "blur band's blur: " << qPrintable(check.first);
     }
 }
 
