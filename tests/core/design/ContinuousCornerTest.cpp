@@ -91,8 +91,9 @@ TEST(ContinuousCorner, StandsApartFromACircularArc)
 TEST(ContinuousCorner, ChosenCornersStaySquare)
 {
     const QRectF band(0, 0, 300, 96);
-    const auto bottom = PathGeometry::flatten(
-        PathGeometry::continuousRoundedRect(band, 24, PathGeometry::BottomLeft | PathGeometry::BottomRight), 400);
+    const auto bottom =
+        PathGeometry::flatten(PathGeometry::continuousRoundedRect(band, 24, PathGeometry::BottomLeft | PathGeometry::BottomRight),
+                              400);
     ASSERT_EQ(bottom.size(), 1);
     const Outline &outline = bottom.first();
     EXPECT_TRUE(outline.contains(QPointF(0, 0)));
