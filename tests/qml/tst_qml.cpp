@@ -8,14 +8,19 @@
 #include "StandInAccountServices.h"
 #include "TestEnvironment.h"
 
+#include "design/SpringMotion.h"
 #include "foundation/Pages.h"
 #include "habits/HabitStore.h"
 
 #include <QFile>
 #include <QMutex>
 #include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVariantMap>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <algorithm>
@@ -52,6 +57,38 @@ public:
     Q_INVOKABLE void setAccount(const QString &id)
     {
         standInAccount()->setUserID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    }
+    // Qt Quick's spring for a response (seconds) and damping fraction, as the views' models give it.
+    Q_INVOKABLE QVariantMap spring(double response, double dampingFraction) const
+    {
+        const SpringMotion::Parameters p = SpringMotion::forResponse(response, dampingFraction);
+        return {{QStringLiteral("spring"), p.spring}, {QStringLiteral("damping"), p.damping}};
+    }
+    // The animation of the behaviour on `property` of the item called `itemName` under `root` (or
+    // of `root` itself when the name is empty); made now if the behaviour has not yet run.
+    Q_INVOKABLE QObject *behaviorAnimation(QObject *root, const QString &itemName, const QString &property) const
+    {
+        QObject *item = itemName.isEmpty() ? root : nullptr;
+        QList<QObject *> queue{root};
+        while (!item && !queue.isEmpty()) {
+            QObject *o = queue.takeFirst();
+            if (o->objectName() == itemName)
+                item = o;
+            queue += o->children();
+            if (auto *quickItem = qobject_cast<QQuickItem *>(o))
+                for (QQuickItem *child : quickItem->childItems())
+                    queue << child;
+        }
+        if (!item)
+            return nullptr;
+        for (QObject *child : item->children()) {
+            if (!child->inherits("QQuickBehavior") || child->property("targetProperty").value<QQmlProperty>().name() != property)
+                continue;
+            if (!child->property("animation").value<QObject *>())
+                qmlExecuteDeferred(child);
+            return child->property("animation").value<QObject *>();
+        }
+        return nullptr;
     }
     Q_INVOKABLE QString readHabitsFile(const QString &account) const
     {

@@ -7,7 +7,7 @@
 #include "platform/WallTime.h"
 
 #include "network/HttpClient.h"
-#include "web/VideoLinks.h"
+#include "shield/AppBlockingManager.h"
 
 #include <QStringDecoder>
 #include <QTimeZone>
@@ -149,7 +149,7 @@ std::optional<CanvasAssignment> assignmentFrom(icalcomponent *event)
     QString description;
     if (icalproperty *d = lastProperty(event, ICAL_DESCRIPTION_PROPERTY))
         description = text(icalproperty_get_description(d));
-    a.videoIDs = VideoLinks::videoIDs(oneLine(description));
+    a.videoIDs = AppBlockingManager::youTubeVideoIDs(oneLine(description));
     a.details = HtmlText::plainText(detailsText(description), HtmlText::detailsLimit);
     return a;
 }

@@ -5,7 +5,7 @@
 #include "platform/Worker.h"
 
 #include "network/HttpClient.h"
-#include "web/VideoLinks.h"
+#include "shield/AppBlockingManager.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -121,7 +121,7 @@ CanvasAssignment record(const WireAssignment &w, const QString &courseName)
             a.htmlURL = url.toString();
     }
     const QString description = w.description.value_or(QString());
-    a.videoIDs = VideoLinks::videoIDs(description);
+    a.videoIDs = AppBlockingManager::youTubeVideoIDs(description);
     a.details = HtmlText::plainText(description, HtmlText::detailsLimit);
     a.points = w.pointsPossible;
     return a;

@@ -194,6 +194,11 @@ bool AppBlockingManager::canBeBlocked(const QString &bundleID)
 
 // --- Videos
 
+QStringList AppBlockingManager::youTubeVideoIDs(const QString &text)
+{
+    return VideoLinks::videoIDs(text);
+}
+
 int AppBlockingManager::allowVideos(const QString &text)
 {
     return allowVideoLinks(text).value(QStringLiteral("new")).toInt();
@@ -201,7 +206,7 @@ int AppBlockingManager::allowVideos(const QString &text)
 
 QVariantMap AppBlockingManager::allowVideoLinks(const QString &text)
 {
-    const QStringList ids = VideoLinks::videoIDs(text);
+    const QStringList ids = youTubeVideoIDs(text);
     QStringList fresh;
     for (const QString &id : ids) {
         if (!m_allowedVideoIDs.contains(id))

@@ -1,10 +1,10 @@
 #include "VideoEducationCheck.h"
 
+#include "AppBlockingManager.h"
 #include "foundation/Graphemes.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
 #include "network/SecureNetwork.h"
-#include "web/VideoLinks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -157,7 +157,7 @@ Verdict rules(const QString &title, const QString &channel)
 
 void check(const QString &link, const QString &goal, const AIJudge &ai, QObject *context, std::function<void(const Verdict &)> done)
 {
-    const QStringList ids = VideoLinks::videoIDs(link);
+    const QStringList ids = AppBlockingManager::youTubeVideoIDs(link);
     if (ids.isEmpty()) {
         done(refuse(QStringLiteral("That isn't a YouTube video link.")));
         return;
