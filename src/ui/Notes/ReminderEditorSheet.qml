@@ -264,6 +264,7 @@ Rectangle {
             width: form.width
             height: saveButton.height
             PlainButton {
+                objectName: "reminderDeleteButton"
                 visible: editor.isExisting
                 anchors.verticalCenter: parent.verticalCenter
                 accessibleName: "Delete"
@@ -309,6 +310,7 @@ Rectangle {
 
     Popup {
         id: confirmDelete
+        objectName: "reminderDeleteConfirm"
         anchors.centerIn: parent
         modal: true
         padding: 20
