@@ -25,10 +25,13 @@ struct RunningApp
     // Regular: shows windows the user works in; Accessory: a helper or tray agent of an app;
     // Prohibited: a background process.
     Policy policy = Policy::Prohibited;
-    // Never quit by the Shield: a browser, file manager, terminal, this program, or a process
-    // whose identity is only inferred. A fact apart from the policy: a browser in front is a
-    // regular application all the same.
+    // Never quit by the Shield: a browser, file manager, terminal or this program. A fact apart
+    // from the policy (a browser in front is a regular application all the same) and from
+    // `inferred`.
     bool neverQuit = false;
+    // The entry is only inferred (from the program a launcher script starts, or from a window's
+    // class) and nothing makes it certain: its time counts for the entry, but it is never closed.
+    bool inferred = false;
 };
 
 // One installed application entry (a desktop entry on Linux).

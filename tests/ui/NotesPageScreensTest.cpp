@@ -205,6 +205,14 @@ TEST_F(NotesPageScreens, ReminderEditorSheet)
             EXPECT_FALSE(rectOf(control).isEmpty()) << control;
         checkScreen({"Reminder Details", "Read chapter 4", "Pages 80 to 112", "List", "School", "Date", "Time", "Repeat", "Alert",
                      "Notify at the due time", "Priority", "Link", "https://", "Delete", "Cancel", "Save"});
+        // Delete asks first, in this desktop's words.
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, rectOf("reminderDeleteButton").center());
+        QObject *confirm = named("reminderEditor")->findChild<QObject *>(QStringLiteral("reminderDeleteConfirm"));
+        ASSERT_TRUE(confirm);
+        ASSERT_TRUE(settleUntil([&] { return confirm->property("opened").toBool(); }, 3000));
+        checkScreen({"Delete this reminder?", "Cancel", "Delete"});
+        QMetaObject::invokeMethod(confirm, "close");
+        settleUntil([&] { return !confirm->property("visible").toBool(); }, 3000);
     }
 }
 

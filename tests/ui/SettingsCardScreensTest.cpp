@@ -145,7 +145,11 @@ TEST_F(SettingsCardScreens, AppColumnCardsOnPagesWideInBetweenAndNarrow)
         EXPECT_GT(inkedIn(shot, "otherMediaCard"), 1500);
         EXPECT_GT(inkedIn(shot, "browserLines"), 40);
         EXPECT_GT(inkedIn(shot, "launchAtLoginCard"), 1500);
-        checkScreen({"Assistant hotkey", "Assistant voice", "Other media", "Lower other media while Sarvel talks", "Chromium: ready",
+        // This copy offers no voice of its own: the card says the built-in one speaks.
+        const QString voiceLine = named("assistantVoiceCard")->property("viewModel").value<QObject *>()->property("subtitle").toString();
+        EXPECT_TRUE(voiceLine.startsWith("This computer's built-in voice speaks for Sarvel")) << voiceLine.toStdString();
+        checkScreen({"Assistant hotkey", "Assistant voice", voiceLine, "Other media", "Lower other media while Sarvel talks",
+                     "Chromium: ready",
                      "A browser needs the Sarvel extension for this; it reads tab addresses only to "
                      "close blocked tabs and find media.",
                      "Open at login", "Open Sarvel when I log in"});

@@ -20,7 +20,7 @@ const QString kNamesKey = QStringLiteral("assistant.elevenLabsVoiceNames");
 const QString kVoiceKey = QStringLiteral("assistant.elevenLabsVoice");
 } // namespace
 
-QString ElevenLabsVoice::description(VoiceError error)
+QString ElevenLabsVoice::description(VoiceError error, const QString &fallbackVoice)
 {
     switch (error) {
     case VoiceError::badKey:
@@ -28,7 +28,8 @@ QString ElevenLabsVoice::description(VoiceError error)
     case VoiceError::rejectedKey:
         return QStringLiteral("ElevenLabs didn't accept that key. Check it in your ElevenLabs profile and try again.");
     case VoiceError::unavailable:
-        return QStringLiteral("Couldn't reach ElevenLabs right now. Sarvel's own voice will speak until it's back.");
+        return QStringLiteral("Couldn't reach ElevenLabs right now. ") + fallbackVoice.left(1).toUpper() + fallbackVoice.mid(1) +
+            QStringLiteral(" will speak until it's back.");
     case VoiceError::keyringWrite:
         return QStringLiteral("Couldn't save the key in this computer's keyring. Try again.");
     }

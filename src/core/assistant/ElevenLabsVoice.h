@@ -28,7 +28,8 @@ public:
     static const QString kService;
 
     enum class VoiceError { badKey, rejectedKey, unavailable, keyringWrite };
-    static QString description(VoiceError error);
+    // `fallbackVoice` names the voice that speaks instead ("Sarvel's own voice").
+    static QString description(VoiceError error, const QString &fallbackVoice);
     using SaveResult = std::variant<int, VoiceError>;
 
     // The four voices on offer, in order (ElevenLabs' stock voices).

@@ -345,7 +345,7 @@ void AppBlockingManager::quitIfBlocked(const RunningApp &app)
 
 bool AppBlockingManager::isDistraction(const RunningApp &app)
 {
-    if (app.bundleID.isEmpty() || app.neverQuit)
+    if (app.bundleID.isEmpty() || app.neverQuit || app.inferred)
         return false;
     if (app.policy != RunningApp::Policy::Regular)
         return false;

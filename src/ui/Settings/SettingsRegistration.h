@@ -105,7 +105,8 @@ class AssistantVoiceCardViewModel : public AssistantVoiceCardModel
     Q_OBJECT
     QML_NAMED_ELEMENT(AssistantVoiceCardModel)
 public:
-    explicit AssistantVoiceCardViewModel(QObject *parent = nullptr) : AssistantVoiceCardModel(ElevenLabsVoice::shared(), parent)
+    explicit AssistantVoiceCardViewModel(QObject *parent = nullptr)
+        : AssistantVoiceCardModel(ElevenLabsVoice::shared(), VoiceAssistant::shared(), parent)
     {}
 };
 

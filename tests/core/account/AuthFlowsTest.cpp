@@ -441,6 +441,45 @@ TEST_F(AuthFlowsTest, SignOutRefreshesOnceWithoutKeepingTheTokens)
     EXPECT_TRUE(keyringItems().isEmpty());
 }
 
+// The last account's lines leave with it: after a sign-out the card shows only what the sign-out
+// itself says, whichever way out was taken.
+TEST_F(AuthFlowsTest, ASignOutLeavesNoLineOfTheLastAccount)
+{
+    struct Case
+    {
+        QString scope;
+        HttpTestServer::Reply logout;
+        std::optional<QString> notice; // the sign-out's own
+    };
+    const Case cases[] = {
+        {"local", {204, ""}, std::nullopt},
+        {"global", {204, ""}, std::nullopt},
+        {"global", {500, "{}"}, QString("Signed out here only. Your other sessions couldn't be signed out.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scope.toStdString() + " " + std::to_string(c.logout.status));
+        signedInSession();
+        server.on("GET", "/range/" + QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper().left(5),
+                  {200, ""});
+        server.on("PUT", "/auth/v1/user", {200, "{}"});
+        server.on("POST", "/auth/v1/logout", {204, ""});
+        ASSERT_TRUE(awaitBool([&](auto done) { auth->changePassword(kPassword, kCode, done); }));
+        ASSERT_EQ(auth->noticeMessage(), std::optional<QString>("Password changed. Your other computers were signed out."));
+        server.on("POST", "/auth/v1/logout", c.logout);
+        await([&](auto done) { auth->signOut(c.scope, AuthManager::Done(done)); });
+        EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
+        EXPECT_EQ(auth->noticeMessage(), c.notice);
+        EXPECT_EQ(auth->errorMessage(), std::nullopt);
+    }
+    // An error left on the account's screens goes too, as when the session ends on its own.
+    signedInSession();
+    auth->setErrorMessage(QString("Couldn't save your name. Try again."));
+    server.on("POST", "/auth/v1/logout", {204, ""});
+    await([&](auto done) { auth->signOut("local", AuthManager::Done(done)); });
+    EXPECT_EQ(auth->errorMessage(), std::nullopt);
+    EXPECT_EQ(auth->noticeMessage(), std::nullopt);
+}
+
 TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)
 {
     QStringList ran;

@@ -2,6 +2,7 @@
 
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CanvasFeed.h"
+#include "coursework/CanvasRest.h"
 #include "platform/Worker.h"
 
 #include <QTimeZone>
@@ -142,9 +143,9 @@ TEST_F(FeedTest, TimeZonesOfTimedValues)
     EXPECT_EQ(byId(list, "assignment-bad-start")->dueDate, std::nullopt);
 }
 
-// Due in the hour the clocks skip (New York, 8 March 2026, 02:00 to 03:00): read as 03:00, the
-// first minute after the jump, and kept among the upcoming ones; in the repeated hour of
-// 1 November, its first pass.
+// Due in the hour the clocks skip (New York, 8 March 2026, 02:00 to 03:00): read with the offset
+// before the jump, as iCalendar reads it (02:30 is 03:30), and kept among the upcoming ones; in
+// the repeated hour of 1 November, its first pass.
 TEST_F(FeedTest, AssignmentsDueWhileTheClocksChangeAreKept)
 {
     const QByteArray text = feed(event("UID:assignment-gap\r\nSUMMARY:A\r\nDTSTART:20260308T023000\r\n") +
@@ -152,11 +153,42 @@ TEST_F(FeedTest, AssignmentsDueWhileTheClocksChangeAreKept)
                                  event("UID:assignment-fold\r\nSUMMARY:C\r\nDTSTART:20261101T013000\r\n"));
     const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
     ASSERT_TRUE(byId(list, "assignment-gap") && byId(list, "assignment-gap-zoned") && byId(list, "assignment-fold"));
-    EXPECT_EQ(byId(list, "assignment-gap")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(7, 0), QTimeZone::utc()));
-    EXPECT_EQ(byId(list, "assignment-gap-zoned")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(7, 0), QTimeZone::utc()));
+    EXPECT_EQ(byId(list, "assignment-gap")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(7, 30), QTimeZone::utc()));
+    EXPECT_EQ(byId(list, "assignment-gap-zoned")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(7, 15), QTimeZone::utc()));
     EXPECT_EQ(byId(list, "assignment-fold")->dueDate, QDateTime(QDate(2026, 11, 1), QTime(5, 30), QTimeZone::utc()));
     const QDateTime evening(QDate(2026, 3, 7), QTime(20, 0));
     EXPECT_EQ(CanvasAPIManager::upcoming(list, evening).size(), 3);
+}
+
+// One assignment due at a time the clocks skip reads the same through the calendar feed (its
+// wall time and zone) and through the access token (the instant Canvas keeps): no student sees
+// two due times for it.
+TEST_F(FeedTest, ADueTimeInTheGapIsTheSameThroughTheFeedAndTheToken)
+{
+    const struct
+    {
+        const char *feedStart; // the feed's DTSTART line, after the name
+        const char *dueAt; // the REST interface's due_at
+        QTime shownHere; // the due time in New York
+    } cases[] = {
+        {":20260308T023000", "2026-03-08T07:30:00Z", {3, 30}},
+        {";TZID=America/New_York:20260308T023000", "2026-03-08T07:30:00Z", {3, 30}},
+        {";TZID=Europe/Berlin:20260329T023000", "2026-03-29T01:30:00Z", {21, 30}},
+        {";TZID=Australia/Lord_Howe:20261004T021500", "2026-10-03T15:45:00Z", {11, 45}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.feedStart);
+        const QList<CanvasAssignment> fromFeed = CanvasFeed::parseCalendarFeed(
+            feed(event(QByteArray("UID:event-assignment-7\r\nSUMMARY:Lab report [Chemistry]\r\nDTSTART") + c.feedStart + "\r\n")));
+        const auto fromToken = CanvasRest::parseTodo(QByteArray(R"([{"context_name": "Chemistry", "assignment": {"id": 7, )"
+                                                                 R"("name": "Lab report", "due_at": ")") +
+                                                      c.dueAt + "\"}}]");
+        ASSERT_EQ(fromFeed.size(), 1);
+        ASSERT_TRUE(fromToken && fromToken->size() == 1);
+        ASSERT_TRUE(fromFeed[0].dueDate && fromToken->at(0).dueDate);
+        EXPECT_EQ(*fromFeed[0].dueDate, *fromToken->at(0).dueDate);
+        EXPECT_EQ(fromFeed[0].dueDate->toLocalTime().time(), c.shownHere);
+    }
 }
 
 TEST_F(FeedTest, NestedPartsAndQuotedParametersDoNotLeakIntoTheEvent)

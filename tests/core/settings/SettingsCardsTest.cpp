@@ -209,7 +209,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     qputenv("SARVEL_ELEVENLABS_URL", server.baseUrl().toString().toUtf8());
     const QStringList ids = ElevenLabsVoice::cloneIDs();
     ElevenLabsVoice voice(prefs(), WebScheduler::system(), keychain, standInAccount());
-    AssistantVoiceCardModel card(&voice);
+    AssistantVoiceCardModel card(&voice, nullptr);
     EXPECT_EQ(card.keyRow(), AssistantVoiceCardModel::KeyRow::Hidden);
     voice.select(voice.currentLabels().at(2));
     EXPECT_EQ(voice.selectedID(), ids.at(1));
@@ -230,7 +230,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     // Refused before anything is sent.
     for (const QString &bad : {QString(), QString(19, QLatin1Char('k')), QStringLiteral("0123456789 0123456789")}) {
         saveAndWait(bad);
-        EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::badKey));
+        EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::badKey, card.fallbackVoice()));
         EXPECT_EQ(card.keyInput(), bad);
     }
     EXPECT_TRUE(server.requests().isEmpty());
@@ -238,19 +238,19 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     const QString key = QStringLiteral("xi_0123456789abcdefghij");
     server.on("GET", "/v1/voices/" + ids.at(0).toUtf8(), {401, "{}"});
     saveAndWait(key);
-    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::rejectedKey));
+    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::rejectedKey, card.fallbackVoice()));
     EXPECT_FALSE(voice.hasKey());
     EXPECT_TRUE(secrets.items.isEmpty());
 
     server.on("GET", "/v1/voices/" + ids.at(0).toUtf8(), {500, "{}"});
     saveAndWait(key);
-    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::unavailable));
+    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::unavailable, card.fallbackVoice()));
 
     // Voices of another account: stored, with the different-account line.
     for (const QString &id : ids)
         server.on("GET", "/v1/voices/" + id.toUtf8(), {404, "{}"});
     saveAndWait(QStringLiteral("  ") + key + QStringLiteral("\n"));
-    EXPECT_EQ(card.message(), AssistantVoiceCardModel::differentAccountText());
+    EXPECT_EQ(card.message(), card.differentAccountText());
     EXPECT_TRUE(card.keyInput().isEmpty());
     EXPECT_TRUE(voice.hasKey());
     EXPECT_EQ(card.keyRow(), AssistantVoiceCardModel::KeyRow::Saved);
@@ -267,7 +267,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     server.on("GET", "/v1/voices/" + ids.at(2).toUtf8(), {200, R"({"name":"  Bella "})"});
     secrets.refuseWrites = true;
     saveAndWait(key);
-    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::keyringWrite));
+    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::keyringWrite, card.fallbackVoice()));
     EXPECT_FALSE(voice.hasKey());
     EXPECT_EQ(voice.currentLabels().at(3), QStringLiteral("Voice 3"));
     secrets.refuseWrites = false;
