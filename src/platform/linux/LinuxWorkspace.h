@@ -117,6 +117,7 @@ private:
         bool matchedWithIndex = false;
         bool neverQuit = false;
         bool derived = false; // matched through the entry's wrapper script, not its own program
+        bool own = false; // this program
     };
     struct Identity
     {
