@@ -218,12 +218,25 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     EXPECT_EQ(QJsonDocument::fromJson(manifest.readAll()).object().value("allowed_origins").toArray(),
               (QJsonArray{QStringLiteral("chrome-extension://%1/").arg(BrowserBridgeFiles::packedId(paths))}));
 
-    // Sarvel listens; Chromium starts the way the desktop starts it, on the front page.
+    // Sarvel listens; Chromium starts the way the desktop starts it, on the front page. The
+    // sheet, open meanwhile, says the restart is what is left, and then that it is connected.
     startSarvelEnd();
     ASSERT_FALSE(HasFatalFailure());
-    launchAsDesktop(m_userData, QStringLiteral("http://news.example.org/today"));
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitForExtension()) << "the extension did not connect: " << log();
+    {
+        LinuxScriptRunner *runner = m_runner.get();
+        BrowserBridgeSetup open(
+            paths, &reads, {}, [runner](const QString &b) { return runner->automationPermission(b, true, true) == 0; },
+            runner->connectionNotices());
+        ASSERT_TRUE(waitFor(&open, &BrowserBridgeSetup::loadedChanged, [&] { return !open.loading(); }));
+        EXPECT_EQ(open.index(row).data(BrowserBridgeSetup::NoteRole).toString(), QStringLiteral("Restart Chromium to finish."));
+        launchAsDesktop(m_userData, QStringLiteral("http://news.example.org/today"));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitForExtension()) << "the extension did not connect: " << log();
+        EXPECT_TRUE(waitFor(&open, &QAbstractItemModel::dataChanged, [&] {
+            return open.index(row).data(BrowserBridgeSetup::NoteRole).toString() == QLatin1String("Connected.");
+        })) << open.index(row).data(BrowserBridgeSetup::NoteRole).toString().toStdString();
+        ASSERT_TRUE(reads.drain(kBrowserStartMs));
+    }
 
     // The desktop layer sees Chromium running, as the process the launcher became, in front.
     std::optional<RunningApp> browser;
