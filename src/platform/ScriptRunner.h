@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -74,6 +75,15 @@ struct ScriptRequest
     std::optional<QJsonObject> bridgeArgs() const;
 };
 
+// Tells that a browser's extension connected or went. Emitted on the thread the object lives
+// on, so a view model there hears it there.
+class BrowserConnectionNotices : public QObject
+{
+    Q_OBJECT
+signals:
+    void changed();
+};
+
 // Scripts sent to other applications (browsers, music players, notes). Where no application
 // accepts them, every script fails as a refused script does.
 class ScriptRunner
@@ -124,6 +134,11 @@ public:
         Q_UNUSED(appId);
         return automationPermission(isBrowser, isRunning);
     }
+
+    // Where the runner tells that a browser connected or went, so what shows where a browser
+    // stands follows at once; none where that never changes. It lives as long as the runner's
+    // connections, which may be longer than the runner.
+    virtual BrowserConnectionNotices *connectionNotices() const { return nullptr; }
 
     // The instance the application installed, for the views' registrations; asserts when none is.
     static ScriptRunner *shared();

@@ -5,6 +5,7 @@
 // which shares the switch SARVEL_SETTINGS_SHOTS.
 #include "AppFont.h"
 #include "FakeAuthManager.h"
+#include "FakeBrowserBridge.h"
 #include "FakeLoginItem.h"
 #include "FakeMediaPlayers.h"
 #include "ScreenshotChecks.h"
@@ -56,8 +57,13 @@ protected:
         loginItem.current = LoginItem::Status::RequiresApproval;
         login = std::make_unique<LaunchAtLogin>(&loginItem);
         LaunchAtLogin::setShared(login.get());
-        // Two browsers play, one of this desktop's own.
+        // Two browsers play, one of this desktop's own; the two that take the extension have it
+        // connected, for the service and the card alike.
+        bridge.setConnected(QStringLiteral("chromium"), true);
+        bridge.setConnected(QStringLiteral("google-chrome"), true);
+        ScriptRunner::setShared(&bridge);
         NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount(), lane);
+        env.scripts = &bridge;
         env.sleep = [](int) {};
         nowPlaying = std::make_unique<NowPlayingService>(env);
         NowPlayingService::setShared(nowPlaying.get());
@@ -74,6 +80,7 @@ protected:
         closeScene();
         NowPlayingService::setShared(nullptr);
         nowPlaying.reset();
+        standInPlatform().share();
         LaunchAtLogin::setShared(nullptr);
         login.reset();
         session.reset();
@@ -119,6 +126,7 @@ protected:
     std::unique_ptr<LaunchAtLogin> login;
     std::unique_ptr<SharedSession> session;
     FakeMediaPlayers players;
+    FakeBrowserBridge bridge;
     TestLane lane; // the players' lane
     std::unique_ptr<NowPlayingService> nowPlaying;
 };

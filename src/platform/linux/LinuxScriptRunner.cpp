@@ -82,3 +82,8 @@ int LinuxScriptRunner::automationPermission(const QString &appId, bool isBrowser
         return NotPermitted;
     return WouldRequireConsent;
 }
+
+BrowserConnectionNotices *LinuxScriptRunner::connectionNotices() const
+{
+    return m_bridge ? m_bridge->notices() : nullptr;
+}

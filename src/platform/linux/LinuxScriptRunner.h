@@ -31,6 +31,7 @@ public:
     ScriptResult run(const ScriptRequest &request) override;
     int automationPermission(bool isBrowser, bool isRunning) const override;
     int automationPermission(const QString &appId, bool isBrowser, bool isRunning) const override;
+    BrowserConnectionNotices *connectionNotices() const override;
 
 private:
     BrowserBridge *m_bridge;

@@ -402,8 +402,8 @@ std::optional<LinuxWorkspace::ProcInfo> LinuxWorkspace::info(qint64 pid)
         }
         p.neverQuit = p.neverQuit || idx->neverQuitIds.contains(p.id);
     }
-    if (pid == QCoreApplication::applicationPid() || (!m_ownExe.isEmpty() && (p.exe == m_ownExe || p.identity == m_ownExe)))
-        p.neverQuit = true;
+    p.own = pid == QCoreApplication::applicationPid() || (!m_ownExe.isEmpty() && (p.exe == m_ownExe || p.identity == m_ownExe));
+    p.neverQuit = p.neverQuit || p.own;
     m_procCache.insert(pid, p);
     return p;
 }
@@ -455,11 +455,12 @@ std::optional<RunningApp> LinuxWorkspace::application(qint64 pid)
     RunningApp app;
     app.pid = pid;
     app.startTime = p->startTime;
-    app.bundleID = p->id;
+    // This program is itself whether or not an entry names it (and whatever entry does).
+    app.bundleID = p->own && !m_rules.ownId.isEmpty() ? m_rules.ownId : p->id;
     app.neverQuit = p->neverQuit;
     app.inferred = p->derived && !p->certain;
     app.bundlePath = p->identity.isEmpty() ? p->exe : p->identity;
-    app.localizedName = p->comm;
+    app.localizedName = p->own && !m_rules.ownName.isEmpty() ? m_rules.ownName : p->comm;
     if (const auto idx = index()) {
         if (app.bundleID.isEmpty() && haveWindows()) {
             // A window's class names the entry; a class is only a name, so the process is never quit.
@@ -562,7 +563,11 @@ std::optional<RunningApp> LinuxWorkspace::applicationFor(const X11Windows::Windo
         return std::nullopt;
     if (auto web = webAppFor(w))
         return web;
-    return application(w.pid);
+    auto app = application(w.pid);
+    // One of this program's panels over the application in front is no front application.
+    if (app && w.role == QLatin1String(Workspace::panelWindowRole) && app->bundleID == m_rules.ownId && !m_rules.ownId.isEmpty())
+        app->policy = RunningApp::Policy::Accessory;
+    return app;
 }
 
 QList<RunningApp> LinuxWorkspace::runningApplications()

@@ -126,6 +126,7 @@ private:
         // The entry whose launcher script this process ran before it exec'd its program.
         QString execdFrom;
         bool runsLauncherScript = false; // its identity is an entry's launcher script
+        bool own = false; // this program
     };
     struct Identity
     {

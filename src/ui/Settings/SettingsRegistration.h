@@ -177,7 +177,7 @@ public:
         : BrowserBridgeSetup(
               paths(), &Worker::background(), [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
               [](const QString &browser) { return ScriptRunner::shared()->automationPermission(browser, true, true) == 0; },
-              parent)
+              ScriptRunner::shared()->connectionNotices(), parent)
     {}
 
 private:
