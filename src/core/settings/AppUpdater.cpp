@@ -371,18 +371,12 @@ void AppUpdater::check(bool userInitiated)
     QUrl url = base;
     url.setPath(QStringLiteral("/version.json"));
     QNetworkRequest request(url);
-    QNetworkReply *reply =
-        HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, m_scheduler, this, [this, userInitiated](const HttpResult &r) {
-            const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
-            finishCheck(userInitiated, r.status, transportOk, r.body);
-        });
-    // A manifest is a few lines: a body that goes on is cut off and counts as unreachable. The
-    // reply holds little more than that meanwhile.
-    reply->setReadBufferSize(2 * kManifestLimit);
-    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
-        if (reply->bytesAvailable() > kManifestLimit)
-            reply->abort();
-    });
+    // A manifest is a few lines: a body that goes on is cut off and counts as unreachable.
+    HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, kManifestLimit, m_scheduler, this,
+                     [this, userInitiated](const HttpResult &r) {
+                         const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
+                         finishCheck(userInitiated, r.status, transportOk, r.body);
+                     });
 }
 
 void AppUpdater::finishCheck(bool userInitiated, int status, bool transportOk, const QByteArray &body)
