@@ -5,6 +5,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
 #include "platform/Worker.h"
+#include "platform/AtomicFile.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
 #include "network/SecureNetwork.h"
@@ -558,7 +559,7 @@ void AppUpdater::handOver(const QString &workFolder, const QString &sha256)
     const QString scriptPath = QDir(workFolder).filePath(QStringLiteral("install.sh"));
     const QByteArray text = installerScript();
     QSaveFile script(scriptPath);
-    if (text.isEmpty() || !script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.commit()) {
+    if (text.isEmpty() || !script.open(QIODevice::WriteOnly) || !AtomicFile::finish(script, text)) {
         failInstall(downloadMessage(), workFolder);
         return;
     }

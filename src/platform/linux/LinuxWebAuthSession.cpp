@@ -1,6 +1,7 @@
 #include "LinuxWebAuthSession.h"
 
 #include "DesktopEntryExec.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +56,7 @@ bool LinuxWebAuthSession::writeDesktopEntry() const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(text);
-    return file.commit();
+    return AtomicFile::finish(file, text);
 }
 
 bool LinuxWebAuthSession::openInBrowser(const QUrl &url)
