@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -341,6 +342,7 @@ void AppUpdater::start()
 {
     if (m_timer)
         return;
+    removeStaleWorkFoldersLater();
     m_timer = new QTimer(this);
     m_timer->setInterval(kCheckIntervalSeconds * 1000);
     connect(m_timer, &QTimer::timeout, this, &AppUpdater::tick);
@@ -509,6 +511,31 @@ void AppUpdater::install()
         this, [this, u = *update, sha256] { runInstall(u, sha256); }, Qt::QueuedConnection);
 }
 
+void AppUpdater::removeStaleWorkFoldersLater()
+{
+    m_files.post([folder = QDir::tempPath(), now = m_clock->now()] { removeStaleWorkFolders(folder, now); });
+}
+
+int AppUpdater::removeStaleWorkFolders(const QString &temporaryFolder, const QDateTime &now)
+{
+    int removed = 0;
+    const qint64 before = now.toSecsSinceEpoch() - kStaleWorkFolderSeconds;
+    const QStringList names = QDir(temporaryFolder).entryList({QStringLiteral("SarvelUpdate-*")},
+                                                              QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString path = QDir(temporaryFolder).filePath(name);
+        struct stat st
+        {};
+        // The folder itself, never what a link there leads to; only this user's.
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+            st.st_mtime >= before)
+            continue;
+        if (QDir(path).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
 void AppUpdater::failInstall(const QString &message, const QString &workFolder)
 {
     if (!workFolder.isEmpty())
@@ -523,6 +550,7 @@ void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
         failInstall(downloadMessage());
         return;
     }
+    removeStaleWorkFoldersLater();
     const QString work = QDir(QDir::tempPath())
                              .filePath(QStringLiteral("SarvelUpdate-") +
                                        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
