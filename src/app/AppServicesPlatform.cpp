@@ -146,7 +146,8 @@ void AppServices::buildPlatform(QObject *owner)
     // library is not installed.
     if (!speechSynthesizer)
         speechSynthesizer = own(new SpeechdSynthesizer([] { return std::make_unique<QtSpeechSynthesizer>(QString()); },
-                                                       SpeechdSynthesizer::defaultLibrary(), QStringLiteral("en"), owner));
+                                                       SpeechdSynthesizer::defaultLibrary(), QStringLiteral("en"),
+                                                       &SpeechdSynthesizer::audioOutputExists, owner));
     if (!speechPlayer)
         speechPlayer = own(new QtSpeechPlayer(owner));
     // The neural voice's helper and runtime ship beside the executable; without them no voice is

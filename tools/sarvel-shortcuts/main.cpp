@@ -12,6 +12,7 @@
 // state file, and "off" puts exactly that back.
 
 #include "shield/BinaryPropertyList.h"
+#include "platform/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -95,8 +96,9 @@ bool readFile(const QString &path, QByteArray &bytes, QString &error)
 bool writeFile(const QString &path, const QByteArray &bytes, QString &error)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        error = QStringLiteral("Couldn't write %1: %2").arg(path, f.errorString());
+    QString why;
+    if (!f.open(QIODevice::WriteOnly) || !AtomicFile::finish(f, bytes, &why)) {
+        error = QStringLiteral("Couldn't write %1: %2").arg(path, why.isEmpty() ? f.errorString() : why);
         return false;
     }
     return true;

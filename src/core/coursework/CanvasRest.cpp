@@ -153,6 +153,9 @@ QNetworkRequest pageRequest(const QUrl &url, const QString &token)
 
 CourseworkError failureOf(const HttpResult &r)
 {
+    // A page past its cap is one Sarvel cannot read.
+    if (r.tooLarge)
+        return CanvasError{CanvasError::Kind::Unreadable};
     if (const auto transport = CourseworkErrors::transportError(r)) {
         // An answer that is no HTTP reply at all is status 0, as any non-200.
         if (r.error == QNetworkReply::NoError)
@@ -180,7 +183,7 @@ struct PageChain : std::enable_shared_from_this<PageChain>
         }
         --remaining;
         auto self = shared_from_this();
-        HttpClient::send("GET", pageRequest(url, token), {}, CanvasRest::timeoutSeconds, scheduler, context,
+        HttpClient::send("GET", pageRequest(url, token), {}, CanvasRest::timeoutSeconds, CanvasRest::maxPageBytes, scheduler, context,
                          [self](const HttpResult &r) { self->answered(r); });
     }
 

@@ -427,9 +427,11 @@ void ScreenUsageTracker::save()
     QString error;
     if (!AtomicFile::writePrivate(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
         qCWarning(lcScreenTime, "ScreenUsageTracker: couldn't save usage: %s", qPrintable(error));
+        emit saveFinished(path, error);
         return;
     }
     m_dirty = false;
+    emit saveFinished(path, {});
 }
 
 void ScreenUsageTracker::activateAccount()

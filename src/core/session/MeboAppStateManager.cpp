@@ -79,6 +79,7 @@ MeboAppStateManager::MeboAppStateManager(const Services &services, QObject *pare
     m_isCommitmentModeOn = commitment.typeId() == QMetaType::Bool ? commitment.toBool() : true;
 
     setupTimer();
+    m_files.setSaveReport([this](const QString &path, const QString &failure) { emit saveFinished(path, failure); });
 
     // The parts announce under the state's names; what the read-outs derive from them follows.
     connect(&m_statsBook, &FocusStatsBook::statsChanged, this, [this] {

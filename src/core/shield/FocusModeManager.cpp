@@ -5,6 +5,7 @@
 #include "ProcessRunner.h"
 #include "foundation/DataFolder.h"
 #include "foundation/Preferences.h"
+#include "platform/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -489,8 +490,9 @@ void FocusModeManager::makeShortcutFile(const QString &name, bool enablesFocus,
         return;
     }
     QSaveFile file(unsignedPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        done({}, FocusModeError::launchFailed(file.errorString()));
+    QString writeError;
+    if (!file.open(QIODevice::WriteOnly) || !AtomicFile::finish(file, bytes, &writeError)) {
+        done({}, FocusModeError::launchFailed(writeError.isEmpty() ? file.errorString() : writeError));
         return;
     }
     QFile::remove(signedPath);

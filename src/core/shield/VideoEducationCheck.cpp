@@ -16,6 +16,9 @@ int lookUpTimeoutMs = 6000;
 
 namespace {
 
+// A video's title and channel, with room to spare.
+constexpr qint64 kMaxLookUpBytes = 256 * 1024;
+
 const QStringList &funWords()
 {
     static const QStringList words = {
@@ -100,7 +103,7 @@ void lookUp(const QString &id, QObject *context, std::function<void(const LookUp
     }
     QNetworkRequest request(url);
     SecureNetwork::prepare(request);
-    HttpClient::get(request, lookUpTimeoutMs, context, [done](const HttpResult &r) {
+    HttpClient::get(request, lookUpTimeoutMs, kMaxLookUpBytes, context, [done](const HttpResult &r) {
         if (!r.ok()) {
             done(std::nullopt);
             return;

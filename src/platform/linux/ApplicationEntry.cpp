@@ -1,6 +1,7 @@
 #include "ApplicationEntry.h"
 
 #include "DesktopEntryExec.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,9 +63,9 @@ bool ApplicationEntry::write(const QString &path, const QString &text)
     existing.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    return file.commit();
+    return AtomicFile::finish(file, bytes);
 }
 
 bool ApplicationEntry::writeAtStart(const QString &executable, const QStringList &extraSchemes, const QStringList &folders)

@@ -2,7 +2,7 @@ import QtQuick
 import Sarvel
 
 // The gate's signed-in content: the shell, the session moments and the commitment gate over it,
-// then the update banner and its sheets.
+// then the update banner and its sheets, and the notice of changes that could not be saved.
 RevealWhenLoaded {
     id: reveal
     objectName: "gateMain"
@@ -14,4 +14,10 @@ RevealWhenLoaded {
     CommitmentGateOverlay { anchors.fill: parent }
     // The update banner, then the release-notes and feedback sheets.
     SettingsOverlays {}
+    SaveNoticeBanner {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 18
+        z: 3
+    }
 }

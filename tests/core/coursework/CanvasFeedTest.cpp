@@ -5,6 +5,7 @@
 #include "coursework/CanvasRest.h"
 #include "platform/Worker.h"
 
+#include <QElapsedTimer>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <ctime>
@@ -251,6 +252,9 @@ TEST_F(FeedTest, FetchSucceedsOnlyWithACalendar)
         {200, "<!doctype html><html><body>Sign in</body></html>", {CanvasError::Kind::NotACalendarFeed}},
         {200, QByteArray("BEGIN:VCALENDAR\xff\xfe"), {CanvasError::Kind::NotACalendarFeed}},
         {200, "begin:vcalendar\r\nend:vcalendar\r\n", {CanvasError::Kind::NotACalendarFeed}},
+        // Past the feed's cap: not read, and said to be unreadable.
+        {200, feed(event("UID:assignment-1\r\nSUMMARY:" + QByteArray(CanvasFeed::maxFeedBytes, 'a') + "\r\n")),
+         {CanvasError::Kind::Unreadable}},
     };
     for (const Case &c : cases) {
         server.on("GET", "/feeds/calendars/user_x.ics", {c.status, c.body, {{"Content-Type", "text/plain"}}});
@@ -258,6 +262,59 @@ TEST_F(FeedTest, FetchSucceedsOnlyWithACalendar)
         ASSERT_FALSE(r.ok()) << c.status;
         ASSERT_TRUE(std::holds_alternative<CanvasError>(r.error)) << c.status;
         EXPECT_EQ(std::get<CanvasError>(r.error), c.error) << c.status;
+    }
+
+    // A feed address that streams for ever ends at the cap, with the same error.
+    HttpTestServer::Reply endless;
+    endless.streams = true;
+    endless.body = "BEGIN:VCALENDAR\r\n" + event("UID:assignment-1\r\nSUMMARY:Again\r\n").repeated(200);
+    server.on("GET", "/feeds/calendars/user_x.ics", endless);
+    const auto r = fetch();
+    ASSERT_FALSE(r.ok());
+    ASSERT_TRUE(std::holds_alternative<CanvasError>(r.error));
+    EXPECT_EQ(std::get<CanvasError>(r.error), CanvasError{CanvasError::Kind::Unreadable});
+}
+
+// Text from outside that would stop libical or hold it for seconds: a NUL byte no longer ends
+// the feed there, and a line of megabytes is cut (at a character's edge) before libical sees it.
+TEST_F(FeedTest, ANulByteOrAHugeLineLosesNoOtherAssignment)
+{
+    const QByteArray after = event("UID:assignment-3\r\nSUMMARY:After [Bio]\r\nDTSTART:20260320T150000Z\r\n");
+    struct Case
+    {
+        const char *what;
+        QByteArray first; // the first event's lines
+        QString title;    // its title as read; empty: only its length is checked
+    };
+    const QByteArray nul(1, '\0');
+    const QByteArray huge(2 * 1024 * 1024, 'A');
+    const QByteArray wide = QByteArray("\xc3\xa9").repeated(1024 * 1024); // "é", two bytes each
+    const QList<Case> cases = {
+        {"a NUL byte in a title", "UID:assignment-1\r\nSUMMARY:Lab" + nul + " report [Chem]\r\n", "Lab report"},
+        {"a NUL byte in the details", "UID:assignment-1\r\nSUMMARY:Lab [Chem]\r\nDESCRIPTION:a" + nul + "b\r\n", "Lab"},
+        {"a 2 MB title", "UID:assignment-1\r\nSUMMARY:" + huge + " [Chem]\r\n", {}},
+        {"a 2 MB description", "UID:assignment-1\r\nSUMMARY:Lab [Chem]\r\nDESCRIPTION:" + huge + "\r\n", "Lab"},
+        {"a 2 MB title of two-byte letters", "UID:assignment-1\r\nSUMMARY:" + wide + "\r\n", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray text =
+            feed(event(c.first) + event("UID:assignment-2\r\nSUMMARY:Essay [Eng]\r\n") + after);
+        QElapsedTimer took;
+        took.start();
+        const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
+        EXPECT_LT(took.elapsed(), 3000);
+        ASSERT_EQ(list.size(), 3);
+        EXPECT_EQ(list[0].id, "assignment-1");
+        if (!c.title.isEmpty())
+            EXPECT_EQ(list[0].title, c.title);
+        EXPECT_GT(list[0].title.size(), 0);
+        EXPECT_LE(list[0].title.toUtf8().size(), 64 * 1024);
+        EXPECT_FALSE(list[0].title.contains(QChar::ReplacementCharacter)) << "a letter was cut in half";
+        EXPECT_EQ(list[1].title, "Essay");
+        EXPECT_EQ(list[2].title, "After");
+        EXPECT_EQ(list[2].courseName, "Bio");
+        EXPECT_TRUE(list[2].dueDate.has_value());
     }
 }
 

@@ -1,7 +1,10 @@
+#include "FakeAuthManager.h"
 #include "FakeSecretStore.h"
+#include "FullFileSystem.h"
 #include "StandInServices.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestLane.h"
 
 #include "account/AccountScope.h"
@@ -301,6 +304,34 @@ TEST_F(SettingsCardsTest, ExportIsWrittenWholeOrNotAtAll)
     const QString ok = QDir(root()).filePath(QStringLiteral("Sarvel data 1-5-2026.json"));
     card.saveTo(ok);
     EXPECT_EQ(card.downloadLine(), QStringLiteral("Saved to Sarvel data 1-5-2026.json."));
+}
+
+// On a full disk the download says in its line that it could not be saved, and a file of that
+// name already there stays as it was.
+TEST_F(SettingsCardsTest, ADownloadThatCannotBeSavedSaysSoInItsLine)
+{
+    FullFileSystem fs;
+    if (!fs.mounted())
+        GTEST_SKIP() << "a tmpfs of the test's own cannot be mounted here (it takes root, as CI runs)";
+    FakeAuthManager auth;
+    auth.setPhase(AuthPhase::signedIn({QStringLiteral("u-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
+    LocalDataCardModel card(&auth, nullptr, prefs(), [](auto done) { done(QJsonObject{}); });
+    QSignalSpy asked(&card, &LocalDataCardModel::saveRequested);
+    card.downloadData();
+    ASSERT_EQ(asked.size(), 1);
+
+    const QString path = fs.filePath(QStringLiteral("Sarvel data 1-5-2026.json"));
+    ASSERT_TRUE(writeFile(path, "last week's copy"));
+    ASSERT_TRUE(fs.fill());
+    card.saveTo(path);
+    EXPECT_EQ(card.downloadLine(), QStringLiteral("Couldn't save the file. Try another folder."));
+    EXPECT_EQ(readFile(path), QByteArray("last week's copy"));
+    EXPECT_EQ(fs.entries(), QStringList{QStringLiteral("Sarvel data 1-5-2026.json")});
+
+    fs.makeRoom();
+    card.saveTo(path);
+    EXPECT_EQ(card.downloadLine(), QStringLiteral("Saved to Sarvel data 1-5-2026.json."));
+    EXPECT_TRUE(readFile(path).contains("\"exportedAt\""));
 }
 
 TEST(PermissionsCard, CodesAndStatusesMapAsTheDesktopAnswers)
