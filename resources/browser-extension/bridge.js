@@ -165,9 +165,14 @@ async function sweep(rules) {
 
 // --- Front tab and media tabs
 
+// The front tab is the focused window's. A last focused window that has lost the focus while
+// Sarvel asks (it asks only with the browser in front) lies behind a window this extension
+// cannot see, a private one: nothing of it is told, and its time is the browser's alone.
 async function frontTab() {
   try {
     const w = await api.windows.getLastFocused({ populate: true });
+    if (!w.focused)
+      return '';
     const tab = (w.tabs || []).find((t) => t.active);
     return (tab && tab.url) || '';
   } catch (e) {

@@ -54,6 +54,7 @@ class ScriptRunner;
 class SecretStore;
 class KeychainStore;
 class SessionEvents;
+class SaveNotice;
 class SessionGuards;
 class SpeechPlayer;
 class SpeechRecognizer;
@@ -167,6 +168,7 @@ struct AppServices
     MotionPreference *motion = nullptr;
     IntroCover *introCover = nullptr;
     WindowTitleBar *titleBar = nullptr;
+    SaveNotice *saveNotice = nullptr;
     MeboAppStateManager *state = nullptr;
     QuitController *quit = nullptr;
     AppCommands *commands = nullptr;

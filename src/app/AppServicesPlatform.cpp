@@ -1,5 +1,6 @@
 #include "AppServices.h"
 
+#include "ApplicationEntry.h"
 #include "AudioChimePlayer.h"
 #include "BrowserBridge.h"
 #include "KokoroVoiceEngine.h"
@@ -33,6 +34,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcApp, "sarvel.app")
+} // namespace
 
 void AppServices::build(QObject *owner)
 {
@@ -65,7 +71,8 @@ void AppServices::buildPlatform(QObject *owner)
     if (!workspace) {
         // The desktop layer keeps its hands off what the Shield never closes.
         const DesktopEntries::Rules rules{DistractionRules::neverBlockableBundleIDs() + QStringList{DistractionRules::ownBundleID()},
-                                          &DistractionRules::categoryFromDesktopCategories};
+                                          &DistractionRules::categoryFromDesktopCategories, DistractionRules::ownBundleID(),
+                                          QStringLiteral("Sarvel")};
         workspace = own(new LinuxWorkspace(rules, lanes.desktopEntries, QString(), QStringList(), owner));
     }
     Workspace::setShared(workspace);
@@ -84,11 +91,18 @@ void AppServices::buildPlatform(QObject *owner)
     if (!shortcuts)
         shortcuts = own(new LinuxShortcutsTool());
     if (!webAuth) {
-        auto *linuxWebAuth = own(new LinuxWebAuthSession(InstallLayout::launcherPath(QCoreApplication::applicationFilePath())));
+        const QString launcher = InstallLayout::launcherPath(QCoreApplication::applicationFilePath());
+        auto *linuxWebAuth = own(new LinuxWebAuthSession(launcher));
         // The Classroom sign-in comes back under the reversed client identifier.
-        if (GoogleClassroom::isConfigured())
-            linuxWebAuth->setExtraSchemes({GoogleClassroom::callbackScheme()});
+        const QStringList schemes = GoogleClassroom::isConfigured() ? QStringList{GoogleClassroom::callbackScheme()}
+                                                                    : QStringList();
+        linuxWebAuth->setExtraSchemes(schemes);
         webAuth = linuxWebAuth;
+        // The program's own desktop entry, as an installed program has, from the first start on.
+        lanes.background.post([launcher, schemes] {
+            if (!ApplicationEntry::writeAtStart(launcher, schemes, DesktopEntries::applicationFolders()))
+                qCWarning(lcApp, "AppServices: could not write the application's desktop entry");
+        });
     }
     if (!notifier) {
         auto *linuxNotifier = own(new LinuxNotifier([c = clock] { return c->now(); }, owner));
@@ -132,7 +146,8 @@ void AppServices::buildPlatform(QObject *owner)
     // library is not installed.
     if (!speechSynthesizer)
         speechSynthesizer = own(new SpeechdSynthesizer([] { return std::make_unique<QtSpeechSynthesizer>(QString()); },
-                                                       SpeechdSynthesizer::defaultLibrary(), QStringLiteral("en"), owner));
+                                                       SpeechdSynthesizer::defaultLibrary(), QStringLiteral("en"),
+                                                       &SpeechdSynthesizer::audioOutputExists, owner));
     if (!speechPlayer)
         speechPlayer = own(new QtSpeechPlayer(owner));
     // The neural voice's helper and runtime ship beside the executable; without them no voice is

@@ -5,9 +5,12 @@
 #include "account/AgeGate.h"
 #include "account/AuthManager.h"
 #include "ai/AITaskFormatter.h"
+#include "assistant/AssistantHistoryStore.h"
 #include "coursework/CanvasAPIManager.h"
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
+#include "foundation/Preferences.h"
+#include "foundation/SaveNotice.h"
 #include "guards/SessionGuards.h"
 #include "habits/HabitStore.h"
 #include "home/AuthGateModel.h"
@@ -40,6 +43,12 @@ void AppServices::buildLooks(QObject *owner)
     IntroCover::setShared(introCover);
     titleBar = own(new WindowTitleBar(owner));
     WindowTitleBar::setShared(titleBar);
+    // The one notice of changes that could not be saved, over the main content; every store
+    // built so far or later reports to it.
+    saveNotice = own(new SaveNotice(owner));
+    SaveNotice::setShared(saveNotice);
+    if (prefs)
+        saveNotice->watch(prefs);
 }
 
 void AppServices::buildSessionState(QObject *owner)
@@ -51,6 +60,15 @@ void AppServices::buildSessionState(QObject *owner)
     AppCommands::setShared(commands);
     guards = own(new SessionGuards(state, owner));
     SessionGuards::setShared(guards);
+    if (saveNotice) {
+        saveNotice->watch(state);
+        if (habits)
+            saveNotice->watch(habits);
+        if (screenUsage)
+            saveNotice->watch(screenUsage);
+        if (assistantHistory)
+            saveNotice->watch(assistantHistory);
+    }
 }
 
 void AppServices::buildGate(QObject *owner)

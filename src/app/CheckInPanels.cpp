@@ -1,6 +1,7 @@
 #include "CheckInPanels.h"
 
 #include "DesktopCompositing.h"
+#include "PanelWindow.h"
 
 #include "design/MotionPreference.h"
 #include "guards/CheckInGeometry.h"
@@ -67,6 +68,8 @@ bool CheckInPanels::ensureWindows()
         auto *window = qobject_cast<QQuickWindow *>(component.create());
         if (!window)
             qCWarning(lcApp, "CheckInPanels: a check-in panel could not be built: %s", qPrintable(component.errorString()));
+        else
+            markAsPanel(window);
         return window;
     };
     if (m_withGlow && !m_aurora)

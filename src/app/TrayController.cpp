@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 TrayController::TrayController(SnapshotSource source, QMenu *menu, QObject *parent)
     : QObject(parent),
       m_source(std::move(source)),
@@ -33,9 +35,20 @@ void TrayController::show()
             m_menu->popup(p);
     });
     connect(m_item, &TrayStatusItem::publishFailed, this, &TrayController::useFallbackIcon);
+    // A tray host that comes after the fallback icon shows the item, with its time: the
+    // plain icon goes.
+    connect(m_item, &TrayStatusItem::hostAccepted, this, &TrayController::dropFallbackIcon);
     if (!m_item->publish())
         useFallbackIcon();
     refresh();
+}
+
+void TrayController::dropFallbackIcon()
+{
+    if (!m_fallback)
+        return;
+    m_fallback->hide();
+    delete std::exchange(m_fallback, nullptr);
 }
 
 void TrayController::setDarkPanel(bool dark)
@@ -75,7 +88,8 @@ void TrayController::refresh()
     m_shown = label;
     const QString tooltip = MenuBarTimer::tooltip(snapshot);
     const QIcon &icon = label.open ? m_open : m_closed;
-    if (m_item && m_item->isPublished()) {
+    // The item keeps what it shows while no tray host reads it, for the host that comes.
+    if (m_item) {
         if (iconChanged)
             m_item->setIcon(icon.pixmap(22, 22).toImage());
         m_item->setLabel(label.time);

@@ -36,6 +36,7 @@ signals:
 
 private:
     void useFallbackIcon();
+    void dropFallbackIcon();
 
     SnapshotSource m_source;
     QMenu *m_menu;

@@ -7,6 +7,7 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QtEndian>
 
 #include <QLoggingCategory>
@@ -126,10 +127,16 @@ TrayStatusItem::TrayStatusItem(QDBusConnection bus, QObject *parent) : QObject(p
 
 TrayStatusItem::~TrayStatusItem()
 {
-    if (m_published) {
-        m_bus.unregisterObject(kItemPath);
-        m_bus.unregisterService(m_serviceName);
-    }
+    unexport();
+}
+
+void TrayStatusItem::unexport()
+{
+    if (!m_exported)
+        return;
+    m_bus.unregisterObject(kItemPath);
+    m_bus.unregisterService(m_serviceName);
+    m_exported = false;
 }
 
 TrayPixmap TrayStatusItem::toPixmap(const QImage &image)
@@ -154,26 +161,49 @@ bool TrayStatusItem::publish()
         return true;
     if (!m_bus.isConnected() || !m_bus.interface())
         return false;
+    if (!m_watcher) {
+        // At login the panel often starts after the programs it shows; and a panel that restarts
+        // knows none of the items it showed before.
+        m_watcher = new QDBusServiceWatcher(kWatcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString &, const QString &, const QString &newOwner) {
+                    if (newOwner.isEmpty()) {
+                        m_published = false;
+                        return;
+                    }
+                    registerWithWatcher();
+                });
+    }
     if (!m_bus.interface()->isServiceRegistered(kWatcherService).value())
         return false;
-    m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
-    if (!m_bus.registerService(m_serviceName))
-        return false;
-    if (!m_bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors)) {
-        m_bus.unregisterService(m_serviceName);
-        return false;
+    return registerWithWatcher();
+}
+
+bool TrayStatusItem::registerWithWatcher()
+{
+    if (!m_exported) {
+        m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
+        if (!m_bus.registerService(m_serviceName))
+            return false;
+        if (!m_bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors)) {
+            m_bus.unregisterService(m_serviceName);
+            return false;
+        }
+        m_exported = true;
     }
     // Registered without waiting, so start-up never blocks on the tray host.
     QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call << m_serviceName;
+    const quint64 registration = ++m_registration;
     auto *watch = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watch, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+    connect(watch, &QDBusPendingCallWatcher::finished, this, [this, registration](QDBusPendingCallWatcher *w) {
         w->deleteLater();
+        if (registration != m_registration)
+            return;
         if (w->isError()) {
             qCWarning(lcApp, "TrayStatusItem: the tray host refused the item: %s", qPrintable(w->error().message()));
-            m_bus.unregisterObject(kItemPath);
-            m_bus.unregisterService(m_serviceName);
+            unexport();
             m_published = false;
             emit publishFailed();
             return;

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPoint>
 
+class QDBusServiceWatcher;
+
 // One icon image as the tray protocol carries it: width, height and ARGB32 bytes in network order.
 struct TrayPixmap
 {
@@ -44,8 +46,9 @@ public:
     static TrayPixmap toPixmap(const QImage &image);
 
     // Publishes the item and asks the tray host's watcher to show it. False when there is no
-    // session bus or no watcher (no tray host that speaks this protocol); a later refusal
-    // comes as publishFailed().
+    // session bus or no watcher yet (no tray host that speaks this protocol); a later refusal
+    // comes as publishFailed(). Either way the item follows the watcher's name on the bus from
+    // then on: a watcher that comes later, or starts again, is asked to show the item.
     bool publish();
     bool isPublished() const { return m_published; }
     QString serviceName() const { return m_serviceName; }
@@ -77,9 +80,16 @@ signals:
     void titleChanged();
 
 private:
+    // Puts the item on the bus (once) and asks the watcher there to show it.
+    bool registerWithWatcher();
+    void unexport();
+
     QDBusConnection m_bus;
     QString m_serviceName;
-    bool m_published = false;
+    QDBusServiceWatcher *m_watcher = nullptr;
+    bool m_exported = false; // the item's name and object are on the bus
+    bool m_published = false; // a watcher was asked to show it and has not refused
+    quint64 m_registration = 0; // an answer to an earlier request is dropped
     QString m_title = QStringLiteral("Sarvel");
     QString m_label;
     TrayPixmapList m_icon;

@@ -1,5 +1,6 @@
 #include "VideoCheckWindow.h"
 
+#include "PanelWindow.h"
 #include "QmlEngineHost.h"
 #include "shield/VideoCheckManager.h"
 
@@ -55,6 +56,7 @@ void VideoCheckWindow::show(const QRect &frame)
         m_window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         m_window->setColor(Qt::transparent);
         m_window->setTitle(QStringLiteral("Sarvel"));
+        markAsPanel(m_window);
         m_fade = new QPropertyAnimation(m_window, "opacity", m_window);
         connect(m_fade, &QPropertyAnimation::finished, this, [this] {
             if (m_window->opacity() <= 0.0) {

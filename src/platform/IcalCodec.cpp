@@ -569,7 +569,7 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
     std::optional<icaltimetype> due;
     if (r.due) {
         if (r.due->hour) {
-            // A wall time a clock change skips is written as the first one after it.
+            // A wall time a clock change skips is read with the offset before it.
             due = utcTime(r.due->localDateTime());
         } else {
             due = dateOnly(r.due->year, r.due->month, r.due->day);

@@ -42,7 +42,9 @@ int tightenAt(int fd)
             if ((st.st_mode & 07777) != S_IRWXU && ::fchmod(child, S_IRWXU) == 0)
                 ++changed;
             changed += tightenAt(child);
-        } else if (S_ISREG(st.st_mode) && (st.st_mode & kOthers) != 0) {
+        } else if (S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_mode & kOthers) != 0) {
+            // A file with another name elsewhere (a hard link) may belong outside the folder:
+            // it is left as it is.
             if (::fchmodat(fd, name, st.st_mode & S_IRWXU, 0) == 0)
                 ++changed;
         }

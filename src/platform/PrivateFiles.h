@@ -11,7 +11,8 @@ namespace PrivateFiles {
 bool makeFolder(const QString &folder);
 
 // Takes group and other access away from `folder` and everything under it: folders become
-// 0700, files keep only their owner's bits. Links are neither changed nor followed. For a
+// 0700, files keep only their owner's bits. Links are neither changed nor followed, and a file
+// with more than one hard link is left as it is (its other name may lie outside). For a
 // folder this application owns, never for a shared one above it. Returns how many entries
 // changed.
 int tighten(const QString &folder);

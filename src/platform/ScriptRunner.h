@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -44,9 +45,10 @@ struct ScriptRequest
     int ms = 0;
     QStringList fragments;
 
-    // NotesTexts: the plain text of each note, in the order given; NotesShow: the one note to
-    // bring to the front. NotesListing answers a list of folders, each three lists: the notes'
-    // identifiers, names and modification dates.
+    // NotesTexts: the plain text of each note, in the order given, an empty text for a note whose
+    // text cannot be read; NotesShow: the one note to bring to the front. NotesListing answers a
+    // list of folders, each three lists: the notes' identifiers, names and modification dates
+    // (an entry the notes application did not give is an invalid value).
     QStringList noteIds;
 
     static ScriptRequest opaque(const QString &source, const QString &appId = {}, int timeoutMs = 0);
@@ -73,6 +75,15 @@ struct ScriptRequest
     std::optional<QJsonObject> bridgeArgs() const;
 };
 
+// Tells that a browser's extension connected or went. Emitted on the thread the object lives
+// on, so a view model there hears it there.
+class BrowserConnectionNotices : public QObject
+{
+    Q_OBJECT
+signals:
+    void changed();
+};
+
 // Scripts sent to other applications (browsers, music players, notes). Where no application
 // accepts them, every script fails as a refused script does.
 class ScriptRunner
@@ -88,14 +99,17 @@ public:
     static constexpr int TimedOut = -1712;
     // The target took the work and reported a failure.
     static constexpr int ScriptError = -2700;
+    // The application is not on this computer.
+    static constexpr int NotInstalled = -10814;
 
     virtual ~ScriptRunner() = default;
 
     // False where no application takes scripts: every script fails as a refused one
     // (`NotPermitted`), so callers show their refusal.
     virtual bool isAvailable() const { return false; }
-    // Whether the desktop's notes application can be read through scripts: no notes application
-    // of a Linux desktop takes them.
+    // Whether the desktop's notes application can be read: it runs, or the desktop can start it.
+    // May ask the desktop and wait for its answer, so call it from a worker. Safe to call from
+    // any thread.
     virtual bool readsNotesApp() const { return false; }
 
     // Runs one script and waits for its reply; blocking, so call it off the main thread.
@@ -120,6 +134,11 @@ public:
         Q_UNUSED(appId);
         return automationPermission(isBrowser, isRunning);
     }
+
+    // Where the runner tells that a browser connected or went, so what shows where a browser
+    // stands follows at once; none where that never changes. It lives as long as the runner's
+    // connections, which may be longer than the runner.
+    virtual BrowserConnectionNotices *connectionNotices() const { return nullptr; }
 
     // The instance the application installed, for the views' registrations; asserts when none is.
     static ScriptRunner *shared();

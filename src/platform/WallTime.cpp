@@ -30,17 +30,9 @@ QDateTime resolve(const QDate &day, const QTime &time, Moment moment)
     }
     if (first)
         return moment(*first);
-    if (offsetAfter <= offsetBefore)
-        return moment(wall - offsetBefore);
-    // Skipped: the readings jump over `wall` between these two moments; the first moment that
-    // reads at or after it is the jump, the first minute the clocks show again.
-    qint64 low = wall - offsetAfter; // reads before `wall`
-    qint64 high = wall - offsetBefore; // reads after it
-    while (high - low > 1) {
-        const qint64 mid = low + (high - low) / 2;
-        (reading(mid) >= wall ? high : low) = mid;
-    }
-    return moment(high);
+    // Skipped (the clocks jumped over it): read with the offset before the jump, as iCalendar
+    // reads it, so 02:30 on the night the clocks go forward an hour is 03:30.
+    return moment(wall - offsetBefore);
 }
 
 } // namespace

@@ -25,10 +25,13 @@ struct RunningApp
     // Regular: shows windows the user works in; Accessory: a helper or tray agent of an app;
     // Prohibited: a background process.
     Policy policy = Policy::Prohibited;
-    // Never quit by the Shield: a browser, file manager, terminal, this program, or a process
-    // whose identity is only inferred. A fact apart from the policy: a browser in front is a
-    // regular application all the same.
+    // Never quit by the Shield: a browser, file manager, terminal or this program. A fact apart
+    // from the policy (a browser in front is a regular application all the same) and from
+    // `inferred`.
     bool neverQuit = false;
+    // The entry is only inferred (from the program a launcher script starts, or from a window's
+    // class) and nothing makes it certain: its time counts for the entry, but it is never closed.
+    bool inferred = false;
 };
 
 // One installed application entry (a desktop entry on Linux).
@@ -44,6 +47,11 @@ struct InstalledAppEntry
 class Workspace
 {
 public:
+    // The window role of this program's panels that float over the application in front (the
+    // check-in prompt, the video check). Such a panel in front activates this program as an
+    // accessory: the time and the site stay with the application beneath.
+    static constexpr const char *panelWindowRole = "sarvel-panel";
+
     enum class Event { Launched, Activated };
     using Observer = std::function<void(const std::optional<RunningApp> &)>;
 
@@ -73,7 +81,8 @@ public:
     // Observers run on the main thread. Returns a token for removeObserver(), 0 when events are
     // not available. `Activated` carries the application of the new active window; when no
     // window is active, or the active one belongs to no application, it carries a regular
-    // application without an id (nothing to count the time for).
+    // application without an id (nothing to count the time for); when it is one of this
+    // program's panels, this program as an accessory.
     virtual int addObserver(Event event, Observer observer)
     {
         Q_UNUSED(event);

@@ -17,21 +17,41 @@ Row {
         leftPadding: 9; rightPadding: 9; topPadding: 5; bottomPadding: 5
         font: AppFont.appFont(12, AppFont.Medium)
         Accessible.role: Accessible.ButtonMenu
+        // A menu just closed leaves its title unlit, though the pointer still rests on it: the hover
+        // look comes back once the pointer has left.
+        property bool restingAfterClose: false
+        readonly property bool lit: (title.hovered && !title.restingAfterClose) || title.down || menu.visible
+        // Opened from the keyboard, the menu gives the keys back to its title when it closes.
+        property bool openedFromKeys: false
+        onHoveredChanged: if (!title.hovered) title.restingAfterClose = false
         contentItem: Text {
             text: title.text
             font: title.font
-            color: Ink.white(title.hovered || title.down || menu.visible || title.visualFocus ? 0.95 : 0.7)
+            color: Ink.white(title.lit || title.visualFocus ? 0.95 : 0.7)
         }
         background: Rectangle {
             radius: 6
-            color: Ink.white(menu.visible ? 0.12 : title.hovered ? 0.07 : 0)
+            color: Ink.white(menu.visible ? 0.12 : title.lit ? 0.07 : 0)
             border.width: title.visualFocus ? 1 : 0
             border.color: Ink.white(0.45)
         }
-        onClicked: menu.visible ? menu.close() : menu.open()
+        onClicked: {
+            if (menu.visible) {
+                menu.close()
+                return
+            }
+            title.openedFromKeys = title.visualFocus
+            menu.open()
+        }
 
         Menu {
             id: menu
+            onClosed: {
+                title.restingAfterClose = title.hovered
+                if (title.openedFromKeys)
+                    title.forceActiveFocus(Qt.TabFocusReason)
+                title.openedFromKeys = false
+            }
             objectName: "windowMenuPopup-" + title.modelData
             y: title.height + 4
             padding: 5

@@ -376,6 +376,36 @@ chrome.runtime.connectNative = (name) => {
     EXPECT_EQ(out.value("hungUp").toInt(), 1);
 }
 
+// The front tab is the focused window's. A private window the extension cannot see has the
+// focus when the last window it can see has lost it: that window's tab is not told, and the
+// time counts for the browser alone.
+TEST_F(BridgeInNode, TheFrontTabIsTheFocusedWindowsAndAPrivateOneTellsNothing)
+{
+    struct Case
+    {
+        const char *name;
+        bool focused;
+        QString result;
+    };
+    const Case cases[] = {
+        {"a normal window in front", true, QStringLiteral("https://en.wikipedia.org/wiki/Focus")},
+        {"a private window in front of it", false, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString prelude = QStringLiteral(R"JS(
+chrome.windows.getLastFocused = async () => ({ focused: %1, incognito: false,
+  tabs: [{ active: false, url: 'https://x.com/home' }, { active: true, url: 'https://en.wikipedia.org/wiki/Focus' }] });
+)JS")
+                                    .arg(c.focused ? QStringLiteral("true") : QStringLiteral("false"));
+        const QJsonObject reply = run(QStringLiteral("answer(input.v)"),
+                                      QJsonObject{{"type", "request"}, {"id", 5}, {"op", "frontTab"}, {"args", QJsonObject{}}},
+                                      prelude)
+                                      .toObject();
+        EXPECT_EQ(reply, (QJsonObject{{"type", "reply"}, {"id", 5}, {"result", c.result}}));
+    }
+}
+
 TEST_F(BridgeInNode, FirefoxServesTheFrontTabOnly)
 {
     const QString prelude = QStringLiteral(R"JS(

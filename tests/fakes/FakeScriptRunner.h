@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
+#include <optional>
 
 // Test stand-in: answers each script and request by the application id it is for, and records
 // the script texts and the requests.
@@ -31,6 +32,10 @@ public:
         {
             QMutexLocker lock(&mutex);
             requests.append(request);
+            if (request.op == ScriptRequest::Op::NotesListing && notesListing)
+                return *notesListing;
+            if (request.op == ScriptRequest::Op::NotesTexts && notesTexts)
+                return *notesTexts;
             if (request.op != ScriptRequest::Op::Opaque)
                 return replies.value(request.appId, fallback);
         }
@@ -65,8 +70,11 @@ public:
     }
 
     bool available = true;
-    // A desktop whose notes application takes scripts (none on Linux).
+    // A desktop whose notes application can be read, and its answers to the listing and the
+    // texts when set.
     bool notesApp = false;
+    std::optional<ScriptResult> notesListing;
+    std::optional<ScriptResult> notesTexts;
     QHash<QString, ScriptResult> replies; // by application id
     ScriptResult fallback = reply(QStringLiteral("0"));
     QMutex mutex;

@@ -6,7 +6,9 @@
 // that Chromium runs and is in front. Runs under xvfb-run with openbox; fails, never skips, when
 // something of that desktop is missing.
 
+#include "AppFont.h"
 #include "BrowserBridge.h"
+#include "CheckInPanels.h"
 #include "ChromiumHarness.h"
 #include "FakeEventStore.h"
 #include "FakeNotifier.h"
@@ -14,24 +16,34 @@
 #include "LinuxInputState.h"
 #include "LinuxScriptRunner.h"
 #include "LinuxWorkspace.h"
+#include "QmlEngineHost.h"
 #include "ShieldDesktopRules.h"
 #include "StandInServices.h"
+#include "StateServices.h"
 #include "TestEnvironment.h"
 #include "X11Windows.h"
+#include "design/MotionPreference.h"
 #include "foundation/Clock.h"
 #include "foundation/DataFolder.h"
 #include "foundation/Preferences.h"
+#include "guards/SessionGuards.h"
 #include "screentime/ScreenUsageTracker.h"
 #include "settings/BrowserBridgeFiles.h"
 #include "settings/BrowserBridgeSetup.h"
 #include "settings/OtherMediaCardModel.h"
 #include "settings/PermissionsCardModel.h"
 #include "shield/AppBlockingManager.h"
+#include "shield/CheckInWindowManager.h"
 #include "TestLane.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(SarvelPlugin)
 
 namespace {
 
@@ -206,12 +218,25 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     EXPECT_EQ(QJsonDocument::fromJson(manifest.readAll()).object().value("allowed_origins").toArray(),
               (QJsonArray{QStringLiteral("chrome-extension://%1/").arg(BrowserBridgeFiles::packedId(paths))}));
 
-    // Sarvel listens; Chromium starts the way the desktop starts it, on the front page.
+    // Sarvel listens; Chromium starts the way the desktop starts it, on the front page. The
+    // sheet, open meanwhile, says the restart is what is left, and then that it is connected.
     startSarvelEnd();
     ASSERT_FALSE(HasFatalFailure());
-    launchAsDesktop(m_userData, QStringLiteral("http://news.example.org/today"));
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitForExtension()) << "the extension did not connect: " << log();
+    {
+        LinuxScriptRunner *runner = m_runner.get();
+        BrowserBridgeSetup open(
+            paths, &reads, {}, [runner](const QString &b) { return runner->automationPermission(b, true, true) == 0; },
+            runner->connectionNotices());
+        ASSERT_TRUE(waitFor(&open, &BrowserBridgeSetup::loadedChanged, [&] { return !open.loading(); }));
+        EXPECT_EQ(open.index(row).data(BrowserBridgeSetup::NoteRole).toString(), QStringLiteral("Restart Chromium to finish."));
+        launchAsDesktop(m_userData, QStringLiteral("http://news.example.org/today"));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitForExtension()) << "the extension did not connect: " << log();
+        EXPECT_TRUE(waitFor(&open, &QAbstractItemModel::dataChanged, [&] {
+            return open.index(row).data(BrowserBridgeSetup::NoteRole).toString() == QLatin1String("Connected.");
+        })) << open.index(row).data(BrowserBridgeSetup::NoteRole).toString().toStdString();
+        ASSERT_TRUE(reads.drain(kBrowserStartMs));
+    }
 
     // The desktop layer sees Chromium running, as the process the launcher became, in front.
     std::optional<RunningApp> browser;
@@ -312,6 +337,113 @@ TEST_F(BrowserOnTheDesktop, SessionsCloseTabsSiteTimeCountsAndTheExtensionComesB
     EXPECT_EQ(m_blocker->closedTabCount(), 1);
     EXPECT_TRUE(waitUntil([&] { return !tabOpen(QStringLiteral("http://x.com/explore")); }, kBrowserStartMs));
     EXPECT_TRUE(tabOpen(QStringLiteral("http://news.example.org/today")));
+}
+
+// The services the check-in prompt's view reads, as the application installs them, over the
+// stand-ins the other tests of the views share.
+class StandInViewWorld : public SarvelTest
+{
+public:
+    StandInViewWorld() { SarvelTest::SetUp(); }
+    ~StandInViewWorld() override { SarvelTest::TearDown(); }
+    void TestBody() override {}
+};
+
+// The X server's active window.
+quint32 activeWindow()
+{
+    X11Windows x;
+    return x.open(false) ? x.activeWindow() : 0;
+}
+
+// The check-in prompt takes the keys (its slider, Return) and so the X focus, over a browser in
+// front. The time with it up stays with the browser and the site of its front tab; the time in
+// Sarvel's own window is Sarvel's, though no desktop entry names it.
+TEST_F(BrowserOnTheDesktop, TimeWithTheCheckInPromptUpStaysWithTheSiteBeneathAndSarvelsWindowIsSarvels)
+{
+    StandInViewWorld world;
+    ASSERT_FALSE(HasFatalFailure());
+    // The world set a home of its own; this test's is the one the browser and the bridge use.
+    TestEnvironment::useRoot(m_dir.path());
+    qputenv("XDG_RUNTIME_DIR", m_runtime.toUtf8());
+    AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+    m_pages.setFallback([](const HttpTestServer::Request &request) {
+        HttpTestServer::Reply reply;
+        reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        reply.body = request.path.startsWith("/ready/") ? QByteArray("ok") : BridgeTest::page("news", "News");
+        return reply;
+    });
+    BrowserBridgeFiles::Paths paths = BrowserBridgeFiles::Paths::standard();
+    paths.applicationFolders = m_workspace->applicationFolders();
+    ASSERT_TRUE(BrowserBridgeFiles::add(paths, kChromium).ok);
+    startSarvelEnd();
+    ASSERT_FALSE(HasFatalFailure());
+    launchAsDesktop(m_userData, QStringLiteral("http://news.example.org/today"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitForExtension()) << "the extension did not connect: " << log();
+
+    ScreenUsageTracker::Environment env(*Clock::system(), *m_workspace, m_input, m_session, *m_runner, *m_prefs,
+                                        *standInAccount(), m_frontTab);
+    m_tracker = std::make_unique<ScreenUsageTracker>(env);
+    m_tracker->activateAccount();
+    m_tracker->enableWebsiteTracking();
+    m_tracker->start();
+    ASSERT_TRUE(m_tracker->isSampling()) << "idle time cannot be read on this X server";
+    const auto site = [&] { return m_tracker->usage(0).sites.value(QStringLiteral("news.example.org")); };
+    ASSERT_TRUE(waitFor(m_tracker.get(), &ScreenUsageTracker::daysChanged, [&] { return site() > 0; }))
+        << "front: " << m_tracker->frontBundleID().value_or("none").toStdString()
+        << ", site: " << m_tracker->frontDomain().value_or("none").toStdString();
+
+    // A session's check-in: the real prompt, built and shown as the application shows it.
+    CheckInWindowManager checkIns(Clock::system());
+    CheckInWindowManager::setShared(&checkIns);
+    MeboAppStateManager state(stateServices(Clock::system()));
+    MeboAppStateManager::setShared(&state);
+    SessionGuards guards(&state);
+    SessionGuards::setShared(&guards);
+    {
+        QmlEngineHost engines([] {
+            auto *e = new QQmlEngine();
+            e->addImportPath(QStringLiteral("qrc:/"));
+            return e;
+        });
+        CheckInPanels panels(&engines, &checkIns, MotionPreference::shared());
+        state.startFocus(QStringLiteral("Essay"), 25, false);
+        checkIns.present();
+        QQuickWindow *prompt = panels.promptWindow();
+        ASSERT_TRUE(prompt && prompt->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == quint32(prompt->winId()); }, kBrowserStartMs))
+            << "the prompt never took the focus: the test would prove nothing";
+        const double before = site();
+        QElapsedTimer up;
+        up.start();
+        ASSERT_TRUE(waitUntil([&] { return up.elapsed() > 8000; }, 20000));
+        ASSERT_EQ(activeWindow(), quint32(prompt->winId()));
+        const auto day = m_tracker->usage(0);
+        EXPECT_GE(site() - before, 6.0) << "the site counted " << site() - before << " s of the 8 s the prompt was up";
+        EXPECT_EQ(day.apps.value(DistractionRules::ownBundleID()).seconds, 0.0);
+        EXPECT_EQ(m_tracker->frontBundleID(), kChromium);
+        checkIns.dismiss(true);
+        checkIns.orderOutAfterClose();
+        state.resetTimer();
+    }
+    MeboAppStateManager::setShared(nullptr);
+    SessionGuards::setShared(nullptr);
+    CheckInWindowManager::setShared(nullptr);
+
+    // Sarvel's own window, with no desktop entry of Sarvel anywhere.
+    for (const QString &folder : m_workspace->applicationFolders())
+        ASSERT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("sarvel.desktop")))) << folder.toStdString();
+    QQuickWindow window;
+    window.setTitle(QStringLiteral("Sarvel"));
+    window.resize(400, 300);
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == quint32(window.winId()); }, kBrowserStartMs));
+    EXPECT_TRUE(waitFor(m_tracker.get(), &ScreenUsageTracker::daysChanged,
+                        [&] { return m_tracker->usage(0).apps.value(DistractionRules::ownBundleID()).seconds >= 2; }))
+        << "front: " << m_tracker->frontBundleID().value_or("none").toStdString();
+    EXPECT_EQ(m_tracker->usage(0).apps.value(DistractionRules::ownBundleID()).name, QStringLiteral("Sarvel"));
 }
 
 } // namespace

@@ -2,11 +2,12 @@
 """Journeys through the built application, as a student and an administrator take them: the real
 `sarvel` on a private desktop with a window manager and no desktop environment, its local
 backend, the real keyring, driven by keys and clicks, checked by what it shows (its
-accessibility tree) and what it writes (files, the keyring, the backend's outbox).
+accessibility tree) and what it writes (files, the keyring, the backend's outbox); its log holds
+no QML error or warning outside the list in tests/support/qml-messages.txt.
 
     journeys.py --app build/src/app/sarvel --backend build/tools/devbackend/sarvel-devbackend NAME
 
-NAME is one of: accounts, google, keys, export, delete. A journey that cannot run here fails
+NAME is one of: accounts, google, keys, export, delete, notes. A journey that cannot run here fails
 with the reason; it never skips."""
 
 import argparse
@@ -14,14 +15,18 @@ import glob
 import html.parser
 import json
 import os
+import signal
 import sys
 import traceback
+import uuid
+from xml.sax.saxutils import escape
 import urllib.error
 import urllib.parse
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, JourneyFailed, wait_until  # noqa: E402
+import qml_messages  # noqa: E402
+from desktop import Desktop, JourneyFailed, need, wait_until  # noqa: E402
 from screen import Screen  # noqa: E402
 
 PASSWORD = "Kettle-Maple-Orbit-42"
@@ -500,12 +505,72 @@ def journey_delete(d, s):
     check(not left, f"files of the deleted account stayed: {left}")
 
 
+def write_gnote_note(home, title, body, changed, tags=()):
+    """A note in Gnote's folder of `home`, written as Gnote writes one."""
+    folder = os.path.join(home, ".local", "share", "gnote")
+    os.makedirs(folder, exist_ok=True)
+    tag_text = "".join(f"<tag>{escape(t)}</tag>" for t in tags)
+    with open(os.path.join(folder, f"{uuid.uuid4()}.note"), "w") as f:
+        f.write('<?xml version="1.0"?>\n<note version="0.3" xmlns:link="http://beatniksoftware.com/tomboy/link" '
+                'xmlns:size="http://beatniksoftware.com/tomboy/size" xmlns="http://beatniksoftware.com/tomboy">'
+                f'<title>{escape(title)}</title><text xml:space="preserve"><note-content version="0.1">'
+                f'{escape(title + chr(10) + body)}</note-content></text><last-change-date>{changed}</last-change-date>'
+                f'<last-metadata-change-date>{changed}</last-metadata-change-date><create-date>{changed}</create-date>'
+                '<cursor-position>0</cursor-position><selection-bound-position>-1</selection-bound-position>'
+                f'<width>0</width><height>0</height>{"<tags>" + tag_text + "</tags>" if tags else ""}</note>\n')
+
+
+def gnote_pid(d):
+    """The process that holds Gnote's name on the journey's bus, or None."""
+    out = d.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                 "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.gnome.Gnote"], timeout=30)
+    words = out.stdout.split()
+    return int(words[-1]) if out.returncode == 0 and words and words[-1].isdigit() else None
+
+
+def journey_notes(d, s):
+    """The student's Gnote notes in the notes column: Gnote connected from the notes page (the
+    journey's bus starts it in the journey's home), a note's card shown without Gnote's template,
+    and the note opened in Gnote's window."""
+    need("gnote")
+    write_gnote_note(d.home, "Chemistry flashcards", "Moles and molar mass\nAvogadro's number",
+                     "2026-03-02T10:00:00.000000Z")
+    write_gnote_note(d.home, "New Note Template", "Describe your new note here.", "2026-03-05T10:00:00.000000Z",
+                     tags=("system:template",))
+    st = Student(d, s)
+    d.start_app()
+    st.sign_up("fay@school.example")
+    s.key("ctrl+2")
+    s.wait("push button", "New Note", timeout=15, what="the notes page")
+    # Offered once the sign-in has asked whether Gnote can be read here.
+    wait_until(lambda: s.find("push button", "Connect Gnote", shown=False), 60, "the offer to connect Gnote")
+    s.click(s.reveal("push button", "Connect Gnote"), "Connect Gnote")
+    wait_until(lambda: s.find("push button", "Chemistry flashcards", shown=False), 90, "the card of the Gnote note")
+    check(gnote_pid(d) is not None, "Gnote is not running on the journey's bus")
+    check(s.find("push button", "New Note Template", shown=False) is None, "Gnote's template is listed as a note")
+    check(s.find("push button", "Disconnect", shown=False) is not None, "the section offers no Disconnect once connected")
+
+    def gnote_windows():
+        out = d.run(["xdotool", "search", "--onlyvisible", "--class", "^gnote$"], timeout=30)
+        return out.stdout.split()
+    check(not gnote_windows(), "Gnote showed a window before a note was opened")
+    s.click(s.reveal("push button", "Chemistry flashcards"), "the Gnote note's card")
+    wait_until(gnote_windows, 30, "Gnote's window showing the note")
+
+    # Gnote was started for this journey: it ends here, by its own process id.
+    pid = gnote_pid(d)
+    if pid is not None:
+        os.kill(pid, signal.SIGTERM)
+        wait_until(lambda: not os.path.exists(f"/proc/{pid}"), 20, "Gnote ending")
+
+
 JOURNEYS = {
     "accounts": (journey_accounts, ()),
     "google": (journey_google, ()),
     "keys": (journey_keys, ()),
     "export": (journey_export, ("root@school.example",)),
     "delete": (journey_delete, ()),
+    "notes": (journey_notes, ()),
 }
 
 
@@ -524,6 +589,10 @@ def main():
         desktop.start()
         screen = Screen(desktop)
         run(desktop, screen)
+        # The application's log, to its end, holds no QML error or warning outside the reasoned list.
+        desktop.stop_app()
+        qml = qml_messages.failing_in_files(desktop.app_logs)
+        check(not qml, "the application printed QML errors or warnings:\n" + "\n".join(qml))
         failed = False
         print(f"journey {args.journey}: ok")
     except Exception as e:  # every failure says what it was and what the screen showed
@@ -536,6 +605,9 @@ def main():
             print("screenshot: " + desktop.shot("failure"))
         except Exception as shot_error:
             print(f"(no picture of the failure: {shot_error})")
+        qml = qml_messages.failing_in_files(desktop.app_logs)
+        if qml:
+            print("===== QML errors and warnings in the application's log\n" + "\n".join(qml))
         desktop.dump_logs()
     finally:
         desktop.stop()

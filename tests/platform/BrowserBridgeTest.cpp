@@ -8,6 +8,7 @@
 #include "TestLane.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -366,7 +367,9 @@ TEST_F(BrowserBridgeTest, EveryProfileIsSweptAndTheFrontTabComesFromTheFocusedOn
 
 TEST_F(BrowserBridgeTest, TheRunnerAnswersWithTheNumbersOfAScriptedBrowser)
 {
-    LinuxScriptRunner runner(bridge.get());
+    // The notes work goes to the session bus: here one that is not there.
+    LinuxScriptRunner runner(bridge.get(), QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/sarvel-bus"),
+                                                                         QStringLiteral("sarvel-no-notes")));
     EXPECT_TRUE(runner.isAvailable());
     const auto front = [](const QString &app) { return ScriptRequest::frontTabURL(app); };
     auto run = [&](const ScriptRequest &request) {
@@ -436,15 +439,17 @@ TEST_F(BrowserBridgeTest, TheRunnerAnswersWithTheNumbersOfAScriptedBrowser)
     EXPECT_EQ(r.errorNumber, ScriptRunner::ScriptError);
     EXPECT_TRUE(again->requests().isEmpty());
 
-    // Work that is not browser work (a script text, the notes app's) is refused here, and no
-    // browser hears of it.
+    // Work that is not browser work never reaches a browser: a script text is refused; the notes
+    // work goes to the notes application on the session bus, which is missing here.
     EXPECT_FALSE(runner.readsNotesApp());
-    for (const ScriptRequest &other : {ScriptRequest::opaque("tell application id \"com.apple.Notes\"", "com.apple.Notes"),
-                                       ScriptRequest::notesListing(), ScriptRequest::notesTexts({"n1"}),
-                                       ScriptRequest::notesShow("n1")}) {
-        r = run(other);
+    r = run(ScriptRequest::opaque("tell application id \"com.apple.Notes\"", "com.apple.Notes"));
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.errorNumber, ScriptRunner::NotPermitted);
+    for (const ScriptRequest &notes :
+         {ScriptRequest::notesListing(), ScriptRequest::notesTexts({"n1"}), ScriptRequest::notesShow("n1")}) {
+        r = run(notes);
         EXPECT_TRUE(r.failed);
-        EXPECT_EQ(r.errorNumber, ScriptRunner::NotPermitted);
+        EXPECT_EQ(r.errorNumber, ScriptRunner::ConnectionInvalid);
     }
     EXPECT_TRUE(again->requests().isEmpty());
 }

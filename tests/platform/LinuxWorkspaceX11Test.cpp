@@ -167,6 +167,66 @@ TEST_F(X11Workspace, OnlyTheBlockedGameIsClosedAndOnlyWhatIgnoresTheRequestIsKil
     EXPECT_FALSE(unrelated->canReadLine()); // never asked to close
 }
 
+// Games whose desktop entries start them through a launcher script that execs the real program
+// (the way Debian starts Steam): the one whose window carries exactly its entry's StartupWMClass
+// is asked to close through that window and ended two seconds later; the one whose window's class
+// only resembles its entry's is left running, never asked.
+TEST_F(X11Workspace, ALauncherStartedGameIsClosedOnlyWhenItsWindowIsCertainlyIts)
+{
+    const auto launcher = [&](const QString &name, const QByteArray &startupClass, const QByteArray &windowClass) {
+        const QString folder = QDir(root()).filePath("opt/" + name);
+        QDir().mkpath(folder);
+        const QString program = folder + "/" + name + "-bin";
+        EXPECT_TRUE(QFile::copy(SARVEL_TEST_APP, program));
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QFile script(folder + "/start-" + name);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec '" + program.toUtf8() + "' --window --class " + windowClass + " --ignore-close\n");
+        script.close();
+        QFile::setPermissions(script.fileName(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QFile entry(folders.first() + "/org.example." + name + ".desktop");
+        EXPECT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + " game\nExec=" + script.fileName().toUtf8() +
+                    "\nCategories=Game;\nStartupWMClass=" + startupClass + "\n");
+        return script.fileName();
+    };
+    QProcess *certain = launch(launcher("steady", "SteadyGame", "SteadyGame"), {});
+    QProcess *unsure = launch(launcher("murky", "MurkyGame", "murkygame"), {});
+    ASSERT_TRUE(waitForClients(2));
+    makeWorkspace();
+
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount(), sweepLane);
+    manager->runLater = [&](int ms, std::function<void()> work) {
+        EXPECT_EQ(ms, 2000);
+        later.append(std::move(work));
+    };
+    manager->activateAccount();
+    manager->start();
+    ASSERT_TRUE(workspace->hasWindowEvents());
+    EXPECT_EQ(manager->quitAppNames(), QStringList{"steady game"});
+    ASSERT_TRUE(certain->waitForReadyRead(5000));
+    EXPECT_EQ(certain->readLine().trimmed(), QByteArray("asked"));
+    EXPECT_EQ(certain->state(), QProcess::Running);
+
+    ASSERT_EQ(later.size(), 1);
+    later.first()(); // two seconds on
+    ASSERT_TRUE(certain->waitForFinished(5000));
+    EXPECT_EQ(certain->exitStatus(), QProcess::CrashExit);
+
+    // Counted as its entry's, but never asked and never ended.
+    bool seen = false;
+    for (const RunningApp &app : workspace->runningApplications()) {
+        if (app.pid == unsure->processId()) {
+            seen = true;
+            EXPECT_EQ(app.bundleID, QStringLiteral("org.example.murky"));
+            EXPECT_TRUE(app.inferred);
+        }
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(unsure->state(), QProcess::Running);
+    EXPECT_FALSE(unsure->canReadLine());
+}
+
 TEST_F(X11Workspace, AWindowThatVanishesWhileBeingReadIsHarmless)
 {
     QProcess *app = launch(game, {"--window"});

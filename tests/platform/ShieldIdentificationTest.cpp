@@ -405,10 +405,11 @@ TEST_F(WrapperStartedApps, WhatIsOnlyInferredIsCountedButNeverClosed)
                                                window(0x902, 902, "tool", "Tool")};
     makeWorkspace(windows);
     EXPECT_EQ(workspace->application(900)->bundleID, QStringLiteral("org.example.Game"));
-    EXPECT_TRUE(workspace->application(900)->neverQuit);
+    EXPECT_TRUE(workspace->application(900)->inferred);
+    EXPECT_FALSE(workspace->application(900)->neverQuit); // inferred, which is not "never quit"
     EXPECT_EQ(workspace->application(901)->bundleID, QStringLiteral("org.example.Viewer"));
     EXPECT_EQ(workspace->application(901)->policy, RunningApp::Policy::Regular);
-    EXPECT_TRUE(workspace->application(901)->neverQuit);
+    EXPECT_TRUE(workspace->application(901)->inferred);
     EXPECT_EQ(workspace->application(902)->bundleID, QString());
     EXPECT_EQ(workspace->application(902)->policy, RunningApp::Policy::Regular);
 
@@ -418,6 +419,86 @@ TEST_F(WrapperStartedApps, WhatIsOnlyInferredIsCountedButNeverClosed)
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_TRUE(signals_.isEmpty());
     EXPECT_TRUE(manager->quitAppNames().isEmpty());
+}
+
+// A game started by its launcher script is closed when its window is certainly the entry's: the
+// script's program shows exactly the entry's StartupWMClass, or the process was seen running the
+// script before it exec'd its program. A class that differs, or an exec into a browser, is not.
+TEST_F(WrapperStartedApps, ALauncherStartedAppIsClosedWhenItsWindowIsCertainlyIts)
+{
+    struct Case
+    {
+        int pid;
+        const char *id;
+        const char *startupClass; // the entry's StartupWMClass
+        const char *windowClass; // what the program's window carries
+        bool execSeen; // first seen as the shell running the launcher
+        const char *program; // what it runs in the end; empty: the program beside the launcher
+        bool closed;
+        const char *countedAs = nullptr; // when not the entry's own id
+    };
+    const Case cases[] = {
+        {910, "org.example.Certain", "CertainGame", "CertainGame", false, "", true},
+        {911, "org.example.CaseOff", "CaseGame", "Casegame", false, "", false},
+        {912, "org.example.NoClass", "", "NoClass", false, "", false},
+        {913, "org.example.Execd", "", "Engine", true, "/opt/elsewhere/engine", true},
+        {914, "org.example.Tube", "", "Chromium", true, "/usr/lib/chromium/chromium", false, "chromium"},
+    };
+    const QString sh = QFileInfo("/bin/sh").canonicalFilePath();
+    QList<X11Windows::Window> windows;
+    for (const Case &c : cases) {
+        const QString folder = QDir(root()).filePath(QStringLiteral("opt/g%1").arg(c.pid));
+        const QString script = folder + "/start";
+        const QString beside = folder + "/game.bin";
+        writeFile(script, "#!/bin/sh\nexec ./game.bin\n", true);
+        entry(c.id, QByteArray("Name=") + c.id + "\nExec=" + script.toUtf8() + "\nCategories=Game;\n" +
+                        (*c.startupClass ? QByteArray("StartupWMClass=") + c.startupClass + "\n" : QByteArray()));
+        if (c.execSeen)
+            process(c.pid, 1, "sh", sh, {"/bin/sh", script});
+        else
+            process(c.pid, 1, "game.bin", beside);
+        windows.append(window(0x100000 + c.pid, c.pid, QString::fromLatin1(c.windowClass).toLower(),
+                              QString::fromLatin1(c.windowClass)));
+    }
+    makeWorkspace(windows); // sees the launchers still running
+    for (const Case &c : cases) {
+        if (c.execSeen)
+            exec(c.pid, "game", QString::fromLatin1(c.program), {QString::fromLatin1(c.program)});
+    }
+
+    manager = std::make_unique<AppBlockingManager>(workspace.get(), &scripts, prefs(), standInAccount(), sweepLane);
+    manager->runLater = [this](int ms, std::function<void()> work) {
+        EXPECT_EQ(ms, 2000);
+        later.append(std::move(work));
+    };
+    manager->activateAccount();
+    for (const Case &c : cases)
+        manager->setBlocked(true, c.id, c.id, false);
+    manager->start();
+
+    QList<quint32> wantClosed;
+    QList<qint64> wantEnded;
+    QStringList wantNames;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto app = workspace->application(c.pid);
+        ASSERT_TRUE(app.has_value());
+        EXPECT_EQ(app->bundleID, QString::fromLatin1(c.countedAs ? c.countedAs : c.id)); // closed or not
+        EXPECT_EQ(app->inferred || app->neverQuit, !c.closed);
+        if (c.closed) {
+            wantClosed.append(0x100000 + c.pid);
+            wantEnded.append(c.pid);
+            wantNames.append(QString::fromLatin1(c.id));
+        }
+    }
+    EXPECT_EQ(closed, wantClosed);
+    EXPECT_TRUE(signals_.isEmpty()); // asked through the windows first
+    EXPECT_EQ(manager->quitAppNames(), wantNames);
+    // Two seconds on, each is ended as any application is.
+    ASSERT_EQ(later.size(), wantEnded.size());
+    for (const auto &work : later)
+        work();
+    EXPECT_EQ(signalled(SIGKILL), wantEnded);
 }
 
 // The other browsers the tables name, as their packages lay them out: a launcher on the PATH that

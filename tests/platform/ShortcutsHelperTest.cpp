@@ -1,5 +1,10 @@
+#include "LinuxShortcutsTool.h"
+#include "StateServices.h"
 #include "TestEnvironment.h"
 
+#include "foundation/Clock.h"
+#include "setup/FocusSetupRowModel.h"
+#include "setup/SessionProtectionModel.h"
 #include "shield/FocusModeManager.h"
 
 #include <QCoreApplication>
@@ -10,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,6 +160,11 @@ TEST_F(ShortcutsHelper, EachDesktopGetsItsOwnSwitchAndTheStudentsValueBack)
         else if (QString(c.file).startsWith("org."))
             FAIL() << "a GSettings key always has a value";
 
+        // Asked whether it can switch, it says so and changes nothing.
+        EXPECT_EQ(tool({"can-switch"}, c.desktop), qMakePair(0, QString()));
+        EXPECT_EQ(read(file), c.before ? QString(c.before) : QStringLiteral("<none>"));
+        EXPECT_EQ(state(), QStringLiteral("<none>"));
+
         EXPECT_EQ(tool({"run", "Sarvel Focus On"}, c.desktop), qMakePair(0, QString()));
         EXPECT_EQ(read(file), QString(c.during));
         EXPECT_NE(state(), QStringLiteral("<none>"));
@@ -205,6 +216,7 @@ TEST_F(ShortcutsHelper, Refusals)
         EXPECT_EQ(none.first, 1) << desktop;
         EXPECT_EQ(none.second, QStringLiteral("This desktop has no Do Not Disturb switch Sarvel can use.")) << desktop;
         EXPECT_EQ(state(), QStringLiteral("<none>"));
+        EXPECT_EQ(tool({"can-switch"}, desktop), none) << desktop;
     }
     EXPECT_FALSE(read("calls").contains(" set "));
 }
@@ -256,6 +268,155 @@ TEST_F(ShortcutsHelper, KdeAndOtherDesktopsHoldTheNotificationServer)
         EXPECT_EQ(state(), QStringLiteral("<none>"));
     }
     bus.unregisterService("org.freedesktop.Notifications");
+    bus.unregisterObject("/org/freedesktop/Notifications");
+}
+
+// Sets environment variables for the rest of a scope (the helper's runs inherit them) and puts
+// back what was there.
+class ScopedEnvironment
+{
+public:
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->second.isNull())
+                qunsetenv(it->first.constData());
+            else
+                qputenv(it->first.constData(), it->second);
+        }
+    }
+    void set(const QByteArray &name, const QByteArray &value)
+    {
+        m_saved.append({name, qgetenv(name.constData())});
+        qputenv(name.constData(), value);
+    }
+
+private:
+    QList<QPair<QByteArray, QByteArray>> m_saved;
+};
+
+// What the set-up row, the settings card and a running session's protection status say of Do
+// Not Disturb, on each kind of desktop, with the real helper asked as the application asks it:
+// where the desktop has a switch, it is ready and comes on with a session; where it has none,
+// every place says so, and none says "Ready" or that it turns on.
+TEST_F(ShortcutsHelper, EveryPlaceSaysWhetherDoNotDisturbCanWorkOnThisDesktop)
+{
+    if (!qEnvironmentVariableIsSet("SARVEL_DBUS_INTEGRATION"))
+        GTEST_SKIP() << "needs a private session bus";
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeNotifications server;
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots));
+    // The desktops' tools without xfconf's: an XFCE whose settings tool is not installed.
+    QDir(root()).mkpath("bin-no-xfconf");
+    script("bin-no-xfconf/gsettings", kFakeGsettings);
+
+    struct Case
+    {
+        const char *name;
+        const char *desktop;
+        const char *path; // where the desktop's settings tools are
+        bool notificationServer; // one that can hold notifications (KDE's, or any)
+        bool canSwitch;
+    };
+    const Case cases[] = {
+        {"GNOME", "GNOME", "bin", false, true},
+        {"KDE", "KDE", "bin", true, true},
+        {"XFCE", "XFCE", "bin", false, true},
+        {"XFCE without its settings tool", "XFCE", "bin-no-xfconf", false, false},
+        {"a bare window manager", "", "bin", false, false},
+    };
+    const QString noSwitch = QStringLiteral("This desktop has no Do Not Disturb switch Sarvel can use.");
+    const QString ready = QStringLiteral("Ready. Do Not Disturb follows your sessions.");
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = QDir(root()).filePath(QStringLiteral("desktop-%1").arg(++n));
+        QDir(home).mkpath("data");
+        QDir(QDir(root()).filePath("settings")).removeRecursively();
+        QDir(root()).mkpath("settings/xfconf.xfce4-notifyd");
+        write("settings/org.gnome.desktop.notifications.show-banners", "true\n");
+        ScopedEnvironment env;
+        env.set("SARVEL_SHORTCUTS_TOOL", helper.toUtf8());
+        env.set("XDG_DATA_HOME", QDir(home).filePath("data").toUtf8());
+        env.set("XDG_CURRENT_DESKTOP", c.desktop);
+        env.set("PATH", QDir(root()).filePath(c.path).toUtf8() + ":/usr/bin:/bin");
+        if (c.notificationServer) {
+            ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+        }
+
+        // Set-up: the row's button, the shortcuts added by the helper as the application hands
+        // them over.
+        LinuxShortcutsTool shortcuts;
+        Preferences prefs(QDir(home).filePath("preferences.json"));
+        {
+            FocusModeManager focus(Clock::system(), &shortcuts, &prefs);
+            focus.pollIntervalMs = 100;
+            MeboAppStateManager::Services services = stateServices(Clock::system(), &prefs);
+            services.focusMode = &focus;
+            MeboAppStateManager state(services);
+            FocusSetupRowModel row(&focus, &state);
+            row.setUp();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !focus.isSettingUp(); }, 30000));
+            EXPECT_EQ(focus.setupState(), FocusModeManager::Ready) << focus.lastErrorText().toStdString();
+            EXPECT_EQ(row.text(), c.canSwitch ? ready : noSwitch);
+        }
+
+        // The settings card, shown afresh: its check, its line under the title and its row.
+        FocusModeManager focus(Clock::system(), &shortcuts, &prefs);
+        MeboAppStateManager::Services services = stateServices(Clock::system(), &prefs);
+        services.focusMode = &focus;
+        MeboAppStateManager state(services);
+        FocusSetupRowModel card(&focus, &state);
+        bool checked = false;
+        focus.refreshSetupState([&] { checked = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return checked; }, 30000));
+        EXPECT_EQ(card.phase(), c.canSwitch ? FocusSetupRowModel::Phase::Ready : FocusSetupRowModel::Phase::NoSwitch);
+        EXPECT_EQ(card.text(), c.canSwitch ? ready : noSwitch);
+        EXPECT_EQ(card.summary(),
+                  c.canSwitch ? QStringLiteral("Turns on Do Not Disturb when a focus session starts and off when it ends.")
+                              : QStringLiteral("Notifications still come through during focus sessions here."));
+        EXPECT_EQ(card.errorText(), QString());
+
+        // A session: Do Not Disturb comes on where it can; elsewhere the status says why not.
+        SessionProtectionModel status(&state, AppBlockingManager::shared(), &focus, nullptr);
+        FocusSetupRowModel compact(&focus, &state);
+        compact.setCompact(true);
+        status.appeared();
+        state.startSession("Essay", 25, QString(), false);
+        if (c.canSwitch) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return focus.isFocusActive() || focus.lastError(); }, 30000));
+            EXPECT_TRUE(focus.isFocusActive()) << focus.lastErrorText().toStdString();
+            EXPECT_FALSE(status.showsSetupRow());
+            EXPECT_EQ(status.focusText(), QStringLiteral("Do Not Disturb is on"));
+        } else {
+            // The session's check answers; nothing is switched, nothing fails.
+            bool sessionChecked = false;
+            focus.refreshSetupState([&] { sessionChecked = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sessionChecked && !focus.isSwitching(); }, 30000));
+            EXPECT_FALSE(focus.isFocusActive());
+            EXPECT_FALSE(focus.lastError().has_value()) << focus.lastErrorText().toStdString();
+            EXPECT_TRUE(status.showsSetupRow());
+            EXPECT_EQ(compact.phase(), FocusSetupRowModel::Phase::NoSwitch);
+            EXPECT_EQ(compact.text(), noSwitch);
+        }
+        for (const QString &shown :
+             {card.text(), card.summary(), compact.text(), status.showsSetupRow() ? compact.text() : status.focusText()}) {
+            EXPECT_EQ(shown.contains(QStringLiteral("Ready")), c.canSwitch && shown == ready) << shown.toStdString();
+            EXPECT_FALSE(!c.canSwitch && shown.contains(QStringLiteral("turns on"), Qt::CaseInsensitive)) << shown.toStdString();
+        }
+
+        // The session ends: Do Not Disturb goes back off.
+        state.resetTimer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !focus.isFocusActive() && !focus.isSwitching(); }, 30000));
+        if (c.notificationServer) {
+            QSignalSpy gone(bus.interface(), &QDBusConnectionInterface::serviceUnregistered);
+            if (server.held != 0)
+                gone.wait(5000);
+            EXPECT_EQ(server.held, 0);
+            bus.unregisterService("org.freedesktop.Notifications");
+        }
+    }
     bus.unregisterObject("/org/freedesktop/Notifications");
 }
 

@@ -195,9 +195,10 @@ TEST_F(VdirRemindersFlowTest, WhatWeWriteIsInTheListsAtOnceWithoutReadingTheFold
     EXPECT_EQ(*onThisThread, 0);
 }
 
-// 2:30 on the night the clocks go forward does not exist: the reminder is saved at 3:00 with its
-// due date and alert, whether the time came through the editor's boxes or straight in a draft.
-TEST_F(VdirRemindersFlowTest, AWallTimeTheClockChangeSkipsIsSavedAtTheNextOne)
+// 2:30 on the night the clocks go forward does not exist: read with the offset before the change,
+// as iCalendar reads it, the reminder is saved at 3:30 with its due date and alert, whether the
+// time came through the editor's boxes or straight in a draft.
+TEST_F(VdirRemindersFlowTest, AWallTimeTheClockChangeSkipsIsSavedAsICalendarReadsIt)
 {
     BerlinTime berlin;
     const QDate changeover(2026, 3, 29);
@@ -217,7 +218,7 @@ TEST_F(VdirRemindersFlowTest, AWallTimeTheClockChangeSkipsIsSavedAtTheNextOne)
              editor.setDraft(d);
              editor.setHour(2);
              EXPECT_EQ(editor.hour(), 3);
-             EXPECT_EQ(editor.minute(), 0);
+             EXPECT_EQ(editor.minute(), 30);
              return editor.draft();
          }},
         {"a draft holding the skipped time",
@@ -241,14 +242,14 @@ TEST_F(VdirRemindersFlowTest, AWallTimeTheClockChangeSkipsIsSavedAtTheNextOne)
                 text = t;
         }
         ASSERT_FALSE(text.isEmpty()) << c.name;
-        // 3:00 summer time is 1:00 UTC.
-        EXPECT_TRUE(text.contains("DUE:20260329T010000Z")) << c.name << "\n" << text.constData();
+        // 3:30 summer time is 1:30 UTC.
+        EXPECT_TRUE(text.contains("DUE:20260329T013000Z")) << c.name << "\n" << text.constData();
         EXPECT_TRUE(text.contains("BEGIN:VALARM")) << c.name;
-        EXPECT_TRUE(text.contains("TRIGGER;VALUE=DATE-TIME:20260329T010000Z")) << c.name << "\n" << text.constData();
+        EXPECT_TRUE(text.contains("TRIGGER;VALUE=DATE-TIME:20260329T013000Z")) << c.name << "\n" << text.constData();
     }
     ASSERT_TRUE(openUntil(bridge.get(), [&] { return bridge->openReminders().size() == 2; }));
     for (const AppleReminder &r : bridge->openReminders())
-        EXPECT_EQ(r.due, QDateTime(changeover, QTime(3, 0))) << qPrintable(r.title);
+        EXPECT_EQ(r.due, QDateTime(changeover, QTime(3, 30))) << qPrintable(r.title);
 }
 
 // A due date that names no day is refused in words, never written without it.

@@ -20,18 +20,21 @@ struct WallCase
 
 // Clocks going forward (a gap), back (a fold), a half-hour change and a whole day skipped.
 const WallCase kWallCases[] = {
-    {"America/New_York", {2026, 3, 8}, {2, 30}, {3, 0}, -4 * 60}, // skipped: the first minute after
+    // Skipped: read with the offset before the jump, as iCalendar reads it.
+    {"America/New_York", {2026, 3, 8}, {2, 30}, {3, 30}, -4 * 60},
     {"America/New_York", {2026, 3, 8}, {2, 0}, {3, 0}, -4 * 60},
     {"America/New_York", {2026, 3, 8}, {1, 59}, {1, 59}, -5 * 60},
     {"America/New_York", {2026, 3, 8}, {3, 0}, {3, 0}, -4 * 60},
     {"America/New_York", {2026, 11, 1}, {1, 30}, {1, 30}, -4 * 60}, // twice: the first time
     {"America/New_York", {2026, 11, 1}, {2, 0}, {2, 0}, -5 * 60},
-    {"Europe/Berlin", {2026, 3, 29}, {2, 45}, {3, 0}, 2 * 60},
+    {"Europe/Berlin", {2026, 3, 29}, {2, 45}, {3, 45}, 2 * 60},
+    {"Europe/Berlin", {2026, 3, 29}, {2, 0}, {3, 0}, 2 * 60},
     {"Europe/Berlin", {2026, 10, 25}, {2, 30}, {2, 30}, 2 * 60},
     {"Europe/Berlin", {2026, 7, 1}, {23, 59}, {23, 59}, 2 * 60},
-    {"Australia/Lord_Howe", {2026, 10, 4}, {2, 15}, {2, 30}, 11 * 60}, // a half-hour change
+    {"Australia/Lord_Howe", {2026, 10, 4}, {2, 15}, {2, 45}, 11 * 60}, // a half-hour change
+    {"Australia/Lord_Howe", {2026, 10, 4}, {2, 29}, {2, 59}, 11 * 60},
     {"Australia/Lord_Howe", {2026, 4, 5}, {1, 45}, {1, 45}, 11 * 60},
-    {"Pacific/Apia", {2011, 12, 30}, {12, 0}, {0, 0}, 14 * 60, 1}, // the whole day skipped
+    {"Pacific/Apia", {2011, 12, 30}, {12, 0}, {12, 0}, 14 * 60, 1}, // the whole day skipped
 };
 
 } // namespace
@@ -65,7 +68,7 @@ TEST(WallTime, AZoneChangeWhileRunningIsFollowed)
     EXPECT_EQ(there.offsetFromUtc(), -4 * 3600);
     zone.set("Europe/Berlin");
     const QDateTime here = WallTime::at(QDate(2026, 3, 29), QTime(2, 30));
-    EXPECT_EQ(here.time(), QTime(3, 0));
+    EXPECT_EQ(here.time(), QTime(3, 30));
     EXPECT_EQ(here.offsetFromUtc(), 2 * 3600);
     // A due date the calendar names by its parts reads the same way.
     EventStore::DateComponents due;
@@ -73,13 +76,13 @@ TEST(WallTime, AZoneChangeWhileRunningIsFollowed)
     due.month = 3;
     due.day = 29;
     due.hour = 2;
-    due.minute = 10;
+    due.minute = 30;
     EXPECT_EQ(due.localDateTime(), here);
 }
 
 // The calendar files meet the same nights: an event written at a wall time the clocks skip
-// (floating, or in a named zone) starts at the first minute after the jump, and one in the
-// repeated hour at its first pass; none is lost.
+// (floating, or in a named zone) starts as iCalendar reads it, with the offset before the jump,
+// and one in the repeated hour at its first pass; none is lost.
 TEST(WallTime, CalendarFilesReadThroughIt)
 {
     ScopedTimeZone zone("America/New_York");
@@ -95,9 +98,9 @@ TEST(WallTime, CalendarFilesReadThroughIt)
         QByteArray start, end;
         QDateTime wanted;
     } cases[] = {
-        {":20260308T023000", ":20260308T040000", QDateTime(QDate(2026, 3, 8), QTime(7, 0), QTimeZone::utc())},
+        {":20260308T023000", ":20260308T040000", QDateTime(QDate(2026, 3, 8), QTime(7, 30), QTimeZone::utc())},
         {";TZID=Europe/Berlin:20260329T023000", ";TZID=Europe/Berlin:20260329T040000",
-         QDateTime(QDate(2026, 3, 29), QTime(1, 0), QTimeZone::utc())},
+         QDateTime(QDate(2026, 3, 29), QTime(1, 30), QTimeZone::utc())},
         {":20261101T013000", ":20261101T030000", QDateTime(QDate(2026, 11, 1), QTime(5, 30), QTimeZone::utc())},
     };
     for (const auto &c : cases) {

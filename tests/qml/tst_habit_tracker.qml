@@ -55,6 +55,57 @@ TestCase {
         return Qt.formatDate(new Date(), "yyyy-MM-dd")
     }
 
+    // The reminder's time is typed as the reminder editor's is; Up steps the hour under the cursor,
+    // a text that names no time is marked and keeps the sheet open, and a save takes what is typed.
+    function test_the_reminder_time_is_typed() {
+        const page = createTemporaryObject(pageComponent, test)
+        const tracker = page.viewModel
+        find("habitSetupCard").viewModel.start = "Start empty"
+        mouseClick(find("setupContinue"))
+        settle()
+        mouseClick(find("newHabit"))
+        verify(tracker.editing !== null)
+        tryCompare(find("habitName"), "activeFocus", true)
+        for (const c of "Walk")
+            keyClick(c)
+        compare(tracker.editing.remind, false)
+        find("remindSwitch").press()
+        const field = find("reminderTime")
+        tryCompare(field, "visible", true)
+        settle()
+        const typeIn = function(text) {
+            field.forceActiveFocus()
+            field.selectAll()
+            for (const c of text)
+                keyClick(c)
+        }
+        // Up takes what is typed, then steps the hour under the cursor.
+        typeIn("745pm")
+        keyClick(Qt.Key_Home)
+        keyClick(Qt.Key_Up)
+        compare(tracker.editing.reminderHour, 20)
+        compare(tracker.editing.reminderMinute, 45)
+        compare(field.text, tracker.editing.reminderTimeText)
+        keyClick(Qt.Key_Down) // the cursor stays in the hour
+        keyClick(Qt.Key_Down)
+        compare(tracker.editing.reminderHour, 18)
+        compare(tracker.editing.reminderMinute, 45)
+        keyClick(Qt.Key_Up)
+
+        typeIn("soon")
+        mouseClick(find("saveHabit"))
+        verify(field.invalid)
+        verify(tracker.editing !== null)
+        compare(tracker.editing.reminderHour, 19)
+
+        // Return takes it and saves, as it does from the name.
+        typeIn("6am")
+        keyClick(Qt.Key_Return)
+        tryCompare(tracker, "editing", null)
+        compare(stored("Walk").reminderHour, 6)
+        compare(stored("Walk").reminderMinute, 0)
+    }
+
     function test_a_student_runs_the_tracker() {
         const page = createTemporaryObject(pageComponent, test)
         const tracker = page.viewModel

@@ -75,4 +75,8 @@ for _ in $(seq 1 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$first" 2>/dev/null && fail "did not quit on SIGTERM"
 wait "$first"; status=$?
 [ "$status" -eq 0 ] || fail "the application ended with status $status"
+# The application's logs hold no QML error or warning outside tests/support/qml-messages.txt.
+qml=$(/usr/bin/python3 "$(dirname "$0")/../journey/qml_messages.py" "$home"/app-*.log) \
+  || fail "the application printed QML errors or warnings:
+$qml"
 echo "ok"

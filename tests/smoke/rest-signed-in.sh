@@ -204,4 +204,8 @@ final=$(listened)
 [ "$final" -ge "$after" ] || fail "the listening time went back after the rest ($after s, then $final s)"
 [ "$final" -gt "$at_failed_rest" ] \
   || fail "the quit after a failed rest did not save the listening time ($at_failed_rest s at the rest, $final s at the end)"
+# The application's logs hold no QML error or warning outside tests/support/qml-messages.txt.
+qml=$(/usr/bin/python3 "$(dirname "$0")/../journey/qml_messages.py" "$log" "$home"/app-*.log) \
+  || fail "the application printed QML errors or warnings:
+$qml"
 echo "ok"

@@ -65,4 +65,8 @@ wait "$first"; status=$?
 [ "$status" -eq 0 ] || fail "the rested application ended with status $status"
 # The claim went with it: the next start is the first copy again.
 ls "$home/runtime"/sarvel-*.lock >/dev/null 2>&1 && fail "the claim's lock file stayed behind"
+# The application's logs hold no QML error or warning outside tests/support/qml-messages.txt.
+qml=$(/usr/bin/python3 "$(dirname "$0")/../journey/qml_messages.py" "$home"/app-*.log) \
+  || fail "the application printed QML errors or warnings:
+$qml"
 echo "ok"

@@ -4,10 +4,11 @@
 
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
+#include "foundation/SaveNotice.h"
 #include "session/WindowTitleBar.h"
 
 // What the application builds for the views' looks (the reduce-motion reading, the intro cover,
-// the title bar), built by the application's own step on the test's preferences, and so shared
+// the title bar, the notice of unsaved changes), built by the application's own step on the test's preferences, and so shared
 // as the application shares them. Taking it down unshares them.
 class DesignServicesForTests
 {
@@ -19,9 +20,11 @@ public:
         motion = m_app.motion;
         introCover = m_app.introCover;
         titleBar = m_app.titleBar;
+        saveNotice = m_app.saveNotice;
     }
     ~DesignServicesForTests()
     {
+        SaveNotice::setShared(nullptr);
         WindowTitleBar::setShared(nullptr);
         IntroCover::setShared(nullptr);
         MotionPreference::setShared(nullptr);
@@ -36,4 +39,5 @@ public:
     MotionPreference *motion = nullptr;
     IntroCover *introCover = nullptr;
     WindowTitleBar *titleBar = nullptr;
+    SaveNotice *saveNotice = nullptr;
 };

@@ -91,6 +91,30 @@ void HttpTestServer::answer(QTcpSocket *socket, const Request &request)
         reply = Reply{404, R"({"error":"not found"})"};
 
     QPointer<QTcpSocket> guard(socket);
+    if (reply.streams) {
+        QByteArray head = "HTTP/1.1 200 Status\r\n";
+        for (const auto &h : reply.headers)
+            head += h.first + ": " + h.second + "\r\n";
+        head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        socket->write(head);
+        const QByteArray piece = reply.body.isEmpty() ? QByteArray(64 * 1024, 'x') : reply.body;
+        const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        // At most 256 KiB every 5 ms (about 50 MB a second), kept a few chunks ahead of the
+        // client: what a test sees sent is what a client read or was about to.
+        auto more = [this, guard, chunk, size = piece.size()] {
+            for (qint64 sent = 0; sent < 256 * 1024 && guard && guard->state() == QAbstractSocket::ConnectedState &&
+                 guard->bytesToWrite() < 4 * chunk.size();
+                 sent += chunk.size()) {
+                guard->write(chunk);
+                m_streamed += size;
+            }
+        };
+        auto *beat = new QTimer(socket);
+        connect(beat, &QTimer::timeout, socket, more);
+        beat->start(5);
+        more();
+        return;
+    }
     auto send = [guard, reply] {
         if (!guard)
             return;
@@ -101,9 +125,18 @@ void HttpTestServer::answer(QTcpSocket *socket, const Request &request)
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
         for (const auto &h : reply.headers)
             out += h.first + ": " + h.second + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-        out += "Connection: keep-alive\r\n\r\n";
-        out += reply.body;
+        if (reply.chunked) {
+            out += "Transfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n";
+            for (qsizetype at = 0; at < reply.body.size(); at += 64 * 1024) {
+                const QByteArray piece = reply.body.mid(at, 64 * 1024);
+                out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            }
+            out += "0\r\n\r\n";
+        } else {
+            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+            out += "Connection: keep-alive\r\n\r\n";
+            out += reply.body;
+        }
         guard->write(out);
         guard->flush();
     };

@@ -36,6 +36,11 @@ public:
         int delayMs = 0; // answer later (time-out tests)
         bool hangUp = false; // close the connection without answering
         bool held = false; // wait until the test calls release()
+        // Answer 200 with a body that never ends (chunked, `body` again and again, or 64 KiB of
+        // "x"), about 50 MB a second, until the client hangs up.
+        bool streams = false;
+        // Send `body` chunked (64 KiB pieces), as a server that does not know its length.
+        bool chunked = false;
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -61,6 +66,9 @@ public:
     int heldCount() const { return int(m_held.size()); }
     void release(int index = 0);
 
+    // How much of never-ending bodies has been sent so far.
+    qint64 streamedBytes() const { return m_streamed; }
+
 private:
     void handleConnection(class QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);
@@ -70,4 +78,5 @@ private:
     Handler m_fallback;
     QList<Request> m_requests;
     QList<std::function<void()>> m_held;
+    qint64 m_streamed = 0;
 };

@@ -8,6 +8,7 @@
 #include "AppFont.h"
 #include "AppIconProvider.h"
 #include "ScreenCheck.h"
+#include "SurfaceItems.h"
 #include "SharedAppState.h"
 #include "StandInAccountServices.h"
 #include "TestEnvironment.h"
@@ -290,6 +291,17 @@ protected:
         ASSERT_TRUE(w) << "no window to check";
         const QStringList found = ScreenCheck::faults(w->contentItem(), keyTexts, options);
         EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QLatin1Char('\n')));
+    }
+
+    // Fails unless the item called `name` is drawn in the card shape (continuous corners) with
+    // corners of `radius`; a Rectangle's radius would draw circular ones.
+    void expectCardShape(const char *name, double radius) const
+    {
+        QQuickItem *item = named(name);
+        ASSERT_TRUE(item) << name << " is not in the scene";
+        auto *shape = qobject_cast<CardShape *>(item);
+        ASSERT_TRUE(shape) << name << " is a " << item->metaObject()->className() << ", not the card shape";
+        EXPECT_DOUBLE_EQ(shape->radius(), radius) << name;
     }
 
     // As `shoot`, once every web view on screen shows its page (or `waitMs` have passed).

@@ -8,6 +8,7 @@ using TestApplication = QGuiApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "QmlMessageCheck.h"
 #include "TestEnvironment.h"
 
 #include <cstdio>
@@ -18,6 +19,10 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // Nothing a test does may reach the real home folder.
     TestEnvironment::isolateProcess();
+    // A QML error or warning fails the test that printed it (one printed between tests fails the
+    // run).
+    if (!QmlMessageCheck::install([](const QString &printed) { ADD_FAILURE() << "QML message: " << printed.toStdString(); }))
+        return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);

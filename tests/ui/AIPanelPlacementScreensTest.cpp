@@ -201,11 +201,16 @@ protected:
     }
     std::unique_ptr<SharedSession> session;
 
-    // Messages may come from the web engine's threads too.
-    static void capture(QtMsgType, const QMessageLogContext &, const QString &message)
+    // Messages may come from the web engine's threads too; each goes on to the handler before
+    // (the test kit's QML message check).
+    static void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        QMutexLocker lock(&s_lock);
-        s_messages.append(message);
+        {
+            QMutexLocker lock(&s_lock);
+            s_messages.append(message);
+        }
+        if (s_next)
+            s_next(type, context, message);
     }
     static QStringList messages()
     {
@@ -214,13 +219,14 @@ protected:
     }
     static inline QMutex s_lock;
     static inline QStringList s_messages;
+    static inline QtMessageHandler s_next = nullptr;
 };
 
 TEST_F(CountdownConfirmScreens, EndConfirmationHasNoBindingLoop)
 {
     MeboAppStateManager::shared()->startSession(QStringLiteral("Write the essay introduction"), 25, QString(), false);
     s_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    s_next = qInstallMessageHandler(capture);
     load("FocusCountdownView { objectName: 'subject'; anchors.fill: parent }", QSize(1100, 720));
     QObject *countdown = named("subject") ? named("subject")->property("viewModel").value<QObject *>() : nullptr;
     if (countdown)
@@ -233,7 +239,7 @@ TEST_F(CountdownConfirmScreens, EndConfirmationHasNoBindingLoop)
     const QRect box = dialog ? QRect(dialog->property("x").toInt(), dialog->property("y").toInt(),
                                      dialog->property("width").toInt(), dialog->property("height").toInt())
                              : QRect();
-    qInstallMessageHandler(previous);
+    qInstallMessageHandler(s_next);
     closeScene();
     MeboAppStateManager::shared()->resetTimer();
     MeboAppStateManager::shared()->setIsCountdownPresented(false);

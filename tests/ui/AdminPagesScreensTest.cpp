@@ -1,3 +1,5 @@
+#include "AdminPalette.h"
+#include "ColourCheck.h"
 #include "ScreenshotChecks.h"
 
 #include "admin/AdminManager.h"
@@ -151,6 +153,12 @@ protected:
         EXPECT_GT(inkedPixels(shot, r.intersected(QRect(QPoint(0, 0), shot.size())), kConsoleBackground), 200) << part;
     }
 
+    void expectColours(const QImage &shot, const QList<ColourCheck::Expected> &expected)
+    {
+        const QStringList faults = ColourCheck::faults(window->contentItem(), shot, expected);
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+    }
+
     QList<QQuickItem *> eventRows() const
     {
         QList<QQuickItem *> out;
@@ -174,49 +182,65 @@ protected:
 TEST_F(AdminPagesScreens, EachPageShowsItsPartsAtBothSizes)
 {
     reply(fixture());
-    // The texts at the top of each page, and those once it is scrolled to its end.
+    // The texts at the top of each page, and those once it is scrolled to its end; the colours
+    // its rules choose at the top.
     const struct
     {
         const char *type, *name, *part;
         QStringList top, end;
+        QList<ColourCheck::Expected> colours;
     } pages[] = {
         {"AdminSecurityPage",
          "security",
          "securityChecks",
          {"Checks passing", "2 of 4", "33%", "Row Level Security on every table", "Off for waitlist",
           "No account signed in on more than 5 computers", "1 account(s) over 5"},
-         {"Most signed-in computers", "Table protection", "waitlist", "Accounts to look at", "unconfirmed", "never signed in"}},
+         {"Most signed-in computers", "Table protection", "waitlist", "Accounts to look at", "unconfirmed", "never signed in"},
+         // Not every check passes: amber.
+         {{"2 of 4", AdminPalette::amber}}},
         {"AdminEventsPage",
          "events",
          "eventsLog",
          {"Sign-up", "Email confirmed", "Data change", "Search email", "All events", "24 in the last 30 days", "Event log",
           "build 57", "via Google"},
-         {"4 \u2605", "deleted account", "profiles: display name"}},
+         {"4 \u2605", "deleted account", "profiles: display name"},
+         {{"Sign-up", AdminPalette::teal},
+          {"Email confirmed", AdminPalette::green},
+          {"Sign-in", AdminPalette::whiteAt(0.55f)},
+          {"Two-factor on", AdminPalette::green},
+          {"Feedback", AdminPalette::amber},
+          {"Data change", AdminPalette::amberAt(0.7f)}}},
         {"AdminUsagePage",
          "usage",
          "usageLimits",
          {"650.0 MB", "of 500 MB free", "Free plan limits", "650.0 of 500 MB", "5 of 50,000", "Rows stored", "1234"},
-         {"AI requests and cost", "Not tracked, by design"}},
+         {"AI requests and cost", "Not tracked, by design"},
+         {}},
         {"AdminHealthPage",
          "health",
          "healthBuilds",
          {"Update server", "182 ms", "query took 41 ms", "build 57", "3 of 7", "3 not updated", "Builds in use", "Build 057",
           "Not updated yet"},
-         {"What's live", "Calmer focus sounds.", "Maintenance mode"}},
+         {"What's live", "Calmer focus sounds.", "Maintenance mode"},
+         // The update server and the database answer: both up, in green.
+         {{"Up", AdminPalette::green}}},
         {"AdminIntegrationsPage",
          "integrations",
          "integrationsGrid",
          {"Google sign-in", "Email sign-in & codes", "Working", "Unconfirmed accounts",
           "sarvel.app \u00B7 signed version.json and archive"},
-         {"2.1 \u00B7 build 57", "650.0 MB of 500 MB", "2 of 3", "On students' computers only", "Calendars and reminders"}},
+         {"2.1 \u00B7 build 57", "650.0 MB of 500 MB", "2 of 3", "On students' computers only", "Calendars and reminders"},
+         {}},
     };
     for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
         for (const auto &p : pages) {
             SCOPED_TRACE(std::string(p.type) + " at " + std::to_string(size.width()));
             loadPage(p.type, size);
             const QString name = QStringLiteral("admin-%1-%2x%3").arg(p.name).arg(size.width()).arg(size.height());
-            expectDrawn(shoot(name), p.part);
+            const QImage top = shoot(name);
+            expectDrawn(top, p.part);
             checkScreen(p.top, options());
+            expectColours(top, p.colours);
             QQuickItem *area = named("pageArea");
             area->setProperty("contentY", std::max<qreal>(0, area->property("contentHeight").toReal() - area->height()));
             shoot(name + QStringLiteral("-end"));
@@ -241,8 +265,11 @@ TEST_F(AdminPagesScreens, EmptyRepliesShowTheEmptyStates)
     for (const auto &p : pages) {
         SCOPED_TRACE(p.type);
         loadPage(p.type, QSize(1140, 740));
-        shoot(QStringLiteral("admin-%1-empty").arg(p.name));
+        const QImage shot = shoot(QStringLiteral("admin-%1-empty").arg(p.name));
         checkScreen(p.keys, options());
+        // No answer from the update server, no database: both down, in red.
+        if (QByteArray(p.type) == "AdminHealthPage")
+            expectColours(shot, {{"Down", AdminPalette::red}, {"Error", AdminPalette::red}});
     }
 }
 

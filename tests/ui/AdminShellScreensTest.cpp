@@ -1,3 +1,5 @@
+#include "AdminPalette.h"
+#include "ColourCheck.h"
 #include "DevBackend.h"
 #include "FakeSecretStore.h"
 #include "ScreenshotChecks.h"
@@ -72,6 +74,7 @@ QJsonObject fixtureReply()
                      {"monthlyActive", 6},
                      {"returningUsers", 3},
                      {"twoFactorUsers", 1},
+                     {"unconfirmed", 1},
                      {"database", QJsonObject{{"sizeMB", 512}}},
                      {"builds", QJsonArray{QJsonObject{{"build", "57"}, {"users", 4}}, QJsonObject{{"build", "56"}, {"users", 2}}}},
                      {"signInMethods",
@@ -154,6 +157,11 @@ protected:
         QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
     int inkOf(const QImage &shot, const char *name) const { return inkedPixels(shot, rectOf(name), QColor(22, 23, 28)); }
+    void expectColours(const QImage &shot, const QList<ColourCheck::Expected> &expected)
+    {
+        const QStringList faults = ColourCheck::faults(window->contentItem(), shot, expected);
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+    }
     qreal contentY() const { return named("adminPageArea")->property("contentY").toReal(); }
 
     ManualClock clock{kNow};
@@ -201,6 +209,14 @@ TEST_F(AdminShellScreens, OverviewAtBothSizes)
                     whole);
         for (const char *subject : {"adminSidebar", "overviewKpis", "overviewHealth"})
             EXPECT_GT(inkOf(top, subject), 200) << subject << " draws nothing at " << qPrintable(tag);
+        // The colours its rules choose: sign-ups rose (30 against 9) and read green, the server
+        // is up in green, the sidebar counts the alerts in the colour of the worst (a critical
+        // one: red) and the accounts in the muted colour.
+        expectColours(top,
+                      {{"\u25B2 233%", AdminPalette::green},
+                       {"Up", AdminPalette::green},
+                       {"adminBadge:Overview", AdminPalette::red},
+                       {"adminBadge:Users", AdminPalette::muted}});
 
         // The lower half: attention, recent activity and sign-ups, and the route tiles.
         scrollTo("overviewAttention");
@@ -210,6 +226,15 @@ TEST_F(AdminShellScreens, OverviewAtBothSizes)
                      "4 of 6 people on the live build"});
         for (const char *subject : {"overviewAttention", "overviewRecentActivity", "overviewSignups", "overviewRoutes"})
             EXPECT_GT(inkOf(lower, subject), 200) << subject << " draws nothing at " << qPrintable(tag);
+        // Each alert's dot in its level's colour, each event's kind in its own.
+        expectColours(lower,
+                      {{"alertDot:Row Level Security is off", AdminPalette::red},
+                       {"alertDot:Database is 512 MB of 500 MB", AdminPalette::amber},
+                       {"alertDot:1 email(s) never confirmed", AdminPalette::teal},
+                       {"Sign-in", AdminPalette::whiteAt(0.55f)},
+                       {"Feedback", AdminPalette::amber},
+                       {"Sign-up", AdminPalette::teal},
+                       {"Email confirmed", AdminPalette::green}});
     }
 }
 

@@ -2,6 +2,8 @@
 // confirmation) and its Admin Settings page, drawn on a real X server from a seeded reply. Run
 // by the "admin_users_screens_xvfb" test; skipped in the plain offscreen run. The pictures are
 // kept where SARVEL_ADMIN_USERS_SHOT_DIR points.
+#include "AdminPalette.h"
+#include "ColourCheck.h"
 #include "ScreenshotChecks.h"
 
 #include "admin/AdminManager.h"
@@ -129,6 +131,11 @@ protected:
         return page ? page->property("viewModel").value<QObject *>() : nullptr;
     }
     void click(const QRect &r) { QTest::mouseClick(window.get(), Qt::LeftButton, {}, r.center()); }
+    void expectColours(const QImage &shot, const QList<ColourCheck::Expected> &expected)
+    {
+        const QStringList faults = ColourCheck::faults(window->contentItem(), shot, expected);
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+    }
     // The page draws: figures, toolbar and panels leave ink across it.
     void expectDrawn(const QImage &shot, const char *what)
     {
@@ -177,6 +184,22 @@ TEST_F(AdminUsersScreens, UsersPageTableDetailAndBanConfirmation)
                      "Apple",
                      "never",
                      "\u2013"});
+        // The cells and markers in the colours their rules choose: the live build teal, an older or
+        // differently written one amber, a Google sign-in teal and any other amber, a banned
+        // account's marker red, an administrator's amber, an unconfirmed one's and a missing
+        // build or sign-in muted.
+        expectColours(shot,
+                      {{"banned", AdminPalette::red},
+                       {"admin", AdminPalette::amber},
+                       {"unconfirmed", AdminPalette::muted},
+                       {"Google", AdminPalette::teal},
+                       {"Apple", AdminPalette::amber},
+                       {"57", AdminPalette::teal},
+                       {"56", AdminPalette::amber},
+                       {"058", AdminPalette::amber},
+                       {"\u2013", AdminPalette::muted},
+                       {"never", AdminPalette::muted},
+                       {"maya.okafor@student.example.edu", AdminPalette::text}});
 
         // A click on the first row opens its details; the newest sign-in comes first.
         const QRect list = rectOf("adminUsersList");
@@ -194,6 +217,12 @@ TEST_F(AdminUsersScreens, UsersPageTableDetailAndBanConfirmation)
         checkScreen({"maya.okafor@student.example.edu", "Google account", "Last 30 days", "Joined", "Last signed in", "Days used",
                      "24", "57 (live)", "Signed-in computers", "2 now \u00B7 9 total", "Email confirmed", "Yes", "Two-factor",
                      "On", "Account ID", "u1\u2026", "Status", "Active", "Ban account"});
+        expectColours(shot,
+                      {{"57 (live)", AdminPalette::teal},
+                       {"On", AdminPalette::green},
+                       {"Yes", AdminPalette::white},
+                       {"Active", AdminPalette::white},
+                       {"24", AdminPalette::white}});
 
         // The ban asks inside the panel; Escape dismisses it and sends nothing.
         const QRect ban = rectOf("adminBanButton");
@@ -209,6 +238,12 @@ TEST_F(AdminUsersScreens, UsersPageTableDetailAndBanConfirmation)
         settleFor(100);
         EXPECT_TRUE(rectOf("adminBanConfirm").isEmpty());
         EXPECT_FALSE(users->property("detail").value<QObject *>()->property("working").toBool());
+
+        // A banned account's status in red, its unconfirmed address in amber; its button unbans.
+        QMetaObject::invokeMethod(users, "clickRow", Q_ARG(QString, QStringLiteral("u6")));
+        shot = shoot(QStringLiteral("admin-users-banned-") + tag);
+        checkScreen({"banned.person@example.net", "Banned", "Unban account"});
+        expectColours(shot, {{"Banned", AdminPalette::red}, {"No", AdminPalette::amber}, {"Off", AdminPalette::white}});
 
         // An administrator's panel has no status or button; a filter that hides the row keeps it.
         QMetaObject::invokeMethod(users, "clickRow", Q_ARG(QString, QStringLiteral("u3")));

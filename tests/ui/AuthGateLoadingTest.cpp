@@ -8,7 +8,12 @@
 #include "ScreenshotChecks.h"
 #include "StandInServices.h"
 
+#include "foundation/SaveNotice.h"
+#include "platform/AtomicFile.h"
+
+#include <QMutex>
 #include <QQmlComponent>
+#include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -105,4 +110,49 @@ TEST_F(GateLoading, TheLargeScreensAreBuiltAfterTheWindowAndReplaceEachOther)
     shell->auth.setPhase(AuthPhase::signedOut());
     ASSERT_TRUE(waitFor("gateSignIn"));
     EXPECT_FALSE(shown("gateMain"));
+}
+
+namespace {
+QMutex g_messagesLock;
+QStringList g_messages;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    QMutexLocker lock(&g_messagesLock);
+    g_messages.append(message);
+}
+} // namespace
+
+// The notice of changes that could not be saved stands over the main content the student reaches
+// through the gate: it appears with the notice's own sentence, and goes when closed.
+TEST_F(GateLoading, TheMainContentTellsOfChangesThatCouldNotBeSaved)
+{
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    // The student signs in and agrees, as in the app.
+    createWindow();
+    shell->auth.setPhase(AuthPhase::signedIn({QStringLiteral("acct-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
+    const bool consent = waitFor("gateConsent");
+    shell->ageGate.save(3, 2000);
+    shell->ageGate.recordAgreement();
+    const bool reached = consent && waitFor("gateMain") && waitFor("saveNoticeBanner");
+    QQuickItem *banner = named("saveNoticeBanner");
+    const bool hiddenAtFirst = banner && !banner->isVisible();
+
+    SaveNotice::shared()->report(QStringLiteral("/data/notes-acct-1.json"), AtomicFile::diskFullReason());
+    const bool shownAfterFailure = settleUntil([&] { return banner && banner->isVisible(); }, 5000);
+    QQuickItem *text = named("saveNoticeText");
+    const QString shownText = text ? text->property("text").toString() : QString();
+    SaveNotice::shared()->dismiss();
+    const bool hiddenAfterDismiss = settleUntil([&] { return banner && !banner->isVisible(); }, 5000);
+    qInstallMessageHandler(previous);
+
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(hiddenAtFirst);
+    EXPECT_TRUE(shownAfterFailure);
+    EXPECT_EQ(shownText, QStringLiteral("Sarvel couldn't save your changes: the disk is full."));
+    EXPECT_TRUE(hiddenAfterDismiss);
+    QMutexLocker lock(&g_messagesLock);
+    const QStringList qmlFaults = g_messages.filter(QRegularExpression(
+        QStringLiteral("\\.qml:|ReferenceError|TypeError|Binding loop|Cannot assign|failed to load")));
+    EXPECT_TRUE(qmlFaults.isEmpty()) << qPrintable(qmlFaults.join(QLatin1Char('\n')));
 }

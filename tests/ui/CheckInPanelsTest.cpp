@@ -4,6 +4,7 @@
 #include "DesktopCompositing.h"
 #include "QmlEngineHost.h"
 #include "ScreenCheck.h"
+#include "SurfaceItems.h"
 #include "TestEnvironment.h"
 
 #include "guards/CheckInGeometry.h"
@@ -244,6 +245,10 @@ Rectangle {
                                                    {"Check-in", "How far into your goal are you?", "Goal: Finish the history essay",
                                                     "35%", "Check In", "12:30 left", guards->adaptivePreview(35)});
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+    // The logo's tile has the cards' continuous corners.
+    auto *tile = qobject_cast<CardShape *>(root->findChild<QQuickItem *>(QStringLiteral("checkInLogoTile")));
+    ASSERT_TRUE(tile) << "the logo's tile is the card shape";
+    EXPECT_EQ(tile->radius(), 5);
 }
 
 TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)

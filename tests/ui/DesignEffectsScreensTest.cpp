@@ -7,6 +7,8 @@
 #include "GradualBlurItems.h"
 #include "ScreenshotChecks.h"
 
+#include "MagicBentoItems.h"
+#include "design/ContinuousCorner.h"
 #include "design/MotionPreference.h"
 
 #include <QMap>
@@ -56,6 +58,49 @@ double columnContrast(const QImage &shot, int x, int y0, int y1)
     for (int y = y0; y < y1; ++y)
         sum += std::abs(qGray(shot.pixel(x, y + 1)) - qGray(shot.pixel(x, y)));
     return sum / (y1 - y0);
+}
+
+// The signed distance (negative inside) to a box of `size` whose corners are circular arcs of
+// `radius`: what a Rectangle's radius draws.
+double circularDistance(QPointF p, QSizeF size, double radius)
+{
+    const double qx = std::abs(p.x() - size.width() / 2) - size.width() / 2 + radius;
+    const double qy = std::abs(p.y() - size.height() / 2) - size.height() / 2 + radius;
+    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - radius;
+}
+
+// Over `region` (pixels of a shape drawn with its top-left at `origin`), the pixels the
+// continuous corner and a circular arc of the same radius decide differently, each by more than
+// most of a pixel: every one must be drawn as the continuous corner says. `covers` tells from a
+// signed distance whether a pixel is surely drawn (1), surely not (-1), or too near to tell (0).
+struct CornerCheck
+{
+    int decided = 0; // pixels where the two corners disagree
+    int wrong = 0;
+    QString first;
+};
+CornerCheck checkCorner(const QImage &shot, QPoint origin, QSizeF size, double radius, const QRect &region,
+                        const std::function<int(double)> &covers, const std::function<bool(QColor)> &drawn)
+{
+    CornerCheck out;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            const int continuous = covers(ContinuousCorner::rectDistance(centre, size, radius));
+            const int circular = covers(circularDistance(centre, size, radius));
+            if (continuous == 0 || circular == 0 || continuous == circular)
+                continue;
+            ++out.decided;
+            const QColor c = shot.pixelColor(origin + QPoint(x, y));
+            if (drawn(c) != (continuous > 0) && out.wrong++ == 0)
+                out.first = QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(c.name());
+        }
+    return out;
+}
+
+int fillCovers(double d)
+{
+    return d < -0.75 ? 1 : (d > 0.75 ? -1 : 0);
 }
 
 } // namespace
@@ -277,4 +322,140 @@ TEST_F(DesignEffectsScreens, ScrollRevealFadesRowsAtTheEdges)
     EXPECT_NEAR(meanLuma(shot, QRect(40, 5, 220, 20)), 255 * 0.5, 8);
     EXPECT_NEAR(meanLuma(shot, QRect(40, 160, 220, 30)), 255, 1);
     EXPECT_NEAR(meanLuma(shot, QRect(40, 380, 220, 15)), 255 * 0.5, 8) << "row 4, half below the bottom";
+}
+
+// Every rounded shape the scene graph draws follows the cards' continuous corner, not a circle:
+// the card shape's fill, the bento glow's band along a card's inside edge (a shader), and the
+// bottom corners of the gradual blur band (a shader and the tint's path). Drawn large (radius
+// 80), where the two curves stand up to 3 pixels apart.
+TEST_F(DesignEffectsScreens, RoundedShapesFollowTheContinuousCorner)
+{
+    const QSizeF card(300, 200);
+    const double radius = 80;
+    const int reach = int(std::ceil(ContinuousCorner::reach(radius, card))) + 2;
+    const auto white = [](QColor c) { return qGray(c.rgb()) > 127; };
+
+    load(R"(
+        CardShape { x: 50; y: 50; width: 300; height: 200; radius: 80; color: "white" }
+    )",
+         {400, 300}, Qt::black);
+    const QImage fill = shoot(QStringLiteral("corner-card-shape"));
+    CornerCheck check = checkCorner(fill, {50, 50}, card, radius, QRect(0, 0, 300, 200), fillCovers, white);
+    EXPECT_GT(check.decided, 40);
+    EXPECT_EQ(check.wrong, 0) << "card shape: " << qPrintable(check.first);
+
+    // The glow band: 6 wide along the inside of the outline, lit round a pointer near the corner.
+    load(R"(
+        MagicBentoSection {
+            objectName: "section"
+            anchors.fill: parent
+            tracksPointer: false
+            glowColor: "white"
+            MagicBentoCard { x: 50; y: 50; width: 300; height: 200; cornerRadius: 80 }
+        }
+    )",
+         {400, 300}, Qt::black);
+    auto *field = qvariant_cast<MagicBentoField *>(named("section")->property("magicBentoField"));
+    ASSERT_TRUE(field);
+    field->hover(70, 70);
+    const QImage band = shoot(QStringLiteral("corner-bento-glow"));
+    const auto inBand = [](double d) {
+        const double fromMiddle = std::abs(d + 3);
+        return fromMiddle < 2.25 ? 1 : (fromMiddle > 3.75 ? -1 : 0);
+    };
+    check = checkCorner(band, {50, 50}, card, radius, QRect(0, 0, reach, reach), inBand,
+                        [](QColor c) { return qGray(c.rgb()) > 12; });
+    EXPECT_GT(check.decided, 40);
+    EXPECT_EQ(check.wrong, 0) << "bento glow: " << qPrintable(check.first);
+
+    // The blur band over a white page: inside its corners the tint darkens the page, outside
+    // them the page shows as it is.
+    load(R"(
+        Flickable {
+            id: view
+            anchors.fill: parent
+            contentWidth: width; contentHeight: 1200
+            Rectangle { width: 400; height: 1200; color: "white" }
+        }
+        GradualBlurBottom {
+            flickable: view
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 200
+            cornerRadius: 80
+        }
+    )",
+         {400, 300}, Qt::black);
+    const QImage blur = shoot(QStringLiteral("corner-blur-band"));
+    const QSizeF bandSize(400, 200);
+    const int bandReach = int(std::ceil(ContinuousCorner::reach(radius, bandSize))) + 2;
+    const QList<QRect> bandCorners{QRect(0, 200 - bandReach, bandReach, bandReach),
+                                   QRect(400 - bandReach, 200 - bandReach, bandReach, bandReach)};
+    const auto darkened = [](QColor c) { return qGray(c.rgb()) < 240; };
+    for (const QRect &region : bandCorners) {
+        check = checkCorner(blur, {0, 100}, bandSize, radius, region, fillCovers, darkened);
+        EXPECT_GT(check.decided, 40);
+        EXPECT_EQ(check.wrong, 0) << "blur band's tint: " << qPrintable(check.first);
+    }
+
+    // The blur itself, its tint hidden, over black and white stripes two pixels wide: inside
+    // its corners the stripes are blurred to grey, outside them they stand black and white.
+    load(R"(
+        Flickable {
+            id: view
+            anchors.fill: parent
+            contentWidth: width; contentHeight: 1200
+            Row {
+                Repeater {
+                    model: 200
+                    Rectangle { required property int index; width: 2; height: 1200; color: index % 2 ? "white" : "black" }
+                }
+            }
+        }
+        GradualBlurBottom {
+            objectName: "band"
+            flickable: view
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 200
+            cornerRadius: 80
+        }
+    )",
+         {400, 300}, Qt::black);
+    for (QQuickItem *layer : named("band")->childItems())
+        if (layer->inherits("QQuickShape"))
+            layer->setVisible(false);
+    const QImage blurOnly = shoot(QStringLiteral("corner-blur-band-stripes"));
+    const auto blurred = [](QColor c) { return qGray(c.rgb()) > 50 && qGray(c.rgb()) < 205; };
+    for (const QRect &region : bandCorners) {
+        check = checkCorner(blurOnly, {0, 100}, bandSize, radius, region, fillCovers, blurred);
+        EXPECT_GT(check.decided, 40);
+        EXPECT_EQ(check.wrong, 0) << "blur band's blur: " << qPrintable(check.first);
+    }
+}
+
+// The switch's track and the glass pill are card shapes; the pill shades from 17 % white at its
+// top to 7 % at its foot. Drawn four times over, for the picture.
+TEST_F(DesignEffectsScreens, SwitchTrackAndPillTakeTheCardShape)
+{
+    shareSession(); // an untinted switch takes the selected page's accent
+    load(R"(
+        Item {
+            scale: 4; transformOrigin: Item.TopLeft
+            Column {
+                x: 10; y: 10; spacing: 12
+                GlassSwitch { checked: true; tint: "#10b981" }
+                GlassSwitch { checked: false }
+                GlassPill { objectName: "pill"; width: 120; height: 36; cornerRadius: 12 }
+            }
+        }
+    )",
+         {620, 500}, Qt::black);
+    const QImage shot = shoot(QStringLiteral("switch-and-pill"));
+    expectCardShape("switchTrack", 12);
+    expectCardShape("glassPillPlate", 12);
+    const QRect pill = rectOf("pill");
+    ASSERT_FALSE(pill.isEmpty());
+    const int top = qGray(shot.pixel(pill.center().x(), pill.top() + 8));
+    const int foot = qGray(shot.pixel(pill.center().x(), pill.bottom() - 8));
+    EXPECT_NEAR(top, 0.17 * 255 * (1 - 8.0 / pill.height()) + 0.07 * 255 * 8.0 / pill.height(), 6);
+    EXPECT_NEAR(foot, 0.07 * 255 * (1 - 8.0 / pill.height()) + 0.17 * 255 * 8.0 / pill.height(), 6);
 }

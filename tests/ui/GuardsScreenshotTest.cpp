@@ -53,6 +53,7 @@ TEST_F(GuardsScreenshot, GateOverARunningSession)
     ASSERT_FALSE(card.isEmpty());
     EXPECT_GT(inkedPixels(shot, card, QColor(0x13, 0x13, 0x13)), 500);
     checkScreen({"Quit Sarvel mid-session?", "Keep focusing", "Quit Sarvel"});
+    expectCardShape("commitmentGateCardShape", 24);
 }
 
 TEST_F(GuardsScreenshot, CelebrationAfterASession)
@@ -70,6 +71,8 @@ TEST_F(GuardsScreenshot, CelebrationAfterASession)
     ASSERT_FALSE(done.isEmpty());
     EXPECT_GT(inkedPixels(shot, done, QColor(0, 0, 0)), 50);
     checkScreen({"Start Another"});
+    // The padlock's body: the card shape, shading from its lit top-left to the accent.
+    expectCardShape("padlockBodyShape", 22);
 }
 
 // The pause prompt: its reason chips lie within their picker, the picker within the window.
@@ -104,5 +107,7 @@ TEST_F(GuardsScreenshot, PauseReasonChipsOnTheirCard)
         EXPECT_FALSE(field->isVisible());
         view->setProperty("reason", QStringLiteral("Other"));
         EXPECT_TRUE(field->isVisible());
+        shoot(QStringLiteral("pause-reason-other-%1").arg(size.width()));
+        expectCardShape("otherReasonFieldShape", 12);
     }
 }

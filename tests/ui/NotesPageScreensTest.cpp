@@ -1,9 +1,13 @@
 #include "FakeEventStore.h"
+#include "FakeScriptRunner.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
+#include "TestLane.h"
 
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
+#include "notes/AppleNotesListModel.h"
+#include "notes/AppleNotesService.h"
 
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -117,8 +121,66 @@ TEST_F(NotesPageScreens, NotesEditorAndGroupedReminders)
         checkScreen({"Notes & Reminders", "Your notes, and every reminder from your reminder lists.", "NOTES", "New Note",
                      "Title", "Write something…", "Delete", "Done", "Untitled", "REMINDERS", "All Lists", "Add a reminder…",
                      "Show completed (last 30 days)", "NO DATE", "Physics revision", "Buy index cards", "Read chapter 4",
-                     "Pages 80 to 112", "NOTES APP", "The notes app can't be read on this computer."});
+                     "Pages 80 to 112", "GNOTE", "Gnote isn't installed, so its notes can't be read on this computer."});
     }
+}
+
+// The notes column with Gnote's notes read: the section's title with its count, one card per
+// note, newest first, each with its title (or "Untitled"), its preview cut at two lines and when
+// it was edited; a card without a preview is only two lines high.
+TEST_F(NotesPageScreens, GnoteNotesRead)
+{
+    FakeScriptRunner gnote;
+    gnote.notesApp = true;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto list = [](const QVariantList &items) {
+        ScriptResult r;
+        r.listValue = items;
+        return r;
+    };
+    gnote.notesListing = list({QVariant(QVariantList{
+        QVariant(QVariantList{"note://gnote/old", "note://gnote/physics", "note://gnote/untitled"}),
+        QVariant(QVariantList{"Reading list", "Physics revision", ""}),
+        QVariant(QVariantList{now.addDays(-9), now.addDays(-1), now.addDays(-3)}),
+    })});
+    const QString longText = QStringLiteral("Reading list\n") +
+        QStringLiteral("Chapter four of the set text, then the two essays on the reading list, and notes on each "
+                       "for the seminar. ")
+            .repeated(3);
+    gnote.notesTexts = list({"Physics revision\nKinematics, then the two past papers.\nAsk about Q7.", "", longText});
+    TestLane lane;
+    AppleNotesService notes(&gnote, prefs(), standInAccount(), lane);
+    AppleNotesService *before = AppleNotesService::shared();
+    AppleNotesService::setShared(&notes);
+    notes.activateAccount();
+    ASSERT_TRUE(lane.settle());
+    notes.connect();
+    ASSERT_TRUE(lane.settle());
+    ASSERT_EQ(notes.notes().size(), 3);
+
+    for (const QSize size : kSizes) {
+        SCOPED_TRACE(qPrintable(sizeName(size)));
+        ASSERT_NO_FATAL_FAILURE(loadWithReminders(size));
+        scrollPageTo("notesPage", "appleNotesSection");
+        const QImage shot = shoot("notes-page-gnote-" + sizeName(size));
+        const QList<QQuickItem *> cards = allNamed("appleNotesCard");
+        ASSERT_EQ(cards.size(), 3);
+        EXPECT_EQ(cards[0]->property("accessibleName"), "Physics revision");
+        EXPECT_EQ(cards[1]->property("accessibleName"), "Untitled");
+        EXPECT_EQ(cards[2]->property("accessibleName"), "Reading list");
+        for (QQuickItem *card : cards) {
+            const QRect r = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).toRect();
+            EXPECT_GT(inkedPixels(shot, r.intersected(shot.rect())), 300);
+        }
+        // Title and date only, against title, two preview lines and date.
+        EXPECT_LT(cards[1]->height(), cards[0]->height());
+        EXPECT_GT(cards[2]->height(), cards[0]->height());
+        checkScreen({"GNOTE", "3", "Disconnect", "Physics revision", "Kinematics, then the two past papers. Ask about Q7.",
+                     "Untitled", "Reading list", "Chapter four of the set text", "Edited yesterday", "Edited 3 days ago",
+                     AppleNotesListModel::editedText(now.addDays(-9), QDateTime::currentDateTimeUtc())});
+    }
+    closeScene();
+    AppleNotesService::setShared(before);
 }
 
 TEST_F(NotesPageScreens, ReminderEditorSheet)
@@ -143,6 +205,14 @@ TEST_F(NotesPageScreens, ReminderEditorSheet)
             EXPECT_FALSE(rectOf(control).isEmpty()) << control;
         checkScreen({"Reminder Details", "Read chapter 4", "Pages 80 to 112", "List", "School", "Date", "Time", "Repeat", "Alert",
                      "Notify at the due time", "Priority", "Link", "https://", "Delete", "Cancel", "Save"});
+        // Delete asks first, in this desktop's words.
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, rectOf("reminderDeleteButton").center());
+        QObject *confirm = named("reminderEditor")->findChild<QObject *>(QStringLiteral("reminderDeleteConfirm"));
+        ASSERT_TRUE(confirm);
+        ASSERT_TRUE(settleUntil([&] { return confirm->property("opened").toBool(); }, 3000));
+        checkScreen({"Delete this reminder?", "Cancel", "Delete"});
+        QMetaObject::invokeMethod(confirm, "close");
+        settleUntil([&] { return !confirm->property("visible").toBool(); }, 3000);
     }
 }
 

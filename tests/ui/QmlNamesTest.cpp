@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -65,7 +66,8 @@ struct Reads
 Reads readsOf(const QString &source)
 {
     static const QRegularExpression importLine(QStringLiteral("^\\s*import\\s[^\\n]*$"), QRegularExpression::MultilineOption);
-    static const QRegularExpression typeName(QStringLiteral("(?<![\\w.])([A-Z]\\w*)\\.([A-Z]\\w*)\\b(?!\\s*[{:])"));
+    static const QRegularExpression typeName(QStringLiteral("(?<![\\w.])([A-Z]\\w*)\\.([A-Z]\\w*)\\b"));
+    static const QRegularExpression bindingAfter(QStringLiteral("\\s*[{:]"));
     Reads reads;
     QString code = codeOnly(source);
     // The import lines keep their strings (a folder's path); the rest is read without them.
@@ -74,7 +76,19 @@ Reads readsOf(const QString &source)
     code.remove(importLine);
     QSet<QString> seen;
     for (auto m = typeName.globalMatch(code); m.hasNext();) {
-        const QString name = m.next().captured(0);
+        const QRegularExpressionMatch match = m.next();
+        // An attached property's binding or group (`Layout.fillWidth: true`, `Accessible.Role {`)
+        // starts its statement; a read may stand before a colon too (`case Tone.Red:`, `a ? Tone.Red : b`).
+        const qsizetype start = match.capturedStart(0);
+        const qsizetype statement = std::max({code.lastIndexOf(QLatin1Char('\n'), start - 1),
+                                              code.lastIndexOf(QLatin1Char('{'), start - 1),
+                                              code.lastIndexOf(QLatin1Char(';'), start - 1)});
+        if (code.mid(statement + 1, start - statement - 1).trimmed().isEmpty() &&
+            bindingAfter
+                .match(code, match.capturedEnd(0), QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                .hasMatch())
+            continue;
+        const QString name = match.captured(0);
         if (!seen.contains(name)) {
             seen.insert(name);
             reads.names << name;
@@ -83,24 +97,34 @@ Reads readsOf(const QString &source)
     return reads;
 }
 
-// The names of `reads` that the types they belong to lack, read in a small component with the
-// file's own imports, placed beside the file so its folder's types resolve as in the file.
+// Where the application loads the view at `path` (a file under src/ui) from: the module's
+// resources.
+QUrl moduleUrl(const QString &path)
+{
+    return QUrl(QStringLiteral("qrc:/Sarvel/") + path.section(QStringLiteral("/src/ui/"), 1));
+}
+
+// The names of `reads` that no type gives or that the types they belong to lack, read in a small
+// component with the file's own imports, placed where the application loads the file from, so
+// its folder's types and the module's singletons resolve as they do while the application runs.
+// A name no import gives throws a ReferenceError there, as it does in the view.
 QStringList unknownNames(QQmlEngine &engine, const QString &path, const Reads &reads)
 {
     QByteArray body = reads.imports.toUtf8() + "QtObject {\n";
     for (qsizetype i = 0; i < reads.names.size(); ++i)
-        body += "    property string n" + QByteArray::number(i) + ": typeof(" + reads.names.at(i).toUtf8() + ")\n";
+        body += "    property string n" + QByteArray::number(i) + ": { try { return typeof(" + reads.names.at(i).toUtf8() +
+            ") } catch (e) { return \"missing\" } }\n";
     body += "}\n";
     QQmlComponent component(&engine);
-    component.setData(body, QUrl::fromLocalFile(path + QStringLiteral(".names-check.qml")));
+    const QUrl probeUrl = moduleUrl(path + QStringLiteral(".names-check.qml"));
+    component.setData(body, probeUrl);
     std::unique_ptr<QObject> probe(component.create());
     if (!probe)
         return {QStringLiteral("could not read the names of ") + path + QStringLiteral(": ") + component.errorString()};
     QStringList unknown;
     for (qsizetype i = 0; i < reads.names.size(); ++i) {
-        // A name whose type the imports do not give stays empty (an id or an alias): only a
-        // type that is there and lacks the name counts.
-        if (probe->property(("n" + QByteArray::number(i)).constData()).toString() == QLatin1String("undefined"))
+        const QString type = probe->property(("n" + QByteArray::number(i)).constData()).toString();
+        if (type == QLatin1String("undefined") || type == QLatin1String("missing"))
             unknown << reads.names.at(i);
     }
     return unknown;
@@ -123,9 +147,12 @@ TEST_F(QmlNames, TheReaderFindsEnumValuesAndSkipsProseAndHandlers)
                                                "    textFormat: Text.PlainText\n"
                                                "    Keys.onEscapePressed: model.cancel()\n"
                                                "    Accessible.Role: 1\n"
+                                               "    Item { Layout.fillWidth: true; Layout.Margins { } }\n"
+                                               "    function tone(t) { switch (t) { case Tone.Red: return 1 }\n"
+                                               "        return t ? Tone.Green : Tone.Text }\n"
                                                "}\n"));
     EXPECT_EQ(reads.imports, "import QtQuick\nimport Sarvel\n");
-    EXPECT_EQ(reads.names, QStringList({"AppFont.SemiBold", "Text.PlainText"}));
+    EXPECT_EQ(reads.names, QStringList({"AppFont.SemiBold", "Text.PlainText", "Tone.Red", "Tone.Green", "Tone.Text"}));
 }
 
 TEST_F(QmlNames, EveryTypeNameOurQmlReadsExists)
@@ -151,6 +178,14 @@ TEST_F(QmlNames, EveryTypeNameOurQmlReadsExists)
     EXPECT_EQ(unknownNames(engine, here,
                            readsOf("import QtQml\nimport Sarvel\nQtObject { property int w: AppFont.SemiBold + AppFont.Semibold }")),
               QStringList{"AppFont.SemiBold"});
+    // A singleton of the module's own folder reading a C++ enum without importing the module,
+    // as the console's tone colours once did: the running view throws, and so does the check.
+    const QString tone = QStringLiteral(SARVEL_SOURCE_DIR "/src/ui/Admin/AdminUsersTone.qml");
+    EXPECT_EQ(unknownNames(engine, tone,
+                           readsOf("pragma Singleton\nimport QtQuick\nQtObject {\n    function color(tone) {\n"
+                                   "        switch (tone) {\n        case AdminTone.Red: return \"red\"\n"
+                                   "        default: return \"white\"\n        }\n    }\n}\n")),
+              QStringList{"AdminTone.Red"});
 
     QStringList unknown;
     int files = 0;

@@ -169,15 +169,18 @@ TEST_F(SessionKeysScreens, ClicksOnTheSetupModalStayOnIt)
     QQuickItem *page = named("page:dashboard");
     ASSERT_TRUE(page);
     // The boxes come from a Repeater: found through the item tree.
-    QList<QRectF> boxes;
-    QList<QQuickItem *> queue{page};
-    while (!queue.isEmpty()) {
-        QQuickItem *item = queue.takeFirst();
-        if (QByteArray(item->metaObject()->className()).startsWith("InteractiveAnnotationGlassBox"))
-            boxes << item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        queue += item->childItems();
-    }
-    ASSERT_EQ(boxes.size(), 4);
+    const auto boxes = [&] {
+        QList<QRectF> found;
+        QList<QQuickItem *> queue{page};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            if (QByteArray(item->metaObject()->className()).startsWith("InteractiveAnnotationGlassBox"))
+                found << item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            queue += item->childItems();
+        }
+        return found;
+    };
+    ASSERT_EQ(boxes().size(), 4);
 
     session->setIsSessionSetupPresented(true);
     QQuickItem *form = waitForItem("setupCard");
@@ -186,12 +189,19 @@ TEST_F(SessionKeysScreens, ClicksOnTheSetupModalStayOnIt)
     qvariant_cast<SessionSetupModel *>(form->property("viewModel"))->setGoalSource(SessionSetupModel::canvasLabel);
     ASSERT_TRUE(settleUntil([&] { return rectOf("linkCanvasButton").isValid(); }, 3000));
     settleFor(300);
-    const QRectF button = QRectF(rectOf("linkCanvasButton"));
+    // The modal stands in the middle and the boxes at the top: a taller window slides the button
+    // over a box until a click can land inside both, whatever the rows above the button hold.
     QRectF over;
-    for (const QRectF &box : boxes)
-        if (box.intersects(button))
-            over = box.intersected(button);
-    ASSERT_FALSE(over.isEmpty()) << "no metric box lies under \"Link Canvas\" at this size";
+    for (int height = 740; height <= 900 && (over.width() < 8 || over.height() < 8); height += 10) {
+        window->resize(1140, height);
+        settleFor(300);
+        const QRectF button = QRectF(rectOf("linkCanvasButton"));
+        over = {};
+        for (const QRectF &box : boxes())
+            if (box.intersects(button))
+                over = box.intersected(button);
+    }
+    ASSERT_TRUE(over.width() >= 8 && over.height() >= 8) << "no metric box lies under \"Link Canvas\" at any height";
 
     ASSERT_NO_FATAL_FAILURE(clickAt(window->mapToGlobal(over.center().toPoint())));
     ASSERT_TRUE(settleUntil([&] { return popupOpen("setupLinkSheet"); }, 5000)) << "the link sheet did not open";

@@ -5,6 +5,7 @@
 // which shares the switch SARVEL_SETTINGS_SHOTS.
 #include "AppFont.h"
 #include "FakeAuthManager.h"
+#include "FakeBrowserBridge.h"
 #include "FakeLoginItem.h"
 #include "FakeMediaPlayers.h"
 #include "ScreenshotChecks.h"
@@ -56,8 +57,13 @@ protected:
         loginItem.current = LoginItem::Status::RequiresApproval;
         login = std::make_unique<LaunchAtLogin>(&loginItem);
         LaunchAtLogin::setShared(login.get());
-        // Two browsers play, one of this desktop's own.
+        // Two browsers play, one of this desktop's own; the two that take the extension have it
+        // connected, for the service and the card alike.
+        bridge.setConnected(QStringLiteral("chromium"), true);
+        bridge.setConnected(QStringLiteral("google-chrome"), true);
+        ScriptRunner::setShared(&bridge);
         NowPlayingService::Environment env(clock, players, *prefs(), *standInAccount(), lane);
+        env.scripts = &bridge;
         env.sleep = [](int) {};
         nowPlaying = std::make_unique<NowPlayingService>(env);
         NowPlayingService::setShared(nowPlaying.get());
@@ -74,6 +80,7 @@ protected:
         closeScene();
         NowPlayingService::setShared(nullptr);
         nowPlaying.reset();
+        standInPlatform().share();
         LaunchAtLogin::setShared(nullptr);
         login.reset();
         session.reset();
@@ -119,6 +126,7 @@ protected:
     std::unique_ptr<LaunchAtLogin> login;
     std::unique_ptr<SharedSession> session;
     FakeMediaPlayers players;
+    FakeBrowserBridge bridge;
     TestLane lane; // the players' lane
     std::unique_ptr<NowPlayingService> nowPlaying;
 };
@@ -145,7 +153,11 @@ TEST_F(SettingsCardScreens, AppColumnCardsOnPagesWideInBetweenAndNarrow)
         EXPECT_GT(inkedIn(shot, "otherMediaCard"), 1500);
         EXPECT_GT(inkedIn(shot, "browserLines"), 40);
         EXPECT_GT(inkedIn(shot, "launchAtLoginCard"), 1500);
-        checkScreen({"Assistant hotkey", "Assistant voice", "Other media", "Lower other media while Sarvel talks", "Chromium: ready",
+        // This copy offers no voice of its own: the card says the built-in one speaks.
+        const QString voiceLine = named("assistantVoiceCard")->property("viewModel").value<QObject *>()->property("subtitle").toString();
+        EXPECT_TRUE(voiceLine.startsWith("This computer's built-in voice speaks for Sarvel")) << voiceLine.toStdString();
+        checkScreen({"Assistant hotkey", "Assistant voice", voiceLine, "Other media", "Lower other media while Sarvel talks",
+                     "Chromium: ready",
                      "A browser needs the Sarvel extension for this; it reads tab addresses only to "
                      "close blocked tabs and find media.",
                      "Open at login", "Open Sarvel when I log in"});

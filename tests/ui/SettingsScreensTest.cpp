@@ -150,8 +150,8 @@ TEST_F(SettingsScreens, PageAtTheWindowsSizesWithNothingCut)
                 ++rows;
                 EXPECT_TRUE(inner.contains(item->mapRectToScene(item->childrenRect())))
                     << item->property("title").toString().toStdString() << " stands over the card's edge";
-                // The notes app cannot be read on Linux: its row offers no button at all.
-                if (item->property("title").toString() == QLatin1String("Notes app")) {
+                // Gnote cannot be reached on this stand-in desktop: its row offers no button at all.
+                if (item->property("title").toString() == QLatin1String("Gnote")) {
                     EXPECT_FALSE(item->property("hasButton").toBool()) << "the notes row offers a connection that cannot work";
                 }
             }
@@ -161,7 +161,7 @@ TEST_F(SettingsScreens, PageAtTheWindowsSizesWithNothingCut)
         }
         EXPECT_EQ(rows, 4);
         checkScreen({"CONNECTIONS", "Calendars & Reminders", "Connect Calendar & Reminders", "Canvas LMS", "Connect Canvas",
-                     "Google Classroom", "Connect Classroom", "Notes app", "Can't be read on this computer"});
+                     "Google Classroom", "Connect Classroom", "Gnote", "Can't be read on this computer"});
 
         // The legal documents, each title on its one line.
         scrollTo("legalCard");

@@ -102,6 +102,20 @@ TEST_F(SetupScreens, Card)
     EXPECT_GT(inkedPixels(shot, rectOf("subject"), QColor(0x0b, 0x0b, 0x0f)), 3000);
     EXPECT_GT(inkedPixels(shot, rectOf("workspaceLogo"), QColor(0x0b, 0x0b, 0x0f)), 40);
     EXPECT_GT(inkedPixels(shot, rectOf("workspaceTiles"), QColor(0x0b, 0x0b, 0x0f)), 300);
+
+    // The tiles: the cards' shape, laid out 6 below the wrap layout's top and 6 above its foot.
+    expectCardShape("workspaceTileShape", 16);
+    expectCardShape("editLineupTileShape", 16);
+    QQuickItem *tiles = named("workspaceTiles");
+    double top = 1e9, bottom = 0;
+    for (QQuickItem *tile : tiles->childItems()) {
+        if (!tile->isVisible() || tile->inherits("QQuickRepeater"))
+            continue;
+        top = std::min(top, tile->y());
+        bottom = std::max(bottom, tile->y() + tile->height());
+    }
+    EXPECT_DOUBLE_EQ(top, 6);
+    EXPECT_DOUBLE_EQ(tiles->height(), bottom + 6);
 }
 
 TEST_F(SetupScreens, Editor)
@@ -118,6 +132,58 @@ TEST_F(SetupScreens, Editor)
     EXPECT_EQ(grid->property("count").toInt(), 6);
     const QImage shot = shoot("lineup-editor");
     EXPECT_GT(inkedPixels(shot, rectOf("lineupGrid"), QColor(8, 8, 11)), 400);
+    expectCardShape("lineupAppTileShape", 16);
+}
+
+// The own-goal card's time limit rolls its changed digits as the set-up card's minutes do, and
+// its goal field has the cards' corners.
+TEST_F(SetupScreens, OwnGoalCardRollsItsMinutes)
+{
+    load("FocusOwnGoalCard { objectName: 'subject'; x: 40; y: 40; width: 420 }", QSize(520, 400));
+    QQuickItem *card = named("subject");
+    ASSERT_TRUE(card);
+    QObject *own = card->property("viewModel").value<QObject *>();
+    ASSERT_TRUE(own);
+    own->setProperty("goal", QStringLiteral("Outline the lab report"));
+    ASSERT_TRUE(settleUntilStill(window.get(), 5000));
+    QQuickItem *value = named("ownGoalMinutes");
+    ASSERT_TRUE(value && !value->childItems().isEmpty());
+    QQuickItem *minutes = value->childItems().first();
+    const auto rolling = [&] {
+        int n = 0;
+        for (QQuickItem *place : minutes->childItems())
+            n += place->property("progress").isValid() && place->property("progress").toDouble() < 0.999;
+        return n;
+    };
+    EXPECT_EQ(minutes->property("text").toString(), QStringLiteral("25"));
+    QMetaObject::invokeMethod(own, "setMinutesFromSlider", Q_ARG(double, 30));
+    EXPECT_EQ(rolling(), 2) << "both digits of 25 → 30 roll";
+    ASSERT_TRUE(settleUntil([&] { return rolling() == 0; }, 3000)) << "the digits never came to rest";
+    EXPECT_EQ(minutes->property("text").toString(), QStringLiteral("30"));
+    QMetaObject::invokeMethod(own, "setMinutesFromSlider", Q_ARG(double, 35));
+    EXPECT_EQ(rolling(), 1) << "30 → 35 rolls the units alone";
+    ASSERT_TRUE(settleUntil([&] { return rolling() == 0; }, 3000));
+    shoot(QStringLiteral("own-goal-card"));
+    checkScreen({"YOUR OWN GOAL", "TIME LIMIT", "Start 35 min focus"});
+    expectCardShape("ownGoalFieldShape", 12);
+}
+
+// The set-up modal's card: the focus accent glows from its top-leading corner, fading evenly to
+// nothing 520 points away, cut to the card's corners.
+TEST_F(SetupScreens, ModalCardGlowReachesItsFullRadius)
+{
+    load("ModalCardSurface { x: 40; y: 40; width: 640; height: 560; accent: 'white' }", QSize(760, 680));
+    const QImage shot = shoot(QStringLiteral("modal-card-glow"));
+    const QColor base(8, 8, 11);
+    for (const double d : {60.0, 200.0, 320.0, 420.0, 500.0, 600.0}) {
+        SCOPED_TRACE(d);
+        const QPoint at(40 + int(d / std::sqrt(2.0)), 40 + int(d / std::sqrt(2.0)));
+        const double shown = std::hypot(at.x() + 0.5 - 40, at.y() + 0.5 - 40);
+        const double glow = 0.14 * std::max(0.0, 1 - shown / 520);
+        const QColor c = shot.pixelColor(at);
+        EXPECT_NEAR(c.red(), base.red() + glow * (255 - base.red()), 2.5);
+        EXPECT_NEAR(c.blue(), base.blue() + glow * (255 - base.blue()), 2.5);
+    }
 }
 
 TEST_F(SetupScreens, FocusPageSetUpFace)
@@ -368,13 +434,25 @@ TEST_F(SetupScreens, SetupFormMotion)
     QQuickItem *iconA = named("workspaceIconA"), *iconB = named("workspaceIconB");
     ASSERT_TRUE(iconA && iconB);
     const auto shownIcons = [&] { return int(iconA->opacity() > 0.01) + int(iconB->opacity() > 0.01); };
+    // Every frame of the fades is seen, not only those a look every 50 ms happens on: a loaded
+    // machine draws a 150 ms fade in a few frames.
+    bool bothShown = false;
+    for (QQuickItem *icon : {iconA, iconB})
+        QObject::connect(icon, &QQuickItem::opacityChanged, icon, [&] { bothShown = bothShown || shownIcons() == 2; });
     ASSERT_TRUE(clickTile(QStringLiteral("Text Editor")));
     ASSERT_TRUE(settleUntil([&] { return card->logoKind() == SessionSetupModel::LogoKind::Icon && shownIcons() == 1; }, 3000));
     settleFor(300);
+    bothShown = false;
     ASSERT_TRUE(clickTile(QStringLiteral("Terminal")));
-    ASSERT_TRUE(settleUntil([&] { return shownIcons() == 2; }, 1000)) << "the icons do not cross-fade";
+    ASSERT_TRUE(settleUntil([&] { return bothShown; }, 1000)) << "the icons do not cross-fade";
     EXPECT_TRUE(settleUntil([&] { return shownIcons() == 1; }, 2000)) << "the old icon stays";
-    EXPECT_EQ((iconA->opacity() > 0.5 ? iconA : iconB)->property("source").toString(), card->logoIconSource());
+    QQuickItem *front = iconA->opacity() > 0.5 ? iconA : iconB;
+    EXPECT_EQ(front->property("source").toString(), card->logoIconSource());
+    // The icon is the app's own, drawn from its path as a data URL, and its picture loads.
+    EXPECT_TRUE(card->logoIconSource().startsWith(QLatin1String("data:image/png;base64,")));
+    QQuickItem *picture = front->childItems().value(0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->property("status").toInt(), 1) << "the icon's picture is ready";
 
     // The "+" tile's tooltip shows under the pointer and goes when the editor opens over it.
     QQuickItem *plus = named("editLineupTile");

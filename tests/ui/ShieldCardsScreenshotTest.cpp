@@ -148,6 +148,8 @@ TEST_F(ShieldCardsScreenshot, BlockedAppsCard)
     // No browser takes the tab sweep here: the note says what happens instead.
     checkScreen({"Blocked apps", BlockedAppsModel::subtitle(), "Vim", "Old Notes", "Steam", "Kept open: Chess",
                  BlockedAppsModel::browserNote(false)});
+    expectCardShape("blockedAppTileShape", 16);
+    expectCardShape("addAppTileShape", 16);
 }
 
 TEST_F(ShieldCardsScreenshot, AddBlockedAppSheet)
@@ -183,6 +185,7 @@ TEST_F(ShieldCardsScreenshot, AddBlockedAppSheet)
     // The footnote names work apps a Linux student has.
     EXPECT_FALSE(AddBlockedAppModel::footnote().contains(QLatin1String("Xcode")));
     checkScreen({AddBlockedAppModel::title(), "Python", "Passwords and Keys", AddBlockedAppModel::footnote()});
+    expectCardShape("sheetSearchShape", 12);
 }
 
 TEST_F(ShieldCardsScreenshot, SessionVideosCard)
@@ -195,6 +198,7 @@ TEST_F(ShieldCardsScreenshot, SessionVideosCard)
     ASSERT_FALSE(note.isEmpty());
     EXPECT_GT(inkedPixels(shot, note, QColor(0x15, 0x16, 0x1a)), 30);
     checkScreen({SessionVideosModel::title(), SessionVideosModel::allowText()});
+    expectCardShape("videoLinksShape", 12);
 }
 
 TEST_F(ShieldCardsScreenshot, VideoCheckPanelAfterARefusal)
@@ -215,6 +219,8 @@ TEST_F(ShieldCardsScreenshot, VideoCheckPanelAfterARefusal)
     EXPECT_EQ(card.width(), 520);
     EXPECT_GT(inkedPixels(shot, rectOf("videoCheckResult"), QColor(23, 23, 28)), 100);
     checkScreen({VideoCheckManager::headline(), "Funniest cat fails compilation 2024", VideoCheckManager::backToWorkText()});
+    expectCardShape("videoCheckCardShape", 22);
+    expectCardShape("videoCheckFieldShape", 12);
 }
 
 TEST_F(ShieldCardsScreenshot, VideoCheckPanelWithTheAllowedListFull)

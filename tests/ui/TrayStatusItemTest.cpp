@@ -6,6 +6,7 @@
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,6 +43,7 @@ public:
     }
     QDBusConnection connect(const QString &name) const { return QDBusConnection::connectToBus(m_address, name); }
     bool ok() const { return !m_address.isEmpty(); }
+    QString address() const { return m_address; }
 
 private:
     QProcess m_daemon;
@@ -59,6 +61,52 @@ QVariant property(QDBusConnection bus, const QString &service, const QString &na
     QDBusPendingReply<QDBusVariant> reply = pending;
     return reply.isValid() ? reply.value().variant() : QVariant();
 }
+
+// The project's stand-in desktop (a tray host's watcher and a notification service) on the
+// private bus, started and stopped as a panel is; it tells each item it is asked to show.
+class StandInDesktop
+{
+public:
+    explicit StandInDesktop(const PrivateBus &bus) : m_address(bus.address()) {}
+    ~StandInDesktop() { stop(); }
+
+    bool start()
+    {
+        m_lines.clear();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(SARVEL_FAKE_DESKTOP), {});
+        return m_process.waitForStarted(5000) && waitForLine(QStringLiteral("ready"));
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // Waits for a line starting with `start`, the event loop turning meanwhile.
+    bool waitForLine(const QString &start)
+    {
+        QSignalSpy more(&m_process, &QProcess::readyReadStandardOutput);
+        for (int i = 0; i < 100; ++i) {
+            while (m_process.canReadLine())
+                m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
+            for (const QString &line : std::as_const(m_lines)) {
+                if (line.startsWith(start))
+                    return true;
+            }
+            more.wait(100);
+        }
+        return false;
+    }
+
+private:
+    QString m_address;
+    QProcess m_process;
+    QStringList m_lines;
+};
 
 } // namespace
 
@@ -105,6 +153,35 @@ TEST(TrayStatusItemTest, PublishesLabelToolTipAndActivation)
     host.asyncCall(activate);
     QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
     EXPECT_EQ(activated.first().first().toPoint(), QPoint(100, 5));
+}
+
+// At login the panel often comes after Sarvel, and a panel may start again: each time, the
+// watcher it brings is asked to show the item, which keeps its label.
+TEST(TrayStatusItemTest, AWatcherThatComesLaterOrStartsAgainShowsTheItem)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    TrayStatusItem item(bus.connect("item-before-the-panel"));
+    item.setLabel("24:13");
+    QSignalSpy accepted(&item, &TrayStatusItem::hostAccepted);
+    EXPECT_FALSE(item.publish()); // no tray host yet
+
+    StandInDesktop desktop(bus);
+    ASSERT_TRUE(desktop.start());
+    const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(desktop.waitForLine(QStringLiteral("item ")));
+    ASSERT_TRUE(accepted.count() > 0 || accepted.wait(5000));
+    EXPECT_TRUE(item.isPublished());
+    EXPECT_EQ(item.serviceName(), name);
+    QDBusConnection host = bus.connect("reader");
+    EXPECT_EQ(property(host, name, "XAyatanaLabel").toString(), "24:13");
+
+    // The panel goes and comes back: the new watcher is asked too.
+    desktop.stop();
+    ASSERT_TRUE(desktop.start());
+    ASSERT_TRUE(desktop.waitForLine(QStringLiteral("item ")));
+    ASSERT_TRUE(accepted.count() > 1 || accepted.wait(5000));
+    EXPECT_EQ(property(host, name, "XAyatanaLabel").toString(), "24:13");
 }
 
 TEST(TrayStatusItemTest, PixmapBytesAreNetworkOrderArgb)

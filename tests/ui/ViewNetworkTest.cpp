@@ -3,6 +3,7 @@
 #include "HttpTestServer.h"
 #include "LocalOnlyNetworkAccess.h"
 #include "QmlEngineHost.h"
+#include "QmlMessageCheck.h"
 #include "TestEnvironment.h"
 
 #include <QQmlComponent>
@@ -24,6 +25,8 @@ TEST(ViewNetwork, EnginesOfTheHostRefuseRemoteLoads)
     QmlEngineHost engines([] { return new QQmlEngine(); });
     QQmlEngine *engine = engines.acquire(&user);
     const QByteArray remote = server.baseUrl().toString().toUtf8();
+    // The refused image says why.
+    const QmlMessageCheck::Expected refused(QStringLiteral("Image: The views load nothing from the network"));
     QQmlComponent component(engine);
     component.setData("import QtQuick\nItem {\n"
                       " property alias imageStatus: picture.status\n"
@@ -48,6 +51,7 @@ TEST(ViewNetwork, EnginesOfTheHostRefuseRemoteLoads)
     EXPECT_EQ(scene->property("imageStatus").toInt(), 3);
     EXPECT_EQ(scene->property("loaderStatus").toInt(), 3);
     EXPECT_TRUE(server.requests().isEmpty()) << server.requests().first().path.constData();
+    EXPECT_TRUE(refused.seen());
     scene.reset();
     engines.release(&user);
 }

@@ -1,3 +1,4 @@
+#include "AppIconProvider.h"
 #include "AssetGateScope.h"
 #include "EventLoopWait.h"
 #include "TestFiles.h"
@@ -310,6 +311,40 @@ TEST(WebImageData, AvatarUsesThePictureElseTheMonogram)
         if (QColor(mono.pixel(x, 256)) == QColor(Qt::white))
             ++white;
     EXPECT_GT(white, 10); // the letter
+}
+
+// An application's own icon, by the path of its desktop entry, as the lineup's added apps show it:
+// drawn at 256 pixels, made once per path, the generic icon where the entry names none, and no
+// huge or special file read as an entry.
+TEST(WebImageData, AppIconsAreTheEntrysIconOncePerPath)
+{
+    QTemporaryDir dir;
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath("red.png")));
+    const QString entry = dir.filePath("editor.desktop");
+    writeFile(entry, ("[Desktop Entry]\nType=Application\nName=Editor\nIcon=" + dir.filePath("red.png") + "\n").toUtf8());
+    const auto first = AppIconLogo::dataURL(entry);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(first->startsWith("data:image/png;base64,"));
+    const QImage image = decodePng(*first);
+    EXPECT_EQ(image.size(), QSize(256, 256));
+    EXPECT_EQ(image.pixelColor(128, 128), QColor(Qt::red));
+    // Kept for the process: the entry's later change is not read again.
+    writeFile(entry, "[Desktop Entry]\nName=Editor\n");
+    EXPECT_EQ(AppIconLogo::dataURL(entry), first);
+
+    // No icon named, or no entry at all: the generic application icon, never nothing.
+    const QImage generic = AppIconLogo::image(entry, 64);
+    EXPECT_EQ(generic, AppIconProvider::genericImage(64));
+    EXPECT_EQ(AppIconLogo::image(dir.filePath("missing.desktop"), 64), generic);
+    EXPECT_EQ(AppIconProvider::iconName("/dev/zero"), QString());
+    QFile huge(dir.filePath("huge.desktop"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("[Desktop Entry]\nIcon=" + dir.filePath("red.png").toUtf8() + "\n");
+    huge.write(QByteArray(300 * 1024, 'x'));
+    huge.close();
+    EXPECT_EQ(AppIconProvider::iconName(huge.fileName()), QString()) << "no entry is that large";
 }
 
 TEST(WebImageData, TheShippedBrandLogosResolve)

@@ -212,6 +212,59 @@ TEST_F(WindowChromeScreens, MenusInTheAppsOwnDarkLookWithNothingCut)
     }
 }
 
+// Escape closes a menu and leaves its title unlit, though the pointer still rests on it; the
+// title lights again once the pointer comes back. Opened from the keyboard, the menu gives the
+// keys back to its title.
+TEST_F(WindowChromeScreens, EscapeLeavesTheMenusTitleUnlit)
+{
+    loadChrome({1140, 740});
+    const auto pointer = [&](QPoint at) {
+        const QPoint g = window->mapToGlobal(at);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(g.x()), QString::number(g.y())});
+    };
+    for (const QString &menu : AppCommands::shared()->menus()) {
+        SCOPED_TRACE(menu.toStdString());
+        const QByteArray name = "windowMenu-" + menu.toLatin1();
+        QQuickItem *title = named(name.constData());
+        ASSERT_TRUE(title);
+        QObject *popup = title->findChild<QObject *>(QLatin1String("windowMenuPopup-" + menu.toLatin1()));
+        ASSERT_TRUE(popup);
+        const auto fill = [&] { return title->property("background").value<QQuickItem *>()->property("color").value<QColor>().alpha(); };
+        const QRect r = rectOf(name.constData());
+        pointer(r.center());
+        ASSERT_TRUE(settleUntil([&] { return fill() > 0; }, 3000)) << "the pointer over a title lights it";
+        press(QStringLiteral("Escape")); // no menu open: nothing changes
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_TRUE(settleUntil([&] { return popup->property("opened").toBool(); }, 3000));
+        press(QStringLiteral("Escape"));
+        ASSERT_TRUE(settleUntil([&] { return !popup->property("visible").toBool(); }, 3000));
+        settleFor(200);
+        EXPECT_EQ(fill(), 0) << "the title of a closed menu stays lit";
+        pointer(r.center() + QPoint(0, 200));
+        settleFor(200);
+        pointer(r.center());
+        EXPECT_TRUE(settleUntil([&] { return fill() > 0; }, 3000)) << "the pointer coming back lights it again";
+        pointer(r.center() + QPoint(0, 200));
+        ASSERT_TRUE(settleUntil([&] { return fill() == 0; }, 3000));
+    }
+
+    // From the keyboard: Tab to a title, Space opens its menu, Escape closes it, and the title
+    // has the keys again with its focus ring.
+    QQuickItem *navigate = named("windowMenu-Navigate");
+    QObject *popup = navigate->findChild<QObject *>(QStringLiteral("windowMenuPopup-Navigate"));
+    for (int i = 0; i < 12 && !navigate->hasActiveFocus(); ++i) {
+        press(QStringLiteral("Tab"));
+        settleFor(100);
+    }
+    ASSERT_TRUE(navigate->hasActiveFocus());
+    press(QStringLiteral("space"));
+    ASSERT_TRUE(settleUntil([&] { return popup->property("opened").toBool(); }, 3000));
+    press(QStringLiteral("Escape"));
+    ASSERT_TRUE(settleUntil([&] { return !popup->property("visible").toBool(); }, 3000));
+    EXPECT_TRUE(settleUntil([&] { return navigate->hasActiveFocus(); }, 3000));
+    EXPECT_TRUE(navigate->property("visualFocus").toBool());
+}
+
 TEST_F(WindowChromeScreens, TrayPanelButtonsInTheAppsOwnLook)
 {
     load("MenuBarTimerPanel { x: 40; y: 40 }", {360, 360}, QColor(0x30, 0x30, 0x38));

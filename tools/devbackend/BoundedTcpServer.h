@@ -4,8 +4,8 @@
 // cannot refuse a large one in time. This listener bounds each request at the socket instead: it
 // follows the framing of every connection (head, then the declared length of body) and answers
 // a head longer than 16 KiB with 431, a body declared longer than the limit with 413, a body
-// of no declared length (chunked) with 411, and a head that does not name the server by its own
-// loopback name and port with 421 (a web page after DNS rebinding names its own host), before
+// of no declared length (chunked) with 411, a head with a line that ends in a bare LF with 400,
+// and a head that does not name the server by its own loopback name and port with 421 (a web page after DNS rebinding names its own host), before
 // the server sees a byte of that request.
 //
 // It also keeps the server answering while one local program holds many connections: a request
@@ -93,6 +93,15 @@ public:
 
         bool midRequest() const { return !head.isEmpty() || bodyLeft > 0; }
 
+        // An LF in `text` from `from` to `to` that no CR comes right before.
+        static bool hasBareLineFeed(const QByteArray &text, qsizetype from, qsizetype to)
+        {
+            for (qsizetype i = text.indexOf('\n', from); i >= 0 && i < to; i = text.indexOf('\n', i + 1))
+                if (i == 0 || text.at(i - 1) != '\r')
+                    return true;
+            return false;
+        }
+
         int feed(QByteArray data, qint64 maxBody, const QList<QByteArray> &names)
         {
             while (!data.isEmpty()) {
@@ -107,6 +116,10 @@ public:
                 const qsizetype before = head.size();
                 head += data;
                 const qsizetype end = head.indexOf("\r\n\r\n");
+                // The server's parser also ends a line at a bare LF, where this framing would not
+                // see the head end: such a head is refused, never passed on unframed.
+                if (hasBareLineFeed(head, before, end < 0 ? head.size() : end + 4))
+                    return 400;
                 if (end < 0)
                     return head.size() > kMaxHead ? 431 : 0;
                 const qsizetype headLength = end + 4;

@@ -30,12 +30,12 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QThread>
-#include <QThreadPool>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QtEndian>
 
 #include "BoundedTcpServer.h"
+#include "HashingQueue.h"
 #include "account/CommonPasswords.h"
 #include "admin/AdminDayZone.h"
 
@@ -153,6 +153,10 @@ class DevBackend
 {
 public:
     static constexpr int kMaxCodeTries = 5;
+    // How long a mailed code stays good.
+    static constexpr qint64 kCodeLifetime = 600;
+    // Sign-ups of one address whose codes were mailed within a code's lifetime.
+    static constexpr int kMaxSignUps = 5;
     static constexpr int kMaxFailures = 10;
     static constexpr qint64 kFailureWindow = 300;
     // How long after a sign-in a password may change without an e-mailed reauthentication code.
@@ -163,11 +167,8 @@ public:
     QHash<QString, QList<qint64>> failures;
     // Password sign-ins per address whose hashing has not finished: they count as guesses.
     QHash<QString, int> attempting;
-    // Password hashing runs here, never on the serving thread; requests that would queue more
-    // than this much hashing (pipelined on few connections) are told to come back.
-    QThreadPool *hashing = nullptr;
-    static constexpr int kMaxHashing = 64;
-    int hashingNow = 0;
+    // Password hashing runs here, never on the serving thread, shared fairly between connections.
+    HashingQueue *hashing = nullptr;
     // SHA-1 digests (upper-case hex) of the passwords the range interface lists as breached.
     QSet<QByteArray> breached;
     QByteArray jwtSecret = randomBytes(32);
@@ -258,7 +259,7 @@ public:
             QSqlQuery q;
             q.exec(QString::fromLatin1(s));
         }
-        return moveDailyActivityToSlots();
+        return moveDailyActivityToSlots() && addMissingProfiles();
     }
 
     // An older database counted activity per day of this computer's zone: each day's counts move
@@ -496,10 +497,14 @@ public:
         return q.value(0).toString();
     }
 
-    // Only the Google stand-in makes an account without a password.
+    // Only the Google stand-in makes an account without a password. The account and its profile
+    // row are made together or not at all; empty when they were not.
     QString createUser(const QString &email, const std::optional<Password> &password, bool confirmed) const
     {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QSqlDatabase db = QSqlDatabase::database();
+        if (!db.transaction())
+            return {};
         QSqlQuery q;
         const QString provider = password ? QStringLiteral("email") : QStringLiteral("google");
         q.prepare("insert into users(id, email, salt, hash, confirmed, created_at, provider) values(?, ?, ?, ?, ?, ?, ?)");
@@ -510,15 +515,38 @@ public:
         q.addBindValue(confirmed ? 1 : 0);
         q.addBindValue(isoNow());
         q.addBindValue(provider);
-        q.exec();
-        recordEvent(QStringLiteral("signup"), id, provider);
         QSqlQuery p;
         p.prepare("insert into profiles(id, email, plan, created_at) values(?, ?, 'free', ?)");
         p.addBindValue(id);
         p.addBindValue(email.toLower());
         p.addBindValue(isoNow());
-        p.exec();
+        if (!q.exec() || !p.exec()) {
+            fprintf(stderr, "devbackend: could not create the account: %s\n",
+                    qPrintable((q.lastError().isValid() ? q.lastError() : p.lastError()).text()));
+            db.rollback();
+            return {};
+        }
+        recordEvent(QStringLiteral("signup"), id, provider);
+        if (!db.commit()) {
+            db.rollback();
+            return {};
+        }
         return id;
+    }
+
+    // An account made before its profile row was made with it may have none: a process ended
+    // between the two left it so. Its row is made, so what the profile keeps is kept.
+    static bool addMissingProfiles()
+    {
+        QSqlQuery q;
+        if (!q.exec(QStringLiteral("insert into profiles(id, email, plan, created_at)"
+                                   " select id, email, 'free', created_at from users where id not in (select id from profiles)"))) {
+            fprintf(stderr, "devbackend: %s\n", qPrintable(q.lastError().text()));
+            return false;
+        }
+        if (q.numRowsAffected() > 0)
+            fprintf(stderr, "devbackend: added the missing profile rows of %d accounts\n", q.numRowsAffected());
+        return true;
     }
 
     static QByteArray hashPassword(const QString &password, const QByteArray &salt)
@@ -538,33 +566,11 @@ public:
     }
 
     // Runs `work` (password hashing) on the hashing threads, then `then` with its result back on
-    // the serving thread; the answer goes out if the connection is still open. `then` runs
-    // either way, so what the request changes or counts does not depend on the client waiting.
-    // False (and answered 503) when too much hashing waits already.
-    bool afterHashing(QHttpServerResponder &&responder, std::function<QList<QByteArray>()> work,
-                      std::function<QHttpServerResponse(const QList<QByteArray> &)> then)
+    // the serving thread (see HashingQueue). False (and answered 503) when there is no place for it.
+    bool afterHashing(QHttpServerResponder &&responder, HashingQueue::Work work, HashingQueue::Then then,
+                      HashingQueue::Forgo forgo = {})
     {
-        if (hashingNow >= kMaxHashing) {
-            error(Status::ServiceUnavailable, "over_request_rate_limit", "Too many requests at once. Try again shortly.")
-                .write(std::move(responder));
-            return false;
-        }
-        ++hashingNow;
-        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-        const QPointer<QTcpSocket> socket(held->socket());
-        hashing->start([this, work, then, held, socket]() mutable {
-            QList<QByteArray> result = work();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [this, then = std::move(then), held = std::move(held), socket, result = std::move(result)] {
-                    --hashingNow;
-                    const QHttpServerResponse response = then(result);
-                    if (socket && socket->state() == QAbstractSocket::ConnectedState)
-                        response.write(std::move(*held));
-                },
-                Qt::QueuedConnection);
-        });
-        return true;
+        return hashing->add(std::move(responder), std::move(work), std::move(then), std::move(forgo));
     }
 
     bool hasPassword(const QString &userID) const
@@ -604,16 +610,22 @@ public:
         Password password;
     };
 
-    // Mails a code: false when one went to the address within the last minute. The Google
-    // stand-in's page mails as Google would, apart from the backend's own mails, so neither holds
-    // up the other. A sign-up's code carries that sign-up's password.
+    // Mails a code: false when one went to the address within the code interval, or, for a
+    // sign-up, to that sign-up: someone else's sign-up of the address never holds up the
+    // student's. The Google stand-in's page mails as Google would, apart from the backend's own
+    // mails, so neither holds up the other. A sign-up's code carries that sign-up's password.
     bool mail(const QString &email, const QString &type, const std::optional<SignUp> &signUp = std::nullopt)
     {
         const qint64 now = nowSecs();
         QSqlQuery recent;
-        recent.prepare(type == "google" ? "select count(*) from codes where email = ? and created > ? and type = 'google'"
-                                        : "select count(*) from codes where email = ? and created > ? and type <> 'google'");
-        recent.addBindValue(email);
+        if (signUp) {
+            recent.prepare("select count(*) from codes where signup = ? and created > ?");
+            recent.addBindValue(signUp->id);
+        } else {
+            recent.prepare(type == "google" ? "select count(*) from codes where email = ? and created > ? and type = 'google'"
+                                            : "select count(*) from codes where email = ? and created > ? and type <> 'google'");
+            recent.addBindValue(email);
+        }
         recent.addBindValue(now - codeInterval);
         if (codeInterval > 0 && recent.exec() && recent.next() && recent.value(0).toInt() > 0)
             return false;
@@ -653,19 +665,21 @@ public:
         return true;
     }
 
-    // Takes a live code of one of `types` (its row in `taken`); a wrong guess counts against every
-    // live code of those kinds, and the fifth voids them.
-    bool takeCode(const QString &email, const QStringList &types, const QString &code, QVariant *taken = nullptr)
+    // Takes a live code of one of `types` (its row in `taken`), of the sign-up `signUpID` when one
+    // is named; a wrong guess counts against every live code it could have been, and the fifth
+    // voids them.
+    bool takeCode(const QString &email, const QStringList &types, const QString &code, QVariant *taken = nullptr,
+                  const QString &signUpID = QString())
     {
         QSqlQuery q;
-        q.prepare("select rowid, type, code from codes where email = ? and used = 0 and created > ?");
+        q.prepare("select rowid, type, code, coalesce(signup, '') from codes where email = ? and used = 0 and created > ?");
         q.addBindValue(email);
-        q.addBindValue(nowSecs() - 600);
+        q.addBindValue(nowSecs() - kCodeLifetime);
         if (!q.exec())
             return false;
         QVariantList live;
         while (q.next()) {
-            if (!types.contains(q.value(1).toString()))
+            if (!types.contains(q.value(1).toString()) || (!signUpID.isEmpty() && q.value(3).toString() != signUpID))
                 continue;
             if (!code.isEmpty() && q.value(2).toString() == code) {
                 QSqlQuery u;
@@ -761,23 +775,41 @@ public:
             });
     }
 
+    // The sign-ups of `email` that codes were mailed for within a code's lifetime; with `live`,
+    // only those whose code may still be entered.
+    int signUpsOf(const QString &email, bool live) const
+    {
+        QSqlQuery q;
+        q.prepare(live ? "select count(distinct signup) from codes where email = ? and type = 'signup' and created > ? and used = 0"
+                       : "select count(distinct signup) from codes where email = ? and type = 'signup' and created > ?");
+        q.addBindValue(email);
+        q.addBindValue(nowSecs() - kCodeLifetime);
+        return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    }
+
     // Whoever proves the mailbox sets the password, and with the code of their own sign-up: a
     // later sign-up of the same address (with another password) neither voids an earlier one's
-    // code nor changes what that code confirms.
+    // code nor changes what that code confirms. The reply names the sign-up ("signup_id"), and
+    // verifying its code with that id confirms it and no other.
     QHttpServerResponse signUp(const QString &email, const Password &password)
     {
         const SignUp made{QUuid::createUuid().toString(QUuid::WithoutBraces), password};
         bool confirmed = false;
-        if (const auto existing = userByEmail(email, &confirmed)) {
-            if (confirmed)
-                return error(Status::UnprocessableEntity, "user_already_exists", "User already registered");
-            if (!mail(email, "signup", made))
-                return error(Status::TooManyRequests, "over_email_send_rate_limit", "Wait a minute");
-            return QHttpServerResponse(userObject(*existing));
-        }
-        const QString id = createUser(email, password, false);
-        mail(email, "signup", made);
-        return QHttpServerResponse(userObject(id));
+        const auto existing = userByEmail(email, &confirmed);
+        if (existing && confirmed)
+            return error(Status::UnprocessableEntity, "user_already_exists", "User already registered");
+        // Each sign-up mails a code, so their number per address is bounded.
+        if (existing && signUpsOf(email, false) >= kMaxSignUps)
+            return error(Status::TooManyRequests, "over_email_send_rate_limit",
+                         "Too many sign-ups for this address. Wait a few minutes.");
+        const QString id = existing ? *existing : createUser(email, password, false);
+        if (id.isEmpty())
+            return error(Status::InternalServerError, "unexpected_failure", "Could not create the account");
+        if (!mail(email, "signup", made))
+            return error(Status::TooManyRequests, "over_email_send_rate_limit", "Wait a minute");
+        QJsonObject reply = userObject(id);
+        reply.insert("signup_id", made.id);
+        return QHttpServerResponse(reply);
     }
 
     void passwordSignIn(const QHttpServerRequest &r, QHttpServerResponder &&responder)
@@ -795,8 +827,7 @@ public:
         const bool queued = afterHashing(
             std::move(responder), [password, salt] { return QList<QByteArray>{hashPassword(password, salt)}; },
             [this, email, id, kept](const QList<QByteArray> &hash) {
-                if (--attempting[email] <= 0)
-                    attempting.remove(email);
+                doneAttempting(email);
                 // Checked against the password as it was when the attempt began, if it is still the one kept.
                 bool confirmed = false;
                 const bool matches = id && !kept.hash.isEmpty() && hash.first() == kept.hash &&
@@ -810,10 +841,18 @@ public:
                 if (isBanned(*id))
                     return banned();
                 return QHttpServerResponse(newSession(*id));
-            });
+            },
+            // Dropped before it was checked: no guess was made.
+            [this, email] { doneAttempting(email); });
         // Counted once queued; its answer comes on a later turn of the event loop.
         if (queued)
             ++attempting[email];
+    }
+
+    void doneAttempting(const QString &email)
+    {
+        if (--attempting[email] <= 0)
+            attempting.remove(email);
     }
 
     QHttpServerResponse token(const QHttpServerRequest &r)
@@ -907,11 +946,18 @@ public:
         const auto id = userByEmail(email, &confirmed);
         if (b.value("type").toString() != "signup" || !id || confirmed)
             return error(Status::BadRequest, "validation_failed", "Nothing to resend");
-        // A resend names no password: with two sign-ups waiting it cannot know whose password its
+        // A resend names no password: it mails a new code for the sign-up it names, or without a
+        // name, for the one sign-up waiting. With two waiting it cannot know whose password its
         // code would confirm, so it sends none (signing up again sends a code for that sign-up).
+        const QString named = b.value("signup_id").toString();
         QSqlQuery q;
-        q.prepare("select coalesce(signup, ''), salt, hash from codes where email = ? and type = 'signup' order by rowid desc");
+        q.prepare(named.isEmpty()
+                      ? "select coalesce(signup, ''), salt, hash from codes where email = ? and type = 'signup' order by rowid desc"
+                      : "select coalesce(signup, ''), salt, hash from codes where email = ? and type = 'signup' and signup = ?"
+                        " order by rowid desc");
         q.addBindValue(email);
+        if (!named.isEmpty())
+            q.addBindValue(named);
         q.exec();
         QSet<QString> signUps;
         std::optional<SignUp> latest;
@@ -922,6 +968,8 @@ public:
         }
         if (signUps.size() > 1)
             return error(Status::BadRequest, "validation_failed", "More than one sign-up is waiting: sign up again for a new code");
+        if (!named.isEmpty() && !latest)
+            return error(Status::BadRequest, "validation_failed", "No such sign-up: sign up again for a new code");
         if (!latest)
             latest = SignUp{QUuid::createUuid().toString(QUuid::WithoutBraces), keptPassword(*id)};
         if (!mail(email, "signup", latest))
@@ -936,8 +984,13 @@ public:
         const QString type = b.value("type").toString();
         const QStringList types = type == "signup" ? QStringList{"signup"} : QStringList{"email"};
         const auto id = userByEmail(email);
+        // A sign-up's code confirms the sign-up named with it; a code named with none only while
+        // its sign-up is the one waiting, so a code mailed for someone else's sign-up of the same
+        // address never confirms the student's.
+        const QString signUpID = type == "signup" ? b.value("signup_id").toString() : QString();
         QVariant taken;
-        if (!id || !takeCode(email, types, b.value("token").toString(), &taken))
+        if (!id || (type == "signup" && signUpID.isEmpty() && signUpsOf(email, true) > 1) ||
+            !takeCode(email, types, b.value("token").toString(), &taken, signUpID))
             return error(Status::Forbidden, "otp_expired", "Token has expired or is invalid");
         if (isBanned(*id))
             return banned();
@@ -1210,22 +1263,34 @@ public:
             return QHttpServerResponse(rows);
         }
         if (r.method() == QHttpServerRequest::Method::Patch) {
-            if (wanted != c->userID)
-                return QHttpServerResponse(Status::NoContent); // matches no row the caller may see
             const QJsonObject b = bodyOf(r);
+            QStringList assignments;
+            QVariantList values;
             for (const QString &key : b.keys()) {
                 if (key != "birth_month" && key != "birth_year" && key != "terms_agreed_at")
                     return error(Status::BadRequest, "42703", "No such column");
-                QSqlQuery q;
-                q.prepare("update profiles set " + key + " = ? where id = ?");
-                QVariant value = b.value(key).toVariant();
-                if (key == "terms_agreed_at" && b.value(key).toString() == "now")
-                    value = isoNow();
-                q.addBindValue(value);
-                q.addBindValue(c->userID);
-                q.exec();
+                assignments.append(key + QStringLiteral(" = ?"));
+                values.append(key == "terms_agreed_at" && b.value(key).toString() == "now" ? QVariant(isoNow())
+                                                                                           : b.value(key).toVariant());
             }
-            if (!b.isEmpty())
+            // A change that reaches no row (another account's, or a row that is missing) stored
+            // nothing, and says so.
+            QSqlQuery q;
+            if (assignments.isEmpty()) {
+                q.prepare("select count(*) from profiles where id = ?");
+                q.addBindValue(c->userID);
+            } else {
+                q.prepare("update profiles set " + assignments.join(QStringLiteral(", ")) + " where id = ?");
+                for (const QVariant &v : std::as_const(values))
+                    q.addBindValue(v);
+                q.addBindValue(c->userID);
+            }
+            // With no filter, row security leaves the caller's own row.
+            const bool reached = (wanted.isEmpty() || wanted == c->userID) && q.exec() &&
+                (assignments.isEmpty() ? q.next() && q.value(0).toInt() > 0 : q.numRowsAffected() > 0);
+            if (!reached)
+                return error(Status::NotFound, "PGRST116", "No row matched the filter");
+            if (!assignments.isEmpty())
                 recordChange(c->userID, QStringLiteral("update"), QStringLiteral("profiles"));
             return QHttpServerResponse(Status::NoContent);
         }
@@ -1277,19 +1342,27 @@ public:
             return error(Status::Unauthorized, "bad_jwt", "Invalid token");
         if (hasVerifiedFactor(c->userID) && c->aal != "aal2")
             return QHttpServerResponse(QJsonObject{{"error", "AAL2 required"}}, Status::Forbidden);
+        // All of the account goes, or none of it.
+        QSqlDatabase db = QSqlDatabase::database();
+        bool ok = db.transaction();
         recordChange(c->userID, QStringLiteral("delete"), QStringLiteral("users"));
-        for (const char *sql : {"delete from feedback where user_id = ?", "delete from activity where user_id = ?",
-                                "delete from profiles where id = ?", "delete from factors where user_id = ?",
-                                "delete from sessions where user_id = ?", "delete from users where id = ?"}) {
+        const std::pair<const char *, QString> deletes[] = {{"delete from feedback where user_id = ?", c->userID},
+                                                            {"delete from activity where user_id = ?", c->userID},
+                                                            {"delete from profiles where id = ?", c->userID},
+                                                            {"delete from factors where user_id = ?", c->userID},
+                                                            {"delete from sessions where user_id = ?", c->userID},
+                                                            {"delete from users where id = ?", c->userID},
+                                                            {"delete from codes where email = ?", c->email}};
+        for (const auto &[sql, value] : deletes) {
             QSqlQuery q;
             q.prepare(QString::fromLatin1(sql));
-            q.addBindValue(c->userID);
-            q.exec();
+            q.addBindValue(value);
+            ok = ok && q.exec();
         }
-        QSqlQuery codes;
-        codes.prepare("delete from codes where email = ?");
-        codes.addBindValue(c->email);
-        codes.exec();
+        if (!ok || !db.commit()) {
+            db.rollback();
+            return QHttpServerResponse(QJsonObject{{"error", "Could not delete the account"}}, Status::InternalServerError);
+        }
         return QHttpServerResponse(QJsonObject{{"deleted", true}});
     }
 
@@ -1847,6 +1920,8 @@ public:
                             Status::Forbidden);
         const QString userID = userByEmail(email).value_or(QString());
         const QString id = userID.isEmpty() ? createUser(email, std::nullopt, true) : userID;
+        if (id.isEmpty())
+            return standInRefusal("The account could not be made. Start again from Sarvel.", Status::InternalServerError);
         const QString code = QUuid::createUuid().toString(QUuid::WithoutBraces);
         QSqlQuery ins;
         ins.prepare("insert into auth_codes(code, user_id, challenge, created) values(?, ?, ?, ?)");
@@ -1984,8 +2059,7 @@ int main(int argc, char *argv[])
 
     // Password hashing takes its own threads, a few at most, so one sign-in does not hold up the
     // requests of others.
-    QThreadPool hashing;
-    hashing.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
+    HashingQueue hashing(qBound(1, QThread::idealThreadCount(), 4));
     backend.hashing = &hashing;
 
     QHttpServer server;

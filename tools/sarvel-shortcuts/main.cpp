@@ -3,6 +3,8 @@
 //   sign --mode anyone --input IN --output OUT  checks a shortcut file and writes it out for adding
 //   import FILE                                 adds a signed shortcut file to the library
 //   run NAME                                    runs an added shortcut (Set Focus: Do Not Disturb)
+//   can-switch                                  whether this desktop has a switch "run" can use;
+//                                               changes nothing
 // Do Not Disturb goes through the running desktop's own switch (XDG_CURRENT_DESKTOP): GNOME's
 // banners setting, XFCE's and MATE's do-not-disturb, Cinnamon's notification display; KDE and
 // any other desktop whose notification server offers it get the server's Inhibit call, held by a
@@ -10,6 +12,7 @@
 // state file, and "off" puts exactly that back.
 
 #include "shield/BinaryPropertyList.h"
+#include "platform/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -93,8 +96,9 @@ bool readFile(const QString &path, QByteArray &bytes, QString &error)
 bool writeFile(const QString &path, const QByteArray &bytes, QString &error)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        error = QStringLiteral("Couldn't write %1: %2").arg(path, f.errorString());
+    QString why;
+    if (!f.open(QIODevice::WriteOnly) || !AtomicFile::finish(f, bytes, &why)) {
+        error = QStringLiteral("Couldn't write %1: %2").arg(path, why.isEmpty() ? f.errorString() : why);
         return false;
     }
     return true;
@@ -383,20 +387,36 @@ int setInhibited(QDBusConnection &bus, bool on)
     return fail(QStringLiteral("Notifications are still held."));
 }
 
+const QString kNoSwitch = QStringLiteral("This desktop has no Do Not Disturb switch Sarvel can use.");
+
+// The switch "on" would use here, read without changing anything; empty when there is none.
+QString usableMechanism(QDBusConnection &bus)
+{
+    QString mechanism = desktopMechanism();
+    // A desktop setting that is missing here falls back to the notification server.
+    if (const auto s = settingNamed(mechanism); s && !s->available())
+        mechanism.clear();
+    if (mechanism.isEmpty() || mechanism == QLatin1String("inhibit"))
+        mechanism = notificationsCanInhibit(bus) ? QStringLiteral("inhibit") : QString();
+    return mechanism;
+}
+
+int canSwitch()
+{
+    // What an earlier "on" holds can always be switched back.
+    if (readState())
+        return 0;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return usableMechanism(bus).isEmpty() ? fail(kNoSwitch) : 0;
+}
+
 int switchOn()
 {
     const std::optional<State> held = readState();
     QDBusConnection bus = QDBusConnection::sessionBus();
-    QString mechanism = held ? held->mechanism : desktopMechanism();
-    if (!held) {
-        // A desktop setting that is missing here falls back to the notification server.
-        if (const auto s = settingNamed(mechanism); s && !s->available())
-            mechanism.clear();
-        if (mechanism.isEmpty() || mechanism == QLatin1String("inhibit"))
-            mechanism = notificationsCanInhibit(bus) ? QStringLiteral("inhibit") : QString();
-        if (mechanism.isEmpty())
-            return fail(QStringLiteral("This desktop has no Do Not Disturb switch Sarvel can use."));
-    }
+    QString mechanism = held ? held->mechanism : usableMechanism(bus);
+    if (mechanism.isEmpty())
+        return fail(kNoSwitch);
     if (mechanism == QLatin1String("inhibit")) {
         QString error;
         if (!held && !writeState({mechanism, QString()}, error))
@@ -475,9 +495,11 @@ int main(int argc, char *argv[])
         return import(args.at(1));
     if (command == QLatin1String("run") && args.size() == 2)
         return run(args.at(1));
+    if (command == QLatin1String("can-switch") && args.size() == 1)
+        return canSwitch();
     if (command == QLatin1String("hold"))
         return hold(app);
-    return fail(QStringLiteral(
-                    "Usage: sarvel-shortcuts list | sign --mode anyone --input FILE --output FILE | import FILE | run NAME"),
+    return fail(QStringLiteral("Usage: sarvel-shortcuts list | sign --mode anyone --input FILE --output FILE | import FILE | "
+                               "run NAME | can-switch"),
                 64);
 }

@@ -55,7 +55,14 @@ void AccountService::setShared(AccountService *instance)
 void AccountService::setPhase(const Phase &phase)
 {
     const bool changed = !(m_phase == phase);
+    // An account's own lines go with it, whatever the way out: the sign-in card starts clean for
+    // whoever comes next. What the way out itself says is set after this.
+    const bool leavesAccount = phase.is(Phase::SignedOut) && (m_phase.is(Phase::SignedIn) || m_phase.is(Phase::NeedsMFA));
     m_phase = phase;
+    if (leavesAccount) {
+        setErrorMessage(std::nullopt);
+        setNoticeMessage(std::nullopt);
+    }
     if (changed)
         emit phaseChanged();
     if (phase.is(Phase::SignedOut)) {

@@ -42,9 +42,13 @@ public:
 
     static AuthPhase restoring() { return AuthPhase(Restoring); }
     static AuthPhase signedOut() { return AuthPhase(SignedOut); }
-    static AuthPhase needsEmailCode(const QString &email, bool isNewAccount)
+    // `signUpID` names the sign-up whose code is awaited, when the backend gave it one: the code
+    // then confirms that sign-up only, and not another made for the same address meanwhile.
+    static AuthPhase needsEmailCode(const QString &email, bool isNewAccount, const QString &signUpID = {})
     {
-        return AuthPhase(NeedsEmailCode, email, {}, isNewAccount);
+        AuthPhase phase(NeedsEmailCode, email, {}, isNewAccount);
+        phase.m_signUpID = signUpID;
+        return phase;
     }
     static AuthPhase needsMFA(const QString &factorID) { return AuthPhase(NeedsMFA, {}, factorID); }
     static AuthPhase resetCode(const QString &email) { return AuthPhase(ResetCode, email); }
@@ -61,6 +65,7 @@ public:
     bool isNewAccount() const { return m_isNewAccount; }
     QString factorID() const { return m_factorID; }
     AuthUser user() const { return m_user; }
+    QString signUpID() const { return m_signUpID; }
 
     bool is(Kind k) const { return m_kind == k; }
     bool operator==(const AuthPhase &) const = default;
@@ -75,6 +80,7 @@ private:
     bool m_isNewAccount = false;
     QString m_factorID;
     AuthUser m_user;
+    QString m_signUpID;
 };
 
 // An authenticator enrolment between its two steps.

@@ -93,7 +93,7 @@ void AuthTransport::send(const QString &path, const std::optional<QJsonObject> &
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     const QByteArray verb = !method.isEmpty() ? method : (body ? QByteArray("POST") : QByteArray("GET"));
     const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-    HttpClient::send(verb, request, bytes, kRequestTimeoutMs, this, [done](const HttpResult &r) {
+    HttpClient::send(verb, request, bytes, kRequestTimeoutMs, kMaxReplyBytes, this, [done](const HttpResult &r) {
         if (!r.answered()) {
             done(AuthError::transport(), {});
             return;

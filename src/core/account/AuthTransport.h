@@ -45,6 +45,8 @@ public:
     using ObjectDone = std::function<void(std::optional<AuthError>, int status, QJsonObject)>;
 
     static constexpr int kRequestTimeoutMs = 20 * 1000;
+    // The most read of a backend reply: its largest is the data export's profile and feedback.
+    static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
 
     // `gate` is the human check sign-up, password and code requests pass first.
     AuthTransport(SessionVault *vault, TurnstileGate *gate, const Preferences *prefs, QObject *parent = nullptr);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// One range of the breached-password list, padded: some tens of kilobytes.
+constexpr qint64 kMaxRangeBytes = 1024 * 1024;
+
 char32_t firstScalar(const QString &grapheme)
 {
     const auto u = grapheme.toUcs4();
@@ -140,7 +143,7 @@ void PasswordPolicy::isBreached(const QString &password, QObject *context, std::
     QString root = base.toString(QUrl::StripTrailingSlash);
     QNetworkRequest request(QUrl(root + QStringLiteral("/range/") + prefix));
     request.setRawHeader("Add-Padding", "true");
-    HttpClient::get(request, 10000, context, [done, remainder](const HttpResult &r) {
+    HttpClient::get(request, 10000, kMaxRangeBytes, context, [done, remainder](const HttpResult &r) {
         if (r.status != 200 || r.timedOut || r.cancelled) {
             done(std::nullopt);
             return;

@@ -22,6 +22,23 @@ const QString kInvalidEmail = QStringLiteral("Enter a valid email address.");
 const QString kCouldNotSendCode = QStringLiteral("Couldn't send your code. Try again.");
 const QString kNewCodeSent = QStringLiteral("A new code is on its way.");
 const QString kGoogleUnfinished = QStringLiteral("Google sign-in didn't finish. Try again.");
+const QString kSignUpID = QStringLiteral("signup_id");
+
+// The id a sign-up's reply gives that sign-up, so its code confirms it and no other made for the
+// same address; empty when the reply has none (the hosted backend gives none) or one past a sane size.
+QString signUpIDOf(const QJsonObject &reply)
+{
+    const QString id = textValue(reply, kSignUpID).value_or(QString());
+    return id.size() <= 128 ? id : QString();
+}
+
+// The code step's request body, with the sign-up's id when the phase holds one.
+QJsonObject withSignUpID(QJsonObject body, const QString &signUpID)
+{
+    if (!signUpID.isEmpty())
+        body.insert(kSignUpID, signUpID);
+    return body;
+}
 
 } // namespace
 
@@ -87,7 +104,8 @@ void SignInFlows::sendSignUp(const QString &address, const QString &password, Fi
                               if (reply.status == 200 && o.contains(QStringLiteral("access_token")))
                                   return requireEmailCode(o, address, false, finish);
                               if (reply.status == 200 || reply.status == 400 || reply.status == 422) {
-                                  m_context.setPhase(Phase::needsEmailCode(address, true));
+                                  m_context.setPhase(
+                                      Phase::needsEmailCode(address, true, reply.status == 200 ? signUpIDOf(o) : QString()));
                                   return finish(std::nullopt);
                               }
                               if (reply.status == 429)
@@ -142,11 +160,12 @@ void SignInFlows::resendEmailCode(Done done)
         return later(done);
     const QString email = m_context.phase().email();
     const bool isNew = m_context.phase().isNewAccount();
+    const QString signUpID = m_context.phase().signUpID();
     m_context.run(
         true,
-        [this, email, isNew](Finish finish) {
+        [this, email, isNew, signUpID](Finish finish) {
             if (isNew)
-                return resendSignUpCode(email, finish);
+                return resendSignUpCode(email, signUpID, finish);
             sendEmailCode(email, [this, finish](std::optional<AuthError> err) {
                 if (!err)
                     m_context.setNoticeMessage(kNewCodeSent);
@@ -156,10 +175,12 @@ void SignInFlows::resendEmailCode(Done done)
         done);
 }
 
-void SignInFlows::resendSignUpCode(const QString &email, Finish finish)
+void SignInFlows::resendSignUpCode(const QString &email, const QString &signUpID, Finish finish)
 {
     m_context.requestData(QStringLiteral("/auth/v1/resend"),
-                          QJsonObject{{QStringLiteral("type"), QStringLiteral("signup")}, {QStringLiteral("email"), email}},
+                          withSignUpID(QJsonObject{{QStringLiteral("type"), QStringLiteral("signup")},
+                                                   {QStringLiteral("email"), email}},
+                                       signUpID),
                           std::nullopt, {}, [this, finish](std::optional<AuthError> err, Reply reply) {
                               if (err)
                                   return finish(err);
@@ -176,14 +197,17 @@ void SignInFlows::verifyEmailCode(const QString &code, BoolDone done)
         return later(done, false);
     const QString email = m_context.phase().email();
     const bool isNew = m_context.phase().isNewAccount();
+    const QString signUpID = m_context.phase().signUpID();
     auto result = std::make_shared<bool>(false);
     m_context.run(
         true,
-        [this, email, isNew, code, result](Finish finish) {
+        [this, email, isNew, signUpID, code, result](Finish finish) {
             m_context.requestData(QStringLiteral("/auth/v1/verify"),
-                                  QJsonObject{{QStringLiteral("type"), isNew ? QStringLiteral("signup") : QStringLiteral("email")},
-                                              {QStringLiteral("email"), email},
-                                              {QStringLiteral("token"), code}},
+                                  withSignUpID(QJsonObject{{QStringLiteral("type"),
+                                                            isNew ? QStringLiteral("signup") : QStringLiteral("email")},
+                                                           {QStringLiteral("email"), email},
+                                                           {QStringLiteral("token"), code}},
+                                               signUpID),
                                   std::nullopt, {}, [this, finish, result](std::optional<AuthError> err, Reply reply) {
                                       if (err)
                                           return finish(err);

@@ -29,7 +29,7 @@ private:
     void requireEmailCode(const QJsonObject &provingSession, const QString &email, bool isNewAccount, Finish done);
     void mailCode(const QString &email, bool isNewAccount, Finish done);
     void sendEmailCode(const QString &email, Finish done);
-    void resendSignUpCode(const QString &email, Finish finish);
+    void resendSignUpCode(const QString &email, const QString &signUpID, Finish finish);
     // The e-mailed code's session becomes the account's; `signedIn` is set once it has.
     void adoptCodeSession(const QJsonObject &reply, std::shared_ptr<bool> signedIn, Finish finish);
     void completeGoogle(const std::optional<QUrl> &callback, bool cancelled, const QString &verifier);

@@ -1,6 +1,7 @@
 #include "AdminAccountsCsv.h"
 
 #include "foundation/Clock.h"
+#include "platform/AtomicFile.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -84,11 +85,7 @@ bool write(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::finish(file, bytes);
 }
 
 } // namespace AdminAccountsCsv

@@ -52,7 +52,7 @@ void AITransport::send(const QByteArray &verb, QNetworkRequest request, const QB
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     auto cancelId = std::make_shared<int>(0);
     AIRequest keep = handle; // held until the request ends
-    QNetworkReply *reply = HttpClient::send(verb, request, body, timeoutSeconds, m_scheduler, m_context,
+    QNetworkReply *reply = HttpClient::send(verb, request, body, timeoutSeconds, kMaxReplyBytes, m_scheduler, m_context,
                                             [keep, cancelId, done = std::move(done)](const HttpResult &r) {
                                                 const AIRequest h = keep;
                                                 if (!h || h->isCancelled())
@@ -60,6 +60,11 @@ void AITransport::send(const QByteArray &verb, QNetworkRequest request, const QB
                                                 h->forget(*cancelId);
                                                 if (r.timedOut) {
                                                     done(FE::of(FE::TimedOut));
+                                                    return;
+                                                }
+                                                if (r.tooLarge) {
+                                                    done(FE::of(FE::Network, AITaskFormatter::Provider::Claude, 0,
+                                                                tooLargeDescription()));
                                                     return;
                                                 }
                                                 if (r.status <= 0) {

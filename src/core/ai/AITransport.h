@@ -26,6 +26,11 @@ public:
 
     AITransport(WebScheduler *scheduler, QObject *context) : m_scheduler(scheduler), m_context(context) {}
 
+    // The most read of a provider's answer (a reply of at most 900 tokens, or the list of
+    // models): a body past it ends the request as a network failure with this description.
+    static constexpr qint64 kMaxReplyBytes = 2 * 1024 * 1024;
+    static QString tooLargeDescription() { return QStringLiteral("the answer was too large to read."); }
+
     // The provider's base address: its https host, or an override that is https or plain http
     // on this machine.
     static QUrl base(AITaskFormatter::Provider provider);

@@ -177,6 +177,13 @@ std::optional<QString> AssistantHistoryStore::save()
     const QString path = filePath();
     if (path.isEmpty())
         return std::nullopt;
+    const std::optional<QString> failure = write(path);
+    emit saveFinished(path, failure.value_or(QString()));
+    return failure;
+}
+
+std::optional<QString> AssistantHistoryStore::write(const QString &path)
+{
     if (m_unreadablePath == path) {
         if (JsonFile::setAsideUnreadable(path).isEmpty() && QFile::exists(path)) {
             const QString reason = QStringLiteral("the unreadable history file could not be set aside");

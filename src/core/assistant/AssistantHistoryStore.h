@@ -93,8 +93,12 @@ public:
 
 signals:
     void conversationsChanged();
+    // The file at `path` was written (`failure` empty) or not, with the reason.
+    void saveFinished(const QString &path, const QString &failure);
 
 private:
+    std::optional<QString> write(const QString &path);
+
     const CurrentAccount *m_account;
     QList<SavedConversation> m_conversations;
     quint64 m_generation = 0;

@@ -18,9 +18,18 @@ namespace {
 ElevenLabsVoice *g_shared = nullptr;
 const QString kNamesKey = QStringLiteral("assistant.elevenLabsVoiceNames");
 const QString kVoiceKey = QStringLiteral("assistant.elevenLabsVoice");
+// One voice's description, with room to spare.
+constexpr qint64 kMaxVoiceBytes = 1024 * 1024;
+// One sentence group of at most 1000 characters as 24 kHz 16-bit sound: under two minutes.
+constexpr qint64 kMaxClipBytes = 8 * 1024 * 1024;
 } // namespace
 
-QString ElevenLabsVoice::description(VoiceError error)
+QUrl ElevenLabsVoice::apiBase()
+{
+    return Endpoints::secureBase(QStringLiteral("elevenlabs"), QStringLiteral("https://api.elevenlabs.io"));
+}
+
+QString ElevenLabsVoice::description(VoiceError error, const QString &fallbackVoice)
 {
     switch (error) {
     case VoiceError::badKey:
@@ -28,7 +37,8 @@ QString ElevenLabsVoice::description(VoiceError error)
     case VoiceError::rejectedKey:
         return QStringLiteral("ElevenLabs didn't accept that key. Check it in your ElevenLabs profile and try again.");
     case VoiceError::unavailable:
-        return QStringLiteral("Couldn't reach ElevenLabs right now. Sarvel's own voice will speak until it's back.");
+        return QStringLiteral("Couldn't reach ElevenLabs right now. ") + fallbackVoice.left(1).toUpper() + fallbackVoice.mid(1) +
+            QStringLiteral(" will speak until it's back.");
     case VoiceError::keyringWrite:
         return QStringLiteral("Couldn't save the key in this computer's keyring. Try again.");
     }
@@ -181,13 +191,13 @@ void ElevenLabsVoice::lookUp(const QString &key, int index, QHash<QString, QStri
         });
         return;
     }
-    QUrl url = Endpoints::base(QStringLiteral("elevenlabs"), QStringLiteral("https://api.elevenlabs.io"));
+    QUrl url = apiBase();
     url.setPath(QStringLiteral("/v1/voices/") + cloneIDs().at(index));
     QNetworkRequest request(url);
     request.setRawHeader("xi-api-key", key.toUtf8());
     // The key goes to the ElevenLabs host only.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    HttpClient::send("GET", request, {}, 15.0, m_scheduler, this, [this, key, index, found, done](const HttpResult &r) mutable {
+    HttpClient::send("GET", request, {}, 15.0, kMaxVoiceBytes, m_scheduler, this, [this, key, index, found, done](const HttpResult &r) mutable {
         const int s = r.answered() ? r.status : 0;
         if (s == 200) {
             const QJsonDocument doc = QJsonDocument::fromJson(r.body);
@@ -240,7 +250,7 @@ void ElevenLabsVoice::speech(const QString &text, const QString &voiceID, QObjec
             return;
         if (key.status != SecretStore::Status::Ok || key.value.isEmpty())
             return done(std::nullopt);
-        QUrl url = Endpoints::base(QStringLiteral("elevenlabs"), QStringLiteral("https://api.elevenlabs.io"));
+        QUrl url = apiBase();
         url.setPath(QStringLiteral("/v1/text-to-speech/") + voiceID);
         url.setQuery(QStringLiteral("output_format=pcm_24000"));
         QNetworkRequest request(url);
@@ -251,7 +261,7 @@ void ElevenLabsVoice::speech(const QString &text, const QString &voiceID, QObjec
         const QJsonObject body{{QStringLiteral("text"), Graphemes::left(text, 1000)},
                                {QStringLiteral("model_id"), QStringLiteral("eleven_flash_v2_5")}};
         QNetworkReply *reply = HttpClient::send("POST", request, QJsonDocument(body).toJson(QJsonDocument::Compact), 20.0,
-                                                scheduler, guard, [done](const HttpResult &r) {
+                                                kMaxClipBytes, scheduler, guard, [done](const HttpResult &r) {
                                                     if (r.status != 200 || !r.answered())
                                                         return done(std::nullopt);
                                                     done(buffer(r.body));

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -28,11 +29,15 @@ public:
     static const QString kService;
 
     enum class VoiceError { badKey, rejectedKey, unavailable, keyringWrite };
-    static QString description(VoiceError error);
+    // `fallbackVoice` names the voice that speaks instead ("Sarvel's own voice").
+    static QString description(VoiceError error, const QString &fallbackVoice);
     using SaveResult = std::variant<int, VoiceError>;
 
     // The four voices on offer, in order (ElevenLabs' stock voices).
     static const QStringList &cloneIDs();
+    // The API's host: ElevenLabs', or an override (SARVEL_ELEVENLABS_URL) that is https or plain
+    // http to this computer, since the key travels with every request.
+    static QUrl apiBase();
     // "Sarvel", then each voice's name cut to 24 characters or "Voice n", made unique.
     static QStringList labels(const QStringList &ids, const QHash<QString, QString> &names);
 

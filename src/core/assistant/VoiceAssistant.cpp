@@ -48,7 +48,7 @@ VoiceAssistant::VoiceAssistant(Preferences *prefs, QObject *parent) : VoiceAssis
 
 VoiceAssistant::VoiceAssistant(const Services &services, QObject *parent)
     : QObject(parent), m_s(services), m_listening(services.recognizer, services.capture, services.scheduler, listeningHost()),
-      m_speech(services, speechHost()),
+      m_speech(services, services.scheduler, speechHost()),
       m_holdKeyWatch(services.input, services.scheduler, holdKeyHost())
 {
     m_holdKey = holdKeyFromRaw(m_s.prefs->stringValue(kHoldKey));

@@ -29,6 +29,9 @@ namespace {
 constexpr qint64 kChunk = 1024 * 1024;
 // A stalled transfer ends the attempt; a slow one goes on.
 constexpr int kStallMs = 60 * 1000;
+// The voice's archive is a few hundred megabytes: a download that goes past this is no archive,
+// and would fill the disk.
+constexpr qint64 kMaxArchiveBytes = 2LL * 1024 * 1024 * 1024;
 constexpr int kUnpackMs = 10 * 60 * 1000;
 
 QString staging(const QString &root)
@@ -96,6 +99,7 @@ struct VoiceFiles::Attempt
 {
     QPointer<QNetworkReply> reply;
     std::unique_ptr<QTemporaryFile> file;
+    qint64 written = 0;
     bool writeFailed = false;
 };
 
@@ -220,7 +224,8 @@ void VoiceFiles::download()
         const QByteArray bytes = reply->readAll();
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || attempt->writeFailed)
             return;
-        if (attempt->file->write(bytes) != bytes.size()) {
+        attempt->written += bytes.size();
+        if (attempt->written > kMaxArchiveBytes || attempt->file->write(bytes) != bytes.size()) {
             attempt->writeFailed = true;
             reply->abort();
         }

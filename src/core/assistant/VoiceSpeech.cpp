@@ -3,6 +3,8 @@
 #include "ElevenLabsVoice.h"
 #include "VoiceFiles.h"
 #include "foundation/Graphemes.h"
+#include "foundation/LogCategories.h"
+#include "foundation/WebScheduler.h"
 #include "platform/VoiceEngine.h"
 #include "platform/Worker.h"
 
@@ -16,7 +18,9 @@ constexpr double kGroupSilence = 0.22;
 const QString kModelVoice = QStringLiteral("default");
 } // namespace
 
-VoiceSpeech::VoiceSpeech(const Services &services, Host host) : m_s(services), m_host(std::move(host)) {}
+VoiceSpeech::VoiceSpeech(const Services &services, WebScheduler *scheduler, Host host)
+    : m_s(services), m_scheduler(scheduler), m_host(std::move(host))
+{}
 
 VoiceSpeech::~VoiceSpeech()
 {
@@ -137,6 +141,7 @@ void VoiceSpeech::stop()
 {
     // Completions of the speech stopped here find a newer number and change nothing.
     ++m_speech;
+    stopWatchingSystemVoice();
     if (m_speakingModel) {
         m_speakingModel->cancel();
         m_speakingModel.reset();
@@ -361,17 +366,61 @@ void VoiceSpeech::speakWithSystemVoice(const QString &text)
 {
     const quint64 speech = m_speech;
     QPointer<VoiceSpeech> self(this);
+    const double reading = systemReadingSeconds(text);
     const bool speaking = m_s.synthesizer &&
         m_s.synthesizer->speak(
             text, systemVoice(m_s.synthesizer->voices()),
             [self, speech] {
-                if (self && speech == self->m_speech)
-                    self->ended();
+                if (!self || speech != self->m_speech)
+                    return;
+                self->stopWatchingSystemVoice();
+                self->ended();
             },
-            [self, speech] {
-                if (self)
-                    self->soundBegins(speech);
+            [self, speech, reading] {
+                if (!self)
+                    return;
+                if (speech == self->m_speech)
+                    self->watchSystemVoice(speech, reading + kSystemEndMarginSeconds);
+                self->soundBegins(speech);
             });
-    if (!speaking)
+    if (!speaking) {
         ended();
+        return;
+    }
+    watchSystemVoice(speech, kSystemStartSeconds);
+}
+
+double VoiceSpeech::systemReadingSeconds(const QString &text)
+{
+    return double(Graphemes::count(text)) / kReadingCharactersPerSecond;
+}
+
+void VoiceSpeech::watchSystemVoice(quint64 speech, double seconds)
+{
+    stopWatchingSystemVoice();
+    if (!m_scheduler)
+        return;
+    m_systemWatch = m_scheduler->after(seconds, this, [this, speech] {
+        m_systemWatch.reset();
+        systemVoiceSilent(speech);
+    });
+}
+
+void VoiceSpeech::stopWatchingSystemVoice()
+{
+    if (m_systemWatch && m_scheduler)
+        m_scheduler->cancel(*m_systemWatch);
+    m_systemWatch.reset();
+}
+
+void VoiceSpeech::systemVoiceSilent(quint64 speech)
+{
+    if (speech != m_speech)
+        return;
+    qCWarning(lcAssistant, "the system voice did not report in time; the reply ends unspoken");
+    // Whatever the voice reports of it later finds a newer number and changes nothing.
+    ++m_speech;
+    if (m_s.synthesizer)
+        m_s.synthesizer->stop();
+    ended();
 }

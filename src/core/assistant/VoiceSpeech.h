@@ -16,6 +16,7 @@ class ElevenLabsVoice;
 class VoiceEngine;
 class VoiceFiles;
 class VoiceModel;
+class WebScheduler;
 class Worker;
 
 // A reply spoken aloud: by an ElevenLabs voice, the on-device neural voice or the system voice,
@@ -59,8 +60,18 @@ public:
         std::function<void()> warmingChanged;
     };
 
-    VoiceSpeech(const Services &services, Host host);
+    // `scheduler` bounds the waits on the system voice's reports (none: they are not bounded).
+    VoiceSpeech(const Services &services, WebScheduler *scheduler, Host host);
     ~VoiceSpeech() override;
+
+    // The system voice's reports have an end: sound that has not begun this long after the
+    // reply was handed over, or a reply not done by its reading time and a margin after its
+    // sound began, ends the reply, as a voice that cannot speak does.
+    static constexpr double kSystemStartSeconds = 6.0;
+    static constexpr double kSystemEndMarginSeconds = 10.0;
+    // Slower than any voice reads.
+    static constexpr double kReadingCharactersPerSecond = 8.0;
+    static double systemReadingSeconds(const QString &text);
 
     // Looks, off the main thread, whether the neural voice's files are here.
     void lookForVoice();
@@ -95,6 +106,9 @@ private:
     void speakWithModel(const QString &text, quint64 speech, std::shared_ptr<VoiceModel> model);
     void playGroup(quint64 speech, const QStringList &groups, int index, std::shared_ptr<VoiceModel> model);
     void speakWithSystemVoice(const QString &text);
+    void watchSystemVoice(quint64 speech, double seconds);
+    void stopWatchingSystemVoice();
+    void systemVoiceSilent(quint64 speech);
     void enqueue(quint64 speech, const SpeechAudio &audio);
     void soundBegins(quint64 speech);
     void finishHandOver(quint64 speech);
@@ -103,7 +117,9 @@ private:
     void voiceModel(std::function<void(std::shared_ptr<VoiceModel>)> done);
 
     Services m_s;
+    WebScheduler *m_scheduler;
     Host m_host;
+    std::optional<quint64> m_systemWatch;
     quint64 m_speech = 0;
     int m_pending = 0;
     bool m_handedOver = false;

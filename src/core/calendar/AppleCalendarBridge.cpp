@@ -362,7 +362,7 @@ bool AppleCalendarBridge::saveReminder(const ReminderDraft &draft)
     reminder.calendar = *list;
     reminder.priority = ReminderValues::storeNumber(draft.priority);
 
-    // A wall time a clock change skips (Qt gives it no moment) is saved at the first one after it.
+    // A wall time a clock change skips (Qt gives it no moment) is read with the offset before it.
     const QDateTime date = draft.date.isValid() ? draft.date.toLocalTime()
                                                 : WallTime::at(draft.date.date(), draft.date.time());
     if (draft.hasDate && !date.isValid()) {

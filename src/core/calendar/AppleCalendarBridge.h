@@ -36,12 +36,12 @@ public:
     // The preference key of the calendar link: one for the whole computer, no account suffix.
     static inline const QString appleCalendarLinkedKey = QStringLiteral("appleCalendar.linked");
 
-    static inline const QString reminderGoneText = QStringLiteral("That reminder no longer exists in Reminders.");
+    static inline const QString reminderGoneText = QStringLiteral("That reminder no longer exists.");
     static inline const QString noListText = QStringLiteral(
         "There's no Reminders list to save into. Create one with New List… first.");
     // The list the first reminder on a computer without any makes.
     static inline const QString firstListTitle = QStringLiteral("Reminders");
-    static inline const QString saveFailedPrefix = QStringLiteral("Couldn't save to Reminders: ");
+    static inline const QString saveFailedPrefix = QStringLiteral("Couldn't save the reminder: ");
     static inline const QString deleteFailedPrefix = QStringLiteral("Couldn't delete the reminder: ");
     static inline const QString noAccountText = QStringLiteral("Couldn't find a Reminders account to add the list to.");
     static inline const QString createListFailedPrefix = QStringLiteral("Couldn't create the list: ");

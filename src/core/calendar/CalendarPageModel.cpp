@@ -249,6 +249,7 @@ void CalendarPageModel::openAssignment(const QString &id)
         m_detail = new AssignmentDetailModel(a, s, this);
         connect(m_detail, &AssignmentDetailModel::closeRequested, this, &CalendarPageModel::closeAssignment);
         emit openAssignmentChanged();
+        emit shownDetailChanged();
         return;
     }
 }
@@ -269,5 +270,7 @@ void CalendarPageModel::detailFaded()
     if (!m_closing || m_detail)
         return;
     std::exchange(m_closing, nullptr)->deleteLater();
-    emit openAssignmentChanged();
+    // Only what the overlay shows changed: the view calls this as its overlay ends, and a change
+    // of the open assignment there would re-run the binding that ended it.
+    emit shownDetailChanged();
 }

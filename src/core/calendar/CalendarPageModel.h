@@ -62,7 +62,7 @@ class CalendarPageModel : public QObject
     Q_PROPERTY(QObject *canvasWeek READ canvasWeek CONSTANT)
     Q_PROPERTY(QObject *detail READ detailObject NOTIFY openAssignmentChanged)
     // The open assignment's detail, or, while the closed one's overlay fades out, that one.
-    Q_PROPERTY(QObject *shownDetail READ shownDetailObject NOTIFY openAssignmentChanged)
+    Q_PROPERTY(QObject *shownDetail READ shownDetailObject NOTIFY shownDetailChanged)
     Q_PROPERTY(bool hasOpenAssignment READ hasOpenAssignment NOTIFY openAssignmentChanged)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
@@ -134,6 +134,8 @@ public:
 signals:
     void changed();
     void openAssignmentChanged();
+    // The detail the overlay shows changed; the open assignment may not have (its fade ended).
+    void shownDetailChanged();
     void shownChanged();
 
 private:

@@ -175,7 +175,7 @@ AppleReminder AppleReminder::from(const EventStore::Reminder &reminder)
     r.title = reminder.title.value_or(QStringLiteral("Untitled"));
     r.notes = reminder.notes.value_or(QString());
     if (const auto &c = reminder.due) {
-        // A due time a clock change skips counts from the first minute after the change.
+        // A due time a clock change skips is read with the offset before the change.
         const QDateTime due = c->localDateTime();
         if (due.isValid())
             r.due = due;

@@ -7,7 +7,7 @@
 #include "platform/WallTime.h"
 
 #include "network/HttpClient.h"
-#include "web/VideoLinks.h"
+#include "shield/AppBlockingManager.h"
 
 #include <QStringDecoder>
 #include <QTimeZone>
@@ -149,7 +149,7 @@ std::optional<CanvasAssignment> assignmentFrom(icalcomponent *event)
     QString description;
     if (icalproperty *d = lastProperty(event, ICAL_DESCRIPTION_PROPERTY))
         description = text(icalproperty_get_description(d));
-    a.videoIDs = VideoLinks::videoIDs(oneLine(description));
+    a.videoIDs = AppBlockingManager::youTubeVideoIDs(oneLine(description));
     a.details = HtmlText::plainText(detailsText(description), HtmlText::detailsLimit);
     return a;
 }
@@ -171,44 +171,61 @@ void collectEvents(icalcomponent *component, QList<CanvasAssignment> &out)
         collectEvents(c, out);
 }
 
-// The feed's lines with every event that is never closed left out: a "BEGIN:VEVENT" while an
-// event is open drops the open one, as does the end of the text; an "END:VEVENT" with none open
-// is ignored. libical would instead nest what follows inside the open event, and lose every
-// later event with it.
-QByteArray closedEventsOnly(const QByteArray &bytes)
+// At most this much of one (unfolded) line reaches libical, whose time grows with the square of
+// a line's length: a longer line is cut, at a character's edge.
+constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+QByteArray cutLine(const QByteArray &line)
+{
+    if (line.size() <= kMaxLineBytes)
+        return line;
+    qsizetype end = kMaxLineBytes;
+    // Never inside a UTF-8 sequence.
+    while (end > 0 && (uchar(line.at(end)) & 0xC0) == 0x80)
+        --end;
+    QByteArray cut = line.left(end);
+    // Nor inside an escape: an odd run of backslashes at the end loses its last.
+    qsizetype slashes = 0;
+    while (slashes < cut.size() && cut.at(cut.size() - 1 - slashes) == '\\')
+        ++slashes;
+    if (slashes % 2 == 1)
+        cut.chop(1);
+    return cut;
+}
+
+// The feed's closed events, each as a calendar of its own, in feed order: a "BEGIN:VEVENT" while
+// an event is open drops the open one, as does the end of the text; an "END:VEVENT" with none
+// open is ignored. (libical would instead nest what follows inside the open event, and lose
+// every later event with it.) NUL bytes are dropped, since libical's text ends at the first, and
+// every line is cut to its bound.
+QList<QByteArray> closedEvents(const QByteArray &bytes)
 {
     QByteArray text = bytes;
+    text.removeIf([](char c) { return c == '\0'; });
     text.replace("\r\n", "\n");
     text.replace("\n ", "");
     text.replace("\n\t", "");
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 16);
-    qsizetype openAt = -1;
-    int calendarsOpen = 0;
+    QList<QByteArray> out;
+    QByteArray open;
+    bool isOpen = false;
     for (const QByteArray &line : text.split('\n')) {
         if (line.isEmpty())
             continue;
         if (line == "BEGIN:VEVENT") {
-            if (openAt >= 0)
-                out.truncate(openAt);
-            openAt = out.size();
+            open = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n";
+            isOpen = true;
         } else if (line == "END:VEVENT") {
-            if (openAt < 0)
+            if (!isOpen)
                 continue;
-            openAt = -1;
-        } else if (openAt < 0 && line == "BEGIN:VCALENDAR") {
-            ++calendarsOpen;
-        } else if (openAt < 0 && line == "END:VCALENDAR") {
-            --calendarsOpen;
+            open += "END:VEVENT\r\nEND:VCALENDAR\r\n";
+            out.append(open);
+            open.clear();
+            isOpen = false;
+        } else if (isOpen) {
+            open += cutLine(line);
+            open += "\r\n";
         }
-        out += line;
-        out += "\r\n";
     }
-    if (openAt >= 0)
-        out.truncate(openAt);
-    // The calendar's own end went with an event left open; close it, so the events before stay.
-    for (; calendarsOpen > 0; --calendarsOpen)
-        out += "END:VCALENDAR\r\n";
     return out;
 }
 
@@ -239,13 +256,16 @@ std::optional<QUrl> normalizedFeedURL(const QString &pasted)
 QList<CanvasAssignment> parseCalendarFeed(const QByteArray &bytes)
 {
     QList<CanvasAssignment> out;
-    const QByteArray text = closedEventsOnly(bytes);
-    const IcalCodec::Lock lock;
-    icalcomponent *root = icalparser_parse_string(text.constData());
-    if (!root)
-        return out;
-    collectEvents(root, out);
-    icalcomponent_free(root);
+    for (const QByteArray &event : closedEvents(bytes)) {
+        // The process's one calendar lock is held for one event at a time: a reminder saved on
+        // the main thread waits for one bounded event, never for a whole feed.
+        const IcalCodec::Lock lock;
+        icalcomponent *root = icalparser_parse_string(event.constData());
+        if (!root)
+            continue;
+        collectEvents(root, out);
+        icalcomponent_free(root);
+    }
     return out;
 }
 
@@ -255,7 +275,12 @@ void fetchCalendarFeed(const QUrl &url, QObject *context, std::function<void(Out
     Worker *parser = &parsing;
     using Result = Outcome<QList<CanvasAssignment>>;
     QNetworkRequest request(CanvasAddress::requestURL(url));
-    HttpClient::send("GET", request, {}, 15.0, scheduler, context, [context, parser, done](const HttpResult &r) {
+    HttpClient::send("GET", request, {}, 15.0, maxFeedBytes, scheduler, context, [context, parser, done](const HttpResult &r) {
+        // A feed past its cap is one Sarvel cannot read.
+        if (r.tooLarge) {
+            done(Result::failure(CanvasError{CanvasError::Kind::Unreadable}));
+            return;
+        }
         if (const auto transport = CourseworkErrors::transportError(r)) {
             done(Result::failure(r.status == 0 && r.error == QNetworkReply::NoError ? CourseworkError(CanvasError::ofStatus(0))
                                                                                     : CourseworkError(*transport)));

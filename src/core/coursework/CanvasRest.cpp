@@ -5,7 +5,7 @@
 #include "platform/Worker.h"
 
 #include "network/HttpClient.h"
-#include "web/VideoLinks.h"
+#include "shield/AppBlockingManager.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -121,7 +121,7 @@ CanvasAssignment record(const WireAssignment &w, const QString &courseName)
             a.htmlURL = url.toString();
     }
     const QString description = w.description.value_or(QString());
-    a.videoIDs = VideoLinks::videoIDs(description);
+    a.videoIDs = AppBlockingManager::youTubeVideoIDs(description);
     a.details = HtmlText::plainText(description, HtmlText::detailsLimit);
     a.points = w.pointsPossible;
     return a;
@@ -153,6 +153,9 @@ QNetworkRequest pageRequest(const QUrl &url, const QString &token)
 
 CourseworkError failureOf(const HttpResult &r)
 {
+    // A page past its cap is one Sarvel cannot read.
+    if (r.tooLarge)
+        return CanvasError{CanvasError::Kind::Unreadable};
     if (const auto transport = CourseworkErrors::transportError(r)) {
         // An answer that is no HTTP reply at all is status 0, as any non-200.
         if (r.error == QNetworkReply::NoError)
@@ -180,7 +183,7 @@ struct PageChain : std::enable_shared_from_this<PageChain>
         }
         --remaining;
         auto self = shared_from_this();
-        HttpClient::send("GET", pageRequest(url, token), {}, CanvasRest::timeoutSeconds, scheduler, context,
+        HttpClient::send("GET", pageRequest(url, token), {}, CanvasRest::timeoutSeconds, CanvasRest::maxPageBytes, scheduler, context,
                          [self](const HttpResult &r) { self->answered(r); });
     }
 

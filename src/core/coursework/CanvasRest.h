@@ -37,6 +37,8 @@ using Query = QList<QPair<QString, QString>>;
 
 inline constexpr int maxPages = 10;
 inline constexpr double timeoutSeconds = 15.0;
+// The most read of one page of a Canvas list.
+inline constexpr qint64 maxPageBytes = 4 * 1024 * 1024;
 
 // The next page's address from a "Link" header: the first piece with rel="next" (exactly so).
 std::optional<QUrl> nextPageURL(const QString &linkHeader);

@@ -83,19 +83,28 @@ QJsonArray arrayField(const QJsonObject &o, const char *key)
     return o.value(QLatin1String(key)).toArray();
 }
 
+// A token answer is a few hundred bytes; a page of course work is at most a few hundred items.
+constexpr qint64 kMaxTokenBytes = 64 * 1024;
+constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
+
 void postForm(const QString &path, const QMap<QString, QString> &fields, double timeout, QObject *context,
               WebScheduler *scheduler, HttpClient::Callback done)
 {
     QNetworkRequest request(endpoint(QStringLiteral("google-oauth"), oauthFallback, path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    HttpClient::send("POST", request, GoogleClassroom::formBody(fields), timeout, scheduler, context, std::move(done));
+    HttpClient::send("POST", request, GoogleClassroom::formBody(fields), timeout, kMaxTokenBytes, scheduler, context,
+                     std::move(done));
 }
 
 void tokenRequest(const QMap<QString, QString> &fields, QObject *context, WebScheduler *scheduler,
                   std::function<void(Outcome<GoogleClassroom::Tokens>)> done)
 {
     postForm(QStringLiteral("/token"), fields, 15.0, context, scheduler, [done](const HttpResult &r) {
+        if (r.tooLarge) {
+            done(Outcome<GoogleClassroom::Tokens>::failure(ClassroomFailure{ClassroomFailure::Kind::Unreadable}));
+            return;
+        }
         if (r.status == 0) {
             if (r.error == QNetworkReply::NoError)
                 done(Outcome<GoogleClassroom::Tokens>::failure(ClassroomFailure::ofStatus(0)));
@@ -124,7 +133,12 @@ void getJson(const QString &path, const QList<QPair<QString, QString>> &query, c
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    HttpClient::send("GET", request, {}, 15.0, scheduler, context, [done](const HttpResult &r) {
+    HttpClient::send("GET", request, {}, 15.0, kMaxPageBytes, scheduler, context, [done](const HttpResult &r) {
+        // A page past its cap is one Sarvel cannot read.
+        if (r.tooLarge) {
+            done(JsonOutcome::failure(ClassroomFailure{ClassroomFailure::Kind::Unreadable}));
+            return;
+        }
         if (r.status == 0 && r.error != QNetworkReply::NoError) {
             done(JsonOutcome::failure(*CourseworkErrors::transportError(r)));
             return;

@@ -9,6 +9,11 @@ double knobWidth(bool pressed)
     return pressed ? 36 : 30;
 }
 
+SpringMotion::Parameters knobSpring()
+{
+    return SpringMotion::forResponse(0.3, 0.62);
+}
+
 double knobX(bool isOn, bool pressed)
 {
     return isOn ? frameWidth - knobWidth(pressed) + overhang : -overhang;

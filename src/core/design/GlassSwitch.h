@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Color.h"
+#include "SpringMotion.h"
 
 #include <optional>
 
@@ -14,6 +15,8 @@ inline constexpr double overhang = 3;
 inline constexpr double disabledOpacity = 0.45;
 
 double knobWidth(bool pressed);
+// The knob's slide and stretch: response 0.3 s, damping fraction 0.62.
+SpringMotion::Parameters knobSpring();
 // The knob's left edge in the 44 x 24 frame: 3 points beyond the end it rests at.
 double knobX(bool isOn, bool pressed);
 inline double knobY()

@@ -1,31 +1,38 @@
 #include "PathGeometry.h"
 
+#include "ContinuousCorner.h"
+
 #include <QLineF>
 #include <algorithm>
 #include <cmath>
 
 namespace PathGeometry {
 
-PathElements continuousRoundedRect(const QRectF &r, double radius)
+PathElements continuousRoundedRect(const QRectF &r, double radius, Corners corners)
 {
     PathElements out;
     const double x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
     // The curve starts further along each edge than a circular arc would and its handles lie on
     // the edges, so the curvature grows smoothly from the straight side.
-    const double d = std::min({radius * 1.28, r.width() / 2, r.height() / 2});
-    const double k = d * 0.32; // handle distance from the corner point
+    const double reach = ContinuousCorner::reach(radius, r.size());
+    auto d = [&](Corner c) { return corners.testFlag(c) ? reach : 0.0; };
+    auto k = [&](Corner c) { return d(c) * ContinuousCorner::handleFactor; }; // handle distance from the corner point
     auto move = [&](double x, double y) { out.append({PathElement::MoveTo, {x, y}, {}, {}, {}, 0}); };
     auto line = [&](double x, double y) { out.append({PathElement::LineTo, {x, y}, {}, {}, {}, 0}); };
-    auto cubic = [&](QPointF a, QPointF b, QPointF p) { out.append({PathElement::CubicTo, p, a, b, {}, 0}); };
-    move(x0 + d, y0);
-    line(x1 - d, y0);
-    cubic({x1 - k, y0}, {x1, y0 + k}, {x1, y0 + d});
-    line(x1, y1 - d);
-    cubic({x1, y1 - k}, {x1 - k, y1}, {x1 - d, y1});
-    line(x0 + d, y1);
-    cubic({x0 + k, y1}, {x0, y1 - k}, {x0, y1 - d});
-    line(x0, y0 + d);
-    cubic({x0, y0 + k}, {x0 + k, y0}, {x0 + d, y0});
+    auto cubic = [&](Corner c, QPointF a, QPointF b, QPointF p) {
+        if (d(c) > 0)
+            out.append({PathElement::CubicTo, p, a, b, {}, 0});
+    };
+    const double tl = d(TopLeft), tr = d(TopRight), br = d(BottomRight), bl = d(BottomLeft);
+    move(x0 + tl, y0);
+    line(x1 - tr, y0);
+    cubic(TopRight, {x1 - k(TopRight), y0}, {x1, y0 + k(TopRight)}, {x1, y0 + tr});
+    line(x1, y1 - br);
+    cubic(BottomRight, {x1, y1 - k(BottomRight)}, {x1 - k(BottomRight), y1}, {x1 - br, y1});
+    line(x0 + bl, y1);
+    cubic(BottomLeft, {x0 + k(BottomLeft), y1}, {x0, y1 - k(BottomLeft)}, {x0, y1 - bl});
+    line(x0, y0 + tl);
+    cubic(TopLeft, {x0, y0 + k(TopLeft)}, {x0 + k(TopLeft), y0}, {x0 + tl, y0});
     out.append({PathElement::Close, {}, {}, {}, {}, 0});
     return out;
 }

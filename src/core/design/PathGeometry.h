@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFlags>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -23,8 +24,12 @@ namespace PathGeometry {
 
 using Polyline = QList<QPointF>;
 
-// Cubic corners that blend into the straight edges, as a closed subpath of cubics and lines.
-PathElements continuousRoundedRect(const QRectF &rect, double radius);
+enum Corner { TopLeft = 1, TopRight = 2, BottomRight = 4, BottomLeft = 8, AllCorners = 15 };
+Q_DECLARE_FLAGS(Corners, Corner)
+
+// Cubic corners that blend into the straight edges (ContinuousCorner), as a closed subpath of
+// cubics and lines; the corners left out of `corners` stay square.
+PathElements continuousRoundedRect(const QRectF &rect, double radius, Corners corners = AllCorners);
 
 // The moves, lines, curves and closes of the path as SVG path data ("M0 0L10 0C…Z"), for shapes
 // drawn by QML. Rounded rectangles, ellipses and rectangles are written out as their outlines.
@@ -45,3 +50,5 @@ PathElements shackle(const QRectF &rect);
 QList<Polyline> trimmed(const QList<Polyline> &lines, double from, double to);
 
 } // namespace PathGeometry
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(PathGeometry::Corners)

@@ -101,22 +101,22 @@ QList<Vertex> fill(const QList<QPointF> &outline)
     return out;
 }
 
-QList<Vertex> stroke(const QList<QPointF> &outline, double width)
+QList<Vertex> stroke(const QList<QPointF> &outline, double width, double offset)
 {
     const QList<QPointF> p = cleaned(outline);
     if (p.isEmpty() || !(width > 0))
         return {};
     const QList<QPointF> n = outward(p);
     QList<Vertex> out;
-    const double half = width / 2;
+    const double lo = offset - width / 2, hi = offset + width / 2;
     if (width >= 1) {
-        band(out, p, n, -half - 0.5, 0, -half + 0.5, 1);
+        band(out, p, n, lo - 0.5, 0, lo + 0.5, 1);
         if (width > 1)
-            band(out, p, n, -half + 0.5, 1, half - 0.5, 1);
-        band(out, p, n, half - 0.5, 1, half + 0.5, 0);
+            band(out, p, n, lo + 0.5, 1, hi - 0.5, 1);
+        band(out, p, n, hi - 0.5, 1, hi + 0.5, 0);
     } else {
         // One pixel wide, covered in part.
-        band(out, p, n, -0.5, float(width), 0.5, float(width));
+        band(out, p, n, offset - 0.5, float(width), offset + 0.5, float(width));
     }
     return out;
 }

@@ -21,8 +21,9 @@ QList<QPointF> cleaned(const QList<QPointF> &outline);
 // The inside of the outline, its edge softened across one pixel centred on the outline.
 QList<Vertex> fill(const QList<QPointF> &outline);
 
-// A band `width` wide centred on the outline, soft on both sides; a band under a pixel wide
-// covers the pixel on the outline in part.
-QList<Vertex> stroke(const QList<QPointF> &outline, double width);
+// A band `width` wide centred on the outline moved `offset` outwards (negative: inwards), soft
+// on both sides; a band under a pixel wide covers the pixel on its line in part. An offset of
+// -width / 2 strokes just inside the outline.
+QList<Vertex> stroke(const QList<QPointF> &outline, double width, double offset = 0);
 
 } // namespace ShapeMesh

@@ -43,16 +43,36 @@ QString redact(const QString &line)
     static const QRegularExpression bareKey(
         QStringLiteral("\\bsk[-_][A-Za-z0-9_-]{12,}|\\bAIza[0-9A-Za-z_-]{20,}|\\b\\d+~[A-Za-z0-9]{16,}"));
     // The code field's message to its host over the web channel, which the channel's own debug
-    // output prints: "complete:<the code>".
-    static const QRegularExpression completedCode(QStringLiteral("(\\bcomplete:)[^\\s\"'\\\\,;}\\]]+"));
+    // output prints: "complete:<the code>"; a page's console line may put a space after the
+    // colon, and then the code is its digits ("complete: 25 minutes" is not one).
+    static const QRegularExpression completedCode(
+        QStringLiteral("(\\bcomplete:)(?:[^\\s\"'\\\\,;}\\]]+|(\\s+)\\d(?:[ -]?\\d){5,7}(?!\\d))"));
+    // A calendar feed's address is a standing read credential: the path and query after the
+    // host of a Canvas feed ("/feeds/calendars/…", percent-encoded too) or of any ".ics" address.
+    static const QRegularExpression canvasFeed(QStringLiteral("((?:/|%2F)feeds(?:/|%2F)calendars(?:/|%2F))[^\\s\"'<>]+"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression icsAddress(QStringLiteral(
+                                                   "(\\b(?:https?|webcals?)://[^/\\s\"'<>]+)/[^\\s\"'<>]*\\.ics\\b[^\\s\"'<>]*"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    // A cookie header's value, every cookie in it: quoted whole, or to the end of the line.
+    static const QRegularExpression cookie(QStringLiteral("(\\b(?:set-)?cookie\\b[\"']?\\s*(?::|,(?=\\s*[\"']))\\s*)"
+                                                          "(\"(?:[^\"\\\\]|\\\\.)*\"?|'(?:[^'\\\\]|\\\\.)*'?|[^\\r\\n]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // An authenticator's secret on its own: 16 or more base32 characters, letters and digits both.
+    static const QRegularExpression authenticatorSecret(
+        QStringLiteral("(?<![A-Za-z0-9])(?=[A-Z2-7]*[2-7])(?=[A-Z2-7]*[A-Z])[A-Z2-7]{16,}=*(?![A-Za-z0-9])"));
 
     QString out = line;
     out.replace(callback, QStringLiteral("\\1") + kRedacted);
     out.replace(bearer, QStringLiteral("\\1") + kRedacted);
     out.replace(field, QStringLiteral("\\1") + kRedacted);
-    out.replace(completedCode, QStringLiteral("\\1") + kRedacted);
+    out.replace(completedCode, QStringLiteral("\\1\\2") + kRedacted);
+    out.replace(cookie, QStringLiteral("\\1") + kRedacted);
+    out.replace(canvasFeed, QStringLiteral("\\1") + kRedacted);
+    out.replace(icsAddress, QStringLiteral("\\1/") + kRedacted);
     out.replace(bareKey, kRedacted);
     out.replace(jwt, kRedacted);
+    out.replace(authenticatorSecret, kRedacted);
     return out;
 }
 

@@ -8,8 +8,9 @@
 // in a log line.
 namespace LogRedaction {
 
-// The line with JWT-shaped text, bearer tokens, callback queries and the values of token, code,
-// password and key fields replaced by "[redacted]".
+// The line with JWT-shaped text, bearer tokens, callback queries, the values of token, code,
+// password, key and cookie fields, calendar feed addresses and authenticator secrets replaced
+// by "[redacted]".
 QString redact(const QString &line);
 
 // Installs the filtering message handler in front of the current one. Idempotent.

@@ -286,4 +286,5 @@ void Preferences::write()
     QString error;
     if (!AtomicFile::writePrivate(m_path, QJsonDocument(o).toJson(QJsonDocument::Indented), &error))
         qCWarning(lcFoundation, "Preferences: could not save the preferences: %s", qPrintable(error));
+    emit saveFinished(m_path, error);
 }

@@ -53,6 +53,9 @@ public:
 
 signals:
     void valueChanged(const QString &key);
+    // The file at `path` was written (`failure` empty) or not, with the reason; what failed stays in
+    // memory and is written again at the next save.
+    void saveFinished(const QString &path, const QString &failure);
 
 private:
     static bool isDecodable(const QJsonValue &v);

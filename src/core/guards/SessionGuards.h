@@ -2,6 +2,7 @@
 
 #include "CommitmentGate.h"
 #include "MenuBarTimer.h"
+#include "design/SpringMotion.h"
 
 #include <QList>
 #include <QObject>
@@ -29,6 +30,8 @@ class SessionGuards : public QObject
     Q_PROPERTY(QString celebrationGoal READ celebrationGoal NOTIFY changed)
     Q_PROPERTY(QStringList celebrationStats READ celebrationStats NOTIFY changed)
     Q_PROPERTY(QString celebrationAnnouncement READ celebrationAnnouncement NOTIFY changed)
+    Q_PROPERTY(double celebrationPulseSpring READ celebrationPulseSpring CONSTANT)
+    Q_PROPERTY(double celebrationPulseDamping READ celebrationPulseDamping CONSTANT)
 
     Q_PROPERTY(bool hasSession READ hasSession NOTIFY changed)
     Q_PROPERTY(QString panelGoal READ panelGoal NOTIFY changed)
@@ -87,6 +90,9 @@ public:
     QString celebrationGoal() const;
     QStringList celebrationStats() const;
     QString celebrationAnnouncement() const;
+    // The padlock body's pulse: response 0.35 s, damping fraction 0.8.
+    double celebrationPulseSpring() const { return SpringMotion::forResponse(0.35, 0.8).spring; }
+    double celebrationPulseDamping() const { return SpringMotion::forResponse(0.35, 0.8).damping; }
     // "Done" and Escape close it where it is; "Start Another" also goes to the dashboard.
     Q_INVOKABLE void closeCelebration(bool startAnother);
 

@@ -1,6 +1,7 @@
 #include "HabitForm.h"
 
 #include "HabitTexts.h"
+#include "foundation/TypedTime.h"
 
 #include "platform/WallTime.h"
 
@@ -244,6 +245,36 @@ void HabitForm::setReminderTime(int hour, int minute)
         return;
     m_reminderTime = t;
     emit changed();
+}
+
+QString HabitForm::reminderTimeText() const
+{
+    return TypedTime::text(m_reminderTime.time(), QLocale());
+}
+
+bool HabitForm::enterReminderTime(const QString &text)
+{
+    const auto time = TypedTime::parse(text, QLocale());
+    if (!time)
+        return false;
+    setReminderTime(time->hour(), time->minute());
+    return true;
+}
+
+void HabitForm::stepReminderTime(int cursorPosition, int delta)
+{
+    if (delta == 0)
+        return;
+    const bool hours = TypedTime::movesHour(reminderTimeText(), cursorPosition);
+    const QTime from = m_reminderTime.time();
+    const QDateTime before = m_reminderTime;
+    // An hour the clocks skip today reads as the one after it: step on past it.
+    for (int n = 1; n <= 24 && m_reminderTime == before; ++n) {
+        if (hours)
+            setReminderTime(((from.hour() + n * delta) % 24 + 24) % 24, from.minute());
+        else
+            setReminderTime(from.hour(), ((from.minute() + n * delta) % 60 + 60) % 60);
+    }
 }
 
 QDateTime HabitForm::timeToday(const QDateTime &now, int hour, int minute)

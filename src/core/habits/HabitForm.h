@@ -45,6 +45,7 @@ class HabitForm : public QObject
     Q_PROPERTY(QDateTime reminderTime READ reminderTime NOTIFY changed)
     Q_PROPERTY(int reminderHour READ reminderHour NOTIFY changed)
     Q_PROPERTY(int reminderMinute READ reminderMinute NOTIFY changed)
+    Q_PROPERTY(QString reminderTimeText READ reminderTimeText NOTIFY changed)
 
     Q_PROPERTY(bool showsPickDays READ showsPickDays NOTIFY changed)
     Q_PROPERTY(bool showsTimesStepper READ showsTimesStepper NOTIFY changed)
@@ -116,8 +117,15 @@ public:
     QDateTime reminderTime() const { return m_reminderTime; }
     int reminderHour() const { return m_reminderTime.time().hour(); }
     int reminderMinute() const { return m_reminderTime.time().minute(); }
-    // Today at that hour and minute; a time a clock change skips gives the next valid time.
+    // Today at that hour and minute, read as `WallTime` reads it.
     Q_INVOKABLE void setReminderTime(int hour, int minute);
+    // The reminder time as its field shows it, in the computer's language.
+    QString reminderTimeText() const;
+    // A typed time of day (what `TypedTime` reads); false, and nothing changed, when it names none.
+    Q_INVOKABLE bool enterReminderTime(const QString &text);
+    // Up or Down in the field: the hour when the cursor stands in its digits, else the minute, by
+    // `delta`, round the clock.
+    Q_INVOKABLE void stepReminderTime(int cursorPosition, int delta);
 
     // One step up (+1) or down (-1), kept within the stepper's range.
     Q_INVOKABLE void stepTimesPerWeek(int direction);

@@ -208,6 +208,7 @@ void HabitStore::save()
     QString error;
     if (!AtomicFile::writePrivate(path, StoredFile{m_features, m_habits}.encode(), &error))
         qCWarning(lcHabits, "HabitStore: couldn't save habits: %s", qPrintable(error));
+    emit saveFinished(path, error);
 }
 
 bool HabitStore::isDone(const Habit &habit, const QDateTime &day) const

@@ -110,6 +110,8 @@ signals:
     void userIDChanged();
     void featuresChanged();
     void habitsChanged();
+    // The file at `path` was written (`failure` empty) or not, with the reason.
+    void saveFinished(const QString &path, const QString &failure);
 
 protected:
     QList<Habit> m_habits;

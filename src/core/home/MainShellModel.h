@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/SpringMotion.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,6 +32,9 @@ class MainShellModel : public QObject
     // Published before the change it governs, so a view reads it afresh whatever its binding order.
     Q_PROPERTY(bool sidebarAnimated READ sidebarAnimated NOTIFY sidebarAnimatedChanged)
     Q_PROPERTY(QString toggleLabel READ toggleLabel NOTIFY sidebarCollapsedChanged)
+    // The sidebar's change of width: response 0.45 s, damping fraction 1.
+    Q_PROPERTY(double sidebarSpring READ sidebarSpring CONSTANT)
+    Q_PROPERTY(double sidebarSpringDamping READ sidebarSpringDamping CONSTANT)
 public:
     static inline const QString kCollapsedKey = QStringLiteral("sidebar.collapsed");
     static constexpr double kRailClosingSeconds = 0.6;
@@ -63,6 +68,8 @@ public:
     bool railClosing() const { return m_railClosing; }
     bool sidebarAnimated() const { return m_animated; }
     QString toggleLabel() const;
+    double sidebarSpring() const { return SpringMotion::forResponse(0.45, 1.0).spring; }
+    double sidebarSpringDamping() const { return SpringMotion::forResponse(0.45, 1.0).damping; }
 
     // The switch between the expanded sidebar and the rail. Collapsing is immediate; expanding
     // first lets the rail close for 0.6 s, unless motion is reduced. Presses while the rail

@@ -1,5 +1,6 @@
 #include "Endpoints.h"
 
+#include "foundation/LogCategories.h"
 #include "foundation/Preferences.h"
 #include "foundation/TrimBlanks.h"
 
@@ -51,6 +52,17 @@ std::optional<QUrl> origin(const QUrl &url)
 }
 
 } // namespace
+
+QUrl secureBase(const QString &name, const QString &fallback)
+{
+    const QUrl url = base(name, fallback);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty() &&
+        (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()))))
+        return url;
+    qCWarning(lcFoundation, "Endpoints: ignoring the %s address, which is neither https nor on this computer", qPrintable(name));
+    return QUrl(fallback);
+}
 
 QString backendProblem()
 {

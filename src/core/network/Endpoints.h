@@ -14,6 +14,11 @@ namespace Endpoints {
 // SARVEL_<NAME>_URL, else `fallback`. No file redirects an address.
 QUrl base(const QString &name, const QString &fallback);
 
+// As base(), for an address a key travels to: an override is taken only when it is https, or
+// plain http to this computer; any other is ignored (with a warning) for `fallback`, so a key is
+// never sent in clear text.
+QUrl secureBase(const QString &name, const QString &fallback);
+
 // A plain setting: the environment variable `env` wins, then the preference `key` of `prefs`;
 // empty when neither is set.
 QString setting(const char *env, const Preferences *prefs, const QString &key);

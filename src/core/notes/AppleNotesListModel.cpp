@@ -8,8 +8,9 @@ AppleNotesListModel::AppleNotesListModel(AppleNotesService *service, Clock *cloc
 {
     connect(m_service, &AppleNotesService::notesChanged, this, &AppleNotesListModel::reload);
     m_notes = m_service->notes();
-    for (auto signal : {&AppleNotesService::notesChanged, &AppleNotesService::isConnectedChanged,
-                        &AppleNotesService::isLoadingChanged, &AppleNotesService::errorMessageChanged})
+    for (auto signal : {&AppleNotesService::isAvailableChanged, &AppleNotesService::notesChanged,
+                        &AppleNotesService::isConnectedChanged, &AppleNotesService::isLoadingChanged,
+                        &AppleNotesService::errorMessageChanged})
         connect(m_service, signal, this, &AppleNotesListModel::updateStatus);
     updateStatus();
 }
@@ -24,7 +25,7 @@ AppleNotesListModel::Status AppleNotesListModel::status(bool available, bool con
     if (error)
         return {*error, true};
     if (empty && !loading)
-        return {QStringLiteral("No notes in the notes app."), false};
+        return {QStringLiteral("No notes in Gnote."), false};
     return {};
 }
 

@@ -39,8 +39,9 @@ public:
     static Status status(bool available, bool connected, const std::optional<QString> &error, bool empty, bool loading);
     QString statusText() const { return m_status.text; }
     bool statusIsError() const { return m_status.isError; }
-    static inline const QString connectExplanation = QStringLiteral(
-        "Show your notes from the notes app here. They're read on this computer and never leave it.");
+    static inline const QString connectExplanation =
+        QStringLiteral("Show your notes from Gnote here. They're read on this computer and never leave it. Gnote is "
+                       "started if it isn't running.");
 
 signals:
     void countChanged();

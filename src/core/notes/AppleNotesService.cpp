@@ -86,9 +86,35 @@ void AppleNotesService::setError(const std::optional<QString> &error)
     emit errorMessageChanged();
 }
 
-bool AppleNotesService::isAvailable() const
+bool AppleNotesService::storedChoice() const
 {
-    return m_scripts && m_scripts->readsNotesApp();
+    return preferences()->boolValue(kConnectedKey + m_account->suffix(), false);
+}
+
+void AppleNotesService::checkAvailability()
+{
+    ScriptRunner *runner = scripts();
+    m_worker->run(
+        this, [runner] { return runner && runner->readsNotesApp(); }, [this](bool available) { setAvailability(available); });
+}
+
+void AppleNotesService::setAvailability(bool available)
+{
+    if (m_available != available) {
+        m_available = available;
+        emit isAvailableChanged();
+    }
+    // Read when the account chose it and it can be read; the choice itself is kept either way.
+    const bool connected = available && storedChoice();
+    if (connected == m_isConnected)
+        return;
+    ++m_generation;
+    setConnected(connected);
+    setNotes({});
+    setError(std::nullopt);
+    setLoading(false);
+    if (connected)
+        refresh();
 }
 
 void AppleNotesService::connect()
@@ -117,13 +143,16 @@ void AppleNotesService::disconnect()
 void AppleNotesService::activateAccount()
 {
     ++m_generation;
-    setConnected(isAvailable() && preferences()->boolValue(kConnectedKey + m_account->suffix(), false));
+    setConnected(isAvailable() && storedChoice());
     setNotes({});
     setError(std::nullopt);
     // A read for the account before never reaches this one; this account reads its own.
     setLoading(false);
     if (m_isConnected)
         refresh();
+    // Whether the notes application is still there (or has come) is asked after that read, on
+    // the same lane.
+    checkAvailability();
 }
 
 void AppleNotesService::refresh()
@@ -189,15 +218,19 @@ QString AppleNotesService::preview(const QString &text, const QString &title)
 
 QString AppleNotesService::message(const std::optional<QVariant> &errorNumber)
 {
-    // Nothing on this desktop lets a notes application be read by another program.
     if (errorNumber && (errorNumber->typeId() == QMetaType::Int || errorNumber->typeId() == QMetaType::LongLong)) {
-        const qlonglong n = errorNumber->toLongLong();
-        if (n == ScriptRunner::NotPermitted)
-            return unavailableText;
-        if (n == -1712)
-            return QStringLiteral("Notes took too long to answer. Try refreshing.");
+        switch (errorNumber->toLongLong()) {
+        case ScriptRunner::NotInstalled:
+            return QStringLiteral("Gnote isn't installed on this computer. Install it, then refresh.");
+        case ScriptRunner::NotPermitted:
+            return QStringLiteral("Gnote refused to let Sarvel read your notes.");
+        case ScriptRunner::TimedOut:
+            return QStringLiteral("Gnote took too long to answer. Try refreshing.");
+        default:
+            break;
+        }
     }
-    return QStringLiteral("Couldn't read the notes app. Try refreshing.");
+    return QStringLiteral("Couldn't read Gnote. Try refreshing.");
 }
 
 QList<AppleNotesService::Note> AppleNotesService::notesFromListing(const QVariantList &reply)

@@ -14,13 +14,14 @@ class Preferences;
 class Worker;
 class ScriptRunner;
 
-// The notes of the desktop's notes application, read-only: the 30 most recently changed, with
-// a one-line preview. Reading is switched on per account.
+// The notes of the desktop's notes application (Gnote), read-only: the 30 most recently changed,
+// with a one-line preview. Reading is switched on per account.
 class AppleNotesService : public QObject
 {
     Q_OBJECT
     // Whether this computer's notes application can be read at all; when not, nothing connects.
-    Q_PROPERTY(bool isAvailable READ isAvailable CONSTANT)
+    // Asked of the desktop at each account activation.
+    Q_PROPERTY(bool isAvailable READ isAvailable NOTIFY isAvailableChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString errorMessage READ errorText NOTIFY errorMessageChanged)
@@ -38,7 +39,8 @@ public:
     using FetchResult = std::variant<QList<Note>, QString>; // the notes, or the text of a failure
 
     static inline const QString kConnectedKey = QStringLiteral("appleNotes.connected");
-    static inline const QString unavailableText = QStringLiteral("The notes app can't be read on this computer.");
+    static inline const QString unavailableText =
+        QStringLiteral("Gnote isn't installed, so its notes can't be read on this computer.");
 
     // Reads and showing a note run one after another on `worker`, which outlives this service.
     // Whether notes are connected is remembered per `account`.
@@ -49,7 +51,7 @@ public:
     static AppleNotesService *shared();
     static void setShared(AppleNotesService *instance);
 
-    bool isAvailable() const;
+    bool isAvailable() const { return m_available; }
     bool isConnected() const { return m_isConnected; }
     QList<Note> notes() const { return m_notes; }
     int noteCount() const { return int(m_notes.size()); }
@@ -73,6 +75,7 @@ public:
     static FetchResult fetchNotes(ScriptRunner *runner);
 
 signals:
+    void isAvailableChanged();
     void isConnectedChanged();
     void notesChanged();
     void isLoadingChanged();
@@ -80,6 +83,10 @@ signals:
 
 private:
     void apply(int generation, const FetchResult &result);
+    // Asks the desktop whether the notes application can be read, then follows the answer.
+    void checkAvailability();
+    void setAvailability(bool available);
+    bool storedChoice() const;
     void setConnected(bool connected);
     void setNotes(const QList<Note> &notes);
     void setLoading(bool loading);
@@ -90,6 +97,7 @@ private:
     ScriptRunner *m_scripts;
     Preferences *m_prefs;
     const CurrentAccount *m_account;
+    bool m_available = false;
     bool m_isConnected = false;
     QList<Note> m_notes;
     bool m_isLoading = false;

@@ -1,6 +1,7 @@
 #include "ReminderEditorModel.h"
 
 #include "calendar/AppleCalendarBridge.h"
+#include "foundation/TypedTime.h"
 #include "platform/WallTime.h"
 
 #include <QRegularExpression>
@@ -67,7 +68,8 @@ void ReminderEditorModel::setPriority(const QString &raw)
     change([&](ReminderDraft &d) { d.priority = ReminderValues::priorityFromRawValue(raw).value_or(ReminderPriority::None); });
 }
 
-// A wall time a clock change skips becomes the first one after it, and the boxes show that.
+// A wall time a clock change skips is read with the offset before it (02:30 on the night the
+// clocks go forward an hour is 03:30), and the boxes show that.
 void ReminderEditorModel::setHour(int h)
 {
     if (h < 0 || h > 23)
@@ -94,11 +96,6 @@ QString ReminderEditorModel::dayFormat(const QLocale &locale)
     // The locale's short date with the year in full: a typed "26" would otherwise read as 1926.
     static const QRegularExpression years(QStringLiteral("y+"));
     return locale.dateFormat(QLocale::ShortFormat).replace(years, QStringLiteral("yyyy"));
-}
-
-QString ReminderEditorModel::timeFormat(const QLocale &locale)
-{
-    return locale.timeFormat(QLocale::ShortFormat);
 }
 
 std::optional<QDate> ReminderEditorModel::parseDay(const QString &text, const QLocale &locale)
@@ -143,55 +140,6 @@ std::optional<QDate> ReminderEditorModel::parseDay(const QString &text, const QL
     return date;
 }
 
-std::optional<QTime> ReminderEditorModel::parseTime(const QString &text, const QLocale &locale)
-{
-    QString t = text.simplified().toLower();
-    // A morning or afternoon mark at the end: the locale's own, or am/pm in their usual forms.
-    std::optional<bool> afternoon;
-    const auto cut = [&t](const QString &mark) {
-        if (mark.isEmpty() || !t.endsWith(mark))
-            return false;
-        t.chop(mark.size());
-        t = t.trimmed();
-        return true;
-    };
-    const QStringList morning{locale.amText().toLower(), QStringLiteral("a.m."), QStringLiteral("am"), QStringLiteral("a")};
-    const QStringList later{locale.pmText().toLower(), QStringLiteral("p.m."), QStringLiteral("pm"), QStringLiteral("p")};
-    for (const QString &mark : later) {
-        if (cut(mark)) {
-            afternoon = true;
-            break;
-        }
-    }
-    if (!afternoon) {
-        for (const QString &mark : morning) {
-            if (cut(mark)) {
-                afternoon = false;
-                break;
-            }
-        }
-    }
-    static const QRegularExpression apart(QStringLiteral("^(\\d{1,2})(?:[:.h ](\\d{2}))?$"));
-    static const QRegularExpression together(QStringLiteral("^(\\d{1,2})(\\d{2})$"));
-    auto m = apart.match(t);
-    if (!m.hasMatch())
-        m = together.match(t);
-    if (!m.hasMatch())
-        return std::nullopt;
-    int hour = m.captured(1).toInt();
-    const int minute = m.hasCaptured(2) ? m.captured(2).toInt() : 0;
-    if (minute > 59)
-        return std::nullopt;
-    if (afternoon) {
-        if (hour < 1 || hour > 12)
-            return std::nullopt;
-        hour = hour % 12 + (*afternoon ? 12 : 0);
-    } else if (hour > 23) {
-        return std::nullopt;
-    }
-    return QTime(hour, minute);
-}
-
 QString ReminderEditorModel::dayFieldText() const
 {
     return QLocale().toString(m_draft.date.date(), dayFormat(QLocale()));
@@ -204,7 +152,7 @@ QString ReminderEditorModel::weekdayText() const
 
 QString ReminderEditorModel::timeFieldText() const
 {
-    return QLocale().toString(m_draft.date.time(), timeFormat(QLocale()));
+    return TypedTime::text(m_draft.date.time(), QLocale());
 }
 
 bool ReminderEditorModel::enterDay(const QString &text)
@@ -218,7 +166,7 @@ bool ReminderEditorModel::enterDay(const QString &text)
 
 bool ReminderEditorModel::enterTime(const QString &text)
 {
-    const auto time = parseTime(text, QLocale());
+    const auto time = TypedTime::parse(text, QLocale());
     if (!time)
         return false;
     change([&](ReminderDraft &d) { d.date = WallTime::at(d.date.date(), *time); });
@@ -229,11 +177,7 @@ void ReminderEditorModel::stepTime(int cursorPosition, int delta)
 {
     if (delta == 0)
         return;
-    const QString shown = timeFieldText();
-    qsizetype hourEnd = 0;
-    while (hourEnd < shown.size() && shown.at(hourEnd).isDigit())
-        ++hourEnd;
-    const bool hours = cursorPosition <= hourEnd;
+    const bool hours = TypedTime::movesHour(timeFieldText(), cursorPosition);
     const QDate day = m_draft.date.date();
     const QTime now = m_draft.date.time();
     // An hour the clocks skip reads as the one after it: step on past it, or Down would stay put.

@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 ScreenUsageTracker *g_shared = nullptr;
 
@@ -184,15 +186,30 @@ void ScreenUsageTracker::applicationWillTerminate()
 
 void ScreenUsageTracker::adoptFrontApp(const std::optional<RunningApp> &app)
 {
-    // Tray agents and background processes never take the front.
-    if (!app || app->policy != RunningApp::Policy::Regular)
+    if (!app)
         return;
-    m_frontBundleID = app->bundleID.isEmpty() ? std::nullopt : std::optional<QString>(app->bundleID);
+    // Tray agents, background processes and Sarvel's own panels never take the front: the time
+    // (and the site) stays with the application beneath. Its front tab is not read meanwhile:
+    // the browser is not what has the focus, so what it says of its front tab is not the site
+    // beneath the panel.
+    if (app->policy != RunningApp::Policy::Regular) {
+        if (!m_frontCovered) {
+            m_frontCovered = true;
+            ++m_siteGeneration; // a read still under way may have met the panel
+        }
+        return;
+    }
+    const bool uncovered = std::exchange(m_frontCovered, false);
+    const std::optional<QString> id = app->bundleID.isEmpty() ? std::nullopt : std::optional<QString>(app->bundleID);
+    // The application a panel covered, back in front: its site stays until the read says.
+    const bool same = uncovered && id && id == m_frontBundleID;
+    m_frontBundleID = id;
     m_frontName = !app->localizedName.isEmpty() ? app->localizedName
         : !app->bundleID.isEmpty()              ? app->bundleID
                                                 : QStringLiteral("Unknown");
     m_frontCategoryType = app->category.isEmpty() ? std::nullopt : std::optional<QString>(app->category);
-    m_frontDomain.reset();
+    if (!same)
+        m_frontDomain.reset();
     refreshDomain();
 }
 
@@ -410,9 +427,11 @@ void ScreenUsageTracker::save()
     QString error;
     if (!AtomicFile::writePrivate(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
         qCWarning(lcScreenTime, "ScreenUsageTracker: couldn't save usage: %s", qPrintable(error));
+        emit saveFinished(path, error);
         return;
     }
     m_dirty = false;
+    emit saveFinished(path, {});
 }
 
 void ScreenUsageTracker::activateAccount()
@@ -524,7 +543,7 @@ QStringList ScreenUsageTracker::blockedBrowserList() const
 
 void ScreenUsageTracker::refreshDomain()
 {
-    if (!m_tracksWebsites || !m_frontBundleID)
+    if (!m_tracksWebsites || !m_frontBundleID || m_frontCovered)
         return;
     const auto browser = UsageCategories::browser(*m_frontBundleID);
     if (!browser || m_blockedBrowsers.contains(browser->name))

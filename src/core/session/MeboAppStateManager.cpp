@@ -80,6 +80,7 @@ MeboAppStateManager::MeboAppStateManager(const Services &services, QObject *pare
     m_isCommitmentModeOn = commitment.typeId() == QMetaType::Bool ? commitment.toBool() : true;
 
     setupTimer();
+    m_files.setSaveReport([this](const QString &path, const QString &failure) { emit saveFinished(path, failure); });
 
     // The parts announce under the state's names; what the read-outs derive from them follows.
     connect(&m_statsBook, &FocusStatsBook::statsChanged, this, [this] {
@@ -332,12 +333,13 @@ void MeboAppStateManager::updateSessionIntegrations()
     else
         shield->stop();
 
-    // Do Not Disturb goes on when the fresh check answers that its shortcuts are in place,
-    // never on what an earlier check found; a session that stopped meanwhile leaves it off.
+    // Do Not Disturb goes on when the fresh check answers that its shortcuts are in place and the
+    // desktop has a switch, never on what an earlier check found; a session that stopped
+    // meanwhile leaves it off.
     QPointer<FocusModeManager> guard(focus);
     QPointer<MeboAppStateManager> self(this);
     focus->refreshSetupState([guard, self] {
-        if (guard && self && self->m_isTimerActive && guard->setupState() == FocusModeManager::Ready)
+        if (guard && self && self->m_isTimerActive && guard->canSwitchOn())
             guard->activate();
     });
 }

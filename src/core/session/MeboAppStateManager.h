@@ -269,6 +269,9 @@ signals:
     void distractionWeekChanged();
     void mostUsedAppChanged();
     void readinessChanged();
+    // A file of the account was written (`failure` empty) or not, with the reason; what failed
+    // stays in memory and is written again at its next save.
+    void saveFinished(const QString &path, const QString &failure);
 
 private:
     // The figures last announced, so that only what changed is announced.

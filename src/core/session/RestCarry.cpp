@@ -1,5 +1,7 @@
 #include "RestCarry.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -170,8 +172,7 @@ bool RestCarry::write(const QString &path) const
     // Private before anything is written into it.
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    file.write(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return AtomicFile::finish(file, QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
 }
 
 std::optional<RestCarry> RestCarry::take(const QString &path)

@@ -23,11 +23,12 @@ bool SessionFiles::save(const QJsonValue &value, const QString &kind) const
     const QByteArray bytes = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                              : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     QString error;
-    if (!AtomicFile::writePrivate(path, bytes, &error)) {
+    const bool saved = AtomicFile::writePrivate(path, bytes, &error);
+    if (!saved)
         qCWarning(lcSession, "MeboAppStateManager: couldn't save %s: %s", qPrintable(kind), qPrintable(error));
-        return false;
-    }
-    return true;
+    if (m_report)
+        m_report(path, error);
+    return saved;
 }
 
 std::optional<QJsonDocument> SessionFiles::read(const QString &kind) const

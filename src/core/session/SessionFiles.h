@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 // The active account's files of the focus state ("<kind><scope>.json" in the data folder):
@@ -19,6 +20,8 @@ public:
     // Empty when there is no active account or no data folder.
     QString url(const QString &kind) const;
     bool save(const QJsonValue &value, const QString &kind) const;
+    // Told of every save: the file, and the reason when it failed (empty when it saved).
+    void setSaveReport(std::function<void(const QString &path, const QString &failure)> report) { m_report = std::move(report); }
     // The decoded JSON of a file; none when missing or unreadable (set aside).
     std::optional<QJsonDocument> read(const QString &kind) const;
     void setAside(const QString &kind) const;
@@ -64,4 +67,5 @@ public:
 
 private:
     std::optional<QString> m_userID;
+    std::function<void(const QString &path, const QString &failure)> m_report;
 };

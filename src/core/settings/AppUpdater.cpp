@@ -5,6 +5,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/WebScheduler.h"
 #include "platform/Worker.h"
+#include "platform/AtomicFile.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
 #include "network/SecureNetwork.h"
@@ -29,6 +30,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -340,6 +342,7 @@ void AppUpdater::start()
 {
     if (m_timer)
         return;
+    removeStaleWorkFoldersLater();
     m_timer = new QTimer(this);
     m_timer->setInterval(kCheckIntervalSeconds * 1000);
     connect(m_timer, &QTimer::timeout, this, &AppUpdater::tick);
@@ -371,18 +374,12 @@ void AppUpdater::check(bool userInitiated)
     QUrl url = base;
     url.setPath(QStringLiteral("/version.json"));
     QNetworkRequest request(url);
-    QNetworkReply *reply =
-        HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, m_scheduler, this, [this, userInitiated](const HttpResult &r) {
-            const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
-            finishCheck(userInitiated, r.status, transportOk, r.body);
-        });
-    // A manifest is a few lines: a body that goes on is cut off and counts as unreachable. The
-    // reply holds little more than that meanwhile.
-    reply->setReadBufferSize(2 * kManifestLimit);
-    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
-        if (reply->bytesAvailable() > kManifestLimit)
-            reply->abort();
-    });
+    // A manifest is a few lines: a body that goes on is cut off and counts as unreachable.
+    HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, kManifestLimit, m_scheduler, this,
+                     [this, userInitiated](const HttpResult &r) {
+                         const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
+                         finishCheck(userInitiated, r.status, transportOk, r.body);
+                     });
 }
 
 void AppUpdater::finishCheck(bool userInitiated, int status, bool transportOk, const QByteArray &body)
@@ -514,6 +511,31 @@ void AppUpdater::install()
         this, [this, u = *update, sha256] { runInstall(u, sha256); }, Qt::QueuedConnection);
 }
 
+void AppUpdater::removeStaleWorkFoldersLater()
+{
+    m_files.post([folder = QDir::tempPath(), now = m_clock->now()] { removeStaleWorkFolders(folder, now); });
+}
+
+int AppUpdater::removeStaleWorkFolders(const QString &temporaryFolder, const QDateTime &now)
+{
+    int removed = 0;
+    const qint64 before = now.toSecsSinceEpoch() - kStaleWorkFolderSeconds;
+    const QStringList names = QDir(temporaryFolder).entryList({QStringLiteral("SarvelUpdate-*")},
+                                                              QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QString path = QDir(temporaryFolder).filePath(name);
+        struct stat st
+        {};
+        // The folder itself, never what a link there leads to; only this user's.
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+            st.st_mtime >= before)
+            continue;
+        if (QDir(path).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
 void AppUpdater::failInstall(const QString &message, const QString &workFolder)
 {
     if (!workFolder.isEmpty())
@@ -528,6 +550,7 @@ void AppUpdater::runInstall(const RemoteVersion &update, const QString &sha256)
         failInstall(downloadMessage());
         return;
     }
+    removeStaleWorkFoldersLater();
     const QString work = QDir(QDir::tempPath())
                              .filePath(QStringLiteral("SarvelUpdate-") +
                                        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
@@ -564,7 +587,7 @@ void AppUpdater::handOver(const QString &workFolder, const QString &sha256)
     const QString scriptPath = QDir(workFolder).filePath(QStringLiteral("install.sh"));
     const QByteArray text = installerScript();
     QSaveFile script(scriptPath);
-    if (text.isEmpty() || !script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.commit()) {
+    if (text.isEmpty() || !script.open(QIODevice::WriteOnly) || !AtomicFile::finish(script, text)) {
         failInstall(downloadMessage(), workFolder);
         return;
     }

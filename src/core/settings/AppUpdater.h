@@ -195,6 +195,12 @@ public:
     // The installer script as it is written into the work folder.
     static QByteArray installerScript();
 
+    // Removes the work folders ("SarvelUpdate-…") in `temporaryFolder` that an install stopped
+    // before its clean-up left: this user's own, last changed more than an hour before `now`,
+    // never a link. Lists a folder: not for the main thread. Returns how many went.
+    static int removeStaleWorkFolders(const QString &temporaryFolder, const QDateTime &now);
+    static constexpr qint64 kStaleWorkFolderSeconds = 3600;
+
 signals:
     void statusChanged();
     void isBannerDismissedChanged();
@@ -211,6 +217,8 @@ private:
     // Reports the failure; the work folder, when there is one, goes with everything in it.
     void failInstall(const QString &message, const QString &workFolder = {});
     void handOver(const QString &workFolder, const QString &sha256);
+    // Off the main thread, on the updater's own lane.
+    void removeStaleWorkFoldersLater();
 
     Clock *m_clock = nullptr;
     WebScheduler *m_scheduler = nullptr;

@@ -6,11 +6,13 @@
 #include <optional>
 
 class ElevenLabsVoice;
+class VoiceAssistant;
 
 // The assistant voice card: the voice picker, and the ElevenLabs key row with its outcome line.
 class AssistantVoiceCardModel : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(KeyRow keyRow READ keyRow NOTIFY changed)
     Q_PROPERTY(QString keyInput READ keyInput WRITE setKeyInput NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
@@ -22,9 +24,16 @@ public:
     enum class KeyRow { Saved, Entry, Hidden };
     Q_ENUM(KeyRow)
 
-    static QString differentAccountText();
+    // `assistant` tells which voice speaks without ElevenLabs; none reads as a copy that offers
+    // no voice of its own.
+    AssistantVoiceCardModel(ElevenLabsVoice *voice, VoiceAssistant *assistant, QObject *parent = nullptr);
 
-    explicit AssistantVoiceCardModel(ElevenLabsVoice *voice, QObject *parent = nullptr);
+    // What the voices are and where replies go, true to the voice this copy has.
+    QString subtitle() const;
+    // The voice that speaks when no ElevenLabs voice does: Sarvel's own once it is ready on this
+    // computer, else this computer's built-in voice.
+    QString fallbackVoice() const;
+    QString differentAccountText() const;
 
     KeyRow keyRow() const;
     QString keyInput() const { return m_keyInput; }
@@ -45,6 +54,7 @@ private:
     ElevenLabsVoice *voice() const;
 
     QPointer<ElevenLabsVoice> m_voice;
+    QPointer<VoiceAssistant> m_assistant;
     QString m_keyInput;
     std::optional<QString> m_message;
     bool m_saving = false;

@@ -51,13 +51,13 @@ bool writeIfChanged(const QString &path, const QByteArray &bytes, QFileDevice::P
     QDir().mkpath(info.absolutePath());
     QSaveFile f(path);
     // The permissions are set before anything is written, so a key is never readable by others.
-    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(permissions) || f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(permissions)) {
         if (error)
             *error = f.errorString();
         f.cancelWriting();
         return false;
     }
-    return true;
+    return AtomicFile::finish(f, bytes, error);
 }
 
 // Replaces `link` by a symbolic link to `target` in one step.

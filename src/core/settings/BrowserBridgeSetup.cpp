@@ -1,9 +1,12 @@
 #include "BrowserBridgeSetup.h"
 
+#include "platform/ScriptRunner.h"
 #include "platform/Worker.h"
 
+#include <utility>
+
 BrowserBridgeSetup::BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder,
-                                       IsConnected isConnected, QObject *parent)
+                                       IsConnected isConnected, BrowserConnectionNotices *notices, QObject *parent)
     : QAbstractListModel(parent),
       m_paths(std::move(paths)),
       m_worker(worker),
@@ -25,6 +28,44 @@ BrowserBridgeSetup::BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *
             m_loading = false;
             endResetModel();
             emit loadedChanged();
+            // A browser connected or went while the rows were read: they may be older than that.
+            if (std::exchange(m_connectionsChangedWhileLoading, false))
+                followConnections();
+        });
+    if (notices)
+        connect(notices, &BrowserConnectionNotices::changed, this, &BrowserBridgeSetup::followConnections);
+}
+
+void BrowserBridgeSetup::followConnections()
+{
+    if (!m_isConnected)
+        return;
+    if (m_loading) {
+        m_connectionsChangedWhileLoading = true;
+        return;
+    }
+    QStringList ids;
+    for (const Row &r : std::as_const(m_rows))
+        ids.append(r.browser.id);
+    const int generation = ++m_connectionReads;
+    m_worker->run(
+        this,
+        [ids, isConnected = m_isConnected] {
+            QList<bool> connected;
+            for (const QString &id : ids)
+                connected.append(isConnected(id));
+            return connected;
+        },
+        [this, ids, generation](const QList<bool> &connected) {
+            if (generation != m_connectionReads)
+                return;
+            for (int i = 0; i < m_rows.size() && i < ids.size(); ++i) {
+                Row &r = m_rows[i];
+                if (r.browser.id != ids.at(i) || r.connected == connected.at(i))
+                    continue;
+                r.connected = connected.at(i);
+                changed(i);
+            }
         });
 }
 
@@ -158,7 +199,8 @@ void BrowserBridgeSetup::toggle(int row)
             return std::make_pair(out, BrowserBridgeFiles::isSetUp(paths, id));
         },
         // A browser just added is not connected before its restart; one removed stays connected
-        // until then, but the row now tells what follows the removal.
+        // until then, but the row now tells what follows the removal (a connected row counts as
+        // done only while it is set up).
         [this, id, adding](std::pair<BrowserBridgeFiles::Outcome, bool> result) {
             for (int i = 0; i < m_rows.size(); ++i) {
                 if (m_rows.at(i).browser.id != id)
@@ -168,7 +210,6 @@ void BrowserBridgeSetup::toggle(int row)
                 r.setUp = result.second;
                 r.failed = !result.first.ok;
                 r.removed = !adding && !r.failed && !r.setUp;
-                r.connected = r.connected && r.setUp;
                 changed(i);
             }
             if (adding && result.first.ok && !result.first.openFolder.isEmpty() && m_openFolder)

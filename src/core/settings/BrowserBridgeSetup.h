@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <functional>
 
+class BrowserConnectionNotices;
 class Worker;
 
 // The browser set-up sheet: one row per installed browser, with the button that adds Sarvel's
@@ -51,9 +52,10 @@ public:
     // Whether Sarvel's host manifest is in the browser's folder; reads the disk.
     static bool isSetUp(const QString &browserId);
 
-    // `worker` reads and writes the disk; never null.
+    // `worker` reads and writes the disk; never null. `notices`, when given, tells when a browser
+    // connects or goes: the rows ask `isConnected` again then.
     BrowserBridgeSetup(BrowserBridgeFiles::Paths paths, Worker *worker, OpenFolder openFolder, IsConnected isConnected = {},
-                       QObject *parent = nullptr);
+                       BrowserConnectionNotices *notices = nullptr, QObject *parent = nullptr);
 
     bool loading() const { return m_loading; }
     bool hasBrowsers() const { return !m_rows.isEmpty(); }
@@ -77,9 +79,11 @@ private:
         bool failed = false;
         bool wasAdding = false;
         bool removed = false; // removed in this sheet
-        bool connected = false; // its extension was connected when the row was read
+        bool connected = false; // its extension is connected (as last heard)
     };
     void changed(int row);
+    // Asks again which browsers are connected, and changes the rows that differ.
+    void followConnections();
 
     BrowserBridgeFiles::Paths m_paths;
     Worker *m_worker;
@@ -87,4 +91,6 @@ private:
     IsConnected m_isConnected;
     bool m_loading = true;
     QList<Row> m_rows;
+    int m_connectionReads = 0; // an answer to an older question is dropped
+    bool m_connectionsChangedWhileLoading = false;
 };

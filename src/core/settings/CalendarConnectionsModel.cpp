@@ -11,6 +11,7 @@ CalendarConnectionsModel::CalendarConnectionsModel(AppleCalendarBridge *bridge, 
     connect(m_bridge, &AppleCalendarBridge::appleCalendarStatusChanged, this, &CalendarConnectionsModel::reload);
     connect(m_canvas, &CanvasAPIManager::linkMethodChanged, this, &CalendarConnectionsModel::reload);
     connect(m_notes, &AppleNotesService::isConnectedChanged, this, &CalendarConnectionsModel::reload);
+    connect(m_notes, &AppleNotesService::isAvailableChanged, this, &CalendarConnectionsModel::reload);
     m_rows = rows();
 }
 
@@ -47,12 +48,13 @@ QList<CalendarConnectionsModel::Row> CalendarConnectionsModel::rows() const
         out.append(
             {"classroom", "books.vertical.fill", "Google Classroom", "Assignments and due dates", false, "Connect Classroom"});
 
+    const QString notesTitle = QStringLiteral("Gnote");
     if (!m_notes->isAvailable())
-        out.append({"notes", "note.text", "Notes app", "Can't be read on this computer", false, ""});
+        out.append({"notes", "note.text", notesTitle, "Can't be read on this computer", false, ""});
     else if (m_notes->isConnected())
-        out.append({"notes", "note.text", "Notes app", "Connected · read on this computer only", true, "Disconnect"});
+        out.append({"notes", "note.text", notesTitle, "Connected · read on this computer only", true, "Disconnect"});
     else
-        out.append({"notes", "note.text", "Notes app", "Show your notes next to Sarvel's", false, "Connect Notes"});
+        out.append({"notes", "note.text", notesTitle, "Show your notes next to Sarvel's", false, "Connect Gnote"});
     return out;
 }
 

@@ -9,7 +9,7 @@ class AppleCalendarBridge;
 class AppleNotesService;
 
 // The connections card of the settings page: one row per outside source (the calendar and
-// reminders, Canvas, Google Classroom, the Notes app) with its state and its one button.
+// reminders, Canvas, Google Classroom, Gnote) with its state and its one button.
 class CalendarConnectionsModel : public QAbstractListModel
 {
     Q_OBJECT

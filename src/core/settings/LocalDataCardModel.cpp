@@ -3,6 +3,7 @@
 #include "account/AccountScope.h"
 #include "account/AccountService.h"
 #include "foundation/DateText.h"
+#include "platform/AtomicFile.h"
 #include "screentime/ScreenUsageTracker.h"
 
 #include <QFileInfo>
@@ -80,7 +81,7 @@ void LocalDataCardModel::downloadData()
 void LocalDataCardModel::saveTo(const QString &path)
 {
     QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(m_pending) == m_pending.size() && file.commit();
+    const bool ok = file.open(QIODevice::WriteOnly) && AtomicFile::finish(file, m_pending);
     m_exportNote = ok ? QStringLiteral("Saved to %1.").arg(QFileInfo(path).fileName())
                       : QStringLiteral("Couldn't save the file. Try another folder.");
     emit changed();

@@ -13,6 +13,10 @@ OtherMediaCardModel::OtherMediaCardModel(NowPlayingService *nowPlaying, Workspac
         connect(nowPlaying, &NowPlayingService::accessChanged, this, &OtherMediaCardModel::reload);
         connect(nowPlaying, &NowPlayingService::javaScriptOffChanged, this, &OtherMediaCardModel::reload);
     }
+    // A browser's extension that connects or goes changes its line at once (and a browser that
+    // connects runs: it is listed).
+    if (BrowserConnectionNotices *notices = scripts ? scripts->connectionNotices() : nullptr)
+        connect(notices, &BrowserConnectionNotices::changed, this, &OtherMediaCardModel::reload);
     reload();
 }
 
@@ -87,11 +91,12 @@ QString OtherMediaCardModel::status(Player player) const
 QMap<OtherMediaCardModel::Player, OtherMediaCardModel::Access> OtherMediaCardModel::access() const
 {
     QMap<Player, Access> out = m_nowPlaying ? m_nowPlaying->access() : QMap<Player, Access>();
-    // A browser that runs without playing is not among the media players read: where its
-    // extension stands is asked directly, never the person.
+    // Where a browser's extension stands is asked directly, never the person: a browser that
+    // runs without playing is not among the media players read, and for one that plays, the
+    // answer of the last reading may be older than a connection or a removal since.
     for (Player p : m_browsers) {
         const QString id = NowPlayingService::extensionId(p);
-        if (!m_scripts || id.isEmpty() || out.value(p, Access::NotRunning) != Access::NotRunning)
+        if (!m_scripts || id.isEmpty())
             continue;
         const int code = m_scripts->automationPermission(id, true, true);
         out.insert(p, code == 0 ? Access::Granted : code == ScriptRunner::NotPermitted ? Access::Denied : Access::NeedsConsent);

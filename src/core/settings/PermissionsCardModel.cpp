@@ -144,7 +144,11 @@ PermissionsCardModel::PermissionsCardModel(Platform platform, Worker &checks, Pr
       m_probe(probe ? std::move(probe)
                     : Probe([platform](const QSet<QString> &running) { return probePlatform(platform, running); })),
       m_worker(&checks)
-{}
+{
+    // A browser's extension that connects or goes changes its row at once.
+    if (BrowserConnectionNotices *notices = platform.scripts ? platform.scripts->connectionNotices() : nullptr)
+        connect(notices, &BrowserConnectionNotices::changed, this, &PermissionsCardModel::refresh);
+}
 
 int PermissionsCardModel::rowCount(const QModelIndex &parent) const
 {

@@ -122,6 +122,11 @@ case "$(basename "$WORK")" in
   *) echo "couldn't open the download"; exit 1 ;;
 esac
 
+# Work folders an installer that was stopped never cleaned up: this user's own, older than an
+# hour, never a link, never this one.
+find "$(dirname "$WORK")" -mindepth 1 -maxdepth 1 -name 'SarvelUpdate-*' -type d -user "$(id -u)" -mmin +60 \
+  ! -samefile "$WORK" -exec rm -rf -- {} + 2>/dev/null
+
 # One installer at a time in a root: a second waits until the first has reopened Sarvel.
 mkdir -p "$ROOT"
 exec 9>>"$ROOT/.Sarvel-install.lock"

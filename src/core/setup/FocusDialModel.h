@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/Color.h"
+#include "design/SpringMotion.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,9 @@ class FocusDialModel : public QObject
     Q_PROPERTY(double secondHandAngle READ secondHandAngle NOTIFY figuresChanged)
     Q_PROPERTY(bool isComplete READ isComplete NOTIFY figuresChanged)
     Q_PROPERTY(bool ringGlides READ ringGlides NOTIFY figuresChanged)
+    // The dot's step to the next tick: response 0.25 s, damping fraction 0.6.
+    Q_PROPERTY(double dotSpring READ dotSpring CONSTANT)
+    Q_PROPERTY(double dotSpringDamping READ dotSpringDamping CONSTANT)
     Q_PROPERTY(QString goal READ goal NOTIFY figuresChanged)
     Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY figuresChanged)
     // What the time page is given; changes only when the text does.
@@ -46,6 +50,8 @@ public:
     double secondHandAngle() const;
     bool isComplete() const;
     bool ringGlides() const;
+    double dotSpring() const { return SpringMotion::forResponse(0.25, 0.6).spring; }
+    double dotSpringDamping() const { return SpringMotion::forResponse(0.25, 0.6).damping; }
     QString goal() const;
     QString accessibleLabel() const;
     QVariantMap timeProps() const { return m_timeProps; }

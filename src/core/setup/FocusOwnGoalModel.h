@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/NumericRoll.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -18,6 +20,9 @@ class FocusOwnGoalModel : public QObject
     Q_PROPERTY(QString startTitle READ startTitle NOTIFY focusMinutesChanged)
     Q_PROPERTY(QString startAccessibleLabel READ startAccessibleLabel NOTIFY focusMinutesChanged)
     Q_PROPERTY(QString sliderAccessibleValue READ sliderAccessibleValue NOTIFY focusMinutesChanged)
+    // The time limit's digits roll as the set-up card's minutes do.
+    Q_PROPERTY(double durationRollSpring READ durationRollSpring CONSTANT)
+    Q_PROPERTY(double durationRollDamping READ durationRollDamping CONSTANT)
 
 public:
     FocusOwnGoalModel(MeboAppStateManager *state, std::function<bool()> reduceMotion, QObject *parent = nullptr);
@@ -33,6 +38,9 @@ public:
     QString startTitle() const { return QStringLiteral("Start %1 min focus").arg(m_minutes); }
     QString startAccessibleLabel() const { return QStringLiteral("Start %1 minute focus on your goal").arg(m_minutes); }
     QString sliderAccessibleValue() const { return QStringLiteral("%1 minutes").arg(m_minutes); }
+    double durationRollSpring() const { return NumericRoll::spring().spring; }
+    double durationRollDamping() const { return NumericRoll::spring().damping; }
+    Q_INVOKABLE static QString digitAt(int number, int place) { return NumericRoll::digitAt(number, place); }
 
     Q_INVOKABLE void start();
 

@@ -25,6 +25,7 @@ FocusSetupRowModel::FocusSetupRowModel(FocusModeManager *focus, MeboAppStateMana
     connect(focus, &FocusModeManager::setupStateChanged, this, &FocusSetupRowModel::changed);
     connect(focus, &FocusModeManager::missingShortcutsChanged, this, &FocusSetupRowModel::changed);
     connect(focus, &FocusModeManager::lastErrorChanged, this, &FocusSetupRowModel::changed);
+    connect(focus, &FocusModeManager::switchAvailabilityChanged, this, &FocusSetupRowModel::changed);
 }
 
 void FocusSetupRowModel::setCompact(bool on)
@@ -37,6 +38,10 @@ void FocusSetupRowModel::setCompact(bool on)
 
 FocusSetupRowModel::Phase FocusSetupRowModel::phase() const
 {
+    // A set-up under way keeps its own phase; otherwise a desktop without a switch has nothing
+    // to set up and nothing that is ready.
+    if (m_focus->lacksSwitch() && m_focus->setupState() != FocusModeManager::WaitingForAdd)
+        return Phase::NoSwitch;
     switch (m_focus->setupState()) {
     case FocusModeManager::Checking:
         return Phase::Checking;
@@ -52,6 +57,8 @@ FocusSetupRowModel::Phase FocusSetupRowModel::phase() const
 
 QString FocusSetupRowModel::text() const
 {
+    if (phase() == Phase::NoSwitch)
+        return FocusModeManager::noSwitchText();
     switch (m_focus->setupState()) {
     case FocusModeManager::Checking:
         return {};
@@ -75,12 +82,18 @@ QString FocusSetupRowModel::errorText() const
     return m_focus->lastErrorText();
 }
 
+QString FocusSetupRowModel::summary() const
+{
+    return m_focus->lacksSwitch() ? QStringLiteral("Notifications still come through during focus sessions here.")
+                                  : QStringLiteral("Turns on Do Not Disturb when a focus session starts and off when it ends.");
+}
+
 void FocusSetupRowModel::setUp()
 {
     QPointer<FocusModeManager> focus = m_focus;
     QPointer<MeboAppStateManager> state = m_state;
     m_focus->setUp([focus, state] {
-        if (focus && state && focus->setupState() == FocusModeManager::Ready && state->isTimerActive())
+        if (focus && state && focus->canSwitchOn() && state->isTimerActive())
             focus->activate();
     });
 }

@@ -16,10 +16,12 @@ class FocusSetupRowModel : public QObject
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString buttonTitle READ buttonTitle NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
 
 public:
-    // Where the set-up stands; Waiting: a shortcut is being added.
-    enum class Phase { Checking, Ready, Waiting, NotSetUp };
+    // Where the set-up stands; Waiting: a shortcut is being added; NoSwitch: the desktop has no
+    // switch to set up.
+    enum class Phase { Checking, Ready, Waiting, NotSetUp, NoSwitch };
     Q_ENUM(Phase)
 
     static QString explanation(const QStringList &missing, bool compact);
@@ -33,6 +35,8 @@ public:
     QString text() const;
     QString buttonTitle() const;
     QString errorText() const;
+    // The settings card's line under its title: what the feature does here.
+    QString summary() const;
 
     // Runs the set-up; when it ends ready during a running session, Do Not Disturb comes on.
     Q_INVOKABLE void setUp();

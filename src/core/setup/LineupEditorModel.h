@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineupTilesModel.h"
+#include "design/SpringMotion.h"
 #include "shield/InstalledAppsScanner.h"
 
 #include <QAbstractListModel>
@@ -22,6 +23,9 @@ class LineupEditorModel : public QAbstractListModel
     Q_PROPERTY(bool showsRemove READ showsRemove NOTIFY lineupChanged)
     Q_PROPERTY(bool isScanned READ isScanned NOTIFY countChanged)
     Q_PROPERTY(QAbstractItemModel *chips READ chips CONSTANT)
+    // The card's entrance: response 0.36 s, damping fraction 0.9.
+    Q_PROPERTY(double entranceSpring READ entranceSpring CONSTANT)
+    Q_PROPERTY(double entranceDamping READ entranceDamping CONSTANT)
 
 public:
     enum Role {
@@ -54,6 +58,9 @@ public:
     static QString toolTip(const QString &name, bool isIn, bool isBlocked);
     static QString accessibleValue(bool isIn, bool isBlocked);
     static bool isEnabled(bool isIn, bool isBlocked, bool isFull) { return isIn || !(isBlocked || isFull); }
+
+    double entranceSpring() const { return SpringMotion::forResponse(0.36, 0.9).spring; }
+    double entranceDamping() const { return SpringMotion::forResponse(0.36, 0.9).damping; }
 
     QString search() const { return m_search; }
     void setSearch(const QString &text);

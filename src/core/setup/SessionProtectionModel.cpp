@@ -4,6 +4,7 @@
 #include "shield/AppBlockingManager.h"
 #include "shield/BrowserConnection.h"
 #include "shield/FocusModeManager.h"
+#include "platform/ScriptRunner.h"
 
 QString SessionProtectionModel::shieldTextFor(bool isShieldActive, const QStringList &quitAppNames, bool tabsClosed)
 {
@@ -24,6 +25,11 @@ SessionProtectionModel::SessionProtectionModel(MeboAppStateManager *state, AppBl
     connect(blocker, &AppBlockingManager::quitAppNamesChanged, this, &SessionProtectionModel::changed);
     connect(focus, &FocusModeManager::setupStateChanged, this, &SessionProtectionModel::changed);
     connect(focus, &FocusModeManager::isFocusActiveChanged, this, &SessionProtectionModel::changed);
+    connect(focus, &FocusModeManager::lastErrorChanged, this, &SessionProtectionModel::changed);
+    connect(focus, &FocusModeManager::switchAvailabilityChanged, this, &SessionProtectionModel::changed);
+    // Whether tabs close follows the browsers as they connect and go.
+    if (BrowserConnectionNotices *notices = scripts ? scripts->connectionNotices() : nullptr)
+        connect(notices, &BrowserConnectionNotices::changed, this, &SessionProtectionModel::changed);
 }
 
 bool SessionProtectionModel::showsLines() const
@@ -48,13 +54,18 @@ double SessionProtectionModel::shieldOpacity() const
 
 bool SessionProtectionModel::showsSetupRow() const
 {
-    return m_focus->setupState() != FocusModeManager::Ready;
+    // Where the desktop has no switch, the row says so in place of a promise.
+    return !m_focus->canSwitchOn();
 }
 
 QString SessionProtectionModel::focusText() const
 {
-    return m_focus->isFocusActive() ? QStringLiteral("Do Not Disturb is on")
-                                    : QStringLiteral("Do Not Disturb turns on while the timer runs");
+    if (m_focus->isFocusActive())
+        return QStringLiteral("Do Not Disturb is on");
+    // The last switch failed and none has worked since.
+    if (m_focus->lastError())
+        return QStringLiteral("Do Not Disturb didn't turn on");
+    return QStringLiteral("Do Not Disturb turns on while the timer runs");
 }
 
 void SessionProtectionModel::appeared()

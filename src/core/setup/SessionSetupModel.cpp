@@ -3,11 +3,10 @@
 #include "SetupText.h"
 #include "WorkspaceLineup.h"
 #include "design/MotionPreference.h"
-#include "design/SpringMotion.h"
+#include "design/NumericRoll.h"
 #include "design/SquircleTokens.h"
 #include "session/MeboAppStateManager.h"
 #include "shield/AppBlockingManager.h"
-#include "shield/AppTilesModel.h"
 #include "web/VideoLinks.h"
 
 #include <QRegularExpression>
@@ -212,20 +211,17 @@ QString SessionSetupModel::durationAccessibleValue() const
 
 double SessionSetupModel::durationRollSpring() const
 {
-    return SpringMotion::forResponse(0.35, 0.75).spring;
+    return NumericRoll::spring().spring;
 }
 
 double SessionSetupModel::durationRollDamping() const
 {
-    return SpringMotion::forResponse(0.35, 0.75).damping;
+    return NumericRoll::spring().damping;
 }
 
 QString SessionSetupModel::digitAt(int number, int place)
 {
-    const QString digits = QString::number(number);
-    if (place < 0 || place >= digits.size() || number < 0)
-        return {};
-    return digits.at(digits.size() - 1 - place);
+    return NumericRoll::digitAt(number, place);
 }
 
 bool SessionSetupModel::isLinked() const
@@ -299,13 +295,21 @@ SessionSetupModel::LogoKind SessionSetupModel::logoKind() const
     return LogoKind::Web;
 }
 
-QString SessionSetupModel::logoIconSource() const
+QString SessionSetupModel::logoIconPath() const
 {
     for (const WorkspaceLineup::Entry &e : m_s.lineup->apps()) {
         if (e.name == m_workspaceApp && e.appPath && !e.brand)
-            return AppTilesModel::iconSource(QUrl::fromLocalFile(*e.appPath));
+            return *e.appPath;
     }
     return {};
+}
+
+QString SessionSetupModel::logoIconSource() const
+{
+    const QString path = logoIconPath();
+    if (path.isEmpty() || !m_s.appIconLogo)
+        return {};
+    return m_s.appIconLogo(path).value_or(QString());
 }
 
 QVariantMap SessionSetupModel::logoProps() const

@@ -60,7 +60,10 @@ class SessionSetupModel : public QObject
     Q_PROPERTY(QString rephraseErrorText READ rephraseErrorText NOTIFY rephraseChanged)
     Q_PROPERTY(bool rephraseErrorOffersSettings READ rephraseErrorOffersSettings NOTIFY rephraseChanged)
     Q_PROPERTY(LogoKind logoKind READ logoKind NOTIFY logoChanged)
+    // The chosen app's own icon as a data URL, and with the path it is drawn from, its identity,
+    // in one value: {"path", "source"}, both empty when the logo is no icon.
     Q_PROPERTY(QString logoIconSource READ logoIconSource NOTIFY logoChanged)
+    Q_PROPERTY(QVariantMap logoIcon READ logoIcon NOTIFY logoChanged)
     Q_PROPERTY(QVariantMap logoProps READ logoProps NOTIFY logoChanged)
     Q_PROPERTY(QAbstractItemModel *tiles READ tiles CONSTANT)
 
@@ -82,6 +85,7 @@ public:
         std::function<bool()> reduceMotion;
         ImageMaker brandLogo; // data URL of a brand logo
         ImageMaker symbolLogo; // data URL of a symbol
+        ImageMaker appIconLogo; // data URL of the icon of an application on disk, by its path
     };
 
     static inline const QString canvasLabel = QStringLiteral("Canvas Assignment");
@@ -150,6 +154,11 @@ public:
 
     LogoKind logoKind() const;
     QString logoIconSource() const;
+    QString logoIconPath() const;
+    QVariantMap logoIcon() const
+    {
+        return {{QStringLiteral("path"), logoIconPath()}, {QStringLiteral("source"), logoIconSource()}};
+    }
     QVariantMap logoProps() const;
     QAbstractItemModel *tiles() const { return m_tiles; }
 

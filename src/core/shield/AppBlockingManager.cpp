@@ -194,6 +194,11 @@ bool AppBlockingManager::canBeBlocked(const QString &bundleID)
 
 // --- Videos
 
+QStringList AppBlockingManager::youTubeVideoIDs(const QString &text)
+{
+    return VideoLinks::videoIDs(text);
+}
+
 int AppBlockingManager::allowVideos(const QString &text)
 {
     return allowVideoLinks(text).value(QStringLiteral("new")).toInt();
@@ -201,7 +206,7 @@ int AppBlockingManager::allowVideos(const QString &text)
 
 QVariantMap AppBlockingManager::allowVideoLinks(const QString &text)
 {
-    const QStringList ids = VideoLinks::videoIDs(text);
+    const QStringList ids = youTubeVideoIDs(text);
     QStringList fresh;
     for (const QString &id : ids) {
         if (!m_allowedVideoIDs.contains(id))
@@ -340,7 +345,7 @@ void AppBlockingManager::quitIfBlocked(const RunningApp &app)
 
 bool AppBlockingManager::isDistraction(const RunningApp &app)
 {
-    if (app.bundleID.isEmpty() || app.neverQuit)
+    if (app.bundleID.isEmpty() || app.neverQuit || app.inferred)
         return false;
     if (app.policy != RunningApp::Policy::Regular)
         return false;

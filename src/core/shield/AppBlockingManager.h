@@ -121,6 +121,10 @@ public:
     void removeAllowedVideo(const QString &id);
 
     static bool canBeBlocked(const QString &bundleID);
+    // The one reader of video ids from any text (watch, short, embed, live and short-link
+    // addresses), each id once, in the order first seen; the Shield, the videos card, the video
+    // check and the coursework readers all take their ids from here.
+    static QStringList youTubeVideoIDs(const QString &text);
     static const QList<Browser> &browsers();
     // What one browser's sweep sends: the operation with its checked values.
     static ScriptRequest sweepRequest(const Browser &browser, const QStringList &allowedVideos);

@@ -2,6 +2,7 @@
 
 #include "AppBlockingManager.h"
 #include "BrowserConnection.h"
+#include "platform/ScriptRunner.h"
 
 #include <QSet>
 
@@ -11,6 +12,8 @@ BlockedAppsModel::BlockedAppsModel(AppBlockingManager *blocker, Workspace *works
 {
     connect(this->blocker(), &AppBlockingManager::userBlockedAppsChanged, this, &BlockedAppsModel::refresh);
     connect(this->blocker(), &AppBlockingManager::userAllowedAppsChanged, this, &BlockedAppsModel::refresh);
+    if (BrowserConnectionNotices *notices = scripts ? scripts->connectionNotices() : nullptr)
+        connect(notices, &BrowserConnectionNotices::changed, this, &BlockedAppsModel::browserNoteChanged);
 }
 
 QString BlockedAppsModel::subtitle()

@@ -20,7 +20,7 @@ class BlockedAppsModel : public AppTilesModel
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
-    Q_PROPERTY(QString browserNote READ browserNote CONSTANT)
+    Q_PROPERTY(QString browserNote READ browserNote NOTIFY browserNoteChanged)
     Q_PROPERTY(QString addTileCaption READ addTileCaption CONSTANT)
     Q_PROPERTY(QString addTileAccessibleName READ addTileAccessibleName CONSTANT)
 public:
@@ -64,6 +64,7 @@ signals:
     void isLoadingChanged();
     void showingPickerChanged();
     void keptOpenTextChanged();
+    void browserNoteChanged();
 
 private:
     void refresh();

@@ -5,6 +5,7 @@
 #include "ProcessRunner.h"
 #include "foundation/DataFolder.h"
 #include "foundation/Preferences.h"
+#include "platform/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,11 @@ QString trimBlanks(const QString &s)
 
 const QString FocusModeManager::onShortcutName = QStringLiteral("Sarvel Focus On");
 const QString FocusModeManager::offShortcutName = QStringLiteral("Sarvel Focus Off");
+
+QString FocusModeManager::noSwitchText()
+{
+    return QStringLiteral("This desktop has no Do Not Disturb switch Sarvel can use.");
+}
 
 QString FocusModeManager::FocusModeError::description() const
 {
@@ -161,6 +167,14 @@ void FocusModeManager::setSetupState(SetupState state, const QString &waitingNam
     emit setupStateChanged();
 }
 
+void FocusModeManager::setLacksSwitch(bool lacks)
+{
+    if (lacks == m_lacksSwitch)
+        return;
+    m_lacksSwitch = lacks;
+    emit switchAvailabilityChanged();
+}
+
 void FocusModeManager::setLastError(const std::optional<FocusModeError> &error)
 {
     if (error == m_lastError)
@@ -234,6 +248,23 @@ void FocusModeManager::run(const QString &name, std::function<void(bool)> done)
             return;
         self->setLastError(error);
         done(!error.has_value());
+    });
+}
+
+void FocusModeManager::checkSwitch(std::function<void()> done)
+{
+    QPointer<FocusModeManager> self(this);
+    ProcessRunner::run(cliPath(), {QStringLiteral("can-switch")}, listTimeoutMs, this, [self, done](const ProcessOutcome &o) {
+        if (!self)
+            return;
+        // Only the helper's plain no is a no: a tool that cannot be started, does not answer in
+        // time or does not know the question leaves the runs to find out, as before.
+        const bool lacks = o.launched && !o.timedOut && o.status == 1;
+        const bool has = o.launched && !o.timedOut && o.status == 0;
+        if (lacks || has)
+            self->setLacksSwitch(lacks);
+        if (done)
+            done();
     });
 }
 
@@ -316,8 +347,12 @@ void FocusModeManager::refreshSetupState(std::function<void()> done)
             }
             self->setSetupState(missing.isEmpty() ? Ready : NotSetUp);
         }
-        if (done)
-            done();
+        self->checkSwitch([self, done] {
+            if (done)
+                done();
+            if (self)
+                emit self->setupChecked();
+        });
     });
 }
 
@@ -354,7 +389,11 @@ void FocusModeManager::setUpStep(int index, std::function<void()> done)
             emit missingShortcutsChanged();
         }
         setSetupState(Ready);
-        endSetUp(std::move(done));
+        QPointer<FocusModeManager> self(this);
+        checkSwitch([self, done] {
+            if (self)
+                self->endSetUp(done);
+        });
         return;
     }
     const QString name = index == 0 ? onShortcutName : offShortcutName;
@@ -451,8 +490,9 @@ void FocusModeManager::makeShortcutFile(const QString &name, bool enablesFocus,
         return;
     }
     QSaveFile file(unsignedPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        done({}, FocusModeError::launchFailed(file.errorString()));
+    QString writeError;
+    if (!file.open(QIODevice::WriteOnly) || !AtomicFile::finish(file, bytes, &writeError)) {
+        done({}, FocusModeError::launchFailed(writeError.isEmpty() ? file.errorString() : writeError));
         return;
     }
     QFile::remove(signedPath);

@@ -23,6 +23,7 @@ class FocusModeManager : public QObject
     Q_PROPERTY(QString waitingShortcutName READ waitingShortcutName NOTIFY setupStateChanged)
     Q_PROPERTY(QStringList missingShortcuts READ missingShortcuts NOTIFY missingShortcutsChanged)
     Q_PROPERTY(QString lastErrorText READ lastErrorText NOTIFY lastErrorChanged)
+    Q_PROPERTY(bool lacksSwitch READ lacksSwitch NOTIFY switchAvailabilityChanged)
 
 public:
     enum SetupState { Checking, NotSetUp, WaitingForAdd, Ready };
@@ -54,6 +55,8 @@ public:
 
     static const QString onShortcutName; // "Sarvel Focus On"
     static const QString offShortcutName; // "Sarvel Focus Off"
+    // What the views say where the desktop has no switch the helper can use.
+    static QString noSwitchText();
 
     FocusModeManager(Clock *clock, ShortcutsTool *tool, Preferences *prefs, QObject *parent = nullptr);
 
@@ -78,9 +81,15 @@ public:
     std::optional<FocusModeError> lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastError ? m_lastError->description() : QString(); }
     bool isSettingUp() const { return m_settingUp; }
+    // The helper's last answer says this desktop has no Do Not Disturb switch it can use. False
+    // until it has answered, and where it could not answer (a tool that cannot say).
+    bool lacksSwitch() const { return m_lacksSwitch; }
+    // Both shortcuts are in place and the desktop has a switch: a session may turn it on.
+    bool canSwitchOn() const { return m_setupState == Ready && !m_lacksSwitch; }
 
     // Asynchronous; `done` runs on the main thread when the work has finished. None of them fails:
-    // outcomes land in the published properties.
+    // outcomes land in the published properties. A refresh and a set-up also ask the helper
+    // whether this desktop has a switch.
     Q_INVOKABLE void refreshSetupState();
     void refreshSetupState(std::function<void()> done);
     Q_INVOKABLE void setUp();
@@ -109,16 +118,22 @@ signals:
     void setupStateChanged();
     void missingShortcutsChanged();
     void lastErrorChanged();
+    void switchAvailabilityChanged();
+    // A refresh has finished, whatever it found.
+    void setupChecked();
 
 protected:
     void setFocusActive(bool on);
     void setSetupState(SetupState state, const QString &waitingName = QString());
+    void setLacksSwitch(bool lacks);
+    void setLastError(const std::optional<FocusModeError> &error);
 
 private:
     using NamesCallback = std::function<void(const QSet<QString> &)>;
     using ErrorCallback = std::function<void(const std::optional<FocusModeError> &)>;
 
-    void setLastError(const std::optional<FocusModeError> &error);
+    // Asks the helper whether the desktop has a switch, and records the answer.
+    void checkSwitch(std::function<void()> done);
     void installedShortcutNames(NamesCallback done);
     void runShortcut(const QString &name, ErrorCallback done);
     void run(const QString &name, std::function<void(bool)> done);
@@ -138,6 +153,7 @@ private:
     SetupState m_setupState = Checking;
     QString m_waitingShortcutName;
     QStringList m_missingShortcuts;
+    bool m_lacksSwitch = false;
 
     bool m_settingUp = false;
     QTimer m_pollTimer;

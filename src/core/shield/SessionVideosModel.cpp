@@ -2,6 +2,7 @@
 
 #include "AppBlockingManager.h"
 #include "BrowserConnection.h"
+#include "platform/ScriptRunner.h"
 
 namespace {
 const QString kWatchForm = QStringLiteral("youtube.com/watch?v=\u2026");
@@ -14,6 +15,8 @@ SessionVideosModel::SessionVideosModel(AppBlockingManager *blocker, const Script
 {
     m_ids = m_blocker->allowedVideoIDs();
     connect(m_blocker, &AppBlockingManager::allowedVideoIDsChanged, this, &SessionVideosModel::follow);
+    if (BrowserConnectionNotices *notices = scripts ? scripts->connectionNotices() : nullptr)
+        connect(notices, &BrowserConnectionNotices::changed, this, &SessionVideosModel::explanationChanged);
 }
 
 int SessionVideosModel::rowCount(const QModelIndex &parent) const

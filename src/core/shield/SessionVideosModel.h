@@ -17,7 +17,7 @@ class SessionVideosModel : public QAbstractListModel
     Q_PROPERTY(bool canAllow READ canAllow NOTIFY linksChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString explanation READ explanation CONSTANT)
+    Q_PROPERTY(QString explanation READ explanation NOTIFY explanationChanged)
     Q_PROPERTY(QString placeholder READ placeholder CONSTANT)
     Q_PROPERTY(QString fieldAccessibleName READ fieldAccessibleName CONSTANT)
     Q_PROPERTY(QString allowText READ allowText CONSTANT)
@@ -58,6 +58,7 @@ signals:
     void linksChanged();
     void noteChanged();
     void countChanged();
+    void explanationChanged();
 
 private:
     void setNote(const QString &note);

@@ -2,7 +2,6 @@
 #include "platform/Installed.h"
 
 #include "AppBlockingManager.h"
-#include "web/VideoLinks.h"
 
 #include <QTimer>
 
@@ -156,7 +155,7 @@ void VideoCheckManager::finish(const QString &trimmed, const VideoEducationCheck
         return;
     }
     m_blocker->allowVideos(trimmed);
-    const QStringList ids = VideoLinks::videoIDs(trimmed);
+    const QStringList ids = AppBlockingManager::youTubeVideoIDs(trimmed);
     // With the allowed list full the video would be closed again at once: say so instead of
     // opening it, and keep the panel up.
     if (!ids.isEmpty() && !m_blocker->allowedVideoIDs().contains(ids.first())) {

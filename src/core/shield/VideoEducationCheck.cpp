@@ -1,10 +1,10 @@
 #include "VideoEducationCheck.h"
 
+#include "AppBlockingManager.h"
 #include "foundation/Graphemes.h"
 #include "network/Endpoints.h"
 #include "network/HttpClient.h"
 #include "network/SecureNetwork.h"
-#include "web/VideoLinks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +15,9 @@ namespace VideoEducationCheck {
 int lookUpTimeoutMs = 6000;
 
 namespace {
+
+// A video's title and channel, with room to spare.
+constexpr qint64 kMaxLookUpBytes = 256 * 1024;
 
 const QStringList &funWords()
 {
@@ -100,7 +103,7 @@ void lookUp(const QString &id, QObject *context, std::function<void(const LookUp
     }
     QNetworkRequest request(url);
     SecureNetwork::prepare(request);
-    HttpClient::get(request, lookUpTimeoutMs, context, [done](const HttpResult &r) {
+    HttpClient::get(request, lookUpTimeoutMs, kMaxLookUpBytes, context, [done](const HttpResult &r) {
         if (!r.ok()) {
             done(std::nullopt);
             return;
@@ -157,7 +160,7 @@ Verdict rules(const QString &title, const QString &channel)
 
 void check(const QString &link, const QString &goal, const AIJudge &ai, QObject *context, std::function<void(const Verdict &)> done)
 {
-    const QStringList ids = VideoLinks::videoIDs(link);
+    const QStringList ids = AppBlockingManager::youTubeVideoIDs(link);
     if (ids.isEmpty()) {
         done(refuse(QStringLiteral("That isn't a YouTube video link.")));
         return;

@@ -1,5 +1,7 @@
 #include "BrowserBridge.h"
 
+#include "platform/ScriptRunner.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -72,7 +74,7 @@ struct BridgeCall
 class BridgeServer : public QObject
 {
 public:
-    explicit BridgeServer(const BrowserBridge::Config &config) : m_config(config) {}
+    BridgeServer(const BrowserBridge::Config &config, BrowserConnectionNotices *notices) : m_config(config), m_notices(notices) {}
     ~BridgeServer() override { shutDown(); }
 
     bool listen();
@@ -110,8 +112,11 @@ private:
     bool handle(Peer *peer, const QJsonObject &message);
     void drop(Peer *peer, const char *why);
     QList<Peer *> peersOf(const QString &browser) const;
+    // A browser connected or went: the test hook hears it here, the views on their own thread.
+    void peersChanged();
 
     BrowserBridge::Config m_config;
+    BrowserConnectionNotices *m_notices;
     QLocalServer *m_server = nullptr;
     QList<Peer *> m_peers;
     qint64 m_nextId = 1;
@@ -264,8 +269,7 @@ bool BridgeServer::handle(Peer *peer, const QJsonObject &message)
             QMutexLocker lock(&m_connectedMutex);
             ++m_connected[browser];
         }
-        if (m_config.onPeersChanged)
-            m_config.onPeersChanged();
+        peersChanged();
         return true;
     }
     if (type == QLatin1String("focus")) {
@@ -320,8 +324,15 @@ void BridgeServer::drop(Peer *peer, const char *why)
     peer->socket->abort();
     peer->socket->deleteLater();
     delete peer;
-    if (greeted && m_config.onPeersChanged)
+    if (greeted)
+        peersChanged();
+}
+
+void BridgeServer::peersChanged()
+{
+    if (m_config.onPeersChanged)
         m_config.onPeersChanged();
+    QMetaObject::invokeMethod(m_notices, &BrowserConnectionNotices::changed, Qt::QueuedConnection);
 }
 
 QList<BridgeServer::Peer *> BridgeServer::peersOf(const QString &browser) const
@@ -412,7 +423,8 @@ BrowserBridge::BrowserBridge(Config config) : m_config(std::move(config))
 {
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("browser-bridge"));
-    m_server = new BridgeServer(m_config);
+    m_notices = new BrowserConnectionNotices;
+    m_server = new BridgeServer(m_config, m_notices);
     m_server->moveToThread(m_thread);
     m_thread->start();
 }
@@ -440,6 +452,8 @@ BrowserBridge::~BrowserBridge()
     }
     delete m_server;
     delete m_thread;
+    // Last: the thread that told it of browsers has ended; a notice still queued goes with it.
+    delete m_notices;
 }
 
 bool BrowserBridge::start()

@@ -8,6 +8,7 @@
 
 class QThread;
 class BridgeServer;
+class BrowserConnectionNotices;
 
 // Sarvel's end of the browser extension: a local socket that the extension's native host
 // connects to. Only the installed host of this user is heard, and only after it said which
@@ -63,6 +64,8 @@ public:
     int connectedProfiles(const QString &browser) const;
     bool anyConnected() const;
     bool isSetUp(const QString &browser) const;
+    // Tells on the thread that built the bridge when a browser connects or goes.
+    BrowserConnectionNotices *notices() const { return m_notices; }
 
     // Sends one request and waits for the answer; blocking, from any thread but the bridge's.
     // A sweep or media request goes to every connected profile of the browser and the answers
@@ -82,4 +85,5 @@ private:
     Config m_config;
     QThread *m_thread = nullptr;
     BridgeServer *m_server = nullptr;
+    BrowserConnectionNotices *m_notices = nullptr;
 };

@@ -38,6 +38,9 @@ struct Rules
 {
     QStringList neverQuitIds;
     std::function<QString(const QStringList &categories)> category;
+    // This program's own id and name: its windows are its own, whatever entries exist.
+    QString ownId;
+    QString ownName;
 
     QString categoryOf(const QStringList &categories) const { return category ? category(categories) : QString(); }
 };

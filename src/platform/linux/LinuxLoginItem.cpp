@@ -1,6 +1,7 @@
 #include "LinuxLoginItem.h"
 
 #include "DesktopEntryExec.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,13 +75,7 @@ bool LinuxLoginItem::registerItem(QString *error)
             *error = file.errorString();
         return false;
     }
-    file.write(entryText(m_executable, m_launchMark).toUtf8());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::finish(file, entryText(m_executable, m_launchMark).toUtf8(), error);
 }
 
 bool LinuxLoginItem::unregisterItem(QString *error)

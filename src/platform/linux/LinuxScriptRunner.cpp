@@ -22,6 +22,16 @@ bool LinuxScriptRunner::isAvailable() const
 
 ScriptResult LinuxScriptRunner::run(const ScriptRequest &request)
 {
+    switch (request.op) {
+    case ScriptRequest::Op::NotesListing:
+        return m_notes.listing();
+    case ScriptRequest::Op::NotesTexts:
+        return m_notes.texts(request.noteIds);
+    case ScriptRequest::Op::NotesShow:
+        return m_notes.show(request.noteIds.value(0));
+    default:
+        break;
+    }
     const QString op = request.bridgeOp();
     if (!m_bridge || op.isEmpty())
         return ScriptRunner::run(request.source);
@@ -71,4 +81,9 @@ int LinuxScriptRunner::automationPermission(const QString &appId, bool isBrowser
     if (m_bridge && m_bridge->isSetUp(appId))
         return NotPermitted;
     return WouldRequireConsent;
+}
+
+BrowserConnectionNotices *LinuxScriptRunner::connectionNotices() const
+{
+    return m_bridge ? m_bridge->notices() : nullptr;
 }

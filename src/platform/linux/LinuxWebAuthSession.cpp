@@ -1,13 +1,8 @@
 #include "LinuxWebAuthSession.h"
 
-#include "DesktopEntryExec.h"
+#include "ApplicationEntry.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 #include <QLoggingCategory>
 
@@ -21,42 +16,17 @@ LinuxWebAuthSession::LinuxWebAuthSession(QString executable, QString application
 
 QString LinuxWebAuthSession::desktopEntry(const QString &executable, const QStringList &extraSchemes)
 {
-    QString mimeTypes = QStringLiteral("x-scheme-handler/sarvel;");
-    for (const QString &scheme : extraSchemes)
-        mimeTypes += QStringLiteral("x-scheme-handler/") + scheme + QLatin1Char(';');
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Sarvel\n"
-                          "Exec=%1 %u\n"
-                          "Icon=sarvel\n"
-                          "Terminal=false\n"
-                          "NoDisplay=true\n"
-                          "MimeType=%2\n")
-        .arg(execArgument(executable), mimeTypes);
+    return ApplicationEntry::text(executable, extraSchemes);
 }
 
 QString LinuxWebAuthSession::desktopEntryPath() const
 {
-    const QString folder = !m_applications.isEmpty()
-        ? m_applications
-        : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("applications"));
-    return QDir(folder).filePath(QStringLiteral("sarvel.desktop"));
+    return ApplicationEntry::path(m_applications);
 }
 
 bool LinuxWebAuthSession::writeDesktopEntry() const
 {
-    const QString path = desktopEntryPath();
-    const QByteArray text = desktopEntry(m_executable, m_extraSchemes).toUtf8();
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
-        return true;
-    existing.close();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text);
-    return file.commit();
+    return ApplicationEntry::write(desktopEntryPath(), desktopEntry(m_executable, m_extraSchemes));
 }
 
 bool LinuxWebAuthSession::openInBrowser(const QUrl &url)

@@ -239,6 +239,7 @@ void LinuxWorkspace::refreshIndexLater() const
                 byClass[e.startupWMClass.toLower()].append(e);
             if (!e.program.isEmpty() && isScriptFile(e.program)) {
                 // A wrapper script execs the real program, which then runs under the same pid.
+                idx->launcherScripts.insert(e.program);
                 const QFileInfo script(e.program);
                 idx->wrappersByName[script.fileName()].append(e.id);
                 if (!sharedProgramFolder(script.path()))
@@ -374,6 +375,10 @@ std::optional<LinuxWorkspace::ProcInfo> LinuxWorkspace::info(qint64 pid)
     p.exe = id.exe;
     p.identity = id.key;
     p.flatpakId = id.flatpakId;
+    // The same process seen running an entry's launcher script, now running another program:
+    // the script exec'd it (an exec keeps the pid and the start time), so it is that entry's.
+    if (cached != m_procCache.constEnd() && cached->startTime == start && cached->exe != p.exe)
+        p.execdFrom = cached->runsLauncherScript ? cached->id : cached->execdFrom;
     const auto idx = index();
     p.matchedWithIndex = idx != nullptr;
     if (idx) {
@@ -383,16 +388,22 @@ std::optional<LinuxWorkspace::ProcInfo> LinuxWorkspace::info(qint64 pid)
         } else if (!p.identity.isEmpty()) {
             p.id = idx->byProgram.value(p.identity);
             p.neverQuit = idx->neverQuitPrograms.contains(p.identity);
+            p.runsLauncherScript = !p.id.isEmpty() && idx->launcherScripts.contains(p.identity);
             if (p.id.isEmpty()) {
-                p.id = wrapperEntry(p.identity, *idx);
-                p.derived = !p.id.isEmpty();
+                const QString wrapped = wrapperEntry(p.identity, *idx);
+                // A browser stays the browser, whichever launcher exec'd it.
+                if (!p.execdFrom.isEmpty() && !idx->neverQuitIds.contains(wrapped)) {
+                    p.id = p.execdFrom;
+                } else {
+                    p.id = wrapped;
+                    p.derived = !p.id.isEmpty();
+                }
             }
         }
-        // What is only inferred is never quit.
-        p.neverQuit = p.neverQuit || p.derived;
+        p.neverQuit = p.neverQuit || idx->neverQuitIds.contains(p.id);
     }
-    if (pid == QCoreApplication::applicationPid() || (!m_ownExe.isEmpty() && (p.exe == m_ownExe || p.identity == m_ownExe)))
-        p.neverQuit = true;
+    p.own = pid == QCoreApplication::applicationPid() || (!m_ownExe.isEmpty() && (p.exe == m_ownExe || p.identity == m_ownExe));
+    p.neverQuit = p.neverQuit || p.own;
     m_procCache.insert(pid, p);
     return p;
 }
@@ -408,6 +419,17 @@ QString LinuxWorkspace::wrapperEntry(const QString &program, const Index &idx)
             candidates.append(idx.entries.value(id));
     }
     return soleId(candidates);
+}
+
+bool LinuxWorkspace::showsExactClass(qint64 pid, const QString &windowClass) const
+{
+    if (windowClass.isEmpty())
+        return false;
+    for (const X11Windows::Window &w : std::as_const(m_windows)) {
+        if (w.pid == pid && (w.instance == windowClass || w.className == windowClass))
+            return true;
+    }
+    return false;
 }
 
 QString LinuxWorkspace::windowClassEntry(qint64 pid, const Index &idx) const
@@ -433,17 +455,25 @@ std::optional<RunningApp> LinuxWorkspace::application(qint64 pid)
     RunningApp app;
     app.pid = pid;
     app.startTime = p->startTime;
-    app.bundleID = p->id;
+    // This program is itself whether or not an entry names it (and whatever entry does).
+    app.bundleID = p->own && !m_rules.ownId.isEmpty() ? m_rules.ownId : p->id;
     app.neverQuit = p->neverQuit;
+    app.inferred = p->derived && !p->certain;
     app.bundlePath = p->identity.isEmpty() ? p->exe : p->identity;
-    app.localizedName = p->comm;
+    app.localizedName = p->own && !m_rules.ownName.isEmpty() ? m_rules.ownName : p->comm;
     if (const auto idx = index()) {
         if (app.bundleID.isEmpty() && haveWindows()) {
             // A window's class names the entry; a class is only a name, so the process is never quit.
             app.bundleID = windowClassEntry(pid, *idx);
-            app.neverQuit = app.neverQuit || !app.bundleID.isEmpty();
+            app.inferred = !app.bundleID.isEmpty();
         }
         const auto it = idx->entries.constFind(app.bundleID);
+        if (app.inferred && p->derived && it != idx->entries.constEnd() && haveWindows() &&
+            showsExactClass(pid, it->startupWMClass)) {
+            // The launcher's program shows the window its entry names: certainly the entry's.
+            m_procCache[pid].certain = true;
+            app.inferred = false;
+        }
         if (it != idx->entries.constEnd()) {
             if (!it->name.isEmpty())
                 app.localizedName = it->name;
@@ -533,7 +563,11 @@ std::optional<RunningApp> LinuxWorkspace::applicationFor(const X11Windows::Windo
         return std::nullopt;
     if (auto web = webAppFor(w))
         return web;
-    return application(w.pid);
+    auto app = application(w.pid);
+    // One of this program's panels over the application in front is no front application.
+    if (app && w.role == QLatin1String(Workspace::panelWindowRole) && app->bundleID == m_rules.ownId && !m_rules.ownId.isEmpty())
+        app->policy = RunningApp::Policy::Accessory;
+    return app;
 }
 
 QList<RunningApp> LinuxWorkspace::runningApplications()
@@ -612,7 +646,8 @@ void LinuxWorkspace::dropPidfd(qint64 pid)
 bool LinuxWorkspace::stillTheApp(const RunningApp &app)
 {
     const auto p = info(app.pid);
-    if (!p || p->startTime != app.startTime || p->neverQuit || p->derived || p->id.isEmpty() || p->id != app.bundleID)
+    if (!p || p->startTime != app.startTime || p->neverQuit || (p->derived && !p->certain) || p->id.isEmpty() ||
+        p->id != app.bundleID)
         return false;
     // Read again: a process that replaced its program since it was judged is not the same app.
     const Identity now = identify(app.pid);

@@ -26,8 +26,10 @@ class QSocketNotifier;
 // entry runs a wrapper script that execs the real program (Debian's /usr/bin/chromium execs
 // /usr/lib/chromium/chromium), the program of the script's name or in the script's own folder
 // is the entry's; where a window's class is the entry's StartupWMClass, its process is. Those two
-// are inferred, so such a process is never quit. Scopes and parents never make a match, and a
-// process that cannot be told is left alone. The executables of browsers, file managers,
+// are inferred, and such a process is never quit, unless it is certainly the entry's: the
+// script's program shows a window whose class is exactly the entry's StartupWMClass, or the
+// process was seen running the entry's script before it exec'd its program. Scopes and parents
+// never make a match, and a process that cannot be told is left alone. The executables of browsers, file managers,
 // terminals and this program are never quit; a browser's web app is its windows, closed through
 // the window manager. Quitting asks the window manager to close the application's windows, and
 // signals only a process without windows, through a pidfd, so a reused process id is never
@@ -104,6 +106,7 @@ private:
         QHash<QString, QStringList> wrappersByName;
         QHash<QString, QStringList> wrappersByFolder;
         QHash<QString, QString> byWindowClass; // StartupWMClass, lower case -> entry id
+        QSet<QString> launcherScripts; // entries' programs that are scripts ("#!")
     };
     struct ProcInfo
     {
@@ -117,6 +120,13 @@ private:
         bool matchedWithIndex = false;
         bool neverQuit = false;
         bool derived = false; // matched through the entry's wrapper script, not its own program
+        // Derived, and made certain by a window whose class is exactly the entry's StartupWMClass;
+        // kept for as long as the process runs this program.
+        bool certain = false;
+        // The entry whose launcher script this process ran before it exec'd its program.
+        QString execdFrom;
+        bool runsLauncherScript = false; // its identity is an entry's launcher script
+        bool own = false; // this program
     };
     struct Identity
     {
@@ -134,6 +144,8 @@ private:
     // or when that leaves a doubt.
     static QString wrapperEntry(const QString &program, const Index &idx);
     QString windowClassEntry(qint64 pid, const Index &idx) const;
+    // Whether a window of the process carries exactly this class (its instance or class name).
+    bool showsExactClass(qint64 pid, const QString &windowClass) const;
     std::shared_ptr<const Index> index() const;
     void refreshIndexLater() const;
     int pidfdFor(const RunningApp &app);

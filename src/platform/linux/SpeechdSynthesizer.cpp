@@ -1,6 +1,10 @@
 #include "SpeechdSynthesizer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QPointer>
 #include <QThread>
 
@@ -216,9 +220,23 @@ private:
     QHash<size_t, quint64> m_messages;
 };
 
-SpeechdSynthesizer::SpeechdSynthesizer(Fallback fallback, const QString &library, const QString &language, QObject *parent)
-    : QObject(parent), m_makeFallback(std::move(fallback)), m_library(library), m_language(language)
+SpeechdSynthesizer::SpeechdSynthesizer(Fallback fallback, const QString &library, const QString &language,
+                                       std::function<bool()> hasAudioOutput, QObject *parent)
+    : QObject(parent), m_makeFallback(std::move(fallback)), m_hasAudioOutput(std::move(hasAudioOutput)), m_library(library),
+      m_language(language)
 {}
+
+bool SpeechdSynthesizer::audioOutputExists()
+{
+    if (!QMediaDevices::audioOutputs().isEmpty())
+        return true;
+    // A card the sound server does not offer (or no server at all) may still play through ALSA.
+    QFile cards(QStringLiteral("/proc/asound/cards"));
+    if (!cards.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = cards.read(64 * 1024);
+    return !text.trimmed().isEmpty() && !text.contains("no soundcards");
+}
 
 SpeechdSynthesizer::~SpeechdSynthesizer()
 {
@@ -316,6 +334,8 @@ void SpeechdSynthesizer::connected(bool ok, bool libraryMissing)
 bool SpeechdSynthesizer::speak(const QString &text, const QString &voiceId, std::function<void()> onFinished,
                                std::function<void()> onStarted)
 {
+    if (m_hasAudioOutput && !m_hasAudioOutput())
+        return false;
     if (m_fallback)
         return m_fallback->speak(text, voiceId, std::move(onFinished), std::move(onStarted));
     start();

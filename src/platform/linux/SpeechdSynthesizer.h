@@ -23,9 +23,15 @@ class SpeechdSynthesizer : public QObject, public SpeechSynthesizer
 public:
     using Fallback = std::function<std::unique_ptr<SpeechSynthesizer>()>;
 
-    // `library`: the client library's file name; `language`: what the server is asked to speak.
+    // `library`: the client library's file name; `language`: what the server is asked to speak;
+    // `hasAudioOutput`: whether sound can be heard at all (none: always). Without an output
+    // nothing is spoken, at once: the server would take the text and never report on it.
     explicit SpeechdSynthesizer(Fallback fallback = {}, const QString &library = defaultLibrary(),
-                                const QString &language = QStringLiteral("en"), QObject *parent = nullptr);
+                                const QString &language = QStringLiteral("en"), std::function<bool()> hasAudioOutput = {},
+                                QObject *parent = nullptr);
+
+    // Whether this computer has anywhere to play sound: a sound server's output or a sound card.
+    static bool audioOutputExists();
     ~SpeechdSynthesizer() override;
 
     // The name the library gives itself (Debian's libspeechd2).
@@ -57,6 +63,7 @@ private:
     void finishCurrent();
 
     Fallback m_makeFallback;
+    std::function<bool()> m_hasAudioOutput;
     QString m_library;
     QString m_language;
     State m_state = State::idle;

@@ -92,6 +92,7 @@ bool X11Windows::open(bool watch)
     m_close = internAtom(c, "_NET_CLOSE_WINDOW", false);
     m_netName = internAtom(c, "_NET_WM_NAME", false);
     m_utf8 = internAtom(c, "UTF8_STRING", false);
+    m_role = internAtom(c, "WM_WINDOW_ROLE", false);
 
     const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_res_id);
     if (ext && ext->present) {
@@ -135,13 +136,14 @@ QList<X11Windows::Window> X11Windows::describeAll(const QList<quint32> &ids)
     // All requests first, then the replies: one round trip for the lot.
     struct Pending
     {
-        xcb_get_property_cookie_t wmClass, pid;
+        xcb_get_property_cookie_t wmClass, role, pid;
         xcb_res_query_client_ids_cookie_t owner;
     };
     QList<Pending> pending;
     for (quint32 id : ids) {
         Pending p{};
         p.wmClass = xcb_get_property(m_conn, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+        p.role = xcb_get_property(m_conn, 0, id, m_role, XCB_ATOM_STRING, 0, 64);
         if (m_xres) {
             const xcb_res_client_id_spec_t spec{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             p.owner = xcb_res_query_client_ids(m_conn, 1, &spec);
@@ -163,6 +165,12 @@ QList<X11Windows::Window> X11Windows::describeAll(const QList<quint32> &ids)
             w.instance = QString::fromUtf8(parts.value(0));
             w.className = QString::fromUtf8(parts.value(1));
         }
+        Freed<xcb_get_property_reply_t> role{xcb_get_property_reply(m_conn, pending[i].role, &err)};
+        std::free(err);
+        err = nullptr;
+        if (role && role->format == 8)
+            w.role = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(role.p)),
+                                       xcb_get_property_value_length(role.p));
         if (m_xres) {
             Freed<xcb_res_query_client_ids_reply_t> r{xcb_res_query_client_ids_reply(m_conn, pending[i].owner, &err)};
             std::free(err);

@@ -17,6 +17,7 @@ public:
         qint64 pid = 0; // the process that owns the window; 0 when unknown
         QString instance; // WM_CLASS instance name
         QString className; // WM_CLASS class name
+        QString role; // WM_WINDOW_ROLE
 
         bool hasClass(const QString &c) const
         {
@@ -63,6 +64,6 @@ private:
 
     xcb_connection_t *m_conn = nullptr;
     quint32 m_root = 0;
-    quint32 m_clientList = 0, m_active = 0, m_pid = 0, m_close = 0, m_netName = 0, m_utf8 = 0;
+    quint32 m_clientList = 0, m_active = 0, m_pid = 0, m_close = 0, m_netName = 0, m_utf8 = 0, m_role = 0;
     bool m_xres = false;
 };

@@ -20,9 +20,10 @@ PlainButton {
         y: 9
         implicitHeight: Math.max(texts.implicitHeight, pageLink.implicitHeight + 2)
         Rectangle {
+            objectName: "alertDot:" + (row.alert.title || "")
             y: 5
             width: 8; height: 8; radius: 4
-            color: AdminUsersTone.color(row.alert.tone)
+            color: AdminTheme.toneColor(row.alert.tone)
             Accessible.ignored: true
         }
         Column {

@@ -12,7 +12,7 @@ AdminKPI {
     note: shown.note || ""
     deltaText: shown.deltaText || ""
     // The change's colour follows the comparison alone: "no change" can still be green or red.
-    deltaColor: AdminUsersTone.color(shown.deltaTone)
+    deltaColor: AdminTheme.toneColor(shown.deltaTone)
     tint: "white"
     spark: shown.spark || []
 

@@ -227,7 +227,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         font: AppFont.appFont(11, AppFont.Semibold)
                         color: !item.badge ? AdminTheme.muted
-                             : AdminUsersTone.color(item.badge.tone)
+                             : AdminTheme.toneColor(item.badge.tone)
                     }
                 }
             }

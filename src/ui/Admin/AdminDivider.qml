@@ -1,4 +1,5 @@
 import QtQuick
+import Sarvel
 
 // A hairline between rows.
 Rectangle {

@@ -9,7 +9,7 @@ Item {
     // The short form: a narrower kind column and a relative time; never the detail.
     property bool compact: false
 
-    readonly property color toneColor: AdminUsersTone.color(event.tone)
+    readonly property color toneColor: AdminTheme.toneColor(event.tone)
     readonly property bool showsDetail: !compact && (event.detail || "").length > 0
 
     implicitWidth: 400

@@ -13,7 +13,7 @@ Item {
 
     implicitHeight: Math.max(emailText.implicitHeight, dateLabel.implicitHeight) + 14
 
-    readonly property color kindColor: AdminUsersTone.color(tone)
+    readonly property color kindColor: AdminTheme.toneColor(tone)
     // What the account and the detail share between the kind column and the date.
     readonly property real middle: Math.max(0, dateLabel.x - 8 - emailText.x)
 

@@ -21,10 +21,10 @@ Item {
 
         AdminKPIRow {
             width: parent.width
-            AdminKPI { label: vm.figures[0].label; value: vm.figures[0].value; note: vm.figures[0].note; tint: AdminUsersTone.color(vm.figures[0].tint) }
-            AdminKPI { label: vm.figures[1].label; value: vm.figures[1].value; note: vm.figures[1].note; tint: AdminUsersTone.color(vm.figures[1].tint) }
-            AdminKPI { label: vm.figures[2].label; value: vm.figures[2].value; note: vm.figures[2].note; tint: AdminUsersTone.color(vm.figures[2].tint) }
-            AdminKPI { label: vm.figures[3].label; value: vm.figures[3].value; note: vm.figures[3].note; tint: AdminUsersTone.color(vm.figures[3].tint) }
+            AdminKPI { label: vm.figures[0].label; value: vm.figures[0].value; note: vm.figures[0].note; tint: AdminTheme.toneColor(vm.figures[0].tint) }
+            AdminKPI { label: vm.figures[1].label; value: vm.figures[1].value; note: vm.figures[1].note; tint: AdminTheme.toneColor(vm.figures[1].tint) }
+            AdminKPI { label: vm.figures[2].label; value: vm.figures[2].value; note: vm.figures[2].note; tint: AdminTheme.toneColor(vm.figures[2].tint) }
+            AdminKPI { label: vm.figures[3].label; value: vm.figures[3].value; note: vm.figures[3].note; tint: AdminTheme.toneColor(vm.figures[3].tint) }
         }
 
         AdminBentoRow {

@@ -35,8 +35,8 @@ Item {
                     value: modelData.value
                     note: modelData.note
                     deltaText: modelData.deltaText
-                    deltaColor: AdminUsersTone.color(modelData.deltaTone)
-                    tint: AdminUsersTone.color(modelData.tint)
+                    deltaColor: AdminTheme.toneColor(modelData.deltaTone)
+                    tint: AdminTheme.toneColor(modelData.tint)
                     spark: modelData.spark
                 }
             }

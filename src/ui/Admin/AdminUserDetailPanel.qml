@@ -81,7 +81,7 @@ Item {
                     width: parent.width
                     label: entry.modelData.label
                     value: entry.modelData.value
-                    valueColor: AdminUsersTone.color(entry.modelData.tone)
+                    valueColor: AdminTheme.toneColor(entry.modelData.tone)
                 }
             }
         }
@@ -93,7 +93,7 @@ Item {
                 width: parent.width
                 label: "Status"
                 value: root.detail ? root.detail.status : ""
-                valueColor: AdminUsersTone.color(root.detail ? root.detail.statusTone : AdminTone.Text)
+                valueColor: AdminTheme.toneColor(root.detail ? root.detail.statusTone : AdminTone.Text)
             }
             QuietAction {
                 objectName: "adminBanButton"

@@ -122,7 +122,7 @@ AdminPanel {
                                             text: modelData.text
                                             textFormat: Text.PlainText
                                             font: AppFont.appFont(9, AppFont.Bold)
-                                            color: AdminUsersTone.color(modelData.tone)
+                                            color: AdminTheme.toneColor(modelData.tone)
                                         }
                                     }
                                 }
@@ -140,7 +140,7 @@ AdminPanel {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font: AppFont.monospacedDigit(12, AppFont.Regular)
-                                color: AdminUsersTone.color(entry.signInTone)
+                                color: AdminTheme.toneColor(entry.signInTone)
                             }
                         }
                         Text {
@@ -149,7 +149,7 @@ AdminPanel {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: AppFont.monospacedDigit(12, AppFont.Regular)
-                            color: AdminUsersTone.color(entry.buildTone)
+                            color: AdminTheme.toneColor(entry.buildTone)
                         }
                         Text {
                             width: 40
@@ -181,7 +181,7 @@ AdminPanel {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: AppFont.monospacedDigit(12, AppFont.Regular)
-                            color: AdminUsersTone.color(entry.lastSeenTone)
+                            color: AdminTheme.toneColor(entry.lastSeenTone)
                         }
                     }
                 }

@@ -116,6 +116,14 @@ QString DesignRules::cardOutline(double width, double height, double radius) con
     return PathGeometry::svgPath(PathGeometry::continuousRoundedRect(QRectF(0, 0, width, height), std::max(0.0, radius)));
 }
 
+QString DesignRules::bottomCardOutline(double width, double height, double radius) const
+{
+    if (!(width > 0) || !(height > 0))
+        return {};
+    return PathGeometry::svgPath(PathGeometry::continuousRoundedRect(QRectF(0, 0, width, height), std::max(0.0, radius),
+                                                                     PathGeometry::BottomLeft | PathGeometry::BottomRight));
+}
+
 MotionPreference *MotionPreferenceForeign::create(QQmlEngine *, QJSEngine *)
 {
     DesktopAnimationSetting::ensureWatching(MotionPreference::shared());

@@ -2,6 +2,7 @@
 
 #include "design/BorderGlow.h"
 #include "design/Color.h"
+#include "design/GlassSwitch.h"
 #include "design/IntroCover.h"
 #include "design/MotionPreference.h"
 #include "design/SquircleTokens.h"
@@ -171,6 +172,8 @@ class DesignRules : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(double knobSpring READ knobSpring CONSTANT)
+    Q_PROPERTY(double knobSpringDamping READ knobSpringDamping CONSTANT)
 public:
     static DesignRules *create(QQmlEngine *, QJSEngine *);
 
@@ -179,11 +182,15 @@ public:
     Q_INVOKABLE double scaleClass(double devicePixelRatio) const;
     Q_INVOKABLE double knobX(bool isOn, bool pressed) const;
     Q_INVOKABLE double knobWidth(bool pressed) const;
+    double knobSpring() const { return GlassSwitch::knobSpring().spring; }
+    double knobSpringDamping() const { return GlassSwitch::knobSpring().damping; }
     Q_INVOKABLE QColor switchTint(const QVariant &tint, const QString &selectedTab) const;
     Q_INVOKABLE double tintMaskAt(double t) const;
     double accentWashOpacity(bool prominent) const { return BorderGlow::accentWashOpacity(prominent); }
     // The card shape (continuous-curvature corners) of a box as SVG path data, for a QML Shape.
     Q_INVOKABLE QString cardOutline(double width, double height, double radius) const;
+    // The same with square top corners: the gradual blur band's outline.
+    Q_INVOKABLE QString bottomCardOutline(double width, double height, double radius) const;
 
 private:
     DesignRules() = default;

@@ -14,13 +14,12 @@ Item {
         cornerRadius: pill.cornerRadius
         layers: [ { opacity: 0.1, blur: 1, y: 1 }, { opacity: 0.28, blur: 7, y: 6 } ]
     }
-    Rectangle {
+    CardShape {
+        objectName: "glassPillPlate"
         anchors.fill: parent
         radius: pill.cornerRadius
-        gradient: Gradient {
-            GradientStop { position: 0; color: Ink.white(0.17) }
-            GradientStop { position: 1; color: Ink.white(0.07) }
-        }
+        color: Ink.white(0.17)
+        bottomColor: Ink.white(0.07)
     }
     GlassRimLight {
         anchors.fill: parent

@@ -52,16 +52,19 @@ CheckBase {
                 width: 44
                 height: 24
                 anchors.verticalCenter: parent.verticalCenter
-                Rectangle {
+                CardShape {
+                    objectName: "switchTrack"
                     anchors.fill: parent
                     radius: height / 2
                     color: control.checked ? control.trackColor : Ink.fillActive
-                    border.width: 1
-                    border.color: Ink.white(control.checked ? 0.18 : 0.1)
+                    borderWidth: 1
+                    borderInside: true
+                    borderColor: Ink.white(control.checked ? 0.18 : 0.1)
                     Behavior on color { enabled: control.animates; ColorAnimation { duration: 300 } }
                 }
                 GlassKnob {
                     id: knob
+                    objectName: "switchKnob"
                     property real knobX: DesignRules.knobX(control.checked, control.pressed)
                     property real knobWidth: DesignRules.knobWidth(control.pressed)
                     z: 2
@@ -69,9 +72,14 @@ CheckBase {
                     y: (frame.height - 30) / 2 - margin
                     width: knobWidth + 2 * margin
                     height: 30 + 2 * margin
-                    // About a 0.3 s response at a damping fraction of 0.62.
-                    Behavior on knobX { enabled: control.animates; SpringAnimation { spring: 7; damping: 0.415; epsilon: 0.05 } }
-                    Behavior on knobWidth { enabled: control.animates; SpringAnimation { spring: 7; damping: 0.415; epsilon: 0.05 } }
+                    Behavior on knobX {
+                        enabled: control.animates
+                        SpringAnimation { spring: DesignRules.knobSpring; damping: DesignRules.knobSpringDamping; epsilon: 0.05 }
+                    }
+                    Behavior on knobWidth {
+                        enabled: control.animates
+                        SpringAnimation { spring: DesignRules.knobSpring; damping: DesignRules.knobSpringDamping; epsilon: 0.05 }
+                    }
                 }
             }
         }

@@ -68,13 +68,12 @@ GradualBlurBand {
         finish: 1
     }
 
-    // The tint, with square top corners and rounded bottom ones.
+    // The tint, with square top corners and the cards' continuous corners at the bottom.
     Shape {
         id: tint
         anchors.fill: parent
         ShapePath {
             strokeWidth: -1
-            startX: 0; startY: 0
             fillGradient: LinearGradient {
                 x1: 0; y1: 0; x2: 0; y2: band.height
                 GradientStop { position: 0 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(0 / 8)) }
@@ -87,12 +86,7 @@ GradualBlurBand {
                 GradientStop { position: 7 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(7 / 8)) }
                 GradientStop { position: 8 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(8 / 8)) }
             }
-            PathLine { x: tint.width; y: 0 }
-            PathLine { x: tint.width; y: tint.height - band.cornerRadius }
-            PathQuad { x: tint.width - band.cornerRadius; y: tint.height; controlX: tint.width; controlY: tint.height }
-            PathLine { x: band.cornerRadius; y: tint.height }
-            PathQuad { x: 0; y: tint.height - band.cornerRadius; controlX: 0; controlY: tint.height }
-            PathLine { x: 0; y: 0 }
+            PathSvg { path: DesignRules.bottomCardOutline(tint.width, tint.height, band.cornerRadius) }
         }
     }
 }

@@ -17,7 +17,7 @@ Item {
     implicitWidth: glass.implicitWidth
     implicitHeight: glass.implicitHeight
 
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: card.cornerRadius
         color: card.backing

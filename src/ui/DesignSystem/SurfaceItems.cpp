@@ -7,6 +7,7 @@
 #include "design/ShapeMesh.h"
 
 #include <QLinearGradient>
+#include <algorithm>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QQuickWindow>
@@ -49,6 +50,37 @@ void CardShape::setColor(const QColor &c)
     changedLook();
 }
 
+void CardShape::setBottomColor(const QColor &c)
+{
+    if (c == m_bottomColor)
+        return;
+    m_bottomColor = c;
+    changedLook();
+}
+
+void CardShape::setBorderInside(bool inside)
+{
+    if (inside == m_borderInside)
+        return;
+    m_borderInside = inside;
+    changedLook();
+}
+
+QColor CardShape::fillAt(double y) const
+{
+    if (!m_bottomColor.isValid() || height() <= 0)
+        return m_color;
+    const float f = float(std::clamp(y / height(), 0.0, 1.0));
+    const auto mix = [f](float a, float b) { return a + (b - a) * f; };
+    // Mixed premultiplied, as the scene graph blends the vertices' colours.
+    const float a = mix(m_color.alphaF(), m_bottomColor.alphaF());
+    if (a <= 0)
+        return Qt::transparent;
+    return QColor::fromRgbF(mix(m_color.redF() * m_color.alphaF(), m_bottomColor.redF() * m_bottomColor.alphaF()) / a,
+                            mix(m_color.greenF() * m_color.alphaF(), m_bottomColor.greenF() * m_bottomColor.alphaF()) / a,
+                            mix(m_color.blueF() * m_color.alphaF(), m_bottomColor.blueF() * m_bottomColor.alphaF()) / a, a);
+}
+
 void CardShape::setBorderColor(const QColor &c)
 {
     if (c == m_borderColor)
@@ -78,7 +110,7 @@ QSGNode *CardShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
         const qreal dpr = window()->effectiveDevicePixelRatio();
         const QSize size(int(std::ceil(width() * dpr)) + 2, int(std::ceil(height() * dpr)) + 2);
-        if (width() <= 0 || height() <= 0 || (m_color.alpha() == 0 && (m_borderWidth <= 0 || m_borderColor.alpha() == 0))) {
+        if (width() <= 0 || height() <= 0 || (!fills() && (m_borderWidth <= 0 || m_borderColor.alpha() == 0))) {
             delete old;
             return nullptr;
         }
@@ -90,10 +122,21 @@ QSGNode *CardShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             p.scale(dpr, dpr);
             p.translate(1 / dpr, 1 / dpr);
             const QPainterPath shape = cardShape(QRectF(0, 0, width(), height()), m_radius);
-            if (m_color.alpha() > 0)
-                p.fillPath(shape, m_color);
-            if (m_borderWidth > 0 && m_borderColor.alpha() > 0)
-                p.strokePath(shape, QPen(m_borderColor, m_borderWidth));
+            if (fills()) {
+                QLinearGradient shade(0, 0, 0, height());
+                shade.setColorAt(0, fillAt(0));
+                shade.setColorAt(1, fillAt(height()));
+                p.fillPath(shape, shade);
+            }
+            if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
+                if (m_borderInside) {
+                    // Half of a band twice as wide, the half inside the shape.
+                    p.setClipPath(shape);
+                    p.strokePath(shape, QPen(m_borderColor, 2 * m_borderWidth));
+                } else {
+                    p.strokePath(shape, QPen(m_borderColor, m_borderWidth));
+                }
+            }
         }
         auto *node = static_cast<QSGImageNode *>(old);
         if (!node) {
@@ -109,11 +152,12 @@ QSGNode *CardShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         const auto outline =
             PathGeometry::flatten(PathGeometry::continuousRoundedRect(QRectF(0, 0, width(), height()), std::max(0.0, m_radius)));
         if (!outline.isEmpty()) {
-            if (m_color.alpha() > 0)
+            if (fills())
                 for (const ShapeMesh::Vertex &v : ShapeMesh::fill(outline.first()))
-                    vertices.append({v, m_color});
+                    vertices.append({v, fillAt(v.y)});
             if (m_borderWidth > 0 && m_borderColor.alpha() > 0)
-                for (const ShapeMesh::Vertex &v : ShapeMesh::stroke(outline.first(), m_borderWidth))
+                for (const ShapeMesh::Vertex &v :
+                     ShapeMesh::stroke(outline.first(), m_borderWidth, m_borderInside ? -m_borderWidth / 2 : 0))
                     vertices.append({v, m_borderColor});
         }
     }

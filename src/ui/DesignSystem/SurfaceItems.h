@@ -5,27 +5,34 @@
 #include <QQuickPaintedItem>
 #include <QVariantList>
 
-// The card shape: a rectangle with continuous-curvature corners of `radius`, filled with `color`
-// and, when `borderWidth` is set, stroked with `borderColor` centred on its outline. Drawn as
-// scene-graph triangles with soft edges, so it costs what a Rectangle costs.
+// The card shape: a rectangle with continuous-curvature corners of `radius` (ContinuousCorner),
+// filled with `color` (shading down to `bottomColor` when that is set) and, when `borderWidth` is
+// set, stroked with `borderColor` centred on its outline, or just inside it with `borderInside`.
+// Drawn as scene-graph triangles with soft edges, so it costs what a Rectangle costs.
 class CardShape : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(QColor bottomColor READ bottomColor WRITE setBottomColor NOTIFY changed)
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY changed)
     Q_PROPERTY(double borderWidth READ borderWidth WRITE setBorderWidth NOTIFY changed)
+    Q_PROPERTY(bool borderInside READ borderInside WRITE setBorderInside NOTIFY changed)
 public:
     explicit CardShape(QQuickItem *parent = nullptr);
     double radius() const { return m_radius; }
     void setRadius(double r);
     QColor color() const { return m_color; }
     void setColor(const QColor &c);
+    QColor bottomColor() const { return m_bottomColor; }
+    void setBottomColor(const QColor &c);
     QColor borderColor() const { return m_borderColor; }
     void setBorderColor(const QColor &c);
     double borderWidth() const { return m_borderWidth; }
     void setBorderWidth(double w);
+    bool borderInside() const { return m_borderInside; }
+    void setBorderInside(bool inside);
 signals:
     void changed();
 
@@ -35,10 +42,15 @@ protected:
 
 private:
     void changedLook();
+    bool fills() const { return m_color.alpha() > 0 || (m_bottomColor.isValid() && m_bottomColor.alpha() > 0); }
+    // The fill's colour at `y`: `color`, or shading to `bottomColor` from top to bottom.
+    QColor fillAt(double y) const;
     double m_radius = 0;
     QColor m_color = Qt::transparent;
+    QColor m_bottomColor; // none: one colour
     QColor m_borderColor = Qt::transparent;
     double m_borderWidth = 0;
+    bool m_borderInside = false;
 };
 
 // The outline of a card shape drawn from its start up to `progress` of its length.

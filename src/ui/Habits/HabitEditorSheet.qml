@@ -20,6 +20,9 @@ Rectangle {
     radius: 16
 
     function trySave() {
+        // A time still being typed counts; one that names nothing keeps the sheet open.
+        if (reminderTimeField.visible && !reminderTimeField.commit())
+            return
         if (sheet.form.canSave)
             sheet.saveRequested()
     }
@@ -231,14 +234,17 @@ Rectangle {
                     checked: sheet.form.remind
                     onToggled: sheet.form.remind = !checked
                 }
-                HabitTimePicker {
+                TypedField {
+                    id: reminderTimeField
                     objectName: "reminderTime"
                     visible: sheet.form.remind
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    hour: sheet.form.reminderHour
-                    minute: sheet.form.reminderMinute
-                    onPicked: (h, m) => sheet.form.setReminderTime(h, m)
+                    shown: sheet.form.reminderTimeText
+                    typingAccent: sheet.accent
+                    Accessible.name: "Reminder time"
+                    onEntered: (text) => invalid = !sheet.form.enterReminderTime(text)
+                    onStepped: (delta) => sheet.form.stepReminderTime(cursorPosition, delta)
                 }
             }
         }

@@ -2,8 +2,8 @@ import QtQuick
 import Sarvel
 
 // The gate's signed-in content: the shell, the session moments and the commitment gate over it,
-// then the update banner and its sheets. The moments and the gate stand over every sheet of the
-// shell, the gate over the moments.
+// then the update banner and its sheets, and the notice of changes that could not be saved. The
+// moments and the gate stand over every sheet of the shell, the gate over the moments.
 RevealWhenLoaded {
     id: reveal
     objectName: "gateMain"
@@ -29,4 +29,10 @@ RevealWhenLoaded {
     }
     // The update banner, then the release-notes and feedback sheets.
     SettingsOverlays {}
+    SaveNoticeBanner {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 18
+        z: 3
+    }
 }

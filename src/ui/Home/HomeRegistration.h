@@ -7,6 +7,7 @@
 #include "design/MotionPreference.h"
 #include "foundation/Clock.h"
 #include "foundation/Preferences.h"
+#include "foundation/SaveNotice.h"
 #include "foundation/WebScheduler.h"
 #include "habits/HabitStore.h"
 #include "home/AuthGateModel.h"
@@ -37,6 +38,14 @@ public:
         QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
         return s;
     }
+};
+
+struct SaveNoticeForeign : SharedSingleton<SaveNotice>
+{
+    Q_GADGET
+    QML_FOREIGN(SaveNotice)
+    QML_NAMED_ELEMENT(SaveNotice)
+    QML_SINGLETON
 };
 
 struct AdminManagerForeign : SharedSingleton<AdminManager>

@@ -56,7 +56,8 @@ Item {
                 Behavior on width {
                     // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                     enabled: shellModel.sidebarAnimated // qmllint disable unqualified
-                    SpringAnimation { spring: 4.5; damping: 1.0; epsilon: 0.5 }
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    SpringAnimation { spring: shellModel.sidebarSpring; damping: shellModel.sidebarSpringDamping; epsilon: 0.5 } // qmllint disable unqualified
                 }
 
                 Loader {

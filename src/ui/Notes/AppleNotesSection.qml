@@ -2,7 +2,7 @@ import QtQuick
 import Sarvel
 
 // The notes-app part of the notes column: connect, refresh or disconnect, one status line, and
-// the notes read as cards that open in the notes app. Starts no read of its own.
+// the notes read from Gnote as cards that open in Gnote. Starts no read of its own.
 Column {
     id: section
     objectName: "appleNotesSection"
@@ -20,7 +20,7 @@ Column {
         NotesSectionLabel {
             id: label
             anchors.verticalCenter: parent.verticalCenter
-            title: "NOTES APP"
+            title: "GNOTE"
             count: AppleNotesService.isConnected ? cards.count : 0
         }
         Row {
@@ -37,7 +37,7 @@ Column {
                 visible: AppleNotesService.isConnected
                 anchors.verticalCenter: parent.verticalCenter
                 enabled: !AppleNotesService.isLoading
-                accessibleName: "Refresh the notes app"
+                accessibleName: "Refresh Gnote"
                 onClicked: AppleNotesService.refresh()
                 SymbolIcon {
                     implicitWidth: 14; implicitHeight: 14
@@ -61,7 +61,7 @@ Column {
                 // Nothing is offered where the notes app cannot be read.
                 visible: AppleNotesService.isAvailable && !AppleNotesService.isConnected
                 anchors.verticalCenter: parent.verticalCenter
-                accessibleName: "Connect the notes app"
+                accessibleName: "Connect Gnote"
                 onClicked: AppleNotesService.connect()
                 Text {
                     text: "Connect"
@@ -87,6 +87,7 @@ Column {
         model: cards
         delegate: PlainButton {
             id: entry
+            objectName: "appleNotesCard"
             required property string noteId
             required property string title
             required property string preview
@@ -96,7 +97,7 @@ Column {
             height: cardColumn.implicitHeight + 28
             focusRadius: 12
             accessibleName: title.length > 0 ? title : "Untitled"
-            accessibleDescription: "Opens the note in the notes app"
+            accessibleDescription: "Opens the note in Gnote"
             onClicked: AppleNotesService.openNote(noteId)
             InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
             Column {

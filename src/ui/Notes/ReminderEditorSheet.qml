@@ -47,43 +47,6 @@ Rectangle {
         border.width: 1
         border.color: Ink.hairline
     }
-    // A day or a time of day typed in full, or moved with Up and Down. The model reads the text;
-    // one it cannot read is marked until corrected, and left as it was when the field is left.
-    component TypedField: ObsidianTextField {
-        id: typed
-        required property string shown
-        property bool invalid: false
-        signal entered(string text)
-        signal stepped(int delta)
-        function commit() {
-            if (!typed.invalid && typed.text === typed.shown)
-                return true
-            typed.entered(typed.text)
-            if (!typed.invalid)
-                typed.text = typed.shown
-            return !typed.invalid
-        }
-        anchors.verticalCenter: parent.verticalCenter
-        implicitWidth: Math.max(96, contentWidth + leftPadding + rightPadding + 4)
-        accent: typed.invalid ? SquircleTokens.textGold : SquircleTokens.accentColor("focus")
-        inputMethodHints: Qt.ImhNoPredictiveText
-        Component.onCompleted: text = shown
-        onShownChanged: if (!activeFocus || !invalid) text = shown
-        onTextEdited: invalid = false
-        onAccepted: commit()
-        onActiveFocusChanged: if (!activeFocus) { if (!commit()) { text = shown; invalid = false } }
-        Keys.onUpPressed: { if (commit()) { stepped(1); text = shown } }
-        Keys.onDownPressed: { if (commit()) { stepped(-1); text = shown } }
-        Rectangle {
-            anchors.fill: parent
-            visible: typed.invalid
-            radius: 8
-            color: "transparent"
-            border.width: 1
-            border.color: SquircleTokens.textGold
-        }
-    }
-
     Column {
         id: form
         x: 24; y: 24
@@ -178,6 +141,7 @@ Rectangle {
                 TypedField {
                     id: dayField
                     objectName: "reminderDayField"
+                    anchors.verticalCenter: parent.verticalCenter
                     shown: editor.dayFieldText
                     Accessible.name: "Date"
                     onEntered: (text) => invalid = !editor.enterDay(text)
@@ -212,6 +176,7 @@ Rectangle {
             TypedField {
                 id: timeField
                 objectName: "reminderTimeField"
+                anchors.verticalCenter: parent.verticalCenter
                 visible: editor.hasDate && editor.hasTime
                 shown: editor.timeFieldText
                 Accessible.name: "Time"
@@ -299,6 +264,7 @@ Rectangle {
             width: form.width
             height: saveButton.height
             PlainButton {
+                objectName: "reminderDeleteButton"
                 visible: editor.isExisting
                 anchors.verticalCenter: parent.verticalCenter
                 accessibleName: "Delete"
@@ -344,6 +310,7 @@ Rectangle {
 
     Popup {
         id: confirmDelete
+        objectName: "reminderDeleteConfirm"
         anchors.centerIn: parent
         modal: true
         // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
@@ -362,7 +329,7 @@ Rectangle {
             Text {
                 width: confirmDelete.availableWidth
                 wrapMode: Text.Wrap
-                text: "Delete this reminder from Reminders?"
+                text: "Delete this reminder?"
                 font: AppFont.appFont(14, AppFont.Bold)
                 color: "white"
             }

@@ -1,7 +1,8 @@
 import QtQuick
 import Sarvel
 
-// The assistant's voice: Sarvel's own, or one of four ElevenLabs voices with the key they need.
+// The assistant's voice: the one this computer speaks with, or one of four ElevenLabs voices with
+// the key they need.
 SettingsCard {
     objectName: "assistantVoiceCard"
     readonly property alias viewModel: voiceCard
@@ -11,7 +12,7 @@ SettingsCard {
     CardTitle {
         width: parent.width
         title: "Assistant voice"
-        subtitle: "Sarvel's own voice runs on this computer. The other voices come from ElevenLabs and need your ElevenLabs API key: while one is picked, each reply Sarvel says is sent to ElevenLabs as text to turn into speech. Nothing else is shared, and if ElevenLabs can't be reached, Sarvel's own voice speaks."
+        subtitle: voiceCard.subtitle
     }
     PickerRowsView {
         objectName: "voicePicker"

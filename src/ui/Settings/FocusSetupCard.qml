@@ -7,10 +7,11 @@ SettingsCard {
     CardTitle {
         width: parent.width
         title: "Do Not Disturb"
-        subtitle: "Turns on Do Not Disturb when a focus session starts and off when it ends."
+        subtitle: row.summary
         subtitleOpacity: 0.5
     }
     FocusSetupRow {
+        id: row
         width: parent.width
         accent: SquircleTokens.accentColor("customize")
     }

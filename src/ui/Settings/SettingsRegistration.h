@@ -105,7 +105,8 @@ class AssistantVoiceCardViewModel : public AssistantVoiceCardModel
     Q_OBJECT
     QML_NAMED_ELEMENT(AssistantVoiceCardModel)
 public:
-    explicit AssistantVoiceCardViewModel(QObject *parent = nullptr) : AssistantVoiceCardModel(ElevenLabsVoice::shared(), parent)
+    explicit AssistantVoiceCardViewModel(QObject *parent = nullptr)
+        : AssistantVoiceCardModel(ElevenLabsVoice::shared(), VoiceAssistant::shared(), parent)
     {}
 };
 
@@ -176,7 +177,7 @@ public:
         : BrowserBridgeSetup(
               paths(), &Worker::background(), [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
               [](const QString &browser) { return ScriptRunner::shared()->automationPermission(browser, true, true) == 0; },
-              parent)
+              ScriptRunner::shared()->connectionNotices(), parent)
     {}
 
 private:

@@ -13,13 +13,15 @@ Item {
     // The editor opens over the tile: its tooltip goes with the click, not with the pointer.
     SarvelToolTip { shown: hover.hovered && !WorkspaceLineup.isEditorPresented; text: "Choose your apps"; delay: 600 }
 
-    Rectangle {
+    CardShape {
+        objectName: "editLineupTileShape"
         anchors.fill: parent
         radius: 16
         color: Ink.fillFaint
-        border.width: 1
-        border.color: Ink.white(hover.hovered ? 0.26 : 0.12)
-        Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        borderWidth: 1
+        borderInside: true
+        borderColor: Ink.white(hover.hovered ? 0.26 : 0.12)
+        Behavior on borderColor { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
     SymbolIcon {
         anchors.centerIn: parent

@@ -29,12 +29,13 @@ Item {
     }
     Item {
         id: dotHolder
+        objectName: "dialDot"
         anchors.fill: parent
         opacity: figures.isComplete ? 0 : 1
         rotation: figures.secondHandAngle
         Behavior on rotation {
             enabled: !Motion.reduceMotion
-            SpringAnimation { spring: 6; damping: 0.6; epsilon: 0.05 }
+            SpringAnimation { spring: figures.dotSpring; damping: figures.dotSpringDamping; epsilon: 0.05 }
         }
         Rectangle {
             width: 7; height: 7

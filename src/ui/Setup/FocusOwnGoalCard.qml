@@ -32,12 +32,13 @@ Item {
         Item {
             width: parent.width
             height: field.height + 20
-            Rectangle {
+            CardShape {
+                objectName: "ownGoalFieldShape"
                 anchors.fill: parent
                 radius: 12
                 color: Ink.fillField
-                border.width: 1
-                border.color: Ink.fieldBorder
+                borderWidth: 1
+                borderColor: Ink.fieldBorder
             }
             GoalTextField {
                 id: field
@@ -71,12 +72,29 @@ Item {
                     font.letterSpacing: 1
                     color: Ink.textCaption
                 }
-                Text {
+                // "25 min", its digits rolling as the set-up card's minutes do.
+                Row {
                     id: value
+                    objectName: "ownGoalMinutes"
                     anchors.right: parent.right
-                    text: own.valueText
-                    font: AppFont.appFont(13, AppFont.Bold)
-                    color: "white"
+                    anchors.verticalCenter: parent.verticalCenter
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: own.valueText
+                    RollingMinutes {
+                        id: minutes
+                        model: own
+                        value: own.focusMinutes
+                        font: AppFont.appFont(13, AppFont.Bold)
+                        color: "white"
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        anchors.baseline: minutes.baseline
+                        text: " min"
+                        font: AppFont.appFont(13, AppFont.Bold)
+                        color: "white"
+                        Accessible.ignored: true
+                    }
                 }
             }
             AccentSlider {

@@ -7,6 +7,8 @@ Column {
     id: row
     property color accent: SquircleTokens.accentColor("customize")
     property bool compact: false
+    // What the feature does on this desktop, for the settings card's title block.
+    readonly property string summary: setup.summary
     spacing: 8
 
     FocusSetupRowModel {
@@ -57,7 +59,7 @@ Column {
     }
     Text {
         objectName: "focusSetupExplanation"
-        visible: setup.phase === FocusSetupRowModel.NotSetUp
+        visible: setup.phase === FocusSetupRowModel.NotSetUp || setup.phase === FocusSetupRowModel.NoSwitch
         width: row.width
         horizontalAlignment: row.compact ? Text.AlignHCenter : Text.AlignLeft
         text: setup.text

@@ -22,12 +22,14 @@ Item {
     Accessible.description: accessibleValue
     SarvelToolTip { shown: hover.hovered; text: tile.toolTipText; delay: 600 }
 
-    Rectangle {
+    CardShape {
+        objectName: "lineupAppTileShape"
         anchors.fill: parent
         radius: 16
         color: tile.isIn ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.14) : Ink.fillTile
-        border.width: tile.isIn ? 1.5 : 1
-        border.color: tile.isIn ? tile.accent : Ink.white(hover.hovered && !tile.isDisabled ? 0.22 : 0.08)
+        borderWidth: tile.isIn ? 1.5 : 1
+        borderInside: true
+        borderColor: tile.isIn ? tile.accent : Ink.white(hover.hovered && !tile.isDisabled ? 0.22 : 0.08)
     }
     Column {
         anchors.centerIn: parent

@@ -1,15 +1,18 @@
 import QtQuick
+import QtQuick.Shapes
 import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
 // The surface of the set-up modal's card and of the lineup editor: opaque near-black under an
-// accent glow from the top-leading corner (out to 520), cut to a rounded rectangle of radius 22,
-// a faint outline, and a soft black shadow 20 below. Everything is cut to the rounded shape: a
-// plain clip is square and would show the glow and the shadow past the corners.
+// accent glow from the top-leading corner (fading out to 520), cut to the card shape of radius
+// 22, a faint outline inside its edge, and a soft black shadow 20 below. Everything is cut to the
+// card shape: a plain clip is square and would show the glow and the shadow past the corners.
 Item {
     id: surface
     property color accent: SquircleTokens.accentColor("focus")
     readonly property real cornerRadius: 22
+    // Where the accent glow has faded out, from the top-leading corner.
+    readonly property real glowReach: 520
 
     SoftShadow {
         objectName: "modalCardShadow"
@@ -20,10 +23,11 @@ Item {
         cornerRadius: surface.cornerRadius
         layers: [ { opacity: 0.5, blur: 40, y: 20 } ]
     }
-    Rectangle {
+    CardShape {
         id: shape
         anchors.fill: parent
         radius: surface.cornerRadius
+        color: "white"
         visible: false
     }
     Item {
@@ -35,20 +39,27 @@ Item {
             anchors.fill: parent
             color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
         }
-        GE.RadialGradient {
-            x: -520; y: -520
-            width: 1040; height: 1040
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(surface.accent.r, surface.accent.g, surface.accent.b, 0.14) }
-                GradientStop { position: 0.5; color: "transparent" }
+        Shape {
+            objectName: "modalCardGlow"
+            anchors.fill: parent
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: RadialGradient {
+                    centerX: 0; centerY: 0; centerRadius: surface.glowReach
+                    focalX: 0; focalY: 0; focalRadius: 0
+                    GradientStop { position: 0; color: Qt.rgba(surface.accent.r, surface.accent.g, surface.accent.b, 0.14) }
+                    GradientStop { position: 1; color: Qt.rgba(surface.accent.r, surface.accent.g, surface.accent.b, 0) }
+                }
+                PathPolyline { path: [Qt.point(0, 0), Qt.point(surface.width, 0), Qt.point(surface.width, surface.height), Qt.point(0, surface.height)] }
             }
         }
     }
-    Rectangle {
+    CardShape {
+        objectName: "modalCardOutline"
         anchors.fill: parent
         radius: surface.cornerRadius
-        color: "transparent"
-        border.width: 1
-        border.color: Ink.hairline
+        borderWidth: 1
+        borderInside: true
+        borderColor: Ink.hairline
     }
 }

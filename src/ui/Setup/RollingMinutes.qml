@@ -1,15 +1,15 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 
-// The duration's number: each digit that changes rolls to its new value on a spring (up when the
+// A number of minutes: each digit that changes rolls to its new value on a spring (up when the
 // number grows, down when it shrinks), the others stand still.
 Row {
     id: number
-    // The card's view model: the value, the spring and the digit rule.
+    // The card's view model: the spring and the digit rule.
     required property var model
+    required property int value
     property font font
     property color color: "white"
-    readonly property int value: model.selectedDurationMinutes
     readonly property string text: String(value)
     // +1 while the number grows, -1 while it shrinks.
     property int direction: 1
@@ -23,7 +23,7 @@ Row {
         shown = value
     }
 
-    // The number has at most three digits (5 to 120).
+    // The number has at most three digits (5 to 180).
     Repeater {
         model: 3
         delegate: Item {

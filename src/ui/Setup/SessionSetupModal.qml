@@ -73,6 +73,7 @@ FocusScope {
 
         Item {
             id: entrance
+            objectName: "setupModalEntrance"
             anchors.fill: parent
             opacity: modal.shown ? 1 : 0
             scale: modal.shown ? 1 : rules.hiddenScale(Motion.reduceMotion)

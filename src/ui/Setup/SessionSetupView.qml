@@ -165,7 +165,7 @@ Item {
                     bottomPadding: 4
                     WorkspaceLogo {
                         kind: card.logoKind
-                        iconSource: card.logoIconSource
+                        icon: card.logoIcon
                         webProps: card.logoProps
                         accent: view.accent
                     }
@@ -175,6 +175,8 @@ Item {
                         height: implicitHeight
                         spacing: 8
                         rowSpacing: 8
+                        topPadding: 6
+                        bottomPadding: 6
                         Accessible.name: "Where you'll work"
                         Repeater {
                             model: card.tiles
@@ -211,6 +213,7 @@ Item {
                             id: minutes
                             objectName: "durationMinutes"
                             model: card
+                            value: card.selectedDurationMinutes
                             font: AppFont.appFont(22, AppFont.Bold)
                             color: "white"
                         }

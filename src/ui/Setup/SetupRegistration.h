@@ -51,6 +51,7 @@ private:
         s.meetsAIMinimum = [] { return AgeGate::shared()->meetsAIMinimum(); };
         s.brandLogo = [](const QString &name) { return BrandLogo::dataURL(name); };
         s.symbolLogo = [](const QString &name) { return SymbolLogo::dataURL(name); };
+        s.appIconLogo = [](const QString &path) { return AppIconLogo::dataURL(path); };
         s.reduceMotion = &appReducesMotion;
         return s;
     }

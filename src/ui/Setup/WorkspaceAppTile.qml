@@ -22,16 +22,18 @@ Item {
     Accessible.onPressAction: clicked()
 
     // The fill and the outline, drawn by the shadow below: the chosen tile glows in the accent.
-    Rectangle {
+    CardShape {
         id: plate
+        objectName: "workspaceTileShape"
         anchors.fill: parent
         visible: false
         radius: 16
         color: tile.isSelected ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.16) : Ink.fillTile
-        border.width: tile.isSelected ? 2 : 1
-        border.color: tile.isSelected ? tile.accent : Ink.white(tile.isHovered ? 0.22 : 0.08)
+        borderWidth: tile.isSelected ? 2 : 1
+        borderInside: true
+        borderColor: tile.isSelected ? tile.accent : Ink.white(tile.isHovered ? 0.22 : 0.08)
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
-        Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Behavior on borderColor { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
     GE.DropShadow {
         objectName: "tileGlow"

@@ -17,8 +17,8 @@ FocusScope {
     height: column.implicitHeight + 56
     opacity: shown ? 1 : 0
     scale: shown || Motion.reduceMotion ? 1 : 0.97
-    Behavior on opacity { SpringAnimation { spring: 4; damping: 0.9; epsilon: 0.01 } }
-    Behavior on scale { SpringAnimation { spring: 4; damping: 0.9; epsilon: 0.001 } }
+    Behavior on opacity { SpringAnimation { spring: model.entranceSpring; damping: model.entranceDamping; epsilon: 0.005 } }
+    Behavior on scale { SpringAnimation { spring: model.entranceSpring; damping: model.entranceDamping; epsilon: 0.001 } }
     Accessible.role: Accessible.Dialog
     focus: true
     Keys.onEscapePressed: model.close()
@@ -114,11 +114,11 @@ FocusScope {
             font: AppFont.appFont(13)
             color: "white"
             Accessible.name: "Search apps"
-            background: Rectangle {
+            background: CardShape {
                 radius: 12
                 color: Ink.fillField
-                border.width: 1
-                border.color: Ink.edge
+                borderWidth: 1
+                borderColor: Ink.edge
             }
             onTextChanged: model.search = text
         }

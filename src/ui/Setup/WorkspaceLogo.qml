@@ -7,9 +7,10 @@ import Sarvel
 // page. A change of app cross-fades: the old icon fades out while the new one fades in.
 Item {
     id: logo
-    // Which logo, the icon's address and the page's properties (the card's view model).
+    // Which logo, the icon ({path, source}: the path it is drawn from, its identity, and its
+    // picture) and the page's properties (the card's view model).
     property int kind: SessionSetupModel.Web
-    property string iconSource
+    property var icon: ({})
     property var webProps: ({})
     property color accent: "white"
 
@@ -18,18 +19,25 @@ Item {
     Accessible.ignored: true
 
     // Two places for icons, taken in turn: the front one shows the chosen app's icon, the other
-    // fades out the one before. An icon's identity is its address.
+    // fades out the one before. An icon's identity is its path: two apps with the same picture
+    // still cross-fade.
     property string sourceA: ""
     property string sourceB: ""
+    property string pathA: ""
+    property string pathB: ""
     property bool frontIsA: true
-    readonly property string wanted: kind === SessionSetupModel.Icon ? iconSource : ""
+    readonly property string wanted: kind === SessionSetupModel.Icon && icon.path ? icon.path : ""
     function follow() {
-        if ((frontIsA ? sourceA : sourceB) === wanted)
+        if ((frontIsA ? pathA : pathB) === wanted)
             return
-        if (frontIsA)
-            sourceB = wanted
-        else
-            sourceA = wanted
+        const source = wanted.length > 0 && icon.source ? icon.source : ""
+        if (frontIsA) {
+            pathB = wanted
+            sourceB = source
+        } else {
+            pathA = wanted
+            sourceA = source
+        }
         frontIsA = !frontIsA
     }
     onWantedChanged: follow()
@@ -51,6 +59,8 @@ Item {
             // Qt.size gives a QSizeF; the engine converts it to the QSize that sourceSize takes.
             sourceSize: Qt.size(76, 76) // qmllint disable type
             fillMode: Image.PreserveAspectFit
+            // The picture is decoded beside the fade, which starts at once.
+            asynchronous: true
             visible: false
         }
         GE.DropShadow {

@@ -23,6 +23,24 @@ void WrapLayout::setRowSpacing(qreal s)
     polish();
 }
 
+void WrapLayout::setTopPadding(qreal p)
+{
+    if (p == m_topPadding)
+        return;
+    m_topPadding = p;
+    emit spacingChanged();
+    polish();
+}
+
+void WrapLayout::setBottomPadding(qreal p)
+{
+    if (p == m_bottomPadding)
+        return;
+    m_bottomPadding = p;
+    emit spacingChanged();
+    polish();
+}
+
 QList<QQuickItem *> WrapLayout::laidOut() const
 {
     QList<QQuickItem *> items;
@@ -65,10 +83,10 @@ void WrapLayout::updatePolish()
     const QSizeF ideal = WrapRows::size(sizes, m_spacing, m_rowSpacing, WrapRows::unbounded);
     setImplicitWidth(ideal.width());
     const double w = width() > 0 ? width() : WrapRows::unbounded;
-    setImplicitHeight(WrapRows::size(sizes, m_spacing, m_rowSpacing, w).height());
+    setImplicitHeight(m_topPadding + WrapRows::size(sizes, m_spacing, m_rowSpacing, w).height() + m_bottomPadding);
     const QList<QPointF> points = WrapRows::positions(sizes, m_spacing, m_rowSpacing, w);
     for (int i = 0; i < items.size(); ++i) {
-        items[i]->setPosition(points[i]);
+        items[i]->setPosition(points[i] + QPointF(0, m_topPadding));
         items[i]->setSize(sizes[i]);
     }
 }

@@ -16,29 +16,24 @@ Item {
     Accessible.name: accessibleName
     Accessible.onPressAction: clicked()
 
-    Rectangle {
+    CardShape {
+        objectName: "addAppTileShape"
         anchors.fill: parent
         radius: 16
         color: Ink.fillFaint
     }
+    // The tile's outline inset by half the stroke, so the dashed line lies inside the shape.
     Shape {
-        anchors.fill: parent
+        x: 0.5; y: 0.5
+        width: tile.width - 1
+        height: tile.height - 1
         ShapePath {
             strokeWidth: 1
             strokeColor: Ink.white(tile.isHovered ? 0.24 : 0.10)
             fillColor: "transparent"
             strokeStyle: ShapePath.DashLine
             dashPattern: [4, 3]
-            // A rounded rectangle inset by half the stroke, so the line lies inside the shape.
-            startX: 16; startY: 0.5
-            PathLine { x: tile.width - 16; y: 0.5 }
-            PathArc { x: tile.width - 0.5; y: 16; radiusX: 15.5; radiusY: 15.5 }
-            PathLine { x: tile.width - 0.5; y: tile.height - 16 }
-            PathArc { x: tile.width - 16; y: tile.height - 0.5; radiusX: 15.5; radiusY: 15.5 }
-            PathLine { x: 16; y: tile.height - 0.5 }
-            PathArc { x: 0.5; y: tile.height - 16; radiusX: 15.5; radiusY: 15.5 }
-            PathLine { x: 0.5; y: 16 }
-            PathArc { x: 16; y: 0.5; radiusX: 15.5; radiusY: 15.5 }
+            PathSvg { path: DesignRules.cardOutline(tile.width - 1, tile.height - 1, 15.5) }
         }
     }
     Column {

@@ -66,11 +66,12 @@ Rectangle {
             Accessible.name: sheet.tilesModel ? sheet.tilesModel.searchPlaceholder : ""
             Keys.onReturnPressed: sheet.done()
             Keys.onEnterPressed: sheet.done()
-            background: Rectangle {
+            background: CardShape {
+                objectName: "sheetSearchShape"
                 radius: 12
                 color: Ink.fillField
-                border.width: 1
-                border.color: Ink.fieldBorder
+                borderWidth: 1
+                borderColor: Ink.fieldBorder
             }
         }
 

@@ -1,5 +1,7 @@
 #include "AppIconProvider.h"
 
+#include "WebImageData.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -9,9 +11,11 @@
 
 namespace {
 constexpr int kDefaultSide = 64;
+// A desktop entry is a few kilobytes; a path that names anything larger is no entry.
+constexpr qint64 kMaxEntryBytes = 256 * 1024;
+} // namespace
 
-// The theme's generic application icon, or our own app symbol drawn light on the dark cards.
-QImage genericImage(int side)
+QImage AppIconProvider::genericImage(int side)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -29,17 +33,20 @@ QImage genericImage(int side)
     painter.fillRect(image.rect(), QColor(255, 255, 255, 150));
     return image;
 }
-} // namespace
 
 AppIconProvider::AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Image)
 {}
 
 QString AppIconProvider::iconName(const QString &desktopEntryPath)
 {
+    const QFileInfo info(desktopEntryPath);
+    if (!info.isFile() || info.size() > kMaxEntryBytes)
+        return {};
     QFile file(desktopEntryPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    QTextStream in(&file);
+    const QByteArray bytes = file.read(kMaxEntryBytes);
+    QTextStream in(bytes);
     bool mainGroup = false;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
@@ -60,27 +67,9 @@ QString AppIconProvider::iconName(const QString &desktopEntryPath)
 
 QImage AppIconProvider::render(const QString &id, int side) const
 {
-    QIcon icon;
-    if (id.startsWith(QLatin1String("entry/"))) {
-        const QString path = QUrl::fromPercentEncoding(id.mid(6).toLatin1());
-        const QString name = iconName(path);
-        if (!name.isEmpty()) {
-            if (QFileInfo(name).isAbsolute())
-                icon = QFileInfo::exists(name) ? QIcon(name) : QIcon();
-            else
-                icon = QIcon::fromTheme(name);
-        }
-    }
-    if (icon.isNull())
-        return genericImage(side);
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // An icon that has no picture this large comes scaled up rather than left small.
-    const QPixmap pixmap = icon.pixmap(QSize(side, side));
-    painter.drawPixmap(QRect(0, 0, side, side), pixmap);
-    return image;
+    if (id.startsWith(QLatin1String("entry/")))
+        return AppIconLogo::image(QUrl::fromPercentEncoding(id.mid(6).toLatin1()), side);
+    return genericImage(side);
 }
 
 QImage AppIconProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)

@@ -14,8 +14,11 @@ public:
     AppIconProvider();
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 
-    // The Icon= value of a desktop entry's main group; empty when the file has none.
+    // The Icon= value of a desktop entry's main group; empty when the file has none, or is no
+    // small regular file.
     static QString iconName(const QString &desktopEntryPath);
+    // The theme's generic application icon, or the app symbol drawn light on the dark cards.
+    static QImage genericImage(int side);
 
 private:
     QImage render(const QString &id, int side) const;

@@ -22,13 +22,15 @@ Item {
     Accessible.onPressAction: clicked()
     SarvelToolTip { shown: tile.isHovered && tile.toolTipText.length > 0; text: tile.toolTipText; delay: 700 }
 
-    Rectangle {
+    CardShape {
+        objectName: "blockedAppTileShape"
         anchors.fill: parent
         radius: 16
         color: tile.isBlocked ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.14) : Ink.fillTile
-        border.width: tile.isBlocked ? 1.5 : 1
-        border.color: tile.isBlocked ? tile.accent
-                                     : Ink.white(tile.isHovered ? 0.22 : 0.08)
+        borderWidth: tile.isBlocked ? 1.5 : 1
+        borderInside: true
+        borderColor: tile.isBlocked ? tile.accent
+                                    : Ink.white(tile.isHovered ? 0.22 : 0.08)
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
     Column {

@@ -83,7 +83,7 @@ Item {
                     id: logoBox
                     width: 18; height: 18
                     anchors.verticalCenter: parent.verticalCenter
-                    Rectangle { anchors.fill: parent; radius: 5; color: "#1c1c1e" }
+                    CardShape { objectName: "checkInLogoTile"; anchors.fill: parent; radius: 5; color: "#1c1c1e" }
                     MenuBarLogo { anchors.fill: parent; anchors.margins: 2; open: false; color: "white" }
                     Accessible.ignored: true
                 }

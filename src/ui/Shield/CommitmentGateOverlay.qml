@@ -43,14 +43,16 @@ Item {
         Accessible.role: Accessible.Dialog
         Accessible.name: overlay.gate.title
 
-        Rectangle {
-            anchors.fill: parent
-            anchors.topMargin: 16
-            radius: 24
-            color: Qt.rgba(0, 0, 0, 0.4)
-            opacity: 0.5
+        SoftShadow {
+            x: -margin; y: -margin
+            width: card.width + 2 * margin
+            height: card.height + 2 * margin
+            margin: 70
+            cornerRadius: 24
+            layers: [ { opacity: 0.4, blur: 30, y: 16 } ]
         }
-        Rectangle {
+        CardShape {
+            objectName: "commitmentGateCardShape"
             anchors.fill: parent
             radius: 24
             color: Qt.rgba(0.055, 0.045, 0.055, 0.9)

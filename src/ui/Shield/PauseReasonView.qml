@@ -62,15 +62,16 @@ Item {
             onPicked: (value) => view.reason = value
         }
 
-        Rectangle {
+        CardShape {
+            objectName: "otherReasonFieldShape"
             visible: SessionGuards.pauseAsksForNote(view.reason)
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, 420)
             height: field.implicitHeight + 20
             radius: 12
             color: Ink.fillField
-            border.color: Ink.fieldBorder
-            border.width: 1
+            borderColor: Ink.fieldBorder
+            borderWidth: 1
             TextField {
                 id: field
                 objectName: "otherReasonField"

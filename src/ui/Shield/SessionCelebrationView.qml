@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects as GE
 import Sarvel
 
 // Celebrates a finished session: the padlock unlocks, then the figures rise and the buttons
@@ -98,22 +99,49 @@ Item {
                 }
             }
 
-            Rectangle {
+            Item {
                 id: body
-                width: 116; height: 92; radius: 22
+                objectName: "padlockBody"
+                width: 116; height: 92
                 x: (padlock.width - width) / 2
                 y: 58
                 transformOrigin: Item.Bottom
                 scale: view.bodyPulse ? 1.04 : 1.0
-                Behavior on scale { enabled: !view.reduceMotion; SpringAnimation { spring: 5; damping: 0.4 } }
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0.0; color: SquircleTokens.lightened(view.accent, 0.15) }
-                    GradientStop { position: 0.5; color: SquircleTokens.withOpacity(SquircleTokens.royalPlum, 0.95) }
-                    GradientStop { position: 1.0; color: view.accent }
+                Behavior on scale {
+                    enabled: !view.reduceMotion
+                    SpringAnimation {
+                        spring: SessionGuards.celebrationPulseSpring
+                        damping: SessionGuards.celebrationPulseDamping
+                        epsilon: 0.0005
+                    }
                 }
-                border.color: Ink.white(0.18)
-                border.width: 1
+                // The card shape, filled corner to corner through the three colours.
+                CardShape {
+                    id: bodyShape
+                    objectName: "padlockBodyShape"
+                    anchors.fill: parent
+                    radius: 22
+                    color: "white"
+                    visible: false
+                }
+                GE.LinearGradient {
+                    anchors.fill: parent
+                    source: bodyShape
+                    start: Qt.point(0, 0)
+                    end: Qt.point(width, height)
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: SquircleTokens.lightened(view.accent, 0.15) }
+                        GradientStop { position: 0.5; color: SquircleTokens.withOpacity(SquircleTokens.royalPlum, 0.95) }
+                        GradientStop { position: 1.0; color: view.accent }
+                    }
+                }
+                CardShape {
+                    anchors.fill: parent
+                    radius: 22
+                    borderWidth: 1
+                    borderInside: true
+                    borderColor: Ink.white(0.18)
+                }
                 SymbolIcon {
                     anchors.centerIn: parent
                     name: "checkmark"

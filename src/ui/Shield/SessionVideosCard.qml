@@ -57,11 +57,12 @@ Item {
                 color: "white"
                 leftPadding: 12; rightPadding: 12; topPadding: 9; bottomPadding: 9
                 Accessible.name: videos.fieldAccessibleName
-                background: Rectangle {
+                background: CardShape {
+                    objectName: "videoLinksShape"
                     radius: 12
                     color: Ink.fillField
-                    border.width: 1
-                    border.color: Ink.fieldBorder
+                    borderWidth: 1
+                    borderColor: Ink.fieldBorder
                 }
             }
             QuietAction {

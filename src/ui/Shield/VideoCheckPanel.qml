@@ -28,27 +28,23 @@ Item {
         width: 520
         height: column.implicitHeight + 60
 
-        // The drop shadow: stacked soft rings below the card, black 50 %, radius 40, 20 down.
-        Repeater {
-            model: 10
-            Rectangle {
-                id: ring
-                required property int index
-                x: -ring.index * 4; y: 20 - ring.index * 4
-                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                width: card.width + ring.index * 8 // qmllint disable unqualified
-                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                height: card.height + ring.index * 8 // qmllint disable unqualified
-                radius: 22 + ring.index * 4
-                color: Qt.rgba(0, 0, 0, 0.5 / 10 * (1 - ring.index / 10))
-            }
+        // The drop shadow: black 50 %, radius 40, 20 down.
+        SoftShadow {
+            x: -margin; y: -margin
+            width: card.width + 2 * margin
+            height: card.height + 2 * margin
+            margin: 80
+            cornerRadius: 22
+            layers: [ { opacity: 0.5, blur: 40, y: 20 } ]
         }
-        Rectangle {
+        CardShape {
+            objectName: "videoCheckCardShape"
             anchors.fill: parent
             radius: 22
             color: Qt.rgba(0.09, 0.09, 0.11, 1)
-            border.width: 1
-            border.color: Ink.hairline
+            borderWidth: 1
+            borderInside: true
+            borderColor: Ink.hairline
         }
 
         Column {
@@ -89,11 +85,12 @@ Item {
                 leftPadding: 14; rightPadding: 14; topPadding: 11; bottomPadding: 11
                 Accessible.name: panel.manager.fieldAccessibleName
                 Keys.onEscapePressed: panel.manager.dismiss()
-                background: Rectangle {
+                background: CardShape {
+                    objectName: "videoCheckFieldShape"
                     radius: 12
                     color: Ink.fillControl
-                    border.width: 1
-                    border.color: Ink.edge
+                    borderWidth: 1
+                    borderColor: Ink.edge
                 }
             }
 

@@ -1,13 +1,17 @@
 #include "WebImageData.h"
 
 #include "AppFont.h"
+#include "AppIconProvider.h"
 #include "SymbolIcon.h"
 #include "web/DataUrl.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLinearGradient>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -96,6 +100,37 @@ std::optional<QString> BrandLogo::dataURL(const QString &named)
             return std::nullopt;
         return DataUrl::svg(*bytes);
     });
+}
+
+QImage AppIconLogo::image(const QString &path, int side)
+{
+    QIcon icon;
+    const QString name = AppIconProvider::iconName(path);
+    if (!name.isEmpty()) {
+        if (QFileInfo(name).isAbsolute())
+            icon = QFileInfo::exists(name) ? QIcon(name) : QIcon();
+        else
+            icon = QIcon::fromTheme(name);
+    } else if (!path.endsWith(QLatin1String(".desktop"))) {
+        // A file: the icon of its type, told by its name alone, so nothing of it is read.
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+        icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    }
+    if (icon.isNull())
+        return AppIconProvider::genericImage(side);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // An icon that has no picture this large comes scaled up rather than left small.
+    painter.drawPixmap(QRect(0, 0, side, side), icon.pixmap(QSize(side, side)));
+    return image;
+}
+
+std::optional<QString> AppIconLogo::dataURL(const QString &path)
+{
+    static DataUrlCache cache;
+    return cache.value(path, [](const QString &p) { return ProfileAvatar::pngDataURL(image(p, 256)); });
 }
 
 QStringList ProfileAvatar::pictureCandidates()

@@ -20,6 +20,14 @@ std::optional<QString> dataURL(const QString &named);
 void setLogoFolder(const QString &folder);
 } // namespace BrandLogo
 
+namespace AppIconLogo {
+// The icon the desktop shows for the application or file at `path` (a desktop entry's icon, else
+// the icon of the file's type, else the generic application icon) at 256 x 256, as PNG.
+std::optional<QString> dataURL(const QString &path);
+// The same icon as a picture `side` pixels square.
+QImage image(const QString &path, int side);
+} // namespace AppIconLogo
+
 namespace ProfileAvatar {
 // The account picture, else the monogram; made once per process.
 std::optional<QString> dataURL();

@@ -14,6 +14,21 @@ namespace {
 
 const QString kSecret = QStringLiteral("test-signing-secret");
 
+// Another program on this computer, asking the backend directly.
+DevBackendAnswer postDirectly(const QString &path, const QJsonObject &body)
+{
+    QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(QString::fromUtf8(qgetenv("SARVEL_BACKEND_URL"))).resolved(QUrl(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("apikey", DevBackend::publishableKey.toUtf8());
+    QNetworkReply *reply = net.post(request, QJsonDocument(body).toJson());
+    Waiter w;
+    QObject::connect(reply, &QNetworkReply::finished, [&] { w.fire(); });
+    EXPECT_TRUE(w.wait(20000));
+    reply->deleteLater();
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), {}};
+}
+
 } // namespace
 
 class AuthDevBackendTest : public AuthTest
@@ -51,10 +66,19 @@ protected:
 
     void signUpAndVerify(const QString &email)
     {
+        signUp(email);
+        ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(code(email, "signup"), done); }));
+    }
+
+    // The student's sign-up, up to the code step: the step holds the id the backend gave it.
+    void signUp(const QString &email)
+    {
         await([&](auto done) { auth->signUp(email, kDevBackendPassword, AuthManager::Done(done)); });
         ASSERT_FALSE(auth->errorMessage()) << auth->errorMessage()->toStdString();
-        ASSERT_EQ(auth->phase(), AuthPhase::needsEmailCode(email, true));
-        ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(code(email, "signup"), done); }));
+        ASSERT_TRUE(auth->phase().is(AuthPhase::NeedsEmailCode));
+        ASSERT_EQ(auth->phase().email(), email);
+        ASSERT_TRUE(auth->phase().isNewAccount());
+        ASSERT_FALSE(auth->phase().signUpID().isEmpty());
     }
 
     // A new service over the stored session with `access` in it, as at the next launch, once its
@@ -104,6 +128,94 @@ TEST_F(AuthDevBackendTest, SignUpCodeSignedIn)
 
     await([&](auto done) { auth->signIn("student@example.org", "not-the-password", AuthManager::Done(done)); });
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Email or password is incorrect."));
+}
+
+// Another program on this computer signs up the student's address with a password of its own
+// while the student waits for the code. The newest code in the mailbox is then that sign-up's:
+// entered in the student's flow it confirms nothing, and the student's own code confirms the
+// student's password.
+TEST_F(AuthDevBackendTest, AnotherSignUpsCodeConfirmsNothingInTheStudentsFlow)
+{
+    startBackend({"--code-interval", "0"});
+    const QString email = QStringLiteral("contested@example.org");
+    const QString theirs = QStringLiteral("Attacker-Chose-This-9");
+    secretsUsed << theirs;
+    signUp(email);
+    const QString own = code(email, "signup");
+    EXPECT_EQ(postDirectly("/auth/v1/signup", {{"email", email}, {"password", theirs}}).status, 200);
+    const QString newest = code(email, "signup");
+    ASSERT_NE(newest, own);
+
+    EXPECT_FALSE(awaitBool([&](auto done) { auth->verifyEmailCode(newest, done); }));
+    EXPECT_EQ(auth->errorMessage(),
+              std::optional<QString>("That code didn't match or has expired. Check your email or send a new one."));
+    EXPECT_TRUE(auth->phase().is(AuthPhase::NeedsEmailCode));
+    EXPECT_EQ(postDirectly("/auth/v1/token?grant_type=password", {{"email", email}, {"password", theirs}}).status, 400);
+
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(own, done); }));
+    rememberTokens();
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
+    const DevBackendAnswer mine = postDirectly("/auth/v1/token?grant_type=password",
+                                               {{"email", email}, {"password", kDevBackendPassword}});
+    EXPECT_EQ(mine.status, 200);
+    secretsUsed << mine.object()["access_token"].toString() << mine.object()["refresh_token"].toString();
+    EXPECT_EQ(postDirectly("/auth/v1/token?grant_type=password", {{"email", email}, {"password", theirs}}).status, 400);
+}
+
+// At the usual pace of one code a minute per sign-up: someone else's sign-up of the address a
+// moment before does not hold up the student's, and the student's code still confirms it. The
+// student's own resend within the minute is held up, and sign-ups of one address are few.
+TEST_F(AuthDevBackendTest, SomeoneElsesSignUpDoesNotHoldUpTheStudents)
+{
+    startBackend();
+    const QString email = QStringLiteral("prompt@example.org");
+    EXPECT_EQ(postDirectly("/auth/v1/signup", {{"email", email}, {"password", "Someone-Else-Chose-1"}}).status, 200);
+    const QString theirs = code(email, "signup");
+    // A moment later: well within the minute.
+    signUp(email);
+    const QString own = code(email, "signup");
+    ASSERT_NE(own, theirs);
+
+    await([&](auto done) { auth->resendEmailCode(AuthManager::Done(done)); });
+    EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Couldn't send your code. Try again."));
+    EXPECT_EQ(code(email, "signup"), own);
+
+    // Sign-ups of one address are bounded: five within a code's lifetime, then 429.
+    for (int i = 3; i <= 6; ++i)
+        EXPECT_EQ(postDirectly("/auth/v1/signup", {{"email", email}, {"password", "Someone-Else-Chose-1"}}).status, i <= 5 ? 200 : 429)
+            << "sign-up " << i;
+
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(own, done); }));
+    rememberTokens();
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
+}
+
+// A backend that ended between an account's row and its profile row (an older one made them
+// apart) left an account without a profile: a change of that row is not a success, and the
+// next start makes the row, so the student's answers are kept from then on.
+TEST_F(AuthDevBackendTest, AMissingProfileRowIsMadeAtTheNextStart)
+{
+    startBackend({"--code-interval", "0"});
+    signUpAndVerify("interrupted@example.org");
+    rememberTokens();
+    QString why;
+    ASSERT_TRUE(backend.execute({QStringLiteral("delete from profiles")}, &why)) << why.toStdString();
+    EXPECT_FALSE(awaitBool([&](auto done) { auth->saveAccountConsent(4, 2009, true, done); }));
+
+    backend.stop();
+    ASSERT_TRUE(backend.start(kSecret, {"--code-interval", "0"}, &why)) << why.toStdString();
+    EXPECT_TRUE(awaitBool([&](auto done) { auth->saveAccountConsent(4, 2009, true, done); }));
+    std::optional<AccountConsent> consent;
+    await([&](auto done) {
+        auth->fetchAccountConsent([&, done](std::optional<AccountConsent> c) {
+            consent = c;
+            done();
+        });
+    });
+    ASSERT_TRUE(consent);
+    EXPECT_EQ(consent->month, 4);
+    EXPECT_EQ(consent->year, 2009);
+    EXPECT_TRUE(consent->agreedAt);
 }
 
 TEST_F(AuthDevBackendTest, AuthenticatorResetAndDeletion)

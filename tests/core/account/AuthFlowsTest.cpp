@@ -102,6 +102,53 @@ TEST_F(AuthFlowsTest, SignUpOutcomes)
     }
 }
 
+// A sign-up's reply may name the sign-up ("signup_id"); its code is then verified, and asked for
+// again, with that id, so it confirms that sign-up and not another made for the address. A
+// reply without one (the hosted backend's) sends none.
+TEST_F(AuthFlowsTest, TheSignUpsIdGoesWithItsCode)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        QJsonObject reply;
+        std::optional<QString> sent;
+    };
+    const Case cases[] = {
+        {"an id", 200, {{"id", "user-1"}, {"signup_id", "su-1"}}, QString("su-1")},
+        {"none, as the hosted backend replies", 200, {{"id", "user-1"}}, std::nullopt},
+        {"not a text", 200, {{"id", "user-1"}, {"signup_id", 7}}, std::nullopt},
+        {"past a sane size", 200, {{"id", "user-1"}, {"signup_id", QString(129, QLatin1Char('a'))}}, std::nullopt},
+        {"on a refusal", 422, {{"signup_id", "su-2"}}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auth.reset();
+        make();
+        server.clearRequests();
+        server.on("POST", "/auth/v1/signup", {c.status, json(c.reply)});
+        server.on("POST", "/auth/v1/resend", {200, "{}"});
+        server.on("POST", "/auth/v1/verify", {403, json({{"error_code", "otp_expired"}})});
+        await([&](auto done) { auth->signUp("ada@example.org", kPassword, AuthManager::Done(done)); });
+        ASSERT_TRUE(auth->phase().is(AuthPhase::NeedsEmailCode));
+        EXPECT_TRUE(auth->phase().isNewAccount());
+        EXPECT_EQ(auth->phase().signUpID(), c.sent.value_or(QString()));
+        await([&](auto done) { auth->resendEmailCode(AuthManager::Done(done)); });
+        EXPECT_FALSE(awaitBool([&](auto done) { auth->verifyEmailCode(kCode, done); }));
+        const auto resend = requestsTo("/auth/v1/resend");
+        const auto verify = requestsTo("/auth/v1/verify");
+        ASSERT_EQ(resend.size(), 1);
+        ASSERT_EQ(verify.size(), 1);
+        for (const QJsonObject &body : {bodyOf(resend.first()), bodyOf(verify.first())}) {
+            EXPECT_EQ(body.contains("signup_id"), c.sent.has_value());
+            EXPECT_EQ(body["signup_id"].toString(), c.sent.value_or(QString()));
+            EXPECT_EQ(body["email"], "ada@example.org");
+            EXPECT_EQ(body["type"], "signup");
+        }
+        EXPECT_EQ(bodyOf(verify.first())["token"], kCode);
+    }
+}
+
 TEST_F(AuthFlowsTest, SignUpRefusalsBeforeAnyRequest)
 {
     struct Case
@@ -392,6 +439,45 @@ TEST_F(AuthFlowsTest, SignOutRefreshesOnceWithoutKeepingTheTokens)
     EXPECT_EQ(requestsTo("/auth/v1/logout").size(), 2);
     EXPECT_FALSE(auth->noticeMessage());
     EXPECT_TRUE(keyringItems().isEmpty());
+}
+
+// The last account's lines leave with it: after a sign-out the card shows only what the sign-out
+// itself says, whichever way out was taken.
+TEST_F(AuthFlowsTest, ASignOutLeavesNoLineOfTheLastAccount)
+{
+    struct Case
+    {
+        QString scope;
+        HttpTestServer::Reply logout;
+        std::optional<QString> notice; // the sign-out's own
+    };
+    const Case cases[] = {
+        {"local", {204, ""}, std::nullopt},
+        {"global", {204, ""}, std::nullopt},
+        {"global", {500, "{}"}, QString("Signed out here only. Your other sessions couldn't be signed out.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scope.toStdString() + " " + std::to_string(c.logout.status));
+        signedInSession();
+        server.on("GET", "/range/" + QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper().left(5),
+                  {200, ""});
+        server.on("PUT", "/auth/v1/user", {200, "{}"});
+        server.on("POST", "/auth/v1/logout", {204, ""});
+        ASSERT_TRUE(awaitBool([&](auto done) { auth->changePassword(kPassword, kCode, done); }));
+        ASSERT_EQ(auth->noticeMessage(), std::optional<QString>("Password changed. Your other computers were signed out."));
+        server.on("POST", "/auth/v1/logout", c.logout);
+        await([&](auto done) { auth->signOut(c.scope, AuthManager::Done(done)); });
+        EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
+        EXPECT_EQ(auth->noticeMessage(), c.notice);
+        EXPECT_EQ(auth->errorMessage(), std::nullopt);
+    }
+    // An error left on the account's screens goes too, as when the session ends on its own.
+    signedInSession();
+    auth->setErrorMessage(QString("Couldn't save your name. Try again."));
+    server.on("POST", "/auth/v1/logout", {204, ""});
+    await([&](auto done) { auth->signOut("local", AuthManager::Done(done)); });
+    EXPECT_EQ(auth->errorMessage(), std::nullopt);
+    EXPECT_EQ(auth->noticeMessage(), std::nullopt);
 }
 
 TEST_F(AuthFlowsTest, DeletionTearsDownOnlyAfterTheBackendConfirms)

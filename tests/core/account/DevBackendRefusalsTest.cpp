@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,9 +94,21 @@ protected:
     {
         return post(QStringLiteral("/auth/v1/token?grant_type=password"), {{"email", email}, {"password", pw}});
     }
-    Answer verify(const QString &email, const QString &type, const QString &code)
+    // A code checked as the application checks it: with the id of its sign-up when it has one.
+    Answer verify(const QString &email, const QString &type, const QString &code, const QString &signUpID = QString())
     {
-        return post(QStringLiteral("/auth/v1/verify"), {{"email", email}, {"type", type}, {"token", code}});
+        QJsonObject body{{"email", email}, {"type", type}, {"token", code}};
+        if (!signUpID.isEmpty())
+            body.insert("signup_id", signUpID);
+        return post(QStringLiteral("/auth/v1/verify"), body);
+    }
+    // A sign-up; `signUpID` gets the id its reply names.
+    Answer signUp(const QString &email, const QString &pw, QString *signUpID = nullptr)
+    {
+        const Answer a = post(QStringLiteral("/auth/v1/signup"), {{"email", email}, {"password", pw}});
+        if (signUpID)
+            *signUpID = a.object()["signup_id"].toString();
+        return a;
     }
     // A confirmed account with `pw`; returns its first session.
     QJsonObject account(const QString &email, const QString &pw = kDevBackendPassword)
@@ -187,6 +200,63 @@ protected:
     }
     QByteArray ownHost() const { return "127.0.0.1:" + QByteArray::number(base.port()); }
 
+    // A password sign-in as bytes on the wire.
+    QByteArray signInRequest(const QString &email, const QString &pw) const
+    {
+        const QByteArray body = QJsonDocument(QJsonObject{{"email", email}, {"password", pw}}).toJson(QJsonDocument::Compact);
+        return "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: " + ownHost() +
+            "\r\napikey: " + DevBackend::publishableKey.toUtf8() +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    // Sends each of `first` on a connection of its own, all at once, then each of `then` the
+    // same way once all of `first` have been written; returns the status of each first answer
+    // on every connection, in that order (0 where none came within a minute).
+    QList<int> statusesOf(const QList<QByteArray> &first, const QList<QByteArray> &then = {})
+    {
+        const QList<QByteArray> all = first + then;
+        QList<int> statuses(all.size(), 0);
+        std::vector<std::unique_ptr<QTcpSocket>> sockets(all.size());
+        int answered = 0;
+        int written = 0;
+        Waiter done;
+        std::function<void(int)> open = [&](int i) {
+            sockets[size_t(i)] = std::make_unique<QTcpSocket>();
+            QTcpSocket *s = sockets[size_t(i)].get();
+            auto answer = std::make_shared<QByteArray>();
+            auto sent = std::make_shared<bool>(false);
+            QObject::connect(s, &QTcpSocket::connected, s, [s, &all, i] { s->write(all[i]); });
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, [&, s, i, sent] {
+                if (*sent || s->bytesToWrite() > 0 || i >= first.size())
+                    return;
+                *sent = true;
+                if (++written == first.size())
+                    for (int j = int(first.size()); j < all.size(); ++j)
+                        open(j);
+            });
+            auto finish = [&, s, i](int status) {
+                s->disconnect(); // counted once
+                statuses[i] = status;
+                if (++answered == all.size())
+                    done.fire();
+            };
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, answer, finish] {
+                *answer += s->readAll();
+                if (answer->contains("\r\n"))
+                    finish(answer->mid(9, 3).toInt());
+            });
+            QObject::connect(s, &QTcpSocket::disconnected, s, [finish] { finish(0); });
+            s->connectToHost(QHostAddress::LocalHost, quint16(base.port()));
+        };
+        for (int i = 0; i < first.size(); ++i)
+            open(i);
+        if (first.isEmpty())
+            for (int j = 0; j < then.size(); ++j)
+                open(j);
+        EXPECT_TRUE(done.wait(60000)) << answered << " of " << all.size() << " answered";
+        return statuses;
+    }
+
     DevBackend backend{QStringLiteral(SARVEL_DEVBACKEND)};
     QNetworkAccessManager net;
     QUrl base;
@@ -198,7 +268,7 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
     const QJsonObject pwSession = account(QStringLiteral("has.password@example.org"));
     const QString challenge = SignInFlows::codeChallenge(QStringLiteral("verifier-one"));
     QString token, usedToken, codeToken, googleCode, code1, code2, factorID, factorSecret, challengeID, refresh1, refresh2, access2;
-    QString ownerCode, laterCode, changerAccess;
+    QString ownerCode, laterCode, changerAccess, ownerID, laterID, profileOwner;
 
     struct Row
     {
@@ -395,33 +465,35 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
                                  {{"email", "victim@example.org"}, {"password", "Attacker-Chose-This-1"}});
                  },
                  200});
-    more.append({"the owner's sign-up and code",
+    more.append({"the owner's sign-up, named by its reply",
                  [&] {
-                     EXPECT_EQ(post(QStringLiteral("/auth/v1/signup"),
-                                    {{"email", "victim@example.org"}, {"password", kDevBackendPassword}})
-                                   .status,
-                               200);
-                     return verify("victim@example.org", "signup", backend.lastCode(QStringLiteral("victim@example.org")));
+                     const Answer a = signUp(QStringLiteral("victim@example.org"), kDevBackendPassword, &ownerID);
+                     ownerCode = backend.lastCode(QStringLiteral("victim@example.org"));
+                     EXPECT_FALSE(ownerID.isEmpty()) << a.body.toStdString();
+                     return a;
                  },
                  200});
+    more.append({"the owner's code named with no sign-up, while two wait",
+                 [&] { return verify("victim@example.org", "signup", ownerCode); }, 403});
+    more.append(
+        {"the owner's code with its sign-up", [&] { return verify("victim@example.org", "signup", ownerCode, ownerID); }, 200});
     more.append({"the earlier sign-up's password", [&] { return password("victim@example.org", "Attacker-Chose-This-1"); }, 400});
     more.append({"the owner's password", [&] { return password("victim@example.org", kDevBackendPassword); }, 200});
     // The other order: the owner signs up first, someone else a minute later with another
     // password. Each code confirms the password of the sign-up it was mailed for.
     more.append({"the owner's sign-up, first",
                  [&] {
-                     const Answer a = post(QStringLiteral("/auth/v1/signup"),
-                                           {{"email", "first@example.org"}, {"password", kDevBackendPassword}});
+                     const Answer a = signUp(QStringLiteral("first@example.org"), kDevBackendPassword, &ownerID);
                      ownerCode = backend.lastCode(QStringLiteral("first@example.org"));
                      return a;
                  },
                  200});
     more.append({"a later sign-up with another password",
                  [&] {
-                     const Answer a = post(QStringLiteral("/auth/v1/signup"),
-                                           {{"email", "first@example.org"}, {"password", "Attacker-Chose-This-2"}});
+                     const Answer a = signUp(QStringLiteral("first@example.org"), "Attacker-Chose-This-2", &laterID);
                      laterCode = backend.lastCode(QStringLiteral("first@example.org"));
                      EXPECT_NE(ownerCode, laterCode);
+                     EXPECT_NE(ownerID, laterID);
                      return a;
                  },
                  200});
@@ -430,8 +502,29 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
                      return post(QStringLiteral("/auth/v1/resend"), {{"email", "first@example.org"}, {"type", "signup"}});
                  },
                  400});
-    more.append({"the owner's own code", [&] { return verify("first@example.org", "signup", ownerCode); }, 200});
-    more.append({"the later sign-up's code after it", [&] { return verify("first@example.org", "signup", laterCode); }, 403});
+    more.append({"a resend naming a sign-up there is not",
+                 [&] {
+                     return post(QStringLiteral("/auth/v1/resend"),
+                                 {{"email", "first@example.org"}, {"type", "signup"}, {"signup_id", "no-such-sign-up"}});
+                 },
+                 400});
+    more.append({"a resend naming the owner's sign-up",
+                 [&] {
+                     const Answer a = post(QStringLiteral("/auth/v1/resend"),
+                                           {{"email", "first@example.org"}, {"type", "signup"}, {"signup_id", ownerID}});
+                     const QString resent = backend.lastCode(QStringLiteral("first@example.org"));
+                     EXPECT_NE(resent, ownerCode);
+                     ownerCode = resent;
+                     return a;
+                 },
+                 200});
+    // The newest code but one in the mailbox is the other sign-up's: entered in the owner's
+    // flow, it confirms nothing.
+    more.append({"the later sign-up's code, in the owner's flow",
+                 [&] { return verify("first@example.org", "signup", laterCode, ownerID); }, 403});
+    more.append({"the owner's own code", [&] { return verify("first@example.org", "signup", ownerCode, ownerID); }, 200});
+    more.append(
+        {"the later sign-up's code after it", [&] { return verify("first@example.org", "signup", laterCode, laterID); }, 403});
     more.append({"the later sign-up's password", [&] { return password("first@example.org", "Attacker-Chose-This-2"); }, 400});
     more.append({"the owner's password", [&] { return password("first@example.org", kDevBackendPassword); }, 200});
 
@@ -501,6 +594,21 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
 
     // Feedback ratings run from 1 to 5; bodies stop at 64 KiB.
     const QString access = pwSession["access_token"].toString();
+    // A change that reaches no row stored nothing and is not a success.
+    more.append(
+        {"a profile change of another account's row",
+         [&] {
+             profileOwner = account(QStringLiteral("profile.owner@example.org"))["user"].toObject()["id"].toString();
+             return bearer("PATCH", QStringLiteral("/rest/v1/profiles?id=eq.") + profileOwner, access, {{"birth_month", 4}});
+         },
+         404});
+    more.append({"a profile change of one's own row",
+                 [&] {
+                     const QString own = pwSession["user"].toObject()["id"].toString();
+                     return bearer("PATCH", QStringLiteral("/rest/v1/profiles?id=eq.") + own, access,
+                                   {{"birth_month", 4}, {"birth_year", 2008}});
+                 },
+                 204});
     more.append({"rating 0",
                  [&] {
                      return bearer("POST", QStringLiteral("/rest/v1/feedback"), access, {{"rating", 0}, {"message", "x"}});
@@ -594,6 +702,21 @@ TEST_F(DevBackendRefusals, AnswersOnlyToItsOwnName)
     // The stand-in pages, too.
     const QByteArray page = exchange("GET /turnstile/v0/api.js HTTP/1.1\r\nHost: rebound.example:" + port + "\r\n\r\n", 1);
     EXPECT_TRUE(page.startsWith("HTTP/1.1 421 ")) << page.left(200).toStdString();
+
+    // The server's parser also ends a line at a bare LF: a head written so is refused whole,
+    // whatever Host it names, and never reaches the server unframed.
+    const QList<QByteArray> bareLineFeeds{
+        "GET /range/ABCDE HTTP/1.1\nHost: rebound.example:" + port + "\n\n",
+        "GET /range/ABCDE HTTP/1.1\nHost: 127.0.0.1:" + port + "\n\n",
+        "GET /range/ABCDE HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nX-Other: 1\nHost: rebound.example\r\n\r\n",
+        "GET /range/ABCDE HTTP/1.1\r\nHost: rebound.example:" + port + "\n\r\n",
+    };
+    for (const QByteArray &head : bareLineFeeds) {
+        SCOPED_TRACE(QByteArray(head).replace("\n", "\\n").replace("\r", "\\r").toStdString());
+        const QByteArray answer = exchange(head, 1);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 400 ")) << answer.left(200).toStdString();
+        EXPECT_EQ(answer.count("HTTP/1.1 "), 1) << answer.toStdString();
+    }
 }
 
 // Codes, password hashes and authenticator secrets are the backend's alone: its folder is
@@ -776,40 +899,43 @@ TEST_F(DevBackendRefusals, SignInsDoNotWaitForEachOther)
     EXPECT_LT(other * 2, finished.last()) << "a request without hashing took " << other << " ms of " << finished.last();
 }
 
-// The hashing that may wait is bounded: a burst of sign-ins larger than that is told 503 for
-// the rest at once, and every request is answered.
+// A flood of wrong passwords on other connections shares the hashing with a student's sign-in:
+// the student's right password, sent while a hundred wrong ones are in flight, is answered 200,
+// and every request is answered.
+TEST_F(DevBackendRefusals, ARightPasswordIsAnsweredDuringAFloodOfWrongOnes)
+{
+    account(QStringLiteral("student@example.org"));
+    constexpr int kFlood = 100;
+    QList<QByteArray> flood;
+    for (int i = 0; i < kFlood; ++i)
+        flood.append(signInRequest(QStringLiteral("nobody%1@example.org").arg(i), QStringLiteral("not-the-password")));
+    const QList<int> statuses = statusesOf(flood, {signInRequest(QStringLiteral("student@example.org"), kDevBackendPassword)});
+    EXPECT_EQ(statuses.last(), 200);
+    EXPECT_EQ(statuses.count(400), kFlood);
+}
+
+// The hashing that may wait is bounded per connection: requests pipelined on one connection past
+// its share are told 503 at once, every request is answered, and other connections are served.
 TEST_F(DevBackendRefusals, WaitingHashingIsBounded)
 {
-    constexpr int kBurst = 80;
-    std::vector<std::unique_ptr<QTcpSocket>> sockets;
-    QList<int> statuses;
-    Waiter all;
-    for (int i = 0; i < kBurst; ++i) {
-        const QByteArray body = QJsonDocument(QJsonObject{{"email", QStringLiteral("nobody%1@example.org").arg(i)},
-                                                          {"password", "not-the-password"}})
-                                    .toJson(QJsonDocument::Compact);
-        const QByteArray request = "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: " + ownHost() +
-            "\r\napikey: " + DevBackend::publishableKey.toUtf8() +
-            "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        auto socket = std::make_unique<QTcpSocket>();
-        QTcpSocket *s = socket.get();
-        auto answer = std::make_shared<QByteArray>();
-        QObject::connect(s, &QTcpSocket::connected, s, [s, request] { s->write(request); });
-        QObject::connect(s, &QTcpSocket::readyRead, s, [&, s, answer] {
-            *answer += s->readAll();
-            if (!answer->contains("\r\n"))
-                return;
-            statuses.append(answer->mid(9, 3).toInt());
-            s->disconnect(); // counted once
-            if (statuses.size() == kBurst)
-                all.fire();
-        });
-        s->connectToHost(QHostAddress::LocalHost, quint16(base.port()));
-        sockets.push_back(std::move(socket));
-    }
-    ASSERT_TRUE(all.wait(60000)) << statuses.size() << " of " << kBurst << " answered";
-    EXPECT_GE(statuses.count(503), 1);
-    EXPECT_EQ(statuses.count(503) + statuses.count(400), kBurst);
+    constexpr int kPipelined = 40;
+    QByteArray pipelined;
+    for (int i = 0; i < kPipelined; ++i)
+        pipelined += signInRequest(QStringLiteral("nobody%1@example.org").arg(i), QStringLiteral("not-the-password"));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(base.port()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(pipelined);
+    const QList<int> other = statusesOf(
+        {signInRequest(QStringLiteral("elsewhere@example.org"), QStringLiteral("not-the-password"))});
+    // What came while the other connection was served waits in the socket already.
+    QByteArray answers = socket.readAll();
+    while (answers.count("HTTP/1.1 ") < kPipelined && socket.waitForReadyRead(20000))
+        answers += socket.readAll();
+    EXPECT_EQ(answers.count("HTTP/1.1 "), kPipelined);
+    EXPECT_GE(answers.count("HTTP/1.1 503 "), 1);
+    EXPECT_EQ(answers.count("HTTP/1.1 503 ") + answers.count("HTTP/1.1 400 "), kPipelined);
+    EXPECT_EQ(other, QList<int>{400});
 }
 
 // Asking about an unknown address costs what asking about a known one does, so the time taken

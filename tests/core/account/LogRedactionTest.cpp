@@ -52,6 +52,22 @@ TEST(LogRedactionTest, SecretsNeverSurvive)
         {R"(received webchannel message from frame 1 in process 4: QJsonDocument({"args":["complete:482913"],"id":4,"method":"postMessage","object":"sarvel","type":6}))",
          "482913"},
         {"CodeSlots: complete:771204", "771204"},
+        // A page's console line, with a space after the colon.
+        {"js: complete: 482913", "482913"},
+        {"js: complete:  771 204", "771 204"},
+        // A calendar feed's address reads the student's calendar for as long as it stands.
+        {"CanvasFeed: GET https://school.instructure.com/feeds/calendars/user_Ab12Cd34Ef56Gh78Ij90.ics failed",
+         "user_Ab12Cd34Ef56Gh78Ij90"},
+        {"feed webcal://canvas.school.edu/feeds/calendars/user_Zq81Lm.ics?x=1", "user_Zq81Lm"},
+        {"redirected to https%3A%2F%2Fschool.instructure.com%2Ffeeds%2Fcalendars%2Fuser_Pq42Rs.ics", "user_Pq42Rs"},
+        {"https://calendar.example.com/ical/ada/private-0f3a9b7c21/basic.ics", "private-0f3a9b7c21"},
+        // Cookies, as a header line and as a printed pair; every cookie in the value.
+        {"Cookie: _school_session=abc123def456; log_session_id=ff00aa11", "ff00aa11"},
+        {"set-cookie: sid=Zx9Yw8Vu7; Path=/; HttpOnly", "Zx9Yw8Vu7"},
+        {R"(headers QList(std::pair("Cookie","session=s3cr3t-value; other=v2")))", "s3cr3t-value"},
+        // An authenticator's secret with no field name in front.
+        {"TwoFactorCard: shown JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP", "JBSWY3DPEHPK3PXP"},
+        {"secret for the app: GEZDGNBVGY3TQOJQ", "GEZDGNBVGY3TQOJQ"},
     };
     for (const Case &c : cases) {
         const QString out = LogRedaction::redact(c.line);
@@ -67,6 +83,9 @@ TEST(LogRedactionTest, SecretsNeverSurvive)
              QStringLiteral("AIza alone, sk- alone, 12~34 and 3~short"),
              QStringLiteral("JellyRadio: change:Pomodoro"),
              QStringLiteral("the session is complete: 25 minutes"),
+             QStringLiteral("VdirEventStore: wrote /home/ada/.local/share/calendars/uni/lecture.ics"),
+             QStringLiteral("the cookie jar is empty; SARVEL_BACKEND_URL and HTTP_STATUS set"),
+             QStringLiteral("range 0018A45C4D1DEF81644B54AB7F969B88D65:1 and SHIELDBLOCKLIST"),
          }) {
         EXPECT_EQ(LogRedaction::redact(plain), plain);
     }

@@ -11,6 +11,7 @@
 #include "calendar/AppleCalendarBridge.h"
 #include "design/MotionPreference.h"
 #include "foundation/DateText.h"
+#include "settings/AssistantVoiceCardModel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -611,6 +612,59 @@ TEST_F(AssistantOptionsTest, VoiceTextsAndTheDownloadButton)
     EXPECT_TRUE(o.voiceText().startsWith(QStringLiteral("Speaking with ") + voices->selectedName() +
                                          QStringLiteral(" from ElevenLabs: each reply")));
     EXPECT_TRUE(o.voiceText().endsWith(QStringLiteral("only that text goes to your AI provider. Change it in Settings.")));
+}
+
+// The Settings voice card says what the options row says: which voice speaks here, and which
+// speaks when ElevenLabs can't be reached, as the voice becomes ready.
+TEST_F(AssistantOptionsTest, TheVoiceCardSaysWhichVoiceSpeaksHere)
+{
+    const QString rest = QStringLiteral(
+        " The other voices come from ElevenLabs and need your ElevenLabs API key: while one is picked, each reply "
+        "Sarvel says is sent to ElevenLabs as text to turn into speech. Nothing else is shared, and if ElevenLabs "
+        "can't be reached, ");
+    const QString builtIn = QStringLiteral("this computer's built-in voice");
+    const QString own = QStringLiteral("Sarvel's own voice");
+    using VS = VoiceAssistant::VoiceState;
+    const struct
+    {
+        bool offered;
+        VS state;
+        QString first;
+        QString fallback;
+    } rows[] = {
+        {false, VS::notDownloaded,
+         "This computer's built-in voice speaks for Sarvel: Sarvel's natural voice isn't offered in this copy.", builtIn},
+        {true, VS::notDownloaded,
+         "Sarvel's natural voice is a one-time download on the Assistant page; until then, this computer's built-in "
+         "voice speaks.",
+         builtIn},
+        {true, VS::failed,
+         "Sarvel's natural voice is a one-time download on the Assistant page; until then, this computer's built-in "
+         "voice speaks.",
+         builtIn},
+        {true, VS::ready, "Sarvel's own voice runs on this computer.", own},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.first.toStdString());
+        make(r.offered);
+        AssistantVoiceCardModel card(voices.get(), assistant.get());
+        assistant->setVoiceState(r.state, QStringLiteral("x"));
+        EXPECT_EQ(card.subtitle(), r.first + rest + r.fallback + QStringLiteral(" speaks."));
+        EXPECT_EQ(card.differentAccountText(),
+                  "Key saved, but these voices belong to a different ElevenLabs account, so " + r.fallback + " will speak.");
+        EXPECT_TRUE(ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::unavailable, card.fallbackVoice())
+                        .endsWith(r.fallback.mid(1) + " will speak until it's back."));
+    }
+    // The voice becoming ready while the card is up redraws it.
+    make(true);
+    AssistantVoiceCardModel shown(voices.get(), assistant.get());
+    QSignalSpy changed(&shown, &AssistantVoiceCardModel::changed);
+    assistant->setVoiceState(VS::ready);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(shown.subtitle().startsWith(QStringLiteral("Sarvel's own voice runs on this computer.")));
+    // A copy with no assistant at all has only the built-in voice.
+    AssistantVoiceCardModel alone(voices.get(), nullptr);
+    EXPECT_TRUE(alone.subtitle().startsWith(QStringLiteral("This computer's built-in voice speaks for Sarvel")));
 }
 
 // With no archive address and digest in this copy, no row promises the voice and the button

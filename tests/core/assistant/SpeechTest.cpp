@@ -257,6 +257,65 @@ TEST_F(SpeechTest, TheWaitBeforeTheSoundCanBeInterrupted)
     EXPECT_FALSE(assistant->isConversationOn());
 }
 
+// A system voice that never reports (speech-dispatcher with no sound server behind it) does not
+// hold the assistant: a sound that has not begun in a few seconds, or an end that has not come by
+// the reply's reading time and a margin, ends the reply as a voice that cannot speak does. The
+// voice is stopped, other media come back up and the conversation listens again; what the voice
+// reports later changes nothing.
+TEST_F(SpeechTest, ASystemVoiceThatNeverReportsEndsTheReplyInTime)
+{
+    listen(false);
+    synth.startsAtOnce = false;
+
+    // It never begins.
+    reply(QStringLiteral("Read chapter two."));
+    ASSERT_EQ(assistant->phase(), Phase::thinking);
+    advance(VoiceSpeech::kSystemStartSeconds - 0.5);
+    EXPECT_EQ(assistant->phase(), Phase::thinking);
+    int stops = synth.stops;
+    advance(0.6);
+    EXPECT_EQ(assistant->phase(), Phase::idle);
+    EXPECT_EQ(synth.stops, stops + 1);
+    EXPECT_EQ(world.ducks, 0);
+    advance(0.4);
+    EXPECT_EQ(assistant->phase(), Phase::listening);
+    synth.start();
+    EXPECT_EQ(assistant->phase(), Phase::listening);
+    EXPECT_EQ(world.ducks, 0);
+
+    // It begins and never ends: the reading time of the reply and the margin, counted from its
+    // first sound.
+    const QString text = QStringLiteral("Your essay is due today. Start with the intro now, then the body.");
+    const double bound = VoiceSpeech::systemReadingSeconds(text) + VoiceSpeech::kSystemEndMarginSeconds;
+    reply(text);
+    advance(3.0);
+    synth.start();
+    ASSERT_EQ(assistant->phase(), Phase::speaking);
+    EXPECT_EQ(world.ducks, 1);
+    advance(bound - 0.5);
+    EXPECT_EQ(assistant->phase(), Phase::speaking);
+    stops = synth.stops;
+    advance(0.6);
+    EXPECT_EQ(assistant->phase(), Phase::idle);
+    EXPECT_EQ(synth.stops, stops + 1);
+    EXPECT_EQ(world.unducks, 1);
+    advance(0.4);
+    EXPECT_EQ(assistant->phase(), Phase::listening);
+
+    // A voice that reports in time is never cut, and its bound goes with it.
+    assistant->endConversation();
+    reply(QStringLiteral("Done."));
+    synth.start();
+    advance(VoiceSpeech::kSystemEndMarginSeconds - 1);
+    ASSERT_EQ(assistant->phase(), Phase::speaking);
+    stops = synth.stops;
+    synth.finish();
+    EXPECT_EQ(assistant->phase(), Phase::idle);
+    advance(60);
+    EXPECT_EQ(synth.stops, stops);
+    EXPECT_EQ(assistant->phase(), Phase::idle);
+}
+
 // The voice that will speak is brought up when a conversation starts, a message is sent or the
 // page opens (all through warmUpVoice), so the first reply is heard at once.
 TEST_F(SpeechTest, TheSystemVoiceComesUpAheadWhereItWillSpeak)

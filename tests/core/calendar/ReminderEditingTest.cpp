@@ -147,7 +147,7 @@ TEST_F(ReminderEditingTest, UpdatingAReminderThatIsGoneSaysSoAndReloads)
     store.reminders.clear();
     EXPECT_FALSE(b.saveReminder(edit));
     settle();
-    EXPECT_EQ(b.reminderError(), QStringLiteral("That reminder no longer exists in Reminders."));
+    EXPECT_EQ(b.reminderError(), QStringLiteral("That reminder no longer exists."));
     EXPECT_TRUE(b.openReminders().isEmpty());
 }
 
@@ -157,7 +157,7 @@ TEST_F(ReminderEditingTest, StoreFailuresBecomeTheSentences)
     auto &b = make();
     store.saveError = EventStore::Error{2, "the disk is full."};
     EXPECT_FALSE(b.saveReminder(draft()));
-    EXPECT_EQ(b.reminderError(), QStringLiteral("Couldn't save to Reminders: the disk is full."));
+    EXPECT_EQ(b.reminderError(), QStringLiteral("Couldn't save the reminder: the disk is full."));
     store.saveError.reset();
     ASSERT_TRUE(b.saveReminder(draft()));
     EXPECT_FALSE(b.reminderError().has_value());

@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -207,8 +208,14 @@ TEST_F(PageTest, AClosedDetailStaysUntilItsOverlayHasFaded)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(first) << "the detail went while its overlay was fading out";
     EXPECT_EQ(first->property("title").toString(), "Essay");
+    QSignalSpy opened(&p, &CalendarPageModel::openAssignmentChanged);
+    QSignalSpy shown(&p, &CalendarPageModel::shownDetailChanged);
     p.detailFaded();
     EXPECT_EQ(p.shownDetailObject(), nullptr);
+    // The fade's end changes what the overlay shows, not the open assignment the overlay's own
+    // binding reads.
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(opened.count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first);
 

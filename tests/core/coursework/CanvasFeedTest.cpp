@@ -2,8 +2,10 @@
 
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CanvasFeed.h"
+#include "coursework/CanvasRest.h"
 #include "platform/Worker.h"
 
+#include <QElapsedTimer>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <ctime>
@@ -142,9 +144,9 @@ TEST_F(FeedTest, TimeZonesOfTimedValues)
     EXPECT_EQ(byId(list, "assignment-bad-start")->dueDate, std::nullopt);
 }
 
-// Due in the hour the clocks skip (New York, 8 March 2026, 02:00 to 03:00): read as 03:00, the
-// first minute after the jump, and kept among the upcoming ones; in the repeated hour of
-// 1 November, its first pass.
+// Due in the hour the clocks skip (New York, 8 March 2026, 02:00 to 03:00): read with the offset
+// before the jump, as iCalendar reads it (02:30 is 03:30), and kept among the upcoming ones; in
+// the repeated hour of 1 November, its first pass.
 TEST_F(FeedTest, AssignmentsDueWhileTheClocksChangeAreKept)
 {
     const QByteArray text = feed(event("UID:assignment-gap\r\nSUMMARY:A\r\nDTSTART:20260308T023000\r\n") +
@@ -152,11 +154,42 @@ TEST_F(FeedTest, AssignmentsDueWhileTheClocksChangeAreKept)
                                  event("UID:assignment-fold\r\nSUMMARY:C\r\nDTSTART:20261101T013000\r\n"));
     const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
     ASSERT_TRUE(byId(list, "assignment-gap") && byId(list, "assignment-gap-zoned") && byId(list, "assignment-fold"));
-    EXPECT_EQ(byId(list, "assignment-gap")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(7, 0), QTimeZone::utc()));
-    EXPECT_EQ(byId(list, "assignment-gap-zoned")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(7, 0), QTimeZone::utc()));
+    EXPECT_EQ(byId(list, "assignment-gap")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(7, 30), QTimeZone::utc()));
+    EXPECT_EQ(byId(list, "assignment-gap-zoned")->dueDate, QDateTime(QDate(2026, 3, 8), QTime(7, 15), QTimeZone::utc()));
     EXPECT_EQ(byId(list, "assignment-fold")->dueDate, QDateTime(QDate(2026, 11, 1), QTime(5, 30), QTimeZone::utc()));
     const QDateTime evening(QDate(2026, 3, 7), QTime(20, 0));
     EXPECT_EQ(CanvasAPIManager::upcoming(list, evening).size(), 3);
+}
+
+// One assignment due at a time the clocks skip reads the same through the calendar feed (its
+// wall time and zone) and through the access token (the instant Canvas keeps): no student sees
+// two due times for it.
+TEST_F(FeedTest, ADueTimeInTheGapIsTheSameThroughTheFeedAndTheToken)
+{
+    const struct
+    {
+        const char *feedStart; // the feed's DTSTART line, after the name
+        const char *dueAt; // the REST interface's due_at
+        QTime shownHere; // the due time in New York
+    } cases[] = {
+        {":20260308T023000", "2026-03-08T07:30:00Z", {3, 30}},
+        {";TZID=America/New_York:20260308T023000", "2026-03-08T07:30:00Z", {3, 30}},
+        {";TZID=Europe/Berlin:20260329T023000", "2026-03-29T01:30:00Z", {21, 30}},
+        {";TZID=Australia/Lord_Howe:20261004T021500", "2026-10-03T15:45:00Z", {11, 45}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.feedStart);
+        const QList<CanvasAssignment> fromFeed = CanvasFeed::parseCalendarFeed(
+            feed(event(QByteArray("UID:event-assignment-7\r\nSUMMARY:Lab report [Chemistry]\r\nDTSTART") + c.feedStart + "\r\n")));
+        const auto fromToken = CanvasRest::parseTodo(QByteArray(R"([{"context_name": "Chemistry", "assignment": {"id": 7, )"
+                                                                 R"("name": "Lab report", "due_at": ")") +
+                                                      c.dueAt + "\"}}]");
+        ASSERT_EQ(fromFeed.size(), 1);
+        ASSERT_TRUE(fromToken && fromToken->size() == 1);
+        ASSERT_TRUE(fromFeed[0].dueDate && fromToken->at(0).dueDate);
+        EXPECT_EQ(*fromFeed[0].dueDate, *fromToken->at(0).dueDate);
+        EXPECT_EQ(fromFeed[0].dueDate->toLocalTime().time(), c.shownHere);
+    }
 }
 
 TEST_F(FeedTest, NestedPartsAndQuotedParametersDoNotLeakIntoTheEvent)
@@ -219,6 +252,9 @@ TEST_F(FeedTest, FetchSucceedsOnlyWithACalendar)
         {200, "<!doctype html><html><body>Sign in</body></html>", {CanvasError::Kind::NotACalendarFeed}},
         {200, QByteArray("BEGIN:VCALENDAR\xff\xfe"), {CanvasError::Kind::NotACalendarFeed}},
         {200, "begin:vcalendar\r\nend:vcalendar\r\n", {CanvasError::Kind::NotACalendarFeed}},
+        // Past the feed's cap: not read, and said to be unreadable.
+        {200, feed(event("UID:assignment-1\r\nSUMMARY:" + QByteArray(CanvasFeed::maxFeedBytes, 'a') + "\r\n")),
+         {CanvasError::Kind::Unreadable}},
     };
     for (const Case &c : cases) {
         server.on("GET", "/feeds/calendars/user_x.ics", {c.status, c.body, {{"Content-Type", "text/plain"}}});
@@ -226,6 +262,59 @@ TEST_F(FeedTest, FetchSucceedsOnlyWithACalendar)
         ASSERT_FALSE(r.ok()) << c.status;
         ASSERT_TRUE(std::holds_alternative<CanvasError>(r.error)) << c.status;
         EXPECT_EQ(std::get<CanvasError>(r.error), c.error) << c.status;
+    }
+
+    // A feed address that streams for ever ends at the cap, with the same error.
+    HttpTestServer::Reply endless;
+    endless.streams = true;
+    endless.body = "BEGIN:VCALENDAR\r\n" + event("UID:assignment-1\r\nSUMMARY:Again\r\n").repeated(200);
+    server.on("GET", "/feeds/calendars/user_x.ics", endless);
+    const auto r = fetch();
+    ASSERT_FALSE(r.ok());
+    ASSERT_TRUE(std::holds_alternative<CanvasError>(r.error));
+    EXPECT_EQ(std::get<CanvasError>(r.error), CanvasError{CanvasError::Kind::Unreadable});
+}
+
+// Text from outside that would stop libical or hold it for seconds: a NUL byte no longer ends
+// the feed there, and a line of megabytes is cut (at a character's edge) before libical sees it.
+TEST_F(FeedTest, ANulByteOrAHugeLineLosesNoOtherAssignment)
+{
+    const QByteArray after = event("UID:assignment-3\r\nSUMMARY:After [Bio]\r\nDTSTART:20260320T150000Z\r\n");
+    struct Case
+    {
+        const char *what;
+        QByteArray first; // the first event's lines
+        QString title;    // its title as read; empty: only its length is checked
+    };
+    const QByteArray nul(1, '\0');
+    const QByteArray huge(2 * 1024 * 1024, 'A');
+    const QByteArray wide = QByteArray("\xc3\xa9").repeated(1024 * 1024); // "é", two bytes each
+    const QList<Case> cases = {
+        {"a NUL byte in a title", "UID:assignment-1\r\nSUMMARY:Lab" + nul + " report [Chem]\r\n", "Lab report"},
+        {"a NUL byte in the details", "UID:assignment-1\r\nSUMMARY:Lab [Chem]\r\nDESCRIPTION:a" + nul + "b\r\n", "Lab"},
+        {"a 2 MB title", "UID:assignment-1\r\nSUMMARY:" + huge + " [Chem]\r\n", {}},
+        {"a 2 MB description", "UID:assignment-1\r\nSUMMARY:Lab [Chem]\r\nDESCRIPTION:" + huge + "\r\n", "Lab"},
+        {"a 2 MB title of two-byte letters", "UID:assignment-1\r\nSUMMARY:" + wide + "\r\n", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray text =
+            feed(event(c.first) + event("UID:assignment-2\r\nSUMMARY:Essay [Eng]\r\n") + after);
+        QElapsedTimer took;
+        took.start();
+        const QList<CanvasAssignment> list = CanvasFeed::parseCalendarFeed(text);
+        EXPECT_LT(took.elapsed(), 3000);
+        ASSERT_EQ(list.size(), 3);
+        EXPECT_EQ(list[0].id, "assignment-1");
+        if (!c.title.isEmpty())
+            EXPECT_EQ(list[0].title, c.title);
+        EXPECT_GT(list[0].title.size(), 0);
+        EXPECT_LE(list[0].title.toUtf8().size(), 64 * 1024);
+        EXPECT_FALSE(list[0].title.contains(QChar::ReplacementCharacter)) << "a letter was cut in half";
+        EXPECT_EQ(list[1].title, "Essay");
+        EXPECT_EQ(list[2].title, "After");
+        EXPECT_EQ(list[2].courseName, "Bio");
+        EXPECT_TRUE(list[2].dueDate.has_value());
     }
 }
 

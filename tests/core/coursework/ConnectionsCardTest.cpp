@@ -112,30 +112,34 @@ TEST_F(ConnectionsTest, CalendarRowAndItsButton)
     EXPECT_EQ(row("calendar"), "Events and reminders on this computer | Connect Calendar & Reminders | off");
 }
 
-// On Linux no notes application can be read: the row says so and offers nothing, whatever was
-// chosen before.
+// Where Gnote can be neither reached nor started, the row says so and offers nothing, whatever
+// was chosen before.
 TEST_F(ConnectionsTest, NotesRowOffersNothingWhereTheNotesAppCannotBeRead)
 {
     standInAccount()->setUserID(QString("u1"));
     prefs()->setValue("appleNotes.connected-u1", true);
     notes->activateAccount();
+    ASSERT_TRUE(notesLane.settle());
     EXPECT_FALSE(notes->isAvailable());
     EXPECT_FALSE(notes->isConnected());
     EXPECT_EQ(row("notes"), "Can't be read on this computer |  | off");
     model->press("notes");
     EXPECT_FALSE(notes->isConnected());
-    EXPECT_TRUE(scripts.recorded().isEmpty()) << "nothing is asked of a notes app";
+    EXPECT_TRUE(scripts.recorded().isEmpty() && scripts.recordedRequests().isEmpty()) << "nothing is asked of a notes app";
     EXPECT_EQ(row("notes"), "Can't be read on this computer |  | off");
 }
 
 TEST_F(ConnectionsTest, NotesRowConnectsAndForgets)
 {
-    // A desktop whose notes application can be read.
+    // A desktop where Gnote can be read: the row follows once the activation has asked.
     scripts.notesApp = true;
-    tester.reset();
-    model = std::make_unique<CalendarConnectionsModel>(bridge.get(), service.get(), notes.get());
     standInAccount()->setUserID(QString("u1"));
-    EXPECT_EQ(row("notes"), "Show your notes next to Sarvel's | Connect Notes | off");
+    EXPECT_EQ(row("notes"), "Can't be read on this computer |  | off");
+    notes->activateAccount();
+    ASSERT_TRUE(notesLane.settle());
+    EXPECT_EQ(row("notes"), "Show your notes next to Sarvel's | Connect Gnote | off");
+    EXPECT_EQ(model->index(3).data(CalendarConnectionsModel::TitleRole), "Gnote");
+    EXPECT_EQ(model->index(3).data(CalendarConnectionsModel::AccessibleNameRole), "Connect Gnote, Gnote");
     model->press("notes");
     EXPECT_EQ(row("notes"), QString::fromUtf8("Connected · read on this computer only | Disconnect | on"));
     EXPECT_TRUE(prefs()->boolValue("appleNotes.connected-u1"));

@@ -1,3 +1,4 @@
+#include "design/ContinuousCorner.h"
 #include "design/PathGeometry.h"
 #include "design/ShapeMesh.h"
 
@@ -104,4 +105,24 @@ TEST(ShapeMesh, EmptyAndDamagedOutlinesGiveNothing)
     QList<QPointF> backwards = ShapeMesh::cleaned(cardOutline(QRectF(0, 0, 50, 30), 6));
     std::reverse(backwards.begin(), backwards.end());
     EXPECT_NEAR(paintedArea(ShapeMesh::fill(backwards)), polygonArea(backwards), polygonArea(backwards) * 0.005);
+}
+
+// An outline stroked inside its edge (a tile's or a field's hairline) paints a band of its width
+// that reaches no further out than the soft half pixel on the outline.
+TEST(ShapeMesh, InsideStrokeStaysWithinTheShape)
+{
+    for (const double width : {1.0, 2.0}) {
+        SCOPED_TRACE(width);
+        const QRectF box(0, 0, 120, 44);
+        const QList<QPointF> outline = ShapeMesh::cleaned(cardOutline(box, 16));
+        const QList<ShapeMesh::Vertex> inside = ShapeMesh::stroke(outline, width, -width / 2);
+        EXPECT_NEAR(paintedArea(inside), width * perimeter(outline), width * perimeter(outline) * 0.04);
+        for (const ShapeMesh::Vertex &v : inside) {
+            const double out = ContinuousCorner::rectDistance({v.x, v.y}, box.size(), 16);
+            EXPECT_LE(out, 0.5 + 1e-3) << v.x << "," << v.y;
+            if (out > 0.01) {
+                EXPECT_EQ(v.coverage, 0) << "only the soft rim lies outside";
+            }
+        }
+    }
 }

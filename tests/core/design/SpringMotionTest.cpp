@@ -41,8 +41,9 @@ TEST(SpringMotion, SwingsAndSettlesLikeTheSpringItNames)
         double response;
         double dampingFraction;
     };
-    // The card's rows, the detail card, the start action, and a livelier one.
-    for (const Case c : {Case{0.3, 0.8}, Case{0.36, 0.9}, Case{0.45, 0.8}, Case{0.3, 0.62}}) {
+    // The card's rows, the detail card and the lineup editor, the start action, the switch's knob,
+    // and the dial's dot (9.5 % over).
+    for (const Case c : {Case{0.3, 0.8}, Case{0.36, 0.9}, Case{0.45, 0.8}, Case{0.3, 0.62}, Case{0.25, 0.6}}) {
         SCOPED_TRACE(testing::Message() << c.response << " s, " << c.dampingFraction);
         const StepResponse r = stepResponse(SpringMotion::forResponse(c.response, c.dampingFraction));
         const double omega = 2 * M_PI / c.response;

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,7 +93,8 @@ TEST_F(PrivateFilesTest, TheAppsFilesAreCreatedPrivate)
 
 // What an older build left readable is tightened by the start-up step: every folder 0700, every
 // file without group or other bits (a program keeps its owner's exec bit). Links are neither
-// changed nor followed, and nothing above the app's folders changes.
+// changed nor followed, a file with a second hard link (perhaps outside) keeps its mode, and
+// nothing above the app's folders changes.
 TEST_F(PrivateFilesTest, AnOlderInstallsFoldersAreTightenedAtStart)
 {
     const ReadableUmask umask;
@@ -106,6 +108,11 @@ TEST_F(PrivateFilesTest, AnOlderInstallsFoldersAreTightenedAtStart)
     ASSERT_TRUE(writeFile(QDir(outside).filePath(QStringLiteral("shared.txt")), "shared"));
     ASSERT_TRUE(QFile::link(QDir(outside).filePath(QStringLiteral("shared.txt")), QDir(data).filePath(QStringLiteral("link-to-file"))));
     ASSERT_TRUE(QFile::link(outside, QDir(data).filePath(QStringLiteral("link-to-folder"))));
+    // A hard link: the same file as one outside, which must keep its mode.
+    ASSERT_TRUE(writeFile(QDir(outside).filePath(QStringLiteral("report.txt")), "my report"));
+    ASSERT_EQ(::link(QFile::encodeName(QDir(outside).filePath(QStringLiteral("report.txt"))).constData(),
+                     QFile::encodeName(QDir(data).filePath(QStringLiteral("hard-link.txt"))).constData()),
+              0);
     for (const auto &[path, mode] : QList<QPair<QString, int>>{
              {data, 0755},
              {QDir(data).filePath(QStringLiteral("stats-u.json")), 0644},
@@ -117,6 +124,7 @@ TEST_F(PrivateFilesTest, AnOlderInstallsFoldersAreTightenedAtStart)
              {prefs()->path(), 0644},
              {outside, 0755},
              {QDir(outside).filePath(QStringLiteral("shared.txt")), 0644},
+             {QDir(outside).filePath(QStringLiteral("report.txt")), 0644},
          })
         ASSERT_TRUE(setMode(path, mode)) << path.toStdString();
 
@@ -135,6 +143,8 @@ TEST_F(PrivateFilesTest, AnOlderInstallsFoldersAreTightenedAtStart)
         {dataHome(), 0755},
         {outside, 0755},
         {QDir(outside).filePath(QStringLiteral("shared.txt")), 0644},
+        {QDir(outside).filePath(QStringLiteral("report.txt")), 0644},
+        {QDir(data).filePath(QStringLiteral("hard-link.txt")), 0644},
     };
     for (const auto &[path, mode] : expected)
         EXPECT_EQ(modeOf(path), mode) << path.toStdString();

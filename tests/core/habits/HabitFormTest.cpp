@@ -251,10 +251,11 @@ TEST_F(HabitFormTest, RemindersDeriveAndSave)
 
 TEST_F(HabitFormTest, ReminderTimesOfAClockChange)
 {
-    // Clocks go forward at 02:00 on 29 March 2026: 02:30 does not exist, 03:00 comes next.
+    // Clocks go forward at 02:00 on 29 March 2026: 02:30 does not exist, and reads with the
+    // offset before the change, as 03:30.
     const QDateTime gap = HabitForm::timeToday(at(2026, 3, 29, 9), 2, 30);
     EXPECT_EQ(gap.date(), QDate(2026, 3, 29));
-    EXPECT_EQ(gap.time(), QTime(3, 0));
+    EXPECT_EQ(gap.time(), QTime(3, 30));
     // Clocks go back at 03:00 on 25 October 2026: 02:30 comes twice, the first one counts.
     const QDateTime twice = HabitForm::timeToday(at(2026, 10, 25, 9), 2, 30);
     EXPECT_EQ(twice.time(), QTime(2, 30));
@@ -269,7 +270,38 @@ TEST_F(HabitFormTest, ReminderTimesOfAClockChange)
     HabitForm form(h, allOn(), &clock);
     const Habit saved = form.result();
     EXPECT_EQ(saved.reminderHour, 3);
-    EXPECT_EQ(saved.reminderMinute, 0);
+    EXPECT_EQ(saved.reminderMinute, 30);
+}
+
+// The reminder time is typed, as the reminder editor's is: a time in the computer's language with
+// hours and minutes only; a text that names no time changes nothing; Up and Down step the part
+// under the cursor, round the clock.
+TEST_F(HabitFormTest, TheReminderTimeIsTypedAndStepped)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    HabitForm form(base(), allOn(), &clock);
+    form.setRemind(true);
+    EXPECT_EQ(form.reminderTimeText(), "8:00 PM");
+    EXPECT_TRUE(form.enterReminderTime("7:45 am"));
+    EXPECT_EQ(form.reminderTimeText(), "7:45 AM");
+    EXPECT_FALSE(form.enterReminderTime("25:00"));
+    EXPECT_FALSE(form.enterReminderTime("soon"));
+    EXPECT_EQ(form.reminderTimeText(), "7:45 AM");
+    form.stepReminderTime(0, 1); // the cursor in the hour
+    EXPECT_EQ(form.reminderTimeText(), "8:45 AM");
+    form.stepReminderTime(5, -1); // in the minutes
+    EXPECT_EQ(form.reminderTimeText(), "8:44 AM");
+    form.stepReminderTime(1, -9);
+    EXPECT_EQ(form.reminderTimeText(), "11:44 PM");
+    EXPECT_TRUE(form.enterReminderTime("1430"));
+    const Habit saved = form.result();
+    EXPECT_EQ(saved.reminderHour, 14);
+    EXPECT_EQ(saved.reminderMinute, 30);
+
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(form.reminderTimeText(), "14:30");
+    QLocale::setDefault(before);
 }
 
 TEST_F(HabitFormTest, ASaveKeepsWhatTheFormDoesNotShow)

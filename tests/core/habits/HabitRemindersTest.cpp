@@ -178,16 +178,16 @@ TEST_F(HabitRemindersTest, LatestRebuildWins)
     }
 }
 
-// A reminder time that the clock change skips fires at the first minute that exists; one that
-// occurs twice fires at the first occurrence.
+// A reminder time that the clock change skips fires as the wall time reads with the offset before
+// the change (02:30 is 03:30); one that occurs twice fires at the first occurrence.
 TEST_F(HabitRemindersTest, ClockChangeDays)
 {
     clock.set(at(2026, 3, 28, 12, 0));
     store.add(reminded("Night owl", 2, 30));
     const auto spring = notifier.pending();
     ASSERT_GE(spring.size(), 2);
-    EXPECT_EQ(spring[0].fireAt, at(2026, 3, 29, 3, 0));
-    EXPECT_EQ(spring[0].fireAt.toUTC(), QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC));
+    EXPECT_EQ(spring[0].fireAt, at(2026, 3, 29, 3, 30));
+    EXPECT_EQ(spring[0].fireAt.toUTC(), QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC));
     EXPECT_EQ(spring[1].fireAt, at(2026, 3, 30, 2, 30));
 
     clock.set(at(2026, 10, 24, 12, 0));

@@ -4,23 +4,38 @@
 #include "network/HttpClient.h"
 #include "network/SecureNetwork.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace {
-std::optional<HttpResult> sendAndWait(const QByteArray &verb, const QUrl &url, int timeoutMs = 5000, bool abortAtOnce = false)
+std::optional<HttpResult> sendAndWait(const QByteArray &verb, const QUrl &url, int timeoutMs = 5000, bool abortAtOnce = false,
+                                      qint64 maxBody = 64 * 1024)
 {
     std::optional<HttpResult> result;
     QObject context;
-    QNetworkReply *reply = HttpClient::send(verb, QNetworkRequest(url), "{}", timeoutMs, &context,
+    QNetworkReply *reply = HttpClient::send(verb, QNetworkRequest(url), "{}", timeoutMs, maxBody, &context,
                                             [&](const HttpResult &r) { result = r; });
     if (abortAtOnce)
         reply->abort();
     for (int i = 0; i < 1000 && !result; ++i)
         QTest::qWait(10);
     return result;
+}
+// The process's resident memory, in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }
 } // namespace
 
@@ -81,7 +96,7 @@ TEST(HttpClientTest, DroppedContextDropsTheCallback)
     server.on("GET", "/a", {200, "{}", {}, 50});
     bool called = false;
     auto *context = new QObject;
-    HttpClient::get(QNetworkRequest(server.baseUrl().resolved(QUrl("/a"))), 0, context, [&](const HttpResult &) { called = true; });
+    HttpClient::get(QNetworkRequest(server.baseUrl().resolved(QUrl("/a"))), 0, 1024, context, [&](const HttpResult &) { called = true; });
     delete context;
     server.waitForRequests(1);
     QTest::qWait(200);
@@ -93,4 +108,66 @@ TEST(EndpointsTest, EnvironmentWinsOverDefault)
     qputenv("SARVEL_EXAMPLE_URL", "http://127.0.0.1:9");
     EXPECT_EQ(Endpoints::base("example", "https://example.com").toString(), "http://127.0.0.1:9");
     qunsetenv("SARVEL_EXAMPLE_URL");
+}
+
+// Each call names the most it reads of a body: up to it the body comes whole, whether its length
+// is announced or it comes in chunks; one that announces more, or goes past it, ends the reply as
+// too large, with neither status nor body.
+TEST(HttpClientTest, ABodyIsReadUpToItsCap)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    const qint64 cap = 1000 * 1024;
+    struct Case
+    {
+        qint64 size;
+        bool tooLarge;
+    };
+    for (const bool chunked : {false, true}) {
+        for (const Case c : {Case{0, false}, Case{cap - 1, false}, Case{cap, false}, Case{cap + 1, true}, Case{3 * cap, true}}) {
+            SCOPED_TRACE(std::to_string(c.size) + (chunked ? " bytes in chunks" : " bytes"));
+            HttpTestServer::Reply reply{200, QByteArray(c.size, 'b')};
+            reply.chunked = chunked;
+            server.on("GET", "/body", reply);
+            const auto r = sendAndWait("GET", server.baseUrl().resolved(QUrl("/body")), 5000, false, cap);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->tooLarge, c.tooLarge);
+            EXPECT_EQ(r->ok(), !c.tooLarge);
+            EXPECT_EQ(r->answered(), !c.tooLarge);
+            EXPECT_EQ(r->status, c.tooLarge ? 0 : 200);
+            EXPECT_EQ(r->body, c.tooLarge ? QByteArray() : QByteArray(c.size, 'b'));
+            EXPECT_FALSE(r->timedOut);
+            EXPECT_FALSE(r->cancelled);
+        }
+    }
+}
+
+// A body that streams for ever (no length announced) is read up to the cap and no further: the
+// reply ends at once as too large, the connection is dropped, and memory stays bounded.
+TEST(HttpClientTest, ABodyThatNeverEndsStopsAtTheCap)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    HttpTestServer::Reply endless;
+    endless.streams = true;
+    server.on("GET", "/feed.ics", endless);
+    const qint64 cap = 4 * 1024 * 1024;
+    const qint64 before = residentBytes();
+    QElapsedTimer took;
+    took.start();
+    // A short time-out: a reader without a cap holds all it gets until then.
+    const auto r = sendAndWait("GET", server.baseUrl().resolved(QUrl("/feed.ics")), 4000, false, cap);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->tooLarge);
+    EXPECT_FALSE(r->timedOut) << "the reply ran until its time-out instead of stopping at the cap";
+    EXPECT_TRUE(r->body.isEmpty());
+    EXPECT_FALSE(r->ok());
+    EXPECT_LT(took.elapsed(), 4000);
+    // What was sent is about the cap and what the network held ahead of it, not more.
+    const qint64 streamed = server.streamedBytes();
+    EXPECT_GE(streamed, cap);
+    EXPECT_LT(streamed, cap + 32 * 1024 * 1024);
+    QTest::qWait(300);
+    EXPECT_LT(server.streamedBytes() - streamed, 2 * 1024 * 1024) << "the server went on sending after the reply ended";
+    EXPECT_LT(residentBytes() - before, 64LL * 1024 * 1024);
 }

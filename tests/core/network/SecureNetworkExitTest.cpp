@@ -23,7 +23,7 @@ TEST(SecureNetworkExit, TheSessionIsDeletedWhileTheApplicationObjectStillExists)
         server.on("GET", "/x", {200, "{}"});
         bool answered = false;
         QObject context;
-        HttpClient::send("GET", QNetworkRequest(server.baseUrl().resolved(QUrl("/x"))), {}, 5000, &context,
+        HttpClient::send("GET", QNetworkRequest(server.baseUrl().resolved(QUrl("/x"))), {}, 5000, 1024, &context,
                          [&](const HttpResult &r) { answered = r.ok(); });
         for (int i = 0; i < 500 && !answered; ++i)
             QTest::qWait(10);

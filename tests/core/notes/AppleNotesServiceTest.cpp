@@ -67,6 +67,11 @@ protected:
         SarvelTest::SetUp();
         standInAccount()->setUserID(QStringLiteral("A"));
         service = std::make_unique<AppleNotesService>(&scripts, prefs(), standInAccount(), lane);
+        // The activation asks whether the notes application can be read.
+        service->activateAccount();
+        ASSERT_TRUE(lane.settle());
+        ASSERT_TRUE(service->isAvailable());
+        scripts.requests.clear();
     }
     void TearDown() override
     {
@@ -157,11 +162,12 @@ TEST_F(AppleNotesTest, RefusedReadShowsItsTextAndKeepsTheNotes)
         bool failed;
         const char *text;
     } cases[] = {
-        {ScriptRunner::NotPermitted, true, "The notes app can't be read on this computer."},
-        {-1712, true, "Notes took too long to answer. Try refreshing."},
-        {-1, true, "Couldn't read the notes app. Try refreshing."},
-        {std::nullopt, true, "Couldn't read the notes app. Try refreshing."},
-        {std::nullopt, false, "Couldn't read the notes app. Try refreshing."}, // no reply at all
+        {ScriptRunner::NotInstalled, true, "Gnote isn't installed on this computer. Install it, then refresh."},
+        {ScriptRunner::NotPermitted, true, "Gnote refused to let Sarvel read your notes."},
+        {-1712, true, "Gnote took too long to answer. Try refreshing."},
+        {-1, true, "Couldn't read Gnote. Try refreshing."},
+        {std::nullopt, true, "Couldn't read Gnote. Try refreshing."},
+        {std::nullopt, false, "Couldn't read Gnote. Try refreshing."}, // no reply at all
     };
     for (const auto &c : cases) {
         scripts.listing = ScriptResult{};
@@ -240,6 +246,20 @@ TEST_F(AppleNotesTest, OpeningANoteAsksForThatNoteAsGiven)
     EXPECT_EQ(scripts.requests[0].op, ScriptRequest::Op::NotesShow);
     EXPECT_EQ(scripts.requests[0].noteIds, QStringList{"p\"1"});
     EXPECT_TRUE(scripts.requests[0].source.isEmpty());
+}
+
+// Whether Gnote can be read is learnt at the activation, off this thread; the status line
+// follows it from "can't be read" to the connect explanation.
+TEST_F(AppleNotesTest, TheStatusLineFollowsWhetherTheNotesAppCanBeRead)
+{
+    AppleNotesService fresh(&scripts, prefs(), standInAccount(), lane);
+    AppleNotesListModel cards(&fresh, Clock::system());
+    EXPECT_FALSE(fresh.isAvailable());
+    EXPECT_EQ(cards.statusText(), AppleNotesService::unavailableText);
+    fresh.activateAccount();
+    ASSERT_TRUE(lane.settle());
+    EXPECT_TRUE(fresh.isAvailable());
+    EXPECT_EQ(cards.statusText(), AppleNotesListModel::connectExplanation);
 }
 
 TEST_F(AppleNotesTest, CardsShowTitlePreviewAndWhenEdited)

@@ -161,11 +161,11 @@ TEST(AppleNotesSectionStatus, OneLineByPrecedence)
         S expected;
     };
     const QList<Case> cases = {
-        // Where the notes app cannot be read, that is all the section says.
-        {false, false, std::nullopt, true, false, {"The notes app can't be read on this computer.", false}},
+        // Where Gnote cannot be read, that is all the section says.
+        {false, false, std::nullopt, true, false, {"Gnote isn't installed, so its notes can't be read on this computer.", false}},
         {true, false, QString("boom"), true, false, {AppleNotesListModel::connectExplanation, false}},
         {true, true, QString("boom"), true, false, {"boom", true}},
-        {true, true, std::nullopt, true, false, {"No notes in the notes app.", false}},
+        {true, true, std::nullopt, true, false, {"No notes in Gnote.", false}},
         {true, true, std::nullopt, true, true, {}}, // the empty line waits for the read to end
         {true, true, std::nullopt, false, false, {}},
     };

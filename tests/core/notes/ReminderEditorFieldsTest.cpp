@@ -1,5 +1,6 @@
 #include "ScopedTimeZone.h"
 #include "TestEnvironment.h"
+#include "foundation/TypedTime.h"
 #include "notes/ReminderEditorModel.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST(ReminderFields, TypedTimes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in " + c.locale.name().toStdString());
-        const auto time = ReminderEditorModel::parseTime(QString::fromUtf8(c.text), c.locale);
+        const auto time = TypedTime::parse(QString::fromUtf8(c.text), c.locale);
         if (c.time.isValid()) {
             ASSERT_TRUE(time.has_value());
             EXPECT_EQ(*time, c.time);
@@ -118,9 +119,47 @@ TEST(ReminderFields, TypedTimes)
             EXPECT_FALSE(time.has_value());
         }
     }
-    for (const QLocale &l : {kUS, kUK, kGermany})
-        EXPECT_EQ(ReminderEditorModel::parseTime(l.toString(QTime(17, 5), ReminderEditorModel::timeFormat(l)), l), QTime(17, 5))
-            << l.name().toStdString();
+    for (const QLocale &l : {kUS, kUK, kGermany, QLocale::c()})
+        EXPECT_EQ(TypedTime::parse(TypedTime::text(QTime(17, 5), l), l), QTime(17, 5)) << l.name().toStdString();
+}
+
+// A time field shows hours and minutes only, in every language: the C locale's own short time
+// has seconds ("22:00:00").
+TEST(ReminderFields, TimesShowHoursAndMinutesOnly)
+{
+    const struct
+    {
+        QLocale locale;
+        const char *shown;
+    } cases[] = {
+        {QLocale::c(), "22:00"},
+        {kUS, "10:00\u202fPM"},
+        {kGermany, "22:00"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "22.00"},
+    };
+    for (const auto &c : cases) {
+        const QString shown = TypedTime::text(QTime(22, 0, 59), c.locale);
+        // Qt 6.4's CLDR data may or may not put a narrow space before the mark.
+        EXPECT_EQ(QString(shown).replace(QChar(0x202f), QLatin1Char(' ')),
+                  QString::fromUtf8(c.shown).replace(QChar(0x202f), QLatin1Char(' ')))
+            << c.locale.name().toStdString();
+    }
+    for (const QLocale &l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const QString shown = TypedTime::text(QTime(22, 7, 59), l);
+        EXPECT_FALSE(shown.contains(l.toString(59))) << l.name().toStdString() << " " << shown.toStdString();
+        EXPECT_TRUE(shown.contains(l.toString(7))) << l.name().toStdString();
+    }
+
+    // The editor's field in the C locale.
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    ReminderEditorModel editor{nullptr};
+    ReminderDraft d;
+    d.hasDate = d.hasTime = true;
+    d.date = QDateTime(QDate(2026, 3, 6), QTime(22, 0));
+    editor.setDraft(d);
+    EXPECT_EQ(editor.timeFieldText(), "22:00");
+    QLocale::setDefault(before);
 }
 
 // A typed day keeps the time and a typed time keeps the day; a text naming nothing changes
@@ -140,8 +179,9 @@ TEST_F(ReminderFieldsTest, TypingMovesOnlyItsOwnPart)
     EXPECT_EQ(editor.draft(), before);
 }
 
-// Up and Down step the part under the cursor, round the clock within the day; the hour the clocks
-// skip reads as the first minute after it, and stepping back passes over it.
+// Up and Down step the part under the cursor, round the clock within the day; a time in the hour
+// the clocks skip reads with the offset before the jump (02:30 is 03:30), and stepping back
+// passes over that hour.
 TEST_F(ReminderFieldsTest, StepsAndTheSkippedHour)
 {
     editor.stepTime(0, 1); // the cursor in the hour
@@ -155,12 +195,12 @@ TEST_F(ReminderFieldsTest, StepsAndTheSkippedHour)
     // 8 March: 02:00 to 03:00 does not exist in New York.
     EXPECT_TRUE(editor.enterDay("3/8/2026"));
     EXPECT_TRUE(editor.enterTime("2:30"));
-    EXPECT_EQ(editor.draft().date.time(), QTime(3, 0));
-    EXPECT_EQ(editor.timeFieldText(), "3:00 AM");
+    EXPECT_EQ(editor.draft().date.time(), QTime(3, 30));
+    EXPECT_EQ(editor.timeFieldText(), "3:30 AM");
     editor.stepTime(0, -1);
-    EXPECT_EQ(editor.draft().date.time(), QTime(1, 0));
+    EXPECT_EQ(editor.draft().date.time(), QTime(1, 30));
     editor.stepTime(0, 1);
-    EXPECT_EQ(editor.draft().date.time(), QTime(3, 0));
+    EXPECT_EQ(editor.draft().date.time(), QTime(3, 30));
     EXPECT_TRUE(editor.draft().date.isValid());
 }
 

@@ -321,6 +321,66 @@ TEST_F(TrackerTest, WindowTitleStandsInWhereNoBrowserTakesScripts)
     EXPECT_EQ(tracker->frontDomain(), std::nullopt);
 }
 
+// The check-in prompt or the video check over a browser: Sarvel's panel is active (the desktop
+// tells it as an accessory of Sarvel), and the time and the site stay with the browser beneath.
+// Its front tab is not read meanwhile: the browser, without the focus, says nothing of it.
+TEST_F(TrackerTest, SarvelsOwnPanelKeepsTheTimeAndTheSiteWithTheBrowserBeneath)
+{
+    scripts.fallback = FakeScriptRunner::reply(QStringLiteral("https://www.fox.com/news"));
+    prefs()->setValue(ScreenUsageTracker::kTracksWebsitesKey, true);
+    makeTracker();
+    startWith(QStringLiteral("chromium"), QStringLiteral("Chromium"));
+    ASSERT_TRUE(scriptWorker.settle());
+    ASSERT_EQ(tracker->frontDomain(), QStringLiteral("fox.com"));
+    ticks(3);
+
+    bringToFront(QStringLiteral("sarvel"), QStringLiteral("Sarvel"), RunningApp::Policy::Accessory);
+    scripts.fallback = FakeScriptRunner::reply(QString());
+    const auto asked = scripts.recordedRequests().size();
+    ticks(12);
+    ASSERT_TRUE(scriptWorker.settle());
+    EXPECT_EQ(scripts.recordedRequests().size(), asked);
+    EXPECT_EQ(tracker->frontBundleID(), QStringLiteral("chromium"));
+    EXPECT_EQ(tracker->frontDomain(), QStringLiteral("fox.com"));
+
+    // The panel goes and the browser is in front again: its site goes on until a read says
+    // otherwise.
+    scripts.fallback = FakeScriptRunner::reply(QStringLiteral("https://www.fox.com/sport"));
+    bringToFront(QStringLiteral("chromium"), QStringLiteral("Chromium"));
+    EXPECT_EQ(tracker->frontDomain(), QStringLiteral("fox.com"));
+    ticks(2);
+    ASSERT_TRUE(scriptWorker.settle());
+    EXPECT_EQ(scripts.recordedRequests().size(), asked + 1);
+    auto day = today();
+    EXPECT_EQ(day.apps.keys(), QList<QString>{"chromium"});
+    EXPECT_DOUBLE_EQ(day.apps.value("chromium").seconds, 17.0);
+    EXPECT_DOUBLE_EQ(day.sites.value("fox.com"), 17.0);
+
+    // Sarvel's own window in front is Sarvel's time, and a site read while a panel was up is
+    // not one of the browser's.
+    bringToFront(QStringLiteral("sarvel"), QStringLiteral("Sarvel"));
+    ticks(4);
+    day = today();
+    EXPECT_DOUBLE_EQ(day.apps.value("sarvel").seconds, 4.0);
+    EXPECT_DOUBLE_EQ(day.categories.value("productivity"), 4.0);
+    EXPECT_DOUBLE_EQ(day.sites.value("fox.com"), 17.0);
+}
+
+// A read under way when a panel comes up may answer for the panel's focus: it is dropped.
+TEST_F(TrackerTest, AReadUnderWayWhenAPanelComesUpIsDropped)
+{
+    scripts.fallback = FakeScriptRunner::reply(QStringLiteral("https://www.fox.com/news"));
+    prefs()->setValue(ScreenUsageTracker::kTracksWebsitesKey, true);
+    makeTracker();
+    startWith(QStringLiteral("chromium"), QStringLiteral("Chromium"));
+    ASSERT_TRUE(scriptWorker.settle());
+    scripts.fallback = FakeScriptRunner::reply(QString());
+    ticks(5); // the fifth tick's read goes out
+    bringToFront(QStringLiteral("sarvel"), QStringLiteral("Sarvel"), RunningApp::Policy::Accessory);
+    ASSERT_TRUE(scriptWorker.settle());
+    EXPECT_EQ(tracker->frontDomain(), QStringLiteral("fox.com"));
+}
+
 // --- The file
 
 TEST_F(TrackerTest, AccountSwitchSavesTheFirstAndLoadsTheSecond)

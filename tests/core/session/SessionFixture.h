@@ -84,6 +84,8 @@ public:
     FocusModeForTests() : FocusModeManager(Clock::system(), &standInPlatform().shortcuts, Preferences::standard()) {}
     using FocusModeManager::setFocusActive;
     void setSetupStateForTest(SetupState s) { setSetupState(s); }
+    using FocusModeManager::setLacksSwitch;
+    using FocusModeManager::setLastError;
 };
 
 // A fresh state on a manual clock, for each test, amid the Shield group the application builds

@@ -1,4 +1,5 @@
 #include "EventLoopWait.h"
+#include "FakeBrowserBridge.h"
 #include "TestFiles.h"
 #include "platform/Worker.h"
 #include "settings/BrowserBridgeFiles.h"
@@ -669,6 +670,39 @@ TEST_F(BrowserBridgeSetupModelTest, ConnectedRowsSaySo)
     }
     // The Safety Check's warning comes later: still told.
     EXPECT_FALSE(text(model, 0, R::HintRole).isEmpty());
+}
+
+// The sheet stays open while the student restarts the browser: its row follows the extension
+// as it connects, and as it goes after a removal, with no sheet built again.
+TEST_F(BrowserBridgeSetupModelTest, AnOpenSheetFollowsTheExtensionAsItConnectsAndGoes)
+{
+    install("chromium");
+    FakeBrowserBridge bridge;
+    using R = BrowserBridgeSetup;
+    BrowserBridgeSetup model(paths, &worker, {}, [&bridge](const QString &browser) {
+        return bridge.automationPermission(browser, true, true) == 0;
+    }, bridge.connectionNotices());
+    QSignalSpy notices(bridge.connectionNotices(), &BrowserConnectionNotices::changed);
+    QSignalSpy rows(&model, &QAbstractItemModel::dataChanged);
+    model.toggle(0);
+    EXPECT_EQ(text(model, 0, R::NoteRole), QStringLiteral("Restart Chromium to finish."));
+
+    bridge.setConnected("chromium", true);
+    ASSERT_TRUE(notices.wait(5000));
+    EXPECT_EQ(text(model, 0, R::NoteRole), QStringLiteral("Connected."));
+    EXPECT_EQ(text(model, 0, R::ActionRole), QStringLiteral("Remove"));
+
+    // Removed: the extension stays until the restart, and the row says what follows.
+    model.toggle(0);
+    EXPECT_EQ(text(model, 0, R::NoteRole), QStringLiteral("Chromium stops using Sarvel at its next restart."));
+    rows.clear();
+    bridge.setConnected("chromium", false);
+    ASSERT_TRUE(notices.wait(5000));
+    EXPECT_EQ(rows.count(), 1);
+    EXPECT_EQ(text(model, 0, R::NoteRole), QStringLiteral("Chromium stops using Sarvel at its next restart."));
+    // Added again with the browser still open: the restart is what is left.
+    model.toggle(0);
+    EXPECT_EQ(text(model, 0, R::NoteRole), QStringLiteral("Restart Chromium to finish."));
 }
 
 // Firefox installs only signed add-ons, and no signed copy ships: its row says so and offers

@@ -227,6 +227,38 @@ TEST_F(InstallerScript, InstallsTheFirstFolderWithTheProgramAndReopensIt)
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/Sarvel/SHA256SUMS")).exists());
 }
 
+// Before it starts, the script removes the work folders killed installers left beside its own:
+// this user's, over an hour old, never a link, never its own (however old) or a fresh one.
+TEST_F(InstallerScript, OldWorkFoldersBesideItAreRemovedFirst)
+{
+    stageRelease();
+    packRelease();
+    const QString tmp = QFileInfo(work).absolutePath();
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(writeFile(outside + QStringLiteral("/kept.txt"), "kept"));
+    const QString stale = tmp + QStringLiteral("/SarvelUpdate-STALE");
+    ASSERT_TRUE(writeFile(stale + QStringLiteral("/Sarvel.tar.gz"), "half"));
+    ASSERT_TRUE(setAge(stale, 2 * 3600));
+    const QString fresh = secondWork();
+    const QString theirs = tmp + QStringLiteral("/SarvelUpdate-THEIRS");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    const bool chowned = ::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0 && setAge(theirs, 2 * 3600);
+    const QString link = tmp + QStringLiteral("/SarvelUpdate-LINK");
+    ASSERT_TRUE(QFile::link(outside, link));
+    ASSERT_TRUE(setAge(link, 2 * 3600));
+    ASSERT_TRUE(setAge(work, 3 * 3600));
+
+    EXPECT_EQ(runScript(), QStringLiteral("new"));
+    EXPECT_EQ(onlyOutcome(), QStringLiteral("installed"));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+    if (chowned)
+        EXPECT_TRUE(QFileInfo::exists(theirs));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(outside + QStringLiteral("/kept.txt")), QByteArray("kept"));
+    expectCleanRoot("new");
+}
+
 TEST_F(InstallerScript, AFailedSwapKeepsTheOldCopy)
 {
     stageRelease();

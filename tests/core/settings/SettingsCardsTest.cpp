@@ -1,7 +1,10 @@
+#include "FakeAuthManager.h"
 #include "FakeSecretStore.h"
+#include "FullFileSystem.h"
 #include "StandInServices.h"
 #include "HttpTestServer.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestLane.h"
 
 #include "account/AccountScope.h"
@@ -209,7 +212,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     qputenv("SARVEL_ELEVENLABS_URL", server.baseUrl().toString().toUtf8());
     const QStringList ids = ElevenLabsVoice::cloneIDs();
     ElevenLabsVoice voice(prefs(), WebScheduler::system(), keychain, standInAccount());
-    AssistantVoiceCardModel card(&voice);
+    AssistantVoiceCardModel card(&voice, nullptr);
     EXPECT_EQ(card.keyRow(), AssistantVoiceCardModel::KeyRow::Hidden);
     voice.select(voice.currentLabels().at(2));
     EXPECT_EQ(voice.selectedID(), ids.at(1));
@@ -230,7 +233,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     // Refused before anything is sent.
     for (const QString &bad : {QString(), QString(19, QLatin1Char('k')), QStringLiteral("0123456789 0123456789")}) {
         saveAndWait(bad);
-        EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::badKey));
+        EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::badKey, card.fallbackVoice()));
         EXPECT_EQ(card.keyInput(), bad);
     }
     EXPECT_TRUE(server.requests().isEmpty());
@@ -238,19 +241,19 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     const QString key = QStringLiteral("xi_0123456789abcdefghij");
     server.on("GET", "/v1/voices/" + ids.at(0).toUtf8(), {401, "{}"});
     saveAndWait(key);
-    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::rejectedKey));
+    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::rejectedKey, card.fallbackVoice()));
     EXPECT_FALSE(voice.hasKey());
     EXPECT_TRUE(secrets.items.isEmpty());
 
     server.on("GET", "/v1/voices/" + ids.at(0).toUtf8(), {500, "{}"});
     saveAndWait(key);
-    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::unavailable));
+    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::unavailable, card.fallbackVoice()));
 
     // Voices of another account: stored, with the different-account line.
     for (const QString &id : ids)
         server.on("GET", "/v1/voices/" + id.toUtf8(), {404, "{}"});
     saveAndWait(QStringLiteral("  ") + key + QStringLiteral("\n"));
-    EXPECT_EQ(card.message(), AssistantVoiceCardModel::differentAccountText());
+    EXPECT_EQ(card.message(), card.differentAccountText());
     EXPECT_TRUE(card.keyInput().isEmpty());
     EXPECT_TRUE(voice.hasKey());
     EXPECT_EQ(card.keyRow(), AssistantVoiceCardModel::KeyRow::Saved);
@@ -267,7 +270,7 @@ TEST_F(SettingsCardsTest, ElevenLabsKeyIsCheckedAgainstTheFourVoicesBeforeItIsSt
     server.on("GET", "/v1/voices/" + ids.at(2).toUtf8(), {200, R"({"name":"  Bella "})"});
     secrets.refuseWrites = true;
     saveAndWait(key);
-    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::keyringWrite));
+    EXPECT_EQ(card.message(), ElevenLabsVoice::description(ElevenLabsVoice::VoiceError::keyringWrite, card.fallbackVoice()));
     EXPECT_FALSE(voice.hasKey());
     EXPECT_EQ(voice.currentLabels().at(3), QStringLiteral("Voice 3"));
     secrets.refuseWrites = false;
@@ -301,6 +304,34 @@ TEST_F(SettingsCardsTest, ExportIsWrittenWholeOrNotAtAll)
     const QString ok = QDir(root()).filePath(QStringLiteral("Sarvel data 1-5-2026.json"));
     card.saveTo(ok);
     EXPECT_EQ(card.downloadLine(), QStringLiteral("Saved to Sarvel data 1-5-2026.json."));
+}
+
+// On a full disk the download says in its line that it could not be saved, and a file of that
+// name already there stays as it was.
+TEST_F(SettingsCardsTest, ADownloadThatCannotBeSavedSaysSoInItsLine)
+{
+    FullFileSystem fs;
+    if (!fs.mounted())
+        GTEST_SKIP() << "a tmpfs of the test's own cannot be mounted here (it takes root, as CI runs)";
+    FakeAuthManager auth;
+    auth.setPhase(AuthPhase::signedIn({QStringLiteral("u-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
+    LocalDataCardModel card(&auth, nullptr, prefs(), [](auto done) { done(QJsonObject{}); });
+    QSignalSpy asked(&card, &LocalDataCardModel::saveRequested);
+    card.downloadData();
+    ASSERT_EQ(asked.size(), 1);
+
+    const QString path = fs.filePath(QStringLiteral("Sarvel data 1-5-2026.json"));
+    ASSERT_TRUE(writeFile(path, "last week's copy"));
+    ASSERT_TRUE(fs.fill());
+    card.saveTo(path);
+    EXPECT_EQ(card.downloadLine(), QStringLiteral("Couldn't save the file. Try another folder."));
+    EXPECT_EQ(readFile(path), QByteArray("last week's copy"));
+    EXPECT_EQ(fs.entries(), QStringList{QStringLiteral("Sarvel data 1-5-2026.json")});
+
+    fs.makeRoom();
+    card.saveTo(path);
+    EXPECT_EQ(card.downloadLine(), QStringLiteral("Saved to Sarvel data 1-5-2026.json."));
+    EXPECT_TRUE(readFile(path).contains("\"exportedAt\""));
 }
 
 TEST(PermissionsCard, CodesAndStatusesMapAsTheDesktopAnswers)

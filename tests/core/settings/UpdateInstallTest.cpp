@@ -1,9 +1,13 @@
 #include "UpdaterFixture.h"
+#include "EventLoopWait.h"
+#include "TestFiles.h"
 
 #include "platform/Worker.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <unistd.h>
 
 using Kind = AppUpdater::StatusKind;
 
@@ -88,6 +92,53 @@ TEST_F(UpdateInstallTest, AFailedDownloadLeavesNoWorkFolder)
         EXPECT_TRUE(spawned.isEmpty());
         EXPECT_EQ(quits, 0);
     }
+}
+
+// A killed installer leaves its work folder behind for good: at start, and again before each
+// download, this user's own that are over an hour old go. A fresh one, another user's, a link
+// to a folder and anything else named so stay.
+TEST_F(UpdateInstallTest, OldWorkFoldersAreRemovedAtStartAndBeforeADownload)
+{
+    clock.set(QDateTime::currentDateTime());
+    const QString tmp = tempFolder();
+    const QString outside = QDir(root()).filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(writeFile(outside + QStringLiteral("/kept.txt"), "kept"));
+    auto folder = [&](const QString &name, qint64 age) {
+        const QString path = QDir(tmp).filePath(name);
+        EXPECT_TRUE(writeFile(path + QStringLiteral("/Sarvel.tar.gz"), "half a download"));
+        EXPECT_TRUE(setAge(path, age));
+        return path;
+    };
+    const QString stale = folder(QStringLiteral("SarvelUpdate-STALE"), 2 * 3600);
+    const QString fresh = folder(QStringLiteral("SarvelUpdate-FRESH"), 50 * 60);
+    const QString other = folder(QStringLiteral("OtherUpdate-STALE"), 2 * 3600);
+    const QString theirs = folder(QStringLiteral("SarvelUpdate-THEIRS"), 2 * 3600);
+    const bool chowned = ::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0 && setAge(theirs, 2 * 3600);
+    const QString link = QDir(tmp).filePath(QStringLiteral("SarvelUpdate-LINK"));
+    ASSERT_TRUE(QFile::link(outside, link));
+    ASSERT_TRUE(setAge(link, 2 * 3600));
+    const QString file = QDir(tmp).filePath(QStringLiteral("SarvelUpdate-FILE"));
+    ASSERT_TRUE(writeFile(file, "a file"));
+    ASSERT_TRUE(setAge(file, 2 * 3600));
+
+    updater->start();
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(stale); }, 10000)) << "an old work folder stayed";
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    if (chowned)
+        EXPECT_TRUE(QFileInfo::exists(theirs)) << "another user's folder was removed";
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(outside + QStringLiteral("/kept.txt")), QByteArray("kept"));
+    EXPECT_TRUE(QFileInfo(file).isFile());
+
+    // Before a download: one that has grown old since.
+    ASSERT_TRUE(setAge(fresh, 2 * 3600));
+    findUpdate();
+    server.on("GET", "/Sarvel.tar.gz", {404, "{}"});
+    updater->install();
+    waitForInstallStep();
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(fresh); }, 10000));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(UpdateInstallTest, ATruncatedArchiveIsDeletedAsAMismatch)

@@ -232,6 +232,48 @@ TEST_F(SetupTest, ProtectionLines)
     EXPECT_EQ(lines.focusText(), "Do Not Disturb is on");
 }
 
+// The Do Not Disturb line of a running session: on, about to come on, or did not come on; and
+// where the desktop has no switch, the row that says so instead of any promise.
+TEST_F(SetupTest, ProtectionSaysWhetherDoNotDisturbCameOn)
+{
+    using Error = FocusModeManager::FocusModeError;
+    SessionProtectionModel lines(state.get(), shield, focus.get(), nullptr);
+    QSignalSpy changed(&lines, &SessionProtectionModel::changed);
+    struct Case
+    {
+        const char *name;
+        bool lacksSwitch;
+        bool active;
+        std::optional<Error> error;
+        bool row;
+        const char *text; // the line's, when no row shows
+    };
+    const Case cases[] = {
+        {"ready", false, false, std::nullopt, false, "Do Not Disturb turns on while the timer runs"},
+        {"on", false, true, std::nullopt, false, "Do Not Disturb is on"},
+        {"its switch failed", false, false, Error::shortcutFailed(FocusModeManager::onShortcutName, 1, "no"), false,
+         "Do Not Disturb didn't turn on"},
+        {"on, though the last switch off failed", false, true, Error::shortcutFailed(FocusModeManager::offShortcutName, 1, ""),
+         false, "Do Not Disturb is on"},
+        {"no switch here", true, false, std::nullopt, true, nullptr},
+    };
+    focus->setSetupStateForTest(FocusModeManager::Ready);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        changed.clear();
+        focus->setLacksSwitch(c.lacksSwitch);
+        focus->setFocusActive(c.active);
+        focus->setLastError(c.error);
+        EXPECT_EQ(lines.showsSetupRow(), c.row);
+        if (c.text)
+            EXPECT_EQ(lines.focusText(), c.text);
+    }
+    // Each of those changes reached the view.
+    focus->setLastError(std::nullopt);
+    focus->setLacksSwitch(false);
+    EXPECT_GE(changed.count(), 2);
+}
+
 TEST_F(SetupTest, SetupRowTexts)
 {
     const QString on = FocusModeManager::onShortcutName, off = FocusModeManager::offShortcutName;
@@ -261,6 +303,21 @@ TEST_F(SetupTest, SetupRowTexts)
         focus->setSetupStateForTest(setup);
         EXPECT_EQ(row.phase(), phase) << int(setup);
     }
+    EXPECT_EQ(row.summary(), "Turns on Do Not Disturb when a focus session starts and off when it ends.");
+
+    // A desktop with no switch: nothing to set up and nothing ready, in either form, whatever
+    // the shortcuts; a set-up already under way keeps its phase.
+    focus->setLacksSwitch(true);
+    for (const auto &[setup, phase] : phases) {
+        focus->setSetupStateForTest(setup);
+        for (bool compact : {false, true}) {
+            row.setCompact(compact);
+            EXPECT_EQ(row.phase(), setup == S::WaitingForAdd ? P::Waiting : P::NoSwitch) << int(setup);
+            if (setup != S::WaitingForAdd)
+                EXPECT_EQ(row.text(), "This desktop has no Do Not Disturb switch Sarvel can use.");
+        }
+    }
+    EXPECT_EQ(row.summary(), "Notifications still come through during focus sessions here.");
 }
 
 TEST_F(SetupTest, MilestonesListKeyedById)

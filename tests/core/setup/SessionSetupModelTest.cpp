@@ -1,6 +1,5 @@
 #include "SetupFixture.h"
 
-#include "shield/AppTilesModel.h"
 #include "web/VideoLinks.h"
 
 #include <QSignalSpy>
@@ -244,8 +243,11 @@ TEST_F(SetupTest, LogoChoice)
         EXPECT_EQ(card->logoProps().value("src"), c.src);
         EXPECT_TRUE(card->logoProps().contains("color"));
     }
+    // An app added from the installed list shows its own icon, made from its path.
     card->setSelectedWorkspaceApp("Text Editor");
-    EXPECT_EQ(card->logoIconSource(), AppTilesModel::iconSource(gedit.url));
+    EXPECT_EQ(card->logoIconSource(), "icon:/usr/share/applications/org.gnome.Gedit.desktop");
+    card->setSelectedWorkspaceApp("Xcode");
+    EXPECT_EQ(card->logoIconSource(), "");
 }
 
 // Intelligent Rephrase, with the AI client replaced.

@@ -64,6 +64,7 @@ protected:
         s.reduceMotion = [this] { return reduceMotion; };
         s.brandLogo = [](const QString &name) { return std::optional<QString>("brand:" + name); };
         s.symbolLogo = [](const QString &name) { return std::optional<QString>("symbol:" + name); };
+        s.appIconLogo = [](const QString &path) { return std::optional<QString>("icon:" + path); };
         return std::make_unique<SessionSetupModel>(s);
     }
 

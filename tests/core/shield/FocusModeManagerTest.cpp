@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ run)
   [ -f "$D/run-sleep" ] && exec sleep "$(cat "$D/run-sleep")"
   [ -f "$D/run-output" ] && cat "$D/run-output"
   exit "$(cat "$D/run-status" 2>/dev/null || echo 0)";;
+can-switch)
+  [ -f "$D/switch-status" ] && exit "$(cat "$D/switch-status")";;
 sign)
   [ -f "$D/sign-output" ] && cat "$D/sign-output" >&2
   [ -f "$D/sign-writes-nothing" ] || cp "$5" "$7"
@@ -148,6 +151,37 @@ TEST_F(FocusTest, RefreshReadsTheInstalledList)
     EXPECT_EQ(manager->setupState(), FocusModeManager::NotSetUp);
     EXPECT_EQ(manager->missingShortcuts(), (QStringList{"Sarvel Focus On", "Sarvel Focus Off"}));
     EXPECT_FALSE(manager->lastError().has_value());
+}
+
+// A refresh and a set-up ask the helper whether the desktop has a switch. Only its plain no
+// ("no switch here") counts as none: a helper that does not know the question, or cannot be
+// asked, leaves the answer as it was and the runs to find out.
+TEST_F(FocusTest, OnlyTheHelpersPlainNoMeansTheDesktopHasNoSwitch)
+{
+    put("installed", "Sarvel Focus On\nSarvel Focus Off\n");
+    QSignalSpy availability(manager.get(), &FocusModeManager::switchAvailabilityChanged);
+    struct Case
+    {
+        const char *status; // what "can-switch" exits with; nothing: the question is not known (64)
+        bool lacks;
+    };
+    const Case cases[] = {{"1", true}, {nullptr, true}, {"0", false}, {"1", true}, {"3", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status ? c.status : "unknown");
+        QFile::remove(QDir(dir).filePath("switch-status"));
+        if (c.status)
+            put("switch-status", c.status);
+        ASSERT_TRUE(refresh());
+        EXPECT_EQ(manager->lacksSwitch(), c.lacks);
+        EXPECT_EQ(manager->canSwitchOn(), !c.lacks);
+    }
+    EXPECT_EQ(availability.count(), 3);
+
+    // A set-up ends by asking too.
+    put("switch-status", "0");
+    ASSERT_TRUE(await([this](auto d) { manager->setUp(d); }));
+    EXPECT_FALSE(manager->lacksSwitch());
+    EXPECT_EQ(calls().last(), QStringLiteral("can-switch"));
 }
 
 TEST_F(FocusTest, SetUpWithBothInstalledGeneratesNothing)

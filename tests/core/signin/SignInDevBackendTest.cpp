@@ -62,7 +62,10 @@ TEST_F(SignInDevBackendTest, SignUpStoresConsentAndFillsTheProfile)
     QSignalSpy phase(auth.get(), &AuthManager::phaseChanged);
     form.submit();
     ASSERT_TRUE(phase.wait(10000));
-    ASSERT_EQ(auth->phase(), AuthPhase::needsEmailCode("student@example.org", true)) << auth->errorMessageText().toStdString();
+    ASSERT_EQ(auth->phase(), AuthPhase::needsEmailCode("student@example.org", true, auth->phase().signUpID()))
+        << auth->errorMessageText().toStdString();
+    // The code step holds the id of the sign-up its code confirms.
+    EXPECT_FALSE(auth->phase().signUpID().isEmpty());
     form.codeEntered(code("student@example.org"));
     QSignalSpy status(&form, &LoginViewModel::codeStatusChanged);
     ASSERT_TRUE(status.wait(10000));

@@ -108,6 +108,44 @@ TEST_F(ElevenLabsSpeechTest, FailuresGiveNoAudio)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// The key travels with every request: an address override is taken only when it is https, or
+// plain http to this computer; any other leaves ElevenLabs' own host in place.
+TEST(ElevenLabsAddress, AnOverrideMustBeHttpsOrLoopback)
+{
+    const struct
+    {
+        const char *set;
+        const char *used;
+    } cases[] = {
+        {"http://example.com:1", "https://api.elevenlabs.io"},
+        {"http://192.168.1.20:8080", "https://api.elevenlabs.io"},
+        {"ftp://127.0.0.1/", "https://api.elevenlabs.io"},
+        {"not an address", "https://api.elevenlabs.io"},
+        {"https://proxy.example.org", "https://proxy.example.org"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://[::1]:9", "http://[::1]:9"},
+        {"http://localhost:9", "http://localhost:9"},
+    };
+    for (const auto &c : cases) {
+        qputenv("SARVEL_ELEVENLABS_URL", c.set);
+        EXPECT_EQ(ElevenLabsVoice::apiBase().toString(), QString::fromLatin1(c.used)) << c.set;
+    }
+    qunsetenv("SARVEL_ELEVENLABS_URL");
+    EXPECT_EQ(ElevenLabsVoice::apiBase().toString(), QStringLiteral("https://api.elevenlabs.io"));
+}
+
+// A clip is read up to its cap (a sentence group is under two minutes of sound): one that goes on
+// is no audio, and the reply steps down to our own voice.
+TEST_F(ElevenLabsSpeechTest, AClipThatNeverEndsIsNoAudio)
+{
+    HttpTestServer::Reply endless;
+    endless.streams = true;
+    endless.headers = {{"Content-Type", "application/octet-stream"}};
+    server.on("POST", "/v1/text-to-speech/" + ElevenLabsVoice::cloneIDs().at(0).toUtf8(), endless);
+    EXPECT_EQ(speak(QStringLiteral("Hi.")), std::nullopt);
+    EXPECT_LT(server.streamedBytes(), 64LL * 1024 * 1024);
+}
+
 TEST(ElevenLabsBuffer, SixteenBitLittleEndianBecomesFloat)
 {
     EXPECT_EQ(ElevenLabsVoice::buffer(QByteArray()), std::nullopt);

@@ -1,3 +1,4 @@
+#include "shield/AppBlockingManager.h"
 #include "web/VideoLinks.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,9 @@ TEST(VideoLinks, IdsFoundInText)
         {"youtube.com/watch?feature=share&V=dQw4w9WgXcQ", {"dQw4w9WgXcQ"}},
         {"", {}},
     };
+    // Every caller reads the ids through the Shield's name for the reader.
     for (const Case &c : cases)
-        EXPECT_EQ(VideoLinks::videoIDs(QString::fromUtf8(c.text)), c.ids) << c.text;
+        EXPECT_EQ(AppBlockingManager::youTubeVideoIDs(QString::fromUtf8(c.text)), c.ids) << c.text;
 }
 
 TEST(VideoLinks, ALongPasteIsReadInOnePass)

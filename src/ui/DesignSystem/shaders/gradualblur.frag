@@ -1,4 +1,5 @@
 #version 440
+#extension GL_GOOGLE_include_directive : require
 // One pass of the band's progressive blur: a Gaussian along `direction` whose deviation grows
 // with the mask row by row (none at the band's top, `maxSigma` at its bottom). The last pass
 // also fades the copy in with the mask and cuts the band's bottom corners.
@@ -15,6 +16,8 @@ layout(std140, binding = 0) uniform buf {
 };
 layout(binding = 1) uniform sampler2D source;
 layout(binding = 2) uniform sampler2D mask;
+
+#include "continuouscorner.glsl"
 
 void main()
 {
@@ -44,13 +47,13 @@ void main()
         c /= total;
     }
     if (finish > 0.5) {
+        // Only the bottom corners are cut, in the cards' continuous curve.
         vec2 p = qt_TexCoord0 * itemSize;
-        float r = min(cornerRadius, min(itemSize.x, itemSize.y) * 0.5);
+        float reach = continuousCornerReach(cornerRadius, itemSize);
+        vec2 u = vec2(min(p.x, itemSize.x - p.x), itemSize.y - p.y);
         float coverage = 1.0;
-        if (r > 0.0 && p.y > itemSize.y - r) {
-            float cx = p.x < r ? r : (p.x > itemSize.x - r ? itemSize.x - r : p.x);
-            coverage = clamp(r - distance(p, vec2(cx, itemSize.y - r)) + 0.5, 0.0, 1.0);
-        }
+        if (u.x < reach && u.y < reach)
+            coverage = clamp(0.5 - continuousCornerDistance(u, reach), 0.0, 1.0);
         c *= coverage * clamp(amount * 4.0, 0.0, 1.0);
     }
     fragColor = c * qt_Opacity;

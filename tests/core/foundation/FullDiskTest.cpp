@@ -1,0 +1,188 @@
+// Saves on a disk that is full: a real file system (a small tmpfs), filled to its last block.
+// A write that cannot be made says so, and the file it would have replaced stays whole.
+#include "DesignServicesForTests.h"
+#include "FullFileSystem.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include "admin/AdminAccountsCsv.h"
+#include "foundation/Preferences.h"
+#include "foundation/SaveNotice.h"
+#include "platform/AtomicFile.h"
+#include "session/RestCarry.h"
+#include "session/SessionFiles.h"
+
+#include <QJsonArray>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <functional>
+
+namespace {
+
+#define NEED_FULL_DISK(fs)                                                                                                   \
+    if (!(fs).mounted())                                                                                                     \
+    GTEST_SKIP() << "a tmpfs of the test's own cannot be mounted here (it takes root, as CI runs)"
+
+const QByteArray kOld = "{\"the old file\": true}\n";
+
+} // namespace
+
+class FullDisk : public SarvelTest
+{
+};
+
+// Every writer, every size from one byte (which only fills the file's buffer, so that the
+// failure comes at the flush inside commit) to one past the buffer: false, the disk named as the
+// reason, the old bytes in place and no temporary file left.
+TEST_F(FullDisk, AWriteThatCannotBeMadeKeepsTheOldFile)
+{
+    FullFileSystem fs;
+    NEED_FULL_DISK(fs);
+    // `why` is null for a writer that gives no reason.
+    using Writer = std::function<bool(const QString &path, const QByteArray &bytes, QString *why)>;
+    const QList<std::pair<const char *, Writer>> writers{
+        {"AtomicFile::write", [](const QString &p, const QByteArray &b, QString *why) { return AtomicFile::write(p, b, why); }},
+        {"AtomicFile::writePrivate",
+         [](const QString &p, const QByteArray &b, QString *why) { return AtomicFile::writePrivate(p, b, why); }},
+        {"AtomicFile::finish",
+         [](const QString &p, const QByteArray &b, QString *why) {
+             QSaveFile f(p);
+             return f.open(QIODevice::WriteOnly) && AtomicFile::finish(f, b, why);
+         }},
+        {"AdminAccountsCsv::write", [](const QString &p, const QByteArray &b, QString *) { return AdminAccountsCsv::write(p, b); }},
+    };
+    const QString target = fs.filePath(QStringLiteral("store.json"));
+    for (const auto &[name, write] : writers) {
+        const bool givesReason = std::string(name).rfind("AtomicFile", 0) == 0;
+        for (const qsizetype size : {qsizetype(1), qsizetype(100), qsizetype(10 * 1024), qsizetype(20 * 1024)}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(size) + " bytes");
+            fs.makeRoom();
+            ASSERT_TRUE(writeFile(target, kOld));
+            ASSERT_TRUE(fs.fill());
+            QString why;
+            EXPECT_FALSE(write(target, QByteArray(size, 'n'), givesReason ? &why : nullptr));
+            if (givesReason)
+                EXPECT_TRUE(AtomicFile::isDiskFull(why)) << why.toStdString();
+            EXPECT_EQ(readFile(target), kOld);
+            EXPECT_EQ(fs.entries(), QStringList{QStringLiteral("store.json")});
+        }
+        // With room again the same write goes through.
+        fs.makeRoom();
+        QString why;
+        EXPECT_TRUE(write(target, QByteArray(20 * 1024, 'n'), givesReason ? &why : nullptr)) << name;
+        EXPECT_EQ(readFile(target), QByteArray(20 * 1024, 'n')) << name;
+    }
+}
+
+// The private files written by other means: the carry over a rest and the session state's files.
+TEST_F(FullDisk, PrivateFilesThatCannotBeWrittenKeepTheOldOnes)
+{
+    FullFileSystem fs;
+    NEED_FULL_DISK(fs);
+    // The data folder on the small file system, with the notes as they were.
+    TestEnvironment::useRoot(fs.path());
+    SessionFiles files;
+    QStringList failures;
+    files.setSaveReport([&failures](const QString &, const QString &failure) { failures.append(failure); });
+    files.setUserID(QStringLiteral("u-1"));
+    ASSERT_TRUE(files.save(QJsonArray{QStringLiteral("the old note")}, QStringLiteral("notes")));
+    const QByteArray oldNotes = readFile(files.url(QStringLiteral("notes")));
+    const QString carry = fs.filePath(QStringLiteral("rest-carry.json"));
+    ASSERT_TRUE(writeFile(carry, kOld));
+    ASSERT_TRUE(fs.fill());
+
+    RestCarry r;
+    r.userID = QStringLiteral("u-1");
+    r.isAdmin = true;
+    EXPECT_FALSE(r.write(carry));
+    EXPECT_EQ(readFile(carry), kOld);
+
+    // The session state's files report each save, and a failed one keeps the old file.
+    EXPECT_FALSE(files.save(QJsonArray{QStringLiteral("a new note")}, QStringLiteral("notes")));
+    EXPECT_EQ(readFile(files.url(QStringLiteral("notes"))), oldNotes);
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(AtomicFile::isDiskFull(failures.last())) << failures.last().toStdString();
+    fs.makeRoom();
+    EXPECT_TRUE(files.save(QJsonArray{QStringLiteral("a new note")}, QStringLiteral("notes")));
+    EXPECT_EQ(failures.last(), QString());
+    TestEnvironment::useRoot(root());
+}
+
+// A store whose save fails keeps its changes, writes them all at its next save once there is
+// room, and the student is told once, through the notice the application builds with the
+// views' looks (which hears the preference store from the start).
+TEST_F(FullDisk, AStoreThatCannotSaveKeepsItsChangesAndTellsOnce)
+{
+    FullFileSystem fs;
+    NEED_FULL_DISK(fs);
+    Preferences prefs(fs.filePath(QStringLiteral("config/preferences.json")));
+    DesignServicesForTests looks(&prefs);
+    SaveNotice *notice = SaveNotice::shared();
+    ASSERT_EQ(notice, looks.saveNotice);
+    QSignalSpy told(notice, &SaveNotice::told);
+
+    prefs.setValue(QStringLiteral("focus.adaptiveTime"), true);
+    prefs.flush();
+    const QByteArray before = readFile(prefs.path());
+    ASSERT_TRUE(before.contains("focus.adaptiveTime"));
+    EXPECT_FALSE(notice->isShown());
+
+    ASSERT_TRUE(fs.fill());
+    prefs.setValue(QStringLiteral("assistant.holdKey"), QStringLiteral("rightOption"));
+    prefs.flush();
+    EXPECT_EQ(readFile(prefs.path()), before) << "the file on disk is the old one, whole";
+    EXPECT_EQ(prefs.stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("rightOption"));
+    EXPECT_TRUE(notice->isShown());
+    EXPECT_EQ(notice->text(), QStringLiteral("Sarvel couldn't save your changes: the disk is full."));
+
+    // Failing again tells nothing new, and a closed notice stays closed.
+    prefs.setValue(QStringLiteral("focus.commitmentMode"), false);
+    prefs.flush();
+    EXPECT_EQ(told.size(), 1);
+    notice->dismiss();
+    prefs.setValue(QStringLiteral("focus.commitmentMode"), true);
+    prefs.flush();
+    EXPECT_FALSE(notice->isShown());
+    EXPECT_EQ(told.size(), 1);
+
+    // Room again: the next save writes every change kept meanwhile, and the trouble is over.
+    fs.makeRoom();
+    prefs.setValue(QStringLiteral("habits.enabled"), true);
+    prefs.flush();
+    Preferences reread(prefs.path());
+    EXPECT_EQ(reread.stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("rightOption"));
+    EXPECT_TRUE(reread.boolValue(QStringLiteral("focus.commitmentMode")));
+    EXPECT_TRUE(reread.boolValue(QStringLiteral("habits.enabled")));
+    EXPECT_FALSE(notice->isShown());
+
+    // A new trouble is told anew.
+    ASSERT_TRUE(fs.fill());
+    prefs.setValue(QStringLiteral("habits.enabled"), false);
+    prefs.flush();
+    EXPECT_TRUE(notice->isShown());
+    EXPECT_EQ(told.size(), 2);
+}
+
+// The notice over several files: shown at the first failure, kept while any file fails, gone
+// when each has saved; a failure other than a full disk names no cause.
+TEST(SaveNoticeTest, ItFollowsEveryFailingFile)
+{
+    SaveNotice notice;
+    QSignalSpy told(&notice, &SaveNotice::told);
+    notice.report(QStringLiteral("/data/notes.json"), QString());
+    EXPECT_FALSE(notice.isShown());
+    EXPECT_EQ(notice.text(), QString());
+
+    notice.report(QStringLiteral("/data/notes.json"), QStringLiteral("Permission denied"));
+    EXPECT_TRUE(notice.isShown());
+    EXPECT_EQ(notice.text(), QStringLiteral("Sarvel couldn't save your changes."));
+    notice.report(QStringLiteral("/data/stats.json"), AtomicFile::diskFullReason());
+    EXPECT_EQ(notice.text(), QStringLiteral("Sarvel couldn't save your changes: the disk is full."));
+    EXPECT_EQ(told.size(), 1);
+
+    notice.report(QStringLiteral("/data/notes.json"), QString());
+    EXPECT_TRUE(notice.isShown()) << "the statistics still fail";
+    notice.report(QStringLiteral("/data/stats.json"), QString());
+    EXPECT_FALSE(notice.isShown());
+    EXPECT_EQ(told.size(), 1);
+}
