@@ -53,21 +53,19 @@ class Student:
         return button
 
     def past_the_reveal(self):
-        """The launch reveal covers the window for its first seconds and takes the first click:
-        a click on the window's empty lower-left corner ends it if it still shows, and does
-        nothing once it has gone."""
+        """The launch reveal covers the window for its first seconds and takes the first click or
+        key, and it is hidden from the accessibility tree: the controls beneath are already listed
+        while it covers them. A student who sees it clicks it away; the journey clicks the window's
+        empty bottom-right corner, which ends the reveal if it still shows (the next click reaches
+        the window) and does nothing once it has gone."""
         s = self.s
         window = s.wait("frame", "Sarvel")
-        e = wait_until(lambda: window.queryComponent().getExtents(s.atspi.DESKTOP_COORDS), 10,
-                       "the window's place on the screen")
-        s.xdotool("mousemove", "--sync", str(e.x + 24), str(e.y + e.height - 24))
+        # A window just shown may still be placed by the window manager: its corner is read once
+        # it stands.
+        wait_until(lambda: s.still(window), 10, "the window standing still on the screen")
+        e = window.queryComponent().getExtents(s.atspi.DESKTOP_COORDS)
+        s.xdotool("mousemove", "--sync", str(e.x + e.width - 8), str(e.y + e.height - 8))
         s.xdotool("click", "1")
-        self.reveal_gone()
-
-    def reveal_gone(self, timeout=30):
-        """The launch reveal (the name written by hand) plays over the window while the window
-        beneath gets ready, and takes the first click or key: a student waits for it to go."""
-        self.s.wait_gone("animation", "Sarvel", timeout=timeout, what="the launch reveal ending")
 
     def choose_mode(self, mode):
         """The sign-in card's picker ("Sign In", "Create Account") is a web page: reached from the
@@ -85,11 +83,12 @@ class Student:
 
     def dashboard(self, timeout=120):
         button = self.s.wait("push button", "Start Focus", timeout=timeout, what="the dashboard")
-        # After a start signed in from the keyring the dashboard is ready under the launch reveal.
-        self.reveal_gone()
         # After a fresh sign-in the receipt plays over the window and takes the clicks until it ends.
         self.s.wait_gone("push button", contains="Your Sarvel receipt", timeout=timeout,
                          what="the sign-in receipt ending")
+        # After a start signed in from the keyring the dashboard is listed while the launch reveal
+        # still covers it, and a press on "Start Focus" would only end the reveal.
+        self.past_the_reveal()
         return button
 
     def enter_code(self, email, mails_before):

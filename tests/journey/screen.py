@@ -148,7 +148,7 @@ class Screen:
     def click(self, node, what=None):
         """A click at the middle of what the tree places on the screen, once it stands still (a
         sheet that slides in moves its controls under the pointer)."""
-        wait_until(lambda: self._still(node), 10, f"{what or node.name!r} standing still on the screen")
+        wait_until(lambda: self.still(node), 10, f"{what or node.name!r} standing still on the screen")
         point = self.centre(node)
         self.xdotool("mousemove", "--sync", str(point[0]), str(point[1]))
         self.xdotool("click", "1")
@@ -175,18 +175,19 @@ class Screen:
             node = self.find(role, name, contains)
             if node is not None:
                 # The page may still glide; its place is read once it stands.
-                wait_until(lambda: self._still(node), 10, f"{name or contains!r} standing still")
+                wait_until(lambda: self.still(node), 10, f"{name or contains!r} standing still")
                 # Shown at the very foot it sits under the fade, where a click is the page's: a
                 # few more turns bring it up, as far as the page goes.
                 for _ in range(4):
                     if self.centre(node)[1] < bottom - 120:
                         break
                     self.xdotool("click", "5")
-                    wait_until(lambda: self._still(node), 10, f"{name or contains!r} standing still")
+                    wait_until(lambda: self.still(node), 10, f"{name or contains!r} standing still")
                 return node
         raise JourneyFailed(f"{role} {name or contains!r} never came into view")
 
-    def _still(self, node):
+    def still(self, node):
+        """Whether `node` keeps its place on the screen for a moment."""
         first = self.centre(node)
         time.sleep(0.15)
         return first is not None and first == self.centre(node)

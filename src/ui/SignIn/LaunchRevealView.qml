@@ -8,11 +8,7 @@ Item {
     objectName: "launchReveal"
     required property IntroHostModel model
     focus: true
-    // While it covers the window and takes the first key or click, a screen reader hears what
-    // covers it; once it is leaving it is no longer there for them.
-    Accessible.role: Accessible.Animation
-    Accessible.name: "Sarvel"
-    Accessible.ignored: reveal.model.isLeaving
+    Accessible.ignored: true
     opacity: model.isLeaving ? 0 : 1
     Behavior on opacity { NumberAnimation { duration: reveal.model.fadeOutMs; easing.type: Easing.OutCubic } }
 
