@@ -5,6 +5,7 @@
 
 #include "design/MotionPreference.h"
 #include "guards/CheckInGeometry.h"
+#include "guards/SessionGuards.h"
 #include "QmlEngineHost.h"
 #include "shield/CheckInWindowManager.h"
 
@@ -120,7 +121,10 @@ void CheckInPanels::show()
         m_aurora->show();
     m_prompt->show();
     m_prompt->raise();
-    m_prompt->requestActivate();
+    // It takes the keyboard, unless the pause prompt or the commitment gate holds it.
+    const SessionGuards *guards = SessionGuards::ifInstalled();
+    if (!guards || !guards->standsOver(SessionGuards::Layer::CheckIn))
+        m_prompt->requestActivate();
 }
 
 void CheckInPanels::hide()

@@ -2,6 +2,7 @@
 
 #include "PanelWindow.h"
 #include "QmlEngineHost.h"
+#include "guards/SessionGuards.h"
 #include "shield/VideoCheckManager.h"
 
 #include <QDesktopServices>
@@ -90,7 +91,10 @@ void VideoCheckWindow::show(const QRect &frame)
     m_window->setOpacity(0.0);
     m_window->show();
     m_window->raise();
-    m_window->requestActivate();
+    // It takes the keyboard, unless the pause prompt or the commitment gate holds it.
+    const SessionGuards *guards = SessionGuards::ifInstalled();
+    if (!guards || !guards->standsOver(SessionGuards::Layer::CheckIn))
+        m_window->requestActivate();
     QMetaObject::invokeMethod(m_panel, "focusField");
     m_fade->setDuration(200);
     m_fade->setStartValue(0.0);

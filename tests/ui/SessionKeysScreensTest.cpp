@@ -1,19 +1,25 @@
 // The keys of the session's layers as a student presses them, in the signed-in shell over the
 // real session state, on a real X server with a window manager: Escape under the commitment gate,
-// the set-up modal and its link sheet, the blocked-apps sheet and its opener, and the focus page
-// of a session restored after a restart. Run by the "session_keys_screens_xvfb" test; skipped in
-// the plain offscreen run. The pictures are kept where SARVEL_SESSION_KEYS_SHOT_DIR points.
+// the set-up modal and its link sheet, the blocked-apps sheet and its opener, the focus page of a
+// session restored after a restart, and the window's layers as one stack (with the check-in's
+// window in it) that alone answers Escape, Return and Tab. Run by the "session_keys_screens_xvfb"
+// test; skipped in the plain offscreen run. The pictures are kept where
+// SARVEL_SESSION_KEYS_SHOT_DIR points.
+#include "CheckInPanels.h"
+#include "QmlEngineHost.h"
 #include "ScreenshotChecks.h"
 #include "SignedInGate.h"
 
 #include "assistant/AssistantPageModel.h"
 #include "design/IntroCover.h"
+#include "design/MotionPreference.h"
 #include "guards/SessionGuards.h"
 #include "home/DashboardModel.h"
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 #include "settings/AccountSecurityCardModel.h"
 #include "setup/SessionSetupModel.h"
+#include "shield/CheckInWindowManager.h"
 
 #include <QPointer>
 #include <QSet>
@@ -555,4 +561,106 @@ TEST_F(SessionKeysScreens, TheSetupModalKeepsTabAndGivesTheKeysBack)
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
     EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 3000)) << "Escape did not close the modal";
     EXPECT_TRUE(settleUntil([&] { return focused() == opener; }, 3000)) << "the keys did not come back to Start Focus";
+}
+
+// The check-in is a window of its own and stands in the same stack, beneath the session's moments
+// and the commitment gate. A pause asked for from outside the main window (the tray's panel)
+// brings the gate, which takes the keyboard from the check-in; a check-in that comes while the
+// gate stands leaves the keyboard to it; while the pause prompt stands over it, Return in the
+// check-in checks nothing in, and does once the prompt has closed.
+TEST_F(SessionKeysScreens, TheCheckInStandsBeneathTheSessionsLayers)
+{
+    signIn();
+    session->setSelectedTab(QStringLiteral("focus"));
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+    QmlEngineHost engines([] {
+        auto *e = new QQmlEngine();
+        e->addImportPath(QStringLiteral("qrc:/"));
+        return e;
+    });
+    CheckInWindowManager *checkIns = CheckInWindowManager::shared();
+    CheckInPanels panels(&engines, checkIns, MotionPreference::shared());
+    const auto checkInGone = [&] {
+        checkIns->dismiss(false);
+        checkIns->orderOutAfterClose();
+    };
+    struct Tidy
+    {
+        std::function<void()> run;
+        ~Tidy() { run(); }
+    } tidy{[&] {
+        checkInGone();
+        session->cancelCommitment();
+        session->guards.keepFocusing();
+    }};
+    // The check-in stands open on the screen, its controls shown whole.
+    const auto checkInUp = [&] {
+        checkIns->present();
+        QQuickWindow *panel = panels.promptWindow();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        QQuickItem *controls = panel->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
+        ASSERT_TRUE(controls);
+        ASSERT_TRUE(settleUntil([&] { return checkIns->isOpen() && controls->opacity() == 1.0; }, 5000)) << "the check-in did not open";
+    };
+    const auto gateShown = [this] {
+        QQuickItem *card = named("commitmentGateCard");
+        return card && card->parentItem()->opacity() == 1.0 && session->guards.gate()->isShown();
+    };
+    session->setIsCommitmentModeOn(true);
+    session->startFocus(QStringLiteral("Finish the history essay"), 45, false);
+    session->setIsCountdownPresented(false);
+    ASSERT_TRUE(settleUntil([&] { return isStill(window.get()); }, 20000));
+
+    {
+        SCOPED_TRACE("a pause from the tray while the check-in has the keyboard");
+        ASSERT_NO_FATAL_FAILURE(checkInUp());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panels.promptWindow())) << "the check-in did not take the keyboard";
+        session->requestStop(MeboAppStateManager::Pause);
+        ASSERT_TRUE(settleUntil(gateShown, 5000));
+        EXPECT_TRUE(settleUntil([&] { return window->isActive(); }, 5000)) << "the gate left the keyboard to the check-in beneath it";
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+        EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "Escape did not withdraw the pause";
+        EXPECT_TRUE(checkIns->isPresented()) << "the check-in beneath the gate went";
+        checkInGone();
+    }
+    {
+        SCOPED_TRACE("a check-in that comes while the gate stands");
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+shift+p")));
+        ASSERT_TRUE(settleUntil(gateShown, 5000)) << "Focus › Pause Focus brought no gate";
+        ASSERT_NO_FATAL_FAILURE(checkInUp());
+        settleFor(500);
+        EXPECT_TRUE(window->isActive()) << "the check-in took the keyboard from the gate";
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+        EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "Escape did not withdraw the pause";
+        EXPECT_TRUE(checkIns->isPresented());
+        checkInGone();
+    }
+    {
+        SCOPED_TRACE("Return in the check-in under the pause prompt");
+        session->setIsCommitmentModeOn(false);
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+shift+p")));
+        ASSERT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Pause; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(checkInUp());
+        const int before = checkIns->lastProgress();
+        // The student turns to the check-in.
+        panels.promptWindow()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panels.promptWindow()));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Right")));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
+        settleFor(300);
+        EXPECT_TRUE(checkIns->isPresented()) << "Return checked in beneath the pause prompt";
+        EXPECT_EQ(checkIns->lastProgress(), before);
+        EXPECT_EQ(session->guards.moment(), SessionGuards::Layer::Pause);
+        EXPECT_TRUE(session->isTimerActive());
+
+        session->guards.keepFocusing();
+        ASSERT_TRUE(settleUntil([&] { return session->guards.topLayer() == SessionGuards::Layer::CheckIn; }, 3000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panels.promptWindow()));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
+        EXPECT_TRUE(settleUntil([&] { return !checkIns->isPresented(); }, 3000)) << "Return did not check in once the prompt had closed";
+        EXPECT_EQ(checkIns->lastProgress(), before + 5);
+    }
 }

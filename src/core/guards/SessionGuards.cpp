@@ -67,6 +67,11 @@ void SessionGuards::setShared(SessionGuards *instance)
     g_shared = instance;
 }
 
+SessionGuards *SessionGuards::ifInstalled()
+{
+    return g_shared;
+}
+
 void SessionGuards::syncGate()
 {
     m_gate.show(m_state->commitmentRequest());
@@ -93,7 +98,7 @@ void SessionGuards::refreshTopLayer()
 
 int SessionGuards::openLayer(Layer layer)
 {
-    if (layer != Layer::Panel && layer != Layer::Sheet)
+    if (layer != Layer::Panel && layer != Layer::Sheet && layer != Layer::CheckIn)
         return 0;
     m_opened.append({++m_lastToken, layer});
     refreshTopLayer();

@@ -46,17 +46,20 @@ class SessionGuards : public QObject
     Q_PROPERTY(bool showsAdaptivePreview READ showsAdaptivePreview NOTIFY changed)
 
 public:
-    // The layers of the main window that take keys, from the bottom up: the page (empty: nothing
-    // over it), a panel beside it (the assistant's history), a sheet over it (a modal dialog, the
-    // set-up modal), the celebration, the pause prompt, the commitment gate. The topmost open one
-    // takes Escape, Return and Tab; nothing beneath it does.
-    enum class Layer { Empty, Panel, Sheet, Celebration, Pause, Gate };
+    // The layers that take keys, from the bottom up: the page (empty: nothing over it), a panel
+    // beside it (the assistant's history), a sheet over it (a modal dialog, the set-up modal), the
+    // check-in (the check-in's panel or the video check, windows of their own), the celebration,
+    // the pause prompt, the commitment gate. The topmost open one takes Escape, Return and Tab;
+    // nothing beneath it does.
+    enum class Layer { Empty, Panel, Sheet, CheckIn, Celebration, Pause, Gate };
     Q_ENUM(Layer)
 
     explicit SessionGuards(MeboAppStateManager *state, QObject *parent = nullptr);
 
     static SessionGuards *shared();
     static void setShared(SessionGuards *instance);
+    // The installed guards, or null where none were (a view shown alone, with no stack of layers).
+    static SessionGuards *ifInstalled();
 
     CommitmentGate *gate() { return &m_gate; }
     QString gateGoalLine() const;
@@ -64,17 +67,20 @@ public:
 
     // The celebration, the pause prompt or empty; never the gate.
     Layer moment() const;
-    // The topmost of the layers over the window, the one that takes Escape and Return: the gate
-    // while a stop is held back, else the moment, else the panel or sheet opened last among the
-    // highest open, else empty.
+    // The topmost of the layers, the one that takes Escape and Return: the gate while a stop is
+    // held back, else the moment, else the check-in, panel or sheet opened last among the highest
+    // open, else empty.
     Layer topLayer() const { return m_topLayer; }
-    // The token of the top layer when it is an opened panel or sheet; 0 otherwise.
+    // The token of the top layer when it is an opened check-in, panel or sheet; 0 otherwise.
     int topToken() const { return m_topToken; }
     // Nothing stands over the page and its panels: keys meant for the page may reach it.
     bool pageHasTheKeys() const { return m_topLayer <= Layer::Panel; }
-    // A panel or a sheet came on screen: it joins the stack under a token (0 for any other
-    // layer: the moments and the gate follow the session state). Closing gives the keys back to
-    // the layer beneath.
+    // A layer above `layer` is open and holds the keys: a window of `layer` that comes now does
+    // not take the keyboard from it.
+    bool standsOver(Layer layer) const { return m_topLayer > layer; }
+    // A layer a view shows of its own (a panel, a sheet, the check-in) came on screen: it joins
+    // the stack under a token (0 for any other layer: the moments and the gate follow the session
+    // state). Closing gives the keys back to the layer beneath.
     Q_INVOKABLE int openLayer(SessionGuards::Layer layer);
     Q_INVOKABLE void closeLayer(int token);
     QStringList pauseReasons() const;

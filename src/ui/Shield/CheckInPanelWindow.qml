@@ -14,9 +14,19 @@ Window {
 
     function install(initialProgress) { prompt.start(initialProgress) }
 
+    // The check-in in the application's layers: over the main window's panels and sheets,
+    // beneath the session's moments and the commitment gate.
+    KeyLayer {
+        id: keys
+        layer: SessionGuards.CheckIn
+        open: CheckInWindowManager.isOpen
+        scope: prompt
+    }
+
     CheckInPromptView {
         id: prompt
         anchors.fill: parent
+        takesKeys: keys.takesKeys
         open: CheckInWindowManager.isOpen
         notchWidth: panel.notchWidth
         notchHeight: panel.notchHeight

@@ -13,6 +13,9 @@ Item {
     property real notchHeight: 24
     property bool reduceMotion: Motion.reduceMotion
     property real progress: 0
+    // The prompt is the top layer: its Return is enabled (a gate or the pause prompt may stand
+    // over it).
+    property bool takesKeys: true
     readonly property real earRadius: 14
     readonly property color accent: SquircleTokens.accentColor("focus")
     signal submitted(int progress)
@@ -67,8 +70,8 @@ Item {
 
         Keys.onLeftPressed: (e) => { prompt.progress = SessionGuards.checkInStep(prompt.progress, -1); e.accepted = true }
         Keys.onRightPressed: (e) => { prompt.progress = SessionGuards.checkInStep(prompt.progress, 1); e.accepted = true }
-        Keys.onReturnPressed: prompt.submit()
-        Keys.onEnterPressed: prompt.submit()
+        Keys.onReturnPressed: if (prompt.takesKeys) prompt.submit()
+        Keys.onEnterPressed: if (prompt.takesKeys) prompt.submit()
         // Escape leaves the prompt as it is.
         Keys.onEscapePressed: (e) => { e.accepted = true }
 
@@ -185,8 +188,8 @@ Item {
                     border.color: "white"
                     activeFocusOnTab: true
                     Keys.onSpacePressed: (event) => { event.accepted = true; prompt.submit() }
-                    Keys.onReturnPressed: (event) => { event.accepted = true; prompt.submit() }
-                    Keys.onEnterPressed: (event) => { event.accepted = true; prompt.submit() }
+                    Keys.onReturnPressed: (event) => { event.accepted = true; if (prompt.takesKeys) prompt.submit() }
+                    Keys.onEnterPressed: (event) => { event.accepted = true; if (prompt.takesKeys) prompt.submit() }
                     Accessible.role: Accessible.Button
                     Accessible.name: "Check In"
                     Accessible.focusable: true

@@ -170,12 +170,13 @@ void KeyLayer::join()
     if (m_joined)
         return;
     if (!m_guards) {
-        m_guards = SessionGuards::shared();
-        connect(m_guards, &SessionGuards::topLayerChanged, this, &KeyLayer::refresh);
+        m_guards = SessionGuards::ifInstalled();
+        if (m_guards)
+            connect(m_guards, &SessionGuards::topLayerChanged, this, &KeyLayer::refresh);
     }
     m_joined = true;
     noteOpener();
-    m_token = m_guards->openLayer(m_layer);
+    m_token = m_guards ? m_guards->openLayer(m_layer) : 0;
     refresh();
 }
 
@@ -211,11 +212,15 @@ void KeyLayer::leave(bool giveBack)
 void KeyLayer::refresh()
 {
     bool takes = false;
-    if (m_joined && m_guards)
-        takes = isSessionLayer(m_layer) ? m_guards->topLayer() == m_layer : m_token > 0 && m_guards->topToken() == m_token;
+    // A view shown alone has no stack: its layer is the top one while it is open.
+    if (m_joined)
+        takes = !m_guards || (isSessionLayer(m_layer) ? m_guards->topLayer() == m_layer
+                                                      : m_token > 0 && m_guards->topToken() == m_token);
     if (takes != m_takesKeys) {
         m_takesKeys = takes;
         emit takesKeysChanged();
+        if (takes && isSessionLayer(m_layer))
+            takeTheKeyboard();
     }
     QQuickWindow *filtered = takes && m_fence ? window() : nullptr;
     if (filtered == m_filtered)
@@ -281,6 +286,17 @@ bool KeyLayer::inPopup(const QQuickItem *item)
             return true;
     }
     return false;
+}
+
+void KeyLayer::takeTheKeyboard()
+{
+    // A session layer that comes while another window of the application has the keyboard (the
+    // check-in's panel, the video check) takes it: its Escape and Return are the ones that count
+    // now. The keyboard of another application is left where it is.
+    QQuickWindow *w = window();
+    QWindow *focus = QGuiApplication::focusWindow();
+    if (w && w->isVisible() && focus && focus != w)
+        w->requestActivate();
 }
 
 void KeyLayer::keepInside()

@@ -9,11 +9,12 @@
 
 class QQuickWindow;
 
-// One layer of the main window that takes keys: a panel, a sheet, a session moment or the
-// commitment gate. While open it stands in the guards' stack (the moments and the gate stand
-// there by the session state); `takesKeys` says it is the top one, whose Escape and Return alone
-// are enabled. It keeps what had the keyboard when it opened (its opener) and gives the keyboard
-// back to it when it closes. A `fence` keeps Tab and Shift+Tab inside `scope` while it is on top,
+// One layer that takes keys: a panel, a sheet, the check-in, a session moment or the commitment
+// gate. While open it stands in the guards' stack (the moments and the gate stand there by the
+// session state); `takesKeys` says it is the top one, whose Escape and Return alone are enabled.
+// It keeps what had the keyboard when it opened (its opener) and gives the keyboard back to it
+// when it closes; a session layer that comes on top while another window of the application has
+// the keyboard takes it to its own window. A `fence` keeps Tab and Shift+Tab inside `scope` while it is on top,
 // for a layer Qt does not fence itself (a popup's own item already is one).
 class KeyLayer : public QObject
 {
@@ -60,6 +61,7 @@ private:
     void watchWindow(QQuickWindow *window);
     void focusMoved();
     void keepInside();
+    void takeTheKeyboard();
     void noteOpener();
     static bool inPopup(const QQuickItem *item);
     static bool inWebPage(const QQuickItem *item);

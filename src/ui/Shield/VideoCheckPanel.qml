@@ -13,7 +13,16 @@ Item {
     function focusField() { field.forceActiveFocus() }
     Component.onCompleted: focusField()
 
-    Keys.onEscapePressed: panel.manager.dismiss()
+    // The video check in the application's layers, where the check-in stands: over the main
+    // window's panels and sheets, beneath the session's moments and the commitment gate. Its
+    // Escape and Return wait for it to be on top.
+    KeyLayer {
+        id: keys
+        layer: SessionGuards.CheckIn
+        open: panel.visible && panel.Window.window !== null && panel.Window.window.visible
+        scope: panel
+    }
+    Keys.onEscapePressed: if (keys.takesKeys) panel.manager.dismiss()
 
     // The thin material: the desktop behind cannot be blurred from here, so a dim veil stands in.
     Rectangle { anchors.fill: parent; color: Qt.rgba(0.16, 0.16, 0.18, 0.45) }
@@ -76,7 +85,7 @@ Item {
                 width: parent.width
                 text: panel.manager.link
                 onTextChanged: panel.manager.link = text
-                onAccepted: panel.manager.check()
+                onAccepted: if (keys.takesKeys) panel.manager.check()
                 enabled: !panel.manager.isChecking
                 placeholderText: panel.manager.placeholder
                 placeholderTextColor: Ink.placeholder
@@ -84,7 +93,7 @@ Item {
                 color: "white"
                 leftPadding: 14; rightPadding: 14; topPadding: 11; bottomPadding: 11
                 Accessible.name: panel.manager.fieldAccessibleName
-                Keys.onEscapePressed: panel.manager.dismiss()
+                Keys.onEscapePressed: if (keys.takesKeys) panel.manager.dismiss()
                 background: CardShape {
                     objectName: "videoCheckFieldShape"
                     radius: 12

@@ -196,8 +196,9 @@ TEST_F(SessionGuardsTest, TheTopLayerTakesTheKeys)
     EXPECT_GE(changes.size(), 8);
 }
 
-// Panels and sheets join the stack beneath the session's layers: the top one takes the keys, a
-// closing one gives them back to the one beneath, and of equal layers the last opened is on top.
+// Panels, sheets and the check-in join the stack beneath the session's layers: the top one takes
+// the keys, a closing one gives them back to the one beneath, and of equal layers the last opened
+// is on top.
 TEST_F(SessionGuardsTest, PanelsAndSheetsStandBeneathTheSessionsLayers)
 {
     using L = SessionGuards::Layer;
@@ -216,6 +217,10 @@ TEST_F(SessionGuardsTest, PanelsAndSheetsStandBeneathTheSessionsLayers)
     // A panel that comes while a sheet is open stays beneath it.
     const int other = guards->openLayer(L::Panel);
     EXPECT_EQ(guards->topToken(), picker);
+    // The check-in's window stands over the sheets.
+    const int checkIn = guards->openLayer(L::CheckIn);
+    ASSERT_GT(checkIn, 0);
+    EXPECT_EQ(guards->topToken(), checkIn);
 
     struct Step
     {
@@ -235,7 +240,8 @@ TEST_F(SessionGuardsTest, PanelsAndSheetsStandBeneathTheSessionsLayers)
          L::Pause, 0},
         {"a quit over the prompt", [&] { state->requestStop(MeboAppStateManager::Quit); }, L::Gate, 0},
         {"Keep focusing: the prompt again", [&] { guards->cancelCommitment(); }, L::Pause, 0},
-        {"the prompt closed: the top sheet", [&] { guards->keepFocusing(); }, L::Sheet, picker},
+        {"the prompt closed: the check-in", [&] { guards->keepFocusing(); }, L::CheckIn, checkIn},
+        {"the check-in answered: the top sheet", [&] { guards->closeLayer(checkIn); }, L::Sheet, picker},
         {"a sheet beneath closes: the top sheet still", [&] { guards->closeLayer(sheet); }, L::Sheet, picker},
         {"the last sheet closes: the panel opened last", [&] { guards->closeLayer(picker); }, L::Panel, other},
         {"closed twice: nothing changes", [&] { guards->closeLayer(picker); }, L::Panel, other},
