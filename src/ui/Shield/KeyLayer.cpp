@@ -292,10 +292,12 @@ void KeyLayer::takeTheKeyboard()
 {
     // A session layer that comes while another window of the application has the keyboard (the
     // check-in's panel, the video check) takes it: its Escape and Return are the ones that count
-    // now. The keyboard of another application is left where it is.
+    // now. The keyboard of another application is left where it is, and so is that of a modal
+    // window (the legal reader), which blocks this one until it closes.
     QQuickWindow *w = window();
     QWindow *focus = QGuiApplication::focusWindow();
-    if (w && w->isVisible() && focus && focus != w)
+    QWindow *modal = QGuiApplication::modalWindow();
+    if (w && w->isVisible() && focus && focus != w && (!modal || modal == w))
         w->requestActivate();
 }
 
