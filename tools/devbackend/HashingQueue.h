@@ -15,13 +15,16 @@
 //
 // A connection may have a few requests in flight; past that, and when every place in its kind's
 // lines is taken by connections that hold no more than this one, the newcomer is told 429 at
-// once. When the places run out, the longest line gives up its newest request to a connection
-// that has fewer.
+// once. Of the kind that cannot succeed, no more wait than the threads hash in half the
+// application's time-out, so whatever is taken is answered in time and the rest is told at once.
+// When the places run out, the longest line gives up its newest request to a connection that has
+// fewer.
 //
 // Work waiting for a connection that has closed is dropped before it starts: nobody hears its
 // answer, and no guess is made with it.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
@@ -42,6 +45,8 @@ public:
     static constexpr int kPerConnection = 4;
     // Requests of one kind waiting in all lines together.
     static constexpr int kMaxWaiting = 512;
+    // The longest wait for a request that cannot succeed: half the application's 20-second time-out.
+    static constexpr double kMaxWaitMs = 10000;
 
     enum class Kind { CanSucceed, CannotSucceed };
 
@@ -64,7 +69,9 @@ public:
         const quintptr key = quintptr(socket);
         Lines &lines = m_kinds[size_t(kind)];
         const int mine = m_inFlight.value(key);
-        if (mine >= kPerConnection || (lines.waiting >= kMaxWaiting && !shedFor(lines, lines.byConnection.value(key).size()))) {
+        const bool full = lines.waiting >= kMaxWaiting ||
+            (kind == Kind::CannotSucceed && (waiting() + 1) * m_hashMs / m_pool.maxThreadCount() > kMaxWaitMs);
+        if (mine >= kPerConnection || (full && !shedFor(lines, lines.byConnection.value(key).size()))) {
             overCapacity(responder);
             return false;
         }
@@ -197,11 +204,16 @@ private:
             }
             ++m_running;
             m_pool.start([this, key, job = std::move(job)]() mutable {
+                QElapsedTimer took;
+                took.start();
                 QList<QByteArray> result = job.work();
+                const qint64 ms = took.elapsed();
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
-                    [this, key, job = std::move(job), result = std::move(result)] {
+                    [this, key, ms, job = std::move(job), result = std::move(result)] {
                         --m_running;
+                        // What one request takes lately, this machine's load included.
+                        m_hashMs = m_hashMs == 0 ? double(ms) : 0.8 * m_hashMs + 0.2 * double(ms);
                         finished(key, 1);
                         const QHttpServerResponse response = job.then(result);
                         if (job.socket && job.socket->state() == QAbstractSocket::ConnectedState)
@@ -215,6 +227,7 @@ private:
 
     QThreadPool m_pool;
     int m_running = 0;
+    double m_hashMs = 0;
     std::array<Lines, 2> m_kinds;
     // Per connection: its requests waiting or being hashed, of both kinds.
     QHash<quintptr, int> m_inFlight;
