@@ -905,7 +905,8 @@ TEST_F(DevBackendRefusals, SignInsDoNotWaitForEachOther)
 
 // A flood of wrong passwords on other connections shares the hashing with a student's sign-in:
 // the student's right password, sent while a hundred wrong ones are in flight, is answered 200,
-// and every request is answered.
+// and every request is answered: checked, or (on a machine too slow to check them all in time)
+// told at once that too many wait.
 TEST_F(DevBackendRefusals, ARightPasswordIsAnsweredDuringAFloodOfWrongOnes)
 {
     account(QStringLiteral("student@example.org"));
@@ -915,7 +916,7 @@ TEST_F(DevBackendRefusals, ARightPasswordIsAnsweredDuringAFloodOfWrongOnes)
         flood.append(signInRequest(QStringLiteral("nobody%1@example.org").arg(i), QStringLiteral("not-the-password")));
     const QList<int> statuses = statusesOf(flood, {signInRequest(QStringLiteral("student@example.org"), kDevBackendPassword)});
     EXPECT_EQ(statuses.last(), 200);
-    EXPECT_EQ(statuses.count(400), kFlood);
+    EXPECT_EQ(statuses.count(400) + statuses.count(429), kFlood);
 }
 
 // The hashing that may wait is bounded per connection: requests pipelined on one connection past
