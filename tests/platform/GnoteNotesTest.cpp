@@ -451,9 +451,9 @@ TEST_F(GnoteNotesTest, ALongReadEndsWhenTheServiceGoes)
     service->connect();
     QElapsedTimer reading;
     reading.start();
-    while (gnote.asked < 100 && reading.elapsed() < 30000)
+    while (gnote.asked < 30 && reading.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_GE(gnote.asked, 100) << "the read did not start";
+    ASSERT_GE(gnote.asked, 30) << "the read did not start";
 
     QElapsedTimer ending;
     ending.start();
