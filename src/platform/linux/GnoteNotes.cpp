@@ -159,7 +159,7 @@ QList<QDBusMessage> GnoteNotes::callAll(const QList<QDBusMessage> &messages, con
                 // Gnote went away or stopped answering: the rest would wait for nothing.
                 failed = failed || failsTheRequest(replies[i]);
                 send();
-                if (waiting == 0)
+                if (waiting == 0 || failed)
                     loop.quit();
             });
         }
