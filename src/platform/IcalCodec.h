@@ -12,9 +12,9 @@
 // holds one lock, since libical keeps process-wide state (errors, time zones).
 namespace IcalCodec {
 
-// The lock every libical caller of the process works under (the coursework feed reader too).
-// Taking it also makes libical's errors non-fatal: text from outside must never be able to abort
-// the process.
+// The lock every libical caller of the process works under. Taking it also makes libical's errors
+// non-fatal: text from outside must never be able to abort the process. Held only for one item
+// of this computer's calendars at a time; the coursework feed is read without libical.
 class Lock
 {
 public:
