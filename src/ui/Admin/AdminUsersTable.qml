@@ -87,7 +87,7 @@ AdminPanel {
                 Accessible.selected: entry.selected
                 focusRadius: 6
                 onClicked: table.rowClicked(entry.userId)
-                Rectangle {
+                CardShape {
                     anchors.fill: parent
                     radius: 6
                     color: entry.selected ? Qt.rgba(1, 1, 1, 0.06) : "transparent"

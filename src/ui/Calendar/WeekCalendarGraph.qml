@@ -76,7 +76,7 @@ Column {
                     leftPadding: 2; rightPadding: 2
                     Repeater {
                         model: entry2.allDay
-                        delegate: Rectangle {
+                        delegate: CardShape {
                             id: chip
                             required property var model
                             readonly property color eventColor: Qt.color(chip.model.color || "#8e8e93")

@@ -25,12 +25,13 @@ Item {
     clip: row.expansion > 0.001 && row.expansion < 0.999
 
     InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: 12
+        borderInside: true
         color: "transparent"
-        border.width: 1
-        border.color: Qt.rgba(row.accent.r, row.accent.g, row.accent.b, row.isSelected ? 0.55 : 0)
+        borderWidth: 1
+        borderColor: Qt.rgba(row.accent.r, row.accent.g, row.accent.b, row.isSelected ? 0.55 : 0)
     }
 
     Column {

@@ -5,7 +5,7 @@ import Sarvel
 
 // The form in which a habit is made or changed. Everything it shows and saves is the form
 // model's; the sheet only binds and reports Cancel and Save.
-Rectangle {
+CardShape {
     id: sheet
     required property HabitForm form
     property color accent: SquircleTokens.accentColor("analytics")
@@ -55,7 +55,7 @@ Rectangle {
                 leftPadding: 12; rightPadding: 12; topPadding: 9; bottomPadding: 9
                 Accessible.name: "Name"
                 onAccepted: sheet.trySave()
-                background: Rectangle { radius: 10; color: Ink.fillControl }
+                background: CardShape { radius: 10; color: Ink.fillControl }
                 Component.onCompleted: forceActiveFocus()
             }
         }
@@ -68,7 +68,7 @@ Rectangle {
                 rowSpacing: 8
                 Repeater {
                     model: sheet.form.symbols
-                    delegate: Rectangle {
+                    delegate: CardShape {
                         required property string modelData
                         readonly property bool selected: sheet.form.symbol === modelData
                         objectName: "symbol-" + modelData
@@ -121,7 +121,7 @@ Rectangle {
                 spacing: 6
                 Repeater {
                     model: sheet.form.dayChips
-                    delegate: Rectangle {
+                    delegate: CardShape {
                         required property var modelData
                         objectName: "dayChip-" + modelData.day
                         width: 40; height: 28
@@ -189,7 +189,7 @@ Rectangle {
                     leftPadding: 10; rightPadding: 10; topPadding: 7; bottomPadding: 7
                     Accessible.name: "Unit"
                     onAccepted: sheet.trySave()
-                    background: Rectangle { radius: 8; color: Ink.fillControl }
+                    background: CardShape { radius: 8; color: Ink.fillControl }
                 }
             }
         }

@@ -56,7 +56,7 @@ Item {
                     y: chart.plotHeight - height
                     color: chart.socialColor
                 }
-                Rectangle {
+                CardShape {
                     x: parent.width * 0.15
                     width: parent.width * 0.7
                     height: chart.plotHeight * entry2.rest / chart.maximum

@@ -156,8 +156,8 @@ Item {
                         y: slider.topPadding + slider.availableHeight / 2 - 2
                         width: slider.availableWidth
                         height: 4
-                        Rectangle { anchors.fill: parent; radius: 2; color: Ink.white(0.18) }
-                        Rectangle { width: slider.visualPosition * parent.width; height: 4; radius: 2; color: prompt.accent }
+                        CardShape { anchors.fill: parent; radius: 2; color: Ink.white(0.18) }
+                        CardShape { width: slider.visualPosition * parent.width; height: 4; radius: 2; color: prompt.accent }
                     }
                     handle: Rectangle {
                         x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
@@ -176,16 +176,17 @@ Item {
                     color: "white"
                     Accessible.ignored: true
                 }
-                Rectangle {
+                CardShape {
                     id: button
                     objectName: "checkInButton"
                     anchors.verticalCenter: parent.verticalCenter
                     width: buttonLabel.implicitWidth + 32
                     height: buttonLabel.implicitHeight + 18
                     radius: height / 2
+                    borderInside: true
                     color: prompt.accent
-                    border.width: activeFocus ? 2 : 0
-                    border.color: "white"
+                    borderWidth: activeFocus ? 2 : 0
+                    borderColor: "white"
                     activeFocusOnTab: true
                     Keys.onSpacePressed: (event) => { event.accepted = true; prompt.submit() }
                     Keys.onReturnPressed: (event) => { event.accepted = true; if (prompt.takesKeys) prompt.submit() }

@@ -27,7 +27,7 @@ Item {
         anchors.fill: parent
         anchors.margins: 12
         cornerRadius: 24
-        Rectangle {
+        CardShape {
             anchors.fill: parent
             radius: 24
             color: Qt.rgba(0.055, 0.045, 0.055, 0.82)

@@ -155,14 +155,15 @@ Column {
         }
         SectionDivider { width: (card.width - orText.width - 20) / 2; anchors.verticalCenter: parent.verticalCenter }
     }
-    Rectangle {
+    CardShape {
         objectName: "googleButton"
         width: card.width
         height: googleRow.implicitHeight + 22
         radius: 14
+        borderInside: true
         color: Ink.fillControl
-        border.width: 1
-        border.color: Ink.edge
+        borderWidth: 1
+        borderColor: Ink.edge
         enabled: card.model.googleEnabled
         opacity: card.model.googleOpacity
         Accessible.role: Accessible.Button
