@@ -80,12 +80,12 @@ protected:
     }
 
     // A page of sharp white stripes, a sheet over it in a popup, and the moments' popup over both.
-    void loadOverAPage()
+    void loadOverAPage(QSize size = {1140, 740})
     {
         load("Item {\n"
              "  objectName: 'stripes'\n"
              "  anchors.fill: parent\n"
-             "  Repeater { model: 60; Rectangle { required property int index; x: index * 24; width: 12;"
+             "  Repeater { model: 70; Rectangle { required property int index; x: index * 24; width: 12;"
              "    height: parent.height; color: 'white' } }\n"
              "  Rectangle { objectName: 'lamp'; x: 880; y: 40; width: 260; height: 440; color: 'black' }\n"
              "}\n"
@@ -99,7 +99,7 @@ protected:
              "  live: SessionGuards.moment !== SessionGuards.Empty\n"
              "  SessionMomentsOverlay { id: moments; anchors.fill: parent }\n"
              "}",
-             {1140, 740}, QColor(0, 0, 0), "import QtQuick.Controls\n");
+             size, QColor(0, 0, 0), "import QtQuick.Controls\n");
         QQuickItem *celebration = waitForItem("sessionCelebrationView");
         ASSERT_TRUE(celebration);
         ASSERT_TRUE(settleUntil([celebration] { return celebration->property("detailsShown").toBool(); }, 20000));
@@ -116,16 +116,20 @@ protected:
 TEST_F(MomentsScreens, TheMaterialBlursThePageAndTheSheetBeneath)
 {
     finishASession();
-    loadOverAPage();
-    const QImage shot = shoot("moments-blur");
-    // Left of the moment's column, away from the sheet: the stripes, blurred to an even glow.
-    const QRect beside(20, 60, 200, 400);
-    EXPECT_LE(sharpestEdge(shot, beside), 6) << "the page beneath reads crisply beside the moment";
-    EXPECT_GE(meanGray(shot, beside), 12) << "nothing of the page shows through the material";
-    // The sheet beneath is blurred in with the page: its middle is red, its edge soft.
-    const QColor sheet = shot.pixelColor(140, 590);
-    EXPECT_GT(sheet.red(), sheet.green() + 12) << "the sheet beneath is missing from the material";
-    EXPECT_LE(sharpestEdge(shot, QRect(40, 500, 200, 180)), 6);
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        loadOverAPage(size);
+        const QImage shot = shoot(QStringLiteral("moments-blur-%1").arg(size.width()));
+        // Left of the moment's column, away from the sheet: the stripes, blurred to an even glow.
+        const QRect beside(20, 60, 200, 400);
+        EXPECT_LE(sharpestEdge(shot, beside), 6) << "the page beneath reads crisply beside the moment";
+        EXPECT_GE(meanGray(shot, beside), 12) << "nothing of the page shows through the material";
+        // The sheet beneath is blurred in with the page: its middle is red, its edge soft.
+        const QColor sheet = shot.pixelColor(140, 590);
+        EXPECT_GT(sheet.red(), sheet.green() + 12) << "the sheet beneath is missing from the material";
+        EXPECT_LE(sharpestEdge(shot, QRect(40, 500, 200, 180)), 6);
+        checkScreen({"Start Another", "Done"});
+    }
 }
 
 // While the page beneath stands still, the moment and its material draw no frame; a change of the
