@@ -386,9 +386,12 @@ public:
         m_frameClock.start();
         m_asked = false;
         const SignatureRules::Writing w = m_timeline.at(SignatureText::nowMs());
-        m_material.progress = float(w.stroke);
-        m_material.fill = float(w.fill);
-        markDirty(DirtyMaterial);
+        // A change marks the scene dirty, which asks for another frame: only a real change does.
+        if (m_material.progress != float(w.stroke) || m_material.fill != float(w.fill)) {
+            m_material.progress = float(w.stroke);
+            m_material.fill = float(w.fill);
+            markDirty(DirtyMaterial);
+        }
         m_frames->drawnStroke.store(int(std::lround(w.stroke * 1e6)));
         const bool whole = m_timeline.mode != SignatureTimeline::Blank && w.isWhole();
         m_frames->drawingWhole.store(whole ? m_timeline.generation : -1);

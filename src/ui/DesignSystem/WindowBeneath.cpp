@@ -124,7 +124,8 @@ void WindowBeneath::refresh()
             m_watches << connect(parent, &QQuickItem::childrenChanged, this, later);
             for (QQuickItem *child : parent->childItems()) {
                 m_watches << connect(child, &QQuickItem::visibleChanged, this, later)
-                          << connect(child, &QQuickItem::zChanged, this, later);
+                          << connect(child, &QQuickItem::zChanged, this, later)
+                          << connect(child, &QObject::destroyed, this, later);
             }
         }
     }

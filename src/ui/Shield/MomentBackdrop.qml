@@ -37,13 +37,14 @@ Item {
             model: beneath.layers
             delegate: ShaderEffectSource {
                 required property Item modelData
+                // A layer that goes is null here until the list is told.
                 sourceItem: modelData
-                x: modelData.x
-                y: modelData.y
-                width: modelData.width
-                height: modelData.height
+                x: modelData ? modelData.x : 0
+                y: modelData ? modelData.y : 0
+                width: modelData ? modelData.width : 0
+                height: modelData ? modelData.height : 0
                 // A copy leaves out its item's own opacity: a sheet fading in fades in here too.
-                opacity: modelData.opacity
+                opacity: modelData ? modelData.opacity : 0
                 // Qt.size gives a QSizeF; the engine converts it to the QSize that textureSize takes.
                 textureSize: Qt.size(Math.max(1, Math.ceil(width * backdrop.copyScale)), Math.max(1, Math.ceil(height * backdrop.copyScale))) // qmllint disable type
                 smooth: true
