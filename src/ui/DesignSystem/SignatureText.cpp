@@ -484,6 +484,8 @@ void SignatureText::itemChange(ItemChange change, const ItemChangeData &value)
         m_contentChanged = true;
         watchWindow();
         appear();
+    } else if (change == ItemVisibleHasChanged && isVisible() && m_mode != Mode::Blank && !m_written) {
+        setMode(m_mode); // its frames are heard again
     } else if (change == ItemDevicePixelRatioHasChanged) {
         m_contentChanged = true;
         update();
@@ -609,6 +611,13 @@ void SignatureText::frameShown()
 {
     if (m_mode == Mode::Blank || m_written)
         return;
+    // A hidden title draws no frame: it waits until it is shown again.
+    if (!isVisible()) {
+        for (const auto &c : std::as_const(m_frameWatch))
+            disconnect(c);
+        m_frameWatch.clear();
+        return;
+    }
     emit progressChanged();
     if (m_frames->shownWhole.load() == m_generation) {
         setWritten(true);
