@@ -16,6 +16,9 @@ Item {
     // The prompt is the top layer: its Return is enabled (a gate or the pause prompt may stand
     // over it).
     property bool takesKeys: true
+    // The panel's window takes the card's outline as its shape (where the desktop cannot blend a
+    // see-through window).
+    property bool shapesWindow: false
     readonly property real earRadius: 14
     readonly property color accent: SquircleTokens.accentColor("focus")
     signal submitted(int progress)
@@ -41,6 +44,7 @@ Item {
         id: card
         objectName: "checkInCard"
         color: "black"
+        shapesWindow: prompt.shapesWindow
         readonly property real closedWidth: prompt.notchWidth + 12
         width: closedWidth + (prompt.width - closedWidth) * prompt.openness
         height: prompt.notchHeight + (prompt.height - prompt.notchHeight) * prompt.openness
