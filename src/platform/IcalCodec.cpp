@@ -724,7 +724,8 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
     if (r.due) {
         if (r.due->hour) {
             icalproperty *old = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY);
-            const bool wasFloating = old && isFloating(icalproperty_get_due(old), tzidOf(old));
+            const icaltimetype was = old ? icalproperty_get_due(old) : icaltime_null_time();
+            const bool wasFloating = !icaltime_is_null_time(was) && isFloating(was, tzidOf(old));
             form = timedForm(dueMoment, repeats, wasFloating);
             due = inForm(dueMoment, *form);
         } else {
