@@ -32,4 +32,13 @@ Window {
     }
 
     AppShortcuts {}
+
+    // The question before a quit that would lose changes, over every screen, signed in or not.
+    // Loaded when first asked: the window's first frame needs none of the controls it is made of.
+    Loader {
+        property bool wanted: false
+        active: wanted || SaveNotice.isAskingBeforeQuit
+        onLoaded: wanted = true
+        source: "Home/UnsavedQuitDialog.qml"
+    }
 }

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Sarvel
 
-// A confirmation inside the window: the action, or Cancel (also Escape). Return takes the action
+// A confirmation inside the window: the action, or Cancel (its title may differ; also Escape). Return takes the action
 // only where it is no destructive one (`returnConfirms`).
 Popup {
     id: dialog
     property string title
     property string message
     property string confirmTitle
+    property string cancelTitle: "Cancel"
     property bool returnConfirms: false
     signal confirmed()
 
@@ -46,7 +47,7 @@ Popup {
         Item {
             width: parent.width
             height: confirm.implicitHeight
-            QuietAction { text: "Cancel"; onClicked: dialog.close() }
+            QuietAction { text: dialog.cancelTitle; onClicked: dialog.close() }
             QuietAction {
                 id: confirm
                 anchors.right: parent.right
