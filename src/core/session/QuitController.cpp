@@ -107,6 +107,8 @@ void QuitController::stopAsking(bool goOn)
         decide();
         return;
     }
+    // Kept open: a quit the gate let through is not left allowed for the next one.
+    AppQuit::withdrawOrdinary();
     m_quitting = false;
     m_waiting = false;
     emit quitCancelled();

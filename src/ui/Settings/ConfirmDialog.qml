@@ -34,6 +34,10 @@ Popup {
     contentItem: Column { // qmllint disable deferred-property-id
         spacing: 10
         focus: true
+        // A screen reader hears the question with its buttons.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
+        Accessible.description: dialog.message
         Keys.onReturnPressed: (event) => { event.accepted = dialog.returnConfirms; if (dialog.returnConfirms) dialog.confirm() }
         Keys.onEnterPressed: (event) => { event.accepted = dialog.returnConfirms; if (dialog.returnConfirms) dialog.confirm() }
         Text {

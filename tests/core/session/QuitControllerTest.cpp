@@ -417,6 +417,30 @@ TEST_F(QuitWithUnsavedChanges, TheCommitmentGateComesBeforeTheQuestion)
     EXPECT_FALSE(QFile::exists(file("session"))) << "the quit forgets the running session";
 }
 
+// Kept open after the gate: the next quit mid-session meets the gate again.
+TEST_F(QuitWithUnsavedChanges, AQuitKeptOpenAfterTheGateMeetsTheGateAgain)
+{
+    startRunning();
+    failToSave();
+    SessionGuards guards(state.get());
+    guards.panelQuit();
+    state->confirmCommitment();
+    ASSERT_TRUE(saves.isAskingBeforeQuit());
+    saves.answerQuit(false);
+    EXPECT_FALSE(AppQuit::isAllowed());
+
+    guards.panelQuit();
+    EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::Quit);
+    EXPECT_FALSE(saves.isAskingBeforeQuit());
+    EXPECT_EQ(terminated, 0);
+
+    // A power-off's permission stays, kept open or not.
+    quit->powerOffRequested();
+    state->cancelCommitment();
+    quit->requestQuit();
+    EXPECT_EQ(terminated, 1) << "past the gate, and no question with nobody to answer it";
+}
+
 TEST(LaunchOriginTest, OnlyTheAutostartMarkMeansALoginLaunch)
 {
     QProcessEnvironment env;
