@@ -59,7 +59,6 @@ public:
     // up, with a line in the log.
     void retry();
     bool isFailing() const { return !m_failing.isEmpty(); }
-    QStringList failingFiles() const { return m_failing.keys(); }
     // The last words of a process that ends with files unwritten: one log line for each.
     void logFailures() const;
 
