@@ -53,7 +53,8 @@ void AppServices::build(QObject *owner)
 
 void AppServices::buildPlatform(QObject *owner)
 {
-    clock = Clock::system();
+    if (!clock)
+        clock = Clock::system();
     Clock::setShared(clock);
     // Unset when the services go, after every one built later.
     m_owned.push_back([] { Clock::setShared(nullptr); });
