@@ -388,3 +388,48 @@ TEST_F(CourseworkScreens, CalendarPageEmptyWeekAtBothSizes)
             QStringList{"THIS WEEK", "No events in the next 7 days. Calendars come from the calendar folders on this computer."});
     }
 }
+
+// An opened row's two actions never cover each other, at every width the card takes: from the
+// focus page at the window's smallest size (about 400 points) to a wide one, with the longest
+// start text ("Start 180 min focus").
+TEST_F(CourseworkScreens, AssignmentRowActionsNeverOverlap)
+{
+    canvas.show(assignments);
+    for (const int width : {340, 380, 400, 420, 460, 500, 700}) {
+        SCOPED_TRACE(width);
+        load("CanvasAssignmentsCard { objectName: 'subject'; x: 40; y: 40; width: " + QByteArray::number(width) + " }", 1100, 760);
+        ASSERT_FALSE(HasFatalFailure());
+        QObject *model = named("subject")->property("viewModel").value<QObject *>();
+        ASSERT_TRUE(model);
+        QMetaObject::invokeMethod(model, "toggle", Q_ARG(QString, "api-1"));
+        model->setProperty("focusMinutes", 180);
+        // The opened row's two buttons: "Mark as done" and the start button beside it, once the
+        // row has opened whole.
+        QRect done, start;
+        const auto find = [&] {
+            done = start = QRect();
+            QList<QQuickItem *> queue{named("subject")};
+            while (!queue.isEmpty()) {
+                QQuickItem *item = queue.takeFirst();
+                queue += item->childItems();
+                if (!ScreenCheck::shown(item))
+                    continue;
+                if (ScreenCheck::typeName(item) == QLatin1String("QuietAction") &&
+                    item->property("text").toString() == QLatin1String("Mark as done"))
+                    done = sceneRect(item);
+                else if (ScreenCheck::typeName(item) == QLatin1String("BorderGlowButton") &&
+                         item->property("accessibleName").toString().startsWith(QLatin1String("Start 180 minute focus")))
+                    start = sceneRect(item);
+            }
+            return !done.isEmpty() && !start.isEmpty() && isStill(window.get());
+        };
+        settleUntil(find, 5000);
+        ASSERT_FALSE(done.isEmpty() || start.isEmpty()) << "the opened row shows no \"Mark as done\" or no start button";
+        EXPECT_FALSE(done.intersects(start)) << "\"Start 180 min focus\" covers \"Mark as done\"";
+        const QRect card = rectOf("subject");
+        EXPECT_TRUE(card.contains(done) && card.contains(start)) << "an action stands outside the card";
+        if (width == 400)
+            shoot("assignments-card-400");
+        checkScreen({"Mark as done", "Start 180 min focus"});
+    }
+}
