@@ -10,6 +10,7 @@
 #include "signin/IntroHostModel.h"
 
 #include <QFont>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -247,6 +248,34 @@ TEST_F(SignInScreens, LegalReader)
     ASSERT_TRUE(heading);
     const QFont font = heading->property("font").value<QFont>();
     EXPECT_EQ(font, AppFont::shared()->appFont(17, AppFont::Bold)) << "drawn as a small heading or as prose";
+}
+
+// Opened from a window low on the screen, the reader still stands over it and inside the screen,
+// whole: not centred on its opener past the screen's foot.
+TEST_F(SignInScreens, LegalReaderStaysInsideTheScreen)
+{
+    load("LoginView { objectName: 'subject'; anchors.fill: parent }");
+    QScreen *screen = window->screen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    window->setPosition(area.left() + 200, area.bottom() - 400);
+    ASSERT_TRUE(settleUntil([&] { return window->y() == area.bottom() - 400; }, 3000));
+    model("subject")->setProperty("openDocument", "TERMS_OF_SERVICE");
+    QQuickWindow *reader = nullptr;
+    settleUntil(
+        [&] {
+            for (QWindow *w : QGuiApplication::topLevelWindows())
+                if (w->objectName() == QLatin1String("legalReader") && w->isVisible())
+                    reader = qobject_cast<QQuickWindow *>(w);
+            return reader != nullptr;
+        },
+        5000);
+    ASSERT_TRUE(reader);
+    settleFor(300);
+    EXPECT_EQ(reader->size(), QSize(860, 780));
+    EXPECT_TRUE(area.contains(reader->frameGeometry())) << "the reader stands at " << reader->frameGeometry().y() << " to "
+                                                        << reader->frameGeometry().bottom() << " on a screen of " << area.height();
+    EXPECT_NEAR(reader->geometry().center().x(), window->geometry().center().x(), 1) << "not over its opener";
 }
 
 TEST_F(SignInScreens, LaunchReveal)
