@@ -8,7 +8,9 @@
 #include "StandInServices.h"
 #include "account/AgeGate.h"
 #include "signin/IntroHostModel.h"
+#include "signin/LoginViewModel.h"
 
+#include <QDate>
 #include <QFont>
 #include <QScreen>
 #include <QSignalSpy>
@@ -108,6 +110,41 @@ TEST_F(SignInScreens, CreateAccountCardForAMinor)
     m->setProperty("agreesToTerms", true);
     EXPECT_TRUE(m->property("showsGuardianBox").toBool());
     checkBothSizes("signup-card", {"DATE OF BIRTH", "2010", "Create Account", "Continue with Google"});
+}
+
+// Creating an account at 13 to 17, with the guardian's box, at the window's smallest size: the
+// title and the whole card stand inside the window, with nothing to scroll and no scroll bar.
+TEST_F(SignInScreens, CreateAccountForAMinorFitsTheWindow)
+{
+    load("LoginView { objectName: 'subject'; anchors.fill: parent }");
+    QObject *m = model("subject");
+    QMetaObject::invokeMethod(m, "pickMode", Q_ARG(QString, "Create Account"));
+    m->setProperty("email", "new.student@school.example.edu");
+    m->setProperty("password", "kettle");
+    m->setProperty("birthMonth", 3);
+    m->setProperty("birthYear", QDate::currentDate().year() - 15);
+    m->setProperty("agreesToTerms", true);
+    ASSERT_TRUE(m->property("showsGuardianBox").toBool());
+    waitPages("subject");
+    settleUntilStill(window.get());
+    shoot("signup-minor-1140x740");
+    const QRect card = rectOf("phaseCard");
+    ASSERT_FALSE(card.isEmpty());
+    EXPECT_GE(card.top(), 0);
+    EXPECT_LE(card.bottom(), window->height() - 1)
+        << "the card runs " << card.bottom() - window->height() + 1 << " past the window's foot";
+    QQuickItem *scroller = named("subject")->findChild<QQuickItem *>(QStringLiteral("signInScroller"));
+    ASSERT_TRUE(scroller);
+    EXPECT_LE(scroller->property("contentHeight").toReal(), scroller->height()) << "the screen scrolls";
+    checkScreen({"Sarvel", "DATE OF BIRTH", "My parent or guardian has read the", "Create Account", "Continue with Google"});
+
+    // A message line under the boxes still fits.
+    auth.setErrorMessage(LoginViewModel::invalidEmailText);
+    settleUntilStill(window.get());
+    shoot("signup-minor-message-1140x740");
+    EXPECT_LE(rectOf("phaseCard").bottom(), window->height() - 1);
+    EXPECT_LE(scroller->property("contentHeight").toReal(), scroller->height()) << "the screen scrolls with a message";
+    checkScreen({"Enter a valid email address.", "Create Account"});
 }
 
 // The meter's room is kept from the start of create-account mode: the first character of a
