@@ -160,6 +160,14 @@ protected:
         ASSERT_TRUE(admin->isAdmin());
         fillHabits();
         fillScreenTime();
+        // Notes of this computer, one open in the editor.
+        for (const char *title : {"Physics revision: kinematics, then the two past papers and the questions about Q7", "",
+                                  "Essay plan"}) {
+            shell->session->addNote();
+            shell->session->updateNote(shell->session->noteList().first().id, QString::fromUtf8(title),
+                                       QStringLiteral("Kinematics, then the two past papers.\nAsk about Q7."));
+        }
+        shell->session->addNote();
         shell->session->setDisplayName(QStringLiteral("Maximilian-Alexander"));
     }
     void TearDown() override
@@ -586,6 +594,18 @@ TEST_F(PageWalk, SidebarPages)
         AppCommands::shared()->trigger(QStringLiteral("navigate.customize"));
         ASSERT_TRUE(settleUntil([this] { return page() && page()->objectName() == QLatin1String("page:settings"); }, 10000));
         walk(QStringLiteral("Settings"));
+
+        // A session running with a long goal: the home and the focus page show it, the sidebar
+        // its time left.
+        shell->session->startFocus(
+            QStringLiteral("Finish the persuasive essay about the four-day school week, cite two sources and proofread it"), 45,
+            false);
+        shell->session->setIsCountdownPresented(false);
+        ASSERT_NO_FATAL_FAILURE(openFromSidebar(QStringLiteral("New")));
+        walk(QStringLiteral("new-session-running"));
+        ASSERT_NO_FATAL_FAILURE(openFromSidebar(QStringLiteral("Focus Session")));
+        walk(QStringLiteral("focus-session-running"));
+        shell->session->resetTimer();
     }
     EXPECT_GT(checks, 2 * 9);
 }
@@ -712,7 +732,7 @@ TEST_F(PageWalk, AdminConsole)
         for (const QString &name : pages) {
             ASSERT_NO_FATAL_FAILURE(pressNamed(name.toLatin1().constData()));
             ASSERT_TRUE(settle()) << qPrintable(name);
-            const QString where = name.mid(name.indexOf(':') + 1).replace(' ', '-');
+            const QString where = QLatin1String("admin-") + name.mid(name.indexOf(':') + 1);
             if (name == QLatin1String("adminPage:Analytics")) {
                 QQuickItem *tabs = waitShown("analyticsTabs");
                 ASSERT_TRUE(tabs);
@@ -726,7 +746,7 @@ TEST_F(PageWalk, AdminConsole)
             walk(where);
             if (name == QLatin1String("adminPage:Users")) {
                 ASSERT_NO_FATAL_FAILURE(pressNamed("adminUserEmail"));
-                walk(QStringLiteral("Users-detail"));
+                walk(QStringLiteral("admin-users-detail"));
             }
         }
     }
