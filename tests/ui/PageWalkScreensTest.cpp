@@ -534,11 +534,12 @@ protected:
         ASSERT_TRUE(settleUntil([&] { return topSheet() == nullptr; }, 10000)) << "a sheet stayed open";
     }
 
-    // The control under `root` a student knows by `name`: its accessible name or its text.
+    // The control under `root` a student knows by `name`: its accessible name or its text (shown,
+    // or waiting to be scrolled into view).
     static QQuickItem *control(QQuickItem *root, const QString &name)
     {
         for (QQuickItem *item : itemsUnder(root)) {
-            if (!ScreenCheck::shown(item) || LayoutCheck::kindOf(item) == LayoutCheck::Kind::None)
+            if (!item->isVisible() || item->width() <= 0 || LayoutCheck::kindOf(item) == LayoutCheck::Kind::None)
                 continue;
             QString spoken;
             for (const QObject *child : item->children())
@@ -612,7 +613,8 @@ TEST_F(PageWalk, SidebarPages)
 
 // The sheets and modal layers a student opens: the set-up modal with a long goal, its link sheet
 // and its assignment picker, the habit editor with every section open, the reminder editor, the
-// assignment detail, and the settings page's feedback, browser and What's New sheets.
+// assignment detail, and the settings page's feedback and browser sheets, a confirmation and What's
+// New.
 TEST_F(PageWalk, SheetsAndModals)
 {
     for (const QSize size : pagewalk::kWalkSizes) {
@@ -705,6 +707,12 @@ TEST_F(PageWalk, SheetsAndModals)
         ASSERT_TRUE(browsers) << "the browser sheet did not open";
         walk(QStringLiteral("browser-sheet"), browsers);
         ASSERT_NO_FATAL_FAILURE(pressNamed("browserSetupDone"));
+        ASSERT_NO_FATAL_FAILURE(waitNoSheet());
+        ASSERT_NO_FATAL_FAILURE(pressCalled(page(), QStringLiteral("Clear Screen Time History\u2026")));
+        QQuickItem *confirm = waitSheet();
+        ASSERT_TRUE(confirm) << "the confirmation did not open";
+        walk(QStringLiteral("clear-history-confirmation"), confirm);
+        ASSERT_NO_FATAL_FAILURE(pressCalled(confirm, QStringLiteral("Cancel")));
         ASSERT_NO_FATAL_FAILURE(waitNoSheet());
         AppUpdater::shared()->setIsWhatsNewPresented(true);
         QQuickItem *whatsNew = waitSheet();
