@@ -65,6 +65,20 @@ private:
     std::atomic<qint64> m_sent{0};
 };
 
+// The most a loopback connection's receive and send buffers can hold together on this machine:
+// the kernel grows them towards these limits under load.
+qint64 kernelSocketBuffers()
+{
+    const auto largest = [](const char *path) {
+        QFile f(QString::fromLatin1(path));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0LL;
+        return f.readAll().simplified().split(' ').last().toLongLong();
+    };
+    const qint64 both = largest("/proc/sys/net/ipv4/tcp_rmem") + largest("/proc/sys/net/ipv4/tcp_wmem");
+    return both > 0 ? both : 32LL * 1024 * 1024;
+}
+
 // The process's resident set in kB ("VmRSS" or the peak "VmHWM").
 qint64 residentKb(const char *field)
 {
@@ -116,8 +130,9 @@ TEST_F(UpdaterTest, A700MegabyteBodyStopsAtTheCapWithMemoryBounded)
 
     stream.wait(30000);
     EXPECT_TRUE(stream.finishedEarly());
-    // What reached the socket: the cap, the kernel's buffers and a chunk at most.
-    EXPECT_LE(stream.sent(), AppUpdater::kDefaultDownloadCap + 32LL * 1024 * 1024);
+    // What reached the socket: the cap, the kernel's buffers on both ends (as large as this
+    // machine lets them grow) and the reply's buffer and a chunk.
+    EXPECT_LE(stream.sent(), AppUpdater::kDefaultDownloadCap + kernelSocketBuffers() + 4LL * 1024 * 1024);
     EXPECT_GT(stream.sent(), AppUpdater::kDefaultDownloadCap);
     EXPECT_LT(peak - before, 48 * 1024) << "the peak grew by " << (peak - before) / 1024 << " MB";
     ASSERT_TRUE(files.settle());
