@@ -336,18 +336,38 @@ protected:
     }
 
     // Until nothing moves (no animation that ends runs, no frame-by-frame stepping such as a
-    // scroll's smoothing) and every web view shows its page.
-    bool settle(int ms = 30000)
+    // scroll's smoothing) and every web view shows its page. Read through the item tree as well as
+    // the object tree: what a Loader or a Repeater makes (a page, a card's picker) has no object
+    // parent in the window, and a picker not yet shown still has its first guess at a size.
+    bool settle(int ms = 60000)
     {
         const auto still = [this] {
-            if (!isStill(window.get()))
+            if (!isStill(window.get()) || moving(window.get()))
                 return false;
-            for (QObject *o : window->findChildren<QObject *>())
-                if (ScreenCheck::inherits(o, "QQuickFrameAnimation") && o->property("running").toBool())
+            for (QQuickItem *item : itemsUnder(window->contentItem()))
+                if (moving(item) ||
+                    (item->property("page").isValid() && item->property("shown").isValid() && ScreenCheck::shown(item) &&
+                     !item->property("shown").toBool()))
                     return false;
             return true;
         };
-        return settleUntil(still, ms) && waitPagesShown(nullptr, ms);
+        return settleUntil(still, ms, 100);
+    }
+    // Whether an animation that ends, or a frame-by-frame stepping, runs in `o`'s own objects (not
+    // those of the items under it, which the item tree reaches).
+    static bool moving(QObject *o)
+    {
+        for (QObject *child : o->children()) {
+            if (qobject_cast<QQuickItem *>(child))
+                continue;
+            if (child->property("running").toBool() &&
+                ((isQmlAnimation(child) && child->property("loops").toInt() > 0) ||
+                 ScreenCheck::inherits(child, "QQuickFrameAnimation")))
+                return true;
+            if (moving(child))
+                return true;
+        }
+        return false;
     }
 
     // Every item under `root` (itself first), breadth first.
