@@ -90,6 +90,49 @@ TEST_F(HabitScreens, TrackerWithExamples)
     checkScreen({"Habit Tracker", "New Habit", "TODAY", "Drink Water", "Phone in Another Room", "THIS WEEK"});
 }
 
+// Today's pills stand in as many columns of 280 or more as fit, and a pill beside a taller one
+// (a name on two lines) is centred in their row.
+TEST_F(HabitScreens, TodayPillsShareTheirRowsCentred)
+{
+    onboardWithExamples();
+    for (const char *name : {"Read twenty pages of the novel for English literature before bed", "Stretch"}) {
+        Habit h;
+        h.name = QString::fromUtf8(name);
+        h.symbol = QStringLiteral("book.fill");
+        h.category = QStringLiteral("Academics");
+        h.createdAt = clock.now().addDays(-3);
+        store->add(h);
+    }
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load("HabitTrackerView { x: 236; y: 18; width: parent.width - 254; height: parent.height - 36 }", size);
+        shootWhenShown(QStringLiteral("today-pills-%1").arg(size.width()));
+        QQuickItem *grid = named("todayPills");
+        ASSERT_TRUE(grid);
+        // Pills of one row share their centre: grouped by it, the groups are the grid's rows.
+        QMap<int, QList<QQuickItem *>> rows;
+        int pills = 0;
+        for (QQuickItem *pill : grid->childItems())
+            if (pill->objectName().startsWith(QLatin1String("todayPill-"))) {
+                rows[qRound(pill->y() + pill->height() / 2)] << pill;
+                ++pills;
+            }
+        const int columns = std::max(1, int((grid->width() + 14) / (280 + 14)));
+        EXPECT_EQ(pills, 8);
+        EXPECT_EQ(rows.size(), (pills + columns - 1) / columns) << "a pill stands off its row's centre";
+        bool twoHeights = false;
+        for (const QList<QQuickItem *> &row : rows) {
+            EXPECT_LE(row.size(), columns);
+            for (QQuickItem *pill : row) {
+                EXPECT_GE(pill->width(), 280) << pill->objectName().toStdString();
+                twoHeights = twoHeights || pill->height() != row.first()->height();
+            }
+        }
+        EXPECT_TRUE(twoHeights) << "no row holds pills of two heights";
+        closeScene();
+    }
+}
+
 TEST_F(HabitScreens, Editor)
 {
     onboardWithExamples();

@@ -57,6 +57,8 @@ const QStringList kAssignmentTitles = {
     QStringLiteral("Field trip permission form and the reflection paragraph that goes with it"),
 };
 
+const char *const kLongHabit = "Read twenty pages of the novel for English literature before bed";
+
 // A month of an admin console's reply: sixteen accounts, daily figures, events and builds.
 QJsonObject adminReply()
 {
@@ -255,7 +257,7 @@ protected:
     {
         // Every feature on: the editor shows all its sections.
         habits->completeOnboarding(HabitFeatures{}, true);
-        const char *names[] = {"Read twenty pages of the novel for English literature before bed",
+        const char *names[] = {pagewalk::kLongHabit,
                                "Practise the clarinet scales and the concert piece",
                                "Drink Water",
                                "No phone during homework, all of it in another room",
@@ -336,18 +338,38 @@ protected:
     }
 
     // Until nothing moves (no animation that ends runs, no frame-by-frame stepping such as a
-    // scroll's smoothing) and every web view shows its page.
-    bool settle(int ms = 30000)
+    // scroll's smoothing) and every web view shows its page. Read through the item tree as well as
+    // the object tree: what a Loader or a Repeater makes (a page, a card's picker) has no object
+    // parent in the window, and a picker not yet shown still has its first guess at a size.
+    bool settle(int ms = 60000)
     {
         const auto still = [this] {
-            if (!isStill(window.get()))
+            if (!isStill(window.get()) || moving(window.get()))
                 return false;
-            for (QObject *o : window->findChildren<QObject *>())
-                if (ScreenCheck::inherits(o, "QQuickFrameAnimation") && o->property("running").toBool())
+            for (QQuickItem *item : itemsUnder(window->contentItem()))
+                if (moving(item) ||
+                    (item->property("page").isValid() && item->property("shown").isValid() && ScreenCheck::shown(item) &&
+                     !item->property("shown").toBool()))
                     return false;
             return true;
         };
-        return settleUntil(still, ms) && waitPagesShown(nullptr, ms);
+        return settleUntil(still, ms, 100);
+    }
+    // Whether an animation that ends, or a frame-by-frame stepping, runs in `o`'s own objects (not
+    // those of the items under it, which the item tree reaches).
+    static bool moving(QObject *o)
+    {
+        for (QObject *child : o->children()) {
+            if (qobject_cast<QQuickItem *>(child))
+                continue;
+            if (child->property("running").toBool() &&
+                ((isQmlAnimation(child) && child->property("loops").toInt() > 0) ||
+                 ScreenCheck::inherits(child, "QQuickFrameAnimation")))
+                return true;
+            if (moving(child))
+                return true;
+        }
+        return false;
     }
 
     // Every item under `root` (itself first), breadth first.
@@ -387,14 +409,21 @@ protected:
         return item;
     }
 
-    // The first item called `name` that is visible, anywhere in the window (sheets included),
-    // shown or waiting to be scrolled into view (a card that fades in as it comes into view).
+    // The first item called `name` that is shown, anywhere in the window (sheets included), else
+    // the first one waiting to be scrolled into view (a card that fades in as it comes into view);
+    // never one on a page that stays hidden beneath the one in front.
     QQuickItem *find(const char *name) const
     {
-        for (QQuickItem *item : itemsUnder(window->contentItem()))
-            if (item->objectName() == QLatin1String(name) && item->isVisible() && item->width() > 0 && item->height() > 0)
+        QQuickItem *waiting = nullptr;
+        for (QQuickItem *item : itemsUnder(window->contentItem())) {
+            if (item->objectName() != QLatin1String(name) || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+                continue;
+            if (ScreenCheck::shown(item))
                 return item;
-        return nullptr;
+            if (!waiting)
+                waiting = item;
+        }
+        return waiting;
     }
     // Scrolls every Flickable above `item` so that it stands in view.
     void bringIntoView(QQuickItem *item)
@@ -585,6 +614,28 @@ TEST_F(PageWalk, SidebarPages)
             walk(title);
         }
 
+        // A habit's history open under its row, the row's menu, and the delete confirmation it opens.
+        ASSERT_NO_FATAL_FAILURE(openFromSidebar(QStringLiteral("Habit Tracker")));
+        const QString habit = QString::fromUtf8(pagewalk::kLongHabit);
+        QQuickItem *habitRow = find(qPrintable(QStringLiteral("habitRow-") + habit));
+        ASSERT_TRUE(habitRow);
+        ASSERT_NO_FATAL_FAILURE(pressCalled(habitRow, habit));
+        ASSERT_TRUE(waitShown("detailPanel")) << "the habit's history did not open";
+        walk(QStringLiteral("habit-tracker-history"));
+        bringIntoView(habitRow);
+        ASSERT_TRUE(settle());
+        QTest::mouseClick(window.get(), Qt::RightButton, {}, habitRow->mapToScene(QPointF(habitRow->width() / 3, 24)).toPoint());
+        QQuickItem *menu = waitSheet();
+        ASSERT_TRUE(menu) << "the habit's menu did not open";
+        walk(QStringLiteral("habit-menu"), menu);
+        ASSERT_NO_FATAL_FAILURE(pressCalled(menu, QStringLiteral("Delete\u2026")));
+        QQuickItem *confirmDelete = waitSheet();
+        ASSERT_TRUE(confirmDelete && confirmDelete != menu) << "the delete confirmation did not open";
+        walk(QStringLiteral("habit-delete-confirmation"), confirmDelete);
+        ASSERT_NO_FATAL_FAILURE(pressNamed("deleteCancel"));
+        ASSERT_NO_FATAL_FAILURE(waitNoSheet());
+        ASSERT_NO_FATAL_FAILURE(pressCalled(habitRow, habit));
+
         // The focus page with an assignment opened: its time limit and its two actions.
         ASSERT_NO_FATAL_FAILURE(openFromSidebar(QStringLiteral("Focus Session")));
         QQuickItem *card = shownOfType("CanvasAssignmentsCard");
@@ -719,6 +770,20 @@ TEST_F(PageWalk, SheetsAndModals)
         ASSERT_TRUE(whatsNew) << "What's New did not open";
         walk(QStringLiteral("whats-new"), whatsNew);
         AppUpdater::shared()->setIsWhatsNewPresented(false);
+        ASSERT_NO_FATAL_FAILURE(waitNoSheet());
+
+        // The connections card's link sheet, on Classroom, and the account deletion's confirmation.
+        ASSERT_NO_FATAL_FAILURE(pressCalled(page(), QStringLiteral("Connect Classroom, Google Classroom")));
+        QQuickItem *classroom = waitSheet();
+        ASSERT_TRUE(classroom) << "the settings page's link sheet did not open";
+        walk(QStringLiteral("settings-link-sheet"), classroom);
+        ASSERT_NO_FATAL_FAILURE(pressCalled(classroom, QStringLiteral("Cancel")));
+        ASSERT_NO_FATAL_FAILURE(waitNoSheet());
+        ASSERT_NO_FATAL_FAILURE(pressCalled(page(), QStringLiteral("Delete Account\u2026")));
+        QQuickItem *deletion = waitSheet();
+        ASSERT_TRUE(deletion) << "the account deletion's confirmation did not open";
+        walk(QStringLiteral("delete-account-confirmation"), deletion);
+        ASSERT_NO_FATAL_FAILURE(pressCalled(deletion, QStringLiteral("Cancel")));
         ASSERT_NO_FATAL_FAILURE(waitNoSheet());
     }
 }

@@ -76,13 +76,17 @@ Item {
                 }
             }
 
-            Flow {
+            // As many columns as fit at 280 or more; a row is as high as its tallest pill, the
+            // others centred in it.
+            Grid {
                 id: grid
                 objectName: "todayPills"
-                readonly property int columns: Math.max(1, Math.floor((width + spacing) / (280 + spacing)))
-                readonly property real cellWidth: (width - (columns - 1) * spacing) / columns
+                readonly property real cellWidth: (width - (columns - 1) * columnSpacing) / columns
                 width: parent.width - 104 - 28
-                spacing: 14
+                columns: Math.max(1, Math.floor((width + columnSpacing) / (280 + columnSpacing)))
+                columnSpacing: 14
+                rowSpacing: 14
+                verticalItemAlignment: Grid.AlignVCenter
                 Repeater {
                     model: card.today
                     delegate: HabitTodayPill {
