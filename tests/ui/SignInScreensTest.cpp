@@ -10,10 +10,13 @@
 #include "account/AgeGate.h"
 #include "design/SignatureRules.h"
 #include "signin/IntroHostModel.h"
+#include "signin/LoginViewModel.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -134,6 +137,41 @@ TEST_F(SignInScreens, CreateAccountCardForAMinor)
     m->setProperty("agreesToTerms", true);
     EXPECT_TRUE(m->property("showsGuardianBox").toBool());
     checkBothSizes("signup-card", {"DATE OF BIRTH", "2010", "Create Account", "Continue with Google"});
+}
+
+// Creating an account at 13 to 17, with the guardian's box, at the window's smallest size: the
+// title and the whole card stand inside the window, with nothing to scroll and no scroll bar.
+TEST_F(SignInScreens, CreateAccountForAMinorFitsTheWindow)
+{
+    load("LoginView { objectName: 'subject'; anchors.fill: parent }");
+    QObject *m = model("subject");
+    QMetaObject::invokeMethod(m, "pickMode", Q_ARG(QString, "Create Account"));
+    m->setProperty("email", "new.student@school.example.edu");
+    m->setProperty("password", "kettle");
+    m->setProperty("birthMonth", 3);
+    m->setProperty("birthYear", QDate::currentDate().year() - 15);
+    m->setProperty("agreesToTerms", true);
+    ASSERT_TRUE(m->property("showsGuardianBox").toBool());
+    waitPages("subject");
+    settleUntilStill(window.get());
+    shoot("signup-minor-1140x740");
+    const QRect card = rectOf("phaseCard");
+    ASSERT_FALSE(card.isEmpty());
+    EXPECT_GE(card.top(), 0);
+    EXPECT_LE(card.bottom(), window->height() - 1)
+        << "the card runs " << card.bottom() - window->height() + 1 << " past the window's foot";
+    QQuickItem *scroller = named("subject")->findChild<QQuickItem *>(QStringLiteral("signInScroller"));
+    ASSERT_TRUE(scroller);
+    EXPECT_LE(scroller->property("contentHeight").toReal(), scroller->height()) << "the screen scrolls";
+    checkScreen({"Sarvel", "DATE OF BIRTH", "My parent or guardian has read the", "Create Account", "Continue with Google"});
+
+    // A message line under the boxes still fits.
+    auth.setErrorMessage(LoginViewModel::invalidEmailText);
+    settleUntilStill(window.get());
+    shoot("signup-minor-message-1140x740");
+    EXPECT_LE(rectOf("phaseCard").bottom(), window->height() - 1);
+    EXPECT_LE(scroller->property("contentHeight").toReal(), scroller->height()) << "the screen scrolls with a message";
+    checkScreen({"Enter a valid email address.", "Create Account"});
 }
 
 // The meter's room is kept from the start of create-account mode: the first character of a
@@ -274,6 +312,34 @@ TEST_F(SignInScreens, LegalReader)
     ASSERT_TRUE(heading);
     const QFont font = heading->property("font").value<QFont>();
     EXPECT_EQ(font, AppFont::shared()->appFont(17, AppFont::Bold)) << "drawn as a small heading or as prose";
+}
+
+// Opened from a window low on the screen, the reader still stands over it and inside the screen,
+// whole: not centred on its opener past the screen's foot.
+TEST_F(SignInScreens, LegalReaderStaysInsideTheScreen)
+{
+    load("LoginView { objectName: 'subject'; anchors.fill: parent }");
+    QScreen *screen = window->screen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    window->setPosition(area.left() + 200, area.bottom() - 400);
+    ASSERT_TRUE(settleUntil([&] { return window->y() == area.bottom() - 400; }, 3000));
+    model("subject")->setProperty("openDocument", "TERMS_OF_SERVICE");
+    QQuickWindow *reader = nullptr;
+    settleUntil(
+        [&] {
+            for (QWindow *w : QGuiApplication::topLevelWindows())
+                if (w->objectName() == QLatin1String("legalReader") && w->isVisible())
+                    reader = qobject_cast<QQuickWindow *>(w);
+            return reader != nullptr;
+        },
+        5000);
+    ASSERT_TRUE(reader);
+    settleFor(300);
+    EXPECT_EQ(reader->size(), QSize(860, 780));
+    EXPECT_TRUE(area.contains(reader->frameGeometry())) << "the reader stands at " << reader->frameGeometry().y() << " to "
+                                                        << reader->frameGeometry().bottom() << " on a screen of " << area.height();
+    EXPECT_NEAR(reader->geometry().center().x(), window->geometry().center().x(), 1) << "not over its opener";
 }
 
 TEST_F(SignInScreens, LaunchReveal)

@@ -364,22 +364,31 @@ void AppUpdater::check(bool userInitiated)
 {
     if (m_status.kind == Installing)
         return;
+    // Only the newest check's answer counts: an older one landing later would end "checking"
+    // early or put back what the newer one replaced.
+    const quint64 generation = ++m_checkGeneration;
+    m_checkForUser = userInitiated || (m_checkRunning && m_checkForUser);
+    m_checkRunning = true;
     setStatus(Status::checking());
+    auto finish = [this, generation](int status, bool transportOk, const QByteArray &body) {
+        if (generation != m_checkGeneration)
+            return;
+        m_checkRunning = false;
+        finishCheck(m_checkForUser, status, transportOk, body);
+    };
     const QUrl base = site();
     if (base.isEmpty()) {
         QMetaObject::invokeMethod(
-            this, [this, userInitiated] { finishCheck(userInitiated, 0, false, {}); }, Qt::QueuedConnection);
+            this, [finish] { finish(0, false, {}); }, Qt::QueuedConnection);
         return;
     }
     QUrl url = base;
     url.setPath(QStringLiteral("/version.json"));
     QNetworkRequest request(url);
     // A manifest is a few lines: a body that goes on is cut off and counts as unreachable.
-    HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, kManifestLimit, m_scheduler, this,
-                     [this, userInitiated](const HttpResult &r) {
-                         const bool transportOk = r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled;
-                         finishCheck(userInitiated, r.status, transportOk, r.body);
-                     });
+    HttpClient::send("GET", request, {}, kCheckTimeoutSeconds, kManifestLimit, m_scheduler, this, [finish](const HttpResult &r) {
+        finish(r.status, r.error == QNetworkReply::NoError && !r.timedOut && !r.cancelled, r.body);
+    });
 }
 
 void AppUpdater::finishCheck(bool userInitiated, int status, bool transportOk, const QByteArray &body)

@@ -168,7 +168,9 @@ public:
     // Paths are compared once resolved, so a linked home or root still counts.
     bool isInPlace() const;
 
-    // Never fails to the caller: every outcome lands in the published state.
+    // Never fails to the caller: every outcome lands in the published state. A check replaces
+    // one still running: only the newest answer counts, and it is told to the student when
+    // either of them asked.
     Q_INVOKABLE void check(bool userInitiated);
     Q_INVOKABLE void install();
     // Installs an available update at once while the sign-in screen shows and the running
@@ -234,6 +236,9 @@ private:
     qint64 m_currentBuild = 0;
     std::optional<RemoteVersion> m_latest;
     QTimer *m_timer = nullptr;
+    quint64 m_checkGeneration = 0; // the running check's; earlier answers are dropped
+    bool m_checkRunning = false;
+    bool m_checkForUser = false;
 
     QString m_bundleFolder;
     std::function<void(const QUrl &)> m_siteOpener;

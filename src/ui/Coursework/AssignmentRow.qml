@@ -125,11 +125,17 @@ Item {
                 Accessible.description: row.card.sliderAccessibleValue
                 onMoved: row.card.setMinutesFromSlider(value)
             }
+            // Mark as done at the leading edge and the start button at the trailing one; where the
+            // row is too narrow for both on one line, the start button goes below, still at the
+            // trailing edge, so neither ever covers the other.
             Item {
+                id: actions
+                readonly property bool stacked: markDone.implicitWidth + 12 + start.implicitWidth > width
                 width: parent.width
-                height: start.height
+                height: stacked ? markDone.implicitHeight + 6 + start.height : Math.max(markDone.implicitHeight, start.height)
                 QuietAction {
-                    anchors.verticalCenter: parent.verticalCenter
+                    id: markDone
+                    y: actions.stacked ? 0 : (actions.height - height) / 2
                     text: "Mark as done"
                     symbol: "checkmark.circle"
                     Accessible.name: row.markDoneAccessibleName
@@ -140,6 +146,7 @@ Item {
                 BorderGlowButton {
                     id: start
                     anchors.right: parent.right
+                    y: actions.stacked ? markDone.implicitHeight + 6 : (actions.height - height) / 2
                     accent: row.accent
                     isProminent: true
                     accessibleName: row.startAccessibleName

@@ -14,8 +14,9 @@ CardShape {
 
     objectName: "habitEditor"
     width: 560
-    implicitHeight: column.implicitHeight + 48
-    height: implicitHeight
+    // The whole form and the buttons; the opener gives the sheet less where the window is lower,
+    // and the form scrolls.
+    implicitHeight: 24 + column.implicitHeight + 18 + buttons.implicitHeight + 24
     color: SquircleTokens.obsidianCard
     radius: 16
 
@@ -27,8 +28,24 @@ CardShape {
             sheet.saveRequested()
     }
 
+    // The form scrolls inside the sheet when it is taller than the window leaves it; the buttons
+    // stand at the sheet's foot, outside it.
+    Flickable {
+        id: formScroll
+        objectName: "habitEditorForm"
+        width: sheet.width
+        height: Math.max(0, buttons.y - 18)
+        contentWidth: width
+        contentHeight: 24 + column.implicitHeight
+        clip: true
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator { visible: formScroll.interactive }
+    }
+
     Column {
         id: column
+        parent: formScroll.contentItem
         x: 24; y: 24
         width: sheet.width - 48
         spacing: 18
@@ -250,7 +267,12 @@ CardShape {
         }
 
         Row {
+            id: buttons
+            parent: sheet
             anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 24
             spacing: 16
             Text {
                 objectName: "cancelHabit"

@@ -156,8 +156,9 @@ Item {
         focus: true
         padding: 0
         width: 560
+        // As tall as its form, and no taller than the window leaves it (the form then scrolls).
         // A loader's item is a plain object to the linter; the view it loads has this.
-        height: editorLoader.item ? editorLoader.item.implicitHeight : 0 // qmllint disable type
+        height: editorLoader.item ? Math.min(editorLoader.item.implicitHeight, parent.height - 48) : 0 // qmllint disable type
         closePolicy: Popup.CloseOnEscape
         onClosed: pageModel.cancelEditing()
         background: Item {}

@@ -6,9 +6,11 @@ Column {
     id: card
     required property LoginViewModel model
     property color accent
+    // The gap between rows: the screen tightens it where the window is low.
+    property real rowGap: 16
     signal linkActivated(string link)
 
-    spacing: 16
+    spacing: card.rowGap
 
     JellyRadioPicker {
         objectName: "modePicker"
@@ -80,7 +82,7 @@ Column {
     Column {
         visible: card.model.isSignUp && !card.model.isSignUpBlocked
         width: card.width
-        spacing: 16
+        spacing: card.rowGap
         Column {
             spacing: 6
             TrackedCaption { text: "DATE OF BIRTH" }

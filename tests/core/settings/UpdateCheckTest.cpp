@@ -1,5 +1,8 @@
 #include "UpdaterFixture.h"
 
+#include "network/SecureNetwork.h"
+
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 
 namespace {
@@ -168,6 +171,50 @@ TEST_F(UpdaterTest, ACheckGivesUpAfterTenSeconds)
         ASSERT_TRUE(spy.wait(2000));
     }
     EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::unreachableMessage()));
+}
+
+// A check replaces one still running (the launch check and the student's own, say): whichever
+// answer lands first, only the newest decides, and a student's ask is still answered aloud.
+TEST_F(UpdaterTest, ANewerCheckReplacesOneStillRunning)
+{
+    const auto available = AppUpdater::Status::available(QStringLiteral("2.1"), QStringLiteral("Faster start."));
+    const auto unreachable = AppUpdater::Status::failed(AppUpdater::unreachableMessage());
+    struct Case
+    {
+        const char *name;
+        bool olderForUser, olderFinds, newerForUser, newerFinds, olderLandsFirst;
+        AppUpdater::Status outcome;
+    };
+    const QList<Case> cases{
+        {"the launch check fails before the newer finds", false, false, false, true, true, available},
+        {"the launch check fails after the newer found", false, false, false, true, false, available},
+        {"an older finding lands after the newer failed", false, true, true, false, false, unreachable},
+        {"a student's check replaced by the timer's", true, false, false, false, true, unreachable},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshUpdater();
+        server.clearRequests();
+        auto checkHeld = [&](bool forUser, bool finds, int requests) {
+            if (finds)
+                serveManifest(QStringLiteral("2.1"), 41, kSha, {}, true);
+            else
+                server.on("GET", "/version.json", {500, "{}", {}, 0, false, true});
+            updater->check(forUser);
+            return server.waitForRequests(requests);
+        };
+        ASSERT_TRUE(checkHeld(c.olderForUser, c.olderFinds, 1));
+        ASSERT_TRUE(checkHeld(c.newerForUser, c.newerFinds, 2));
+        QSignalSpy landed(SecureNetwork::session(), &QNetworkAccessManager::finished);
+        server.release(c.olderLandsFirst ? 0 : 1);
+        ASSERT_TRUE(landed.wait(5000));
+        if (c.olderLandsFirst) {
+            EXPECT_EQ(updater->statusKind(), Kind::Checking);
+        }
+        server.release(0);
+        ASSERT_TRUE(landed.wait(5000));
+        EXPECT_EQ(updater->status(), c.outcome);
+    }
 }
 
 TEST_F(UpdaterTest, NoKeyOrNoSiteOffersNothing)

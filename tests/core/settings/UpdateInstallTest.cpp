@@ -125,8 +125,9 @@ TEST_F(UpdateInstallTest, OldWorkFoldersAreRemovedAtStartAndBeforeADownload)
     ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(stale); }, 10000)) << "an old work folder stayed";
     EXPECT_TRUE(QFileInfo::exists(fresh));
     EXPECT_TRUE(QFileInfo::exists(other));
-    if (chowned)
+    if (chowned) {
         EXPECT_TRUE(QFileInfo::exists(theirs)) << "another user's folder was removed";
+    }
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFile(outside + QStringLiteral("/kept.txt")), QByteArray("kept"));
     EXPECT_TRUE(QFileInfo(file).isFile());

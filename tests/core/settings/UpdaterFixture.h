@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -52,6 +53,16 @@ struct TestSigningKey
             QStringLiteral("sarvel-update-sized|%1|%2|%3|%4").arg(version).arg(build).arg(sha256.toLower()).arg(size).toUtf8());
     }
 };
+
+// A status as a failure shows it: kind and texts, not bytes.
+inline void PrintTo(const AppUpdater::Status &status, std::ostream *os)
+{
+    *os << QMetaEnum::fromType<AppUpdater::StatusKind>().valueToKey(status.kind);
+    for (const QString &text : {status.version, status.notes, status.text}) {
+        if (!text.isEmpty())
+            *os << " \"" << text.toStdString() << '"';
+    }
+}
 
 inline QString sha256Hex(const QByteArray &bytes)
 {
@@ -114,8 +125,10 @@ protected:
     QString tempFolder() const { return QDir(root()).filePath(QStringLiteral("tmp")); }
     QStringList workFolders() const { return QDir(tempFolder()).entryList({QStringLiteral("SarvelUpdate-*")}, QDir::Dirs); }
 
-    // Serves a manifest; `fields` override the signed defaults, and kAbsent removes one.
-    void serveManifest(const QString &version, qint64 build, const QString &sha256, const QJsonObject &fields = {})
+    // Serves a manifest; `fields` override the signed defaults, and kAbsent removes one. A held
+    // manifest waits for server.release().
+    void serveManifest(const QString &version, qint64 build, const QString &sha256, const QJsonObject &fields = {},
+                       bool held = false)
     {
         QJsonObject o{{QStringLiteral("version"), version},
                       {QStringLiteral("build"), build},
@@ -128,7 +141,7 @@ protected:
             else
                 o.insert(it.key(), it.value());
         }
-        server.on("GET", "/version.json", {200, QJsonDocument(o).toJson()});
+        server.on("GET", "/version.json", {200, QJsonDocument(o).toJson(), {{"Content-Type", "application/json"}}, 0, false, held});
     }
 
     // Runs one check to its end.
