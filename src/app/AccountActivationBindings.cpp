@@ -58,7 +58,12 @@ bool AccountActivationBindings::bind(AccountActivation &table, const AppServices
         if (s->saveNotice)
             s->saveNotice->retry();
     });
-    a.bind(QStringLiteral("accountScope"), [s](const QString &id) { s->account->setUserID(id); });
+    a.bind(QStringLiteral("accountScope"), [s](const QString &id) {
+        // The history's file follows the scope: what the last account's could not take waits.
+        if (s->account->userID() != id)
+            s->assistantHistory->letGo();
+        s->account->setUserID(id);
+    });
     a.bind(QStringLiteral("ageGate"), [s](const QString &) { s->ageGate->activateAccount(); });
     a.bind(QStringLiteral("habitStore"), [s](const QString &id) { s->habits->activate(id); });
     a.bind(QStringLiteral("appState"), [s](const QString &id) { s->state->activateAccount(id); });

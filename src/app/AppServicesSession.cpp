@@ -80,8 +80,11 @@ void AppServices::buildGate(QObject *owner)
     AccountActivationBindings::bind(gate->activation(), *this);
     // What the account that goes could not save is written first, while the stores still hold
     // it. A running session belongs to its account: saved for it and stopped when the account goes.
-    if (saveNotice)
+    // A sign-out the question held back has nothing left to do once the account went another way.
+    if (saveNotice) {
         QObject::connect(gate, &AuthGateModel::accountLeft, saveNotice, &SaveNotice::retry);
+        QObject::connect(gate, &AuthGateModel::accountLeft, saveNotice, &SaveNotice::dropSignOut);
+    }
     QObject::connect(gate, &AuthGateModel::accountLeft, state, &MeboAppStateManager::putAwayAccount);
     // At once, before the gate goes on: the updater's start comes first, as it always has.
     QObject::connect(gate, &AuthGateModel::updaterStartRequested, updater, &AppUpdater::start, Qt::DirectConnection);

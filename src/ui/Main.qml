@@ -33,16 +33,17 @@ Window {
 
     AppShortcuts {}
 
-    // The question before a quit that would lose changes, over every screen, signed in or not.
-    // Loaded when first asked: the window's first frame needs none of the controls it is made of.
+    // The question before a quit or a sign-out that would leave changes unwritten, over every
+    // screen, signed in or not. Loaded when first asked: the window's first frame needs none of
+    // the controls it is made of.
     Loader {
-        id: unsavedQuit
+        id: unsavedChanges
         active: false
-        source: "Home/UnsavedQuitDialog.qml"
-        Component.onCompleted: if (SaveNotice.isAskingBeforeQuit) active = true
+        source: "Home/UnsavedChangesDialog.qml"
+        Component.onCompleted: if (SaveNotice.isAsking) active = true
         Connections {
             target: SaveNotice
-            function onAskingChanged() { if (SaveNotice.isAskingBeforeQuit) unsavedQuit.active = true }
+            function onAskingChanged() { if (SaveNotice.isAsking) unsavedChanges.active = true }
         }
     }
 }

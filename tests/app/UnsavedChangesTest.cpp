@@ -2,6 +2,7 @@
 // application then ends, rests or changes account: every store of the application, through its
 // own wiring, on a real file system of its own (a small tmpfs) filled to its last block.
 #include "AppGraph.h"
+#include "FakeAuthManager.h"
 #include "FullFileSystem.h"
 #include "QmlEngineHost.h"
 #include "TestFiles.h"
@@ -21,6 +22,7 @@
 #include "session/MeboAppStateManager.h"
 #include "session/QuitController.h"
 #include "session/TrayRest.h"
+#include "settings/AccountSecurityCardModel.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -313,3 +315,197 @@ INSTANTIATE_TEST_SUITE_P(PerAccountStores, UnsavedChangesOfAnAccount, ::testing:
                              return std::get<0>(info.param) +
                                  (std::get<1>(info.param) == unsaved::Leave::SignOut ? "_SignOut" : "_AnotherAccount");
                          });
+
+// --- A sign-out while the disk is still full
+
+namespace unsaved {
+// Signed in through an account service that answers at once; the gate tells the account left
+// as it does when the phase turns to signed out.
+class SignOutOnAFullDisk : public UnsavedChangesGraph
+{
+protected:
+    void SetUp() override
+    {
+        UnsavedChangesGraph::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        auth.setPhase(AuthPhase::signedIn(AuthUser{kAccount, QStringLiteral("hal@school.example"), std::nullopt}));
+        QObject::connect(&auth, &AccountService::phaseChanged, &auth, [this] {
+            if (auth.phase().is(AuthPhase::SignedOut))
+                emit services.gate->accountLeft(kAccount);
+        });
+        card = std::make_unique<AccountSecurityCardModel>(&auth, services.state, services.saveNotice);
+    }
+    void TearDown() override
+    {
+        card.reset();
+        UnsavedChangesGraph::TearDown();
+    }
+
+    // The change made on the full disk; its file, named while the account is in.
+    QString changeOnAFullDisk(const Store &store)
+    {
+        fillTheDisk();
+        if (HasFatalFailure())
+            return {};
+        store.change(*this);
+        const QString file = store.file(services);
+        EXPECT_TRUE(services.saveNotice->isFailing()) << "the change was saved on a full disk";
+        EXPECT_FALSE(store.holds(readFile(file)));
+        return file;
+    }
+    // Room again, and the half-minute retry.
+    void roomAgain()
+    {
+        fs.makeRoom();
+        services.saveNotice->retry();
+    }
+    bool signedIn() const { return auth.phase().is(AuthPhase::SignedIn); }
+
+    FakeAuthManager auth;
+    std::unique_ptr<AccountSecurityCardModel> card;
+};
+
+class SignOutAsked : public SignOutOnAFullDisk, public ::testing::WithParamInterface<std::tuple<std::string, bool>>
+{};
+
+// The stores that hold an account's data.
+const std::vector<std::string> kAccountStores{"notes",  "focusSteps", "statistics",      "runningSession",
+                                              "habits", "screenTime", "assistantHistory"};
+} // namespace unsaved
+
+using SignOutAsked = unsaved::SignOutAsked;
+using SignOutOnAFullDisk = unsaved::SignOutOnAFullDisk;
+
+// The student's sign-out in settings, with a change the retry still cannot write: the question
+// comes first, in a sign-out's words. Staying keeps everything where it was; signing out anyway
+// signs out, and the change still reaches its file once there is room.
+TEST_P(SignOutAsked, TheQuestionComesFirstAndTheChangeReachesItsFile)
+{
+    const unsaved::Store &store = unsaved::storeNamed(std::get<0>(GetParam()));
+    const bool anyway = std::get<1>(GetParam());
+    const QString file = changeOnAFullDisk(store);
+    ASSERT_FALSE(HasFatalFailure());
+    SaveNotice &saves = *services.saveNotice;
+
+    card->signOut();
+    ASSERT_TRUE(saves.isAsking()) << "signed out with a change the disk could not take";
+    EXPECT_EQ(saves.leaving(), SaveNotice::Leaving::SignOut);
+    EXPECT_EQ(saves.question(), QStringLiteral("Sarvel couldn't save your changes."));
+    EXPECT_EQ(saves.stayTitle(), QStringLiteral("Stay Signed In"));
+    EXPECT_EQ(saves.leaveTitle(), QStringLiteral("Sign Out Anyway"));
+    EXPECT_TRUE(saves.detail().startsWith(QStringLiteral("The disk is full."))) << saves.detail().toStdString();
+    EXPECT_TRUE(auth.calls.isEmpty()) << "the sign-out went before the answer";
+
+    saves.answer(anyway);
+    EXPECT_FALSE(saves.isAsking());
+    EXPECT_EQ(auth.calls, anyway ? QStringList{QStringLiteral("signOut local")} : QStringList{});
+    EXPECT_EQ(signedIn(), !anyway);
+    EXPECT_EQ(services.state->accountFileURL(QStringLiteral("notes")).isEmpty(), anyway)
+        << "the account's data stays exactly while it stays signed in";
+    EXPECT_TRUE(saves.isFailing());
+
+    roomAgain();
+    EXPECT_TRUE(store.holds(readFile(file))) << readFile(file).left(300).toStdString();
+    EXPECT_FALSE(saves.isFailing());
+}
+
+INSTANTIATE_TEST_SUITE_P(PerAccountStores, SignOutAsked,
+                         ::testing::Combine(::testing::ValuesIn(unsaved::kAccountStores), ::testing::Bool()), [](const auto &info) {
+                             return std::get<0>(info.param) + (std::get<1>(info.param) ? "_SignOutAnyway" : "_StaySignedIn");
+                         });
+
+// Asked with the disk full, then room comes back and the retry writes everything while the
+// question stands: the question goes and the sign-out the student asked for goes on. Signing out
+// everywhere asks the same way.
+TEST_F(SignOutOnAFullDisk, ASignOutWaitingForItsAnswerGoesOnOnceEverythingIsWritten)
+{
+    const unsaved::Store &store = unsaved::storeNamed("notes");
+    const QString file = changeOnAFullDisk(store);
+    ASSERT_FALSE(HasFatalFailure());
+    card->askSignOutEverywhere();
+    card->answerSignOutEverywhere(true);
+    ASSERT_TRUE(services.saveNotice->isAsking());
+    EXPECT_TRUE(auth.calls.isEmpty());
+
+    roomAgain();
+    EXPECT_FALSE(services.saveNotice->isAsking());
+    EXPECT_EQ(auth.calls, QStringList{QStringLiteral("signOut global")});
+    EXPECT_FALSE(signedIn());
+    EXPECT_TRUE(store.holds(readFile(file)));
+}
+
+namespace unsaved {
+// What comes after a sign-out nobody asked for, before there is room again.
+enum class Then { Room, AnotherAccount, SameAccount };
+
+class SignOutUnasked : public SignOutOnAFullDisk, public ::testing::WithParamInterface<std::tuple<std::string, Then>>
+{};
+} // namespace unsaved
+
+using SignOutUnasked = unsaved::SignOutUnasked;
+
+// A sign-out nobody asked for (the session ran out): no question, and the change, put away with
+// the account, is written when there is room, whoever signs in meanwhile. Back before there is
+// room, the account finds its change, not the older file.
+TEST_P(SignOutUnasked, TheChangeWaitsUntilThereIsRoom)
+{
+    using unsaved::Then;
+    const unsaved::Store &store = unsaved::storeNamed(std::get<0>(GetParam()));
+    const Then then = std::get<1>(GetParam());
+    const QString file = changeOnAFullDisk(store);
+    ASSERT_FALSE(HasFatalFailure());
+
+    auth.setPhase(AuthPhase::signedOut());
+    EXPECT_FALSE(services.saveNotice->isAsking()) << "nobody is there to answer";
+    EXPECT_TRUE(services.state->accountFileURL(QStringLiteral("notes")).isEmpty());
+    EXPECT_TRUE(services.saveNotice->isFailing()) << "the change was given up as the account went";
+
+    if (then == Then::AnotherAccount) {
+        services.gate->activation().run(QStringLiteral("acct-2"));
+        EXPECT_TRUE(services.state->noteList().isEmpty()) << "the next account was shown the last one's notes";
+        EXPECT_TRUE(services.habits->habits().isEmpty()) << "the next account was shown the last one's habits";
+    } else if (then == Then::SameAccount) {
+        services.gate->activation().run(unsaved::kAccount);
+        // Read back from what waits, not from the file the disk kept.
+        EXPECT_FALSE(store.holds(readFile(file)));
+        if (store.name == std::string("notes")) {
+            EXPECT_EQ(services.state->noteList().size(), 1);
+        } else if (store.name == std::string("statistics")) {
+            EXPECT_EQ(services.state->distractionAttemptsThisWeek(), 7);
+        }
+    }
+    roomAgain();
+    EXPECT_TRUE(store.holds(readFile(file))) << readFile(file).left(300).toStdString();
+    EXPECT_FALSE(services.saveNotice->isFailing());
+}
+
+namespace unsaved {
+std::vector<std::tuple<std::string, Then>> afterAnUnaskedSignOut()
+{
+    std::vector<std::tuple<std::string, Then>> cells;
+    for (const std::string &name : kAccountStores) {
+        cells.emplace_back(name, Then::Room);
+        cells.emplace_back(name, Then::AnotherAccount);
+    }
+    for (const char *name : {"notes", "statistics", "screenTime"})
+        cells.emplace_back(name, Then::SameAccount);
+    return cells;
+}
+
+std::string thenName(Then then)
+{
+    switch (then) {
+    case Then::Room:
+        return "_Room";
+    case Then::AnotherAccount:
+        return "_AnotherAccountThenRoom";
+    case Then::SameAccount:
+        return "_SameAccountThenRoom";
+    }
+    return {};
+}
+} // namespace unsaved
+
+INSTANTIATE_TEST_SUITE_P(PerAccountStores, SignOutUnasked, ::testing::ValuesIn(unsaved::afterAnUnaskedSignOut()),
+                         [](const auto &info) { return std::get<0>(info.param) + unsaved::thenName(std::get<1>(info.param)); });

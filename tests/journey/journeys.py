@@ -609,6 +609,57 @@ def journey_saves(d, s):
     check(len(notes()) == 2, f"the notes file changed after Quit Anyway: {notes()}")
 
 
+def journey_signout(d, s):
+    """With the data folder on a full disk, a new note cannot be written, and Settings › Sign Out
+    asks first ("Stay Signed In" stays signed in); "Sign Out Anyway" signs out, the note is written
+    once there is room though nobody is signed in, and the account finds it at its next sign-in."""
+    st = Student(d, s)
+    data = os.path.join(d.home, ".local", "share", "SarvelMeboApp")
+    d.mount_tmpfs(data, "2m")
+    d.start_app()
+    email = "ivy@school.example"
+    st.sign_up(email)
+
+    def notes():
+        found = glob.glob(os.path.join(data, "notes-*.json"))
+        if not found:
+            return []
+        with open(found[0]) as f:
+            return json.load(f)
+
+    filler = fill_disk(data)
+    s.key("ctrl+2")
+    s.press("push button", "New Note", timeout=15)
+    s.wait(contains="Sarvel couldn't save your changes: the disk is full.", timeout=30,
+           what="the notice of the note that could not be saved")
+
+    st.open_settings()
+    s.press("push button", "Sign Out")
+    question = s.wait("dialog", "Sarvel couldn't save your changes.", timeout=30,
+                      what="Sign Out asking before it leaves the note unwritten")
+    stay = s.wait("push button", "Stay Signed In", within=question)
+    s.wait("push button", "Sign Out Anyway", within=question)
+    d.shot("signout-choice")
+    s.click(stay, "Stay Signed In")
+    s.wait_gone("push button", "Stay Signed In", timeout=15, what="the question closing")
+    check(s.find("push button", "Continue with Google") is None, "Stay Signed In signed out")
+    s.wait("heading", "Settings", what="the settings page, still signed in")
+
+    s.press("push button", "Sign Out")
+    s.press("push button", "Sign Out Anyway", timeout=30)
+    st.sign_in_screen()
+    check(notes() == [], f"a note was written on a full disk: {notes()}")
+
+    # Room again: the retry (every 30 s) writes the note of the account that went.
+    os.remove(filler)
+    wait_until(lambda: len(notes()) == 1, 60, "the note written once there was room, signed out")
+    st.sign_in(email)
+    s.key("ctrl+2")
+    s.wait("push button", "New Note", timeout=15, what="the notes page")
+    check(len(notes()) == 1, f"the note was lost at the sign-in: {notes()}")
+    s.wait_gone(contains="Sarvel couldn't save your changes", timeout=30, what="no notice once everything is written")
+
+
 def write_gnote_note(home, title, body, changed, tags=()):
     """A note in Gnote's folder of `home`, written as Gnote writes one."""
     folder = os.path.join(home, ".local", "share", "gnote")
@@ -676,6 +727,7 @@ JOURNEYS = {
     "delete": (journey_delete, ()),
     "notes": (journey_notes, ()),
     "saves": (journey_saves, ()),
+    "signout": (journey_signout, ()),
 }
 
 

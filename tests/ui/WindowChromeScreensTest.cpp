@@ -135,11 +135,11 @@ TEST_F(WindowChromeScreens, CtrlQWithAChangeUnwrittenAsksFirst)
         load("id: scene\n"
              "WindowChrome { anchors.left: parent.left; anchors.right: parent.right; window: scene }\n"
              "AppShortcuts {}\n"
-             "UnsavedQuitDialog {}\n",
+             "UnsavedChangesDialog {}\n",
              size);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QObject *dialog = window->findChild<QObject *>(QStringLiteral("unsavedQuitDialog"));
+        QObject *dialog = window->findChild<QObject *>(QStringLiteral("unsavedChangesDialog"));
         ASSERT_TRUE(dialog);
         EXPECT_FALSE(dialog->property("visible").toBool());
 
@@ -153,16 +153,16 @@ TEST_F(WindowChromeScreens, CtrlQWithAChangeUnwrittenAsksFirst)
         ASSERT_TRUE(settleUntil([&] { return !dialog->property("visible").toBool(); }, 5000));
         EXPECT_EQ(cancelled.count(), 1);
         EXPECT_EQ(terminated, 0);
-        EXPECT_FALSE(saves->isAskingBeforeQuit());
+        EXPECT_FALSE(saves->isAsking());
         closeScene();
     }
 
     // Asked again; room comes back and the retry writes the change: the question goes, and the
     // quit the student asked for goes on.
-    load("id: scene\nAppShortcuts {}\nUnsavedQuitDialog {}\n", {1140, 740});
+    load("id: scene\nAppShortcuts {}\nUnsavedChangesDialog {}\n", {1140, 740});
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QObject *dialog = window->findChild<QObject *>(QStringLiteral("unsavedQuitDialog"));
+    QObject *dialog = window->findChild<QObject *>(QStringLiteral("unsavedChangesDialog"));
     press(QStringLiteral("ctrl+q"));
     ASSERT_TRUE(settleUntil([&] { return dialog->property("opened").toBool(); }, 5000));
     reason.clear();
@@ -170,6 +170,47 @@ TEST_F(WindowChromeScreens, CtrlQWithAChangeUnwrittenAsksFirst)
     EXPECT_TRUE(settleUntil([&] { return !dialog->property("visible").toBool(); }, 5000));
     EXPECT_EQ(terminated, 1);
     closeScene();
+}
+
+// A sign-out the student asked for while a change cannot be written: the same question comes in
+// the window in a sign-out's words; Escape stays signed in, "Sign Out Anyway" signs out.
+TEST_F(WindowChromeScreens, ASignOutWithAChangeUnwrittenAsksFirst)
+{
+    SaveNotice *saves = SaveNotice::shared();
+    QString reason = AtomicFile::diskFullReason();
+    SaveNotice::WriteAgain again = [&](const QString &file) {
+        saves->report(file, reason, again);
+        return true;
+    };
+    saves->report(QStringLiteral("/data/notes-user-1.json"), reason, again);
+    int signedOut = 0;
+
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load("id: scene\nUnsavedChangesDialog {}\n", size);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QObject *dialog = window->findChild<QObject *>(QStringLiteral("unsavedChangesDialog"));
+        ASSERT_TRUE(dialog);
+        saves->signOutWhenSaved([&] { ++signedOut; });
+        ASSERT_TRUE(settleUntil([&] { return dialog->property("opened").toBool(); }, 5000)) << "the sign-out asked nothing";
+        shoot(QStringLiteral("signout-unsaved-%1x%2").arg(size.width()).arg(size.height()), 500);
+        checkScreen({QStringLiteral("Sarvel couldn't save your changes."), QStringLiteral("The disk is full."),
+                     QStringLiteral("Stay Signed In"), QStringLiteral("Sign Out Anyway")});
+        if (size.width() == 1140) {
+            press(QStringLiteral("Escape"));
+            ASSERT_TRUE(settleUntil([&] { return !dialog->property("visible").toBool(); }, 5000));
+            EXPECT_EQ(signedOut, 0) << "Escape signed out";
+        } else {
+            QMetaObject::invokeMethod(dialog, "confirm");
+            ASSERT_TRUE(settleUntil([&] { return !dialog->property("visible").toBool(); }, 5000));
+            EXPECT_EQ(signedOut, 1);
+        }
+        EXPECT_FALSE(saves->isAsking());
+        closeScene();
+    }
+    reason.clear();
+    saves->retry();
 }
 
 // Starting, pausing, resuming and ending a session changes the menus' titles; the keys keep

@@ -7,6 +7,7 @@
 #include "foundation/Graphemes.h"
 #include "foundation/JsonFile.h"
 #include "foundation/LogCategories.h"
+#include "foundation/SaveNotice.h"
 #include "foundation/TrimBlanks.h"
 #include "platform/AtomicFile.h"
 
@@ -158,6 +159,10 @@ QList<SavedConversation> AssistantHistoryStore::load()
     m_unreadablePath.clear();
     if (path.isEmpty())
         return {};
+    if (const auto waiting = m_keeper ? m_keeper->takeBack(path) : std::nullopt) {
+        if (auto list = decode(*waiting))
+            return *list;
+    }
     const JsonFile::ReadResult r = JsonFile::read(path);
     if (r.status == JsonFile::ReadStatus::Missing)
         return {};
@@ -180,6 +185,18 @@ std::optional<QString> AssistantHistoryStore::save()
     const std::optional<QString> failure = write(path);
     emit saveFinished(path, failure.value_or(QString()));
     return failure;
+}
+
+void AssistantHistoryStore::letGo()
+{
+    const QString path = filePath();
+    if (m_keeper && !path.isEmpty())
+        m_keeper->keep(path, encode(m_conversations));
+}
+
+void AssistantHistoryStore::setKeeper(SaveNotice *keeper)
+{
+    m_keeper = keeper;
 }
 
 bool AssistantHistoryStore::saveAgain(const QString &path)

@@ -3,11 +3,13 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimeZone>
 #include <QUuid>
 #include <optional>
 
 class CurrentAccount;
+class SaveNotice;
 
 // One saved message of an assistant conversation.
 struct StoredMessage
@@ -69,14 +71,19 @@ public:
     // Removes every conversation started on that day in `zone`, shown or not; then saves.
     void removeDay(const QDateTime &day, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
-    // The activated account's saved conversations; empty when there is no file or it cannot be
-    // read (an unreadable file is set aside first).
+    // The activated account's saved conversations, from what waits with the keeper when its file
+    // could not take them; empty when there is no file or it cannot be read (an unreadable file
+    // is set aside first).
     QList<SavedConversation> load();
     // Writes the list; the reason when it failed.
     std::optional<QString> save();
     // Writes `path` again when it is the activated account's file (its last save failed); false
     // when the store holds another account's list, or none.
     bool saveAgain(const QString &path);
+    // Where the list waits while its file cannot be written and the account goes.
+    void setKeeper(SaveNotice *keeper);
+    // The activated account goes: what its file could not take waits with the keeper.
+    void letGo();
     // The file of the activated account; empty when no account is activated or there is no
     // data folder.
     QString filePath() const;
@@ -108,4 +115,5 @@ private:
     // A file that could not be read and is still under its own name: it is set aside before
     // any save replaces it.
     QString m_unreadablePath;
+    QPointer<SaveNotice> m_keeper;
 };

@@ -51,11 +51,31 @@ QString SaveNotice::text() const
     return m_shown ? sentence(diskFull()) : QString();
 }
 
-QString SaveNotice::quitDetail() const
+QString SaveNotice::detail() const
 {
-    return diskFull() ? QStringLiteral("The disk is full. Free some space and Sarvel saves them, then quits. "
-                                       "Quit now and they're lost.")
-                      : QStringLiteral("Quit now and they're lost.");
+    const bool full = diskFull();
+    switch (m_leaving) {
+    case Leaving::Quit:
+        return full ? QStringLiteral("The disk is full. Free some space and Sarvel saves them, then quits. "
+                                     "Quit now and they're lost.")
+                    : QStringLiteral("Quit now and they're lost.");
+    case Leaving::SignOut:
+        // Signed out, they still wait to be written while Sarvel runs.
+        return full ? QStringLiteral("The disk is full. Free some space and Sarvel saves them, then signs you out. "
+                                     "Sign out now and they're lost if Sarvel quits before there's room.")
+                    : QStringLiteral("Sign out now and they're lost if Sarvel quits before it can save them.");
+    }
+    return {};
+}
+
+QString SaveNotice::leaveTitle() const
+{
+    return m_leaving == Leaving::SignOut ? QStringLiteral("Sign Out Anyway") : QStringLiteral("Quit Anyway");
+}
+
+QString SaveNotice::stayTitle() const
+{
+    return m_leaving == Leaving::SignOut ? QStringLiteral("Stay Signed In") : QStringLiteral("Keep Sarvel Open");
 }
 
 void SaveNotice::report(const QString &file, const QString &failure, WriteAgain again)
@@ -67,7 +87,7 @@ void SaveNotice::report(const QString &file, const QString &failure, WriteAgain 
     }
     const bool first = m_failing.isEmpty();
     const bool reasonChanged = m_failing.value(file).reason != failure;
-    m_failing.insert(file, Failure{failure, std::move(again)});
+    m_failing.insert(file, Failure{failure, std::move(again), std::nullopt});
     if (first) {
         m_shown = true;
         scheduleRetry();
@@ -95,6 +115,42 @@ void SaveNotice::forget(const QString &file)
     m_shown = false;
     emit changed();
     emit failingChanged();
+    // Nothing is left to lose: what the question held back goes on.
+    if (m_asking)
+        settle(true);
+}
+
+void SaveNotice::setReason(const QString &file, const QString &reason)
+{
+    const auto it = m_failing.find(file);
+    if (it == m_failing.end() || it->reason == reason)
+        return;
+    it->reason = reason;
+    emit changed();
+}
+
+void SaveNotice::keep(const QString &file, const QByteArray &bytes)
+{
+    const auto it = m_failing.find(file);
+    if (it != m_failing.end())
+        it->bytes = bytes;
+}
+
+std::optional<QByteArray> SaveNotice::takeBack(const QString &file)
+{
+    const auto it = m_failing.find(file);
+    if (it == m_failing.end() || !it->bytes)
+        return std::nullopt;
+    return std::exchange(it->bytes, std::nullopt);
+}
+
+void SaveNotice::writeKept(const QString &file, const QByteArray &bytes)
+{
+    QString error;
+    if (AtomicFile::writePrivate(file, bytes, &error))
+        forget(file);
+    else
+        setReason(file, error);
 }
 
 void SaveNotice::scheduleRetry()
@@ -115,9 +171,13 @@ void SaveNotice::retry()
     const QStringList files = m_failing.keys();
     for (const QString &file : files) {
         const auto it = m_failing.constFind(file);
-        if (it == m_failing.constEnd() || !it->again)
+        if (it == m_failing.constEnd() || (!it->again && !it->bytes))
             continue;
         const Failure failure = *it;
+        if (failure.bytes) {
+            writeKept(file, *failure.bytes);
+            continue;
+        }
         if (!failure.again(file)) {
             qCWarning(lcFoundation, "SaveNotice: couldn't save %s: %s; what it was to hold is gone with its account",
                       qPrintable(file), qPrintable(failure.reason));
@@ -140,11 +200,16 @@ void SaveNotice::dismiss()
     emit changed();
 }
 
-void SaveNotice::askBeforeQuit()
+void SaveNotice::ask(Leaving what)
 {
-    if (m_asking)
+    if (m_asking && m_leaving == what)
         return;
+    // Only one question stands: one about something else is answered as staying.
+    if (m_asking)
+        settle(false);
+    m_leaving = what;
     m_asking = true;
+    emit changed();
     emit askingChanged();
 }
 
@@ -153,13 +218,41 @@ void SaveNotice::stopAsking()
     if (!m_asking)
         return;
     m_asking = false;
+    m_heldSignOut = nullptr;
     emit askingChanged();
 }
 
-void SaveNotice::answerQuit(bool quit)
+void SaveNotice::answer(bool leave)
 {
-    if (!m_asking)
-        return;
+    if (m_asking)
+        settle(leave);
+}
+
+void SaveNotice::settle(bool leave)
+{
+    const Leaving what = m_leaving;
+    std::function<void()> signOut = std::exchange(m_heldSignOut, nullptr);
     stopAsking();
-    emit quitAnswered(quit);
+    if (leave && signOut)
+        signOut();
+    emit answered(what, leave);
+}
+
+void SaveNotice::signOutWhenSaved(std::function<void()> signOut)
+{
+    if (!signOut)
+        return;
+    retry();
+    if (!isFailing()) {
+        signOut();
+        return;
+    }
+    ask(Leaving::SignOut);
+    m_heldSignOut = std::move(signOut);
+}
+
+void SaveNotice::dropSignOut()
+{
+    if (m_asking && m_leaving == Leaving::SignOut)
+        settle(false);
 }

@@ -7,6 +7,7 @@
 #include "foundation/DataFolder.h"
 #include "foundation/DayKey.h"
 #include "foundation/JsonFile.h"
+#include "foundation/SaveNotice.h"
 #include "platform/AtomicFile.h"
 #include "screentime/ScreenTimeDays.h"
 #include "foundation/LogCategories.h"
@@ -159,11 +160,17 @@ void HabitStore::activate(const QString &userID)
 {
     if (m_userID && *m_userID == userID)
         return;
+    // The account that goes leaves what its file could not take with the keeper.
+    if (m_userID && m_keeper)
+        m_keeper->keep(filePath(*m_userID), StoredFile{m_features, m_habits}.encode());
     setUserID(userID);
 
     std::optional<StoredFile> file;
     const QString path = filePath(userID);
-    if (!path.isEmpty()) {
+    const std::optional<QByteArray> waiting = m_keeper && !path.isEmpty() ? m_keeper->takeBack(path) : std::nullopt;
+    if (waiting)
+        file = StoredFile::decode(*waiting, nullptr);
+    if (!file && !path.isEmpty()) {
         const JsonFile::ReadResult read = JsonFile::read(path);
         if (read.status == JsonFile::ReadStatus::Ok) {
             HabitDecodingError error;
@@ -205,6 +212,11 @@ void HabitStore::save()
     const QString path = filePath(*m_userID);
     if (!path.isEmpty())
         write(path);
+}
+
+void HabitStore::setKeeper(SaveNotice *keeper)
+{
+    m_keeper = keeper;
 }
 
 bool HabitStore::saveAgain(const QString &path)

@@ -7,11 +7,13 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 #include <optional>
 
 class Notifier;
+class SaveNotice;
 class ScreenTimeDays;
 
 // The one owner of the signed-in account's habits and habit-feature switches. Every change
@@ -103,6 +105,9 @@ public:
     // Writes `path` again from memory when it is the loaded account's habits file (its last save
     // failed); false when the store holds another account's habits, or none.
     bool saveAgain(const QString &path);
+    // Where the habits of an account that goes wait while their file cannot be written; read
+    // back from there, never from the older file, when the account comes back.
+    void setKeeper(SaveNotice *keeper);
 
     // The file an account's habits live in; empty when there is no data folder.
     static QString filePath(const QString &userID);
@@ -135,4 +140,5 @@ private:
     ScreenTimeDays *m_screenTime;
     std::optional<QString> m_userID;
     HabitFeatures m_features;
+    QPointer<SaveNotice> m_keeper;
 };

@@ -7,6 +7,7 @@
 #include "foundation/DataFolder.h"
 #include "foundation/JsonFile.h"
 #include "foundation/Preferences.h"
+#include "foundation/SaveNotice.h"
 #include "platform/Worker.h"
 #include "platform/AtomicFile.h"
 #include "platform/InputState.h"
@@ -182,6 +183,11 @@ void ScreenUsageTracker::applicationWillTerminate()
 {
     flush();
     save();
+}
+
+void ScreenUsageTracker::setKeeper(SaveNotice *keeper)
+{
+    m_keeper = keeper;
 }
 
 bool ScreenUsageTracker::saveAgain(const QString &path)
@@ -434,11 +440,8 @@ void ScreenUsageTracker::save()
         m_days = kept;
         emit daysChanged();
     }
-    QJsonObject root;
-    for (auto it = m_days.begin(); it != m_days.end(); ++it)
-        root.insert(it.key(), it->toJson());
     QString error;
-    if (!AtomicFile::writePrivate(path, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
+    if (!AtomicFile::writePrivate(path, encoded(), &error)) {
         qCWarning(lcScreenTime, "ScreenUsageTracker: couldn't save usage: %s", qPrintable(error));
         emit saveFinished(path, error);
         return;
@@ -447,12 +450,24 @@ void ScreenUsageTracker::save()
     emit saveFinished(path, {});
 }
 
+QByteArray ScreenUsageTracker::encoded() const
+{
+    QJsonObject root;
+    for (auto it = m_days.begin(); it != m_days.end(); ++it)
+        root.insert(it.key(), it->toJson());
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
 void ScreenUsageTracker::activateAccount()
 {
     // The loaded account's time goes to its own file first, also when it is activated again:
-    // reading its file back must not drop what was measured since the last save.
-    if (!storeURL().isEmpty())
+    // reading its file back must not drop what was measured since the last save. What the file
+    // could not take waits with the keeper.
+    if (!storeURL().isEmpty()) {
         save();
+        if (m_dirty && m_keeper)
+            m_keeper->keep(storeURL(), encoded());
+    }
     const QString suffix = m_env.account->suffix();
     AccountScope::adoptLegacyFile(*m_env.account, QStringLiteral("screen-usage.json"),
                                   QStringLiteral("screen-usage") + suffix + QStringLiteral(".json"));
@@ -463,7 +478,16 @@ void ScreenUsageTracker::activateAccount()
     const QString path = storeURL();
     if (path.isEmpty())
         return;
-    const JsonFile::ReadResult r = JsonFile::read(path);
+    // Newer than the file, and not yet in it.
+    const std::optional<QByteArray> waiting = m_keeper ? m_keeper->takeBack(path) : std::nullopt;
+    JsonFile::ReadResult r;
+    if (waiting) {
+        r.status = JsonFile::ReadStatus::Ok;
+        r.bytes = *waiting;
+        m_dirty = true;
+    } else {
+        r = JsonFile::read(path);
+    }
     if (r.status != JsonFile::ReadStatus::Ok)
         return;
     QJsonParseError parseError{};

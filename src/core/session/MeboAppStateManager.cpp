@@ -680,6 +680,8 @@ void MeboAppStateManager::putAwayAccount()
     setIsCountdownPresented(false);
     setIsTimerActive(false);
     m_keepsSavedSession = false;
+    // What could not be written waits to be, with the notice, until the account comes back.
+    m_files.letGo();
     emptyAccountData();
 
     // Nothing of the session is left for the account that comes next.
@@ -700,6 +702,7 @@ void MeboAppStateManager::emptyAccountData()
 {
     // First the account goes, so that emptying the lists writes nothing to its files.
     m_files.setUserID(std::nullopt);
+    m_files.forgetUnwritten();
     m_steps.clear();
     m_notes.clear();
     m_statsBook.replace(FocusStats());

@@ -223,6 +223,8 @@ public:
     // Writes `path` again from memory when it is a file of the active account (its last save
     // failed); false when the state holds another account's data, or none.
     bool saveAgain(const QString &path);
+    // Where the account's files that could not be written wait when it goes (signed out).
+    void setKeeper(SaveNotice *keeper) { m_files.setKeeper(keeper); }
 
     // --- own notes
     Q_INVOKABLE void addNote() { m_notes.add(); }

@@ -21,15 +21,11 @@ QuitController::QuitController(const Services &services, QObject *parent)
                 m_services.sessionEvents->holdShutdown(m_state->isTimerActive());
         });
     }
+    // The answer, or everything written while the question stood: the quit goes on or not.
     if (SaveNotice *saves = services.saves) {
-        connect(saves, &SaveNotice::quitAnswered, this, [this](bool quitAnyway) {
-            if (m_asking)
+        connect(saves, &SaveNotice::answered, this, [this](SaveNotice::Leaving what, bool quitAnyway) {
+            if (m_asking && what == SaveNotice::Leaving::Quit)
                 stopAsking(quitAnyway);
-        });
-        // Everything written while the question stood: the quit the student asked for goes on.
-        connect(saves, &SaveNotice::failingChanged, this, [this, saves] {
-            if (m_asking && !saves->isFailing())
-                stopAsking(true);
         });
     }
 }
@@ -91,7 +87,7 @@ void QuitController::quit(Asker asker)
     // for a quit the student asked for (an update install and a power-off have nobody to ask).
     if (asker == Asker::Student && AppQuit::reason() == AppQuit::Reason::ordinary && !gateHolds() && !writeAll()) {
         m_asking = true;
-        m_services.saves->askBeforeQuit();
+        m_services.saves->ask(SaveNotice::Leaving::Quit);
         if (showWindow)
             showWindow();
         return;

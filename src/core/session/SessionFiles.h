@@ -2,15 +2,21 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <functional>
 #include <optional>
 
+class SaveNotice;
+
 // The active account's files of the focus state ("<kind><scope>.json" in the data folder):
-// written whole, and set aside when they no longer decode.
+// written whole, and set aside when they no longer decode. What a save could not write is
+// remembered, so that when the account goes it is left with the keeper of unsaved changes, and
+// read back from there, never from the older file, when the account comes back.
 class SessionFiles
 {
 public:
@@ -22,7 +28,16 @@ public:
     bool save(const QJsonValue &value, const QString &kind) const;
     // Told of every save: the file, and the reason when it failed (empty when it saved).
     void setSaveReport(std::function<void(const QString &path, const QString &failure)> report) { m_report = std::move(report); }
-    // The decoded JSON of a file; none when missing or unreadable (set aside).
+    // Where the account's unwritten files wait when it goes.
+    void setKeeper(SaveNotice *keeper);
+    // The account goes: every file whose last save failed waits with the keeper, as the bytes
+    // that save could not write.
+    void letGo();
+    // Nothing of the account waits any more (its data goes, or was handed on).
+    void forgetUnwritten() { m_unwritten.clear(); }
+
+    // The decoded JSON of a file, from the bytes still waiting for it when there are any; none
+    // when missing or unreadable (set aside).
     std::optional<QJsonDocument> read(const QString &kind) const;
     void setAside(const QString &kind) const;
     // Removes the file; told as a save that left the file as wanted.
@@ -69,4 +84,7 @@ public:
 private:
     std::optional<QString> m_userID;
     std::function<void(const QString &path, const QString &failure)> m_report;
+    QPointer<SaveNotice> m_keeper;
+    // The files of the account whose last save failed, with what that save was to write.
+    mutable QHash<QString, QByteArray> m_unwritten;
 };

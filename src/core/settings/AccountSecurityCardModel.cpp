@@ -2,10 +2,12 @@
 
 #include "account/AccountService.h"
 #include "foundation/Graphemes.h"
+#include "foundation/SaveNotice.h"
 #include "session/MeboAppStateManager.h"
 
-AccountSecurityCardModel::AccountSecurityCardModel(AccountService *auth, MeboAppStateManager *state, QObject *parent)
-    : QObject(parent), m_auth(auth), m_state(state)
+AccountSecurityCardModel::AccountSecurityCardModel(AccountService *auth, MeboAppStateManager *state, SaveNotice *saves,
+                                                   QObject *parent)
+    : QObject(parent), m_auth(auth), m_state(state), m_saves(saves)
 {
     if (auth) {
         connect(auth, &AccountService::phaseChanged, this, [this] {
@@ -137,11 +139,18 @@ void AccountSecurityCardModel::signOut()
 
 void AccountSecurityCardModel::signOutThroughTheGate(const QString &scope)
 {
-    // Held by the commitment gate during a running session; the account service is asked then,
-    // whether or not this card is still there.
-    const auto signOut = [auth = m_auth, scope] {
-        if (auth)
-            auth->signOut(scope, AccountService::Done([] {}));
+    // Held by the commitment gate during a running session; then, while a change cannot be
+    // written, by the student's answer. The account service is asked then, whether or not this
+    // card is still there.
+    const auto signOut = [auth = m_auth, saves = m_saves, scope] {
+        const auto leave = [auth, scope] {
+            if (auth)
+                auth->signOut(scope, AccountService::Done([] {}));
+        };
+        if (saves)
+            saves->signOutWhenSaved(leave);
+        else
+            leave();
     };
     if (m_state)
         m_state->requestSignOut(signOut);

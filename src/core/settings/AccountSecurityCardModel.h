@@ -8,6 +8,7 @@
 
 class AccountService;
 class MeboAppStateManager;
+class SaveNotice;
 
 // The account card of the security column: who is signed in, signing out here or everywhere,
 // the greeting name, and the password change through an e-mailed code. Every account operation
@@ -45,7 +46,9 @@ public:
 
     static constexpr int kNameLimit = 40;
 
-    AccountSecurityCardModel(AccountService *auth, MeboAppStateManager *state, QObject *parent = nullptr);
+    // `saves` asks before a sign-out that would leave a change unwritten; without it the sign-out
+    // goes at once.
+    AccountSecurityCardModel(AccountService *auth, MeboAppStateManager *state, SaveNotice *saves, QObject *parent = nullptr);
 
     // Trimmed of white space and line breaks at both ends, then cut to its first 40 characters.
     static QString nameCandidate(const QString &draft);
@@ -115,6 +118,7 @@ private:
 
     QPointer<AccountService> m_auth;
     QPointer<MeboAppStateManager> m_state;
+    QPointer<SaveNotice> m_saves;
     QString m_nameDraft;
     bool m_isNameFocused = false;
     PasswordStep m_step = PasswordStep::idle;

@@ -3,10 +3,11 @@
 #include "account/AccountService.h"
 #include "account/AgeGate.h"
 #include "foundation/Clock.h"
+#include "foundation/SaveNotice.h"
 #include "signin/SignInText.h"
 
-ConsentGateModel::ConsentGateModel(AccountService *auth, AgeGate *ageGate, Clock *clock, QObject *parent)
-    : QObject(parent), m_auth(auth), m_ageGate(ageGate), m_clock(clock ? clock : ageGate->clock())
+ConsentGateModel::ConsentGateModel(AccountService *auth, AgeGate *ageGate, Clock *clock, SaveNotice *saves, QObject *parent)
+    : QObject(parent), m_auth(auth), m_ageGate(ageGate), m_saves(saves), m_clock(clock ? clock : ageGate->clock())
 {
     connect(auth, &AccountService::isWorkingChanged, this, &ConsentGateModel::formChanged);
     connect(auth, &AccountService::errorMessageChanged, this, &ConsentGateModel::errorTextChanged);
@@ -153,8 +154,17 @@ void ConsentGateModel::confirm()
 
 void ConsentGateModel::signOut()
 {
-    if (m_auth)
-        m_auth->signOut(QStringLiteral("local"), [] {});
+    if (!m_auth)
+        return;
+    const auto leave = [auth = m_auth] {
+        if (auth)
+            auth->signOut(QStringLiteral("local"), [] {});
+    };
+    // While a change cannot be written, the student chooses first.
+    if (m_saves)
+        m_saves->signOutWhenSaved(leave);
+    else
+        leave();
 }
 
 QUrl ConsentGateModel::followLink(const QUrl &url)

@@ -10,6 +10,7 @@
 class AgeGate;
 class AccountService;
 class Clock;
+class SaveNotice;
 
 // The consent gate: asks a signed-in account for a missing date of birth and the agreement,
 // refuses (and deletes) an account whose holder is under 13, or stores the answers.
@@ -34,7 +35,9 @@ public:
     static inline const QString refusedText = QStringLiteral("Sorry, you can't use Sarvel yet.");
     static inline const QString deletedText = QStringLiteral("This account has been deleted.");
 
-    ConsentGateModel(AccountService *auth, AgeGate *ageGate, Clock *clock, QObject *parent = nullptr);
+    // `saves` asks before a sign-out that would leave a change unwritten; without it the sign-out
+    // goes at once.
+    ConsentGateModel(AccountService *auth, AgeGate *ageGate, Clock *clock, SaveNotice *saves, QObject *parent = nullptr);
 
     int month() const { return m_month.value_or(0); }
     void setMonth(int v);
@@ -73,6 +76,7 @@ private:
 
     QPointer<AccountService> m_auth;
     QPointer<AgeGate> m_ageGate;
+    QPointer<SaveNotice> m_saves;
     Clock *m_clock;
     std::optional<int> m_month;
     std::optional<int> m_year;

@@ -7,6 +7,7 @@
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
 #include "foundation/Preferences.h"
+#include "foundation/SaveNotice.h"
 #include "platform/EventStore.h"
 #include "platform/Notifier.h"
 #include "platform/ScriptRunner.h"
@@ -137,7 +138,7 @@ class AccountSecurityCardViewModel : public AccountSecurityCardModel
     QML_NAMED_ELEMENT(AccountSecurityCardModel)
 public:
     explicit AccountSecurityCardViewModel(QObject *parent = nullptr)
-        : AccountSecurityCardModel(AccountService::shared(), MeboAppStateManager::shared(), parent)
+        : AccountSecurityCardModel(AccountService::shared(), MeboAppStateManager::shared(), SaveNotice::shared(), parent)
     {}
 };
 

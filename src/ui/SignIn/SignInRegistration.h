@@ -6,6 +6,7 @@
 #include "design/IntroCover.h"
 #include "foundation/Clock.h"
 #include "foundation/LegalMarkdown.h"
+#include "foundation/SaveNotice.h"
 #include "signin/BirthPickerModel.h"
 #include "signin/ConsentGateModel.h"
 #include "signin/IntroHostModel.h"
@@ -35,7 +36,7 @@ class ConsentGateViewModel : public ConsentGateModel
     QML_NAMED_ELEMENT(ConsentGateModel)
 public:
     explicit ConsentGateViewModel(QObject *parent = nullptr)
-        : ConsentGateModel(AccountService::shared(), AgeGate::shared(), nullptr, parent)
+        : ConsentGateModel(AccountService::shared(), AgeGate::shared(), nullptr, SaveNotice::shared(), parent)
     {}
 };
 

@@ -227,7 +227,7 @@ TEST(SaveNoticeTest, FailedFilesAreWrittenAgainUntilTheyAre)
     notice.retry();
     EXPECT_EQ(written.size(), 2) << "asked at once, not at the next half minute";
     EXPECT_EQ(notice.text(), QStringLiteral("Sarvel couldn't save your changes."));
-    EXPECT_EQ(notice.quitDetail(), QStringLiteral("Quit now and they're lost."));
+    EXPECT_EQ(notice.detail(), QStringLiteral("Quit now and they're lost."));
 
     reason.clear();
     scheduler.advance(30);
@@ -248,6 +248,63 @@ TEST(SaveNoticeTest, FailedFilesAreWrittenAgainUntilTheyAre)
     EXPECT_FALSE(notice.isFailing());
     EXPECT_FALSE(notice.isShown());
     EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+// One question stands at a time, in the words of what the student asked for: a sign-out waits
+// for its answer, a quit asked meanwhile takes the question over (the sign-out stays undone), and
+// an account gone another way leaves nothing to answer.
+TEST(SaveNoticeTest, OneQuestionStandsForAQuitOrASignOut)
+{
+    ManualWebScheduler scheduler;
+    SaveNotice notice(&scheduler);
+    QSignalSpy answered(&notice, &SaveNotice::answered);
+    QString reason = QStringLiteral("Input/output error");
+    SaveNotice::WriteAgain again;
+    again = [&](const QString &file) {
+        notice.report(file, reason, again);
+        return true;
+    };
+    notice.report(QStringLiteral("/data/notes-a.json"), reason, again);
+    int signedOut = 0;
+    const auto signOut = [&] { ++signedOut; };
+
+    notice.signOutWhenSaved(signOut);
+    ASSERT_TRUE(notice.isAsking());
+    EXPECT_EQ(notice.leaving(), SaveNotice::Leaving::SignOut);
+    EXPECT_EQ(notice.question(), QStringLiteral("Sarvel couldn't save your changes."));
+    EXPECT_EQ(notice.stayTitle(), QStringLiteral("Stay Signed In"));
+    EXPECT_EQ(notice.leaveTitle(), QStringLiteral("Sign Out Anyway"));
+    EXPECT_EQ(notice.detail(), QStringLiteral("Sign out now and they're lost if Sarvel quits before it can save them."));
+    EXPECT_EQ(signedOut, 0);
+
+    notice.ask(SaveNotice::Leaving::Quit);
+    EXPECT_TRUE(notice.isAsking());
+    EXPECT_EQ(notice.stayTitle(), QStringLiteral("Keep Sarvel Open"));
+    EXPECT_EQ(notice.leaveTitle(), QStringLiteral("Quit Anyway"));
+    ASSERT_EQ(answered.count(), 1);
+    EXPECT_EQ(answered.at(0).at(0).value<SaveNotice::Leaving>(), SaveNotice::Leaving::SignOut);
+    EXPECT_FALSE(answered.at(0).at(1).toBool()) << "the sign-out was answered as leaving";
+    notice.answer(true);
+    EXPECT_EQ(signedOut, 0) << "the quit's answer ran the sign-out it replaced";
+
+    notice.signOutWhenSaved(signOut);
+    notice.dropSignOut();
+    EXPECT_FALSE(notice.isAsking());
+    notice.answer(true);
+    EXPECT_EQ(signedOut, 0) << "an answer came after the question closed";
+
+    notice.signOutWhenSaved(signOut);
+    notice.answer(false);
+    EXPECT_EQ(signedOut, 0);
+    notice.signOutWhenSaved(signOut);
+    notice.answer(true);
+    EXPECT_EQ(signedOut, 1);
+
+    // Written by the retry before any question: the sign-out goes at once.
+    reason.clear();
+    notice.signOutWhenSaved(signOut);
+    EXPECT_FALSE(notice.isAsking());
+    EXPECT_EQ(signedOut, 2);
 }
 
 // The preference store on a full disk: its change is written by the retry once there is room,

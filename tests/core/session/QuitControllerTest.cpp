@@ -301,8 +301,8 @@ TEST_F(QuitWithUnsavedChanges, TheStudentsQuitAsksFirstAndWaitsForTheAnswer)
         int terminated;
     };
     const Case cases[] = {
-        {"Keep Sarvel Open", [](QuitWithUnsavedChanges &t) { t.saves.answerQuit(false); }, 0},
-        {"Quit Anyway", [](QuitWithUnsavedChanges &t) { t.saves.answerQuit(true); }, 1},
+        {"Keep Sarvel Open", [](QuitWithUnsavedChanges &t) { t.saves.answer(false); }, 0},
+        {"Quit Anyway", [](QuitWithUnsavedChanges &t) { t.saves.answer(true); }, 1},
         // Room came back and the retry wrote everything while the question stood.
         {"written meanwhile",
          [](QuitWithUnsavedChanges &t) {
@@ -319,14 +319,14 @@ TEST_F(QuitWithUnsavedChanges, TheStudentsQuitAsksFirstAndWaitsForTheAnswer)
         QSignalSpy cancelled(quit.get(), &QuitController::quitCancelled);
         AppCommands(state.get(), quit.get()).trigger(QStringLiteral("file.quit"));
         EXPECT_EQ(writes, 1) << "the quit writes again what failed before it asks";
-        EXPECT_TRUE(saves.isAskingBeforeQuit());
+        EXPECT_TRUE(saves.isAsking());
         EXPECT_EQ(shown, 1) << "the window comes, closed or not";
         EXPECT_EQ(terminated, 0);
 
         testing::internal::CaptureStderr();
         c.answer(*this);
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(saves.isAskingBeforeQuit());
+        EXPECT_FALSE(saves.isAsking());
         EXPECT_EQ(terminated, c.terminated);
         EXPECT_EQ(cancelled.count(), 1 - c.terminated);
         // A change given up at quit is named in the log.
@@ -340,9 +340,9 @@ TEST_F(QuitWithUnsavedChanges, TheStudentsQuitAsksFirstAndWaitsForTheAnswer)
     SetUp();
     failToSave();
     quit->requestQuit();
-    saves.answerQuit(false);
+    saves.answer(false);
     quit->requestQuit();
-    EXPECT_TRUE(saves.isAskingBeforeQuit());
+    EXPECT_TRUE(saves.isAsking());
     EXPECT_EQ(shown, 2);
     // Asked again while the question stands: it only comes forward again.
     quit->requestQuit();
@@ -378,7 +378,7 @@ TEST_F(QuitWithUnsavedChanges, AQuitNobodyCanAnswerWritesWhatItCanAndLogsTheRest
         testing::internal::CaptureStderr();
         c.quitBy(*quit);
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(saves.isAskingBeforeQuit());
+        EXPECT_FALSE(saves.isAsking());
         EXPECT_EQ(shown, 0);
         EXPECT_EQ(terminated, 1);
         EXPECT_GE(writes, 1) << "it tried once more";
@@ -390,9 +390,9 @@ TEST_F(QuitWithUnsavedChanges, AQuitNobodyCanAnswerWritesWhatItCanAndLogsTheRest
     SetUp();
     failToSave();
     quit->requestQuit();
-    ASSERT_TRUE(saves.isAskingBeforeQuit());
+    ASSERT_TRUE(saves.isAsking());
     quit->terminationRequested();
-    EXPECT_FALSE(saves.isAskingBeforeQuit());
+    EXPECT_FALSE(saves.isAsking());
     EXPECT_EQ(terminated, 1);
 }
 
@@ -405,14 +405,14 @@ TEST_F(QuitWithUnsavedChanges, TheCommitmentGateComesBeforeTheQuestion)
     SessionGuards guards(state.get());
     guards.panelQuit();
     EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::Quit);
-    EXPECT_FALSE(saves.isAskingBeforeQuit());
+    EXPECT_FALSE(saves.isAsking());
 
     state->confirmCommitment();
-    EXPECT_TRUE(saves.isAskingBeforeQuit());
+    EXPECT_TRUE(saves.isAsking());
     EXPECT_EQ(terminated, 0);
     EXPECT_TRUE(state->isTimerActive()) << "the session runs on while the student decides";
 
-    saves.answerQuit(true);
+    saves.answer(true);
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(QFile::exists(file("session"))) << "the quit forgets the running session";
 }
@@ -425,13 +425,13 @@ TEST_F(QuitWithUnsavedChanges, AQuitKeptOpenAfterTheGateMeetsTheGateAgain)
     SessionGuards guards(state.get());
     guards.panelQuit();
     state->confirmCommitment();
-    ASSERT_TRUE(saves.isAskingBeforeQuit());
-    saves.answerQuit(false);
+    ASSERT_TRUE(saves.isAsking());
+    saves.answer(false);
     EXPECT_FALSE(AppQuit::isAllowed());
 
     guards.panelQuit();
     EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::Quit);
-    EXPECT_FALSE(saves.isAskingBeforeQuit());
+    EXPECT_FALSE(saves.isAsking());
     EXPECT_EQ(terminated, 0);
 
     // A power-off's permission stays, kept open or not.

@@ -3,6 +3,7 @@
 
 #include "StandInServices.h"
 #include "foundation/Clock.h"
+#include "foundation/SaveNotice.h"
 #include "session/MeboAppStateManager.h"
 #include "settings/AccountSecurityCardModel.h"
 #include "StateServices.h"
@@ -21,7 +22,7 @@ protected:
         standInAccount()->setUserID(QStringLiteral("user-1"));
         state = std::make_unique<MeboAppStateManager>(stateServices(&clock));
         auth.setPhase(AuthPhase::signedIn(AuthUser{QStringLiteral("user-1"), QStringLiteral("ada@example.org"), std::nullopt}));
-        card = std::make_unique<AccountSecurityCardModel>(&auth, state.get());
+        card = std::make_unique<AccountSecurityCardModel>(&auth, state.get(), nullptr);
     }
     void TearDown() override
     {
@@ -360,6 +361,38 @@ TEST_F(AccountSecurityCardTest, SignOutsDuringASessionWaitForTheCommitmentGate)
         card.reset();
         state->confirmCommitment();
         EXPECT_EQ(auth.calls, QStringList{c.sent});
-        card = std::make_unique<AccountSecurityCardModel>(&auth, state.get());
+        card = std::make_unique<AccountSecurityCardModel>(&auth, state.get(), nullptr);
     }
+}
+
+// A change the disk still cannot take: after the commitment gate, the sign-out waits for the
+// student's answer to the question, and goes even when the settings page went meanwhile.
+TEST_F(AccountSecurityCardTest, ASignOutWithAChangeUnwrittenWaitsForTheAnswer)
+{
+    ManualWebScheduler scheduler;
+    SaveNotice saves(&scheduler);
+    SaveNotice::WriteAgain again;
+    again = [&](const QString &file) {
+        saves.report(file, QStringLiteral("No space left on device"), again);
+        return true;
+    };
+    saves.report(QStringLiteral("/data/notes-a.json"), QStringLiteral("No space left on device"), again);
+    card = std::make_unique<AccountSecurityCardModel>(&auth, state.get(), &saves);
+
+    card->signOut();
+    ASSERT_TRUE(saves.isAsking());
+    EXPECT_EQ(saves.leaving(), SaveNotice::Leaving::SignOut);
+    saves.answer(false);
+    EXPECT_TRUE(auth.calls.isEmpty()) << "Stay Signed In signed out";
+
+    state->setIsCommitmentModeOn(true);
+    state->startFocus(QStringLiteral("Essay draft"), 25, false);
+    card->askSignOutEverywhere();
+    card->answerSignOutEverywhere(true);
+    EXPECT_FALSE(saves.isAsking()) << "the question came before the commitment gate";
+    state->confirmCommitment();
+    ASSERT_TRUE(saves.isAsking());
+    card.reset();
+    saves.answer(true);
+    EXPECT_EQ(auth.calls, QStringList{QStringLiteral("signOut global")});
 }

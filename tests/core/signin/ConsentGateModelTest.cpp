@@ -1,5 +1,6 @@
 #include "SignInFixture.h"
 
+#include "foundation/SaveNotice.h"
 #include "signin/ConsentGateModel.h"
 
 class ConsentGateModelTest : public SignInTest
@@ -12,7 +13,7 @@ protected:
     }
     std::unique_ptr<ConsentGateModel> make()
     {
-        auto m = std::make_unique<ConsentGateModel>(&auth, &gate, &clock);
+        auto m = std::make_unique<ConsentGateModel>(&auth, &gate, &clock, nullptr);
         m->appear();
         return m;
     }
@@ -96,4 +97,39 @@ TEST_F(ConsentGateModelTest, AFailedDeletionSignsOutAndKeepsItsReason)
     EXPECT_TRUE(prefs()->boolValue("signup.ageBlocked"));
     EXPECT_TRUE(auth.phase().is(AuthPhase::SignedOut));
     EXPECT_EQ(auth.errorMessage(), "Couldn't delete your account. Try again.");
+}
+
+// The gate's Sign Out with a change the disk cannot take asks first; the refusal's own sign-out
+// (nobody asked for it) goes at once.
+TEST_F(ConsentGateModelTest, ItsSignOutAsksWhileAChangeIsUnwritten)
+{
+    ManualWebScheduler scheduler;
+    SaveNotice saves(&scheduler);
+    SaveNotice::WriteAgain again;
+    again = [&](const QString &file) {
+        saves.report(file, QStringLiteral("No space left on device"), again);
+        return true;
+    };
+    saves.report(QStringLiteral("/data/notes-a.json"), QStringLiteral("No space left on device"), again);
+    ConsentGateModel m(&auth, &gate, &clock, &saves);
+    m.appear();
+
+    m.signOut();
+    ASSERT_TRUE(saves.isAsking());
+    saves.answer(false);
+    EXPECT_TRUE(auth.calls.isEmpty());
+    m.signOut();
+    saves.answer(true);
+    EXPECT_EQ(auth.calls, QStringList{"signOut local"});
+    EXPECT_TRUE(auth.phase().is(AuthPhase::SignedOut));
+
+    signIn();
+    auth.calls.clear();
+    auth.deleteResult = false;
+    m.setMonth(7);
+    m.setYear(2026);
+    m.setAgrees(true);
+    m.confirm();
+    EXPECT_FALSE(saves.isAsking());
+    EXPECT_EQ(auth.calls, (QStringList{"deleteAccount", "signOut local"}));
 }
