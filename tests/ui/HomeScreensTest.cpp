@@ -3,6 +3,7 @@
 // the set-up modal, the daily summary, the receipt and the fibres. Run by the
 // "home_screens_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
 // SARVEL_HOME_SHOT_DIR points.
+#include "FrameLog.h"
 #include "ScreenshotChecks.h"
 #include "SignedInGate.h"
 
@@ -217,6 +218,60 @@ TEST_F(HomeScreens, RunningSessionAndTodaysHabitsAtTheSmallestWindow)
     scroll->setProperty("contentY", 300);
     shoot("home-running-goal-1140x740", 600);
     checkScreen({"SESSION RUNNING", goal, "Open Session"});
+}
+
+// A session started with its intro, in the signed-in window: when the intro's page says it is
+// done, the countdown, built beneath the intro while it played, stands whole from the first frame
+// it shows and the intro leaves over it, so no frame of the hand-over shows an empty panel.
+TEST_F(HomeScreens, IntroHandsOverToTheCountdownWithNoEmptyFrame)
+{
+    signInWithConsent();
+    IntroCover::shared()->setIsActive(false);
+    load("AuthGate { anchors.fill: parent }");
+    ASSERT_NO_FATAL_FAILURE(waitForTheShell());
+    struct Frame
+    {
+        double intro = 0;
+        double countdown = 0;
+    };
+    FrameLog<Frame> log(window.get(), [this] {
+        return Frame{shownOpacity(named("page:intro")), shownOpacity(named("page:countdown"))};
+    });
+    MeboAppStateManager *state = MeboAppStateManager::shared();
+    state->startFocus(QStringLiteral("Write the lab report"), 25, true);
+    ASSERT_TRUE(state->isSessionIntroPlaying());
+    EXPECT_TRUE(settleUntil([&] { return named("prepared:countdown") != nullptr || named("page:countdown") != nullptr; }, 10000));
+    EXPECT_FALSE(named("page:countdown")) << "the intro was over before it was seen";
+    EXPECT_TRUE(named("prepared:countdown")) << "the countdown is not built beneath the intro";
+    // The intro's page ends it; the first look at the countdown is the hand-over.
+    QImage handover;
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            if (!named("page:countdown"))
+                return false;
+            handover = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            return true;
+        },
+        30000, 5));
+    EXPECT_TRUE(state->isCountdownPresented());
+    const QString dir = qEnvironmentVariable("SARVEL_HOME_SHOT_DIR");
+    if (!dir.isEmpty())
+        handover.save(dir + "/intro-handover-1140x740.png");
+    EXPECT_GT(inkedPixels(handover, rectOf("countdownGoal"), QColor(11, 11, 15)), 100) << "the countdown's goal is not drawn";
+    ASSERT_TRUE(settleUntil([&] { return named("page:intro") == nullptr; }, 10000)) << "the intro never left";
+
+    bool came = false;
+    int overlapping = 0;
+    for (const Frame &f : log.frames) {
+        came = came || f.countdown > 0;
+        if (!came)
+            continue;
+        EXPECT_GE(f.countdown, 0.999) << "a frame shows the countdown at " << f.countdown;
+        overlapping += f.intro > 0.01;
+    }
+    EXPECT_TRUE(came);
+    EXPECT_GT(overlapping, 0) << "the intro did not leave over the countdown";
+    checkScreen({"Write the lab report"});
 }
 
 TEST_F(HomeScreens, SetupModalOverTheDashboard)
