@@ -142,10 +142,16 @@ TEST_F(SignInScreens, ModePickerStandsWithItsCard)
         {
             double card = 0;
             double choices = 0;
+            double scrollBar = 0;
         };
         FrameLog<Frame> log(window.get(), [this] {
             QQuickItem *picker = named("modePicker");
-            return Frame{shownOpacity(named("phaseCard")), picker ? pickerChoicesDrawn(picker) : 0};
+            double bar = 0;
+            if (QQuickItem *scroller = named("signInScroller"))
+                for (QQuickItem *i : scroller->findChildren<QQuickItem *>())
+                    if (QByteArray(i->metaObject()->className()).contains("ScrollBar"))
+                        bar = std::max(bar, shownOpacity(i->property("contentItem").value<QQuickItem *>()));
+            return Frame{shownOpacity(named("phaseCard")), picker ? pickerChoicesDrawn(picker) : 0, bar};
         });
         window->setProperty("go", true);
         QImage first;
@@ -178,6 +184,8 @@ TEST_F(SignInScreens, ModePickerStandsWithItsCard)
         ASSERT_TRUE(settleUntil([&] { return !standIn->isVisible(); }, 60000)) << "the picker's page never showed";
         int cardFrames = 0;
         for (const Frame &f : log.frames) {
+            // The card fits the window at both sizes: no scroll bar shows, not even as it is built.
+            EXPECT_LT(f.scrollBar, 0.01) << "a scroll bar shows at the screen's edge";
             if (f.card <= 0.01)
                 continue;
             ++cardFrames;
