@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,16 @@ inline double pickerChoicesDrawn(const QQuickItem *picker)
             drawn += shownOpacity(i) / whole;
     }
     return drawn;
+}
+
+// How far a web-drawn picker's page has faded in (0 while there is none).
+inline double pickerPageShown(const QQuickItem *picker)
+{
+    double shown = 0;
+    for (QQuickItem *i : picker->findChildren<QQuickItem *>())
+        if (QByteArray(i->metaObject()->className()).contains("WebEngineView"))
+            shown = std::max(shown, i->opacity());
+    return shown;
 }
 
 // Reads `read` just before each frame of `window` is made (on the GUI thread, once the animations

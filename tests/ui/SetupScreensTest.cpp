@@ -255,9 +255,8 @@ TEST_F(SetupScreens, SetupModalPickerStandsWithItsForm)
             << "the picker's choices are not drawn in the form's first frame";
 
         // On until the page has taken over from the stand-in.
-        QQuickItem *standIn = named("pickerStandIn");
-        ASSERT_TRUE(standIn);
-        ASSERT_TRUE(settleUntil([&] { return !standIn->isVisible(); }, 60000)) << "the picker's page never showed";
+        ASSERT_TRUE(settleUntil([&] { return pickerPageShown(named("goalSourcePicker")) >= 1; }, 60000))
+            << "the picker's page never showed";
         int formFrames = 0;
         for (const Frame &f : log.frames) {
             if (f.form <= 0.01)
@@ -269,8 +268,12 @@ TEST_F(SetupScreens, SetupModalPickerStandsWithItsForm)
         // The stand-in took the page's place and size, so the form did not move when it left.
         QQuickItem *pickerItem = named("goalSourcePicker");
         EXPECT_TRUE(pickerItem->property("measured").toBool());
-        EXPECT_NEAR(standIn->implicitWidth(), pickerItem->implicitWidth(), 4);
-        EXPECT_NEAR(standIn->implicitHeight(), pickerItem->implicitHeight(), 2);
+        QQuickItem *standIn = named("pickerStandIn");
+        EXPECT_TRUE(standIn) << "the picker has no stand-in";
+        if (standIn) {
+            EXPECT_NEAR(standIn->implicitWidth(), pickerItem->implicitWidth(), 4);
+            EXPECT_NEAR(standIn->implicitHeight(), pickerItem->implicitHeight(), 2);
+        }
         MeboAppStateManager::shared()->setIsSessionSetupPresented(false);
     }
 }

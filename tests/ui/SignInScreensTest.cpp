@@ -179,9 +179,8 @@ TEST_F(SignInScreens, ModePickerStandsWithItsCard)
             }
         EXPECT_GT(words, 40) << "the picker's choices are not drawn as the card comes";
 
-        QQuickItem *standIn = named("pickerStandIn");
-        ASSERT_TRUE(standIn);
-        ASSERT_TRUE(settleUntil([&] { return !standIn->isVisible(); }, 60000)) << "the picker's page never showed";
+        ASSERT_TRUE(settleUntil([&] { return pickerPageShown(named("modePicker")) >= 1; }, 60000))
+            << "the picker's page never showed";
         int cardFrames = 0;
         for (const Frame &f : log.frames) {
             // The card fits the window at both sizes: no scroll bar shows, not even as it is built.
