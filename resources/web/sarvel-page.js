@@ -18,13 +18,30 @@
     try { window.webkit.messageHandlers.sarvel.postMessage(String(text)); } catch (e) { /* no host */ }
   };
 
-  var readySent = false;
-  // Posted once the first frame has been drawn.
+  var readySent = false, readyAsked = false;
+  // Calls done once the faces the page has laid out so far have loaded (a frame's layout may start
+  // more), or after a second whatever has loaded.
+  function whenFontsSettled(done) {
+    var fonts = document.fonts, finished = false;
+    var finish = function () { if (!finished) { finished = true; done(); } };
+    if (!fonts || !fonts.ready) { finish(); return; }
+    setTimeout(finish, 1000);
+    (function check() {
+      fonts.ready.then(function () {
+        requestAnimationFrame(function () { if (fonts.status === 'loaded') finish(); else check(); });
+      }, finish);
+    })();
+  }
+  // Posted once a frame has been drawn in the bundled faces, so the host never shows a stand-in
+  // face that then changes (and the page's reported size with it).
   S.ready = function () {
-    if (readySent) return;
+    if (readySent || readyAsked) return;
+    readyAsked = true;
     var send = function () { if (!readySent) { readySent = true; S.post('ready'); } };
-    requestAnimationFrame(function () { requestAnimationFrame(send); });
-    setTimeout(send, 250);
+    whenFontsSettled(function () {
+      requestAnimationFrame(function () { requestAnimationFrame(send); });
+      setTimeout(send, 250);
+    });
   };
 
   S.color = function (value, fallback) {

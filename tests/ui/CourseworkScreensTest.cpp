@@ -187,6 +187,41 @@ TEST_F(CourseworkScreens, AssignmentsCardNotLinked)
     checkScreen();
 }
 
+// An expanded row's time limit rolls its changed digits as the set-up card's minutes do: 25 → 30
+// rolls both, 30 → 35 the units alone, and the number comes to rest on the new value.
+TEST_F(CourseworkScreens, AssignmentsCardRollsItsMinutes)
+{
+    canvas.show(assignments);
+    load("CanvasAssignmentsCard { objectName: 'subject'; x: 300; y: 60; width: 500 }");
+    ASSERT_FALSE(HasFatalFailure());
+    QObject *model = named("subject")->property("viewModel").value<QObject *>();
+    ASSERT_TRUE(model);
+    QMetaObject::invokeMethod(model, "toggle", Q_ARG(QString, "api-1"));
+    ASSERT_TRUE(settleUntil([&] { return allNamed("assignmentMinutes").size() == 1; }, 5000))
+        << "the expanded row, and only it, shows its time limit";
+    ASSERT_TRUE(settleUntilStill(window.get(), 5000));
+    QQuickItem *value = allNamed("assignmentMinutes").value(0);
+    ASSERT_TRUE(value);
+    QQuickItem *number = value->childItems().value(0);
+    ASSERT_TRUE(number && number->property("text").isValid());
+    const auto rolling = [&] {
+        int n = 0;
+        for (QQuickItem *place : number->childItems())
+            n += place->property("progress").isValid() && place->property("progress").toDouble() < 0.999;
+        return n;
+    };
+    EXPECT_EQ(number->property("text").toString(), QStringLiteral("25"));
+    QMetaObject::invokeMethod(model, "setMinutesFromSlider", Q_ARG(double, 30));
+    EXPECT_EQ(rolling(), 2) << "both digits of 25 → 30 roll";
+    ASSERT_TRUE(settleUntil([&] { return rolling() == 0; }, 3000)) << "the digits never came to rest";
+    EXPECT_EQ(number->property("text").toString(), QStringLiteral("30"));
+    QMetaObject::invokeMethod(model, "setMinutesFromSlider", Q_ARG(double, 35));
+    EXPECT_EQ(rolling(), 1) << "30 → 35 rolls the units alone";
+    ASSERT_TRUE(settleUntil([&] { return rolling() == 0; }, 3000));
+    shoot(QStringLiteral("assignments-card-minutes"));
+    checkScreen({"TIME LIMIT", "Start 35 min focus"});
+}
+
 TEST_F(CourseworkScreens, LinkSheet)
 {
     load("LinkCanvasSheet { objectName: 'subject'; x: 320; y: 60 }");

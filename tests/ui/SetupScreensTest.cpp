@@ -2,6 +2,7 @@
 // "setup_screens_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
 // SARVEL_SETUP_SHOT_DIR points.
 #include "FakeWorkspace.h"
+#include "FrameLog.h"
 #include "StandInServices.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
@@ -215,6 +216,66 @@ TEST_F(SetupScreens, Countdown)
     const QImage shot = shoot("countdown");
     EXPECT_GT(inkedPixels(shot, rectOf("dialTime"), QColor(0x0b, 0x0b, 0x0f)), 100);
     EXPECT_GT(inkedPixels(shot, rectOf("countdownGoal"), QColor(0x0b, 0x0b, 0x0f)), 100);
+}
+
+// The set-up modal opened over the focus page: in every frame in which its form shows, the goal
+// picker's choices are drawn whole, by the picker itself until its page is ready and by the page
+// after, so the picker never comes after the card; the first frame of the form shows them.
+TEST_F(SetupScreens, SetupModalPickerStandsWithItsForm)
+{
+    for (const QSize size : sizes()) {
+        SCOPED_TRACE(sizeName(size).toStdString());
+        load("MeboFocusSessionView { objectName: 'subject'; anchors.fill: parent }", size);
+        ASSERT_TRUE(waitPagesShown()) << "the focus page's own pages never showed";
+        struct Frame
+        {
+            double form = 0;
+            double choices = 0;
+        };
+        FrameLog<Frame> log(window.get(), [this] {
+            QQuickItem *picker = window->findChild<QQuickItem *>(QStringLiteral("goalSourcePicker"));
+            return Frame{shownOpacity(window->findChild<QQuickItem *>(QStringLiteral("setupCard"))),
+                         picker ? pickerChoicesDrawn(picker) : 0};
+        });
+        MeboAppStateManager::shared()->setIsSessionSetupPresented(true);
+        QImage first;
+        ASSERT_TRUE(settleUntil(
+            [&] {
+                if (shownOpacity(named("setupCard")) < 0.5)
+                    return false;
+                first = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+                return true;
+            },
+            20000, 5));
+        const QString dir = qEnvironmentVariable("SARVEL_SETUP_SHOT_DIR");
+        if (!dir.isEmpty())
+            first.save(dir + "/setup-modal-form-first-frame-" + sizeName(size) + ".png");
+        const QRect picker = sceneRect(named("goalSourcePicker")).toRect();
+        EXPECT_GT(inkedPixels(first, picker, first.pixelColor(picker.left() - 2, picker.center().y()), 1, 240), 150)
+            << "the picker's choices are not drawn in the form's first frame";
+
+        // On until the page has taken over from the stand-in.
+        ASSERT_TRUE(settleUntil([&] { return pickerPageShown(named("goalSourcePicker")) >= 1; }, 60000))
+            << "the picker's page never showed";
+        int formFrames = 0;
+        for (const Frame &f : log.frames) {
+            if (f.form <= 0.01)
+                continue;
+            ++formFrames;
+            EXPECT_GE(f.choices, 0.99) << "a frame shows the form with " << f.choices << " of its picker";
+        }
+        EXPECT_GT(formFrames, 1);
+        // The stand-in took the page's place and size, so the form did not move when it left.
+        QQuickItem *pickerItem = named("goalSourcePicker");
+        EXPECT_TRUE(pickerItem->property("measured").toBool());
+        QQuickItem *standIn = named("pickerStandIn");
+        EXPECT_TRUE(standIn) << "the picker has no stand-in";
+        if (standIn) {
+            EXPECT_NEAR(standIn->implicitWidth(), pickerItem->implicitWidth(), 4);
+            EXPECT_NEAR(standIn->implicitHeight(), pickerItem->implicitHeight(), 2);
+        }
+        MeboAppStateManager::shared()->setIsSessionSetupPresented(false);
+    }
 }
 
 // The modal over the focus page with a goal of 5,000 characters: the field stops at three lines

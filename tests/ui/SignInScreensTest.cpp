@@ -3,6 +3,7 @@
 // kept where SARVEL_SIGNIN_SHOT_DIR points.
 #include "AppFont.h"
 #include "FakeAuthManager.h"
+#include "FrameLog.h"
 #include "ScreenshotChecks.h"
 
 #include "StandInServices.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -123,6 +125,74 @@ TEST_F(SignInScreens, SignInCard)
     checkBothSizes("signin-card",
                    {"Sarvel", "Deep work, on your terms.", "EMAIL", "PASSWORD", "Forgot password?",
                     "Email or password is incorrect.", "Sign In", "Continue with Google"});
+}
+
+// The sign-in screen as the gate shows it, at the window's smallest and a wide size, its web engine
+// just started: in every frame in which the card shows, its "Sign In / Create Account" picker is
+// drawn whole, by the picker itself until its page is ready and by the page after; the card's
+// first frame shows both choices.
+TEST_F(SignInScreens, ModePickerStandsWithItsCard)
+{
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load("property bool go: false\n"
+             "Loader { anchors.fill: parent; active: go; sourceComponent: Component { AuthGateSignIn { objectName: 'subject' } } }",
+             size);
+        struct Frame
+        {
+            double card = 0;
+            double choices = 0;
+            double scrollBar = 0;
+        };
+        FrameLog<Frame> log(window.get(), [this] {
+            QQuickItem *picker = named("modePicker");
+            double bar = 0;
+            if (QQuickItem *scroller = named("signInScroller"))
+                for (QQuickItem *i : scroller->findChildren<QQuickItem *>())
+                    if (QByteArray(i->metaObject()->className()).contains("ScrollBar"))
+                        bar = std::max(bar, shownOpacity(i->property("contentItem").value<QQuickItem *>()));
+            return Frame{shownOpacity(named("phaseCard")), picker ? pickerChoicesDrawn(picker) : 0, bar};
+        });
+        window->setProperty("go", true);
+        QImage first;
+        ASSERT_TRUE(settleUntil(
+            [&] {
+                if (shownOpacity(named("phaseCard")) < 0.9)
+                    return false;
+                first = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+                return true;
+            },
+            60000, 5));
+        const QString dir = qEnvironmentVariable("SARVEL_SIGNIN_SHOT_DIR");
+        if (!dir.isEmpty())
+            first.save(dir + QStringLiteral("/signin-card-first-frame-%1x%2.png").arg(size.width()).arg(size.height()));
+        const QRect picker = rectOf("modePicker");
+        ASSERT_FALSE(picker.isEmpty());
+        // The unchosen choice's words are light grey; the fibres behind the glass card are purple.
+        int words = 0;
+        const QColor card = first.pixelColor(picker.left() + 2, picker.top() - 6);
+        for (int y = picker.top(); y <= picker.bottom(); ++y)
+            for (int x = picker.left(); x <= picker.right(); ++x) {
+                const QColor c = first.pixelColor(x, y);
+                const int low = std::min({c.red(), c.green(), c.blue()}), high = std::max({c.red(), c.green(), c.blue()});
+                words += low > std::max({card.red(), card.green(), card.blue()}) + 70 && high - low < 40;
+            }
+        EXPECT_GT(words, 40) << "the picker's choices are not drawn as the card comes";
+
+        ASSERT_TRUE(settleUntil([&] { return pickerPageShown(named("modePicker")) >= 1; }, 60000))
+            << "the picker's page never showed";
+        int cardFrames = 0;
+        for (const Frame &f : log.frames) {
+            // The card fits the window at both sizes: no scroll bar shows, not even as it is built.
+            EXPECT_LT(f.scrollBar, 0.01) << "a scroll bar shows at the screen's edge";
+            if (f.card <= 0.01)
+                continue;
+            ++cardFrames;
+            EXPECT_GE(f.choices, 0.99) << "a frame shows the card with " << f.choices << " of its picker";
+        }
+        EXPECT_GT(cardFrames, 1);
+        checkScreen({"Sign In", "Continue with Google"});
+    }
 }
 
 TEST_F(SignInScreens, CreateAccountCardForAMinor)

@@ -215,6 +215,47 @@ TEST_F(WebPages, TypedCodeCompletesTheCodeField)
         << "the slots kept " << qPrintable(window->property("completedCode").toString());
 }
 
+// The intro says "done" while its last sheets are still in flight and in sight, so what comes
+// next stands under them as they go: the page is never an empty stretch before its "done".
+TEST_F(WebPages, TheIntroSaysDoneWhileItsLastSheetsAreInSight)
+{
+    QQuickItem *host = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            host = findItem(window->contentItem(), QStringLiteral("view-papers"));
+            return host && host->property("channelConnected").toBool();
+        },
+        90000));
+    ASSERT_FALSE(messages().contains("papers>done")) << "the intro was over before it could be watched";
+    QObject *view = nullptr;
+    for (QObject *o : host->findChildren<QObject *>())
+        if (QByteArray(o->metaObject()->className()).contains("WebEngineView"))
+            view = o;
+    ASSERT_TRUE(view);
+    // Just before "done" goes out, count the sheets still drawn inside the page.
+    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, QStringLiteral(R"JS(
+(function () {
+  var S = window.SarvelPage, post = S.post;
+  S.post = function (text) {
+    if (text === 'done') {
+      var w = window.innerWidth, h = window.innerHeight, n = 0;
+      document.querySelectorAll('.sheet').forEach(function (e) {
+        var r = e.getBoundingClientRect();
+        if (parseFloat(getComputedStyle(e).opacity) > 0.05 && r.right > 0 && r.bottom > 0 && r.left < w && r.top < h) n++;
+      });
+      post('inSight:' + n);
+    }
+    post(text);
+  };
+})();
+)JS")));
+    ASSERT_TRUE(waitUntil([&] { return messages().contains("papers>done"); }, 20000));
+    const QStringList inSight = messages().filter(QRegularExpression("^papers>inSight:"));
+    ASSERT_EQ(inSight.size(), 1) << qPrintable(messages().join(" "));
+    EXPECT_GE(inSight.first().mid(QStringLiteral("papers>inSight:").size()).toInt(), 1)
+        << "the intro was empty before its \"done\"";
+}
+
 // Counts the page's own frame requests in one-second windows (up to eight) and posts the count
 // of the first quiet window, or of the last one.
 const char *kCountFrames = R"JS(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CanvasAssignment.h"
+#include "design/NumericRoll.h"
 #include "design/SpringMotion.h"
 
 #include <QAbstractListModel>
@@ -32,6 +33,9 @@ class AssignmentsCardModel : public QAbstractListModel
     // The spring a row opens and closes with (0.3 s response, damping fraction 0.8).
     Q_PROPERTY(double rowSpring READ rowSpring CONSTANT)
     Q_PROPERTY(double rowSpringDamping READ rowSpringDamping CONSTANT)
+    // The time limit's digits roll as the set-up card's minutes do.
+    Q_PROPERTY(double durationRollSpring READ durationRollSpring CONSTANT)
+    Q_PROPERTY(double durationRollDamping READ durationRollDamping CONSTANT)
 
 public:
     // The line under the rows: nothing, the undo of the last check-off, or the count of them.
@@ -84,6 +88,9 @@ public:
     QString minutesText() const;
     double rowSpring() const { return SpringMotion::forResponse(0.3, 0.8).spring; }
     double rowSpringDamping() const { return SpringMotion::forResponse(0.3, 0.8).damping; }
+    double durationRollSpring() const { return NumericRoll::spring().spring; }
+    double durationRollDamping() const { return NumericRoll::spring().damping; }
+    Q_INVOKABLE static QString digitAt(int number, int place) { return NumericRoll::digitAt(number, place); }
     QString sliderAccessibleValue() const;
     QString startText() const;
 

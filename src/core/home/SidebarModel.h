@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/SpringMotion.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
@@ -35,6 +37,9 @@ class SidebarModel : public QAbstractListModel
     Q_PROPERTY(QVariantList logoMatrix READ logoMatrix NOTIFY selectedTabChanged)
     // The highlighted row; -1 when the page has no row (the settings).
     Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
+    // The highlight's slide from row to row: response 0.45 s, damping fraction 0.8.
+    Q_PROPERTY(double selectionSpring READ selectionSpring CONSTANT)
+    Q_PROPERTY(double selectionSpringDamping READ selectionSpringDamping CONSTANT)
 public:
     enum Role { TitleRole = Qt::UserRole + 1, IconRole, IsSelectedRole, AccentRole, LiveTextRole, TargetRole, IsDividerRole };
 
@@ -63,6 +68,8 @@ public:
     QString headerAccent() const;
     QVariantList logoMatrix() const;
     int selectedRow() const;
+    double selectionSpring() const { return SpringMotion::forResponse(0.45, 0.8).spring; }
+    double selectionSpringDamping() const { return SpringMotion::forResponse(0.45, 0.8).damping; }
 
     // Selects the row's page.
     Q_INVOKABLE void activate(int row);

@@ -107,12 +107,28 @@ Item {
                     font.letterSpacing: 1
                     color: Ink.textFaint
                 }
-                Text {
+                // "25 min", its digits rolling as the set-up card's minutes do.
+                Row {
                     id: minutes
+                    objectName: "assignmentMinutes"
                     anchors.right: parent.right
-                    text: row.card.minutesText
-                    font: AppFont.appFont(13, AppFont.Bold)
-                    color: "white"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: row.card.minutesText
+                    RollingMinutes {
+                        id: minutesNumber
+                        model: row.card
+                        value: row.card.focusMinutes
+                        font: AppFont.appFont(13, AppFont.Bold)
+                        color: "white"
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        anchors.baseline: minutesNumber.baseline
+                        text: " min"
+                        font: AppFont.appFont(13, AppFont.Bold)
+                        color: "white"
+                        Accessible.ignored: true
+                    }
                 }
             }
             AccentSlider {

@@ -54,12 +54,45 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: rows
         interactive: contentHeight > height
-        highlightFollowsCurrentItem: true
         currentIndex: rows.selectedRow
-        highlightMoveDuration: Motion.duration(300)
-        highlightResizeDuration: Motion.duration(300)
-        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-        highlight: GlassPill { cornerRadius: 10; visible: list.currentIndex >= 0 } // qmllint disable unqualified
+        // The pill is placed here, not by the list: it springs to a newly selected row, appears
+        // on its first row at once, and stands on its row when the rows are laid out again.
+        highlightFollowsCurrentItem: false
+        highlight: GlassPill {
+            id: pill
+            objectName: "sidebarPill"
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            readonly property Item row: list.currentIndex >= 0 ? list.currentItem : null // qmllint disable unqualified
+            // The pill stands on a row, so the next row is reached by the spring.
+            property bool placed: false
+            cornerRadius: 10
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            width: list.width // qmllint disable unqualified
+            height: row ? row.height : 0
+            visible: row !== null
+            Behavior on y {
+                id: slide
+                enabled: false
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                SpringAnimation { spring: rows.selectionSpring; damping: rows.selectionSpringDamping; epsilon: 0.25 } // qmllint disable unqualified
+            }
+            // Decided before the move, so the move reads the choice whatever the binding order.
+            function moveTo(slides) {
+                if (!row) {
+                    placed = false
+                    return
+                }
+                slide.enabled = slides && placed && !Motion.reduceMotion
+                y = row.y
+                placed = true
+            }
+            onRowChanged: moveTo(true)
+            Component.onCompleted: moveTo(false)
+            Connections {
+                target: pill.row
+                function onYChanged() { pill.moveTo(false) }
+            }
+        }
         delegate: Item {
             id: entry
             required property int index

@@ -44,7 +44,12 @@ Item {
         contentWidth: width
         contentHeight: Math.max(height, column.implicitHeight + 2 * screen.spacing.padding)
         boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+        // Only once the screen has its size: while it is built at no size its column is taller
+        // than it, and a bar turned on then stays in sight for a moment after.
+        ScrollBar.vertical: ScrollBar {
+            policy: scroller.width > 0 && scroller.height > 0 && scroller.contentHeight > scroller.height
+                ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         // The card and its title are drawn once into a layer, redrawn only when they change: a
         // fibre frame then copies them instead of drawing every text and shape again. The layer

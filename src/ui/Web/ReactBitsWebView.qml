@@ -21,6 +21,9 @@ Item {
     // The page's message channel is up (its messages reach `message`).
     // A loader's item is a plain object to the linter; the view it loads has this.
     readonly property bool channelConnected: loader.item ? loader.item.channelConnected : false // qmllint disable type
+    // How far the page has faded in: 0 until it is ready, 1 once its fade-in is over.
+    // A loader's item is a plain object to the linter; the view it loads has this.
+    readonly property real pageOpacity: loader.item ? loader.item.pageOpacity : 0 // qmllint disable type
 
     signal message(string text)
     signal ready()
@@ -32,6 +35,7 @@ Item {
         sourceComponent: Item {
             property alias shown: host.isShown
             property alias channelConnected: host.channelConnected
+            readonly property alias pageOpacity: view.opacity
 
             ReactBitsHost {
                 id: host
