@@ -152,13 +152,13 @@ class Student:
         self.sign_in_screen()
 
     def sign_out_meets_the_gate(self):
-        """Settings › Sign Out during a session in commitment mode: the quit's countdown comes,
-        and the student is still signed in behind it."""
+        """Settings › Sign Out during a session in commitment mode: the countdown comes, in the
+        sign-out's own words, and the student is still signed in behind it."""
         s = self.s
         self.open_settings()
         s.press("push button", "Sign Out")
-        gate = s.wait("dialog", "Quit Sarvel mid-session?", timeout=15, what="Sign Out bringing the countdown")
-        s.wait("push button", contains="Quit Sarvel in ", within=gate, what="the countdown running")
+        gate = s.wait("dialog", "Sign out mid-session?", timeout=15, what="Sign Out bringing the countdown")
+        s.wait("push button", contains="Sign out in ", within=gate, what="the countdown running")
         check(s.find("push button", "Continue with Google") is None, "signed out before the countdown ended")
         return gate
 
@@ -259,7 +259,7 @@ class Student:
 
 def journey_accounts(d, s):
     """A running session belongs to its account. In commitment mode (on unless turned off) a
-    sign-out meets the quit's countdown: "Keep focusing" keeps the student signed in with the
+    sign-out meets the countdown, as a quit does: "Keep focusing" keeps the student signed in with the
     session running and the Shield on; confirmed, the session is saved for A and stopped; B
     starts clean; A gets it back at A's next sign-in."""
     st = Student(d, s)
@@ -269,7 +269,7 @@ def journey_accounts(d, s):
 
     gate = st.sign_out_meets_the_gate()
     s.press("push button", "Keep focusing", within=gate)
-    s.wait_gone("dialog", "Quit Sarvel mid-session?", timeout=15, what="the countdown withdrawn")
+    s.wait_gone("dialog", "Sign out mid-session?", timeout=15, what="the countdown withdrawn")
     s.wait("heading", "Settings", what="the settings page, still signed in")
     check(s.find("push button", "Continue with Google") is None, "Keep focusing signed out")
     s.key("ctrl+5")
@@ -279,8 +279,9 @@ def journey_accounts(d, s):
           f"the Shield is not on for the running session: {[st.saved_session(f) for f in saved]}")
 
     gate = st.sign_out_meets_the_gate()
-    s.press("push button", "Quit Sarvel", timeout=40, within=gate)
+    s.press("push button", "Sign out", timeout=40, within=gate)
     st.sign_in_screen()
+    check(d.app.poll() is None, "confirming the sign-out quit Sarvel")
     saved = st.session_files()
     check(len(saved) == 1 and st.saved_goal(saved[0]) == "Read chapter 4",
           f"the running session was not kept for its account at sign-out: {saved}")
