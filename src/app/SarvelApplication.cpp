@@ -2,6 +2,7 @@
 
 #include "AppFont.h"
 #include "AudioChimePlayer.h"
+#include "ControlAccessible.h"
 #include "FirstFrame.h"
 #include "DesktopAnimationSetting.h"
 #include "account/AgeGate.h"
@@ -216,6 +217,8 @@ int SarvelApplication::run(int argc, char *argv[])
     // the first window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
+    // Before any window: a screen reader hears the controls through it.
+    ControlAccessible::install();
     benchMark("application object");
     QApplication::setApplicationName(QStringLiteral("Sarvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sarvel"));

@@ -30,6 +30,9 @@ Item {
         onPicked: (value) => picker.picked(value)
     }
 
+    // Escape and Return go to what holds the picker; the arrows and Space are the page's.
+    WebKeysOut { item: picker }
+
     ReactBitsWebView {
         anchors.centerIn: parent
         width: Math.min(parent.width, model.size.width)
