@@ -7,8 +7,10 @@ namespace {
 
 QAccessibleInterface *controlAccessibleFactory(const QString &, QObject *object)
 {
+    // Buttons only: a check box told through this interface went missing from the tree the
+    // desktop's accessibility bus hands screen readers.
     auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item || !object->inherits("QQuickAbstractButton"))
+    if (!item || !object->inherits("QQuickAbstractButton") || object->inherits("QQuickCheckBox"))
         return nullptr;
     // As Qt Quick: an item with no accessibility, or one set to be ignored, has no interface.
     QObject *accessible = ControlAccessible::accessibleOf(item);

@@ -5,11 +5,13 @@
 
 class QQuickItem;
 
-// What a screen reader is told of a pressable control (a ButtonBase or CheckBase, Qt Quick
-// Templates' buttons): its name, role, place and presses as Qt Quick tells them, and also whether
-// it can be used. Qt 6.4 tells every Qt Quick item as enabled, so a button that does nothing yet
-// (the commitment gate's confirm while it counts, "Create Account" before the form is complete)
-// was announced as available; this one reads as unavailable while the control is disabled.
+// What a screen reader is told of a button (a ButtonBase: Qt Quick Templates' buttons that are no
+// check boxes): its name, role, place and presses as Qt Quick tells them, and also whether it can
+// be used. Qt 6.4 tells every Qt Quick item as enabled, so a button that does nothing yet (the
+// commitment gate's confirm while it counts, "Create Account" before the form is complete) was
+// announced as available; this one reads as unavailable while the button is disabled. Check boxes
+// keep Qt Quick's own interface: told through this one, the desktop's accessibility bus lost them
+// from the window's tree.
 class ControlAccessible : public QAccessibleObject, public QAccessibleActionInterface
 {
 public:
