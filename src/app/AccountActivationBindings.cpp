@@ -10,6 +10,7 @@
 #include "assistant/ElevenLabsVoice.h"
 #include "assistant/VoiceAssistant.h"
 #include "coursework/CanvasAPIManager.h"
+#include "foundation/SaveNotice.h"
 #include "habits/HabitStore.h"
 #include "home/AccountActivation.h"
 #include "notes/AppleNotesService.h"
@@ -52,6 +53,11 @@ bool AccountActivationBindings::bind(AccountActivation &table, const AppServices
 
     // Step 1, whether the account is the one in scope, is read through `scopeReader` above.
     a.bind(QStringLiteral("noteAccount"), [](const QString &) {});
+    // The stores still hold the account in scope: what it could not save is written to its files.
+    a.bind(QStringLiteral("unsavedChanges"), [s](const QString &) {
+        if (s->saveNotice)
+            s->saveNotice->retry();
+    });
     a.bind(QStringLiteral("accountScope"), [s](const QString &id) { s->account->setUserID(id); });
     a.bind(QStringLiteral("ageGate"), [s](const QString &) { s->ageGate->activateAccount(); });
     a.bind(QStringLiteral("habitStore"), [s](const QString &id) { s->habits->activate(id); });

@@ -1,5 +1,6 @@
 #include "AppServices.h"
 
+#include "AppIconProvider.h"
 #include "ApplicationEntry.h"
 #include "AudioChimePlayer.h"
 #include "BrowserBridge.h"
@@ -21,6 +22,7 @@
 #include "SpeechdSynthesizer.h"
 #include "VdirEventStore.h"
 #include "coursework/GoogleClassroom.h"
+#include "design/SarvelLogo.h"
 #include "foundation/Clock.h"
 #include "foundation/DataFolder.h"
 #include "account/KeychainStore.h"
@@ -51,7 +53,8 @@ void AppServices::build(QObject *owner)
 
 void AppServices::buildPlatform(QObject *owner)
 {
-    clock = Clock::system();
+    if (!clock)
+        clock = Clock::system();
     Clock::setShared(clock);
     // Unset when the services go, after every one built later.
     m_owned.push_back([] { Clock::setShared(nullptr); });
@@ -98,11 +101,25 @@ void AppServices::buildPlatform(QObject *owner)
                                                                     : QStringList();
         linuxWebAuth->setExtraSchemes(schemes);
         webAuth = linuxWebAuth;
-        // The program's own desktop entry, as an installed program has, from the first start on.
-        lanes.background.post([launcher, schemes] {
-            if (!ApplicationEntry::writeAtStart(launcher, schemes, DesktopEntries::applicationFolders()))
-                qCWarning(lcApp, "AppServices: could not write the application's desktop entry");
-        });
+        // The program's own desktop entry and the icon it names, as an installed program has,
+        // from the first start on.
+        const QString icons = ApplicationEntry::userIconsFolder();
+        lanes.background.run(
+            owner,
+            [launcher, schemes, icons, svg = SarvelLogo::appIconSvg()] {
+                QString error;
+                if (!ApplicationEntry::writeAtStart(launcher, schemes, DesktopEntries::applicationFolders(), &error))
+                    qCWarning(lcApp, "AppServices: could not write the application's desktop entry: %s", qPrintable(error));
+                bool written = false;
+                if (!ApplicationEntry::writeIcon(ApplicationEntry::iconPath(icons), svg, &written, &error))
+                    qCWarning(lcApp, "AppServices: could not write the application's icon: %s", qPrintable(error));
+                return written;
+            },
+            [icons](bool written) {
+                // A folder the icon themes were read without until now.
+                if (written)
+                    AppIconProvider::addIconFolder(icons);
+            });
     }
     if (!notifier) {
         auto *linuxNotifier = own(new LinuxNotifier([c = clock] { return c->now(); }, owner));

@@ -11,6 +11,7 @@
 #include "design/MotionPreference.h"
 #include "foundation/Preferences.h"
 #include "foundation/SaveNotice.h"
+#include "foundation/WebScheduler.h"
 #include "guards/SessionGuards.h"
 #include "habits/HabitStore.h"
 #include "home/AuthGateModel.h"
@@ -45,7 +46,7 @@ void AppServices::buildLooks(QObject *owner)
     WindowTitleBar::setShared(titleBar);
     // The one notice of changes that could not be saved, over the main content; every store
     // built so far or later reports to it.
-    saveNotice = own(new SaveNotice(owner));
+    saveNotice = own(new SaveNotice(WebScheduler::system(), owner));
     SaveNotice::setShared(saveNotice);
     if (prefs)
         saveNotice->watch(prefs);
@@ -55,7 +56,7 @@ void AppServices::buildSessionState(QObject *owner)
 {
     state = own(new MeboAppStateManager(stateServices(), owner));
     MeboAppStateManager::setShared(state);
-    quit = own(new QuitController({state, focusMode, sessionEvents, screenUsage, nowPlaying}, owner));
+    quit = own(new QuitController({state, focusMode, sessionEvents, screenUsage, nowPlaying, saveNotice}, owner));
     commands = own(new AppCommands(state, quit, owner));
     AppCommands::setShared(commands);
     guards = own(new SessionGuards(state, owner));
@@ -77,7 +78,10 @@ void AppServices::buildGate(QObject *owner)
     // the restored account while the window stays closed.
     gate = own(new AuthGateModel(auth, ageGate, owner));
     AccountActivationBindings::bind(gate->activation(), *this);
-    // A running session belongs to its account: saved for it and stopped when the account goes.
+    // What the account that goes could not save is written first, while the stores still hold
+    // it. A running session belongs to its account: saved for it and stopped when the account goes.
+    if (saveNotice)
+        QObject::connect(gate, &AuthGateModel::accountLeft, saveNotice, &SaveNotice::retry);
     QObject::connect(gate, &AuthGateModel::accountLeft, state, &MeboAppStateManager::putAwayAccount);
     // At once, before the gate goes on: the updater's start comes first, as it always has.
     QObject::connect(gate, &AuthGateModel::updaterStartRequested, updater, &AppUpdater::start, Qt::DirectConnection);

@@ -114,6 +114,7 @@ void CheckInPanels::show()
     watch(QGuiApplication::primaryScreen());
     if (m_aurora)
         m_aurora->setProperty("reduceMotion", m_motion && m_motion->reduceMotion());
+    m_prompt->setProperty("blended", m_withGlow);
     if (!place())
         return;
     // The glow goes up first, so the prompt lies above it.

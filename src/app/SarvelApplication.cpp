@@ -302,6 +302,8 @@ void SarvelApplication::wireServices()
             showMainWindow();
     };
     m_quit->terminate = [] { QCoreApplication::quit(); };
+    // The question before a quit that would lose changes is asked in the window, closed or not.
+    m_quit->showWindow = [this] { showMainWindow(); };
     // Log-out through the desktop's session manager: its request to save comes first, then its
     // request to end (a quit event from the platform, or SIGTERM).
     connect(

@@ -10,6 +10,7 @@
 #include "ai/AIDigestStore.h"
 #include "coursework/CanvasAPIManager.h"
 #include "foundation/Preferences.h"
+#include "foundation/SaveNotice.h"
 #include "session/RestCarry.h"
 #include "settings/AppUpdater.h"
 #include "screentime/NowPlayingService.h"
@@ -101,10 +102,28 @@ TrayRester::TrayRester(const AppServices &services, QmlEngineHost *views, Single
         busy();
     }
 
+    // A change that could not be written lives only in this image's memory until it is.
+    if (SaveNotice *saves = services.saveNotice) {
+        connect(saves, &SaveNotice::failingChanged, m_rest,
+                [this, saves] { m_rest->setHold(QStringLiteral("save"), saves->isFailing()); });
+        m_rest->setHold(QStringLiteral("save"), saves->isFailing());
+    }
+
     connect(m_rest, &TrayRest::restDue, this, &TrayRester::rest);
 }
 
 TrayRester::~TrayRester() = default;
+
+bool TrayRester::saveForRest()
+{
+    // What a quit saves, without the quit's own once-only last step: should the exec fail, this
+    // image goes on and its real quit saves again.
+    m_services.quit->saveHeld();
+    if (m_services.prefs)
+        m_services.prefs->flush();
+    // A file that still cannot be written holds the rest, as anything under way does.
+    return !m_services.saveNotice || !m_services.saveNotice->isFailing();
+}
 
 void TrayRester::rest()
 {
@@ -115,12 +134,11 @@ void TrayRester::rest()
         m_rest->postpone();
         return;
     }
+    if (!saveForRest()) {
+        qCInfo(lcApp, "TrayRester: not resting; a change could not be saved yet");
+        return;
+    }
     qCInfo(lcApp, "TrayRester: resting; this process starts afresh without its windows");
-    // What a quit saves, without the quit's own once-only last step: should the exec fail, this
-    // image goes on and its real quit saves again.
-    m_services.quit->saveHeld();
-    if (m_services.prefs)
-        m_services.prefs->flush();
     // What only memory holds, for the same account in the fresh image.
     RestCarry carry;
     carry.updateChecked = m_services.updater->lastChecked();

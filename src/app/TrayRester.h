@@ -36,6 +36,10 @@ public:
     // The private file that carries what only memory held across the rest.
     static QString carryPath();
 
+    // What a rest writes before it starts afresh, as a quit does; false while a change still
+    // cannot be written, and the rest waits (as it does for anything under way).
+    bool saveForRest();
+
 private:
     void rest();
 

@@ -8,6 +8,9 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 QMutex &icalLock()
@@ -165,6 +168,19 @@ icaltimetype utcTime(const QDateTime &q)
     return icaltime_from_timet_with_zone(q.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
 }
 
+// A wall reading with no zone of its own (floating until a TZID names one).
+icaltimetype wallTime(const QDate &day, const QTime &time)
+{
+    icaltimetype t = icaltime_null_time();
+    t.year = day.year();
+    t.month = day.month();
+    t.day = day.day();
+    t.hour = time.hour();
+    t.minute = time.minute();
+    t.second = time.second();
+    return t;
+}
+
 icaltimetype dateOnly(int year, int month, int day)
 {
     icaltimetype t = icaltime_null_date();
@@ -187,6 +203,138 @@ void replace(icalcomponent *c, icalproperty_kind kind, icalproperty *with)
     removeAll(c, kind);
     if (with)
         icalcomponent_add_property(c, with);
+}
+
+// How a due date with a time of day, and the start that goes with it, are written.
+struct TimedForm
+{
+    enum Kind { Zoned, Floating, Utc } kind = Utc;
+    QTimeZone zone; // Zoned: the computer's zone
+    QByteArray tzid; // Zoned: its name
+    icalcomponent *description = nullptr; // Zoned: libical's VTIMEZONE of it (libical keeps it)
+};
+
+// A zone name as the zone database spells it ("America/New_York"); a rule ("EST5EDT,M3.2.0") or
+// a path is none.
+bool isZoneName(const QByteArray &id)
+{
+    if (id.isEmpty() || id.startsWith('/') || id.contains(".."))
+        return false;
+    return std::all_of(id.begin(), id.end(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '/' || ch == '_' ||
+            ch == '-' || ch == '+' || ch == '.';
+    });
+}
+
+// A single due date is a moment, in UTC: one reading for every reader, whatever the zone. A rule
+// expands from its start in the start's own zone, so a repeating one is written in the computer's
+// zone, named and described in the file, and every reader repeats it at the same wall time in
+// every season; in UTC where that zone never changes its clocks, floating where no VTIMEZONE can be
+// given for it. A floating time another program chose stays floating.
+TimedForm timedForm(const QDateTime &moment, bool repeats, bool wasFloating)
+{
+    if (wasFloating)
+        return {TimedForm::Floating, {}, {}, nullptr};
+    if (!repeats)
+        return {TimedForm::Utc, {}, {}, nullptr};
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    // The wall time written is local: the zone named must be the one local times are read in.
+    const int year = moment.date().year();
+    bool agrees = zone.isValid();
+    for (const QDateTime &at : {moment, QDateTime(QDate(year, 1, 1), QTime(12, 0)), QDateTime(QDate(year, 7, 1), QTime(12, 0))})
+        agrees = agrees && zone.offsetFromUtc(at) == at.offsetFromUtc();
+    if (agrees) {
+        if (!zone.hasDaylightTime() && zone.offsetFromUtc(moment) == 0)
+            return {TimedForm::Utc, {}, {}, nullptr};
+        const QByteArray id = zone.id();
+        if (isZoneName(id)) {
+            if (icaltimezone *builtin = icaltimezone_get_builtin_timezone(id.constData())) {
+                if (icalcomponent *description = icaltimezone_get_component(builtin))
+                    return {TimedForm::Zoned, zone, id, description};
+            }
+        }
+    }
+    return {TimedForm::Floating, {}, {}, nullptr};
+}
+
+// `moment` as a time written in `form`.
+icaltimetype inForm(const QDateTime &moment, const TimedForm &form)
+{
+    switch (form.kind) {
+    case TimedForm::Zoned: {
+        const QDateTime there = moment.toTimeZone(form.zone);
+        return wallTime(there.date(), there.time());
+    }
+    case TimedForm::Floating: {
+        const QDateTime here = moment.toLocalTime();
+        return wallTime(here.date(), here.time());
+    }
+    case TimedForm::Utc:
+        break;
+    }
+    return utcTime(moment);
+}
+
+// `p` with the zone of `form` named, for a time of day.
+icalproperty *named(icalproperty *p, const icaltimetype &value, const TimedForm &form)
+{
+    if (form.kind == TimedForm::Zoned && !value.is_date)
+        icalproperty_set_parameter(p, icalparameter_new_tzid(form.tzid.constData()));
+    return p;
+}
+
+// The zones named (TZID) by the properties of `c` and of everything inside it.
+void collectNamedZones(icalcomponent *c, QSet<QByteArray> &out)
+{
+    for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+        for (icalparameter *tz = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER); tz;
+             tz = icalproperty_get_next_parameter(p, ICAL_TZID_PARAMETER))
+            out.insert(QByteArray(icalparameter_get_tzid(tz)));
+    }
+    for (icalcomponent *child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
+        if (icalcomponent_isa(child) != ICAL_VTIMEZONE_COMPONENT)
+            collectNamedZones(child, out);
+    }
+}
+
+QByteArray zoneIdOf(icalcomponent *vtimezone)
+{
+    icalproperty *p = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
+    return p ? QByteArray(icalproperty_get_tzid(p)) : QByteArray();
+}
+
+// Every zone the calendar's times name is described in it (a reader need not know the zone by its
+// name), before the items that name it; the zone written is described from this computer's zone
+// data, and a description nothing names any more goes.
+void describeZones(icalcomponent *cal, const std::optional<TimedForm> &form)
+{
+    QList<icalcomponent *> descriptions;
+    QList<icalcomponent *> others;
+    for (icalcomponent *c = icalcomponent_get_first_component(cal, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(cal, ICAL_ANY_COMPONENT))
+        (icalcomponent_isa(c) == ICAL_VTIMEZONE_COMPONENT ? descriptions : others).append(c);
+    QSet<QByteArray> named;
+    collectNamedZones(cal, named);
+    const bool describing = form && form->kind == TimedForm::Zoned;
+    for (icalcomponent *c : std::as_const(descriptions)) {
+        const QByteArray id = zoneIdOf(c);
+        if (!named.contains(id) || (describing && id == form->tzid)) {
+            icalcomponent_remove_component(cal, c);
+            icalcomponent_free(c);
+        }
+    }
+    if (describing) {
+        icalcomponent *own = icalcomponent_new_clone(form->description);
+        if (icalproperty *p = icalcomponent_get_first_property(own, ICAL_TZID_PROPERTY))
+            icalproperty_set_tzid(p, form->tzid.constData());
+        icalcomponent_add_component(cal, own);
+    }
+    for (icalcomponent *c : std::as_const(others)) {
+        icalcomponent_remove_component(cal, c);
+        icalcomponent_add_component(cal, c);
+    }
 }
 
 EventStore::Frequency frequencyOf(icalrecurrencetype_frequency f)
@@ -564,33 +712,49 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
     replace(todo, ICAL_DESCRIPTION_PROPERTY, r.notes ? icalproperty_new_description(r.notes->toUtf8().constData()) : nullptr);
     replace(todo, ICAL_PRIORITY_PROPERTY, r.priority > 0 ? icalproperty_new_priority(r.priority) : nullptr);
 
-    // Due: a day alone, or a moment in UTC so every reader lands on the same time.
+    // Due: a day alone, or a time of day in the form `timedForm` gives. A wall time a clock change
+    // skips is written as the moment it is read as (2:30 as 3:30): libical would read a skipped
+    // time with the offset after the jump, an hour early.
     removeAll(todo, ICAL_DURATION_PROPERTY);
+    const bool repeats = std::any_of(r.recurrenceRules.begin(), r.recurrenceRules.end(),
+                                     [](const auto &rule) { return rule.frequency != EventStore::Frequency::Other; });
     std::optional<icaltimetype> due;
+    std::optional<TimedForm> form;
+    const QDateTime dueMoment = r.due ? r.due->localDateTime() : QDateTime();
     if (r.due) {
         if (r.due->hour) {
-            // A wall time a clock change skips is read with the offset before it.
-            due = utcTime(r.due->localDateTime());
+            icalproperty *old = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY);
+            const icaltimetype was = old ? icalproperty_get_due(old) : icaltime_null_time();
+            const bool wasFloating = !icaltime_is_null_time(was) && isFloating(was, tzidOf(old));
+            form = timedForm(dueMoment, repeats, wasFloating);
+            due = inForm(dueMoment, *form);
         } else {
             due = dateOnly(r.due->year, r.due->month, r.due->day);
         }
     }
-    replace(todo, ICAL_DUE_PROPERTY, due ? icalproperty_new_due(*due) : nullptr);
+    const TimedForm dueForm = form.value_or(TimedForm{});
+    replace(todo, ICAL_DUE_PROPERTY, due ? named(icalproperty_new_due(*due), *due, dueForm) : nullptr);
 
     // A start that no longer fits the due date (other kind of value, or later) would make the
-    // item invalid for other readers.
+    // item invalid for other readers. One that fits is written in the due date's form at the
+    // moment it names, so a rule repeats in the due date's zone.
     if (icalproperty *sp = icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY)) {
         const icaltimetype s = icalcomponent_get_dtstart(todo);
-        const bool fits = due && s.is_date == due->is_date && toQt(s, tzidOf(sp)) <= toQt(*due, QString());
-        if (!fits)
+        const QDateTime startMoment = toQt(s, tzidOf(sp));
+        const bool fits = due && s.is_date == due->is_date && startMoment.isValid() && startMoment <= dueMoment;
+        if (!fits) {
             removeAll(todo, ICAL_DTSTART_PROPERTY);
+        } else if (!due->is_date) {
+            const icaltimetype start = inForm(startMoment, dueForm);
+            replace(todo, ICAL_DTSTART_PROPERTY, named(icalproperty_new_dtstart(start), start, dueForm));
+        }
     }
 
     removeAll(todo, ICAL_RRULE_PROPERTY);
     if (due && !r.recurrenceRules.isEmpty()) {
         // Repetition counts from the start; give it the due date when it has none.
         if (!icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY))
-            icalcomponent_add_property(todo, icalproperty_new_dtstart(*due));
+            icalcomponent_add_property(todo, named(icalproperty_new_dtstart(*due), *due, dueForm));
         for (const auto &rule : r.recurrenceRules) {
             icalrecurrencetype rec;
             icalrecurrencetype_clear(&rec);
@@ -644,6 +808,8 @@ QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder 
     }
 
     replace(todo, ICAL_URL_PROPERTY, r.url ? icalproperty_new_url(r.url->toUtf8().constData()) : nullptr);
+
+    describeZones(cal, form);
 
     char *s = icalcomponent_as_ical_string_r(cal);
     QByteArray out(s ? s : "");

@@ -12,9 +12,9 @@
 // holds one lock, since libical keeps process-wide state (errors, time zones).
 namespace IcalCodec {
 
-// The lock every libical caller of the process works under (the coursework feed reader too).
-// Taking it also makes libical's errors non-fatal: text from outside must never be able to abort
-// the process.
+// The lock every libical caller of the process works under. Taking it also makes libical's errors
+// non-fatal: text from outside must never be able to abort the process. Held only for one item
+// of this computer's calendars at a time; the coursework feed is read without libical.
 class Lock
 {
 public:
@@ -54,6 +54,9 @@ QString uid(const QByteArray &text);
 
 // `reminder` written over the to-do in `existing` (or a new calendar object when `existing` is
 // empty or holds no to-do), keeping every property it does not set. `now` stamps the change.
+// A single due time of day is written in UTC; a repeating one (and the start its rule counts from)
+// in the computer's zone, named, with a VTIMEZONE for every zone the object names, so it keeps its
+// wall time across clock changes for every reader; a floating one stays floating.
 // A due date or an alert that names no moment writes nothing: the result is empty and `error`
 // says why, so a date is never dropped unseen.
 QByteArray writeReminder(const QByteArray &existing, const EventStore::Reminder &reminder, const QString &uid,

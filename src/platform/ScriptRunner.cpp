@@ -76,18 +76,21 @@ ScriptRequest ScriptRequest::mediaTabs(const QString &appId, MediaFn fn, double 
     return r;
 }
 
-ScriptRequest ScriptRequest::notesListing()
+ScriptRequest ScriptRequest::notesListing(int newestNamed, std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     ScriptRequest r;
     r.op = Op::NotesListing;
+    r.newestNamed = newestNamed;
+    r.cancelled = std::move(cancelled);
     return r;
 }
 
-ScriptRequest ScriptRequest::notesTexts(const QStringList &ids)
+ScriptRequest ScriptRequest::notesTexts(const QStringList &ids, std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     ScriptRequest r;
     r.op = Op::NotesTexts;
     r.noteIds = ids;
+    r.cancelled = std::move(cancelled);
     return r;
 }
 

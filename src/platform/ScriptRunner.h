@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 // What a script gave back.
@@ -50,14 +52,20 @@ struct ScriptRequest
     // list of folders, each three lists: the notes' identifiers, names and modification dates
     // (an entry the notes application did not give is an invalid value).
     QStringList noteIds;
+    // NotesListing: only the `newestNamed` most recently changed notes need their names (the
+    // first of equal dates in the listing's order, undated ones last); 0 names every note.
+    int newestNamed = 0;
+    // NotesListing, NotesTexts: set (from any thread) once the answer is no longer wanted; the
+    // runner then stops waiting and the request fails.
+    std::shared_ptr<const std::atomic<bool>> cancelled;
 
     static ScriptRequest opaque(const QString &source, const QString &appId = {}, int timeoutMs = 0);
     static ScriptRequest sweepTabs(const QString &appId, const QStringList &blocked, const QStringList &allowedDomains,
                                    const QStringList &allowedVideoIds);
     static ScriptRequest frontTabURL(const QString &appId);
     static ScriptRequest mediaTabs(const QString &appId, MediaFn fn, double factor, int ms, const QStringList &fragments);
-    static ScriptRequest notesListing();
-    static ScriptRequest notesTexts(const QStringList &ids);
+    static ScriptRequest notesListing(int newestNamed = 0, std::shared_ptr<const std::atomic<bool>> cancelled = {});
+    static ScriptRequest notesTexts(const QStringList &ids, std::shared_ptr<const std::atomic<bool>> cancelled = {});
     static ScriptRequest notesShow(const QString &id);
 
     // Bounds of what a browser extension takes.

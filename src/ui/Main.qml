@@ -32,4 +32,17 @@ Window {
     }
 
     AppShortcuts {}
+
+    // The question before a quit that would lose changes, over every screen, signed in or not.
+    // Loaded when first asked: the window's first frame needs none of the controls it is made of.
+    Loader {
+        id: unsavedQuit
+        active: false
+        source: "Home/UnsavedQuitDialog.qml"
+        Component.onCompleted: if (SaveNotice.isAskingBeforeQuit) active = true
+        Connections {
+            target: SaveNotice
+            function onAskingChanged() { if (SaveNotice.isAskingBeforeQuit) unsavedQuit.active = true }
+        }
+    }
 }

@@ -29,11 +29,12 @@ Row {
             font: title.font
             color: Ink.white(title.lit || title.visualFocus ? 0.95 : 0.7)
         }
-        background: Rectangle {
+        background: CardShape {
             radius: 6
+            borderInside: true
             color: Ink.white(menu.visible ? 0.12 : title.lit ? 0.07 : 0)
-            border.width: title.visualFocus ? 1 : 0
-            border.color: Ink.white(0.45)
+            borderWidth: title.visualFocus ? 1 : 0
+            borderColor: Ink.white(0.45)
         }
         onClicked: {
             if (menu.visible) {
@@ -58,10 +59,12 @@ Row {
             // As wide as its widest item, so no title or key is cut.
             property real widest: 0
             width: Math.max(190, widest + leftPadding + rightPadding)
-            background: Rectangle {
+            background: CardShape {
                 color: "#16161c"
                 radius: 10
-                border.color: "#2a2a33"
+                borderInside: true
+                borderWidth: 1
+                borderColor: "#2a2a33"
             }
             Repeater {
                 // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods.
@@ -98,7 +101,7 @@ Row {
                             color: Ink.textDim
                         }
                     }
-                    background: Rectangle {
+                    background: CardShape {
                         radius: 6
                         color: item.highlighted || item.hovered ? Ink.fillHover : "transparent"
                     }

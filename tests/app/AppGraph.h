@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        TestEnvironment::useRoot(home.path());
+        TestEnvironment::useRoot(root());
         services.secrets = &secrets;
         services.events = &events;
         services.workspace = &workspace;
@@ -41,6 +41,8 @@ protected:
         services.build(&owner);
     }
     void TearDown() override { services.destroy(); }
+    // Where the services keep their files and preferences.
+    virtual QString root() const { return home.path(); }
 
     QTemporaryDir home;
     FakeSecretStore secrets;

@@ -6,9 +6,15 @@
 
 #include <QTimeZone>
 
+#include <ctime>
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     Fuzz::initialise();
+    // A zone whose clocks change, so a repeating reminder is written with its zone named and
+    // described.
+    qputenv("TZ", "America/New_York");
+    tzset();
     return 0;
 }
 

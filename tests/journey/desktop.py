@@ -47,6 +47,8 @@ class Desktop:
         self.runtime = os.path.join(self.dir, "runtime")
         self.backend_data = os.path.join(self.dir, "backend")
         self.procs = []
+        # File systems mounted inside the journey's folder, unmounted once everything has ended.
+        self.mounts = []
         self.app = None
         self.app_logs = []
         self.env = {}
@@ -144,6 +146,18 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait(5)
+        for folder in reversed(self.mounts):
+            subprocess.run(["umount", "-l", folder], capture_output=True, timeout=30)
+        self.mounts = []
+
+    def mount_tmpfs(self, folder, size):
+        """A small file system of the journey's own at `folder` (it takes root, as CI runs)."""
+        os.makedirs(folder, exist_ok=True)
+        out = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=0700", "tmpfs", folder],
+                             capture_output=True, text=True, timeout=30)
+        if out.returncode != 0:
+            raise JourneyFailed(f"a tmpfs cannot be mounted at {folder} (it takes root, as CI runs): {out.stderr.strip()}")
+        self.mounts.append(folder)
 
     def cleanup(self, keep):
         if keep:

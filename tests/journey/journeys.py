@@ -7,7 +7,7 @@ no QML error or warning outside the list in tests/support/qml-messages.txt.
 
     journeys.py --app build/src/app/sarvel --backend build/tools/devbackend/sarvel-devbackend NAME
 
-NAME is one of: accounts, google, keys, export, delete, notes. A journey that cannot run here fails
+NAME is one of: accounts, google, keys, export, delete, notes, saves. A journey that cannot run here fails
 with the reason; it never skips."""
 
 import argparse
@@ -17,6 +17,7 @@ import json
 import os
 import signal
 import sys
+import time
 import traceback
 import uuid
 from xml.sax.saxutils import escape
@@ -505,6 +506,110 @@ def journey_delete(d, s):
     check(not left, f"files of the deleted account stayed: {left}")
 
 
+def fill_disk(folder):
+    """Takes every free block of the file system that holds `folder`, with a file of its own."""
+    path = os.path.join(folder, ".journey-filler")
+    with open(path, "ab", buffering=0) as f:
+        for size in (1 << 16, 1 << 12, 1):
+            block = b"f" * size
+            try:
+                while True:
+                    f.write(block)
+            except OSError:
+                pass
+    return path
+
+
+def journey_saves(d, s):
+    """With the data folder on a full disk, a new note cannot be written: the window says so, a
+    Ctrl+Q asks first ("Keep Sarvel Open" keeps it running), the note is written by the retry once
+    there is room and the notice goes; the copy in the tray does not rest while a note waits to
+    be written, and rests once it is; "Quit Anyway" quits and names in the log what was lost."""
+    st = Student(d, s)
+    data = os.path.join(d.home, ".local", "share", "SarvelMeboApp")
+    d.mount_tmpfs(data, "2m")
+    # The copy in the tray rests 3 s after its window closed, when nothing holds it.
+    d.env["SARVEL_REST_AFTER"] = "3"
+    d.start_app()
+    st.sign_up("hal@school.example")
+    notice = "Sarvel couldn't save your changes: the disk is full."
+
+    def notes():
+        found = glob.glob(os.path.join(data, "notes-*.json"))
+        if not found:
+            return []
+        with open(found[0]) as f:
+            return json.load(f)
+
+    def new_note():
+        s.key("ctrl+2")
+        s.press("push button", "New Note", timeout=15)
+
+    filler = fill_disk(data)
+    new_note()
+    s.wait(contains=notice, timeout=30, what="the notice of the note that could not be saved")
+    check(notes() == [], f"a note was written on a full disk: {notes()}")
+
+    s.key("ctrl+q")
+    question = s.wait("dialog", "Sarvel couldn't save your changes.", timeout=30, what="Ctrl+Q asking before it loses the note")
+    keep = s.wait("push button", "Keep Sarvel Open", within=question)
+    s.wait("push button", "Quit Anyway", within=question)
+    d.shot("quit-choice")
+    s.click(keep, "Keep Sarvel Open")
+    s.wait_gone("push button", "Keep Sarvel Open", timeout=15, what="the question closing")
+    check(d.app.poll() is None, "Keep Sarvel Open quit")
+
+    # Room again: the retry (every 30 s) writes the note, and the notice goes.
+    os.remove(filler)
+    s.wait_gone(contains="Sarvel couldn't save your changes", timeout=60, what="the notice leaving once the note is written")
+    check(len(notes()) == 1, f"the note was not written once there was room: {notes()}")
+
+    # The window closed (its close button, 26 and 22 points from its corner) with a note waiting:
+    # the copy in the tray does not rest.
+    log = d.app_logs[-1]
+    filler = fill_disk(data)
+    new_note()
+    s.wait(contains=notice, timeout=30)
+    out = d.run(["xdotool", "search", "--onlyvisible", "--name", "^Sarvel$", "getwindowgeometry", "--shell"], timeout=30)
+    where = dict(line.split("=", 1) for line in out.stdout.split() if "=" in line)
+    check("X" in where, f"the window was not found: {out.stdout} {out.stderr}")
+    s.xdotool("mousemove", "--sync", str(int(where["X"]) + 26), str(int(where["Y"]) + 22))
+    s.xdotool("click", "1")
+    wait_until(lambda: d.run(["xdotool", "search", "--onlyvisible", "--name", "^Sarvel$"], timeout=30).stdout == "",
+               15, "the window closing")
+    # Three times the rest's quiet time, for a rest that must not come.
+    time.sleep(9)
+    with open(log, errors="replace") as f:
+        check("TrayRester: resting" not in f.read(), "the copy in the tray rested with a note only its memory held")
+    os.remove(filler)
+
+    def rested():
+        with open(log, errors="replace") as f:
+            return "TrayRester: resting" in f.read()
+    wait_until(rested, 60, "the copy in the tray resting once the note was written")
+    check(len(notes()) == 2, f"the note was not written before the rest: {notes()}")
+
+    # Opened again from a second start, the fresh image stays signed in.
+    d.run_app_copy()
+    st.dashboard(timeout=120)
+    s.activate()
+    filler = fill_disk(data)
+    new_note()
+    s.wait(contains=notice, timeout=30)
+    s.key("ctrl+q")
+    s.press("push button", "Quit Anyway", timeout=30)
+    try:
+        status = d.app.wait(30)
+    except Exception:
+        raise JourneyFailed("Quit Anyway did not quit")
+    check(status == 0, f"the application ended with status {status} after Quit Anyway")
+    d.app = None
+    with open(log, errors="replace") as f:
+        check("SaveNotice: couldn't save " in f.read(), "the quit did not log the note it could not write")
+    os.remove(filler)
+    check(len(notes()) == 2, f"the notes file changed after Quit Anyway: {notes()}")
+
+
 def write_gnote_note(home, title, body, changed, tags=()):
     """A note in Gnote's folder of `home`, written as Gnote writes one."""
     folder = os.path.join(home, ".local", "share", "gnote")
@@ -571,6 +676,7 @@ JOURNEYS = {
     "export": (journey_export, ("root@school.example",)),
     "delete": (journey_delete, ()),
     "notes": (journey_notes, ()),
+    "saves": (journey_saves, ()),
 }
 
 

@@ -6,17 +6,20 @@
 #include "TestLane.h"
 #include "notes/AppleNotesService.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <csignal>
 #include <functional>
@@ -132,8 +135,24 @@ public:
     QString listingError; // the error ListAllNotes answers with, when set
     QString textsError;   // the error every GetNoteContents answers with, when set
     bool silent = false;  // answers nothing
+    // Like Gnote, which answers on its one thread, one call after another: each answer this long
+    // after the one before (or after its call); 0 answers at once.
+    int answerMs = 0;
     QStringList shown;
     QSet<QString> calls;
+    int asked = 0; // calls received
+    int mostWaiting = 0; // calls received and not answered yet, at most
+
+    FakeGnote()
+    {
+        m_answering.setSingleShot(true);
+        QObject::connect(&m_answering, &QTimer::timeout, this, [this] {
+            const auto [connection, out] = m_queue.takeFirst();
+            connection.send(out);
+            if (!m_queue.isEmpty())
+                m_answering.start(answerMs);
+        });
+    }
 
     void reset()
     {
@@ -142,6 +161,7 @@ public:
         listingError.clear();
         textsError.clear();
         silent = false;
+        answerMs = 0;
     }
     void add(const QString &id, const Note &note)
     {
@@ -156,10 +176,20 @@ public:
             return false;
         const QString member = m.member();
         calls << member;
+        ++asked;
         if (silent)
             return true;
-        const auto reply = [&](const QVariant &value) { return c.send(m.createReply(value)); };
-        const auto fail = [&](const QString &name) { return c.send(m.createErrorReply(name, QStringLiteral("failed"))); };
+        const auto answer = [this, c](const QDBusMessage &out) {
+            if (answerMs <= 0)
+                return c.send(out);
+            m_queue.append({c, out});
+            mostWaiting = std::max(mostWaiting, int(m_queue.size()));
+            if (!m_answering.isActive())
+                m_answering.start(answerMs);
+            return true;
+        };
+        const auto reply = [&](const QVariant &value) { return answer(m.createReply(value)); };
+        const auto fail = [&](const QString &name) { return answer(m.createErrorReply(name, QStringLiteral("failed"))); };
         const QString uri = m.arguments().value(0).toString();
         const auto it = notes.constFind(uri);
         const bool known = it != notes.cend();
@@ -191,6 +221,10 @@ public:
             fail(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
         return true;
     }
+
+private:
+    QTimer m_answering;
+    QList<std::pair<QDBusConnection, QDBusMessage>> m_queue;
 };
 
 // What the runner may ask of Gnote: reading, and showing a note. Nothing that writes.
@@ -374,6 +408,65 @@ TEST_F(GnoteNotesTest, AFailedReadSaysWhatHappenedAndKeepsTheNotes)
         EXPECT_EQ(service->errorText(), QString::fromUtf8(c.text));
         EXPECT_EQ(shownNotes(service->notes()), QStringList{"Kept / "});
     }
+}
+
+// A Gnote that takes 60 ms over every call, one after another as Gnote answers: its notes are
+// all read, a few calls waiting at a time, so none waits past its own time-out (1 s here, from
+// its sending; sent all at once, the 17th would). A date is asked for every note, a title and a
+// text only for the 30 shown.
+TEST_F(GnoteNotesTest, AGnoteSlowToAnswerIsReadWhole)
+{
+    constexpr int notes = 300;
+    for (int i = 0; i < notes; ++i) {
+        FakeGnote::Note n;
+        n.title = QStringLiteral("Note %1").arg(i);
+        n.changed = kMarch2 + i;
+        n.text = n.title + QStringLiteral("\nbody %1").arg(i);
+        gnote.add(QStringLiteral("note://gnote/%1").arg(i), n);
+    }
+    gnote.answerMs = 60;
+    service->connect();
+    ASSERT_TRUE(lane.settle(120000));
+    EXPECT_FALSE(service->errorMessage()) << qPrintable(service->errorText());
+    ASSERT_EQ(service->notes().size(), 30);
+    EXPECT_EQ(service->notes().first().title, "Note 299");
+    EXPECT_EQ(service->notes().first().preview, "body 299");
+    EXPECT_EQ(service->notes().last().title, "Note 270");
+    EXPECT_LE(gnote.mostWaiting, GnoteNotes::maxInFlight);
+    // Version, the listing and the templates; the dates; the titles; Version and the texts.
+    EXPECT_EQ(gnote.asked, 3 + notes + 30 + 1 + 30);
+}
+
+// The notes lane's end waits at most 3 s: a long read ends as soon as the service goes, sends
+// nothing more, and so no longer uses the runner, which goes next.
+TEST_F(GnoteNotesTest, ALongReadEndsWhenTheServiceGoes)
+{
+    for (int i = 0; i < 3000; ++i) {
+        FakeGnote::Note n;
+        n.title = QStringLiteral("Note %1").arg(i);
+        n.changed = kMarch2 + i;
+        gnote.add(QStringLiteral("note://gnote/%1").arg(i), n);
+    }
+    gnote.answerMs = 60;
+    service->connect();
+    QElapsedTimer reading;
+    reading.start();
+    while (gnote.asked < 30 && reading.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_GE(gnote.asked, 30) << "the read did not start";
+
+    QElapsedTimer ending;
+    ending.start();
+    service.reset();
+    EXPECT_LT(ending.elapsed(), 1000);
+    EXPECT_TRUE(lane.worker().drain(0)) << "the read still runs";
+    const int asked = gnote.asked;
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Only calls already on the bus when it ended may still come in.
+    EXPECT_LE(gnote.asked - asked, GnoteNotes::maxInFlight) << "calls were sent after the read was cancelled";
 }
 
 // A bus that will not let Sarvel reach Gnote (a sandbox's policy): the refusal's own text.

@@ -80,9 +80,10 @@ TestCase {
             if (reveal.children[i].text !== undefined)
                 compare(reveal.children[i].opacity, 1)
         MotionPreference.reduceMotionOverride = "system"
-        // The occasion was not recorded: with motion back it plays.
-        const s2 = createTemporaryObject(signatureComponent, testCase, { text: "Calm", playKey: "test-calm" })
-        compare(s2.progress, 0)
+        // The occasion was not recorded: with motion back it plays (the writing follows time:
+        // over 30 s it is still under way when read).
+        const s2 = createTemporaryObject(signatureComponent, testCase, { text: "Calm", playKey: "test-calm", duration: 30 })
+        verify(s2.progress < 1, "shown finished at once")
     }
 
     function test_durations_follow_the_apps_reduce_motion() {

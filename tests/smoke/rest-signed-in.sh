@@ -87,13 +87,15 @@ wait_for 100 test -s "$home/port" || fail "the local backend did not start"
 base="http://127.0.0.1:$(head -n1 "$home/port")"
 export SARVEL_BACKEND_URL="$base" SARVEL_PUBLISHABLE_KEY="$key"
 email="rest@school.example"
-curl -s -H "apikey: $key" -H 'Content-Type: application/json' \
-  -d "{\"email\":\"$email\",\"password\":\"correct horse battery\"}" "$base/auth/v1/signup" >/dev/null
+signup_id=$(curl -s -H "apikey: $key" -H 'Content-Type: application/json' \
+  -d "{\"email\":\"$email\",\"password\":\"correct horse battery\"}" "$base/auth/v1/signup" |
+  python3 -c 'import json,sys; print(json.load(sys.stdin).get("signup_id",""))' 2>/dev/null)
 code=$(python3 -c 'import json,sys; print([json.loads(l) for l in open(sys.argv[1])][-1].get("code",""))' \
   "$home/backend/outbox.jsonl" 2>/dev/null)
 [[ "$code" =~ ^[0-9]{6}$ ]] || fail "no six-digit code was mailed: '$code'"
+# A sign-up's code is entered with the id its sign-up's reply named.
 session=$(curl -s -H "apikey: $key" -H 'Content-Type: application/json' \
-  -d "{\"email\":\"$email\",\"token\":\"$code\",\"type\":\"signup\"}" "$base/auth/v1/verify")
+  -d "{\"email\":\"$email\",\"token\":\"$code\",\"type\":\"signup\",\"signup_id\":\"$signup_id\"}" "$base/auth/v1/verify")
 read -r access refresh user_id < <(python3 -c \
   'import json,sys; s=json.loads(sys.argv[1]); print(s["access_token"], s["refresh_token"], s["user"]["id"])' "$session")
 [ -n "${user_id:-}" ] || fail "the code gave no session: $session"

@@ -75,6 +75,7 @@ public:
                 rlimit r{};
                 if (getrlimit(RLIMIT_NOFILE, &r) == 0) {
                     r.rlim_cur = std::min(limit, r.rlim_max);
+                    r.rlim_max = r.rlim_cur;
                     setrlimit(RLIMIT_NOFILE, &r);
                 }
             });
@@ -137,8 +138,8 @@ public:
     // For the next start: `name` set to `value` in the backend's environment (TZ, for one).
     void setEnvironmentVariable(const QString &name, const QString &value) { m_environment.insert(name, value); }
 
-    // For the next start: the backend may open at most `count` descriptors (Debian's default
-    // soft limit is 1,024), whatever this process may.
+    // For the next start: the backend may open at most `count` descriptors, as its hard limit
+    // (it raises its soft limit to that), whatever this process may.
     void setDescriptorLimit(int count) { m_descriptorLimit = count; }
 
     // Runs the event loop until the backend's log holds `text`; false when it has not within `ms`.
@@ -162,20 +163,48 @@ public:
         return m_log.contains(text);
     }
 
-    // The last code mailed to `email` (of `type`, when one is named), read from the backend's
-    // outbox; empty when there is none.
-    QString lastCode(const QString &email, const QString &type = QString()) const
+    // The codes mailed to `email` (of `type`, when one is named), oldest first, read from the
+    // backend's outbox.
+    QStringList codes(const QString &email, const QString &type = QString()) const
     {
         QFile outbox(QDir(m_data.path()).filePath(QStringLiteral("outbox.jsonl")));
         if (!outbox.open(QIODevice::ReadOnly))
             return {};
-        QString last;
+        QStringList found;
         for (const QByteArray &line : outbox.readAll().split('\n')) {
             const QJsonObject o = QJsonDocument::fromJson(line).object();
             if (o[QStringLiteral("to")].toString() == email && (type.isEmpty() || o[QStringLiteral("type")].toString() == type))
-                last = o[QStringLiteral("code")].toString();
+                found.append(o[QStringLiteral("code")].toString());
         }
-        return last;
+        return found;
+    }
+
+    // The last code mailed to `email` (of `type`, when one is named); empty when there is none.
+    QString lastCode(const QString &email, const QString &type = QString()) const
+    {
+        const QStringList found = codes(email, type);
+        return found.isEmpty() ? QString() : found.last();
+    }
+
+    // Runs the event loop until `count` codes (of `type`) were mailed to `email`; false when they
+    // have not within `ms`. The backend logs each mail once it is in the outbox.
+    bool waitForCodes(const QString &email, const QString &type, int count, int ms)
+    {
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        const auto connection = QObject::connect(&m_process, &QProcess::readyReadStandardError, &loop, [&] {
+            m_log += m_process.readAllStandardError();
+            if (codes(email, type).size() >= count)
+                loop.quit();
+        });
+        if (codes(email, type).size() < count) {
+            limit.start(ms);
+            loop.exec();
+        }
+        QObject::disconnect(connection);
+        return codes(email, type).size() >= count;
     }
 
     // What the student does on the local Google page: opens it, types `email`, submits the form,

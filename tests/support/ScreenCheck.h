@@ -2,8 +2,11 @@
 
 // What a student would call wrong on a screen, read from the scene's item tree rather than its
 // ink: a text cut where the view lets nothing elide, a piece of a card standing outside it, a
-// control still wearing the stock style on our dark surfaces, a delegate's label left empty, and
-// the screen's key texts missing. Only the view tests include this.
+// control still wearing the stock style on our dark surfaces, a delegate's label left empty, a
+// Rectangle's circular corners where the card shape belongs, and the screen's key texts missing.
+// Only the view tests include this.
+
+#include "CircularCorners.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -17,6 +20,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 struct ScreenCheckOptions
 {
@@ -227,6 +231,23 @@ struct Walk
         }
     }
 
+    // A view's rounded shapes are card shapes: a Rectangle's radius draws circular arcs. What
+    // may keep one is what the list of circular corners holds and a screen can tell: a circle, a
+    // radius too small to tell, a stock control's own drawing the list keeps. The test's own
+    // scene is the test's business.
+    void rectangle(QQuickItem *r)
+    {
+        const double radius = r->property("radius").toDouble();
+        const QString url = sourceUrl(r);
+        if (radius <= CircularCorners::kSmallRadius || url.startsWith(QLatin1String("qrc:/screenshot-test/")) ||
+            CircularCorners::keepsStock(CircularCorners::projectList(), url))
+            return;
+        const bool circle = std::abs(r->width() - r->height()) < 0.5 && radius >= std::min(r->width(), r->height()) / 2 - 0.5;
+        if (!circle)
+            faults << QStringLiteral("circular corners of radius %1 (a Rectangle's; the card shape draws ours): ").arg(radius) +
+                    describe(r);
+    }
+
     // Content put into a card stays inside it, unless something on the way clips it or the view
     // lets it stand out.
     void cardContent(QQuickItem *card, QQuickItem *item)
@@ -278,6 +299,8 @@ struct Walk
             }
             if (inherits(item, "QQuickControl"))
                 control(item);
+            if (inherits(item, "QQuickRectangle"))
+                rectangle(item);
             if (isCard(item, options))
                 cardContent(item, item);
         } else if (inherits(item, "QQuickText") && item->property("text").toString().isEmpty() && inDelegate(item)) {

@@ -206,6 +206,28 @@ TEST_F(AdminAnalyticsScreens, OverviewTabFiguresAndCharts)
                     whole());
         expectChartDraws(shot, "peopleChart", Tint::Teal);
         expectChartDraws(shot, "signupsChart", Tint::Amber);
+        // Each figure card draws its sparkline once: a second one over it doubles the line and
+        // the fill.
+        int cards = 0;
+        QList<QQuickItem *> queue{window->contentItem()};
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.takeFirst();
+            queue += item->childItems();
+            if (!ScreenCheck::typeChain(item).contains(QLatin1String("AdminAnalyticsKpi")) || !ScreenCheck::shown(item))
+                continue;
+            ++cards;
+            QList<QQuickItem *> charts;
+            QList<QQuickItem *> inside = item->childItems();
+            while (!inside.isEmpty()) {
+                QQuickItem *c = inside.takeFirst();
+                inside += c->childItems();
+                if (ScreenCheck::inherits(c, "AdminChart") && ScreenCheck::shown(c))
+                    charts << c;
+            }
+            ASSERT_EQ(charts.size(), 1) << ScreenCheck::describe(item).toStdString();
+            EXPECT_DOUBLE_EQ(charts.first()->property("areaOpacity").toDouble(), 0.25);
+        }
+        EXPECT_EQ(cards, 4);
         scrollBy(10000);
         shot = shoot("admin-analytics-overview-end-" + sizeName(size));
         checkScreen({"Total accounts", "At the end of each day", "Sign-ins per day", "New sessions started on a computer"});

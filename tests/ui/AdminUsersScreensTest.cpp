@@ -93,7 +93,7 @@ protected:
         ScreenshotTest::SetUp();
         if (!running())
             return;
-        admin = std::make_unique<AdminManager>([](bool, std::function<void(int, QJsonObject)> done) { done(200, seededReply()); });
+        admin = std::make_unique<AdminManager>([this](bool, std::function<void(int, QJsonObject)> done) { done(200, reply); });
         snapshot = std::make_unique<AdminSnapshot>(admin.get(), Clock::system(), QStringLiteral("localhost"));
         AdminManager::setShared(admin.get());
         AdminSnapshot::setShared(snapshot.get());
@@ -144,9 +144,47 @@ protected:
         EXPECT_GT(inkedPixels(shot, page, QColor(13, 14, 17)), 4000) << what << " drew nothing";
     }
 
+    QJsonObject reply = seededReply();
     std::unique_ptr<AdminManager> admin;
     std::unique_ptr<AdminSnapshot> snapshot;
 };
+
+// Sixteen accounts at the window's smallest size: every row is laid out in the panel's plain
+// column and the page scrolls to the last one; nothing scrolls inside the panel.
+TEST_F(AdminUsersScreens, SixteenAccountsLieInOneColumnThePageScrolls)
+{
+    QJsonArray users;
+    for (int i = 0; i < 16; ++i)
+        users.append(QJsonObject{{"id", QStringLiteral("s%1").arg(i)},
+                                 {"email", QStringLiteral("student.%1@school.example.edu").arg(i)},
+                                 {"createdAt", iso(QDateTime::currentDateTime().addDays(-i - 1))},
+                                 {"lastSignInAt", iso(QDateTime::currentDateTime().addSecs(-600 * (i + 1)))}});
+    reply.insert("users", users);
+    admin->refresh(true);
+    showPage("AdminUsersPage", {1140, 740});
+    ASSERT_TRUE(settleUntil([this] { return allNamed("adminUserEmail").size() == 16; }, 5000))
+        << "rows laid out: " << allNamed("adminUserEmail").size();
+    QQuickItem *page = named("page");
+    ASSERT_TRUE(page);
+    QQuickItem *pageScroll = page->parentItem() ? page->parentItem()->parentItem() : nullptr;
+    ASSERT_TRUE(pageScroll && pageScroll->inherits("QQuickFlickable"));
+    for (QQuickItem *row : allNamed("adminUserEmail")) {
+        QQuickItem *scroller = row->parentItem();
+        while (scroller && !scroller->inherits("QQuickFlickable"))
+            scroller = scroller->parentItem();
+        EXPECT_EQ(scroller, pageScroll) << "a row scrolls inside the panel: " << row->property("text").toString().toStdString();
+    }
+    // The panel holds all sixteen rows; the page scrolls to the last.
+    const QRect list = rectOf("adminUsersList");
+    EXPECT_GE(list.height(), 16 * 32);
+    pageScroll->setProperty("contentY", std::max(0.0, pageScroll->property("contentHeight").toReal() - pageScroll->height()));
+    settleFor(200);
+    const QList<QQuickItem *> rows = allNamed("adminUserEmail");
+    const QRectF last = rows.last()->mapRectToScene(QRectF(0, 0, rows.last()->width(), rows.last()->height()));
+    EXPECT_LE(last.bottom(), window->height()) << "the last row is out of reach";
+    shoot(QStringLiteral("admin-users-sixteen"));
+    checkScreen({"Accounts", "student.15@school.example.edu"});
+}
 
 TEST_F(AdminUsersScreens, UsersPageTableDetailAndBanConfirmation)
 {

@@ -22,6 +22,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -358,4 +359,71 @@ TEST_F(CheckInPanelsTest, WithoutACompositorTheGlowLeavesNoBandAcrossTheScreen)
     EXPECT_FALSE(DesktopCompositing::blendsTransparentWindows());
     checkIns->present();
     EXPECT_FALSE(panels->auroraWindow());
+}
+
+// The prompt's window is its card, with or without a compositor: beside the card's sides, under its
+// flares and round its bottom corners the desktop shows, and the card is black to its foot. Run
+// under openbox alone ("checkin_shape_xvfb") and with a compositor ("checkin_shape_composited_xvfb",
+// which sets SARVEL_EXPECT_COMPOSITOR).
+TEST_F(CheckInPanelsTest, ThePromptIsItsCardWithOrWithoutACompositor)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server with a window manager (the checkin_shape_*_xvfb tests)";
+    const bool composited = qEnvironmentVariableIntValue("SARVEL_EXPECT_COMPOSITOR") == 1;
+    if (composited) {
+        // The compositor starts beside the test: wait for it to own the screen.
+        QElapsedTimer waited;
+        waited.start();
+        while (!DesktopCompositing::blendsTransparentWindows() && waited.elapsed() < 20000)
+            QTest::qWait(50);
+    }
+    ASSERT_EQ(DesktopCompositing::blendsTransparentWindows(), composited);
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    view = std::make_unique<QQuickView>(engine.get(), nullptr);
+    view->setFlags(Qt::FramelessWindowHint);
+    view->setColor(QColor(0x70, 0x78, 0x88));
+    view->setGeometry(screen->geometry());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+
+    panels = std::make_unique<CheckInPanels>(engines.get(), checkIns.get(), MotionPreference::shared());
+    state->startFocus("Essay intro", 60, false);
+    checkIns->present();
+    QQuickWindow *prompt = panels->promptWindow();
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
+    auto *card = prompt->findChild<QQuickItem *>(QStringLiteral("checkInCard"));
+    ASSERT_TRUE(card);
+    // Open: the card over the whole panel, and its controls shown.
+    auto *controls = prompt->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
+    QTRY_VERIFY_WITH_TIMEOUT(card->height() == prompt->height() && card->width() == prompt->width() && controls->opacity() == 1.0,
+                             10000);
+    QTest::qWait(300); // the window manager and the compositor catch up
+    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QString dir = qEnvironmentVariable("SARVEL_GUARDS_SHOT_DIR");
+    if (!dir.isEmpty())
+        shot.copy(prompt->geometry().adjusted(-40, 0, 40, 40))
+            .save(dir +
+                  (composited ? QStringLiteral("/checkin-composited.png") : QStringLiteral("/checkin-no-compositor-card.png")));
+
+    const QRect r = prompt->geometry();
+    // The desktop, or the glow over it where a compositor blends one; never the black of a
+    // see-through window drawn without one.
+    auto isDesktop = [&](QPoint p) { return brightness(shot.pixelColor(p)) > 150; };
+    // The 14-point strips beside the card's sides, below the flares, and outside the round bottom
+    // corners (radius 26) show the desktop.
+    for (const QPoint p : {QPoint(r.left() + 3, r.top() + 60), QPoint(r.right() - 3, r.top() + 120),
+                           QPoint(r.left() + 6, r.bottom() - 2), QPoint(r.left() + 14 + 2, r.bottom() - 1),
+                           QPoint(r.right() - 14 - 2, r.bottom() - 1), QPoint(r.right() - 14 - 4, r.bottom() - 3)})
+        EXPECT_TRUE(isDesktop(p)) << "black outside the card at " << p.x() - r.left() << "," << p.y() - r.top() << ": "
+                                  << qPrintable(shot.pixelColor(p).name());
+    // The card is black to its foot: its lower third, and inside its bottom corners.
+    for (const QPoint p : {QPoint(r.center().x(), r.bottom() - 20), QPoint(r.left() + 14 + 30, r.bottom() - 30),
+                           QPoint(r.right() - 14 - 30, r.bottom() - 30), QPoint(r.center().x(), r.top() + r.height() * 2 / 3)})
+        EXPECT_EQ(shot.pixelColor(p), QColor(Qt::black)) << "not the card at " << p.x() - r.left() << "," << p.y() - r.top();
+    // The window takes the card's shape only where the desktop cannot blend it.
+    EXPECT_EQ(prompt->mask().isEmpty(), composited);
+    checkIns->dismiss(false);
+    checkIns->orderOutAfterClose();
 }

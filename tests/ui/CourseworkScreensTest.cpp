@@ -388,3 +388,89 @@ TEST_F(CourseworkScreens, CalendarPageEmptyWeekAtBothSizes)
             QStringList{"THIS WEEK", "No events in the next 7 days. Calendars come from the calendar folders on this computer."});
     }
 }
+
+// One all-day event tomorrow and none today, in the page at the window's smallest size: its chip
+// stands in tomorrow's column of the grid, not under today's.
+TEST_F(CourseworkScreens, AllDayChipStandsInItsOwnDaysColumn)
+{
+    EventStore::Event fair;
+    fair.identifier = "fair";
+    fair.title = "Science fair";
+    fair.start = QDate::currentDate().addDays(1).startOfDay();
+    fair.end = QDate::currentDate().addDays(2).startOfDay();
+    fair.isAllDay = true;
+    fair.calendar = store.eventCalendars.first();
+    store.eventList = {fair};
+    load("MeboCalendarTimelineView { objectName: 'subject'; x: 236; y: 18; width: parent.width - 254; height: parent.height - 36 }",
+         1140, 740);
+    ASSERT_FALSE(HasFatalFailure());
+    waitWeekSwitch();
+    shoot("calendar-all-day-tomorrow");
+
+    QList<QQuickItem *> columns;
+    QQuickItem *chip = nullptr;
+    QList<QQuickItem *> queue{window->contentItem()};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        // A day's column of the grid carries its tiles and flags; a day's all-day cell its chips.
+        if (item->property("tiles").isValid() && item->property("flags").isValid() && item->isVisible())
+            columns << item;
+        if (item->property("allDay").isValid() && item->isVisible())
+            for (QQuickItem *c : item->childItems())
+                if (c->isVisible() && c->height() > 0 && c->width() > 0 && !chip)
+                    chip = c;
+        queue += item->childItems();
+    }
+    ASSERT_EQ(columns.size(), 7);
+    ASSERT_TRUE(chip) << "no chip drawn";
+    std::sort(columns.begin(), columns.end(), [this](QQuickItem *a, QQuickItem *b) { return sceneRect(a).x() < sceneRect(b).x(); });
+    const QRect tomorrow = sceneRect(columns.at(1));
+    const QRect drawn = sceneRect(chip);
+    EXPECT_GE(drawn.left(), tomorrow.left()) << "the chip stands left of tomorrow's column, at x " << drawn.left();
+    EXPECT_LE(drawn.right(), tomorrow.right()) << "the chip reaches past tomorrow's column";
+}
+
+// An opened row's two actions never cover each other, at every width the card takes: from the
+// focus page at the window's smallest size (about 400 points) to a wide one, with the longest
+// start text ("Start 180 min focus").
+TEST_F(CourseworkScreens, AssignmentRowActionsNeverOverlap)
+{
+    canvas.show(assignments);
+    for (const int width : {340, 380, 400, 420, 460, 500, 700}) {
+        SCOPED_TRACE(width);
+        load("CanvasAssignmentsCard { objectName: 'subject'; x: 40; y: 40; width: " + QByteArray::number(width) + " }", 1100, 760);
+        ASSERT_FALSE(HasFatalFailure());
+        QObject *model = named("subject")->property("viewModel").value<QObject *>();
+        ASSERT_TRUE(model);
+        QMetaObject::invokeMethod(model, "toggle", Q_ARG(QString, "api-1"));
+        model->setProperty("focusMinutes", 180);
+        // The opened row's two buttons: "Mark as done" and the start button beside it, once the
+        // row has opened whole.
+        QRect done, start;
+        const auto find = [&] {
+            done = start = QRect();
+            QList<QQuickItem *> queue{named("subject")};
+            while (!queue.isEmpty()) {
+                QQuickItem *item = queue.takeFirst();
+                queue += item->childItems();
+                if (!ScreenCheck::shown(item))
+                    continue;
+                if (ScreenCheck::typeName(item) == QLatin1String("QuietAction") &&
+                    item->property("text").toString() == QLatin1String("Mark as done"))
+                    done = sceneRect(item);
+                else if (ScreenCheck::typeName(item) == QLatin1String("BorderGlowButton") &&
+                         item->property("accessibleName").toString().startsWith(QLatin1String("Start 180 minute focus")))
+                    start = sceneRect(item);
+            }
+            return !done.isEmpty() && !start.isEmpty() && isStill(window.get());
+        };
+        settleUntil(find, 5000);
+        ASSERT_FALSE(done.isEmpty() || start.isEmpty()) << "the opened row shows no \"Mark as done\" or no start button";
+        EXPECT_FALSE(done.intersects(start)) << "\"Start 180 min focus\" covers \"Mark as done\"";
+        const QRect card = rectOf("subject");
+        EXPECT_TRUE(card.contains(done) && card.contains(start)) << "an action stands outside the card";
+        if (width == 400)
+            shoot("assignments-card-400");
+        checkScreen({"Mark as done", "Start 180 min focus"});
+    }
+}

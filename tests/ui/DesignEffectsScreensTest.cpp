@@ -432,6 +432,45 @@ TEST_F(DesignEffectsScreens, RoundedShapesFollowTheContinuousCorner)
     }
 }
 
+// The switch's knob rests 30 by 30: a capsule whose sides are equal, so a circle, not a rounded
+// square. The real switch is drawn four times over for the picture; a knob of 240 is measured,
+// where the circle and a card corner of the same radius stand 8 pixels apart on the diagonal.
+TEST_F(DesignEffectsScreens, TheKnobAtRestIsACircle)
+{
+    shareSession(); // an untinted switch takes the selected page's accent
+    load(R"(
+        Item {
+            scale: 4; transformOrigin: Item.TopLeft
+            GlassSwitch { x: 10; y: 10; checked: false }
+        }
+        GlassKnob { objectName: "bigKnob"; x: 300; y: 20; width: 240 + 2 * margin; height: 240 + 2 * margin }
+    )",
+         {600, 320}, Qt::black);
+    const QImage shot = shoot(QStringLiteral("knob-at-rest"));
+    const QRect knob = rectOf("bigKnob").adjusted(16, 16, -16, -16);
+    ASSERT_EQ(knob.size(), QSize(240, 240));
+    const double r = 120;
+    // The rounded square it was: the card corner, its reach held to the half side.
+    const ContinuousCorner::Corner square{r, r, r * ContinuousCorner::handleFactor, r * ContinuousCorner::handleFactor};
+    int decided = 0, wrong = 0;
+    QString first;
+    // The top-left quarter: the shadow falls below the knob.
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            const double circle = std::hypot(centre.x() - r, centre.y() - r) - r;
+            if (std::abs(circle) < 1.5)
+                continue;
+            if ((circle < 0) != (ContinuousCorner::cornerDistance(centre, square) < 0))
+                ++decided;
+            const bool drawn = qGray(shot.pixel(knob.topLeft() + QPoint(x, y))) > 60;
+            if (drawn != (circle < 0) && wrong++ == 0)
+                first = QStringLiteral("(%1, %2)").arg(x).arg(y);
+        }
+    EXPECT_GT(decided, 200);
+    EXPECT_EQ(wrong, 0) << "first at " << qPrintable(first);
+}
+
 // The switch's track and the glass pill are card shapes; the pill shades from 17 % white at its
 // top to 7 % at its foot. Drawn four times over, for the picture.
 TEST_F(DesignEffectsScreens, SwitchTrackAndPillTakeTheCardShape)

@@ -152,3 +152,34 @@ TEST_F(HabitScreens, TrackerInTheWindowAtItsSmallestAndAWideSize)
         checkScreen({"THIS WEEK", "Phone in Another Room", "Drink Water"});
     }
 }
+
+// With "Pick days", "Reach an amount" and "Remind me" on, the editor over the smallest window keeps
+// "Cancel" and "Add Habit" inside the window and scrolls its form to the reminder.
+TEST_F(HabitScreens, EditorFitsTheSmallestWindowAndScrollsItsForm)
+{
+    onboardWithExamples();
+    load("HabitTrackerView { x: 236; y: 18; width: parent.width - 254; height: parent.height - 36 }", QSize(1140, 740));
+    HabitTrackerModel *model = tracker();
+    ASSERT_TRUE(model);
+    model->newHabit();
+    HabitForm *form = model->editing();
+    ASSERT_TRUE(form);
+    form->setScheduleChoice(QStringLiteral("Pick days"));
+    form->setGoalChoice(QStringLiteral("Reach an amount"));
+    form->setRemind(true);
+    shootWhenShown("editor-smallest-window");
+    const QRect inside(0, 0, 1140, 740);
+    for (const char *name : {"habitEditor", "cancelHabit", "saveHabit"}) {
+        const QRect r = rectOf(name);
+        ASSERT_FALSE(r.isEmpty()) << name;
+        EXPECT_TRUE(inside.contains(r)) << name << " reaches past the window, to " << r.bottom();
+    }
+    QQuickItem *scroll = named("habitEditorForm");
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(scroll->property("interactive").toBool()) << "the form does not scroll";
+    scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
+    shoot("editor-smallest-window-scrolled");
+    const QRect reminder = rectOf("remindSwitch");
+    EXPECT_TRUE(rectOf("habitEditorForm").contains(reminder)) << "the reminder is not reached by scrolling";
+    checkScreen({"New Habit", "Mon", "Remind me", "Cancel", "Add Habit"});
+}

@@ -45,6 +45,26 @@ TEST_F(ScreenCheckTest, FindsEachFaultItExistsFor)
     }
 }
 
+// A view that draws a card with a Rectangle's radius fails the screen; its twin in the card
+// shape passes.
+TEST_F(ScreenCheckTest, FindsAViewsCircularCorners)
+{
+    const QByteArray planted = "import \"file://" SARVEL_SOURCE_DIR "/tests/ui/planted\"\nimport QtQuick.Controls\n";
+    const auto faultsOfPlanted = [&](const QByteArray &body) {
+        load(body, {600, 400}, kPageBackground, planted);
+        settleFor(50);
+        return window ? ScreenCheck::faults(window->contentItem(), {}) : QStringList{QStringLiteral("scene did not load")};
+    };
+    const QStringList found = faultsOfPlanted("PlantedCircularCorner { x: 20; y: 20 }");
+    ASSERT_EQ(found.size(), 1) << qPrintable(found.join('\n'));
+    EXPECT_TRUE(found.first().startsWith(QLatin1String("circular corners of radius 16")) &&
+                found.first().contains(QLatin1String("(PlantedCircularCorner.qml)")))
+        << qPrintable(found.first());
+    EXPECT_EQ(faultsOfPlanted("PlantedContinuousCorner { x: 20; y: 20 }"), QStringList());
+    // The test's own scene draws what it likes.
+    EXPECT_EQ(faultsOfPlanted("Rectangle { width: 120; height: 80; radius: 16 }"), QStringList());
+}
+
 TEST_F(ScreenCheckTest, PassesAViewBuiltOurWayAndFindsMissingTexts)
 {
     const QByteArray body =

@@ -280,7 +280,7 @@ TEST_F(SessionKeysScreens, BlockedAppsSheetByTheKeyboard)
     EXPECT_TRUE(ring->isVisible());
     // The ring is the card's accent, not a grey stock outline.
     const QColor accent = opener->parentItem()->property("accent").value<QColor>();
-    EXPECT_EQ(ring->property("border").value<QObject *>()->property("color").value<QColor>(), accent);
+    EXPECT_EQ(ring->property("borderColor").value<QColor>(), accent);
     EXPECT_GT(accent.saturationF(), 0.3);
     shoot(QStringLiteral("choose-blocked-apps-focused"), 300);
 

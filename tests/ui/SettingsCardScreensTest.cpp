@@ -8,12 +8,14 @@
 #include "FakeBrowserBridge.h"
 #include "FakeLoginItem.h"
 #include "FakeMediaPlayers.h"
+#include "FullFileSystem.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
 #include "TestEnvironment.h"
 #include "TestLane.h"
 
 #include "StandInServices.h"
+#include "design/SquircleTokens.h"
 #include "foundation/Clock.h"
 #include "screentime/LaunchAtLogin.h"
 #include "platform/Worker.h"
@@ -279,4 +281,68 @@ TEST_F(SettingsCardScreens, DownloadMyDataSavesThroughTheDarkDialog)
         }
         closeScene();
     }
+}
+
+// A download that could not be written says so in the colour of a failure (the error lines'
+// gold), never in the green of what worked; a full disk is named.
+TEST_F(SettingsCardScreens, ADownloadThatCannotBeWrittenIsDrawnAsAFailure)
+{
+    FullFileSystem fs;
+    if (!fs.mounted())
+        GTEST_SKIP() << "a tmpfs of the test's own cannot be mounted here (it takes root, as CI runs)";
+    const auto colourOf = [](const Color &c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue)); };
+    const struct
+    {
+        const char *name;
+        QString folder;
+        QString line;
+    } cases[] = {
+        {"full disk", fs.path(), QStringLiteral("Couldn't save the file: the disk is full. Free some space or try another folder.")},
+        {"no such folder", QDir(root()).filePath(QStringLiteral("gone")),
+         QStringLiteral("Couldn't save the file. Try another folder.")},
+    };
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size.width()));
+            ScreenshotTest::load("LocalDataCard { x: 40; y: 40; width: 520 }", size, kBackground);
+            QQuickItem *card = named("localDataCard");
+            ASSERT_TRUE(card);
+            auto *model = card->property("viewModel").value<QObject *>();
+            ASSERT_TRUE(model);
+            // The export is gathered, the dialog closed unanswered, then the chosen place refuses it.
+            QMetaObject::invokeMethod(model, "downloadData");
+            QQuickItem *field = waitForItem("saveFileName", 10000);
+            ASSERT_TRUE(field);
+            ASSERT_TRUE(settleUntil([&] { return field->isVisible() && field->hasActiveFocus(); }, 5000));
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            ASSERT_TRUE(settleUntil([&] { return !field->isVisible(); }, 5000));
+            fs.makeRoom();
+            ASSERT_TRUE(fs.fill());
+            QMetaObject::invokeMethod(model, "saveTo", Q_ARG(QString, QDir(c.folder).filePath(QStringLiteral("Sarvel data.json"))));
+
+            QQuickItem *line = named("downloadLine");
+            ASSERT_TRUE(line);
+            EXPECT_EQ(line->property("text").toString(), c.line);
+            EXPECT_EQ(line->property("color").value<QColor>().rgb(), colourOf(SquircleTokens::textGold).rgb());
+            const QImage shot = shoot(QStringLiteral("local-data-failed-%1-%2x%3")
+                                          .arg(QString::fromLatin1(c.name).section(' ', 0, 0))
+                                          .arg(size.width())
+                                          .arg(size.height()));
+            // Drawn gold: warm ink in the line, none of the mint green.
+            const QRect area = rectOf("downloadLine");
+            int gold = 0, mint = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor p = shot.pixelColor(x, y);
+                    gold += p.red() > 120 && p.red() > p.blue() + 50 && p.green() > p.blue() ? 1 : 0;
+                    mint += p.green() > 100 && p.green() > p.red() + 60 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(gold, 20);
+            EXPECT_EQ(mint, 0);
+            checkScreen({c.line.left(30)});
+            closeScene();
+        }
+    }
+    fs.makeRoom();
 }

@@ -4,6 +4,8 @@
 #include "ScreenshotChecks.h"
 #include "TestLane.h"
 
+#include "ApplicationEntry.h"
+#include "design/SarvelLogo.h"
 #include "shield/AppBlockingManager.h"
 #include "shield/AddBlockedAppModel.h"
 #include "shield/BlockedAppsModel.h"
@@ -12,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -61,6 +65,45 @@ TEST(AppIconProviderTest, ReadsTheMainGroupsIconAndFallsBackToTheGenericIcon)
     const QImage generic = provider.requestImage("generic", &size, QSize(32, 32));
     EXPECT_FALSE(generic.isNull());
     EXPECT_EQ(provider.requestImage(id, &size, QSize(48, 48)), provider.requestImage("generic", &size, QSize(48, 48)));
+}
+
+// The program's own desktop entry names an icon that the program writes where the desktop's icon
+// themes look: the screen-time list (and every other list of apps) draws the padlock tile, not
+// the generic icon, also when the icons folder came after the themes were first read.
+TEST(AppIconProviderTest, TheProgramsOwnEntryShowsItsOwnIcon)
+{
+    // The icon themes as X desktops without settings of their own give them (Qt's generic theme):
+    // hicolor, from the system's folder; the user's icons folder is not there yet.
+    const QString themeBefore = QIcon::themeName();
+    const QStringList pathsBefore = QIcon::themeSearchPaths();
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons"), QStringLiteral(":/icons")});
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeSearchPaths(pathsBefore);
+        QIcon::setThemeName(themeBefore);
+    });
+    QTemporaryDir dir;
+    const QString apps = dir.filePath("applications"), icons = dir.filePath("icons");
+    EXPECT_TRUE(QIcon::fromTheme(QStringLiteral("sarvel")).isNull()) << "the themes are read before the icon is there";
+    ASSERT_TRUE(ApplicationEntry::writeAtStart(QStringLiteral("/opt/sarvel/sarvel"), {}, {apps}));
+    bool written = false;
+    QString error;
+    ASSERT_TRUE(ApplicationEntry::writeIcon(ApplicationEntry::iconPath(icons), SarvelLogo::appIconSvg(), &written, &error))
+        << error.toStdString();
+    EXPECT_TRUE(written);
+    AppIconProvider::addIconFolder(icons);
+
+    AppIconProvider provider;
+    QSize size;
+    const QImage icon = provider.requestImage("entry/" + QString::fromLatin1(QUrl::toPercentEncoding(ApplicationEntry::path(apps))),
+                                              &size, QSize(64, 64));
+    ASSERT_EQ(icon.size(), QSize(64, 64));
+    EXPECT_NE(icon, AppIconProvider::genericImage(64));
+    // The padlock's body in white, the tile's violet near its corner, nothing past the tile's edge.
+    const QColor body = icon.pixelColor(25, 40), tile = icon.pixelColor(8, 8), outside = icon.pixelColor(0, 0);
+    EXPECT_GT(body.lightness(), 220) << body.name().toStdString();
+    EXPECT_TRUE(tile.blue() > tile.red() && tile.red() > tile.green() && tile.alpha() == 255) << tile.name().toStdString();
+    EXPECT_EQ(outside.alpha(), 0);
 }
 
 // The Shield's cards drawn with fake apps. Under Xvfb the pictures are kept where

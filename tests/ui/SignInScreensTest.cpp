@@ -6,12 +6,22 @@
 #include "ScreenshotChecks.h"
 
 #include "StandInServices.h"
+#include "SignatureText.h"
 #include "account/AgeGate.h"
+#include "design/SignatureRules.h"
 #include "signin/IntroHostModel.h"
+#include "signin/LoginViewModel.h"
 
+#include <QDate>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -38,12 +48,16 @@ protected:
         AgeGate::setShared(&gate);
         auth.setPhase(AuthPhase::signedOut());
         shareSession(&auth);
+        // The handwriting's clock stands still too, until a test moves it; each test is a launch.
+        SignatureText::setTimeSource([this] { return writingMs.load(); });
+        SignatureRules::played().clear();
     }
     void TearDown() override
     {
         if (!running())
             return;
         closeScene();
+        SignatureText::setTimeSource(nullptr);
         AgeGate::setShared(nullptr);
         AccountService::setShared(nullptr);
         Clock::setShared(nullptr);
@@ -52,6 +66,22 @@ protected:
     }
     void load(const QByteArray &body, QSize size = {1140, 740}) { ScreenshotTest::load(body, size); }
     QObject *model(const char *name) const { return named(name)->property("model").value<QObject *>(); }
+    // Moves the reveal's clock and the handwriting's together, as time passes for both.
+    void step(IntroHostModel *intro, int ms)
+    {
+        clock.advance(ms);
+        writingMs += ms;
+        intro->tick();
+    }
+    // Puts one frame on screen and lets the window hear of it.
+    void drawFrame()
+    {
+        QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+        window->update();
+        ASSERT_TRUE(swapped.wait(10000)) << "no frame was drawn";
+        QCoreApplication::processEvents();
+    }
+    std::atomic<qint64> writingMs{0};
     // Waits until every web page under `name` shows itself.
     void waitPages(const char *name)
     {
@@ -107,6 +137,41 @@ TEST_F(SignInScreens, CreateAccountCardForAMinor)
     m->setProperty("agreesToTerms", true);
     EXPECT_TRUE(m->property("showsGuardianBox").toBool());
     checkBothSizes("signup-card", {"DATE OF BIRTH", "2010", "Create Account", "Continue with Google"});
+}
+
+// Creating an account at 13 to 17, with the guardian's box, at the window's smallest size: the
+// title and the whole card stand inside the window, with nothing to scroll and no scroll bar.
+TEST_F(SignInScreens, CreateAccountForAMinorFitsTheWindow)
+{
+    load("LoginView { objectName: 'subject'; anchors.fill: parent }");
+    QObject *m = model("subject");
+    QMetaObject::invokeMethod(m, "pickMode", Q_ARG(QString, "Create Account"));
+    m->setProperty("email", "new.student@school.example.edu");
+    m->setProperty("password", "kettle");
+    m->setProperty("birthMonth", 3);
+    m->setProperty("birthYear", QDate::currentDate().year() - 15);
+    m->setProperty("agreesToTerms", true);
+    ASSERT_TRUE(m->property("showsGuardianBox").toBool());
+    waitPages("subject");
+    settleUntilStill(window.get());
+    shoot("signup-minor-1140x740");
+    const QRect card = rectOf("phaseCard");
+    ASSERT_FALSE(card.isEmpty());
+    EXPECT_GE(card.top(), 0);
+    EXPECT_LE(card.bottom(), window->height() - 1)
+        << "the card runs " << card.bottom() - window->height() + 1 << " past the window's foot";
+    QQuickItem *scroller = named("subject")->findChild<QQuickItem *>(QStringLiteral("signInScroller"));
+    ASSERT_TRUE(scroller);
+    EXPECT_LE(scroller->property("contentHeight").toReal(), scroller->height()) << "the screen scrolls";
+    checkScreen({"Sarvel", "DATE OF BIRTH", "My parent or guardian has read the", "Create Account", "Continue with Google"});
+
+    // A message line under the boxes still fits.
+    auth.setErrorMessage(LoginViewModel::invalidEmailText);
+    settleUntilStill(window.get());
+    shoot("signup-minor-message-1140x740");
+    EXPECT_LE(rectOf("phaseCard").bottom(), window->height() - 1);
+    EXPECT_LE(scroller->property("contentHeight").toReal(), scroller->height()) << "the screen scrolls with a message";
+    checkScreen({"Enter a valid email address.", "Create Account"});
 }
 
 // The meter's room is kept from the start of create-account mode: the first character of a
@@ -249,12 +314,43 @@ TEST_F(SignInScreens, LegalReader)
     EXPECT_EQ(font, AppFont::shared()->appFont(17, AppFont::Bold)) << "drawn as a small heading or as prose";
 }
 
+// Opened from a window low on the screen, the reader still stands over it and inside the screen,
+// whole: not centred on its opener past the screen's foot.
+TEST_F(SignInScreens, LegalReaderStaysInsideTheScreen)
+{
+    load("LoginView { objectName: 'subject'; anchors.fill: parent }");
+    QScreen *screen = window->screen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    window->setPosition(area.left() + 200, area.bottom() - 400);
+    ASSERT_TRUE(settleUntil([&] { return window->y() == area.bottom() - 400; }, 3000));
+    model("subject")->setProperty("openDocument", "TERMS_OF_SERVICE");
+    QQuickWindow *reader = nullptr;
+    settleUntil(
+        [&] {
+            for (QWindow *w : QGuiApplication::topLevelWindows())
+                if (w->objectName() == QLatin1String("legalReader") && w->isVisible())
+                    reader = qobject_cast<QQuickWindow *>(w);
+            return reader != nullptr;
+        },
+        5000);
+    ASSERT_TRUE(reader);
+    settleFor(300);
+    EXPECT_EQ(reader->size(), QSize(860, 780));
+    EXPECT_TRUE(area.contains(reader->frameGeometry())) << "the reader stands at " << reader->frameGeometry().y() << " to "
+                                                        << reader->frameGeometry().bottom() << " on a screen of " << area.height();
+    EXPECT_NEAR(reader->geometry().center().x(), window->geometry().center().x(), 1) << "not over its opener";
+}
+
 TEST_F(SignInScreens, LaunchReveal)
 {
     load("IntroHost { objectName: 'subject'; anchors.fill: parent; Rectangle { anchors.fill: parent; color: '#203040' } }");
     auto *intro = qobject_cast<IntroHostModel *>(model("subject"));
     ASSERT_TRUE(intro);
-    // The clock stands still, so however slowly the picture settles the reveal has not moved on.
+    // The clock stands still, so however slowly the picture settles the reveal has not moved on;
+    // the name's own clock is past its writing.
+    writingMs = 2000;
+    drawFrame();
     const QImage shot = shoot("launch-reveal", 1000);
     ASSERT_TRUE(intro->isPlaying());
     EXPECT_FALSE(intro->taglineShown());
@@ -282,6 +378,97 @@ TEST_F(SignInScreens, LaunchReveal)
     intro->tick();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(intro->overlay(), IntroHostModel::Overlay::Empty);
+}
+
+namespace {
+// The ink of the whole name as the fill draws it, in pixels.
+int wholeNameInk()
+{
+    const SignatureOutline &o = SignatureGlyphs::make(QStringLiteral("Sarvel"), 60);
+    QImage whole(o.size.toSize(), QImage::Format_RGB32);
+    whole.fill(Qt::black);
+    QPainter p(&whole);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(o.path, Qt::white);
+    p.end();
+    return inkedPixels(whole, whole.rect(), Qt::black, 1);
+}
+} // namespace
+
+// A loaded machine draws the reveal at 5 frames a second and then stalls for two seconds while
+// the name is half written: the fade waits for a frame that shows the whole name, and that frame
+// shows it whole.
+TEST_F(SignInScreens, LaunchRevealWritesTheWholeNameBeforeItFades)
+{
+    load("IntroHost { objectName: 'subject'; anchors.fill: parent; Rectangle { anchors.fill: parent; color: '#203040' } }");
+    auto *intro = qobject_cast<IntroHostModel *>(model("subject"));
+    auto *name = qobject_cast<SignatureText *>(named("launchRevealName"));
+    ASSERT_TRUE(intro && name);
+    ASSERT_TRUE(intro->isPlaying());
+    const QRect nameRect = rectOf("launchRevealName");
+    const QColor card = window->grabWindow().pixelColor(nameRect.left() - 30, nameRect.center().y());
+    const int whole = wholeNameInk();
+
+    // Five frames a second up to 0.6 s: "Sa" and a little more.
+    for (int i = 0; i < 3; ++i) {
+        step(intro, 200);
+        drawFrame();
+    }
+    const QImage half = window->grabWindow();
+    const int halfInk = inkedPixels(half, nameRect, card, 1);
+    EXPECT_GT(name->drawnStroke(), 0.05);
+    EXPECT_LT(name->drawnStroke(), 0.6);
+    EXPECT_FALSE(name->written());
+
+    // The machine stalls: two seconds pass with no frame, past the fade's time.
+    step(intro, 2000);
+    EXPECT_FALSE(intro->isLeaving()) << "the fade began over a half-written name";
+
+    // The next frame shows the whole name; only then does the fade begin.
+    bool wholeAtFade = false;
+    QObject::connect(intro, &IntroHostModel::revealChanged, name, [&] {
+        if (intro->isLeaving() && !wholeAtFade)
+            wholeAtFade = name->written() && name->drawnStroke() == 1.0;
+    });
+    const QImage last = window->grabWindow(); // what the next frame draws
+    drawFrame();
+    EXPECT_TRUE(name->written());
+    EXPECT_TRUE(intro->isLeaving());
+    EXPECT_TRUE(wholeAtFade) << "the last frame before the fade did not show the whole name";
+    const QString dir = qEnvironmentVariable("SARVEL_SIGNIN_SHOT_DIR");
+    if (!dir.isEmpty()) {
+        half.save(dir + QStringLiteral("/launch-reveal-half-written.png"));
+        last.save(dir + QStringLiteral("/launch-reveal-last-frame.png"));
+    }
+    const int lastInk = inkedPixels(last, nameRect, card, 1);
+    EXPECT_GT(lastInk, whole * 9 / 10) << "the name's frame is not whole";
+    EXPECT_LT(halfInk, lastInk / 2) << "the frames before the stall wrote more than half the name";
+}
+
+// The name's frames are drawn on the scene graph's own thread: it writes to its end while the GUI
+// thread is busy (loading the sign-in screen, starting the web engine).
+TEST_F(SignInScreens, LaunchRevealWritesWhileTheGuiThreadIsBusy)
+{
+    SignatureText::setTimeSource(nullptr); // the real clock
+    load("IntroHost { objectName: 'subject'; anchors.fill: parent; Rectangle { anchors.fill: parent; color: '#203040' } }");
+    auto *name = qobject_cast<SignatureText *>(named("launchRevealName"));
+    ASSERT_TRUE(name);
+    std::atomic<QThread *> drawing{nullptr};
+    QObject::connect(
+        window.get(), &QQuickWindow::afterRendering, window.get(), [&drawing] { drawing = QThread::currentThread(); },
+        Qt::DirectConnection);
+    drawFrame();
+    if (drawing.load() == QThread::currentThread())
+        GTEST_SKIP() << "this scene graph draws on the GUI thread: nothing can draw while it is busy";
+    ASSERT_LT(name->drawnStroke(), 1.0);
+
+    // The GUI thread is held until the name is whole on the drawing thread, or 30 s.
+    QElapsedTimer busy;
+    busy.start();
+    while (name->drawnStroke() < 1.0 && busy.elapsed() < 30000)
+        QThread::msleep(5);
+    EXPECT_EQ(name->drawnStroke(), 1.0) << "the writing stood still while the GUI thread was busy";
+    EXPECT_LT(busy.elapsed(), 30000);
 }
 
 TEST_F(SignInScreens, SettingsCards)

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
+#include <QRegularExpression>
+#include <QSet>
 
 #include "foundation/Clock.h"
 #include "shield/DistractionRules.h"
@@ -253,4 +255,37 @@ TEST_F(UsageAnalyticsScreens, InTheWindowAtItsSmallestAndAWideSize)
         SCOPED_TRACE((name + "-scrolled").toStdString());
         checkScreen({"APPS", "WEBSITES", "LibreOffice Writer", "Productivity", "Discord", "instagram.com"});
     }
+}
+
+// A week of a few minutes a day: the daily chart's axis steps by 0.05 hours, and every grid line
+// reads its own label (never "0.1" twice).
+TEST_F(UsageAnalyticsScreens, DailyAxisLabelsReadApart)
+{
+    ScreenUsageTracker::DayUsage today;
+    today.apps["code"] = {"Visual Studio Code", 540};
+    today.categories["development"] = 540;
+    today.hourly[9] = 540;
+    ScreenUsageTracker::DayUsage yesterday = today;
+    yesterday.apps["code"].seconds = 360;
+    yesterday.categories["development"] = 360;
+    yesterday.hourly[9] = 360;
+    tracker->setDays({{tracker->dayKey(clock.now()), today}, {tracker->dayKey(clock.now().addDays(-1)), yesterday}});
+    load(QSize(1200, 1500));
+    QObject *page = named("usageAnalyticsView")->property("viewModel").value<QObject *>();
+    ASSERT_TRUE(page);
+    page->setProperty("range", QStringLiteral("Last 7 Days"));
+    shootWhenShown("analytics-week-few-minutes");
+    QStringList labels;
+    static const QRegularExpression number(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    QList<QQuickItem *> queue{named("usageChart")};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        queue += item->childItems();
+        const QString text = item->property("text").toString();
+        if (item->inherits("QQuickText") && item->isVisible() && number.match(text).hasMatch())
+            labels << text;
+    }
+    EXPECT_GE(labels.size(), 3) << labels.join(' ').toStdString();
+    EXPECT_EQ(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size()) << labels.join(' ').toStdString();
+    checkScreen({"DAILY SCREEN TIME (HOURS)", "0.05", "0.15"});
 }

@@ -7,6 +7,11 @@
 #include "session/AppCommands.h"
 #include "session/MeboAppStateManager.h"
 #include "session/QuitController.h"
+#include "foundation/SaveNotice.h"
+#include "platform/AtomicFile.h"
+
+#include <QScopeGuard>
+#include <QSignalSpy>
 
 #include <QProcess>
 #include <utility>
@@ -104,6 +109,67 @@ TEST_F(WindowChromeScreens, CtrlQQuitsThroughTheQuitRules)
     session->quit.terminate = [&] { ++terminated; };
     press(QStringLiteral("ctrl+q"));
     EXPECT_TRUE(settleUntil([&] { return terminated == 1; }, 3000));
+}
+
+// Ctrl+Q while a change cannot be written: the question comes in the window, Escape keeps Sarvel
+// open, and once the change is written the question goes and the quit goes on.
+TEST_F(WindowChromeScreens, CtrlQWithAChangeUnwrittenAsksFirst)
+{
+    SaveNotice *saves = SaveNotice::shared();
+    QuitController quit({MeboAppStateManager::shared(), nullptr, nullptr, nullptr, nullptr, saves});
+    int terminated = 0;
+    quit.terminate = [&] { ++terminated; };
+    AppCommands commands(MeboAppStateManager::shared(), &quit);
+    AppCommands::setShared(&commands);
+    const auto restore = qScopeGuard([this] { AppCommands::setShared(&session->commands); });
+    QString reason = AtomicFile::diskFullReason();
+    SaveNotice::WriteAgain again = [&](const QString &file) {
+        saves->report(file, reason, again);
+        return true;
+    };
+    const QString file = QStringLiteral("/data/notes-user-1.json");
+    saves->report(file, reason, again);
+
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load("id: scene\n"
+             "WindowChrome { anchors.left: parent.left; anchors.right: parent.right; window: scene }\n"
+             "AppShortcuts {}\n"
+             "UnsavedQuitDialog {}\n",
+             size);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QObject *dialog = window->findChild<QObject *>(QStringLiteral("unsavedQuitDialog"));
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(dialog->property("visible").toBool());
+
+        QSignalSpy cancelled(&quit, &QuitController::quitCancelled);
+        press(QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(settleUntil([&] { return dialog->property("opened").toBool(); }, 5000)) << "Ctrl+Q asked nothing";
+        shoot(QStringLiteral("quit-unsaved-%1x%2").arg(size.width()).arg(size.height()), 500);
+        checkScreen({QStringLiteral("Sarvel couldn't save your changes."), QStringLiteral("The disk is full."),
+                     QStringLiteral("Keep Sarvel Open"), QStringLiteral("Quit Anyway")});
+        press(QStringLiteral("Escape"));
+        ASSERT_TRUE(settleUntil([&] { return !dialog->property("visible").toBool(); }, 5000));
+        EXPECT_EQ(cancelled.count(), 1);
+        EXPECT_EQ(terminated, 0);
+        EXPECT_FALSE(saves->isAskingBeforeQuit());
+        closeScene();
+    }
+
+    // Asked again; room comes back and the retry writes the change: the question goes, and the
+    // quit the student asked for goes on.
+    load("id: scene\nAppShortcuts {}\nUnsavedQuitDialog {}\n", {1140, 740});
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QObject *dialog = window->findChild<QObject *>(QStringLiteral("unsavedQuitDialog"));
+    press(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(settleUntil([&] { return dialog->property("opened").toBool(); }, 5000));
+    reason.clear();
+    saves->retry();
+    EXPECT_TRUE(settleUntil([&] { return !dialog->property("visible").toBool(); }, 5000));
+    EXPECT_EQ(terminated, 1);
+    closeScene();
 }
 
 // Starting, pausing, resuming and ending a session changes the menus' titles; the keys keep

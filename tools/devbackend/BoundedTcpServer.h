@@ -9,9 +9,10 @@
 // the server sees a byte of that request.
 //
 // It also keeps the server answering while one local program holds many connections: a request
-// has a few seconds to arrive whole, and the open connections stay below the descriptor limit.
-// At that cap the connection that has waited longest for a request makes room for the newcomer;
-// when every connection is busy with a request, the newcomer is told 503.
+// has a few seconds to arrive whole, and the open connections stay below the descriptor limit
+// (raised to what this process may have). At that cap the connection that has waited longest for
+// a request makes room for the newcomer; when every connection is busy with a request, the
+// newcomer is told 429 and closed.
 //
 // It reads nothing itself: it peeks at what arrived before the server's own reader runs, and
 // notes what the server left unread after it, so every byte is looked at once.
@@ -45,6 +46,17 @@ public:
         // Taking a connection in can fail (no descriptor left, a peer that gave up first); the
         // listener then stops taking any, so it is started again after a moment.
         connect(this, &QTcpServer::acceptError, this, [this] { QTimer::singleShot(200, this, [this] { resumeAccepting(); }); });
+    }
+
+    // Takes the most descriptors this process may have: a desktop session's default (1,024) would
+    // let a flood of connections reach the cap long before the hashing is the bound.
+    static void raiseDescriptorLimit()
+    {
+        rlimit r{};
+        if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+            r.rlim_cur = r.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &r);
+        }
     }
 
     // The most connections open at once: this process's descriptor limit, less room for the
@@ -267,8 +279,9 @@ private:
     // Answers a connection there is no room for without taking it in.
     static void turnAway(qintptr descriptor)
     {
-        static const QByteArray body = "{\"code\":503,\"error_code\":\"over_capacity\",\"msg\":\"Service Unavailable\"}";
-        static const QByteArray answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: " +
+        static const QByteArray body =
+            "{\"code\":429,\"error_code\":\"over_request_rate_limit\",\"msg\":\"Too many connections at once. Try again shortly.\"}";
+        static const QByteArray answer = "HTTP/1.1 429 Too Many Requests\r\nContent-Type: application/json\r\nContent-Length: " +
             QByteArray::number(body.size()) + "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
         const int fd = int(descriptor);
         (void)::send(fd, answer.constData(), size_t(answer.size()), MSG_DONTWAIT | MSG_NOSIGNAL);

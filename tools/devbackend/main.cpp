@@ -30,6 +30,7 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
 #include <QtEndian>
@@ -47,6 +48,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -155,8 +157,9 @@ public:
     static constexpr int kMaxCodeTries = 5;
     // How long a mailed code stays good.
     static constexpr qint64 kCodeLifetime = 600;
-    // Sign-ups of one address whose codes were mailed within a code's lifetime.
-    static constexpr int kMaxSignUps = 5;
+    // Sign-up codes an address may be sent within a code's lifetime before they go a code
+    // interval apart.
+    static constexpr int kSignUpCodeBurst = 5;
     static constexpr int kMaxFailures = 10;
     static constexpr qint64 kFailureWindow = 300;
     // How long after a sign-in a password may change without an e-mailed reauthentication code.
@@ -254,6 +257,8 @@ public:
               // A sign-up code carries the password of the sign-up it was mailed for.
               "alter table codes add column salt blob", "alter table codes add column hash blob",
               "alter table codes add column signup text",
+              // When the code last went out: a code that is still good is mailed again, not replaced.
+              "alter table codes add column mailed integer",
               // The page's second form is made for one address.
               "alter table form_tokens add column email text"}) {
             QSqlQuery q;
@@ -566,11 +571,11 @@ public:
     }
 
     // Runs `work` (password hashing) on the hashing threads, then `then` with its result back on
-    // the serving thread (see HashingQueue). False (and answered 503) when there is no place for it.
-    bool afterHashing(QHttpServerResponder &&responder, HashingQueue::Work work, HashingQueue::Then then,
+    // the serving thread (see HashingQueue). False (and answered 429) when there is no place for it.
+    bool afterHashing(QHttpServerResponder &&responder, HashingQueue::Kind kind, HashingQueue::Work work, HashingQueue::Then then,
                       HashingQueue::Forgo forgo = {})
     {
-        return hashing->add(std::move(responder), std::move(work), std::move(then), std::move(forgo));
+        return hashing->add(std::move(responder), kind, std::move(work), std::move(then), std::move(forgo));
     }
 
     bool hasPassword(const QString &userID) const
@@ -610,27 +615,116 @@ public:
         Password password;
     };
 
-    // Mails a code: false when one went to the address within the code interval, or, for a
-    // sign-up, to that sign-up: someone else's sign-up of the address never holds up the
-    // student's. The Google stand-in's page mails as Google would, apart from the backend's own
-    // mails, so neither holds up the other. A sign-up's code carries that sign-up's password.
-    bool mail(const QString &email, const QString &type, const std::optional<SignUp> &signUp = std::nullopt)
+    // Mails are spaced, asking is not: a request for a code is always taken, and its mail goes at
+    // once or, when the address had its share of mails within the code interval, as soon as the
+    // interval allows. So another program asking for codes to the student's address spaces the
+    // mails that reach it, and never stops the student's own code from coming within a minute.
+    //
+    // Codes are bounded all the same, as each one takes a few guesses: a sign-in, reauthentication
+    // or Google code is one per address and kind, mailed again while it is good rather than
+    // replaced, so asking again never ends the code a student holds; an address is sent a few
+    // sign-up codes at once and then one an interval, and a sign-up has its code (and may be
+    // guessed at) only once it was mailed.
+    enum class Mailing {
+        Sent, // the mail went now
+        InMailbox, // the good code went less than an interval ago; it goes again when the interval ends
+        Later, // a new code goes when the interval ends
+    };
+
+    struct PendingMail
+    {
+        QString email;
+        QString type;
+        // Of a sign-up's code: the newest sign-up asking; the others wait for a resend.
+        std::optional<SignUp> signUp;
+    };
+    QHash<QString, PendingMail> pendingMails;
+    // The context of the timers that send them.
+    QObject mailTimers;
+
+    // When a code of `type` may next go to `email` (this second or later).
+    qint64 nextMailAt(const QString &email, const QString &type) const
     {
         const qint64 now = nowSecs();
-        QSqlQuery recent;
-        if (signUp) {
-            recent.prepare("select count(*) from codes where signup = ? and created > ?");
-            recent.addBindValue(signUp->id);
-        } else {
-            recent.prepare(type == "google" ? "select count(*) from codes where email = ? and created > ? and type = 'google'"
-                                            : "select count(*) from codes where email = ? and created > ? and type <> 'google'");
-            recent.addBindValue(email);
+        if (codeInterval <= 0)
+            return now;
+        QSqlQuery q;
+        if (type == QLatin1String("signup")) {
+            q.prepare("select count(*), max(created) from codes where email = ? and type = 'signup' and code is not null"
+                      " and created > ?");
+            q.addBindValue(email);
+            q.addBindValue(now - kCodeLifetime);
+            if (!q.exec() || !q.next() || q.value(0).toInt() < kSignUpCodeBurst)
+                return now;
+            return qMax(now, q.value(1).toLongLong() + codeInterval);
         }
-        recent.addBindValue(now - codeInterval);
-        if (codeInterval > 0 && recent.exec() && recent.next() && recent.value(0).toInt() > 0)
-            return false;
+        q.prepare("select max(coalesce(mailed, created)) from codes where email = ? and type = ? and code is not null");
+        q.addBindValue(email);
+        q.addBindValue(type);
+        const qint64 last = q.exec() && q.next() && !q.value(0).isNull() ? q.value(0).toLongLong() : 0;
+        return last == 0 ? now : qMax(now, last + codeInterval);
+    }
+
+    // The row of the code of `type` that `email` may still enter, if there is one.
+    QVariant liveCode(const QString &email, const QString &type) const
+    {
+        QSqlQuery q;
+        q.prepare("select rowid from codes where email = ? and type = ? and used = 0 and code is not null and created > ?"
+                  " order by rowid desc limit 1");
+        q.addBindValue(email);
+        q.addBindValue(type);
+        q.addBindValue(nowSecs() - kCodeLifetime);
+        return q.exec() && q.next() ? q.value(0) : QVariant();
+    }
+
+    // Asks for a code of `type` (any kind but a sign-up's) for `email`.
+    Mailing askForCode(const QString &email, const QString &type)
+    {
+        const qint64 at = nextMailAt(email, type);
+        if (at <= nowSecs()) {
+            sendCode(email, type);
+            return Mailing::Sent;
+        }
+        waitToMail(email, type, std::nullopt, at);
+        return liveCode(email, type).isValid() ? Mailing::InMailbox : Mailing::Later;
+    }
+
+    // Asks for a code of the sign-up `signUp` of `email`.
+    Mailing askForSignUpCode(const QString &email, const SignUp &signUp)
+    {
+        const qint64 at = nextMailAt(email, QStringLiteral("signup"));
+        if (at <= nowSecs()) {
+            makeCode(email, QStringLiteral("signup"), signUp);
+            return Mailing::Sent;
+        }
+        waitToMail(email, QStringLiteral("signup"), signUp, at);
+        return Mailing::Later;
+    }
+
+    // The code that is still good goes again; without one, a new code goes.
+    void sendCode(const QString &email, const QString &type)
+    {
+        const QVariant live = liveCode(email, type);
+        if (!live.isValid())
+            return makeCode(email, type);
+        QSqlQuery u;
+        u.prepare("update codes set mailed = ? where rowid = ?");
+        u.addBindValue(nowSecs());
+        u.addBindValue(live);
+        u.exec();
+        QSqlQuery q;
+        q.prepare("select code from codes where rowid = ?");
+        q.addBindValue(live);
+        if (q.exec() && q.next())
+            post(email, type, q.value(0).toString());
+    }
+
+    // A new code voids the older ones of its kind; of a sign-up, only that sign-up's, and it
+    // carries that sign-up's password.
+    void makeCode(const QString &email, const QString &type, const std::optional<SignUp> &signUp = std::nullopt)
+    {
+        const qint64 now = nowSecs();
         const QString code = sixDigits();
-        // A new code voids the older ones of its kind; of a sign-up, only that sign-up's.
         QSqlQuery old;
         if (signUp) {
             old.prepare("update codes set used = 1 where email = ? and type = ? and used = 0 and signup = ?");
@@ -644,15 +738,22 @@ public:
         }
         old.exec();
         QSqlQuery q;
-        q.prepare("insert into codes(email, type, code, created, signup, salt, hash) values(?, ?, ?, ?, ?, ?, ?)");
+        q.prepare("insert into codes(email, type, code, created, mailed, signup, salt, hash) values(?, ?, ?, ?, ?, ?, ?, ?)");
         q.addBindValue(email);
         q.addBindValue(type);
         q.addBindValue(code);
+        q.addBindValue(now);
         q.addBindValue(now);
         q.addBindValue(signUp ? QVariant(signUp->id) : QVariant());
         q.addBindValue(signUp ? QVariant(signUp->password.salt) : QVariant());
         q.addBindValue(signUp ? QVariant(signUp->password.hash) : QVariant());
         q.exec();
+        post(email, type, code);
+    }
+
+    // The mail itself: to the outbox, and to the log.
+    void post(const QString &email, const QString &type, const QString &code) const
+    {
         QFile outbox(QDir(dataDir).filePath(QStringLiteral("outbox.jsonl")));
         if (outbox.open(QIODevice::Append)) {
             outbox.write(QJsonDocument(QJsonObject{{"to", email}, {"type", type}, {"code", code}, {"at", isoNow()}})
@@ -662,17 +763,63 @@ public:
         }
         fprintf(stderr, "devbackend: %s code for %s: %s\n", qPrintable(type), qPrintable(email), qPrintable(code));
         fflush(stderr);
-        return true;
+    }
+
+    // One mail per address and kind waits; a newer request of the kind is served by it.
+    void waitToMail(const QString &email, const QString &type, const std::optional<SignUp> &signUp, qint64 at)
+    {
+        const QString key = type + QLatin1Char('\n') + email;
+        const bool waiting = pendingMails.contains(key);
+        PendingMail &pending = pendingMails[key];
+        pending.email = email;
+        pending.type = type;
+        if (signUp)
+            pending.signUp = signUp;
+        if (!waiting)
+            mailAt(key, at);
+    }
+
+    void mailAt(const QString &key, qint64 at)
+    {
+        const qint64 ms = qMax<qint64>(0, at * 1000 - now().toMSecsSinceEpoch());
+        QTimer::singleShot(std::chrono::milliseconds(ms), &mailTimers, [this, key] { sendWaiting(key); });
+    }
+
+    void sendWaiting(const QString &key)
+    {
+        const auto it = pendingMails.constFind(key);
+        if (it == pendingMails.cend())
+            return;
+        const qint64 at = nextMailAt(it->email, it->type);
+        if (at > nowSecs())
+            return mailAt(key, at);
+        const PendingMail pending = *it;
+        pendingMails.erase(it);
+        // The account may have been confirmed or deleted meanwhile.
+        bool confirmed = false;
+        const bool exists = userByEmail(pending.email, &confirmed).has_value();
+        if (pending.signUp) {
+            if (exists && !confirmed)
+                makeCode(pending.email, pending.type, pending.signUp);
+            return;
+        }
+        // A sign-in code goes to a confirmed account, a reauthentication code to an account.
+        const bool wanted = pending.type == QLatin1String("google") ? true
+            : pending.type == QLatin1String("email")                ? exists && confirmed
+                                                                    : exists;
+        if (wanted)
+            sendCode(pending.email, pending.type);
     }
 
     // Takes a live code of one of `types` (its row in `taken`), of the sign-up `signUpID` when one
     // is named; a wrong guess counts against every live code it could have been, and the fifth
-    // voids them.
+    // voids them. A sign-up that waits for its mail has no code yet.
     bool takeCode(const QString &email, const QStringList &types, const QString &code, QVariant *taken = nullptr,
                   const QString &signUpID = QString())
     {
         QSqlQuery q;
-        q.prepare("select rowid, type, code, coalesce(signup, '') from codes where email = ? and used = 0 and created > ?");
+        q.prepare("select rowid, type, code, coalesce(signup, '') from codes where email = ? and used = 0 and code is not null"
+                  " and created > ?");
         q.addBindValue(email);
         q.addBindValue(nowSecs() - kCodeLifetime);
         if (!q.exec())
@@ -769,28 +916,18 @@ public:
                 .write(std::move(responder));
         const QByteArray salt = randomBytes(16);
         afterHashing(
-            std::move(responder), [password, salt] { return QList<QByteArray>{hashPassword(password, salt)}; },
+            std::move(responder), HashingQueue::Kind::CannotSucceed,
+            [password, salt] { return QList<QByteArray>{hashPassword(password, salt)}; },
             [this, email, salt](const QList<QByteArray> &hash) {
                 return signUp(email, {salt, hash.first()});
             });
     }
 
-    // The sign-ups of `email` that codes were mailed for within a code's lifetime; with `live`,
-    // only those whose code may still be entered.
-    int signUpsOf(const QString &email, bool live) const
-    {
-        QSqlQuery q;
-        q.prepare(live ? "select count(distinct signup) from codes where email = ? and type = 'signup' and created > ? and used = 0"
-                       : "select count(distinct signup) from codes where email = ? and type = 'signup' and created > ?");
-        q.addBindValue(email);
-        q.addBindValue(nowSecs() - kCodeLifetime);
-        return q.exec() && q.next() ? q.value(0).toInt() : 0;
-    }
-
     // Whoever proves the mailbox sets the password, and with the code of their own sign-up: a
     // later sign-up of the same address (with another password) neither voids an earlier one's
     // code nor changes what that code confirms. The reply names the sign-up ("signup_id"), and
-    // verifying its code with that id confirms it and no other.
+    // verifying its code with that id confirms it and no other. However many sign-ups the address
+    // had, a new one is taken and its code comes within an interval.
     QHttpServerResponse signUp(const QString &email, const Password &password)
     {
         const SignUp made{QUuid::createUuid().toString(QUuid::WithoutBraces), password};
@@ -798,15 +935,20 @@ public:
         const auto existing = userByEmail(email, &confirmed);
         if (existing && confirmed)
             return error(Status::UnprocessableEntity, "user_already_exists", "User already registered");
-        // Each sign-up mails a code, so their number per address is bounded.
-        if (existing && signUpsOf(email, false) >= kMaxSignUps)
-            return error(Status::TooManyRequests, "over_email_send_rate_limit",
-                         "Too many sign-ups for this address. Wait a few minutes.");
         const QString id = existing ? *existing : createUser(email, password, false);
         if (id.isEmpty())
             return error(Status::InternalServerError, "unexpected_failure", "Could not create the account");
-        if (!mail(email, "signup", made))
-            return error(Status::TooManyRequests, "over_email_send_rate_limit", "Wait a minute");
+        // The sign-up's password is kept until its code is made, so a resend that names it finds it.
+        QSqlQuery q;
+        q.prepare("insert into codes(email, type, created, signup, salt, hash) values(?, 'signup', ?, ?, ?, ?)");
+        q.addBindValue(email);
+        q.addBindValue(nowSecs());
+        q.addBindValue(made.id);
+        q.addBindValue(password.salt);
+        q.addBindValue(password.hash);
+        if (!q.exec())
+            return error(Status::InternalServerError, "unexpected_failure", "Could not keep the sign-up");
+        askForSignUpCode(email, made);
         QJsonObject reply = userObject(id);
         reply.insert("signup_id", made.id);
         return QHttpServerResponse(reply);
@@ -819,13 +961,17 @@ public:
         if (tooManyFailures(email))
             return error(Status::TooManyRequests, "over_request_rate_limit", "Too many sign-in attempts. Try again later.")
                 .write(std::move(responder));
-        const std::optional<QString> id = userByEmail(email);
+        bool confirmed = false;
+        const std::optional<QString> id = userByEmail(email, &confirmed);
         const Password kept = id ? keptPassword(*id) : Password{};
         // An unknown address, or one without a password, costs the same hashing as a known one.
         const QByteArray salt = kept.hash.isEmpty() ? dummySalt : kept.salt;
         const QString password = b.value("password").toString();
+        // Only a confirmed account's password can sign in: it is checked before the ones that cannot.
+        const auto kind = confirmed && !kept.hash.isEmpty() && !isBanned(*id) ? HashingQueue::Kind::CanSucceed
+                                                                              : HashingQueue::Kind::CannotSucceed;
         const bool queued = afterHashing(
-            std::move(responder), [password, salt] { return QList<QByteArray>{hashPassword(password, salt)}; },
+            std::move(responder), kind, [password, salt] { return QList<QByteArray>{hashPassword(password, salt)}; },
             [this, email, id, kept](const QList<QByteArray> &hash) {
                 doneAttempting(email);
                 // Checked against the password as it was when the attempt began, if it is still the one kept.
@@ -933,8 +1079,9 @@ public:
         bool confirmed = false;
         if (!userByEmail(email, &confirmed) || !confirmed)
             return error(Status::UnprocessableEntity, "otp_disabled", "Signups not allowed for otp");
-        if (!mail(email, "email"))
-            return error(Status::TooManyRequests, "over_email_send_rate_limit", "Wait a minute");
+        // Asking needs no password, so another program may ask too: its asking spaces the mails,
+        // and the code the student is sent (or was sent a moment ago) stays good.
+        askForCode(email, QStringLiteral("email"));
         return QHttpServerResponse(QJsonObject{});
     }
 
@@ -946,34 +1093,19 @@ public:
         const auto id = userByEmail(email, &confirmed);
         if (b.value("type").toString() != "signup" || !id || confirmed)
             return error(Status::BadRequest, "validation_failed", "Nothing to resend");
-        // A resend names no password: it mails a new code for the sign-up it names, or without a
-        // name, for the one sign-up waiting. With two waiting it cannot know whose password its
-        // code would confirm, so it sends none (signing up again sends a code for that sign-up).
+        // A resend names no password: it mails a new code for the sign-up it names. Every code of a
+        // sign-up is for a named one, so without a name there is nothing to send.
         const QString named = b.value("signup_id").toString();
+        if (named.isEmpty())
+            return error(Status::BadRequest, "validation_failed", "Name the sign-up, or sign up again for a new code");
         QSqlQuery q;
-        q.prepare(named.isEmpty()
-                      ? "select coalesce(signup, ''), salt, hash from codes where email = ? and type = 'signup' order by rowid desc"
-                      : "select coalesce(signup, ''), salt, hash from codes where email = ? and type = 'signup' and signup = ?"
-                        " order by rowid desc");
+        q.prepare("select salt, hash from codes where email = ? and type = 'signup' and signup = ? and length(hash) > 0"
+                  " order by rowid desc limit 1");
         q.addBindValue(email);
-        if (!named.isEmpty())
-            q.addBindValue(named);
-        q.exec();
-        QSet<QString> signUps;
-        std::optional<SignUp> latest;
-        while (q.next()) {
-            signUps.insert(q.value(0).toString());
-            if (!latest && !q.value(0).toString().isEmpty() && !q.value(2).toByteArray().isEmpty())
-                latest = SignUp{q.value(0).toString(), {q.value(1).toByteArray(), q.value(2).toByteArray()}};
-        }
-        if (signUps.size() > 1)
-            return error(Status::BadRequest, "validation_failed", "More than one sign-up is waiting: sign up again for a new code");
-        if (!named.isEmpty() && !latest)
+        q.addBindValue(named);
+        if (!q.exec() || !q.next())
             return error(Status::BadRequest, "validation_failed", "No such sign-up: sign up again for a new code");
-        if (!latest)
-            latest = SignUp{QUuid::createUuid().toString(QUuid::WithoutBraces), keptPassword(*id)};
-        if (!mail(email, "signup", latest))
-            return error(Status::TooManyRequests, "over_email_send_rate_limit", "Wait a minute");
+        askForSignUpCode(email, SignUp{named, {q.value(0).toByteArray(), q.value(1).toByteArray()}});
         return QHttpServerResponse(QJsonObject{});
     }
 
@@ -984,12 +1116,13 @@ public:
         const QString type = b.value("type").toString();
         const QStringList types = type == "signup" ? QStringList{"signup"} : QStringList{"email"};
         const auto id = userByEmail(email);
-        // A sign-up's code confirms the sign-up named with it; a code named with none only while
-        // its sign-up is the one waiting, so a code mailed for someone else's sign-up of the same
-        // address never confirms the student's.
+        // A sign-up's code confirms the sign-up named with it and no other, so a code mailed for
+        // someone else's sign-up of the same address never confirms the student's. Every sign-up
+        // code is made for a named sign-up: a guess that names none confirms nothing, and counts
+        // against no one's code.
         const QString signUpID = type == "signup" ? b.value("signup_id").toString() : QString();
         QVariant taken;
-        if (!id || (type == "signup" && signUpID.isEmpty() && signUpsOf(email, true) > 1) ||
+        if (!id || (type == "signup" && signUpID.isEmpty()) ||
             !takeCode(email, types, b.value("token").toString(), &taken, signUpID))
             return error(Status::Forbidden, "otp_expired", "Token has expired or is invalid");
         if (isBanned(*id))
@@ -1022,6 +1155,7 @@ public:
         others.prepare("update codes set used = 1 where email = ? and type = 'signup' and used = 0");
         others.addBindValue(email);
         others.exec();
+        pendingMails.remove(QStringLiteral("signup\n") + email);
     }
 
     QHttpServerResponse getUser(const QHttpServerRequest &r)
@@ -1060,8 +1194,9 @@ public:
             return error(Status::UnprocessableEntity, "weak_password", "Password is too weak").write(std::move(responder));
         const Password kept = keptPassword(c->userID);
         const QByteArray salt = randomBytes(16);
+        // Only a live session of the account asks this, so it can succeed.
         afterHashing(
-            std::move(responder),
+            std::move(responder), HashingQueue::Kind::CanSucceed,
             [password, kept, salt] {
                 return QList<QByteArray>{kept.hash.isEmpty() ? QByteArray() : hashPassword(password, kept.salt),
                                          hashPassword(password, salt)};
@@ -1086,8 +1221,7 @@ public:
         const auto c = caller(r);
         if (!c)
             return error(Status::Unauthorized, "bad_jwt", "Invalid token");
-        if (!mail(c->email, "reauthentication"))
-            return error(Status::TooManyRequests, "over_email_send_rate_limit", "Wait a minute");
+        askForCode(c->email, QStringLiteral("reauthentication"));
         return QHttpServerResponse(QJsonObject{});
     }
 
@@ -1897,10 +2031,16 @@ public:
             return standInRefusal("Enter an e-mail address.", Status::BadRequest);
         if (auto refusal = standInRefuses(email))
             return std::move(*refusal);
-        if (!mail(email, QStringLiteral("google")))
+        switch (askForCode(email, QStringLiteral("google"))) {
+        case Mailing::Sent:
+            return codePage(challenge, email);
+        case Mailing::InMailbox:
             return codePage(challenge, email,
                             QStringLiteral("A code went to this address less than a minute ago: enter that one."));
-        return codePage(challenge, email);
+        case Mailing::Later:
+            break;
+        }
+        return codePage(challenge, email, QStringLiteral("Your code goes to this address within a minute."));
     }
 
     QHttpServerResponse authorizeConfirm(const QHttpServerRequest &r)
@@ -2103,6 +2243,7 @@ int main(int argc, char *argv[])
 
     // Bodies are bounded at the socket: the server would read any size before a handler runs.
     // The listener also keeps the connections below the descriptor limit and closes slow ones.
+    BoundedTcpServer::raiseDescriptorLimit();
     auto *listener = new BoundedTcpServer(64 * 1024);
     // Room for a burst of connections the server has not taken in yet, as a busy machine may be slow to.
     listener->setListenBacklogSize(512);

@@ -182,6 +182,14 @@ std::optional<QString> AssistantHistoryStore::save()
     return failure;
 }
 
+bool AssistantHistoryStore::saveAgain(const QString &path)
+{
+    if (path.isEmpty() || filePath() != path)
+        return false;
+    save();
+    return true;
+}
+
 std::optional<QString> AssistantHistoryStore::write(const QString &path)
 {
     if (m_unreadablePath == path) {

@@ -74,6 +74,9 @@ public:
     QList<SavedConversation> load();
     // Writes the list; the reason when it failed.
     std::optional<QString> save();
+    // Writes `path` again when it is the activated account's file (its last save failed); false
+    // when the store holds another account's list, or none.
+    bool saveAgain(const QString &path);
     // The file of the activated account; empty when no account is activated or there is no
     // data folder.
     QString filePath() const;

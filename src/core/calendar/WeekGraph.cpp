@@ -84,6 +84,11 @@ QList<PlacedEvent> placeEvents(const QList<AppleCalendarEvent> &events, const QD
     return out;
 }
 
+double columnX(int index, double columnWidth, const Config &config)
+{
+    return config.labelWidth + index * columnWidth;
+}
+
 QList<Tile> tiles(const QList<AppleCalendarEvent> &events, const QDateTime &day, double columnWidth, const Config &config)
 {
     const QDateTime top = windowTop(day, config);

@@ -30,6 +30,10 @@ QList<QDateTime> days(const QDateTime &now);
 QDateTime dayEnd(const QDateTime &day);
 QDateTime windowTop(const QDateTime &day, const Config &config);
 QDateTime windowBottom(const QDateTime &day, const Config &config);
+// The left edge of the column of day `index` (0 today), from the graph's left edge: past the
+// label column and the columns before it. Every row of the graph places its day cells here, so a
+// day with nothing to show keeps its column.
+double columnX(int index, double columnWidth, const Config &config);
 // The instant's height in a day column, held to the grid.
 double position(const QDateTime &t, const QDateTime &day, const Config &config);
 

@@ -14,7 +14,7 @@ WeekGraphModel::WeekGraphModel(const WeekGraph::Config &config, bool selectable,
       m_config(config),
       m_selectable(selectable),
       m_now(QDateTime::currentDateTime()),
-      m_days(new WeekGraphList({"weekday", "dayNumber", "isToday", "nowLineY", "allDay", "tiles", "flags"}, this)),
+      m_days(new WeekGraphList({"weekday", "dayNumber", "isToday", "nowLineY", "columnX", "allDay", "tiles", "flags"}, this)),
       m_hours(new WeekGraphList({"label"}, this))
 {
     rebuild();
@@ -120,8 +120,14 @@ void WeekGraphModel::rebuild()
         lists.flags->setRows(flagRows);
 
         const auto line = nowLine(day, m_now, m_config);
-        dayRows << QVariantList{weekdayLabel(day),    dayNumber(day),      isToday(day, m_now), line ? *line : -1.0,
-                                object(lists.allDay), object(lists.tiles), object(lists.flags)};
+        dayRows << QVariantList{weekdayLabel(day),
+                                dayNumber(day),
+                                isToday(day, m_now),
+                                line ? *line : -1.0,
+                                columnX(i, m_columnWidth, m_config),
+                                object(lists.allDay),
+                                object(lists.tiles),
+                                object(lists.flags)};
     }
     m_days->setRows(dayRows);
 

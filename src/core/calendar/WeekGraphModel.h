@@ -12,8 +12,8 @@ class WeekGraphModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(double columnWidth READ columnWidth WRITE setColumnWidth NOTIFY columnWidthChanged)
-    // Roles: weekday, dayNumber, isToday, nowLineY (-1 without a line), allDay, tiles, flags
-    // (the last three are the day's own lists).
+    // Roles: weekday, dayNumber, isToday, nowLineY (-1 without a line), columnX (the left edge
+    // of the day's column), allDay, tiles, flags (the last three are the day's own lists).
     Q_PROPERTY(QAbstractListModel *days READ days CONSTANT)
     // Role: label.
     Q_PROPERTY(QAbstractListModel *hours READ hours CONSTANT)

@@ -3,31 +3,74 @@
 #include "CanvasAddress.h"
 #include "HtmlText.h"
 #include "platform/Worker.h"
-#include "platform/IcalCodec.h"
 #include "platform/WallTime.h"
 
+#include "foundation/LogCategories.h"
 #include "network/HttpClient.h"
 #include "shield/AppBlockingManager.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QTimeZone>
 
-#include <libical/ical.h>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
-QString text(const char *s)
+// One content line's name, parameters and value. Quoted parameter values may hold ";" and ":".
+struct ContentLine
 {
-    return s ? QString::fromUtf8(s) : QString();
+    QByteArray name; // upper case
+    QByteArray params; // everything after the name's ";", up to the value's ":"
+    QByteArray value;
+};
+
+// The place of the first `c` outside double quotes from `from`, or -1.
+qsizetype unquoted(QByteArrayView line, char c, qsizetype from = 0)
+{
+    bool quoted = false;
+    for (qsizetype i = from; i < line.size(); ++i) {
+        const char x = line.at(i);
+        if (x == '"')
+            quoted = !quoted;
+        else if (x == c && !quoted)
+            return i;
+    }
+    return -1;
 }
 
-// The last property of a kind wins, as a later line replaces an earlier one.
-icalproperty *lastProperty(icalcomponent *event, icalproperty_kind kind)
+// The ";" before the value's ":", each starting a parameter; stops counting past `most`.
+int parameterCount(QByteArrayView line, int most)
 {
-    icalproperty *last = nullptr;
-    for (icalproperty *p = icalcomponent_get_first_property(event, kind); p; p = icalcomponent_get_next_property(event, kind))
-        last = p;
-    return last;
+    bool quoted = false;
+    int count = 0;
+    for (const char x : line) {
+        if (x == '"')
+            quoted = !quoted;
+        else if (!quoted && x == ':')
+            break;
+        else if (!quoted && x == ';' && ++count > most)
+            break;
+    }
+    return count;
+}
+
+std::optional<ContentLine> contentLine(const QByteArray &line)
+{
+    const qsizetype colon = unquoted(line, ':');
+    if (colon < 0)
+        return std::nullopt;
+    const QByteArrayView head(line.constData(), colon);
+    const qsizetype semicolon = unquoted(head, ';');
+    ContentLine out;
+    out.name = head.first(semicolon < 0 ? head.size() : semicolon).toByteArray().toUpper();
+    if (out.name.isEmpty())
+        return std::nullopt;
+    if (semicolon >= 0)
+        out.params = head.sliced(semicolon + 1).toByteArray();
+    out.value = line.mid(colon + 1);
+    return out;
 }
 
 QDateTime endOfDay(const QDate &day)
@@ -35,100 +78,134 @@ QDateTime endOfDay(const QDate &day)
     return WallTime::at(day, QTime(23, 59));
 }
 
-std::optional<QDateTime> parseDate(icalproperty *prop)
+bool allDigits(QByteArrayView text)
 {
-    if (!prop)
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The value of a few decimal digits.
+int number(QByteArrayView digits)
+{
+    int n = 0;
+    for (const char c : digits)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+std::optional<QDate> dayOf(QByteArrayView digits)
+{
+    if (digits.size() != 8 || !allDigits(digits))
         return std::nullopt;
-    icalvalue *value = icalproperty_get_value(prop);
-    if (!value)
-        return std::nullopt;
-    const icalvalue_kind kind = icalvalue_isa(value);
-    if (kind != ICAL_DATE_VALUE && kind != ICAL_DATETIME_VALUE)
-        return std::nullopt;
-    const icaltimetype t = kind == ICAL_DATE_VALUE ? icalvalue_get_date(value) : icalvalue_get_datetime(value);
-    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
-        return std::nullopt;
-    const QDate day(t.year, t.month, t.day);
-    if (!day.isValid())
-        return std::nullopt;
-    if (t.is_date)
-        return endOfDay(day);
-    const QTime time(t.hour, t.minute, t.second);
-    if (!time.isValid())
-        return std::nullopt;
-    if (icaltime_is_utc(t))
-        return QDateTime(day, time, QTimeZone::utc());
-    QString tzid;
-    if (icalparameter *param = icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER))
-        tzid = text(icalparameter_get_tzid(param));
-    while (tzid.startsWith(QLatin1Char('"')))
-        tzid.remove(0, 1);
-    while (tzid.endsWith(QLatin1Char('"')))
-        tzid.chop(1);
-    if (!tzid.isEmpty()) {
-        const QTimeZone zone(tzid.toUtf8());
-        if (zone.isValid())
-            return WallTime::at(day, time, zone);
+    const QDate day(number(digits.first(4)), number(digits.sliced(4, 2)), number(digits.sliced(6, 2)));
+    return day.isValid() ? std::optional(day) : std::nullopt;
+}
+
+// The zone named by a "TZID=" parameter (quotes trimmed), when the system knows it.
+std::optional<QTimeZone> zoneOf(const QByteArray &params)
+{
+    qsizetype from = 0;
+    while (from <= params.size()) {
+        qsizetype end = unquoted(params, ';', from);
+        if (end < 0)
+            end = params.size();
+        const QByteArray piece = params.mid(from, end - from);
+        if (piece.toUpper().startsWith("TZID=")) {
+            QByteArray name = piece.mid(5);
+            while (name.startsWith('"'))
+                name.remove(0, 1);
+            while (name.endsWith('"'))
+                name.chop(1);
+            const QTimeZone zone(name);
+            return zone.isValid() ? std::optional(zone) : std::nullopt;
+        }
+        from = end + 1;
     }
-    return WallTime::at(day, time);
+    return std::nullopt;
 }
 
-// libical drops a property whose value it cannot read and leaves an error note in its place.
-bool droppedProperty(icalcomponent *event, const char *name)
+// A day alone ("20260314", or VALUE=DATE) is due at 23:59 that day; a time ending in "Z" is UTC;
+// any other in the zone its TZID names, else in the computer's.
+std::optional<QDateTime> parseDate(const ContentLine &line)
 {
-    const QString marker = QStringLiteral(" %1 property").arg(QLatin1String(name));
-    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY)) {
-        if (text(icalproperty_get_xlicerror(p)).contains(marker))
-            return true;
+    const QByteArray kinds = line.params.toUpper();
+    const QByteArray &v = line.value;
+    if ((kinds.contains("VALUE=DATE") && !kinds.contains("VALUE=DATE-TIME")) || v.size() == 8) {
+        const auto day = dayOf(v);
+        return day ? std::optional(endOfDay(*day)) : std::nullopt;
     }
-    return false;
-}
-
-// "\n" and "\N" became line breaks when libical read the text; the title wants spaces there.
-QString oneLine(QString s)
-{
-    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return s;
-}
-
-// The details keep the feed's own escaping of backslashes: libical hands back the text with
-// every escape undone, so its escapes are written again and only line breaks, commas and
-// semicolons are undone.
-QString detailsText(const QString &unescaped)
-{
-    QString feedText;
-    feedText.reserve(unescaped.size() + 8);
-    for (const QChar c : unescaped) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';'))
-            feedText += QLatin1Char('\\');
-        if (c == QLatin1Char('\n'))
-            feedText += QLatin1String("\\n");
-        else
-            feedText += c;
-    }
-    feedText.replace(QLatin1String("\\n"), QLatin1String("\n"), Qt::CaseInsensitive);
-    feedText.replace(QLatin1String("\\,"), QLatin1String(","));
-    feedText.replace(QLatin1String("\\;"), QLatin1String(";"));
-    return feedText;
-}
-
-std::optional<CanvasAssignment> assignmentFrom(icalcomponent *event)
-{
-    icalproperty *uid = lastProperty(event, ICAL_UID_PROPERTY);
-    if (!uid)
+    const bool utc = v.endsWith('Z');
+    const QByteArrayView stamp(v.constData(), v.size() - (utc ? 1 : 0));
+    if (stamp.size() != 15 || stamp.at(8) != 'T' || !allDigits(stamp.sliced(9)))
         return std::nullopt;
-    const QString id = text(icalproperty_get_uid(uid));
+    const auto day = dayOf(stamp.first(8));
+    const QTime time(number(stamp.sliced(9, 2)), number(stamp.sliced(11, 2)), number(stamp.sliced(13, 2)));
+    if (!day || !time.isValid())
+        return std::nullopt;
+    if (utc)
+        return QDateTime(*day, time, QTimeZone::utc());
+    const QDateTime at = [&] {
+        if (const auto zone = zoneOf(line.params))
+            return WallTime::at(*day, time, *zone);
+        return WallTime::at(*day, time);
+    }();
+    return at.isValid() ? std::optional(at) : std::nullopt;
+}
+
+// A text value with its escapes undone: "\n" and "\N" as `lineBreak`, "\,", "\;" and "\\" as the
+// character after the backslash; any other backslash stays.
+QString unescaped(const QByteArray &value, QChar lineBreak)
+{
+    const QString text = QString::fromUtf8(value);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        if (c == QLatin1Char('\\') && (next == QLatin1Char('n') || next == QLatin1Char('N'))) {
+            out += lineBreak;
+            ++i;
+        } else if (c == QLatin1Char('\\') && (next == QLatin1Char(',') || next == QLatin1Char(';') || next == QLatin1Char('\\'))) {
+            out += next;
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The details keep the feed's own doubled backslashes: only line breaks (in either case),
+// commas and semicolons are undone, one after another.
+QString detailsText(const QByteArray &value)
+{
+    QString text = QString::fromUtf8(value);
+    text.replace(QLatin1String("\\n"), QLatin1String("\n"), Qt::CaseInsensitive);
+    text.replace(QLatin1String("\\,"), QLatin1String(","));
+    text.replace(QLatin1String("\\;"), QLatin1String(";"));
+    return text;
+}
+
+std::optional<CanvasAssignment> assignmentFrom(const QList<QByteArray> &lines)
+{
+    // A later line of a name replaces an earlier one.
+    QHash<QByteArray, ContentLine> props;
+    for (const QByteArray &line : lines) {
+        if (auto parsed = contentLine(line))
+            props.insert(parsed->name, std::move(*parsed));
+    }
+    const auto uid = props.constFind("UID");
+    if (uid == props.cend())
+        return std::nullopt;
+    const QString id = QString::fromUtf8(uid->value);
     if (!id.contains(QLatin1String("assignment")))
         return std::nullopt;
-    icalproperty *summaryProp = lastProperty(event, ICAL_SUMMARY_PROPERTY);
-    if (!summaryProp)
+    const auto summaryProp = props.constFind("SUMMARY");
+    if (summaryProp == props.cend())
         return std::nullopt;
 
     CanvasAssignment a;
     a.id = id;
-    const QString summary = oneLine(text(icalproperty_get_summary(summaryProp)));
+    const QString summary = unescaped(summaryProp->value, QLatin1Char(' '));
     const qsizetype open = summary.lastIndexOf(QLatin1String(" ["));
     if (summary.endsWith(QLatin1Char(']')) && open >= 0) {
         a.title = summary.left(open);
@@ -137,54 +214,31 @@ std::optional<CanvasAssignment> assignmentFrom(icalcomponent *event)
         a.title = summary;
     }
     // A start that cannot be read means no due date; the end is tried only without a start.
-    if (icalproperty *start = lastProperty(event, ICAL_DTSTART_PROPERTY))
-        a.dueDate = parseDate(start);
-    else if (!droppedProperty(event, "DTSTART"))
-        a.dueDate = parseDate(lastProperty(event, ICAL_DTEND_PROPERTY));
-    if (icalproperty *url = lastProperty(event, ICAL_URL_PROPERTY)) {
-        const QUrl parsed(text(icalproperty_get_url(url)), QUrl::StrictMode);
+    if (const auto start = props.constFind("DTSTART"); start != props.cend())
+        a.dueDate = parseDate(*start);
+    else if (const auto end = props.constFind("DTEND"); end != props.cend())
+        a.dueDate = parseDate(*end);
+    if (const auto url = props.constFind("URL"); url != props.cend()) {
+        const QUrl parsed(QString::fromUtf8(url->value), QUrl::StrictMode);
         if (parsed.isValid() && !parsed.isRelative())
             a.htmlURL = parsed.toString();
     }
-    QString description;
-    if (icalproperty *d = lastProperty(event, ICAL_DESCRIPTION_PROPERTY))
-        description = text(icalproperty_get_description(d));
-    a.videoIDs = AppBlockingManager::youTubeVideoIDs(oneLine(description));
+    const QByteArray description = props.value("DESCRIPTION").value;
+    a.videoIDs = AppBlockingManager::youTubeVideoIDs(unescaped(description, QLatin1Char(' ')));
     a.details = HtmlText::plainText(detailsText(description), HtmlText::detailsLimit);
     return a;
 }
 
-void collectEvents(icalcomponent *component, QList<CanvasAssignment> &out)
+// At most `maxLineBytes` of a line, never cut inside a UTF-8 sequence or an escape.
+QByteArray cutLine(QByteArrayView line)
 {
-    const icalcomponent_kind kind = icalcomponent_isa(component);
-    if (kind == ICAL_VEVENT_COMPONENT) {
-        if (auto a = assignmentFrom(component))
-            out.append(*a);
-        return;
-    }
-    if (kind != ICAL_VCALENDAR_COMPONENT && kind != ICAL_XROOT_COMPONENT)
-        return;
-    // Only events at the calendar's own level: an alarm or other part nested inside an event
-    // never lends the event its properties.
-    for (icalcomponent *c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
-        collectEvents(c, out);
-}
-
-// At most this much of one (unfolded) line reaches libical, whose time grows with the square of
-// a line's length: a longer line is cut, at a character's edge.
-constexpr qsizetype kMaxLineBytes = 64 * 1024;
-
-QByteArray cutLine(const QByteArray &line)
-{
-    if (line.size() <= kMaxLineBytes)
-        return line;
-    qsizetype end = kMaxLineBytes;
-    // Never inside a UTF-8 sequence.
+    if (line.size() <= CanvasFeed::maxLineBytes)
+        return line.toByteArray();
+    qsizetype end = CanvasFeed::maxLineBytes;
     while (end > 0 && (uchar(line.at(end)) & 0xC0) == 0x80)
         --end;
-    QByteArray cut = line.left(end);
-    // Nor inside an escape: an odd run of backslashes at the end loses its last.
+    QByteArray cut = line.first(end).toByteArray();
+    // An odd run of backslashes at the end loses its last.
     qsizetype slashes = 0;
     while (slashes < cut.size() && cut.at(cut.size() - 1 - slashes) == '\\')
         ++slashes;
@@ -193,40 +247,9 @@ QByteArray cutLine(const QByteArray &line)
     return cut;
 }
 
-// The feed's closed events, each as a calendar of its own, in feed order: a "BEGIN:VEVENT" while
-// an event is open drops the open one, as does the end of the text; an "END:VEVENT" with none
-// open is ignored. (libical would instead nest what follows inside the open event, and lose
-// every later event with it.) NUL bytes are dropped, since libical's text ends at the first, and
-// every line is cut to its bound.
-QList<QByteArray> closedEvents(const QByteArray &bytes)
+bool startsWithNoCase(QByteArrayView line, QByteArrayView prefix)
 {
-    QByteArray text = bytes;
-    text.removeIf([](char c) { return c == '\0'; });
-    text.replace("\r\n", "\n");
-    text.replace("\n ", "");
-    text.replace("\n\t", "");
-    QList<QByteArray> out;
-    QByteArray open;
-    bool isOpen = false;
-    for (const QByteArray &line : text.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        if (line == "BEGIN:VEVENT") {
-            open = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n";
-            isOpen = true;
-        } else if (line == "END:VEVENT") {
-            if (!isOpen)
-                continue;
-            open += "END:VEVENT\r\nEND:VCALENDAR\r\n";
-            out.append(open);
-            open.clear();
-            isOpen = false;
-        } else if (isOpen) {
-            open += cutLine(line);
-            open += "\r\n";
-        }
-    }
-    return out;
+    return line.size() >= prefix.size() && line.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
 }
 
 bool isValidUtf8(const QByteArray &bytes, QString &decoded)
@@ -253,19 +276,78 @@ std::optional<QUrl> normalizedFeedURL(const QString &pasted)
     return url;
 }
 
+QList<QList<QByteArray>> closedEvents(const QByteArray &bytes, int *skipped)
+{
+    QByteArray text = bytes;
+    text.removeIf([](char c) { return c == '\0'; });
+    text.replace("\r\n", "\n");
+    text.replace("\n ", "");
+    text.replace("\n\t", "");
+
+    struct Open
+    {
+        QList<QByteArray> lines;
+        int count = 0;
+        qsizetype size = 0;
+        int depth = 0; // inside a part nested in the event
+        bool tooLarge = false;
+    };
+    QList<QList<QByteArray>> out;
+    std::optional<Open> open;
+    int past = 0;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = text.indexOf('\n', from);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line(text.constData() + from, end - from);
+        from = end + 1;
+        if (line.isEmpty())
+            continue;
+        if (line == "BEGIN:VEVENT") {
+            open = Open();
+            continue;
+        }
+        if (line == "END:VEVENT") {
+            if (open && open->tooLarge)
+                ++past;
+            else if (open)
+                out.append(std::move(open->lines));
+            open.reset();
+            continue;
+        }
+        if (!open || open->tooLarge)
+            continue;
+        const QByteArray cut = cutLine(line);
+        open->size += cut.size();
+        if (++open->count > maxEventLines || open->size > maxEventBytes ||
+            parameterCount(line, maxLineParameters) > maxLineParameters) {
+            open->tooLarge = true;
+            open->lines.clear();
+            continue;
+        }
+        // Only the event's own lines: an alarm or other part nested in it lends it nothing.
+        if (startsWithNoCase(line, "BEGIN:"))
+            ++open->depth;
+        else if (startsWithNoCase(line, "END:"))
+            open->depth = std::max(0, open->depth - 1);
+        else if (open->depth == 0)
+            open->lines.append(cut);
+    }
+    if (skipped)
+        *skipped = past;
+    return out;
+}
+
 QList<CanvasAssignment> parseCalendarFeed(const QByteArray &bytes)
 {
+    int skipped = 0;
     QList<CanvasAssignment> out;
-    for (const QByteArray &event : closedEvents(bytes)) {
-        // The process's one calendar lock is held for one event at a time: a reminder saved on
-        // the main thread waits for one bounded event, never for a whole feed.
-        const IcalCodec::Lock lock;
-        icalcomponent *root = icalparser_parse_string(event.constData());
-        if (!root)
-            continue;
-        collectEvents(root, out);
-        icalcomponent_free(root);
+    for (const QList<QByteArray> &event : closedEvents(bytes, &skipped)) {
+        if (auto a = assignmentFrom(event))
+            out.append(std::move(*a));
     }
+    if (skipped > 0)
+        qCWarning(lcCoursework, "CanvasFeed: %d event(s) past the bounds of one event were left out as unreadable", skipped);
     return out;
 }
 

@@ -21,9 +21,22 @@ std::optional<QUrl> normalizedFeedURL(const QString &pasted);
 // The most read of a feed: a student's whole calendar is well under it.
 inline constexpr qint64 maxFeedBytes = 8 * 1024 * 1024;
 
-// The feed's assignment events, in feed order. Never fails: what cannot be read is skipped, a
-// line longer than 64 KiB is cut, a NUL byte is dropped. Safe on any thread (libical runs under
-// the process's one lock, taken for one event at a time).
+// Bounds of one event, far past any a calendar writes: an event past one is unreadable and left
+// out, the others are read. A longer line is cut to `maxLineBytes` (at a character's edge).
+inline constexpr int maxEventLines = 1000;
+inline constexpr int maxLineParameters = 32;
+inline constexpr qsizetype maxEventBytes = 1024 * 1024;
+inline constexpr qsizetype maxLineBytes = 64 * 1024;
+
+// The feed's closed events in feed order, each as its own content lines (unfolded; those of parts
+// nested in it left out), every one within the bounds; `skipped` counts the events past them.
+// A "BEGIN:VEVENT" while an event is open drops the open one, as does the end of the text; an
+// "END:VEVENT" with none open is ignored; NUL bytes are dropped.
+QList<QList<QByteArray>> closedEvents(const QByteArray &text, int *skipped = nullptr);
+
+// The feed's assignment events, in feed order. Never fails: what cannot be read is skipped.
+// Pure, safe on any thread, and linear in the text's length: it takes no lock, so no other
+// reader of calendars ever waits for a feed.
 QList<CanvasAssignment> parseCalendarFeed(const QByteArray &text);
 
 // Downloads the feed (15 s time-out, on `scheduler` when given; at most `maxFeedBytes`) and

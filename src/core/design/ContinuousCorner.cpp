@@ -7,30 +7,26 @@ namespace ContinuousCorner {
 
 namespace {
 
-// The cubic from (0, reach) to (reach, 0) with its handles at (0, k) and (k, 0).
+// The cubic from (0, reachY) to (reachX, 0) with its handles at (0, handleY) and (handleX, 0).
 struct Curve
 {
-    double d, k;
+    Corner c;
     QPointF at(double t) const
     {
         const double s = 1 - t;
-        const double a = 3 * s * s * t * k + s * s * s * d; // weight of the y = ... end
-        const double b = 3 * s * t * t * k + t * t * t * d;
-        return {b, a};
+        return {3 * s * t * t * c.handleX + t * t * t * c.reachX, s * s * s * c.reachY + 3 * s * s * t * c.handleY};
     }
     QPointF tangent(double t) const
     {
         const double s = 1 - t;
-        const double da = -3 * s * s * d + 3 * k * (s * s - 2 * s * t);
-        const double db = 3 * t * t * d + 3 * k * (2 * s * t - t * t);
-        return {db, da};
+        return {3 * t * t * c.reachX + 3 * c.handleX * (2 * s * t - t * t),
+                -3 * s * s * c.reachY + 3 * c.handleY * (s * s - 2 * s * t)};
     }
     QPointF bend(double t) const
     {
         const double s = 1 - t;
-        const double dda = 6 * s * d + 3 * k * (-2 * s - 2 * (s - t));
-        const double ddb = 6 * t * d + 3 * k * (2 * (s - t) - 2 * t);
-        return {ddb, dda};
+        return {6 * t * c.reachX + 3 * c.handleX * (2 * (s - t) - 2 * t),
+                6 * s * c.reachY + 3 * c.handleY * (-2 * s - 2 * (s - t))};
     }
 };
 
@@ -48,21 +44,39 @@ double squareDistance(const QPointF &u)
 
 } // namespace
 
+Corner corner(double radius, const QSizeF &size)
+{
+    const double r = std::max(0.0, std::min({radius, size.width() / 2, size.height() / 2}));
+    if (!(r > 0))
+        return {};
+    const double full = r * reachFactor;
+    // How far a side's half held the reach back, from none (0) to all the way to the radius (1).
+    const auto held = [&](double reach) { return std::clamp((full - reach) / (full - r), 0.0, 1.0); };
+    const auto handle = [&](double reach) {
+        const double s = held(reach);
+        return (1 - s) * full * handleFactor + s * r * circleHandleFactor;
+    };
+    const double x = std::min(full, size.width() / 2);
+    const double y = std::min(full, size.height() / 2);
+    return {x, y, handle(x), handle(y)};
+}
+
 double reach(double radius, const QSizeF &size)
 {
-    return std::max(0.0, std::min({std::max(0.0, radius) * reachFactor, size.width() / 2, size.height() / 2}));
+    const Corner c = corner(radius, size);
+    return std::max(c.reachX, c.reachY);
 }
 
-QPointF pointAt(double t, double r)
+QPointF pointAt(double t, const Corner &c)
 {
-    return Curve{r, r * handleFactor}.at(t);
+    return Curve{c}.at(t);
 }
 
-double cornerDistance(const QPointF &u, double r)
+double cornerDistance(const QPointF &u, const Corner &corner)
 {
-    if (!(r > 0))
+    if (!(corner.reachX > 0) || !(corner.reachY > 0))
         return squareDistance(u);
-    const Curve c{r, r * handleFactor};
+    const Curve c{corner};
     // The nearest of nine samples, then Newton's steps on the distance's slope.
     double t = 0;
     double best = 1e300;
@@ -97,11 +111,11 @@ double cornerDistance(const QPointF &u, double r)
 
 double rectDistance(const QPointF &p, const QSizeF &size, double radius)
 {
-    const double r = reach(radius, size);
+    const Corner c = corner(radius, size);
     const QPointF half(size.width() / 2, size.height() / 2);
     const QPointF u(half.x() - std::abs(p.x() - half.x()), half.y() - std::abs(p.y() - half.y()));
-    if (u.x() < r && u.y() < r)
-        return cornerDistance(u, r);
+    if (u.x() < c.reachX && u.y() < c.reachY)
+        return cornerDistance(u, c);
     // Beside a straight edge, or deeper inside: the nearest edge decides.
     return squareDistance(u);
 }

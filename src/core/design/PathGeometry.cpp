@@ -14,25 +14,28 @@ PathElements continuousRoundedRect(const QRectF &r, double radius, Corners corne
     const double x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
     // The curve starts further along each edge than a circular arc would and its handles lie on
     // the edges, so the curvature grows smoothly from the straight side.
-    const double reach = ContinuousCorner::reach(radius, r.size());
-    auto d = [&](Corner c) { return corners.testFlag(c) ? reach : 0.0; };
-    auto k = [&](Corner c) { return d(c) * ContinuousCorner::handleFactor; }; // handle distance from the corner point
+    const ContinuousCorner::Corner shape = ContinuousCorner::corner(radius, r.size());
+    // Along the top and bottom edges (x) and the left and right ones (y): how far from the corner
+    // the curve leaves the edge, and where its handle lies; nothing for a square corner.
+    auto dx = [&](Corner c) { return corners.testFlag(c) ? shape.reachX : 0.0; };
+    auto dy = [&](Corner c) { return corners.testFlag(c) ? shape.reachY : 0.0; };
+    auto kx = [&](Corner c) { return corners.testFlag(c) ? shape.handleX : 0.0; };
+    auto ky = [&](Corner c) { return corners.testFlag(c) ? shape.handleY : 0.0; };
     auto move = [&](double x, double y) { out.append({PathElement::MoveTo, {x, y}, {}, {}, {}, 0}); };
     auto line = [&](double x, double y) { out.append({PathElement::LineTo, {x, y}, {}, {}, {}, 0}); };
     auto cubic = [&](Corner c, QPointF a, QPointF b, QPointF p) {
-        if (d(c) > 0)
+        if (dx(c) > 0 && dy(c) > 0)
             out.append({PathElement::CubicTo, p, a, b, {}, 0});
     };
-    const double tl = d(TopLeft), tr = d(TopRight), br = d(BottomRight), bl = d(BottomLeft);
-    move(x0 + tl, y0);
-    line(x1 - tr, y0);
-    cubic(TopRight, {x1 - k(TopRight), y0}, {x1, y0 + k(TopRight)}, {x1, y0 + tr});
-    line(x1, y1 - br);
-    cubic(BottomRight, {x1, y1 - k(BottomRight)}, {x1 - k(BottomRight), y1}, {x1 - br, y1});
-    line(x0 + bl, y1);
-    cubic(BottomLeft, {x0 + k(BottomLeft), y1}, {x0, y1 - k(BottomLeft)}, {x0, y1 - bl});
-    line(x0, y0 + tl);
-    cubic(TopLeft, {x0, y0 + k(TopLeft)}, {x0 + k(TopLeft), y0}, {x0 + tl, y0});
+    move(x0 + dx(TopLeft), y0);
+    line(x1 - dx(TopRight), y0);
+    cubic(TopRight, {x1 - kx(TopRight), y0}, {x1, y0 + ky(TopRight)}, {x1, y0 + dy(TopRight)});
+    line(x1, y1 - dy(BottomRight));
+    cubic(BottomRight, {x1, y1 - ky(BottomRight)}, {x1 - kx(BottomRight), y1}, {x1 - dx(BottomRight), y1});
+    line(x0 + dx(BottomLeft), y1);
+    cubic(BottomLeft, {x0 + kx(BottomLeft), y1}, {x0, y1 - ky(BottomLeft)}, {x0, y1 - dy(BottomLeft)});
+    line(x0, y0 + dy(TopLeft));
+    cubic(TopLeft, {x0, y0 + ky(TopLeft)}, {x0 + kx(TopLeft), y0}, {x0 + dx(TopLeft), y0});
     out.append({PathElement::Close, {}, {}, {}, {}, 0});
     return out;
 }

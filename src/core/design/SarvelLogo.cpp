@@ -105,4 +105,25 @@ const QList<PathGeometry::Polyline> &traceLines()
     return lines;
 }
 
+QByteArray appIconSvg()
+{
+    // The tile fills the icon but for a small margin, as desktop icons do; the padlock takes 62 %
+    // of it, as in the sidebar.
+    constexpr double margin = 4, tile = 100 - 2 * margin, logo = tile * 0.62, offset = margin + (tile - logo) / 2;
+    const QString num = QString::number(offset, 'g', 6), scale = QString::number(logo / 100, 'g', 6);
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 100 100\">"
+                          "<defs><linearGradient id=\"tile\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
+                          "<stop offset=\"0\" stop-color=\"#915ffa\"/><stop offset=\"1\" stop-color=\"#310d80\"/>"
+                          "</linearGradient></defs>"
+                          "<path d=\"%1\" fill=\"url(#tile)\"/>"
+                          "<g transform=\"translate(%2 %2) scale(%3)\">"
+                          "<path d=\"%4\" fill=\"none\" stroke=\"#ffffff\" stroke-opacity=\"0.92\" stroke-width=\"%5\"/>"
+                          "<path d=\"%6\" fill=\"#ffffff\" fill-opacity=\"0.92\" fill-rule=\"evenodd\"/>"
+                          "</g></svg>\n")
+        .arg(PathGeometry::svgPath(PathGeometry::continuousRoundedRect(QRectF(margin, margin, tile, tile), 22)), num, scale,
+             PathGeometry::svgPath(squareShackleCenterLine()), QString::number(squareShackleLineWidth),
+             PathGeometry::svgPath(squareBody()))
+        .toUtf8();
+}
+
 } // namespace SarvelLogo

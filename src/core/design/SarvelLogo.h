@@ -25,4 +25,8 @@ inline constexpr double menuBarImageSize = 18;
 // The trace loop flattened once (cubics in fine chords), shared by every loader.
 const QList<PathGeometry::Polyline> &traceLines();
 
+// The program's icon, as the desktop's menus, launchers and lists show it: the sidebar's logo
+// tile (the square padlock in white on the violet gradient, continuous corners) as SVG text.
+QByteArray appIconSvg();
+
 } // namespace SarvelLogo

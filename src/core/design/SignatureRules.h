@@ -22,6 +22,19 @@ QSizeF measuredSize(QSizeF inkBounds, double size);
 inline constexpr double fillDelayFraction = 0.8;
 inline constexpr double fillDuration = 0.5;
 
+// How far the title is written `seconds` after its start: the part of the outline the pen has
+// stroked (along the pen's curve, from `delay` for `duration`) and the opacity of the fill (eased
+// out over fillDuration, from delay + fillDelayFraction * duration). Both 0 before, 1 after.
+struct Writing
+{
+    double stroke = 0;
+    double fill = 0;
+    bool isWhole() const { return stroke >= 1 && fill >= 1; }
+};
+Writing writingAt(double seconds, double delay, double duration);
+// The moment, in seconds after the start, from which the title is whole.
+double writingEnd(double delay, double duration);
+
 enum class StartDecision { ShowFinished, HoldBlank, Play };
 
 // What start() does; a Play records the key in `played`.

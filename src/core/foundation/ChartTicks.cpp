@@ -28,4 +28,29 @@ QList<double> nice(double maximum, int wanted, double minimumStep)
     return ticks;
 }
 
+QStringList labels(const QList<double> &ticks)
+{
+    // The step's first significant digit sets the decimals: a step of 0.05 needs two, 2 none.
+    int decimals = 0;
+    if (ticks.size() >= 2) {
+        const double step = std::abs(ticks.at(1) - ticks.at(0));
+        if (step > 0 && std::isfinite(step))
+            decimals = std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 12);
+    }
+    QStringList out;
+    for (double v : ticks) {
+        QString text = QString::number(v, 'f', decimals);
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+        if (text == QLatin1String("-0"))
+            text = QStringLiteral("0");
+        out.append(text);
+    }
+    return out;
+}
+
 } // namespace ChartTicks

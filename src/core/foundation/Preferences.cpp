@@ -278,6 +278,15 @@ void Preferences::flush()
     write();
 }
 
+bool Preferences::saveAgain(const QString &path)
+{
+    if (m_path.isEmpty() || path != m_path)
+        return false;
+    m_savePending = false;
+    write();
+    return true;
+}
+
 void Preferences::write()
 {
     QJsonObject o;

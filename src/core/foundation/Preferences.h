@@ -46,6 +46,8 @@ public:
     // Changes are written once per burst: the file is rewritten (whole, atomically) when the
     // event loop next runs, at quit and on destruction. This writes what is pending now.
     void flush();
+    // Writes the file again from what memory holds (its last save failed); false for another file.
+    bool saveAgain(const QString &path);
 
     // Typed value <-> JSON, shared with the export document.
     static QJsonValue encode(const QVariant &v);
@@ -54,7 +56,7 @@ public:
 signals:
     void valueChanged(const QString &key);
     // The file at `path` was written (`failure` empty) or not, with the reason; what failed stays in
-    // memory and is written again at the next save.
+    // memory and is written again at the next save or by `saveAgain`.
     void saveFinished(const QString &path, const QString &failure);
 
 private:

@@ -84,7 +84,16 @@ HabitForm::HabitForm(const Habit &habit, const HabitFeatures &features, Clock *c
         hour = *habit.reminderHour;
         m_remind = habit.reminderMinute.has_value();
     }
-    m_reminderTime = timeToday(m_clock->now(), hour, habit.reminderMinute.value_or(0));
+    const int minute = habit.reminderMinute.value_or(0);
+    if (isClockTime(hour, minute)) {
+        m_reminderHour = hour;
+        m_reminderMinute = minute;
+    } else {
+        // A damaged file's time opens as the time now.
+        const QTime now = m_clock->now().toLocalTime().time();
+        m_reminderHour = now.hour();
+        m_reminderMinute = now.minute();
+    }
 }
 
 QString HabitForm::title() const
@@ -240,16 +249,16 @@ void HabitForm::setRemind(bool on)
 
 void HabitForm::setReminderTime(int hour, int minute)
 {
-    const QDateTime t = timeToday(m_clock->now(), hour, minute);
-    if (t == m_reminderTime)
+    if (!isClockTime(hour, minute) || (hour == m_reminderHour && minute == m_reminderMinute))
         return;
-    m_reminderTime = t;
+    m_reminderHour = hour;
+    m_reminderMinute = minute;
     emit changed();
 }
 
 QString HabitForm::reminderTimeText() const
 {
-    return TypedTime::text(m_reminderTime.time(), QLocale());
+    return TypedTime::text(QTime(m_reminderHour, m_reminderMinute), QLocale());
 }
 
 bool HabitForm::enterReminderTime(const QString &text)
@@ -266,20 +275,21 @@ void HabitForm::stepReminderTime(int cursorPosition, int delta)
     if (delta == 0)
         return;
     const bool hours = TypedTime::movesHour(reminderTimeText(), cursorPosition);
-    const QTime from = m_reminderTime.time();
-    const QDateTime before = m_reminderTime;
-    // An hour the clocks skip today reads as the one after it: step on past it.
-    for (int n = 1; n <= 24 && m_reminderTime == before; ++n) {
-        if (hours)
-            setReminderTime(((from.hour() + n * delta) % 24 + 24) % 24, from.minute());
-        else
-            setReminderTime(from.hour(), ((from.minute() + n * delta) % 60 + 60) % 60);
-    }
+    // A daily time: every hour of the clock is one, whatever today's clocks skip.
+    if (hours)
+        setReminderTime(((m_reminderHour + delta % 24) % 24 + 24) % 24, m_reminderMinute);
+    else
+        setReminderTime(m_reminderHour, ((m_reminderMinute + delta % 60) % 60 + 60) % 60);
+}
+
+bool HabitForm::isClockTime(int hour, int minute)
+{
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
 }
 
 QDateTime HabitForm::timeToday(const QDateTime &now, int hour, int minute)
 {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
+    if (!isClockTime(hour, minute))
         return now;
     const QDateTime t = WallTime::at(now.toLocalTime().date(), QTime(hour, minute));
     return t.isValid() ? t : now;
@@ -403,9 +413,8 @@ Habit HabitForm::result() const
 
     if (m_features.reminders) {
         if (m_remind) {
-            const QTime t = m_reminderTime.toLocalTime().time();
-            h.reminderHour = t.hour();
-            h.reminderMinute = t.minute();
+            h.reminderHour = m_reminderHour;
+            h.reminderMinute = m_reminderMinute;
         } else {
             h.reminderHour.reset();
             h.reminderMinute.reset();

@@ -114,10 +114,13 @@ public:
 
     bool remind() const { return m_remind; }
     void setRemind(bool on);
-    QDateTime reminderTime() const { return m_reminderTime; }
-    int reminderHour() const { return m_reminderTime.time().hour(); }
-    int reminderMinute() const { return m_reminderTime.time().minute(); }
-    // Today at that hour and minute, read as `WallTime` reads it.
+    // Today at the reminder's hour and minute, as `timeToday` reads it.
+    QDateTime reminderTime() const { return timeToday(m_clock->now(), m_reminderHour, m_reminderMinute); }
+    // The wall-clock time as the student set it: a daily time, kept as given even on a day the
+    // clocks skip it (only that day's reminder moves).
+    int reminderHour() const { return m_reminderHour; }
+    int reminderMinute() const { return m_reminderMinute; }
+    // Nothing changes for an hour or minute no clock shows.
     Q_INVOKABLE void setReminderTime(int hour, int minute);
     // The reminder time as its field shows it, in the computer's language.
     QString reminderTimeText() const;
@@ -146,9 +149,11 @@ public:
     // The habit the form describes now; the form itself is unchanged.
     Habit result() const;
 
-    // Today at hour:minute in the local zone, the first of a repeated time; inside a gap the
-    // first valid moment after it.
+    // Today at hour:minute in the local zone as `WallTime` reads it (a skipped time with the
+    // offset before the jump, a repeated one its first pass); the current moment for no time.
     static QDateTime timeToday(const QDateTime &now, int hour, int minute);
+    // An hour 0 to 23 and a minute 0 to 59.
+    static bool isClockTime(int hour, int minute);
 
 signals:
     void changed();
@@ -171,5 +176,6 @@ private:
     int m_goalAmount = 10;
     QString m_goalUnit;
     bool m_remind = false;
-    QDateTime m_reminderTime;
+    int m_reminderHour = 20;
+    int m_reminderMinute = 0;
 };

@@ -203,8 +203,20 @@ void HabitStore::save()
     if (!m_userID)
         return;
     const QString path = filePath(*m_userID);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        write(path);
+}
+
+bool HabitStore::saveAgain(const QString &path)
+{
+    if (!m_userID || path.isEmpty() || filePath(*m_userID) != path)
+        return false;
+    write(path);
+    return true;
+}
+
+void HabitStore::write(const QString &path)
+{
     QString error;
     if (!AtomicFile::writePrivate(path, StoredFile{m_features, m_habits}.encode(), &error))
         qCWarning(lcHabits, "HabitStore: couldn't save habits: %s", qPrintable(error));

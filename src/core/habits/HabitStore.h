@@ -100,6 +100,10 @@ public:
     int bestStreak(const Habit &habit) const;
     double completionRate(const Habit &habit, int days) const;
 
+    // Writes `path` again from memory when it is the loaded account's habits file (its last save
+    // failed); false when the store holds another account's habits, or none.
+    bool saveAgain(const QString &path);
+
     // The file an account's habits live in; empty when there is no data folder.
     static QString filePath(const QString &userID);
 
@@ -124,6 +128,7 @@ private:
     qsizetype indexOf(const QUuid &id) const;
     bool isAfterToday(const QDateTime &day) const;
     void save();
+    void write(const QString &path);
 
     Clock *m_clock;
     Notifier *m_notifier;

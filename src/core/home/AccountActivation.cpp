@@ -2,28 +2,43 @@
 
 namespace {
 using When = AccountActivation::When;
-const std::array<AccountActivation::Step, 20> kTable = {{
-    {1, "noteAccount", When::Always},      {2, "accountScope", When::Always},      {3, "ageGate", When::Always},
-    {4, "habitStore", When::Always},       {5, "appState", When::Always},          {6, "screenUsage", When::Always},
-    {7, "nowPlaying", When::Always},       {8, "assignmentsSource", When::Always}, {9, "appBlocking", When::Always},
-    {10, "adminManager", When::Always},    {11, "workspaceLineup", When::Always},  {12, "aiClient", When::Always},
-    {13, "elevenLabsVoice", When::Always}, {14, "notesApp", When::Always},         {15, "assistantReset", When::DifferentAccount},
-    {16, "assistantHotkey", When::Always}, {17, "digestReset", When::Always},      {18, "assignmentsRefresh", When::SourceLinked},
-    {19, "markActivated", When::Always},   {20, "feedbackManager", When::Always},
+// Step 2 writes what the account in scope could not save, while every store still holds it.
+const std::array<AccountActivation::Step, 21> kTable = {{
+    {1, "noteAccount", When::Always},
+    {2, "unsavedChanges", When::Always},
+    {3, "accountScope", When::Always},
+    {4, "ageGate", When::Always},
+    {5, "habitStore", When::Always},
+    {6, "appState", When::Always},
+    {7, "screenUsage", When::Always},
+    {8, "nowPlaying", When::Always},
+    {9, "assignmentsSource", When::Always},
+    {10, "appBlocking", When::Always},
+    {11, "adminManager", When::Always},
+    {12, "workspaceLineup", When::Always},
+    {13, "aiClient", When::Always},
+    {14, "elevenLabsVoice", When::Always},
+    {15, "notesApp", When::Always},
+    {16, "assistantReset", When::DifferentAccount},
+    {17, "assistantHotkey", When::Always},
+    {18, "digestReset", When::Always},
+    {19, "assignmentsRefresh", When::SourceLinked},
+    {20, "markActivated", When::Always},
+    {21, "feedbackManager", When::Always},
 }};
 } // namespace
 
 AccountActivation::AccountActivation() : m_steps(kTable)
 {}
 
-const std::array<AccountActivation::Step, 20> &AccountActivation::table()
+const std::array<AccountActivation::Step, 21> &AccountActivation::table()
 {
     return kTable;
 }
 
 std::optional<int> AccountActivation::stepNamed(const QString &name)
 {
-    return StepTable<Step, 20>::numberOf(kTable, name);
+    return StepTable<Step, 21>::numberOf(kTable, name);
 }
 
 bool AccountActivation::run(const QString &userID) const

@@ -21,7 +21,7 @@ public:
     };
     struct Step
     {
-        int number; // 1 ... 20
+        int number; // 1 ... 21
         const char *name;
         When when;
     };
@@ -30,7 +30,7 @@ public:
 
     AccountActivation();
 
-    static const std::array<Step, 20> &table();
+    static const std::array<Step, 21> &table();
     // The table's number for a name; none for a name it does not hold.
     static std::optional<int> stepNamed(const QString &name);
 
@@ -40,7 +40,7 @@ public:
 
     // The account in scope before this activation (step 1 reads it).
     std::function<std::optional<QString>()> scopeReader;
-    // Whether an assignments source is linked now (step 18 reads it when it is reached).
+    // Whether an assignments source is linked now (step 19 reads it when it is reached).
     std::function<bool()> sourceLinked;
 
     // Runs the table for `userID`, synchronously. Returns whether the account differed from
@@ -48,5 +48,5 @@ public:
     bool run(const QString &userID) const;
 
 private:
-    StepTable<Step, 20> m_steps;
+    StepTable<Step, 21> m_steps;
 };

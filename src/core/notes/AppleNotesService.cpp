@@ -29,7 +29,8 @@ AppleNotesService::AppleNotesService(ScriptRunner *scripts, Preferences *prefs, 
 
 AppleNotesService::~AppleNotesService()
 {
-    // A script under way uses the runner, which may go with this service.
+    // A read under way uses the runner, which may go with this service: it ends at once.
+    m_readCancelled->store(true);
     m_worker->finish("AppleNotesService");
     if (g_shared == this)
         g_shared = nullptr;
@@ -52,6 +53,12 @@ ScriptRunner *AppleNotesService::scripts() const
 Preferences *AppleNotesService::preferences() const
 {
     return m_prefs;
+}
+
+void AppleNotesService::newGeneration()
+{
+    ++m_generation;
+    m_readCancelled->store(true);
 }
 
 void AppleNotesService::setConnected(bool connected)
@@ -108,7 +115,7 @@ void AppleNotesService::setAvailability(bool available)
     const bool connected = available && storedChoice();
     if (connected == m_isConnected)
         return;
-    ++m_generation;
+    newGeneration();
     setConnected(connected);
     setNotes({});
     setError(std::nullopt);
@@ -122,7 +129,7 @@ void AppleNotesService::connect()
     // Nothing could ever be read: the choice is not offered, so none is stored.
     if (!isAvailable())
         return;
-    ++m_generation;
+    newGeneration();
     setConnected(true);
     preferences()->setValue(kConnectedKey + m_account->suffix(), true);
     // A read of the state before is not this one.
@@ -132,7 +139,7 @@ void AppleNotesService::connect()
 
 void AppleNotesService::disconnect()
 {
-    ++m_generation;
+    newGeneration();
     setConnected(false);
     preferences()->remove(kConnectedKey + m_account->suffix());
     setNotes({});
@@ -142,7 +149,7 @@ void AppleNotesService::disconnect()
 
 void AppleNotesService::activateAccount()
 {
-    ++m_generation;
+    newGeneration();
     setConnected(isAvailable() && storedChoice());
     setNotes({});
     setError(std::nullopt);
@@ -163,8 +170,12 @@ void AppleNotesService::refresh()
     setError(std::nullopt);
     const int generation = m_generation;
     ScriptRunner *runner = scripts();
+    // A read of a generation gone is cancelled with it.
+    if (m_readCancelled->load())
+        m_readCancelled = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<const std::atomic<bool>> cancelled = m_readCancelled;
     m_worker->run(
-        this, [runner] { return fetchNotes(runner); },
+        this, [runner, cancelled] { return fetchNotes(runner, cancelled); },
         [this, generation](const FetchResult &result) { apply(generation, result); });
 }
 
@@ -265,9 +276,11 @@ QList<AppleNotesService::Note> AppleNotesService::notesFromListing(const QVarian
     return notes.mid(0, kKeptNotes);
 }
 
-AppleNotesService::FetchResult AppleNotesService::fetchNotes(ScriptRunner *runner)
+AppleNotesService::FetchResult AppleNotesService::fetchNotes(ScriptRunner *runner,
+                                                             const std::shared_ptr<const std::atomic<bool>> &cancelled)
 {
-    const ScriptResult listing = runner->run(ScriptRequest::notesListing());
+    // Only the notes kept need their names.
+    const ScriptResult listing = runner->run(ScriptRequest::notesListing(kKeptNotes, cancelled));
     if (listing.failed) {
         std::optional<QVariant> number;
         if (listing.errorNumber)
@@ -282,7 +295,7 @@ AppleNotesService::FetchResult AppleNotesService::fetchNotes(ScriptRunner *runne
     QStringList ids;
     for (const Note &n : std::as_const(notes))
         ids << n.id;
-    const ScriptResult texts = runner->run(ScriptRequest::notesTexts(ids));
+    const ScriptResult texts = runner->run(ScriptRequest::notesTexts(ids, cancelled));
     if (texts.failed || !texts.listValue)
         return notes;
     for (qsizetype i = 0; i < notes.size(); ++i) {

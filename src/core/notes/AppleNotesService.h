@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -72,7 +73,8 @@ public:
     static QString message(const std::optional<QVariant> &errorNumber);
     // The notes of a listing reply: first identifier wins, newest first, at most 30.
     static QList<Note> notesFromListing(const QVariantList &reply);
-    static FetchResult fetchNotes(ScriptRunner *runner);
+    // Reads the listing and the shown notes' texts; `cancelled` ends a read nobody waits for.
+    static FetchResult fetchNotes(ScriptRunner *runner, const std::shared_ptr<const std::atomic<bool>> &cancelled = {});
 
 signals:
     void isAvailableChanged();
@@ -83,6 +85,8 @@ signals:
 
 private:
     void apply(int generation, const FetchResult &result);
+    // Whatever was read before is not shown: a read under way is cancelled.
+    void newGeneration();
     // Asks the desktop whether the notes application can be read, then follows the answer.
     void checkAvailability();
     void setAvailability(bool available);
@@ -103,7 +107,8 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     // Each connect, disconnect and activation starts a new generation; a read of an older one
-    // is not published.
+    // is not published, and is cancelled.
     int m_generation = 0;
+    std::shared_ptr<std::atomic<bool>> m_readCancelled = std::make_shared<std::atomic<bool>>(false);
     Worker *m_worker;
 };

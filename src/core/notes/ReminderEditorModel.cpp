@@ -11,6 +11,8 @@ ReminderEditorModel::ReminderEditorModel(AppleCalendarBridge *bridge, QObject *p
 
 void ReminderEditorModel::setDraft(const ReminderDraft &d)
 {
+    // Another draft brings its own time of day.
+    m_timeSet = QTime();
     if (d == m_draft)
         return;
     m_draft = d;
@@ -21,7 +23,10 @@ void ReminderEditorModel::change(const std::function<void(ReminderDraft &)> &edi
 {
     ReminderDraft next = m_draft;
     edit(next);
-    setDraft(next);
+    if (next == m_draft)
+        return;
+    m_draft = next;
+    emit draftChanged();
 }
 
 QString ReminderEditorModel::header() const
@@ -69,24 +74,35 @@ void ReminderEditorModel::setPriority(const QString &raw)
 }
 
 // A wall time a clock change skips is read with the offset before it (02:30 on the night the
-// clocks go forward an hour is 03:30), and the boxes show that.
+// clocks go forward an hour is 03:30), and the boxes show that; another day takes 02:30 again.
+void ReminderEditorModel::setDue(const QDate &day, const QTime &time)
+{
+    m_timeSet = time;
+    change([&](ReminderDraft &d) { d.date = WallTime::at(day, time); });
+}
+
+QTime ReminderEditorModel::timeOfDay() const
+{
+    return m_timeSet.isValid() ? m_timeSet : m_draft.date.time();
+}
+
 void ReminderEditorModel::setHour(int h)
 {
     if (h < 0 || h > 23)
         return;
-    change([&](ReminderDraft &d) { d.date = WallTime::at(d.date.date(), QTime(h, d.date.time().minute())); });
+    setDue(m_draft.date.date(), QTime(h, m_draft.date.time().minute()));
 }
 
 void ReminderEditorModel::setMinute(int m)
 {
     if (m < 0 || m > 59)
         return;
-    change([&](ReminderDraft &d) { d.date = WallTime::at(d.date.date(), QTime(d.date.time().hour(), m)); });
+    setDue(m_draft.date.date(), QTime(m_draft.date.time().hour(), m));
 }
 
 void ReminderEditorModel::stepDay(int days)
 {
-    change([&](ReminderDraft &d) { d.date = WallTime::at(d.date.date().addDays(days), d.date.time()); });
+    setDue(m_draft.date.date().addDays(days), timeOfDay());
 }
 
 // --- The typed fields
@@ -160,7 +176,7 @@ bool ReminderEditorModel::enterDay(const QString &text)
     const auto day = parseDay(text, QLocale());
     if (!day)
         return false;
-    change([&](ReminderDraft &d) { d.date = WallTime::at(*day, d.date.time()); });
+    setDue(*day, timeOfDay());
     return true;
 }
 
@@ -169,7 +185,7 @@ bool ReminderEditorModel::enterTime(const QString &text)
     const auto time = TypedTime::parse(text, QLocale());
     if (!time)
         return false;
-    change([&](ReminderDraft &d) { d.date = WallTime::at(d.date.date(), *time); });
+    setDue(m_draft.date.date(), *time);
     return true;
 }
 
@@ -186,7 +202,8 @@ void ReminderEditorModel::stepTime(int cursorPosition, int delta)
                                  : QTime(now.hour(), (now.minute() + n * delta % 60 + 60) % 60);
         const QDateTime at = WallTime::at(day, next);
         if (at.isValid() && at != m_draft.date) {
-            change([&](ReminderDraft &d) { d.date = at; });
+            // A step sets what the field then shows.
+            setDue(day, at.time());
             return;
         }
     }

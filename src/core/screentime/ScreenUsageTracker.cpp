@@ -184,6 +184,19 @@ void ScreenUsageTracker::applicationWillTerminate()
     save();
 }
 
+bool ScreenUsageTracker::saveAgain(const QString &path)
+{
+    if (path.isEmpty() || storeURL() != path)
+        return false;
+    if (!m_dirty) {
+        // Nothing is waiting for the file (its history was cleared since): it is as wanted.
+        emit saveFinished(path, {});
+        return true;
+    }
+    save();
+    return true;
+}
+
 void ScreenUsageTracker::adoptFrontApp(const std::optional<RunningApp> &app)
 {
     if (!app)
@@ -502,8 +515,11 @@ void ScreenUsageTracker::clearHistory()
     setDays({});
     m_dirty = false;
     const QString path = storeURL();
-    if (!path.isEmpty())
-        QFile::remove(path);
+    if (path.isEmpty())
+        return;
+    QFile::remove(path);
+    // A save of the file that failed before has nothing left to write.
+    emit saveFinished(path, {});
 }
 
 // --- Sites

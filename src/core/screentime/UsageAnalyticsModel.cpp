@@ -183,8 +183,10 @@ void UsageAnalyticsModel::recompute()
         }
     }
     QVariantList ticks;
-    for (double v : niceTicks(highest))
-        ticks.append(v);
+    const QList<double> tickValues = niceTicks(highest);
+    const QStringList tickLabels = ChartTicks::labels(tickValues);
+    for (qsizetype i = 0; i < tickValues.size(); ++i)
+        ticks.append(QVariantMap{{"value", tickValues.at(i)}, {"label", tickLabels.at(i)}});
 
     QList<std::pair<QString, double>> appList;
     for (auto it = combined.apps.cbegin(); it != combined.apps.cend(); ++it) {
@@ -224,7 +226,7 @@ void UsageAnalyticsModel::recompute()
     m_hasData = hasData;
     m_tiles = tiles;
     m_chartTicks = ticks;
-    m_chartMaximum = ticks.isEmpty() ? 1.0 : std::max(ticks.last().toDouble(), 1e-9);
+    m_chartMaximum = tickValues.isEmpty() ? 1.0 : std::max(tickValues.last(), 1e-9);
     m_categorySeconds = categorySeconds;
     m_total = sum;
     m_categories->setRows(categoryRows);

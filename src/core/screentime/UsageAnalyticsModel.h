@@ -27,6 +27,7 @@ class UsageAnalyticsModel : public QObject
     Q_PROPERTY(QString mostUsedValue READ mostUsedValue NOTIFY figuresChanged)
     Q_PROPERTY(QString mostUsedDetail READ mostUsedDetail NOTIFY figuresChanged)
     Q_PROPERTY(QString chartTitle READ chartTitle NOTIFY figuresChanged)
+    // The value axis's marks, lowest first: each a map of its value and its label.
     Q_PROPERTY(QVariantList chartTicks READ chartTicks NOTIFY figuresChanged)
     Q_PROPERTY(double chartMaximum READ chartMaximum NOTIFY figuresChanged)
     Q_PROPERTY(bool tracksWebsites READ tracksWebsites NOTIFY websitesChanged)

@@ -33,6 +33,12 @@ void allowFor(Reason r)
         g_reason = r;
 }
 
+void withdrawOrdinary()
+{
+    if (g_reason == Reason::ordinary)
+        g_allowed = false;
+}
+
 void requestTerminate()
 {
     if (g_handler) {

@@ -35,6 +35,8 @@ public:
     // The account's file (or none), with no request in flight.
     void load();
     void clear();
+    // Writes the account's file whole.
+    void save() const;
 
     void toggle(const QUuid &id);
     void add(const QString &text);
@@ -52,7 +54,6 @@ private:
     void setIsCreating(bool on);
     void setNote(const QString &note);
     void land(quint64 request, const QStringList &texts, const QString &note);
-    void save() const;
 
     const SessionFiles *m_files;
     AITaskFormatter *m_ai;

@@ -707,6 +707,26 @@ void MeboAppStateManager::emptyAccountData()
     setSelectedNoteId(std::nullopt);
 }
 
+bool MeboAppStateManager::saveAgain(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (path == m_files.url(QStringLiteral("stats")))
+        m_statsBook.save();
+    else if (path == m_files.url(QStringLiteral("milestones")))
+        m_steps.save();
+    else if (path == m_files.url(QStringLiteral("notes")))
+        m_notes.save();
+    else if (path == m_files.url(QStringLiteral("session")) && m_isTimerActive)
+        saveRunningSession();
+    else if (path == m_files.url(QStringLiteral("session")))
+        // No session runs: its file was forgotten since, as wanted.
+        emit saveFinished(path, {});
+    else
+        return false;
+    return true;
+}
+
 // --- Saved running session
 
 void MeboAppStateManager::saveRunningSession()

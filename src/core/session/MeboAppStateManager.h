@@ -222,6 +222,9 @@ public:
     void activateAccount(const QString &userID);
     // Empty when there is no active account or no data folder.
     QString accountFileURL(const QString &kind) const { return m_files.url(kind); }
+    // Writes `path` again from memory when it is a file of the active account (its last save
+    // failed); false when the state holds another account's data, or none.
+    bool saveAgain(const QString &path);
 
     // --- own notes
     Q_INVOKABLE void addNote() { m_notes.add(); }
@@ -271,8 +274,8 @@ signals:
     void distractionWeekChanged();
     void mostUsedAppChanged();
     void readinessChanged();
-    // A file of the account was written (`failure` empty) or not, with the reason; what failed
-    // stays in memory and is written again at its next save.
+    // A file of the account was written or removed as wanted (`failure` empty) or not, with the
+    // reason; what failed stays in memory and is written again at its next save or by `saveAgain`.
     void saveFinished(const QString &path, const QString &failure);
 
 private:

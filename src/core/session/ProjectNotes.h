@@ -24,6 +24,8 @@ public:
     // The account's file, or none.
     void load();
     void clear();
+    // Writes the account's file whole.
+    void save() const;
 
     void add();
     // Moves the note to the top; unchanged text leaves it where it is.
@@ -36,7 +38,6 @@ signals:
 
 private:
     void setNotes(const QList<MeboProjectNote> &list);
-    void save() const;
 
     Clock *m_clock;
     const SessionFiles *m_files;

@@ -1,5 +1,6 @@
 #include "QuitController.h"
 
+#include "foundation/SaveNotice.h"
 #include "session/AppQuit.h"
 #include "session/MeboAppStateManager.h"
 #include "platform/SessionEvents.h"
@@ -20,11 +21,27 @@ QuitController::QuitController(const Services &services, QObject *parent)
                 m_services.sessionEvents->holdShutdown(m_state->isTimerActive());
         });
     }
+    if (SaveNotice *saves = services.saves) {
+        connect(saves, &SaveNotice::quitAnswered, this, [this](bool quitAnyway) {
+            if (m_asking)
+                stopAsking(quitAnyway);
+        });
+        // Everything written while the question stood: the quit the student asked for goes on.
+        connect(saves, &SaveNotice::failingChanged, this, [this, saves] {
+            if (m_asking && !saves->isFailing())
+                stopAsking(true);
+        });
+    }
+}
+
+bool QuitController::gateHolds() const
+{
+    return !AppQuit::isAllowed() && m_state && m_state->isTimerActive() && m_state->isCommitmentModeOn();
 }
 
 QuitController::Reply QuitController::shouldTerminate(std::function<void()> finish)
 {
-    if (!AppQuit::isAllowed() && m_state && m_state->isTimerActive() && m_state->isCommitmentModeOn()) {
+    if (gateHolds()) {
         m_state->setCommitmentRequest(MeboAppStateManager::Quit);
         if (bringForward)
             bringForward();
@@ -47,10 +64,58 @@ QuitController::Reply QuitController::shouldTerminate(std::function<void()> fini
 
 void QuitController::requestQuit()
 {
-    if (m_waiting || m_terminated)
+    quit(Asker::Student);
+}
+
+void QuitController::quit(Asker asker)
+{
+    if (m_terminated)
+        return;
+    if (m_asking) {
+        // A quit nobody can answer does not wait for the question; the student's own quit
+        // shows it again.
+        if (asker == Asker::Nobody) {
+            m_asking = false;
+            m_services.saves->stopAsking();
+            decide();
+        } else if (showWindow) {
+            showWindow();
+        }
+        return;
+    }
+    if (m_waiting)
         return;
     m_quitting = true;
     m_waiting = true;
+    // The question comes when the quit would really happen: past the commitment gate, and only
+    // for a quit the student asked for (an update install and a power-off have nobody to ask).
+    if (asker == Asker::Student && AppQuit::reason() == AppQuit::Reason::ordinary && !gateHolds() && !writeAll()) {
+        m_asking = true;
+        m_services.saves->askBeforeQuit();
+        if (showWindow)
+            showWindow();
+        return;
+    }
+    decide();
+}
+
+void QuitController::stopAsking(bool goOn)
+{
+    m_asking = false;
+    m_services.saves->stopAsking();
+    if (goOn) {
+        decide();
+        return;
+    }
+    // Kept open: a quit the gate let through is not left allowed for the next one.
+    AppQuit::withdrawOrdinary();
+    m_quitting = false;
+    m_waiting = false;
+    emit quitCancelled();
+}
+
+void QuitController::decide()
+{
     // The wait may end inside the call (then finish after it) or later.
     auto inside = std::make_shared<bool>(true);
     auto finishedInside = std::make_shared<bool>(false);
@@ -99,13 +164,16 @@ void QuitController::willTerminate()
     if (m_willTerminateDone)
         return;
     m_willTerminateDone = true;
-    saveHeld();
     // After an update install or a power-off the running session is picked up at next launch.
+    // Forgotten first, so that nothing written after brings it back.
     if (AppQuit::reason() == AppQuit::Reason::ordinary && m_state)
         m_state->endRunningSessionForQuit();
+    saveHeld();
+    if (m_services.saves)
+        m_services.saves->logFailures();
 }
 
-void QuitController::saveHeld()
+void QuitController::writeHeld()
 {
     // The clock adds focus seconds every second but writes them every 30: the last ones go to
     // the account's file now, whichever way the process ends.
@@ -114,6 +182,23 @@ void QuitController::saveHeld()
     // The time measured since the last save goes to the account's file.
     if (m_services.screenUsage)
         m_services.screenUsage->applicationWillTerminate();
+}
+
+bool QuitController::writeAll()
+{
+    if (!m_services.saves)
+        return true;
+    m_services.saves->retry();
+    writeHeld();
+    return !m_services.saves->isFailing();
+}
+
+void QuitController::saveHeld()
+{
+    // What could not be written before goes first, from what memory holds now.
+    if (m_services.saves)
+        m_services.saves->retry();
+    writeHeld();
     // The listening counters, then the media lowered for the assistant put back (at most 1.5 s).
     if (m_services.nowPlaying)
         m_services.nowPlaying->applicationWillTerminate();
@@ -133,5 +218,5 @@ void QuitController::terminationRequested()
 {
     if (m_sessionEnding)
         AppQuit::allowFor(AppQuit::Reason::powerOff);
-    requestQuit();
+    quit(Asker::Nobody);
 }

@@ -59,6 +59,10 @@ void SessionFiles::setAside(const QString &kind) const
 void SessionFiles::remove(const QString &kind) const
 {
     const QString path = url(kind);
-    if (!path.isEmpty())
-        QFile::remove(path);
+    if (path.isEmpty())
+        return;
+    QFile::remove(path);
+    // A save of the file that failed before has nothing left to write.
+    if (m_report)
+        m_report(path, {});
 }

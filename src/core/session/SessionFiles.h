@@ -25,6 +25,7 @@ public:
     // The decoded JSON of a file; none when missing or unreadable (set aside).
     std::optional<QJsonDocument> read(const QString &kind) const;
     void setAside(const QString &kind) const;
+    // Removes the file; told as a save that left the file as wanted.
     void remove(const QString &kind) const;
 
     // A list file; one element that does not decode sets the whole file aside.

@@ -23,6 +23,17 @@ LocalDataCardModel::LocalDataCardModel(AccountService *auth, ScreenUsageTracker 
         connect(auth, &AccountService::phaseChanged, this, &LocalDataCardModel::changed);
 }
 
+QString LocalDataCardModel::notSavedLine(bool diskFull)
+{
+    return diskFull ? QStringLiteral("Couldn't save the file: the disk is full. Free some space or try another folder.")
+                    : QStringLiteral("Couldn't save the file. Try another folder.");
+}
+
+QString LocalDataCardModel::notGatheredLine()
+{
+    return QStringLiteral("Couldn't put your data together. Try again.");
+}
+
 AccountService *LocalDataCardModel::auth() const
 {
     return m_auth;
@@ -58,6 +69,7 @@ void LocalDataCardModel::downloadData()
     if (!user)
         return;
     m_exportNote = QStringLiteral("Gathering your data") + QChar(0x2026);
+    m_noteTone = NoteTone::Progress;
     emit changed();
     QPointer<LocalDataCardModel> self(this);
     auto build = [self, user = *user](std::optional<QJsonObject> server) {
@@ -65,7 +77,8 @@ void LocalDataCardModel::downloadData()
             return;
         const auto bytes = AccountScope::exportData(self->m_prefs, user.id, user.email, server);
         if (!bytes) {
-            self->m_exportNote = QStringLiteral("Couldn't put your data together. Try again.");
+            self->m_exportNote = notGatheredLine();
+            self->m_noteTone = NoteTone::Failed;
             emit self->changed();
             return;
         }
@@ -81,9 +94,14 @@ void LocalDataCardModel::downloadData()
 void LocalDataCardModel::saveTo(const QString &path)
 {
     QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && AtomicFile::finish(file, m_pending);
-    m_exportNote = ok ? QStringLiteral("Saved to %1.").arg(QFileInfo(path).fileName())
-                      : QStringLiteral("Couldn't save the file. Try another folder.");
+    QString why;
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok)
+        ok = AtomicFile::finish(file, m_pending, &why);
+    else
+        why = file.errorString();
+    m_exportNote = ok ? QStringLiteral("Saved to %1.").arg(QFileInfo(path).fileName()) : notSavedLine(AtomicFile::isDiskFull(why));
+    m_noteTone = ok ? NoteTone::Saved : NoteTone::Failed;
     emit changed();
 }
 

@@ -22,8 +22,18 @@ class LocalDataCardModel : public QObject
     Q_PROPERTY(QString clearLine READ clearLine NOTIFY changed)
     Q_PROPERTY(QString downloadLine READ downloadLine NOTIFY changed)
     Q_PROPERTY(bool hasNote READ hasNote NOTIFY changed)
+    Q_PROPERTY(NoteTone downloadTone READ downloadTone NOTIFY changed)
     Q_PROPERTY(bool canDownload READ canDownload NOTIFY changed)
 public:
+    // What the download line says: the description, the download under way, saved, or failed
+    // (drawn as a failure, never as the success it is not).
+    enum class NoteTone { Description, Progress, Saved, Failed };
+    Q_ENUM(NoteTone)
+
+    // The failure lines.
+    static QString notSavedLine(bool diskFull);
+    static QString notGatheredLine();
+
     // "Sarvel data " and the locale's numeric date with "/" turned into "-", then ".json".
     static QString exportFileName(const QDate &today);
 
@@ -37,6 +47,7 @@ public:
     QString clearLine() const;
     QString downloadLine() const;
     bool hasNote() const { return m_exportNote.has_value(); }
+    NoteTone downloadTone() const { return m_exportNote ? m_noteTone : NoteTone::Description; }
     bool canDownload() const;
 
     Q_INVOKABLE void clearHistory();
@@ -60,5 +71,6 @@ private:
     ServerPart m_serverPart;
     bool m_cleared = false;
     std::optional<QString> m_exportNote;
+    NoteTone m_noteTone = NoteTone::Description;
     QByteArray m_pending;
 };

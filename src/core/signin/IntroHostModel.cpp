@@ -83,10 +83,18 @@ void IntroHostModel::tick()
             m_taglineShown = true;
             emit revealChanged();
         }
-        if (elapsed >= leaveAtMs())
+        if (elapsed >= leaveAtMs() && (m_written || elapsed >= leaveAtMs() + writingWaitMs))
             return finish();
     }
     schedule();
+}
+
+void IntroHostModel::writingFinished()
+{
+    if (m_written)
+        return;
+    m_written = true;
+    tick();
 }
 
 void IntroHostModel::schedule()
@@ -95,8 +103,10 @@ void IntroHostModel::schedule()
     const QDateTime now = m_services.clock->now();
     if (m_isLeaving)
         due = now.msecsTo(m_finishAt);
+    else if (m_startedAt.isValid() && !m_taglineShown)
+        due = taglineAtMs() - elapsedMs();
     else if (m_startedAt.isValid())
-        due = (m_taglineShown ? leaveAtMs() : taglineAtMs()) - elapsedMs();
+        due = (elapsedMs() < leaveAtMs() || m_written ? leaveAtMs() : leaveAtMs() + writingWaitMs) - elapsedMs();
     if (due < 0 && !m_isLeaving && !m_startedAt.isValid()) {
         m_timer.stop();
         return;

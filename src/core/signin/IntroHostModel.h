@@ -49,14 +49,20 @@ public:
     int taglineFadeMs() const { return 500; }
     QString tagline() const { return QStringLiteral("Focus for Linux"); }
 
-    // The milliseconds after the start at which the tagline shows and the fade-out begins.
+    // The milliseconds after the start at which the tagline shows and the fade-out begins. The
+    // fade waits for the name to be written whole on screen, however late that is, for at most
+    // writingWaitMs more: a reveal whose writing never reports still leaves.
     int taglineAtMs() const { return reduceMotion() ? 300 : 1400; }
     int leaveAtMs() const { return taglineAtMs() + (reduceMotion() ? 500 : 1000); }
+    static constexpr int writingWaitMs = 10000;
+    bool isWritten() const { return m_written; }
 
     // The window was first shown: the reveal starts playing.
     Q_INVOKABLE void start();
     // A click or a key: the reveal fades out (once).
     Q_INVOKABLE void finish();
+    // The name has been put on screen whole.
+    Q_INVOKABLE void writingFinished();
     // The receipt intro ended on its own.
     Q_INVOKABLE void receiptFinished();
     // Moves the reveal on to the clock's time; its timer calls this.
@@ -81,6 +87,7 @@ private:
     bool m_showsLaunchReveal = true;
     bool m_taglineShown = false;
     bool m_isLeaving = false;
+    bool m_written = false;
     QDateTime m_startedAt;
     QDateTime m_finishAt;
     Overlay m_overlay = Overlay::Empty;

@@ -582,3 +582,18 @@ void LoginViewModel::saveNewPassword()
             self->setNewPassword(QString());
     });
 }
+
+LoginViewModel::Spacing LoginViewModel::spacingFor(double height)
+{
+    if (height >= kRoomyHeight)
+        return {};
+    return {16, 16, 12};
+}
+
+QVariantMap LoginViewModel::spacing(double height) const
+{
+    const Spacing s = spacingFor(height);
+    return {{QStringLiteral("padding"), s.padding},
+            {QStringLiteral("headerGap"), s.headerGap},
+            {QStringLiteral("rowGap"), s.rowGap}};
+}

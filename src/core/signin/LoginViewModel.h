@@ -87,6 +87,23 @@ public:
 
     static inline const QString invalidEmailText = QStringLiteral("Enter a valid email address.");
 
+    // The screen's vertical spacing: the padding above and below the column, the gap between the
+    // title and the card, and the gap between the card's rows. A window of this height or more
+    // holds the tallest card (creating an account at 13 to 17, with the guardian's box and a
+    // message line) at the full spacing; a lower one tightens the gaps, so that card still fits
+    // a window of the smallest height without scrolling.
+    static constexpr double kRoomyHeight = 860;
+    struct Spacing
+    {
+        double padding = 32;
+        double headerGap = 32;
+        double rowGap = 16;
+        bool operator==(const Spacing &) const = default;
+    };
+    static Spacing spacingFor(double height);
+    // The same as a map (padding, headerGap, rowGap) for the view.
+    Q_INVOKABLE QVariantMap spacing(double height) const;
+
     LoginViewModel(AccountService *auth, AgeGate *ageGate, Clock *clock, QObject *parent = nullptr);
 
     Card card() const;

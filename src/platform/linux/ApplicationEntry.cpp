@@ -1,12 +1,10 @@
 #include "ApplicationEntry.h"
 
 #include "DesktopEntryExec.h"
-#include "platform/AtomicFile.h"
+#include "RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -17,10 +15,10 @@ const QString kFileName = QStringLiteral("sarvel.desktop");
 // bytes: only its start is read.
 QString execLine(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto bytes = RegularFile::read(path, 64 * 1024);
+    if (!bytes)
         return {};
-    const QList<QByteArray> lines = f.read(64 * 1024).split('\n');
+    const QList<QByteArray> lines = bytes->split('\n');
     for (const QByteArray &line : lines) {
         if (line.startsWith("Exec="))
             return QString::fromUtf8(line.mid(5)).trimmed();
@@ -54,37 +52,69 @@ QString ApplicationEntry::path(const QString &applicationsFolder)
     return QDir(folder).filePath(kFileName);
 }
 
-bool ApplicationEntry::write(const QString &path, const QString &text)
+namespace {
+
+// Writes `bytes` at `path` unless the regular file there holds them already.
+bool writeChanged(const QString &path, const QByteArray &bytes, bool *changed, QString *error)
 {
-    const QByteArray bytes = text.toUtf8();
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.read(bytes.size() + 1) == bytes)
+    if (changed)
+        *changed = false;
+    if (RegularFile::read(path, bytes.size() + 1) == bytes)
         return true;
-    existing.close();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!RegularFile::write(path, bytes, error))
         return false;
-    return AtomicFile::finish(file, bytes);
+    if (changed)
+        *changed = true;
+    return true;
 }
 
-bool ApplicationEntry::writeAtStart(const QString &executable, const QStringList &extraSchemes, const QStringList &folders)
+} // namespace
+
+bool ApplicationEntry::write(const QString &path, const QString &text, QString *error)
+{
+    return writeChanged(path, text.toUtf8(), nullptr, error);
+}
+
+bool ApplicationEntry::writeAtStart(const QString &executable, const QStringList &extraSchemes, const QStringList &folders,
+                                    QString *error)
 {
     if (folders.isEmpty())
         return false;
     const QString own = path(folders.first());
     const QString wanted = text(executable, extraSchemes);
-    if (QFileInfo::exists(own)) {
+    switch (RegularFile::kindAt(own)) {
+    case RegularFile::Kind::Regular: {
         // Ours (an earlier start's or sign-in's, for this very program) is kept up to date;
         // anything else there is the student's to keep.
         const QString exec = execLine(own);
         if (exec != execArgument(executable) + QStringLiteral(" %u"))
             return true;
-        return write(own, wanted);
+        return write(own, wanted, error);
+    }
+    case RegularFile::Kind::Other:
+        // A link (dangling or not), a folder or a pipe: not ours to follow, open or replace.
+        return write(own, wanted, error);
+    case RegularFile::Kind::Missing:
+        break;
     }
     for (qsizetype i = 1; i < folders.size(); ++i) {
         if (QFileInfo::exists(QDir(folders.at(i)).filePath(kFileName)))
             return true;
     }
-    return write(own, wanted);
+    return write(own, wanted, error);
+}
+
+QString ApplicationEntry::userIconsFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("icons"));
+}
+
+QString ApplicationEntry::iconPath(const QString &iconsFolder)
+{
+    return QDir(iconsFolder.isEmpty() ? userIconsFolder() : iconsFolder).filePath(QStringLiteral("hicolor/scalable/apps/sarvel.svg"));
+}
+
+bool ApplicationEntry::writeIcon(const QString &path, const QByteArray &svg, bool *changed, QString *error)
+{
+    return writeChanged(path, svg, changed, error);
 }

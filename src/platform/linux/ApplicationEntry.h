@@ -13,14 +13,25 @@ namespace ApplicationEntry {
 QString text(const QString &executable, const QStringList &extraSchemes = {});
 // "sarvel.desktop" in `applicationsFolder`, or in the user's "applications" data folder when empty.
 QString path(const QString &applicationsFolder = {});
-// Writes the text at `path` when the file differs; false when it cannot be written.
-bool write(const QString &path, const QString &text);
+// Writes the text at `path` when the file differs, only ever as a regular file of its own
+// (`RegularFile`); false, with the reason in `error`, when it cannot be written.
+bool write(const QString &path, const QString &text, QString *error = nullptr);
 
 // At a start: writes the entry into the first of `folders` (the user's) unless an entry of this
 // program is there already that runs another program (the student's own, or another copy's), or
 // one lies in a later folder (a package's, which the user's would hide). An entry that runs this
-// executable is brought up to date. False when it should have been written and could not be.
+// executable is brought up to date. A link, folder or pipe in the entry's place is left alone.
+// False, with the reason in `error`, when it should have been written and could not be.
 // Blocking: reads and writes files.
-bool writeAtStart(const QString &executable, const QStringList &extraSchemes, const QStringList &folders);
+bool writeAtStart(const QString &executable, const QStringList &extraSchemes, const QStringList &folders, QString *error = nullptr);
+
+// The user's folder of icon themes ("icons" in the user's data folder).
+QString userIconsFolder();
+// The icon the entry names ("sarvel"), where the desktop's icon theme finds it: the scalable
+// applications folder of the hicolor theme in `iconsFolder` (the user's when empty).
+QString iconPath(const QString &iconsFolder = {});
+// Writes the icon's SVG text at `path` when the file differs, the way the entry is written;
+// `changed` tells whether it was written now.
+bool writeIcon(const QString &path, const QByteArray &svg, bool *changed = nullptr, QString *error = nullptr);
 
 } // namespace ApplicationEntry

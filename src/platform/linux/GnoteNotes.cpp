@@ -1,19 +1,23 @@
 #include "GnoteNotes.h"
 
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QHash>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 const QString kBusErrors = QStringLiteral("org.freedesktop.DBus.Error.");
 // The bus's own questions (is a name owned, which names can it start) are answered at once.
 constexpr int kBusQuestionMs = 2000;
-// Calls sent before the first of them is waited for.
-constexpr int kInFlight = 128;
+// How often a read waiting for Gnote looks whether it was cancelled or ran out of time.
+constexpr int kStopCheckMs = 50;
 // The last second a change date may name (the end of the year 9999).
 constexpr qint64 kLastSecond = 253402300799;
 
@@ -114,59 +118,89 @@ QDBusMessage GnoteNotes::method(const QString &name, const QVariantList &args) c
     return m;
 }
 
-QDBusMessage GnoteNotes::callWhenReady(const QDBusMessage &message, const QDeadlineTimer &deadline) const
+QDBusMessage GnoteNotes::callWhenReady(const QDBusMessage &message, const Read &read) const
 {
+    Read starting = read;
+    starting.deadline = std::min(read.deadline, QDeadlineTimer(m_limits.startMs));
     for (;;) {
-        const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(std::max<qint64>(deadline.remainingTime(), 1)));
+        // The bus holds the call while it starts Gnote: this one may take the start's whole bound.
+        const QDBusMessage reply = callAll({message}, starting, m_limits.startMs).value(0);
         // Just started, Gnote holds its name a moment before its object is there.
         const bool notYet = reply.errorName() == kBusErrors + QStringLiteral("UnknownMethod") ||
             reply.errorName() == kBusErrors + QStringLiteral("UnknownObject");
         if (!notYet)
             return reply;
-        if (deadline.remainingTime() < 100)
+        if (starting.deadline.remainingTime() < 100 || starting.isCancelled())
             return message.createErrorReply(QDBusError::NoReply, QStringLiteral("Gnote's notes did not come up in time."));
         QThread::msleep(100);
     }
 }
 
-QList<QDBusMessage> GnoteNotes::callAll(const QList<QDBusMessage> &messages) const
+QList<QDBusMessage> GnoteNotes::callAll(const QList<QDBusMessage> &messages, const Read &read, int callMs) const
 {
-    QList<QDBusMessage> replies;
-    replies.reserve(messages.size());
-    for (qsizetype start = 0; start < messages.size(); start += kInFlight) {
-        QList<QDBusPendingCall> calls;
-        for (qsizetype i = start; i < std::min(messages.size(), start + kInFlight); ++i)
-            calls << m_bus.asyncCall(messages.at(i), m_limits.callMs);
-        bool stop = false;
-        for (QDBusPendingCall &call : calls) {
-            call.waitForFinished();
-            replies << call.reply();
-            stop = stop || failsTheRequest(replies.constLast());
+    QList<QDBusMessage> replies(messages.size());
+    QList<bool> answered(messages.size(), false);
+    qsizetype next = 0;
+    int waiting = 0;
+    bool failed = false;
+    QEventLoop loop;
+    std::function<void()> send = [&] {
+        while (!failed && waiting < maxInFlight && next < messages.size() && !read.isCancelled() && !read.deadline.hasExpired()) {
+            const qsizetype i = next++;
+            // The call's time-out runs from here, its sending.
+            const int timeout = int(std::clamp<qint64>(read.deadline.remainingTime(), 1, callMs));
+            auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(messages.at(i), timeout), &loop);
+            ++waiting;
+            QObject::connect(call, &QDBusPendingCallWatcher::finished, &loop, [&, i, call] {
+                replies[i] = call->reply();
+                answered[i] = true;
+                call->deleteLater();
+                --waiting;
+                // Gnote went away or stopped answering: the rest would wait for nothing.
+                failed = failed || failsTheRequest(replies[i]);
+                send();
+                if (waiting == 0 || failed)
+                    loop.quit();
+            });
         }
-        // Gnote went away or stopped answering: the rest would wait for nothing.
-        if (stop)
-            break;
+    };
+    send();
+    if (waiting > 0) {
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (read.isCancelled() || read.deadline.hasExpired())
+                loop.quit();
+        });
+        check.start(kStopCheckMs);
+        loop.exec();
+    }
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (answered.at(i))
+            continue;
+        replies[i] = read.isCancelled()
+            ? messages.at(i).createErrorReply(QDBusError::Disconnected, QStringLiteral("The read of Gnote's notes was cancelled."))
+            : messages.at(i).createErrorReply(QDBusError::NoReply, QStringLiteral("Gnote's notes took too long to read."));
     }
     return replies;
 }
 
-ScriptResult GnoteNotes::listing() const
+ScriptResult GnoteNotes::listing(int newestNamed, const Cancelled &cancelled) const
 {
     if (!m_bus.isConnected())
         return failure(ScriptRunner::ConnectionInvalid, QStringLiteral("There is no session bus."));
-    const QDeadlineTimer deadline(m_limits.startMs);
-    const QDBusMessage ready = callWhenReady(method(QStringLiteral("Version")), deadline);
+    const Read read{cancelled, QDeadlineTimer(m_limits.readMs)};
+    const QDBusMessage ready = callWhenReady(method(QStringLiteral("Version")), read);
     if (!isReply(ready))
         return failureOf(ready);
-    const QDBusMessage all = m_bus.call(method(QStringLiteral("ListAllNotes")), QDBus::Block, m_limits.callMs);
-    const QDBusMessage templates =
-        m_bus.call(method(QStringLiteral("GetAllNotesWithTag"), {templateTag}), QDBus::Block, m_limits.callMs);
-    for (const QDBusMessage &reply : {all, templates}) {
+    const QList<QDBusMessage> lists = callAll({method(QStringLiteral("ListAllNotes")),
+                                               method(QStringLiteral("GetAllNotesWithTag"), {templateTag})},
+                                              read, m_limits.callMs);
+    for (const QDBusMessage &reply : lists) {
         if (!isReply(reply))
             return failureOf(reply);
     }
-    const QVariant listed = first(all, QMetaType::QStringList);
-    const QVariant tagged = first(templates, QMetaType::QStringList);
+    const QVariant listed = first(lists.at(0), QMetaType::QStringList);
+    const QVariant tagged = first(lists.at(1), QMetaType::QStringList);
     if (!listed.isValid() || !tagged.isValid())
         return failure(ScriptRunner::ScriptError, QStringLiteral("Gnote's reply is not a list of notes."));
     const QStringList tagList = tagged.toStringList();
@@ -177,44 +211,65 @@ ScriptResult GnoteNotes::listing() const
         if (!skipped.contains(id))
             ids << id;
     }
-    QList<QDBusMessage> asks;
-    QList<qsizetype> asked; // the place in `ids` of each pair of questions
+    // Each note once (a repeated address is the same note): its change date first.
+    QList<qsizetype> asked; // places in `ids`
+    QSet<QString> seen;
+    QList<QDBusMessage> dateAsks;
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (!isNoteId(ids.at(i)))
+        if (!isNoteId(ids.at(i)) || seen.contains(ids.at(i)))
             continue;
-        asks << method(QStringLiteral("GetNoteTitle"), {ids.at(i)}) << method(QStringLiteral("GetNoteChangeDateUnix"), {ids.at(i)});
+        seen.insert(ids.at(i));
+        dateAsks << method(QStringLiteral("GetNoteChangeDateUnix"), {ids.at(i)});
         asked << i;
     }
-    const QList<QDBusMessage> replies = callAll(asks);
-    for (const QDBusMessage &reply : replies) {
+    const QList<QDBusMessage> dateReplies = callAll(dateAsks, read, m_limits.callMs);
+    for (const QDBusMessage &reply : dateReplies) {
         if (failsTheRequest(reply))
             return failureOf(reply);
     }
-
     QVariantList idValues(ids.size()), titles(ids.size()), dates(ids.size());
     for (qsizetype i = 0; i < ids.size(); ++i) {
         if (isNoteId(ids.at(i)))
             idValues[i] = ids.at(i);
     }
     for (qsizetype k = 0; k < asked.size(); ++k) {
-        const qsizetype i = asked.at(k);
-        const QVariant title = first(replies.value(2 * k), QMetaType::QString);
-        if (title.isValid())
-            titles[i] = bounded(title.toString(), maxTitleLength);
         // Gnote answers -1 for a note it does not know.
-        const QVariant seconds = first(replies.value(2 * k + 1), QMetaType::LongLong);
+        const QVariant seconds = first(dateReplies.value(k), QMetaType::LongLong);
         if (seconds.isValid() && seconds.toLongLong() >= 0 && seconds.toLongLong() <= kLastSecond)
-            dates[i] = QDateTime::fromSecsSinceEpoch(seconds.toLongLong(), Qt::UTC);
+            dates[asked.at(k)] = QDateTime::fromSecsSinceEpoch(seconds.toLongLong(), Qt::UTC);
+    }
+
+    // Then the titles, of the newest only when that is all that is shown.
+    QList<qsizetype> named = asked;
+    if (newestNamed > 0 && named.size() > newestNamed) {
+        std::stable_sort(named.begin(), named.end(), [&dates](qsizetype a, qsizetype b) {
+            const QDateTime da = dates.at(a).toDateTime(), db = dates.at(b).toDateTime();
+            return da.isValid() && (!db.isValid() || da > db);
+        });
+        named.resize(newestNamed);
+        std::sort(named.begin(), named.end());
+    }
+    QList<QDBusMessage> titleAsks;
+    for (const qsizetype i : std::as_const(named))
+        titleAsks << method(QStringLiteral("GetNoteTitle"), {ids.at(i)});
+    const QList<QDBusMessage> titleReplies = callAll(titleAsks, read, m_limits.callMs);
+    for (qsizetype k = 0; k < named.size(); ++k) {
+        if (failsTheRequest(titleReplies.at(k)))
+            return failureOf(titleReplies.at(k));
+        const QVariant title = first(titleReplies.at(k), QMetaType::QString);
+        if (title.isValid())
+            titles[named.at(k)] = bounded(title.toString(), maxTitleLength);
     }
     ScriptResult r;
     r.listValue = QVariantList{QVariant(QVariantList{QVariant(idValues), QVariant(titles), QVariant(dates)})};
     return r;
 }
 
-ScriptResult GnoteNotes::texts(const QStringList &ids) const
+ScriptResult GnoteNotes::texts(const QStringList &ids, const Cancelled &cancelled) const
 {
     if (!m_bus.isConnected())
         return failure(ScriptRunner::ConnectionInvalid, QStringLiteral("There is no session bus."));
+    const Read read{cancelled, QDeadlineTimer(m_limits.readMs)};
     const QStringList wanted = ids.mid(0, maxNotes);
     QList<QDBusMessage> asks;
     for (const QString &id : wanted) {
@@ -222,11 +277,11 @@ ScriptResult GnoteNotes::texts(const QStringList &ids) const
             asks << method(QStringLiteral("GetNoteContents"), {id});
     }
     if (!asks.isEmpty()) {
-        const QDBusMessage ready = callWhenReady(method(QStringLiteral("Version")), QDeadlineTimer(m_limits.startMs));
+        const QDBusMessage ready = callWhenReady(method(QStringLiteral("Version")), read);
         if (!isReply(ready))
             return failureOf(ready);
     }
-    const QList<QDBusMessage> replies = callAll(asks);
+    const QList<QDBusMessage> replies = callAll(asks, read, m_limits.callMs);
     for (const QDBusMessage &reply : replies) {
         if (failsTheRequest(reply))
             return failureOf(reply);
@@ -250,8 +305,7 @@ ScriptResult GnoteNotes::show(const QString &id) const
         return failure(ScriptRunner::ConnectionInvalid, QStringLiteral("There is no session bus."));
     if (!isNoteId(id))
         return failure(ScriptRunner::ScriptError, QStringLiteral("Not a note's address."));
-    const QDeadlineTimer deadline(m_limits.startMs);
-    const QDBusMessage ready = callWhenReady(method(QStringLiteral("Version")), deadline);
+    const QDBusMessage ready = callWhenReady(method(QStringLiteral("Version")), Read{{}, QDeadlineTimer(m_limits.startMs)});
     if (!isReply(ready))
         return failureOf(ready);
     const QDBusMessage shown = m_bus.call(method(QStringLiteral("DisplayNote"), {id}), QDBus::Block, m_limits.callMs);

@@ -1,12 +1,10 @@
 #include "LinuxLoginItem.h"
 
 #include "DesktopEntryExec.h"
-#include "platform/AtomicFile.h"
+#include "RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 LinuxLoginItem::LinuxLoginItem(QString executable, QString launchMark, QString configHome)
@@ -44,11 +42,12 @@ LoginItem::Status LinuxLoginItem::status() const
 {
     if (!hasExecutable())
         return Status::NotFound;
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file of its own is an entry (nothing else there is followed or opened).
+    const auto entry = RegularFile::read(entryPath(), 256 * 1024);
+    if (!entry)
         return Status::NotRegistered;
     // A present entry can be switched off without being removed.
-    for (const QByteArray &raw : file.readAll().split('\n')) {
+    for (const QByteArray &raw : entry->split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false")
             return Status::NotRegistered;
@@ -63,30 +62,10 @@ bool LinuxLoginItem::registerItem(QString *error)
             *error = QStringLiteral("the program %1 was not found").arg(m_executable);
         return false;
     }
-    const QString path = entryPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        if (error)
-            *error = QStringLiteral("could not create %1").arg(QFileInfo(path).absolutePath());
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return AtomicFile::finish(file, entryText(m_executable, m_launchMark).toUtf8(), error);
+    return RegularFile::write(entryPath(), entryText(m_executable, m_launchMark).toUtf8(), error);
 }
 
 bool LinuxLoginItem::unregisterItem(QString *error)
 {
-    QFile file(entryPath());
-    if (!file.exists())
-        return true;
-    if (!file.remove()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return RegularFile::remove(entryPath(), error);
 }

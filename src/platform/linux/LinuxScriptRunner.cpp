@@ -24,9 +24,9 @@ ScriptResult LinuxScriptRunner::run(const ScriptRequest &request)
 {
     switch (request.op) {
     case ScriptRequest::Op::NotesListing:
-        return m_notes.listing();
+        return m_notes.listing(request.newestNamed, request.cancelled);
     case ScriptRequest::Op::NotesTexts:
-        return m_notes.texts(request.noteIds);
+        return m_notes.texts(request.noteIds, request.cancelled);
     case ScriptRequest::Op::NotesShow:
         return m_notes.show(request.noteIds.value(0));
     default:

@@ -119,7 +119,7 @@ Item {
         Row {
             objectName: "digestQuote"
             spacing: 10
-            Rectangle {
+            CardShape {
                 width: 3
                 height: quoteText.implicitHeight
                 radius: 1.5

@@ -110,7 +110,7 @@ Column {
                             width: ranked.barArea
                             height: 14
                             anchors.verticalCenter: parent.verticalCenter
-                            Rectangle {
+                            CardShape {
                                 width: Math.min(parent.width, row.modelData.barWidth)
                                 height: 6
                                 radius: 3

@@ -1,7 +1,7 @@
 import QtQuick
 import Sarvel
 
-// One figure card of an Analytics tab, filled from its model's map, with its sparkline.
+// One figure card of an Analytics tab, filled from its model's map; the card draws its sparkline.
 AdminKPI {
     id: kpi
     property var figure: ({})
@@ -15,16 +15,4 @@ AdminKPI {
     deltaColor: AdminTheme.toneColor(shown.deltaTone)
     tint: "white"
     spark: shown.spark || []
-
-    AdminChart {
-        parent: kpi.sparkArea
-        anchors.fill: parent
-        visible: kpi.hasSpark
-        Accessible.ignored: true
-        kind: AdminChart.Sparkline
-        values: kpi.spark
-        color: AdminTheme.teal
-        areaOpacity: 0.25
-        lineWidth: 1.5
-    }
 }

@@ -91,7 +91,7 @@ Column {
                             required property var modelData
                             width: table.weekWidth
                             height: 26
-                            Rectangle {
+                            CardShape {
                                 anchors.fill: parent
                                 radius: 5
                                 color: Qt.rgba(AdminTheme.teal.r, AdminTheme.teal.g, AdminTheme.teal.b, cell.modelData.opacity)

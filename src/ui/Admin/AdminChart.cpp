@@ -1,5 +1,8 @@
 #include "AdminChart.h"
 
+#include "PainterPaths.h"
+#include "design/PathGeometry.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -301,10 +304,10 @@ void AdminChart::paint(QPainter *painter)
 
     for (const AdminChartModel::Bar &bar : g.bars) {
         if (bar.rect.width() > 0 && bar.rect.height() > 0) {
-            const double r = std::min({m_cornerRadius, bar.rect.width() / 2, bar.rect.height() / 2});
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(barColor(bar));
-            painter->drawRoundedRect(bar.rect, r, r);
+            // Continuous corners, held to half the bar's thinner side.
+            painter->fillPath(PainterPaths::toPainterPath(
+                                  PathGeometry::continuousRoundedRect(bar.rect, std::max(0.0, m_cornerRadius))),
+                              barColor(bar));
         }
         if (m_kind != BucketBars)
             continue;

@@ -134,12 +134,13 @@ Rectangle {
                     height: backRow.implicitHeight + 18
                     accessibleName: "Back to Sarvel"
                     onClicked: consoleModel.leave()
-                    Rectangle {
+                    CardShape {
                         anchors.fill: parent
                         radius: 8
+                        borderInside: true
                         color: "transparent"
-                        border.width: 1
-                        border.color: AdminTheme.line
+                        borderWidth: 1
+                        borderColor: AdminTheme.line
                         Row {
                             id: backRow
                             x: 12
@@ -185,12 +186,13 @@ Rectangle {
             accessibleName: item.page
             Accessible.selected: item.selected
             onClicked: item.shell.page = item.page
-            Rectangle {
+            CardShape {
                 anchors.fill: parent
                 radius: 9
+                borderInside: true
                 color: item.selected ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
-                border.width: item.selected ? 1 : 0
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                borderWidth: item.selected ? 1 : 0
+                borderColor: Qt.rgba(1, 1, 1, 0.12)
                 Row {
                     id: rowContent
                     x: 12
@@ -316,7 +318,7 @@ Rectangle {
                     focusRadius: height / 2
                     accessibleName: consoleModel.refreshLabel
                     onClicked: consoleModel.refresh()
-                    Rectangle {
+                    CardShape {
                         implicitWidth: refreshRow.implicitWidth + 24
                         implicitHeight: refreshRow.implicitHeight + 12
                         radius: height / 2

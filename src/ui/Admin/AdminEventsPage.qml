@@ -47,15 +47,16 @@ Item {
             width: parent.width
             height: Math.max(searchBox.height, kindButton.height, countText.implicitHeight)
 
-            Rectangle {
+            CardShape {
                 id: searchBox
                 anchors.verticalCenter: parent.verticalCenter
                 width: 240
                 height: 30
                 radius: 8
+                borderInside: true
                 color: Qt.rgba(1, 1, 1, 0.04)
-                border.width: 1
-                border.color: AdminTheme.faint
+                borderWidth: 1
+                borderColor: AdminTheme.faint
                 SymbolIcon {
                     id: glass
                     x: 10

@@ -38,7 +38,7 @@ Item {
                 font: AppFont.appFont(11, AppFont.Regular)
                 color: Qt.rgba(1, 1, 1, 0.75)
             }
-            Rectangle {
+            CardShape {
                 id: bar
                 objectName: "buildBar"
                 x: chart.labelWidth + 10

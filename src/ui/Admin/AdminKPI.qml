@@ -2,7 +2,7 @@ import QtQuick
 import Sarvel
 
 // One figure card: label, figure, optional change and note, and a small series at the bottom.
-Rectangle {
+CardShape {
     id: card
     property string label
     property string value
@@ -22,9 +22,10 @@ Rectangle {
     implicitWidth: 160
     implicitHeight: column.implicitHeight + 32 + (hasSpark ? 6 + 28 : 0)
     radius: 12
+    borderInside: true
     color: AdminTheme.panel
-    border.width: 1
-    border.color: AdminTheme.faint
+    borderWidth: 1
+    borderColor: AdminTheme.faint
     Accessible.role: Accessible.StaticText
     // The linter of Qt 6.4 takes this list for a QVariantList, without a script array's methods.
     Accessible.name: [label, value, deltaText, note].filter(t => t.length > 0).join(", ") // qmllint disable type

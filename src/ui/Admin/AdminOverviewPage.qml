@@ -239,13 +239,14 @@ Item {
                     onClicked: root.openPage(modelData.page) // qmllint disable unqualified
                     // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                     onImplicitHeightChanged: routes.tileHeight = Math.max(routes.tileHeight, implicitHeight) // qmllint disable unqualified
-                    Rectangle {
+                    CardShape {
                         anchors.fill: parent
                         implicitHeight: Math.max(tileText.implicitHeight, 22) + 28
                         radius: 12
+                        borderInside: true
                         color: AdminTheme.panel
-                        border.width: 1
-                        border.color: AdminTheme.faint
+                        borderWidth: 1
+                        borderColor: AdminTheme.faint
                         Item {
                             id: icon
                             x: 14

@@ -2,7 +2,7 @@ import QtQuick
 import Sarvel
 
 // A titled card: title, optional subtitle and a trailing element in the header, the content below.
-Rectangle {
+CardShape {
     id: panel
     property string title
     property string subtitle
@@ -12,9 +12,10 @@ Rectangle {
     implicitWidth: column.implicitWidth + 36
     implicitHeight: column.implicitHeight + 36
     radius: 12
+    borderInside: true
     color: AdminTheme.panel
-    border.width: 1
-    border.color: AdminTheme.faint
+    borderWidth: 1
+    borderColor: AdminTheme.faint
 
     Column {
         id: column

@@ -40,7 +40,7 @@ Item {
             color: AdminTheme.muted
         }
     }
-    Rectangle {
+    CardShape {
         id: track
         objectName: "meterTrack"
         y: header.height + 6
@@ -48,7 +48,7 @@ Item {
         height: 6
         radius: 3
         color: Qt.rgba(1, 1, 1, 0.08)
-        Rectangle {
+        CardShape {
             objectName: "meterFill"
             height: 6
             radius: 3

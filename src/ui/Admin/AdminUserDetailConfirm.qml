@@ -3,7 +3,7 @@ import Sarvel
 
 // The ban confirmation over the detail panel: the question, what a ban does, and the one
 // destructive action. Cancel, Escape or a click beside the card dismisses it and sends nothing.
-Rectangle {
+CardShape {
     id: confirm
     // A sheet in the window's layers: Tab stays inside it, and the keyboard goes back to its
     // opener when it closes.
@@ -21,16 +21,17 @@ Rectangle {
         onClicked: confirm.detail.dismissConfirmation()
         onWheel: (wheel) => wheel.accepted = true
     }
-    Rectangle {
+    CardShape {
         id: card
         objectName: "adminBanConfirm"
         anchors.centerIn: parent
         width: parent.width - 32
         height: content.implicitHeight + 32
         radius: 10
+        borderInside: true
         color: AdminTheme.panel
-        border.width: 1
-        border.color: AdminTheme.line
+        borderWidth: 1
+        borderColor: AdminTheme.line
         focus: true
         Accessible.role: Accessible.AlertMessage
         Accessible.name: title.text

@@ -56,7 +56,7 @@ Item {
             readonly property real cellWidth: days.length > 0 ? (width - 3 * (days.length - 1)) / days.length : 0
             Repeater {
                 model: strip.days
-                Rectangle {
+                CardShape {
                     required property int index
                     required property bool modelData
                     // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.

@@ -36,14 +36,15 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 12
 
-                Rectangle {
+                CardShape {
                     id: searchBox
                     width: 240
                     height: searchField.implicitHeight + 14
                     radius: 8
+                    borderInside: true
                     color: Qt.rgba(1, 1, 1, 0.04)
-                    border.width: 1
-                    border.color: AdminTheme.faint
+                    borderWidth: 1
+                    borderColor: AdminTheme.faint
                     SymbolIcon {
                         id: glass
                         x: 10

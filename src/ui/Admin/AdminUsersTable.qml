@@ -2,13 +2,12 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
-// The Accounts panel: six column titles, then one row per account. The list makes rows only for
-// the accounts in view and keeps each account's row through refreshes and re-sorts.
+// The Accounts panel: six column titles, then one row per account, every row laid out at once in
+// a plain column (the page scrolls, not the panel). Each account keeps its row through refreshes
+// and re-sorts.
 AdminPanel {
     id: table
     property AdminUsersListModel rows: null
-    // Rows shown before the list scrolls inside the panel.
-    property int visibleRows: 14
     signal rowClicked(string id)
 
     readonly property int rowHeight: 32
@@ -52,18 +51,20 @@ AdminPanel {
         }
     }
 
-    ListView {
+    Column {
         id: list
         objectName: "adminUsersList"
         width: parent.width
-        visible: count > 0
-        height: Math.min(count, table.visibleRows) * (table.rowHeight + 1)
-        clip: true
-        interactive: count > table.visibleRows
-        boundsBehavior: Flickable.StopAtBounds
-        model: table.rows
-        reuseItems: true
-        delegate: Column {
+        visible: table.rows !== null && table.rows.count > 0
+        Repeater {
+            model: table.rows
+            delegate: accountRow
+        }
+    }
+
+    Component {
+        id: accountRow
+        Column {
             id: entry
             required property string userId
             required property string email
@@ -87,7 +88,7 @@ AdminPanel {
                 Accessible.selected: entry.selected
                 focusRadius: 6
                 onClicked: table.rowClicked(entry.userId)
-                Rectangle {
+                CardShape {
                     anchors.fill: parent
                     radius: 6
                     color: entry.selected ? Qt.rgba(1, 1, 1, 0.06) : "transparent"

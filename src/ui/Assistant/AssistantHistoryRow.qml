@@ -19,12 +19,13 @@ Item {
     implicitHeight: line.implicitHeight + 16
 
     HoverHandler { id: hover }
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: 12
+        borderInside: true
         color: row.isSelected ? Qt.rgba(row.accent.r, row.accent.g, row.accent.b, 0.18) : Ink.fillTile
-        border.width: row.isSelected ? 1.5 : 1
-        border.color: row.isSelected ? row.accent : Ink.white(row.hovering ? 0.3 : 0.08)
+        borderWidth: row.isSelected ? 1.5 : 1
+        borderColor: row.isSelected ? row.accent : Ink.white(row.hovering ? 0.3 : 0.08)
     }
     Item {
         id: line

@@ -16,7 +16,7 @@ Item {
     Accessible.description: "Shows the assignment's details"
     SarvelToolTip { shown: area.containsMouse; text: flag.flagData.tooltip }
 
-    Rectangle {
+    CardShape {
         // Shadow.
         anchors.fill: face
         anchors.topMargin: 1
@@ -24,13 +24,14 @@ Item {
         radius: 5
         color: Qt.rgba(0, 0, 0, 0.35)
     }
-    Rectangle {
+    CardShape {
         id: face
         anchors.fill: parent
         radius: 5
+        borderInside: true
         color: Qt.rgba(0.89, 0.26, 0.22, 0.92)
-        border.width: 1
-        border.color: Ink.white(area.containsMouse ? 0.55 : 0)
+        borderWidth: 1
+        borderColor: Ink.white(area.containsMouse ? 0.55 : 0)
         clip: true
         Column {
             x: 6

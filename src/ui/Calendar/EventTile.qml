@@ -13,12 +13,17 @@ Item {
     Accessible.name: tileData.accessibleLabel
     SarvelToolTip { shown: hover.containsMouse; text: tile.tileData.tooltip }
 
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: 5
         color: Qt.rgba(tile.eventColor.r, tile.eventColor.g, tile.eventColor.b, 0.30)
         clip: true
-        Rectangle { width: 3; height: parent.height; color: tile.eventColor }
+        // The stripe along the leading edge: a cut of the tile's own shape, so it keeps its corners.
+        Item {
+            width: 3; height: parent.height
+            clip: true
+            CardShape { width: tile.width; height: tile.height; radius: 5; color: tile.eventColor }
+        }
         Column {
             x: 7; y: 3
             width: parent.width - 10

@@ -216,7 +216,7 @@ Item {
                         rowSpacing: 12
                         Repeater {
                             model: pageModel.reminders
-                            delegate: Rectangle {
+                            delegate: CardShape {
                                 id: entry
                                 required property string title
                                 required property string listTitle
@@ -228,9 +228,10 @@ Item {
                                 width: (tiles.width - (tiles.columns - 1) * 12) / tiles.columns // qmllint disable unqualified
                                 height: tileColumn.implicitHeight + 24
                                 radius: 12
+                                borderInside: true
                                 color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
-                                border.width: 1
-                                border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.35)
+                                borderWidth: 1
+                                borderColor: Qt.rgba(tint.r, tint.g, tint.b, 0.35)
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: listTitle + ", " + title + ", " + dueText
                                 Column {

@@ -57,7 +57,11 @@ Column {
         visible: weekGraph.week.hasAllDay // qmllint disable type
         width: weekGraph.width
         spacing: 6
-        Row {
+        // Each day's cell stands in its own column, whether it holds chips or not (a Row would
+        // skip an empty one and slide the later days left).
+        Item {
+            width: weekGraph.width
+            height: childrenRect.height
             Text {
                 // The model hands this object over as a QObject, so the linter cannot see what it has.
                 width: weekGraph.week.labelWidth // qmllint disable type
@@ -71,12 +75,14 @@ Column {
                 delegate: Column {
                     id: entry2
                     required property QtObject allDay
+                    required property real columnX
+                    x: entry2.columnX
                     width: weekGraph.dayWidth
                     spacing: 3
                     leftPadding: 2; rightPadding: 2
                     Repeater {
                         model: entry2.allDay
-                        delegate: Rectangle {
+                        delegate: CardShape {
                             id: chip
                             required property var model
                             readonly property color eventColor: Qt.color(chip.model.color || "#8e8e93")

@@ -25,12 +25,13 @@ Item {
     clip: row.expansion > 0.001 && row.expansion < 0.999
 
     InnerObsidianCard { anchors.fill: parent; cornerRadius: 12 }
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: 12
+        borderInside: true
         color: "transparent"
-        border.width: 1
-        border.color: Qt.rgba(row.accent.r, row.accent.g, row.accent.b, row.isSelected ? 0.55 : 0)
+        borderWidth: 1
+        borderColor: Qt.rgba(row.accent.r, row.accent.g, row.accent.b, row.isSelected ? 0.55 : 0)
     }
 
     Column {
@@ -124,11 +125,17 @@ Item {
                 Accessible.description: row.card.sliderAccessibleValue
                 onMoved: row.card.setMinutesFromSlider(value)
             }
+            // Mark as done at the leading edge and the start button at the trailing one; where the
+            // row is too narrow for both on one line, the start button goes below, still at the
+            // trailing edge, so neither ever covers the other.
             Item {
+                id: actions
+                readonly property bool stacked: markDone.implicitWidth + 12 + start.implicitWidth > width
                 width: parent.width
-                height: start.height
+                height: stacked ? markDone.implicitHeight + 6 + start.height : Math.max(markDone.implicitHeight, start.height)
                 QuietAction {
-                    anchors.verticalCenter: parent.verticalCenter
+                    id: markDone
+                    y: actions.stacked ? 0 : (actions.height - height) / 2
                     text: "Mark as done"
                     symbol: "checkmark.circle"
                     Accessible.name: row.markDoneAccessibleName
@@ -139,6 +146,7 @@ Item {
                 BorderGlowButton {
                     id: start
                     anchors.right: parent.right
+                    y: actions.stacked ? markDone.implicitHeight + 6 : (actions.height - height) / 2
                     accent: row.accent
                     isProminent: true
                     accessibleName: row.startAccessibleName

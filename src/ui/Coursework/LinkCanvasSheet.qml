@@ -22,14 +22,15 @@ Item {
         width: sheet.width
         active: sheet.visible
         focus: true
-        sourceComponent: Rectangle {
+        sourceComponent: CardShape {
             id: panel
             readonly property alias model: sheetModel
             implicitHeight: column.implicitHeight + 48
             radius: 16
+            borderInside: true
             color: "#1b1b20"
-            border.width: 1
-            border.color: Ink.hairline
+            borderWidth: 1
+            borderColor: Ink.hairline
             focus: true
 
             LinkSheetModel {

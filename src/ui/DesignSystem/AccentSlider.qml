@@ -18,8 +18,8 @@ Basic.Slider {
         y: control.topPadding + control.availableHeight / 2 - height / 2
         width: control.availableWidth
         height: 4
-        Rectangle { anchors.fill: parent; radius: 2; color: Ink.white(0.14) }
-        Rectangle {
+        CardShape { anchors.fill: parent; radius: 2; color: Ink.white(0.14) }
+        CardShape {
             width: control.visualPosition * parent.width
             height: parent.height
             radius: 2

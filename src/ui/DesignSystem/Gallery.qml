@@ -48,7 +48,7 @@ Rectangle {
                     columns: 8; spacing: 4
                     Repeater {
                         model: SquircleTokens.colorTokenList()
-                        Rectangle { required property var modelData; width: 40; height: 30; radius: SquircleTokens.radiusMicro; color: modelData.color; border.color: Ink.divider }
+                        CardShape { required property var modelData; width: 40; height: 30; radius: SquircleTokens.radiusMicro; borderInside: true; borderWidth: 1; color: modelData.color; borderColor: Ink.divider }
                     }
                 }
             }
@@ -98,7 +98,7 @@ Rectangle {
             }
             Tile {
                 title: "Border trace confirm"; key: "trace"
-                Rectangle {
+                CardShape {
                     width: 230; height: 100; radius: 16; color: SquircleTokens.obsidianCard
                     BorderTraceConfirm { anchors.fill: parent; active: true; color: SquircleTokens.mintAccent; cornerRadius: 16 }
                 }
@@ -213,7 +213,7 @@ Rectangle {
                     spacing: 12
                     MenuBarLogo { width: 36; height: 36; open: false }
                     MenuBarLogo { width: 36; height: 36; open: true }
-                    Rectangle {
+                    CardShape {
                         width: 84; height: 40; color: "#e8e8ea"; radius: 6
                         Row {
                             anchors.centerIn: parent; spacing: 8
@@ -247,7 +247,7 @@ Rectangle {
                                     // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                                     width: list.width // qmllint disable unqualified
                                     height: 26
-                                    Rectangle {
+                                    CardShape {
                                         anchors.fill: parent; radius: 8
                                         color: SquircleTokens.titaniumChassis
                                         Text { anchors.centerIn: parent; text: "Row " + (revealRow.index + 1); color: "white"; font: AppFont.appFont(12, AppFont.Regular) }

@@ -47,11 +47,12 @@ Button {
             color: control.enabled ? control.textColor : Ink.textHint
         }
     }
-    background: Rectangle {
+    background: CardShape {
         objectName: "obsidianButtonPlate"
         implicitWidth: control.text.length > 0 ? 72 : 28
         implicitHeight: control.text.length > 0 ? 32 : 28
         radius: 9
+        borderInside: true
         color: {
             if (!control.enabled)
                 return Ink.fillField
@@ -59,7 +60,7 @@ Button {
                 return control.down ? Qt.darker(control.accent, 1.25) : control.hovered ? Qt.lighter(control.accent, 1.1) : control.accent
             return Ink.white(control.down ? 0.16 : control.hovered ? 0.12 : 0.08)
         }
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? Ink.white(0.7) : Ink.white(control.enabled ? 0.12 : 0.06)
+        borderWidth: control.visualFocus ? 2 : 1
+        borderColor: control.visualFocus ? Ink.white(0.7) : Ink.white(control.enabled ? 0.12 : 0.06)
     }
 }

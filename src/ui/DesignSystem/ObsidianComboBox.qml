@@ -11,11 +11,12 @@ ComboBox {
     font: AppFont.appFont(13)
     implicitHeight: 32
     implicitWidth: Math.max(140, labelText.implicitWidth + 10 + 28)
-    background: Rectangle {
+    background: CardShape {
         radius: 8
+        borderInside: true
         color: Ink.white(combo.hovered ? 0.09 : 0.06)
-        border.width: 1
-        border.color: combo.visualFocus ? Ink.white(0.4) : Ink.edge
+        borderWidth: 1
+        borderColor: combo.visualFocus ? Ink.white(0.4) : Ink.edge
     }
     // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
     contentItem: Text { // qmllint disable deferred-property-id
@@ -51,7 +52,7 @@ ComboBox {
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
         }
-        background: Rectangle {
+        background: CardShape {
             radius: 6
             color: entry.highlighted ? Ink.fillHover : "transparent"
         }
@@ -71,11 +72,12 @@ ComboBox {
             boundsBehavior: Flickable.StopAtBounds
             ScrollIndicator.vertical: ScrollIndicator {}
         }
-        background: Rectangle {
+        background: CardShape {
             radius: 10
+            borderInside: true
             color: "#1c1b22"
-            border.width: 1
-            border.color: Ink.edge
+            borderWidth: 1
+            borderColor: Ink.edge
         }
     }
 }

@@ -6,12 +6,13 @@ import Sarvel
 Menu {
     id: menu
     padding: 5
-    background: Rectangle {
+    background: CardShape {
         implicitWidth: 190
         radius: 10
+        borderInside: true
         color: "#1d1e27"
-        border.width: 1
-        border.color: Ink.divider
+        borderWidth: 1
+        borderColor: Ink.divider
     }
     delegate: ObsidianMenuItem {}
 }

@@ -20,7 +20,7 @@ MenuItem {
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }
-    background: Rectangle {
+    background: CardShape {
         radius: 6
         color: item.highlighted ? Ink.fillRaised : "transparent"
     }

@@ -15,11 +15,12 @@ SpinBox {
     rightPadding: 24
     textFromValue: (v) => (box.pad && v < 10 ? "0" : "") + v
     valueFromText: (t) => parseInt(t, 10)
-    background: Rectangle {
+    background: CardShape {
         radius: 8
+        borderInside: true
         color: Ink.fillControl
-        border.width: 1
-        border.color: box.activeFocus ? Ink.edgeFocus : Ink.edge
+        borderWidth: 1
+        borderColor: box.activeFocus ? Ink.edgeFocus : Ink.edge
     }
     contentItem: TextInput {
         text: box.displayText

@@ -14,12 +14,13 @@ TextField {
     selectionColor: Qt.rgba(field.accent.r, field.accent.g, field.accent.b, 0.45)
     selectedTextColor: "white"
     leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
-    background: Rectangle {
+    background: CardShape {
         implicitWidth: 200
         implicitHeight: 34
         radius: 8
+        borderInside: true
         color: Ink.fillControl
-        border.width: 1
-        border.color: field.activeFocus ? Qt.rgba(field.accent.r, field.accent.g, field.accent.b, 0.75) : Ink.edge
+        borderWidth: 1
+        borderColor: field.activeFocus ? Qt.rgba(field.accent.r, field.accent.g, field.accent.b, 0.75) : Ink.edge
     }
 }

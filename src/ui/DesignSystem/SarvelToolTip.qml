@@ -26,11 +26,12 @@ ToolTip {
         font: tip.font
         color: Ink.textBright
     }
-    background: Rectangle {
+    background: CardShape {
         radius: 7
+        borderInside: true
         color: Qt.rgba(0.086, 0.086, 0.106, 0.97)
-        border.width: 1
-        border.color: Ink.edge
+        borderWidth: 1
+        borderColor: Ink.edge
     }
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 90 } }

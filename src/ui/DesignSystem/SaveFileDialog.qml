@@ -34,7 +34,7 @@ Popup {
     width: Math.min(520, parent ? parent.width - 48 : 520)
     height: Math.min(460, parent ? parent.height - 48 : 460)
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-    background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Ink.divider }
+    background: CardShape { radius: 14; borderInside: true; borderWidth: 1; color: Qt.rgba(0.09, 0.09, 0.11, 1); borderColor: Ink.divider }
     onOpened: nameField.forceActiveFocus()
     onClosed: if (!answered) dialog.rejected()
 
@@ -115,12 +115,14 @@ Popup {
                 }
             }
         }
-        Rectangle {
+        CardShape {
             id: listFrame
             anchors { top: top.bottom; topMargin: 12; bottom: bottom.top; bottomMargin: 12; left: parent.left; right: parent.right }
             radius: 10
+            borderInside: true
+            borderWidth: 1
             color: Ink.fillField
-            border.color: Ink.fieldBorder
+            borderColor: Ink.fieldBorder
             clip: true
             ListView {
                 id: entries
@@ -131,9 +133,9 @@ Popup {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {
                     policy: entries.contentHeight > entries.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
-                    contentItem: Rectangle { implicitWidth: 4; radius: 2; color: Ink.fillStrong }
+                    contentItem: CardShape { implicitWidth: 4; radius: 2; color: Ink.fillStrong }
                 }
-                delegate: Rectangle {
+                delegate: CardShape {
                     id: row
                     required property string name
                     required property bool isFolder
@@ -158,21 +160,23 @@ Popup {
                         x: 10
                         width: 16; height: 12
                         anchors.verticalCenter: parent.verticalCenter
-                        Rectangle {
+                        CardShape {
                             visible: row.isFolder
                             width: 7; height: 4; radius: 1.5
                             color: Ink.textFaint
                         }
-                        Rectangle {
+                        CardShape {
                             visible: row.isFolder
                             y: 2; width: 16; height: 10; radius: 2
                             color: Ink.textFaint
                         }
-                        Rectangle {
+                        CardShape {
                             visible: !row.isFolder
                             x: 3; width: 10; height: 12; radius: 2
+                            borderInside: true
+                            borderWidth: 1
                             color: "transparent"
-                            border.color: Ink.textDim
+                            borderColor: Ink.textDim
                         }
                     }
                     Text {

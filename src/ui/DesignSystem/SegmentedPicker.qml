@@ -24,12 +24,13 @@ Item {
     Keys.onLeftPressed: if (currentIndex > 0) picked(currentIndex - 1)
     Keys.onRightPressed: if (currentIndex < labels.length - 1) picked(currentIndex + 1)
 
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: picker.compact ? 8 : 9
+        borderInside: true
         color: picker.compact ? Ink.white(0.04) : Ink.fillControl
-        border.width: picker.activeFocus ? 2 : 1
-        border.color: picker.activeFocus ? Ink.white(0.6) : Ink.white(picker.compact ? 0.07 : 0.1)
+        borderWidth: picker.activeFocus ? 2 : 1
+        borderColor: picker.activeFocus ? Ink.white(0.6) : Ink.white(picker.compact ? 0.07 : 0.1)
     }
     Row {
         id: segments
@@ -56,7 +57,7 @@ Item {
                     visible: !picker.compact && segment.selected
                     cornerRadius: 7
                 }
-                Rectangle {
+                CardShape {
                     anchors.fill: parent
                     visible: picker.compact && segment.selected
                     radius: 6

@@ -35,7 +35,7 @@ Row {
             opacity: reveal
             layer.enabled: reveal < 1
             // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-            layer.effect: FastBlur { radius: (1 - word.reveal) * 10 } // qmllint disable unqualified
+            layer.effect: FastBlur { radius: (1 - word.reveal) * 10; transparentBorder: true } // qmllint disable unqualified
             Behavior on reveal {
                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                 enabled: !effect.reduceMotion // qmllint disable unqualified

@@ -39,12 +39,13 @@ ObsidianTextField {
     }
     Keys.onUpPressed: step(1)
     Keys.onDownPressed: step(-1)
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         visible: typed.invalid
         radius: 8
+        borderInside: true
         color: "transparent"
-        border.width: 1
-        border.color: SquircleTokens.textGold
+        borderWidth: 1
+        borderColor: SquircleTokens.textGold
     }
 }

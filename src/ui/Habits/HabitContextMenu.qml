@@ -6,12 +6,13 @@ import Sarvel
 Menu {
     id: menu
     padding: 5
-    background: Rectangle {
+    background: CardShape {
         implicitWidth: 170
         radius: 10
+        borderInside: true
         color: "#1d1e27"
-        border.width: 1
-        border.color: Ink.divider
+        borderWidth: 1
+        borderColor: Ink.divider
     }
     delegate: MenuItem {
         id: item
@@ -26,7 +27,7 @@ Menu {
             color: item.destructive ? "#ff6b6b" : "white"
             verticalAlignment: Text.AlignVCenter
         }
-        background: Rectangle {
+        background: CardShape {
             radius: 6
             color: item.highlighted ? Ink.fillRaised : "transparent"
         }

@@ -15,13 +15,14 @@ Item {
     Accessible.description: facts.accessibleValue
     Accessible.onPressAction: if (dayCell.enabled) dayCell.clicked()
 
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: 5
+        borderInside: true
         color: dayCell.facts.fillAccent ? Qt.rgba(dayCell.accent.r, dayCell.accent.g, dayCell.accent.b, dayCell.facts.fillOpacity)
                                     : Ink.white(dayCell.facts.fillOpacity)
-        border.width: dayCell.facts.outlined ? 1 : 0
-        border.color: Qt.rgba(dayCell.accent.r, dayCell.accent.g, dayCell.accent.b, 0.6)
+        borderWidth: dayCell.facts.outlined ? 1 : 0
+        borderColor: Qt.rgba(dayCell.accent.r, dayCell.accent.g, dayCell.accent.b, 0.6)
     }
     SymbolIcon {
         objectName: "dayCheckmark"

@@ -11,7 +11,7 @@ Item {
     objectName: "detailPanel"
     implicitHeight: content.implicitHeight + 28
 
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: 10
         color: Qt.rgba(0, 0, 0, 0.18)
@@ -67,7 +67,7 @@ Item {
                 Accessible.ignored: true
                 Repeater {
                     model: panel.model
-                    delegate: Rectangle {
+                    delegate: CardShape {
                         required property bool fillAccent
                         required property real fillOpacity
                         width: 10; height: 10

@@ -5,7 +5,7 @@ import Sarvel
 
 // The form in which a habit is made or changed. Everything it shows and saves is the form
 // model's; the sheet only binds and reports Cancel and Save.
-Rectangle {
+CardShape {
     id: sheet
     required property HabitForm form
     property color accent: SquircleTokens.accentColor("analytics")
@@ -14,8 +14,9 @@ Rectangle {
 
     objectName: "habitEditor"
     width: 560
-    implicitHeight: column.implicitHeight + 48
-    height: implicitHeight
+    // The whole form and the buttons; the opener gives the sheet less where the window is lower,
+    // and the form scrolls.
+    implicitHeight: 24 + column.implicitHeight + 18 + buttons.implicitHeight + 24
     color: SquircleTokens.obsidianCard
     radius: 16
 
@@ -27,8 +28,24 @@ Rectangle {
             sheet.saveRequested()
     }
 
+    // The form scrolls inside the sheet when it is taller than the window leaves it; the buttons
+    // stand at the sheet's foot, outside it.
+    Flickable {
+        id: formScroll
+        objectName: "habitEditorForm"
+        width: sheet.width
+        height: Math.max(0, buttons.y - 18)
+        contentWidth: width
+        contentHeight: 24 + column.implicitHeight
+        clip: true
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator { visible: formScroll.interactive }
+    }
+
     Column {
         id: column
+        parent: formScroll.contentItem
         x: 24; y: 24
         width: sheet.width - 48
         spacing: 18
@@ -55,7 +72,7 @@ Rectangle {
                 leftPadding: 12; rightPadding: 12; topPadding: 9; bottomPadding: 9
                 Accessible.name: "Name"
                 onAccepted: sheet.trySave()
-                background: Rectangle { radius: 10; color: Ink.fillControl }
+                background: CardShape { radius: 10; color: Ink.fillControl }
                 Component.onCompleted: forceActiveFocus()
             }
         }
@@ -68,7 +85,7 @@ Rectangle {
                 rowSpacing: 8
                 Repeater {
                     model: sheet.form.symbols
-                    delegate: Rectangle {
+                    delegate: CardShape {
                         required property string modelData
                         readonly property bool selected: sheet.form.symbol === modelData
                         objectName: "symbol-" + modelData
@@ -121,7 +138,7 @@ Rectangle {
                 spacing: 6
                 Repeater {
                     model: sheet.form.dayChips
-                    delegate: Rectangle {
+                    delegate: CardShape {
                         required property var modelData
                         objectName: "dayChip-" + modelData.day
                         width: 40; height: 28
@@ -189,7 +206,7 @@ Rectangle {
                     leftPadding: 10; rightPadding: 10; topPadding: 7; bottomPadding: 7
                     Accessible.name: "Unit"
                     onAccepted: sheet.trySave()
-                    background: Rectangle { radius: 8; color: Ink.fillControl }
+                    background: CardShape { radius: 8; color: Ink.fillControl }
                 }
             }
         }
@@ -250,7 +267,12 @@ Rectangle {
         }
 
         Row {
+            id: buttons
+            parent: sheet
             anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 24
             spacing: 16
             Text {
                 objectName: "cancelHabit"

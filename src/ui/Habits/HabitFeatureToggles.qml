@@ -22,7 +22,7 @@ Column {
             width: list.width
             implicitHeight: Math.max(texts.implicitHeight, toggle.implicitHeight) + 24
 
-            Rectangle {
+            CardShape {
                 anchors.fill: parent
                 radius: 12
                 color: Ink.fillTile

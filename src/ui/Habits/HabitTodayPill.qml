@@ -27,12 +27,13 @@ Item {
     objectName: "todayPill-" + name
     implicitHeight: Math.max(68, content.implicitHeight + 28)
 
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: 14
+        borderInside: true
         color: pill.done ? Qt.rgba(pill.accent.r, pill.accent.g, pill.accent.b, 0.12) : Ink.fillTile
-        border.width: 1
-        border.color: pill.done ? Qt.rgba(pill.accent.r, pill.accent.g, pill.accent.b, 0.4) : Ink.hairline
+        borderWidth: 1
+        borderColor: pill.done ? Qt.rgba(pill.accent.r, pill.accent.g, pill.accent.b, 0.4) : Ink.hairline
     }
 
     // The main button: the whole pill but the steps.

@@ -156,8 +156,9 @@ Item {
         focus: true
         padding: 0
         width: 560
+        // As tall as its form, and no taller than the window leaves it (the form then scrolls).
         // A loader's item is a plain object to the linter; the view it loads has this.
-        height: editorLoader.item ? editorLoader.item.implicitHeight : 0 // qmllint disable type
+        height: editorLoader.item ? Math.min(editorLoader.item.implicitHeight, parent.height - 48) : 0 // qmllint disable type
         closePolicy: Popup.CloseOnEscape
         onClosed: pageModel.cancelEditing()
         background: Item {}
@@ -194,11 +195,12 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: pageModel.cancelDelete()
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-        background: Rectangle {
+        background: CardShape {
             radius: 16
+            borderInside: true
             color: SquircleTokens.obsidianCard
-            border.width: 1
-            border.color: Ink.hairline
+            borderWidth: 1
+            borderColor: Ink.hairline
         }
         contentItem: Column {
             spacing: 14
@@ -231,7 +233,7 @@ Item {
                         color: Ink.textLabel
                     }
                     // Reached through a plain Item; the item there has this property.
-                    background: Rectangle { radius: 8; color: Ink.white(parent.hovered ? 0.1 : 0.05) } // qmllint disable type
+                    background: CardShape { radius: 8; color: Ink.white(parent.hovered ? 0.1 : 0.05) } // qmllint disable type
                 }
                 Button {
                     objectName: "deleteConfirm"
@@ -243,7 +245,7 @@ Item {
                         color: "white"
                     }
                     // Reached through a plain Item; the item there has this property.
-                    background: Rectangle { radius: 8; color: parent.hovered ? "#d9363e" : "#b3262d" } // qmllint disable type
+                    background: CardShape { radius: 8; color: parent.hovered ? "#d9363e" : "#b3262d" } // qmllint disable type
                 }
             }
         }

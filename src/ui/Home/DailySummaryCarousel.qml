@@ -52,7 +52,7 @@ FocusScope {
                 x: 16; y: 16
                 width: parent.width - 32
                 spacing: 14
-                Rectangle {
+                CardShape {
                     width: parent.width
                     height: header.implicitHeight + 16
                     radius: height / 2

@@ -683,9 +683,8 @@ void ReceiptSlotItem::paint(QPainter *painter)
     const QRectF slot(s, s, width() - 2 * s, height() - 2 * s);
     if (slot.width() <= 0 || slot.height() <= 0)
         return;
-    const double r = slot.height() / 2;
-    QPainterPath shape;
-    shape.addRoundedRect(slot, r, r);
+    // A capsule: its ends blend into the long sides.
+    const QPainterPath shape = roundedShape(slot, slot.height() / 2);
     const QSize size(int(std::ceil(width())), int(std::ceil(height())));
     if (m_glowFor != size) {
         m_glow = glowImage(size, shape, qcolor(SquircleTokens::logoViolet), ReceiptPaper::kSlotGlow);
@@ -699,5 +698,5 @@ void ReceiptSlotItem::paint(QPainter *painter)
     painter->setPen(QPen(line, 1));
     painter->setBrush(Qt::NoBrush);
     const QRectF inner = slot.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter->drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+    painter->drawPath(roundedShape(inner, inner.height() / 2));
 }

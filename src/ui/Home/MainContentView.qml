@@ -126,7 +126,7 @@ Item {
                     anchors.fill: parent
                     cornerRadius: 24
                 }
-                Rectangle {
+                CardShape {
                     objectName: "panelTint"
                     anchors.fill: parent
                     radius: 24

@@ -70,14 +70,14 @@ Item {
             y: big.baselineOffset - baselineOffset
         }
     }
-    component Bar: Rectangle {
+    component Bar: CardShape {
         property real value
         property real total: 100
         property color fill: "white"
         height: 6
         radius: 3
         color: Ink.fillHover
-        Rectangle {
+        CardShape {
             height: parent.height
             radius: 3
             width: parent.width * Math.max(0, Math.min(1, parent.value / parent.total))
@@ -121,7 +121,7 @@ Item {
                             height: chart.height // qmllint disable unqualified
                             spacing: 6
                             Item { width: 1; height: parent.height - bar.height - day.height - 12 }
-                            Rectangle {
+                            CardShape {
                                 id: bar
                                 width: parent.width
                                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.

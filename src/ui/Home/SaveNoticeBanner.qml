@@ -16,12 +16,13 @@ Item {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: SaveNotice.text
 
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: height / 2
+        borderInside: true
         color: Qt.rgba(0.22, 0.08, 0.08, 0.9)
-        border.color: Ink.edge
-        border.width: 1
+        borderColor: Ink.edge
+        borderWidth: 1
     }
 
     Row {

@@ -14,10 +14,11 @@ Item {
     Component.onDestruction: watchdog.hidden()
 
     // A clip of an item is square whatever its radius: the page is masked to the rounded shape.
-    Rectangle {
+    CardShape {
         id: roundedShape
         anchors.fill: parent
         radius: 24
+        color: "white"
         visible: false
     }
     Item {

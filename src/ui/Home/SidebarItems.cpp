@@ -2,9 +2,11 @@
 
 #include "PainterPaths.h"
 #include "SarvelLogoImage.h"
+#include "design/PathGeometry.h"
 #include "home/BlendablePath.h"
 
 #include <QLinearGradient>
+#include <algorithm>
 #include <QPainter>
 
 SidebarToggleIconItem::SidebarToggleIconItem(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -68,9 +70,8 @@ void SarvelLogoArt::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     const double w = width(), h = height();
-    QPainterPath tileShape;
-    tileShape.addRoundedRect(QRectF(0, 0, w, h), m_radius, m_radius);
-    painter->setClipPath(tileShape);
+    painter->setClipPath(
+        PainterPaths::toPainterPath(PathGeometry::continuousRoundedRect(QRectF(0, 0, w, h), std::max(0.0, m_radius))));
     QLinearGradient tile(0, 0, w, h);
     tile.setColorAt(0, QColor::fromHsvF(0.72, 0.62, 0.98));
     tile.setColorAt(1, QColor::fromHsvF(0.72, 0.9, 0.5));

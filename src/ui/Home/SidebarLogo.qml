@@ -52,11 +52,12 @@ Item {
             fragmentShader: "qrc:/Sarvel/Home/shaders/logotint.frag.qsb"
         }
     }
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: logo.collapsed ? 14 : 8
+        borderInside: true
         color: "transparent"
-        border.width: 1
-        border.color: Ink.white(0.15)
+        borderWidth: 1
+        borderColor: Ink.white(0.15)
     }
 }

@@ -4,7 +4,7 @@ import Sarvel
 
 // A reminder with all its details, new or existing. Works on its own copy of the draft;
 // nothing is written before Save.
-Rectangle {
+CardShape {
     id: sheet
     property var draft
     property color accent: SquircleTokens.royalPlum
@@ -51,11 +51,12 @@ Rectangle {
         font: AppFont.appFont(11)
         color: Ink.textCaption
     }
-    component FieldBackground: Rectangle {
+    component FieldBackground: CardShape {
         radius: 10
+        borderInside: true
         color: Ink.fillField
-        border.width: 1
-        border.color: Ink.hairline
+        borderWidth: 1
+        borderColor: Ink.hairline
     }
     Column {
         id: form
@@ -328,11 +329,12 @@ Rectangle {
         padding: 20
         width: 340
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle {
+        background: CardShape {
             radius: 14
+            borderInside: true
             color: SquircleTokens.obsidianCard
-            border.width: 1
-            border.color: Ink.hairline
+            borderWidth: 1
+            borderColor: Ink.hairline
         }
         contentItem: Column {
             spacing: 14

@@ -169,12 +169,13 @@ Item {
             onClicked: AppleCalendarBridge.showsCompletedReminders = !AppleCalendarBridge.showsCompletedReminders
             contentItem: Row {
                 spacing: 8
-                Rectangle {
+                CardShape {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 14; height: 14; radius: 4
+                    borderInside: true
                     color: AppleCalendarBridge.showsCompletedReminders ? column.accent : "transparent"
-                    border.width: 1
-                    border.color: Ink.white(0.35)
+                    borderWidth: 1
+                    borderColor: Ink.white(0.35)
                     SymbolIcon {
                         anchors.centerIn: parent
                         visible: AppleCalendarBridge.showsCompletedReminders
@@ -336,11 +337,12 @@ Item {
         onClosed: listName.text = ""
         onOpened: listName.forceActiveFocus()
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.55) }
-        background: Rectangle {
+        background: CardShape {
             radius: 16
+            borderInside: true
             color: SquircleTokens.obsidianCard
-            border.width: 1
-            border.color: Ink.hairline
+            borderWidth: 1
+            borderColor: Ink.hairline
         }
         // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
         contentItem: Column { // qmllint disable deferred-property-id

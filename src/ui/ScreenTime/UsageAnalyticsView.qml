@@ -152,12 +152,21 @@ Item {
                             Repeater {
                                 id: segments
                                 model: pageModel.categories
-                                delegate: Rectangle {
+                                // A plain segment of the bar; only the bar's two ends are
+                                // rounded, so each segment shows its stretch of the whole capsule.
+                                delegate: Item {
+                                    id: segment
                                     required property var model
                                     height: 10
                                     width: pageModel.barWidths(categoriesColumn.width)[model.index] || 0
-                                    radius: 5
-                                    color: model.color
+                                    clip: true
+                                    CardShape {
+                                        x: -segment.x
+                                        width: categoriesColumn.width
+                                        height: 10
+                                        radius: 5
+                                        color: segment.model.color
+                                    }
                                 }
                             }
                         }
@@ -204,7 +213,7 @@ Item {
                                 id: entry3
                                 required property var modelData
                                 spacing: 6
-                                Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 2; color: entry3.modelData.tint }
+                                CardShape { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 2; color: entry3.modelData.tint }
                                 Text { text: entry3.modelData.name; font: AppFont.appFont(10, AppFont.Regular); color: Ink.textSecondary }
                             }
                         }

@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Sarvel
 
-// Stacked bars, social media at the bottom, with grid lines at the model's ticks and the
-// labels the model gives each bar.
+// Stacked bars, social media at the bottom, with grid lines at the model's ticks (each with the
+// label the model gives it) and the labels the model gives each bar.
 Item {
     id: chart
     property var bars
@@ -22,13 +22,13 @@ Item {
             id: entry
             required property var modelData
             width: chart.width
-            y: chart.plotHeight - chart.plotHeight * modelData / chart.maximum
+            y: chart.plotHeight - chart.plotHeight * modelData.value / chart.maximum
             Rectangle { x: chart.axisWidth; width: chart.width - chart.axisWidth; height: 1; color: Ink.hairline }
             Text {
                 y: -height / 2
                 width: chart.axisWidth - 6
                 horizontalAlignment: Text.AlignRight
-                text: Math.round(entry.modelData * 10) / 10
+                text: entry.modelData.label
                 font: AppFont.appFont(10, AppFont.Regular)
                 color: Ink.textCaption
             }
@@ -56,7 +56,7 @@ Item {
                     y: chart.plotHeight - height
                     color: chart.socialColor
                 }
-                Rectangle {
+                CardShape {
                     x: parent.width * 0.15
                     width: parent.width * 0.7
                     height: chart.plotHeight * entry2.rest / chart.maximum

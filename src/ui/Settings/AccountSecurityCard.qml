@@ -121,11 +121,12 @@ SettingsCard {
                 font: AppFont.appFont(13)
                 color: "white"
                 leftPadding: 10; rightPadding: 10; topPadding: 7; bottomPadding: 7
-                background: Rectangle {
+                background: CardShape {
                     radius: 10
+                    borderInside: true
                     color: Ink.fillField
-                    border.width: 1
-                    border.color: Ink.fieldBorder
+                    borderWidth: 1
+                    borderColor: Ink.fieldBorder
                 }
                 Accessible.name: "Your name"
                 onTextEdited: account.nameDraft = text
@@ -181,7 +182,7 @@ SettingsCard {
             font: AppFont.appFont(13)
             color: "white"
             leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
-            background: Rectangle { radius: 10; color: Ink.fillField }
+            background: CardShape { radius: 10; color: Ink.fillField }
             Accessible.name: "New password"
             onTextEdited: account.newPassword = text
         }

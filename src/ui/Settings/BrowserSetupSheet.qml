@@ -12,7 +12,7 @@ SheetPopup {
         objectName: "browserSetupLoader"
         active: popup.visible
         focus: true
-        sourceComponent: Rectangle {
+        sourceComponent: CardShape {
             id: sheet
             objectName: "browserSetupContent"
             readonly property alias viewModel: setup
@@ -24,9 +24,10 @@ SheetPopup {
             implicitHeight: column.implicitHeight + 56
             color: Qt.rgba(0.09, 0.09, 0.11, 1)
             radius: 14
+            borderInside: true
             // An edge of its own, so a card it covers reads as lying under it.
-            border.width: 1
-            border.color: Ink.hairline
+            borderWidth: 1
+            borderColor: Ink.hairline
             focus: true
             // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
             Keys.onEscapePressed: popup.close() // qmllint disable unqualified
@@ -84,7 +85,7 @@ SheetPopup {
                         width: 6
                         padding: 0
                         background: null
-                        contentItem: Rectangle { implicitWidth: 4; radius: 2; color: Ink.white(0.3) }
+                        contentItem: CardShape { implicitWidth: 4; radius: 2; color: Ink.white(0.3) }
                     }
                     Column {
                         id: list
@@ -92,7 +93,7 @@ SheetPopup {
                         spacing: 10
                         Repeater {
                             model: setup
-                            Rectangle {
+                            CardShape {
                                 id: row
                                 objectName: "browserRow_" + browserId
                                 required property int index
@@ -109,9 +110,10 @@ SheetPopup {
                                 width: list.width // qmllint disable unqualified
                                 height: texts.implicitHeight + 28
                                 radius: 12
+                                borderInside: true
                                 color: Ink.fillField
-                                border.color: Ink.hairline
-                                border.width: 1
+                                borderColor: Ink.hairline
+                                borderWidth: 1
                                 Column {
                                     id: texts
                                     x: 14; y: 14

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Sarvel
 
-// A confirmation inside the window: the action, or Cancel (also Escape). Return takes the action
+// A confirmation inside the window: the action, or Cancel (its title may differ; also Escape). Return takes the action
 // only where it is no destructive one (`returnConfirms`).
 Popup {
     id: dialog
     property string title
     property string message
     property string confirmTitle
+    property string cancelTitle: "Cancel"
     property bool returnConfirms: false
     signal confirmed()
 
@@ -28,11 +29,15 @@ Popup {
     padding: 24
     width: 380
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-    background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Ink.divider }
+    background: CardShape { radius: 14; borderInside: true; borderWidth: 1; color: Qt.rgba(0.09, 0.09, 0.11, 1); borderColor: Ink.divider }
     // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
     contentItem: Column { // qmllint disable deferred-property-id
         spacing: 10
         focus: true
+        // A screen reader hears the question with its buttons.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
+        Accessible.description: dialog.message
         Keys.onReturnPressed: (event) => { event.accepted = dialog.returnConfirms; if (dialog.returnConfirms) dialog.confirm() }
         Keys.onEnterPressed: (event) => { event.accepted = dialog.returnConfirms; if (dialog.returnConfirms) dialog.confirm() }
         Text {
@@ -46,7 +51,7 @@ Popup {
         Item {
             width: parent.width
             height: confirm.implicitHeight
-            QuietAction { text: "Cancel"; onClicked: dialog.close() }
+            QuietAction { text: dialog.cancelTitle; onClicked: dialog.close() }
             QuietAction {
                 id: confirm
                 anchors.right: parent.right

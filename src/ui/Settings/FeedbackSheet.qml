@@ -4,7 +4,7 @@ import QtQuick.Controls
 import Sarvel
 
 // The feedback form: an optional star rating and a message, then a short confirmation.
-Rectangle {
+CardShape {
     id: sheet
     objectName: "feedbackSheet"
     property bool fromSettings: false
@@ -74,13 +74,14 @@ Rectangle {
                 }
             }
             Item { width: 1; height: 14 }
-            Rectangle {
+            CardShape {
                 width: parent.width
                 height: 120
                 radius: 12
+                borderInside: true
                 color: Ink.fillField
-                border.color: Ink.divider
-                border.width: 1
+                borderColor: Ink.divider
+                borderWidth: 1
                 ScrollView {
                     anchors.fill: parent
                     anchors.margins: 1

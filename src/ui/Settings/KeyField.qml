@@ -10,5 +10,5 @@ TextField {
     color: "white"
     placeholderTextColor: Ink.placeholder
     leftPadding: 12; rightPadding: 12; topPadding: 8; bottomPadding: 8
-    background: Rectangle { radius: 8; color: Ink.fillTile }
+    background: CardShape { radius: 8; color: Ink.fillTile }
 }

@@ -62,9 +62,13 @@ SettingsCard {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - downloadButton.width - 8
+            objectName: "downloadLine"
             text: data.downloadLine
             font: AppFont.appFont(11)
-            color: data.hasNote ? SquircleTokens.mintAccent : Ink.textCaption
+            // A failure in the error lines' gold, never in the green of what worked.
+            color: data.downloadTone === LocalDataCardModel.Failed ? SquircleTokens.textGold
+                 : data.downloadTone === LocalDataCardModel.Description ? Ink.textCaption
+                 : SquircleTokens.mintAccent
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
         }

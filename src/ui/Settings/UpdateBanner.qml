@@ -14,12 +14,13 @@ Item {
 
     UpdateViewModel { id: view; updater: AppUpdater }
 
-    Rectangle {
+    CardShape {
         anchors.fill: parent
         radius: height / 2
+        borderInside: true
         color: Qt.rgba(0.12, 0.12, 0.15, 0.85)
-        border.color: Ink.edge
-        border.width: 1
+        borderColor: Ink.edge
+        borderWidth: 1
     }
 
     Row {

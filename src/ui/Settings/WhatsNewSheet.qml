@@ -3,7 +3,7 @@ import QtQuick
 import Sarvel
 
 // The new version with its release notes as short points, and Later or Install.
-Rectangle {
+CardShape {
     id: sheet
     objectName: "whatsNewSheet"
     property color accent: SquircleTokens.accentColor("focus")

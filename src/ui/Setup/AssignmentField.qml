@@ -123,7 +123,7 @@ Item {
             // Escape closes the picker first, then the keys go back to the card.
             focus: true
             onClosed: field.forceActiveFocus()
-            background: Rectangle { color: "#15151b"; radius: 12; border.color: Ink.divider }
+            background: CardShape { color: "#15151b"; radius: 12; borderInside: true; borderWidth: 1; borderColor: Ink.divider }
             contentItem: AssignmentPickerPopover {
                 selectedID: field.model.selectedAssignmentID
                 onChosen: (id) => {

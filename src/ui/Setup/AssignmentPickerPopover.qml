@@ -95,7 +95,7 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: title
             Accessible.selected: isSelected
-            Rectangle {
+            CardShape {
                 anchors.fill: parent
                 radius: 8
                 color: Ink.white(entry.isSelected ? 0.12 : entry.isHovered ? 0.07 : 0)

@@ -2,9 +2,10 @@ import QtQuick
 import Sarvel
 
 // The goal section's field surface.
-Rectangle {
+CardShape {
     radius: 12
+    borderInside: true
     color: Ink.fillField
-    border.width: 1
-    border.color: Ink.hairline
+    borderWidth: 1
+    borderColor: Ink.hairline
 }

@@ -242,7 +242,7 @@ Item {
         width: 380
         onClosed: countdown.confirmingEnd = false
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-        background: Rectangle { radius: 14; color: Qt.rgba(0.09, 0.09, 0.11, 1); border.color: Ink.divider }
+        background: CardShape { radius: 14; borderInside: true; borderWidth: 1; color: Qt.rgba(0.09, 0.09, 0.11, 1); borderColor: Ink.divider }
         // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
         contentItem: Column { // qmllint disable deferred-property-id
             spacing: 10

@@ -14,7 +14,7 @@ Item {
 
     Repeater {
         model: 60
-        delegate: Rectangle {
+        delegate: CardShape {
             id: entry
             required property int index
             readonly property bool major: index % 5 === 0

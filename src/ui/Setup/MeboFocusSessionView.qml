@@ -105,11 +105,12 @@ Item {
                     onTriggered: split.tick()
                 }
 
-                Rectangle {
+                CardShape {
                     id: heroShape
                     width: hero.width
                     height: hero.height
                     radius: 22
+                    color: "white"
                     visible: false
                 }
                 // The hero: not scrolled, only moved.

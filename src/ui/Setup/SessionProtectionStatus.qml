@@ -84,16 +84,17 @@ Column {
             font: AppFont.appFont(12, AppFont.Medium)
             color: Ink.textSecondary
         }
-        Rectangle {
+        CardShape {
             objectName: "chooseBlockedAppsFocus"
             visible: chooseButton.activeFocus
             x: -6; y: chooseLabel.topPadding - 3
             width: parent.width + 12
             height: parent.height - chooseLabel.topPadding + 6
             radius: 7
+            borderInside: true
             color: "transparent"
-            border.width: 2
-            border.color: protection.accent
+            borderWidth: 2
+            borderColor: protection.accent
         }
         TapHandler { onTapped: sheet.open() }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -113,7 +114,7 @@ Column {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: 24
         width: 560
-        background: Rectangle { color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1); radius: 16 }
+        background: CardShape { color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1); radius: 16 }
         onClosed: if (chooseButton.visible) chooseButton.forceActiveFocus()
         // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
         contentItem: FocusScope { // qmllint disable deferred-property-id

@@ -8,13 +8,14 @@ Item {
     property bool framed: true
     implicitHeight: holder.childrenRect.height + (framed ? 32 : 0)
 
-    Rectangle {
+    CardShape {
         visible: panel.framed
         anchors.fill: parent
         radius: 16
+        borderInside: true
         color: Ink.white(0.035)
-        border.width: 1
-        border.color: Ink.white(0.13)
+        borderWidth: 1
+        borderColor: Ink.white(0.13)
     }
     Item {
         id: holder

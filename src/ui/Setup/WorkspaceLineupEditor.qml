@@ -64,7 +64,7 @@ FocusScope {
             clip: true
             Repeater {
                 model: model.chips
-                delegate: Rectangle {
+                delegate: CardShape {
                     id: entry
                     required property int index
                     required property string tileName
@@ -72,9 +72,10 @@ FocusScope {
                     height: chipRow.implicitHeight + 12
                     width: chipRow.implicitWidth + 20
                     radius: height / 2
+                    borderInside: true
                     color: Qt.rgba(editor.accent.r, editor.accent.g, editor.accent.b, 0.14)
-                    border.width: 1
-                    border.color: Qt.rgba(editor.accent.r, editor.accent.g, editor.accent.b, 0.6)
+                    borderWidth: 1
+                    borderColor: Qt.rgba(editor.accent.r, editor.accent.g, editor.accent.b, 0.6)
                     Row {
                         id: chipRow
                         anchors.centerIn: parent

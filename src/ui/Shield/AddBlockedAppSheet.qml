@@ -5,7 +5,7 @@ import Sarvel
 
 // Every blockable app as a toggling tile, with a search over the names. Each click is saved at
 // once, so the sheet has nothing to apply and no Cancel.
-Rectangle {
+CardShape {
     id: sheet
     property AddBlockedAppModel tilesModel
     property color accent: SquircleTokens.accentColor("focus")
@@ -17,12 +17,13 @@ Rectangle {
     height: 520
     color: Qt.rgba(8 / 255, 8 / 255, 11 / 255, 1)
     radius: 16
+    borderInside: true
     focus: true
     // "Done" is the sheet's default button: Return presses it wherever the keys are.
     Keys.onReturnPressed: sheet.done()
     Keys.onEnterPressed: sheet.done()
-    border.width: 1
-    border.color: Ink.hairline
+    borderWidth: 1
+    borderColor: Ink.hairline
 
     Column {
         x: 24; y: 24
@@ -92,7 +93,7 @@ Rectangle {
                 width: 6
                 padding: 0
                 background: null
-                contentItem: Rectangle { implicitWidth: 4; radius: 2; color: Ink.white(0.3) }
+                contentItem: CardShape { implicitWidth: 4; radius: 2; color: Ink.white(0.3) }
             }
 
             Grid {

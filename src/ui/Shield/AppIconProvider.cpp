@@ -37,6 +37,15 @@ QImage AppIconProvider::genericImage(int side)
 AppIconProvider::AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Image)
 {}
 
+void AppIconProvider::addIconFolder(const QString &iconsFolder)
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(iconsFolder))
+        paths.prepend(iconsFolder);
+    // Setting the paths, even the same ones, drops the themes read so far.
+    QIcon::setThemeSearchPaths(paths);
+}
+
 QString AppIconProvider::iconName(const QString &desktopEntryPath)
 {
     const QFileInfo info(desktopEntryPath);

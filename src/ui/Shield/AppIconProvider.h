@@ -19,6 +19,10 @@ public:
     static QString iconName(const QString &desktopEntryPath);
     // The theme's generic application icon, or the app symbol drawn light on the dark cards.
     static QImage genericImage(int side);
+    // Icons are looked for in `iconsFolder` too (the user's, which may have been made after the
+    // icon themes were first read), and every theme's folders are read afresh. On the thread
+    // that shows windows.
+    static void addIconFolder(const QString &iconsFolder);
 
 private:
     QImage render(const QString &id, int side) const;

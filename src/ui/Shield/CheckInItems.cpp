@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QRegion>
 #include <QSGImageNode>
 #include <QScreen>
 
@@ -18,7 +19,10 @@
 NotchShape::NotchShape(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    connect(this, &NotchShape::changed, this, [this] { update(); });
+    connect(this, &NotchShape::changed, this, [this] {
+        update();
+        shapeWindow();
+    });
 }
 
 void NotchShape::setTopCornerRadius(double r)
@@ -37,10 +41,18 @@ void NotchShape::setBottomCornerRadius(double r)
     emit changed();
 }
 
-void NotchShape::paint(QPainter *painter)
+void NotchShape::setShapesWindow(bool on)
 {
-    const double minX = 0, minY = 0, maxX = width(), maxY = height();
-    const double t = m_top, b = m_bottom;
+    if (on == m_shapesWindow)
+        return;
+    m_shapesWindow = on;
+    emit shapesWindowChanged();
+    shapeWindow();
+}
+
+QPainterPath NotchShape::outline(QSizeF size, double t, double b)
+{
+    const double minX = 0, minY = 0, maxX = size.width(), maxY = size.height();
     QPainterPath p;
     p.moveTo(minX, minY);
     p.quadTo(minX + t, minY, minX + t, minY + t);
@@ -51,8 +63,46 @@ void NotchShape::paint(QPainter *painter)
     p.lineTo(maxX - t, minY + t);
     p.quadTo(maxX - t, minY, maxX, minY);
     p.closeSubpath();
+    return p;
+}
+
+void NotchShape::paint(QPainter *painter)
+{
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(p, m_color);
+    painter->fillPath(outline(size(), m_top, m_bottom), m_color);
+}
+
+void NotchShape::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    shapeWindow();
+}
+
+void NotchShape::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        shapeWindow();
+}
+
+// The window's shape follows the card as it opens and closes; a window it no longer shapes gets
+// its whole rectangle back.
+void NotchShape::shapeWindow()
+{
+    QWindow *w = window();
+    if (m_shaped && (m_shaped != w || !m_shapesWindow)) {
+        m_shaped->setMask(QRegion());
+        m_shaped = nullptr;
+    }
+    if (!w || !m_shapesWindow)
+        return;
+    const QPainterPath card = outline(size(), m_top, m_bottom).translated(mapToScene(QPointF(0, 0)));
+    QRegion shape(card.toFillPolygon().toPolygon(), Qt::WindingFill);
+    // An empty region would give the window its whole rectangle back.
+    if (shape.isEmpty())
+        shape = QRegion(QRect(mapToScene(QPointF(0, 0)).toPoint(), QSize(1, 1)));
+    w->setMask(shape);
+    m_shaped = w;
 }
 
 AuroraGlow::AuroraGlow(QQuickItem *parent) : QQuickItem(parent)

@@ -3,11 +3,17 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWindow>
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QTimer>
 
-// The check-in card's outline: flares at the top edge, rounded corners at the bottom.
+// The check-in card's outline: flares at the top edge, rounded corners at the bottom. With
+// `shapesWindow` the window it stands in takes the card's outline as its shape, so a desktop that
+// cannot blend a see-through window (an X11 window manager without a compositor, which draws
+// clear pixels black) shows itself round the card as one that can.
 class NotchShape : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -15,20 +21,35 @@ class NotchShape : public QQuickPaintedItem
     Q_PROPERTY(double topCornerRadius MEMBER m_top WRITE setTopCornerRadius NOTIFY changed)
     Q_PROPERTY(double bottomCornerRadius MEMBER m_bottom WRITE setBottomCornerRadius NOTIFY changed)
     Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
+    Q_PROPERTY(bool shapesWindow READ shapesWindow WRITE setShapesWindow NOTIFY shapesWindowChanged)
 
 public:
     explicit NotchShape(QQuickItem *parent = nullptr);
     void paint(QPainter *painter) override;
     void setTopCornerRadius(double r);
     void setBottomCornerRadius(double r);
+    bool shapesWindow() const { return m_shapesWindow; }
+    void setShapesWindow(bool on);
+
+    // The outline in a rectangle of `size`, as the card draws it.
+    static QPainterPath outline(QSizeF size, double topRadius, double bottomRadius);
 
 signals:
     void changed();
+    void shapesWindowChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    void shapeWindow();
+
     double m_top = 6;
     double m_bottom = 10;
     QColor m_color = Qt::black;
+    bool m_shapesWindow = false;
+    QPointer<QWindow> m_shaped;
 };
 
 // The glow along the top edge of the screen. Its seven blurred ellipses are drawn and blurred

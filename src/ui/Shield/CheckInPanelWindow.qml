@@ -11,6 +11,8 @@ Window {
     color: "transparent"
     property real notchWidth: 180
     property real notchHeight: 24
+    // The desktop blends see-through windows; where it does not, the window takes the card's shape.
+    property bool blended: true
 
     function install(initialProgress) { prompt.start(initialProgress) }
 
@@ -30,6 +32,7 @@ Window {
         open: CheckInWindowManager.isOpen
         notchWidth: panel.notchWidth
         notchHeight: panel.notchHeight
+        shapesWindow: !panel.blended
         onSubmitted: (progress) => CheckInWindowManager.submit(progress)
     }
 }

@@ -16,6 +16,9 @@ Item {
     // The prompt is the top layer: its Return is enabled (a gate or the pause prompt may stand
     // over it).
     property bool takesKeys: true
+    // The panel's window takes the card's outline as its shape (where the desktop cannot blend a
+    // see-through window).
+    property bool shapesWindow: false
     readonly property real earRadius: 14
     readonly property color accent: SquircleTokens.accentColor("focus")
     signal submitted(int progress)
@@ -41,6 +44,7 @@ Item {
         id: card
         objectName: "checkInCard"
         color: "black"
+        shapesWindow: prompt.shapesWindow
         readonly property real closedWidth: prompt.notchWidth + 12
         width: closedWidth + (prompt.width - closedWidth) * prompt.openness
         height: prompt.notchHeight + (prompt.height - prompt.notchHeight) * prompt.openness
@@ -156,8 +160,8 @@ Item {
                         y: slider.topPadding + slider.availableHeight / 2 - 2
                         width: slider.availableWidth
                         height: 4
-                        Rectangle { anchors.fill: parent; radius: 2; color: Ink.white(0.18) }
-                        Rectangle { width: slider.visualPosition * parent.width; height: 4; radius: 2; color: prompt.accent }
+                        CardShape { anchors.fill: parent; radius: 2; color: Ink.white(0.18) }
+                        CardShape { width: slider.visualPosition * parent.width; height: 4; radius: 2; color: prompt.accent }
                     }
                     handle: Rectangle {
                         x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
@@ -176,16 +180,17 @@ Item {
                     color: "white"
                     Accessible.ignored: true
                 }
-                Rectangle {
+                CardShape {
                     id: button
                     objectName: "checkInButton"
                     anchors.verticalCenter: parent.verticalCenter
                     width: buttonLabel.implicitWidth + 32
                     height: buttonLabel.implicitHeight + 18
                     radius: height / 2
+                    borderInside: true
                     color: prompt.accent
-                    border.width: activeFocus ? 2 : 0
-                    border.color: "white"
+                    borderWidth: activeFocus ? 2 : 0
+                    borderColor: "white"
                     activeFocusOnTab: true
                     Keys.onSpacePressed: (event) => { event.accepted = true; prompt.submit() }
                     Keys.onReturnPressed: (event) => { event.accepted = true; if (prompt.takesKeys) prompt.submit() }

@@ -139,7 +139,7 @@ Item {
                 bottomPadding: 11
                 focusRingRadius: height / 2 + 3
                 onClicked: SessionGuards.cancelCommitment()
-                background: Rectangle {
+                background: CardShape {
                     radius: height / 2
                     color: overlay.accent
                 }

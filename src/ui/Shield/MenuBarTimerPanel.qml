@@ -4,7 +4,7 @@ import Sarvel
 
 // The tray item's panel: the session's goal, time left and progress with pause, resume and end,
 // or an offer to start one; then "Open Sarvel" and "Quit".
-Rectangle {
+CardShape {
     id: panel
     objectName: "menuBarTimerPanel"
     readonly property color accent: SquircleTokens.accentColor("focus")
@@ -12,7 +12,9 @@ Rectangle {
     implicitHeight: column.implicitHeight + 32
     color: "#16161c"
     radius: 12
-    border.color: "#2a2a33"
+    borderInside: true
+    borderWidth: 1
+    borderColor: "#2a2a33"
 
     // The panel's buttons in the app's own look: a prominent one filled with the focus accent,
     // a bordered one outlined; a stock button is a white slab on this dark panel.
@@ -31,14 +33,15 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
-        background: Rectangle {
+        background: CardShape {
             radius: 7
+            borderInside: true
             color: button.prominent
                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                 ? (button.down ? Qt.darker(panel.accent, 1.2) : button.hovered ? Qt.lighter(panel.accent, 1.08) : panel.accent) // qmllint disable unqualified
                 : Ink.white(button.down ? 0.16 : button.hovered ? 0.11 : 0.07)
-            border.width: button.visualFocus ? 2 : 1
-            border.color: button.visualFocus ? Ink.white(0.6) : button.prominent ? "transparent" : Ink.white(0.16)
+            borderWidth: button.visualFocus ? 2 : 1
+            borderColor: button.visualFocus ? Ink.white(0.6) : button.prominent ? "transparent" : Ink.white(0.16)
         }
     }
 
@@ -85,10 +88,10 @@ Rectangle {
                 font: AppFont.appFont(30, AppFont.Bold)
                 color: "white"
             }
-            Rectangle {
+            CardShape {
                 width: parent.width; height: 4; radius: 2
                 color: Ink.fillActive
-                Rectangle {
+                CardShape {
                     width: parent.width * SessionGuards.panelProgress
                     height: parent.height; radius: 2
                     color: panel.accent

@@ -58,18 +58,35 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             Accessible.ignored: true
 
-            Rectangle {
+            // The glow: a circle of the accent, 150 across, blurred with radius 44 (its edge
+            // fades over about two deviations each way), drawn as the soft disc itself.
+            Shape {
                 id: glow
-                width: 150; height: 150; radius: 75
-                y: 50
-                gradient: Gradient {
-                    orientation: Gradient.Vertical
-                    GradientStop { position: 0.0; color: "transparent" }
-                    GradientStop { position: 0.5; color: view.accent }
-                    GradientStop { position: 1.0; color: "transparent" }
-                }
+                readonly property real reach: 75 + 88
+                width: 2 * reach; height: 2 * reach
+                x: padlock.width / 2 - reach
+                y: 50 + 75 - reach
                 opacity: view.isUnlocked ? 0.45 : 0.15
                 Behavior on opacity { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: Motion.inOutCurve } }
+                ShapePath {
+                    strokeColor: "transparent"
+                    fillGradient: RadialGradient {
+                        centerX: glow.reach; centerY: glow.reach
+                        focalX: glow.reach; focalY: glow.reach
+                        centerRadius: glow.reach; focalRadius: 0
+                        GradientStop { position: 0.19; color: Qt.rgba(view.accent.r, view.accent.g, view.accent.b, 0.98) }
+                        GradientStop { position: 0.325; color: Qt.rgba(view.accent.r, view.accent.g, view.accent.b, 0.84) }
+                        GradientStop { position: 0.46; color: Qt.rgba(view.accent.r, view.accent.g, view.accent.b, 0.5) }
+                        GradientStop { position: 0.595; color: Qt.rgba(view.accent.r, view.accent.g, view.accent.b, 0.16) }
+                        GradientStop { position: 0.73; color: Qt.rgba(view.accent.r, view.accent.g, view.accent.b, 0.02) }
+                        GradientStop { position: 0.865; color: "transparent" }
+                    }
+                    startX: 0; startY: 0
+                    PathLine { x: glow.width; y: 0 }
+                    PathLine { x: glow.width; y: glow.height }
+                    PathLine { x: 0; y: glow.height }
+                    PathLine { x: 0; y: 0 }
+                }
             }
 
             Item {

@@ -30,11 +30,12 @@ Row {
             focusMargin: 1
             focusRingRadius: 7
             onClicked: box.toggled()
-            background: Rectangle {
+            background: CardShape {
                 radius: 4
+                borderInside: true
                 color: box.checked ? Qt.rgba(0.84, 0.79, 1.0, 0.9) : Ink.fillControl
-                border.width: 1
-                border.color: box.checked ? "transparent" : Ink.edgeFocus
+                borderWidth: 1
+                borderColor: box.checked ? "transparent" : Ink.edgeFocus
             }
             contentItem: Item {
                 Text {

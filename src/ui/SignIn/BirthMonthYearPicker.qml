@@ -27,15 +27,16 @@ Row {
         }
         implicitHeight: 32
         // A solid plate under the faint white, as the text fields have.
-        background: Rectangle {
+        background: CardShape {
             radius: 8
             color: "#141318"
-            Rectangle {
+            CardShape {
                 anchors.fill: parent
                 radius: parent.radius
+                borderInside: true
                 color: Ink.white(menu.hovered ? 0.09 : 0.06)
-                border.width: 1
-                border.color: Ink.edge
+                borderWidth: 1
+                borderColor: Ink.edge
             }
         }
         contentItem: Text {
@@ -73,7 +74,7 @@ Row {
                     color: entry.index === 0 ? Ink.textCaption : "white"
                     verticalAlignment: Text.AlignVCenter
                 }
-                background: Rectangle {
+                background: CardShape {
                     radius: 6
                     color: entry.highlighted ? Qt.rgba(0.84, 0.79, 1.0, 0.22) : "transparent"
                 }
@@ -107,11 +108,12 @@ Row {
                     }
                 }
             }
-            background: Rectangle {
+            background: CardShape {
                 radius: 10
+                borderInside: true
                 color: "#1c1b22"
-                border.width: 1
-                border.color: Ink.edge
+                borderWidth: 1
+                borderColor: Ink.edge
             }
         }
     }

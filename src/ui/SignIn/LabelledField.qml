@@ -37,15 +37,16 @@ Column {
         selectByMouse: true
         Accessible.name: field.label
         // A solid plate under the faint white, so the fibres behind the card stay out of the text.
-        background: Rectangle {
+        background: CardShape {
             radius: 12
             color: "#141318"
-            Rectangle {
+            CardShape {
                 anchors.fill: parent
                 radius: parent.radius
+                borderInside: true
                 color: Ink.fillField
-                border.width: 1
-                border.color: Ink.fieldBorder
+                borderWidth: 1
+                borderColor: Ink.fieldBorder
             }
         }
         onTextEdited: field.edited(text)

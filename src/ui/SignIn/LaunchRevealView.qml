@@ -2,7 +2,8 @@ import QtQuick
 import Sarvel
 
 // The launch reveal: the name written by hand on a dark glass card, then the tagline, then a
-// fade. A click or any key ends it at once; the model keeps the timeline.
+// fade. A click or any key ends it at once; the model keeps the timeline, and its fade waits for
+// the name to be on screen whole.
 Item {
     id: reveal
     objectName: "launchReveal"
@@ -27,7 +28,7 @@ Item {
         anchors.fill: parent
         anchors.margins: 12
         cornerRadius: 24
-        Rectangle {
+        CardShape {
             anchors.fill: parent
             radius: 24
             color: Qt.rgba(0.055, 0.045, 0.055, 0.82)
@@ -39,6 +40,7 @@ Item {
         opacity: reveal.model.isLeaving ? 0 : 1
         Behavior on opacity { NumberAnimation { duration: reveal.model.fadeOutMs; easing.type: Easing.OutCubic } }
         SignatureText {
+            objectName: "launchRevealName"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Sarvel"
             size: 60
@@ -47,6 +49,7 @@ Item {
             playKey: "launch"
             waitsForIntro: false
             color: "white"
+            onWrittenChanged: if (written) reveal.model.writingFinished()
         }
         Text {
             id: tagline

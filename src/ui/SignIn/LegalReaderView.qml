@@ -13,10 +13,15 @@ Window {
     signal done()
 
     modality: Qt.WindowModal
-    width: 860
-    height: 780
-    minimumWidth: 760
-    minimumHeight: 620
+    // 860 by 780 (at least 760 by 620) over the opener, kept inside its screen: a smaller screen
+    // makes it smaller.
+    readonly property var placement: SheetPlacement.over(reader.transientParent, Qt.size(860, 780), Qt.size(760, 620))
+    x: reader.placement.x
+    y: reader.placement.y
+    width: reader.placement.width
+    height: reader.placement.height
+    minimumWidth: reader.placement.minimumWidth
+    minimumHeight: reader.placement.minimumHeight
     color: SquircleTokens.obsidianBase
     title: legal.title
     visible: true

@@ -9,6 +9,8 @@ Item {
     objectName: "loginView"
     readonly property color accent: SquircleTokens.accentColor("focus")
     property alias model: login
+    // Tighter where the window is low, so the tallest card fits it without scrolling.
+    readonly property var spacing: login.spacing(screen.height)
 
     LoginViewModel { id: login }
 
@@ -37,9 +39,10 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "signInScroller"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: Math.max(height, column.implicitHeight + 64)
+        contentHeight: Math.max(height, column.implicitHeight + 2 * screen.spacing.padding)
         boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
@@ -51,7 +54,7 @@ Item {
             objectName: "signInCardLayer"
             readonly property int spill: 32
             x: Math.round((scroller.width - column.width) / 2) - spill
-            y: Math.round(Math.max(32, (scroller.contentHeight - column.implicitHeight) / 2)) - spill
+            y: Math.round(Math.max(screen.spacing.padding, (scroller.contentHeight - column.implicitHeight) / 2)) - spill
             width: column.width + 2 * spill
             height: column.height + 2 * spill
             layer.enabled: true
@@ -61,7 +64,7 @@ Item {
                 x: cardLayer.spill
                 y: cardLayer.spill
                 width: Math.min(400, scroller.width - 64)
-                spacing: 32
+                spacing: screen.spacing.headerGap
 
                 Column {
                     width: column.width
@@ -104,6 +107,8 @@ Item {
             model: login // qmllint disable unqualified
             // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
             accent: screen.accent // qmllint disable unqualified
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            rowGap: screen.spacing.rowGap // qmllint disable unqualified
             onLinkActivated: (link) => screen.followLink(link)
         }
     }

@@ -124,7 +124,7 @@ Item {
         id: quote
         Row {
             spacing: 12
-            Rectangle {
+            CardShape {
                 width: 3
                 height: quoteText.implicitHeight
                 radius: 2

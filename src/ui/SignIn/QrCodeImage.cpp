@@ -1,7 +1,11 @@
 #include "QrCodeImage.h"
 
+#include "PainterPaths.h"
+#include "design/PathGeometry.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 
 QrCodeImage::QrCodeImage(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -53,5 +57,6 @@ void QrCodeImage::paint(QPainter *painter)
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
     painter->setBrush(QBrush(picture));
-    painter->drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), m_cornerRadius, m_cornerRadius);
+    painter->drawPath(PainterPaths::toPainterPath(
+        PathGeometry::continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), std::max<qreal>(0, m_cornerRadius))));
 }

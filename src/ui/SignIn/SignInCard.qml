@@ -6,9 +6,11 @@ Column {
     id: card
     required property LoginViewModel model
     property color accent
+    // The gap between rows: the screen tightens it where the window is low.
+    property real rowGap: 16
     signal linkActivated(string link)
 
-    spacing: 16
+    spacing: card.rowGap
 
     // Return on a control that does not take it itself (an agreement box, the mode picker) presses
     // the card's default action, the submit button.
@@ -85,7 +87,7 @@ Column {
     Column {
         visible: card.model.isSignUp && !card.model.isSignUpBlocked
         width: card.width
-        spacing: 16
+        spacing: card.rowGap
         Column {
             spacing: 6
             TrackedCaption { text: "DATE OF BIRTH" }
@@ -160,14 +162,15 @@ Column {
         }
         SectionDivider { width: (card.width - orText.width - 20) / 2; anchors.verticalCenter: parent.verticalCenter }
     }
-    Rectangle {
+    CardShape {
         objectName: "googleButton"
         width: card.width
         height: googleRow.implicitHeight + 22
         radius: 14
+        borderInside: true
         color: Ink.fillControl
-        border.width: 1
-        border.color: Ink.edge
+        borderWidth: 1
+        borderColor: Ink.edge
         enabled: card.model.googleEnabled
         opacity: card.model.googleOpacity
         Accessible.role: Accessible.Button

@@ -16,7 +16,7 @@ Column {
         width: meter.width
         Repeater {
             model: 4
-            Rectangle {
+            CardShape {
                 required property int index
                 width: (bar.width - 12) / 4
                 height: 4

@@ -118,13 +118,22 @@ TEST_F(AuthDevBackendTest, SignUpCodeSignedIn)
     EXPECT_EQ(AuthManager::assuranceLevel(stored("accessToken")), std::optional<QString>("aal1"));
     EXPECT_TRUE(stored("refreshToken"));
 
-    // A second code within the minute is refused.
+    // Signing in within the minute: the sign-in code is a code of its own kind, mailed at once.
     await([&](auto done) { auth->signOut("local", AuthManager::Done(done)); });
     await([&](auto done) { auth->signIn("student@example.org", kDevBackendPassword, AuthManager::Done(done)); });
-    EXPECT_EQ(auth->errorMessage(), std::optional<QString>("A code was just sent. Wait a minute before asking for another."));
+    EXPECT_FALSE(auth->errorMessage());
+    EXPECT_EQ(auth->phase(), AuthPhase::needsEmailCode("student@example.org", false));
     // The session that proved the password was never stored.
     EXPECT_TRUE(keyringItems().isEmpty());
-    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
+    // Asking again within the minute sends nothing new: the code mailed a moment ago is the one to enter.
+    const QString mailed = code("student@example.org", "email");
+    await([&](auto done) { auth->resendEmailCode(AuthManager::Done(done)); });
+    EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("A new code is on its way."));
+    EXPECT_EQ(backend.codes("student@example.org", "email"), QStringList{mailed});
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(mailed, done); }));
+    rememberTokens();
+    EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
+    await([&](auto done) { auth->signOut("local", AuthManager::Done(done)); });
 
     await([&](auto done) { auth->signIn("student@example.org", "not-the-password", AuthManager::Done(done)); });
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Email or password is incorrect."));
@@ -162,9 +171,9 @@ TEST_F(AuthDevBackendTest, AnotherSignUpsCodeConfirmsNothingInTheStudentsFlow)
     EXPECT_EQ(postDirectly("/auth/v1/token?grant_type=password", {{"email", email}, {"password", theirs}}).status, 400);
 }
 
-// At the usual pace of one code a minute per sign-up: someone else's sign-up of the address a
-// moment before does not hold up the student's, and the student's code still confirms it. The
-// student's own resend within the minute is held up, and sign-ups of one address are few.
+// At the usual pace of a minute between codes: someone else's sign-up of the address a moment
+// before does not hold up the student's, and the student's own resend sends a new code at once
+// while the minute's share of sign-up codes for the address allows; the newest confirms.
 TEST_F(AuthDevBackendTest, SomeoneElsesSignUpDoesNotHoldUpTheStudents)
 {
     startBackend();
@@ -177,15 +186,13 @@ TEST_F(AuthDevBackendTest, SomeoneElsesSignUpDoesNotHoldUpTheStudents)
     ASSERT_NE(own, theirs);
 
     await([&](auto done) { auth->resendEmailCode(AuthManager::Done(done)); });
-    EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Couldn't send your code. Try again."));
-    EXPECT_EQ(code(email, "signup"), own);
+    EXPECT_FALSE(auth->errorMessage());
+    EXPECT_EQ(auth->noticeMessage(), std::optional<QString>("A new code is on its way."));
+    const QString resent = code(email, "signup");
+    ASSERT_NE(resent, own);
 
-    // Sign-ups of one address are bounded: five within a code's lifetime, then 429.
-    for (int i = 3; i <= 6; ++i)
-        EXPECT_EQ(postDirectly("/auth/v1/signup", {{"email", email}, {"password", "Someone-Else-Chose-1"}}).status, i <= 5 ? 200 : 429)
-            << "sign-up " << i;
-
-    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(own, done); }));
+    EXPECT_FALSE(awaitBool([&](auto done) { auth->verifyEmailCode(own, done); }));
+    ASSERT_TRUE(awaitBool([&](auto done) { auth->verifyEmailCode(resent, done); }));
     rememberTokens();
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
 }

@@ -80,9 +80,13 @@ protected:
     // A confirmed account made through the sign-up flow; returns its first session.
     QJsonObject account(const QString &email)
     {
-        EXPECT_EQ(send(QStringLiteral("/auth/v1/signup"), {{"email", email}, {"password", kDevBackendPassword}}).status, 200);
+        const Answer made = send(QStringLiteral("/auth/v1/signup"), {{"email", email}, {"password", kDevBackendPassword}});
+        EXPECT_EQ(made.status, 200);
         const Answer a = send(QStringLiteral("/auth/v1/verify"),
-                              {{"email", email}, {"type", "signup"}, {"token", backend.lastCode(email, QStringLiteral("signup"))}});
+                              {{"email", email},
+                               {"type", "signup"},
+                               {"token", backend.lastCode(email, QStringLiteral("signup"))},
+                               {"signup_id", made.object()["signup_id"]}});
         EXPECT_EQ(a.status, 200) << a.body.toStdString();
         return a.object();
     }

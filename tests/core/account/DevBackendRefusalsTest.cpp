@@ -113,8 +113,9 @@ protected:
     // A confirmed account with `pw`; returns its first session.
     QJsonObject account(const QString &email, const QString &pw = kDevBackendPassword)
     {
-        EXPECT_EQ(post(QStringLiteral("/auth/v1/signup"), {{"email", email}, {"password", pw}}).status, 200);
-        const Answer a = verify(email, QStringLiteral("signup"), backend.lastCode(email, QStringLiteral("signup")));
+        QString signUpID;
+        EXPECT_EQ(signUp(email, pw, &signUpID).status, 200);
+        const Answer a = verify(email, QStringLiteral("signup"), backend.lastCode(email, QStringLiteral("signup")), signUpID);
         EXPECT_EQ(a.status, 200);
         return a.object();
     }
@@ -268,7 +269,7 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
     const QJsonObject pwSession = account(QStringLiteral("has.password@example.org"));
     const QString challenge = SignInFlows::codeChallenge(QStringLiteral("verifier-one"));
     QString token, usedToken, codeToken, googleCode, code1, code2, factorID, factorSecret, challengeID, refresh1, refresh2, access2;
-    QString ownerCode, laterCode, changerAccess, ownerID, laterID, profileOwner;
+    QString ownerCode, laterCode, changerAccess, ownerID, laterID, profileOwner, codesID;
 
     struct Row
     {
@@ -378,35 +379,42 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
         // E-mailed codes: five wrong tries void a code; a new code voids the older ones.
         {"sign-up of codes@",
          [&] {
-             const Answer a = post(QStringLiteral("/auth/v1/signup"),
-                                   {{"email", "codes@example.org"}, {"password", kDevBackendPassword}});
+             const Answer a = signUp(QStringLiteral("codes@example.org"), kDevBackendPassword, &codesID);
              code1 = backend.lastCode(QStringLiteral("codes@example.org"));
              return a;
          },
          200},
-        {"wrong code 1", [&] { return verify("codes@example.org", "signup", wrong(code1)); }, 403},
-        {"wrong code 2", [&] { return verify("codes@example.org", "signup", wrong(code1)); }, 403},
-        {"wrong code 3", [&] { return verify("codes@example.org", "signup", wrong(code1)); }, 403},
-        {"wrong code 4", [&] { return verify("codes@example.org", "signup", wrong(code1)); }, 403},
-        {"wrong code 5", [&] { return verify("codes@example.org", "signup", wrong(code1)); }, 403},
-        {"the right code as the 6th try", [&] { return verify("codes@example.org", "signup", code1); }, 403},
+        {"wrong code 1", [&] { return verify("codes@example.org", "signup", wrong(code1), codesID); }, 403},
+        {"wrong code 2", [&] { return verify("codes@example.org", "signup", wrong(code1), codesID); }, 403},
+        {"wrong code 3", [&] { return verify("codes@example.org", "signup", wrong(code1), codesID); }, 403},
+        {"wrong code 4", [&] { return verify("codes@example.org", "signup", wrong(code1), codesID); }, 403},
+        {"wrong code 5", [&] { return verify("codes@example.org", "signup", wrong(code1), codesID); }, 403},
+        {"the right code as the 6th try", [&] { return verify("codes@example.org", "signup", code1, codesID); }, 403},
+        {"a resend naming no sign-up",
+         [&] {
+             return post(QStringLiteral("/auth/v1/resend"), {{"email", "codes@example.org"}, {"type", "signup"}});
+         },
+         400},
         {"a resend",
          [&] {
-             const Answer a = post(QStringLiteral("/auth/v1/resend"), {{"email", "codes@example.org"}, {"type", "signup"}});
+             const Answer a = post(QStringLiteral("/auth/v1/resend"),
+                                   {{"email", "codes@example.org"}, {"type", "signup"}, {"signup_id", codesID}});
              code1 = backend.lastCode(QStringLiteral("codes@example.org"));
              return a;
          },
          200},
         {"another resend",
          [&] {
-             const Answer a = post(QStringLiteral("/auth/v1/resend"), {{"email", "codes@example.org"}, {"type", "signup"}});
+             const Answer a = post(QStringLiteral("/auth/v1/resend"),
+                                   {{"email", "codes@example.org"}, {"type", "signup"}, {"signup_id", codesID}});
              code2 = backend.lastCode(QStringLiteral("codes@example.org"));
              EXPECT_NE(code1, code2); // a one-in-a-million clash would make the next row pass for the wrong reason
              return a;
          },
          200},
-        {"the code the newer one voided", [&] { return verify("codes@example.org", "signup", code1); }, 403},
-        {"the newest code", [&] { return verify("codes@example.org", "signup", code2); }, 200},
+        {"the code the newer one voided", [&] { return verify("codes@example.org", "signup", code1, codesID); }, 403},
+        {"the newest code without its sign-up", [&] { return verify("codes@example.org", "signup", code2); }, 403},
+        {"the newest code", [&] { return verify("codes@example.org", "signup", code2, codesID); }, 200},
 
         // Authenticator checks: five wrong tries end a challenge; ten in five minutes stop the factor.
         {"enrolment",
@@ -450,10 +458,7 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
     // Password sign-in.
     more.append({"an unconfirmed account's right password",
                  [&] {
-                     EXPECT_EQ(post(QStringLiteral("/auth/v1/signup"),
-                                    {{"email", "pending@example.org"}, {"password", kDevBackendPassword}})
-                                   .status,
-                               200);
+                     EXPECT_EQ(signUp(QStringLiteral("pending@example.org"), kDevBackendPassword).status, 200);
                      const Answer a = password("pending@example.org", kDevBackendPassword);
                      EXPECT_FALSE(a.object().contains("access_token"));
                      return a;
@@ -473,8 +478,7 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
                      return a;
                  },
                  200});
-    more.append({"the owner's code named with no sign-up, while two wait",
-                 [&] { return verify("victim@example.org", "signup", ownerCode); }, 403});
+    more.append({"the owner's code named with no sign-up", [&] { return verify("victim@example.org", "signup", ownerCode); }, 403});
     more.append(
         {"the owner's code with its sign-up", [&] { return verify("victim@example.org", "signup", ownerCode, ownerID); }, 200});
     more.append({"the earlier sign-up's password", [&] { return password("victim@example.org", "Attacker-Chose-This-1"); }, 400});
@@ -497,7 +501,7 @@ TEST_F(DevBackendRefusals, RefusesWhatTheRealServiceWouldRefuse)
                      return a;
                  },
                  200});
-    more.append({"a resend, which cannot tell whose password it would confirm",
+    more.append({"a resend naming no sign-up, which cannot tell whose password it would confirm",
                  [&] {
                      return post(QStringLiteral("/auth/v1/resend"), {{"email", "first@example.org"}, {"type", "signup"}});
                  },
@@ -758,8 +762,8 @@ TEST_F(DevBackendRefusals, KeepsItsFilesPrivate)
 }
 
 // A process on this computer that holds more idle connections than the backend may open
-// descriptors (Debian's default soft limit is 1,024) does not stop it answering others, and a
-// connection that has not sent its request within a few seconds is closed.
+// descriptors (here 1,024) does not stop it answering others, and a connection that has not sent
+// its request within a few seconds is closed.
 TEST_F(DevBackendRefusals, StaysUpWhileIdleConnectionsAreHeld)
 {
     constexpr int kHeld = 1100;
@@ -901,7 +905,8 @@ TEST_F(DevBackendRefusals, SignInsDoNotWaitForEachOther)
 
 // A flood of wrong passwords on other connections shares the hashing with a student's sign-in:
 // the student's right password, sent while a hundred wrong ones are in flight, is answered 200,
-// and every request is answered.
+// and every request is answered: checked, or (on a machine too slow to check them all in time)
+// told at once that too many wait.
 TEST_F(DevBackendRefusals, ARightPasswordIsAnsweredDuringAFloodOfWrongOnes)
 {
     account(QStringLiteral("student@example.org"));
@@ -911,11 +916,11 @@ TEST_F(DevBackendRefusals, ARightPasswordIsAnsweredDuringAFloodOfWrongOnes)
         flood.append(signInRequest(QStringLiteral("nobody%1@example.org").arg(i), QStringLiteral("not-the-password")));
     const QList<int> statuses = statusesOf(flood, {signInRequest(QStringLiteral("student@example.org"), kDevBackendPassword)});
     EXPECT_EQ(statuses.last(), 200);
-    EXPECT_EQ(statuses.count(400), kFlood);
+    EXPECT_EQ(statuses.count(400) + statuses.count(429), kFlood);
 }
 
 // The hashing that may wait is bounded per connection: requests pipelined on one connection past
-// its share are told 503 at once, every request is answered, and other connections are served.
+// its share are told 429 at once, every request is answered, and other connections are served.
 TEST_F(DevBackendRefusals, WaitingHashingIsBounded)
 {
     constexpr int kPipelined = 40;
@@ -933,8 +938,8 @@ TEST_F(DevBackendRefusals, WaitingHashingIsBounded)
     while (answers.count("HTTP/1.1 ") < kPipelined && socket.waitForReadyRead(20000))
         answers += socket.readAll();
     EXPECT_EQ(answers.count("HTTP/1.1 "), kPipelined);
-    EXPECT_GE(answers.count("HTTP/1.1 503 "), 1);
-    EXPECT_EQ(answers.count("HTTP/1.1 503 ") + answers.count("HTTP/1.1 400 "), kPipelined);
+    EXPECT_GE(answers.count("HTTP/1.1 429 "), 1);
+    EXPECT_EQ(answers.count("HTTP/1.1 429 ") + answers.count("HTTP/1.1 400 "), kPipelined);
     EXPECT_EQ(other, QList<int>{400});
 }
 

@@ -164,11 +164,14 @@ TEST_F(WeekGraphModelTest, WidthAndEventChangesUpdateOnlyTheirDays)
     QSignalSpy daysReset(week->days(), &QAbstractItemModel::modelReset);
     QSignalSpy daysChanged(week->days(), &QAbstractItemModel::dataChanged);
 
-    // A new width moves the tiles in place.
+    // A new width moves the tiles and the columns in place.
     week->setColumnWidth(204);
     EXPECT_EQ(mondayChanged.count(), 1);
     EXPECT_DOUBLE_EQ(week->tiles(0)->value(0, "width").toDouble(), 198.0);
     EXPECT_EQ(mondayReset.count(), 0);
+    EXPECT_DOUBLE_EQ(week->days()->value(3, "columnX").toDouble(), 46 + 3 * 204.0);
+    EXPECT_EQ(daysReset.count(), 0);
+    daysChanged.clear();
 
     // A second event on Wednesday changes Wednesday's list alone; the days keep their rows.
     week->setEvents({event("A", at(16, 9), at(16, 11)), event("C", at(18, 13), at(18, 14)), event("D", at(18, 13), at(18, 15))});
@@ -183,6 +186,19 @@ TEST_F(WeekGraphModelTest, WidthAndEventChangesUpdateOnlyTheirDays)
     week->setColumnWidth(204);
     EXPECT_EQ(wednesdayReset.count(), 1);
     EXPECT_EQ(mondayChanged.count(), 1);
+}
+
+// One all-day event tomorrow and none today: today's cell is empty and tomorrow's chip stands in
+// tomorrow's column, past the label column and today's.
+TEST_F(WeekGraphModelTest, AnEmptyDayKeepsItsColumn)
+{
+    week->setEvents({event("fair", at(17, 0), at(18, 0), true)});
+    EXPECT_EQ(week->allDay(0)->count(), 0);
+    EXPECT_EQ(column(week->allDay(1), "eventID"), QStringList{"fair"});
+    for (int d = 2; d < 7; ++d)
+        EXPECT_EQ(week->allDay(d)->count(), 0) << d;
+    for (int d = 0; d < 7; ++d)
+        EXPECT_DOUBLE_EQ(week->days()->value(d, "columnX").toDouble(), 46 + d * 104.0) << d;
 }
 
 TEST_F(WeekGraphModelTest, AllDayFlagFollowsTheWholeList)

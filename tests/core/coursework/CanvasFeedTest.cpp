@@ -3,12 +3,16 @@
 #include "coursework/CanvasAPIManager.h"
 #include "coursework/CanvasFeed.h"
 #include "coursework/CanvasRest.h"
+#include "platform/IcalCodec.h"
 #include "platform/Worker.h"
 
 #include <QElapsedTimer>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -316,6 +320,84 @@ TEST_F(FeedTest, ANulByteOrAHugeLineLosesNoOtherAssignment)
         EXPECT_EQ(list[2].courseName, "Bio");
         EXPECT_TRUE(list[2].dueDate.has_value());
     }
+}
+
+// Feeds built to hold a calendar reader for seconds, under the feed's cap: one event of 1.5
+// million short lines, one of lines packed with parameters. Each is left out as unreadable and
+// the others are read; and the feed is read without the lock every reader of this computer's
+// calendars takes, so a reminder saved meanwhile gets that lock at once.
+TEST_F(FeedTest, AnEventPastItsBoundsIsLeftOutAndHoldsUpNoReminderBeingSaved)
+{
+    const QByteArray manyLines = "UID:assignment-lines\r\nSUMMARY:Lines [X]\r\n" + QByteArray("X:\n").repeated(1500000);
+    const QByteArray packed = "UID:assignment-params\r\nSUMMARY:Params [X]\r\n" +
+        ("X-P" + QByteArray(";A=1").repeated(6000) + ":v\r\n").repeated(120);
+    const auto good = [](int n) {
+        return event("UID:assignment-" + QByteArray::number(n) + "\r\nSUMMARY:Essay " + QByteArray::number(n) +
+                     " [Eng]\r\nDTSTART:20260320T150000Z\r\n");
+    };
+    // Bounds that only just hold, beside them, are read.
+    const QByteArray fullLines = "UID:assignment-full-lines\r\nSUMMARY:Full [X]\r\n" +
+        QByteArray("X:\n").repeated(CanvasFeed::maxEventLines - 2);
+    const QByteArray fullParams = "UID:assignment-full-params\r\nSUMMARY:Full [X]\r\nX-P" +
+        QByteArray(";A=1").repeated(CanvasFeed::maxLineParameters) + ":v\r\n";
+    const QByteArray text = feed(good(1) + event(manyLines) + good(2) + event(packed) + event(fullLines) + event(fullParams) +
+                                 good(3));
+    ASSERT_LT(text.size(), CanvasFeed::maxFeedBytes);
+
+    std::atomic<bool> reading = false;
+    std::atomic<bool> done = false;
+    QList<CanvasAssignment> list;
+    std::thread reader([&] {
+        reading = true;
+        list = CanvasFeed::parseCalendarFeed(text);
+        done = true;
+    });
+    while (!reading)
+        std::this_thread::yield();
+    // A reminder saved while the feed is read, and the calendar lock asked for again and again:
+    // the longest wait from asking to holding it.
+    EventStore::Reminder reminder;
+    reminder.title = QStringLiteral("Hand in the essay");
+    QElapsedTimer saving;
+    saving.start();
+    const QByteArray saved = IcalCodec::writeReminder({}, reminder, QStringLiteral("uid-1"), QDateTime::currentDateTimeUtc());
+    const qint64 saveMs = saving.elapsed();
+    qint64 longestNs = 0;
+    int askedWhileReading = 0;
+    while (!done) {
+        QElapsedTimer waited;
+        waited.start();
+        const IcalCodec::Lock lock;
+        longestNs = std::max(longestNs, waited.nsecsElapsed());
+        if (!done)
+            ++askedWhileReading;
+    }
+    reader.join();
+    EXPECT_FALSE(saved.isEmpty());
+    EXPECT_LT(saveMs, 50);
+    ASSERT_GT(askedWhileReading, 0) << "the feed was read before the lock was asked for";
+    EXPECT_LT(longestNs, 50LL * 1000 * 1000);
+
+    QStringList ids;
+    for (const CanvasAssignment &a : list)
+        ids << a.id;
+    EXPECT_EQ(ids,
+              (QStringList{"assignment-1", "assignment-2", "assignment-full-lines", "assignment-full-params", "assignment-3"}));
+}
+
+// Lines of a part nested in an event count towards its bounds; a stray or nested end keeps the
+// event open until its own end.
+TEST_F(FeedTest, TheBoundsCountEveryLineOfAnEvent)
+{
+    const QByteArray alarm = "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n";
+    int skipped = -1;
+    const auto events =
+        CanvasFeed::closedEvents(feed(event("UID:assignment-1\r\nSUMMARY:A\r\n" + alarm.repeated(CanvasFeed::maxEventLines / 4 + 1)) +
+                                      event("UID:assignment-2\r\nEND:VALARM\r\nSUMMARY:B\r\n" + alarm + "DESCRIPTION:after\r\n")),
+                                 &skipped);
+    EXPECT_EQ(skipped, 1);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0], (QList<QByteArray>{"UID:assignment-2", "SUMMARY:B", "DESCRIPTION:after"}));
 }
 
 TEST_F(FeedTest, DetailsKeepTheFeedsDoubledBackslashesWhileTheTitleUndoesThem)

@@ -50,7 +50,8 @@ TEST(ContinuousCorner, DistanceFollowsTheCardOutline)
     {
         QSizeF size;
         double radius;
-    } cases[] = {{{300, 200}, 60}, {{44, 24}, 12}, {{18, 18}, 5}, {{120, 96}, 24}, {{80, 40}, 0}, {{40, 300}, 30}};
+    } cases[] = {{{300, 200}, 60}, {{44, 24}, 12}, {{18, 18}, 5},  {{120, 96}, 24}, {{80, 40}, 0},
+                 {{40, 300}, 30},  {{30, 30}, 15}, {{36, 30}, 15}, {{24, 24}, 10}};
     for (const auto &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1x%2 r%3").arg(c.size.width()).arg(c.size.height()).arg(c.radius).toStdString());
         const Outline outline =
@@ -76,15 +77,49 @@ TEST(ContinuousCorner, StandsApartFromACircularArc)
     const double s = 1 / std::sqrt(2.0);
     const QPointF arcMiddle(r - r * s, r - r * s); // 29.3 from each edge
     EXPECT_NEAR(ContinuousCorner::rectDistance(arcMiddle, box, r), 0.0207 * r * std::sqrt(2.0), 0.05);
-    const QPointF curveMiddle = ContinuousCorner::pointAt(0.5, ContinuousCorner::reach(r, box));
+    const QPointF curveMiddle = ContinuousCorner::pointAt(0.5, ContinuousCorner::corner(r, box));
     EXPECT_NEAR(curveMiddle.x(), 0.3136 * r, 0.01);
     EXPECT_NEAR(ContinuousCorner::rectDistance(curveMiddle, box, r), 0, 1e-9);
     // Where a circular corner has already met the edge, this one is still curving away from it.
     EXPECT_GT(ContinuousCorner::rectDistance({r * 1.05, 0.1}, box, r), 0);
     EXPECT_LT(ContinuousCorner::rectDistance({r * 1.3, 0.1}, box, r), 0);
-    // A capsule's ends take half its height, whatever the radius asked.
-    EXPECT_DOUBLE_EQ(ContinuousCorner::reach(50, {44, 24}), 12);
     EXPECT_DOUBLE_EQ(ContinuousCorner::reach(-3, {44, 24}), 0);
+}
+
+// A capsule's ends take half its height whatever the radius asked, and still blend into its long
+// sides; as the sides grow equal the ends become a circle's.
+TEST(ContinuousCorner, ACapsuleWithEqualSidesIsACircle)
+{
+    const auto outline = [](QSizeF size, double radius) {
+        return PathGeometry::flatten(PathGeometry::continuousRoundedRect(QRectF(QPointF(), size), radius), 400).value(0);
+    };
+    // The resting knob of the switch: 30 by 30, its radius half its height.
+    for (const double radius : {15.0, 40.0}) {
+        double worst = 0;
+        for (const QPointF p : outline({30, 30}, radius))
+            worst = std::max(worst, std::abs(std::hypot(p.x() - 15, p.y() - 15) - 15));
+        EXPECT_LT(worst, 0.01) << "radius " << radius << ": the outline strays from the circle by " << worst;
+    }
+    const ContinuousCorner::Corner square = ContinuousCorner::corner(15, {30, 30});
+    EXPECT_DOUBLE_EQ(square.reachX, 15);
+    EXPECT_DOUBLE_EQ(square.reachY, 15);
+
+    // The switch's track, 44 by 24: its ends meet the short sides' middles, and the curve leaves
+    // the long sides 1.28 radii from the corner, as a card's does.
+    const ContinuousCorner::Corner track = ContinuousCorner::corner(12, {44, 24});
+    EXPECT_DOUBLE_EQ(track.reachY, 12);
+    EXPECT_NEAR(track.reachX, 15.36, 1e-9);
+    EXPECT_DOUBLE_EQ(ContinuousCorner::reach(50, {44, 24}), track.reachX);
+    // Where a semicircular end has met the long side (12 from the end), this one is still 0.2
+    // below it.
+    EXPECT_GT(ContinuousCorner::rectDistance({12, 0.1}, {44, 24}, 12), 0.05);
+    EXPECT_LT(ContinuousCorner::rectDistance({12, 0.3}, {44, 24}, 12), 0);
+
+    // A knob stretched to 36 lies between the two: rounder than a card's corner, not yet a circle.
+    const ContinuousCorner::Corner pressed = ContinuousCorner::corner(15, {36, 30});
+    EXPECT_DOUBLE_EQ(pressed.reachX, 18);
+    EXPECT_GT(pressed.handleX, 18 * ContinuousCorner::handleFactor);
+    EXPECT_LT(pressed.handleX, 15 * ContinuousCorner::circleHandleFactor);
 }
 
 // The band at a page's foot rounds only its two bottom corners, with the same curve.

@@ -42,6 +42,49 @@ TEST(SignatureRulesTest, PlaysOncePerOccasion)
     EXPECT_TRUE(played.contains("k|T"));
 }
 
+// The writing as a function of time: the worked timelines (duration 1.5 s after 0.15 s: stroke
+// 0.15 to 1.65, fill 1.35 to 1.85; duration 2.8 s after 0.25 s: stroke 0.25 to 3.05, fill 2.49 to
+// 2.99), the pen's curve half way, and the fill's ease-out half way.
+TEST(SignatureRulesTest, WritingFollowsTime)
+{
+    const struct
+    {
+        double seconds, delay, duration, stroke, fill;
+    } cases[] = {
+        {0, 0.15, 1.5, 0, 0},
+        {0.15, 0.15, 1.5, 0, 0},
+        {0.9, 0.15, 1.5, 0.5375, 0},
+        {1.35, 0.15, 1.5, 0.8415, 0},
+        {1.6, 0.15, 1.5, 0.98, 0.75},
+        {1.65, 0.15, 1.5, 1, 0.84},
+        {1.85, 0.15, 1.5, 1, 1},
+        {60, 0.15, 1.5, 1, 1},
+        {0.25, 0.25, 2.8, 0, 0},
+        {2.49, 0.25, 2.8, 0.8415, 0},
+        {2.99, 0.25, 2.8, 0.988, 1},
+        {3.05, 0.25, 2.8, 1, 1},
+        // A title with no duration is whole at its delay, but for the fill's own half second.
+        {0.1, 0.1, 0, 1, 0},
+        {0.35, 0.1, 0, 1, 0.75},
+    };
+    for (const auto &c : cases) {
+        const SignatureRules::Writing w = SignatureRules::writingAt(c.seconds, c.delay, c.duration);
+        EXPECT_NEAR(w.stroke, c.stroke, 0.006) << c.seconds << " s of " << c.duration;
+        EXPECT_NEAR(w.fill, c.fill, 0.006) << c.seconds << " s of " << c.duration;
+    }
+    EXPECT_NEAR(SignatureRules::writingEnd(0.15, 1.5), 1.85, 1e-12);
+    EXPECT_NEAR(SignatureRules::writingEnd(0.25, 2.8), 3.05, 1e-12);
+    EXPECT_FALSE(SignatureRules::writingAt(1.84, 0.15, 1.5).isWhole());
+    EXPECT_TRUE(SignatureRules::writingAt(1.85, 0.15, 1.5).isWhole());
+    // The pen never goes back.
+    double last = 0;
+    for (int ms = 0; ms <= 2000; ms += 5) {
+        const double stroke = SignatureRules::writingAt(ms / 1000.0, 0.15, 1.5).stroke;
+        EXPECT_GE(stroke, last) << ms;
+        last = stroke;
+    }
+}
+
 TEST(TextRevealTest, WordSplit)
 {
     struct Case

@@ -167,7 +167,8 @@ TEST_F(FullDisk, AStoreThatCannotSaveKeepsItsChangesAndTellsOnce)
 // when each has saved; a failure other than a full disk names no cause.
 TEST(SaveNoticeTest, ItFollowsEveryFailingFile)
 {
-    SaveNotice notice;
+    ManualWebScheduler scheduler;
+    SaveNotice notice(&scheduler);
     QSignalSpy told(&notice, &SaveNotice::told);
     notice.report(QStringLiteral("/data/notes.json"), QString());
     EXPECT_FALSE(notice.isShown());
@@ -185,4 +186,94 @@ TEST(SaveNoticeTest, ItFollowsEveryFailingFile)
     notice.report(QStringLiteral("/data/stats.json"), QString());
     EXPECT_FALSE(notice.isShown());
     EXPECT_EQ(told.size(), 1);
+}
+
+// A store's file that failed is written again from what the store holds, every 30 seconds while
+// any fails and at once when asked, until it is written; nothing is scheduled while none fails.
+// The cause is named only while it holds, and a file whose store let its data go is given up
+// with a line in the log.
+TEST(SaveNoticeTest, FailedFilesAreWrittenAgainUntilTheyAre)
+{
+    ManualWebScheduler scheduler;
+    SaveNotice notice(&scheduler);
+    QSignalSpy failing(&notice, &SaveNotice::failingChanged);
+    // A stand-in store: each write gives `reason` (empty: written); `held` says whether it still
+    // holds what the file is to get.
+    QString reason = AtomicFile::diskFullReason();
+    bool held = true;
+    QStringList written;
+    SaveNotice::WriteAgain again;
+    again = [&](const QString &file) {
+        if (!held)
+            return false;
+        written.append(file);
+        notice.report(file, reason, again);
+        return true;
+    };
+    const QString habits = QStringLiteral("/data/habits-a.json");
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "nothing runs while nothing fails";
+    notice.report(habits, reason, again);
+    EXPECT_TRUE(notice.isFailing());
+    EXPECT_EQ(scheduler.pendingCount(), 1);
+
+    scheduler.advance(29.9);
+    EXPECT_TRUE(written.isEmpty());
+    scheduler.advance(0.2);
+    EXPECT_EQ(written, QStringList{habits});
+    EXPECT_EQ(notice.text(), QStringLiteral("Sarvel couldn't save your changes: the disk is full."));
+
+    // Room again, but another trouble: the disk is no longer named.
+    reason = QStringLiteral("Input/output error");
+    notice.retry();
+    EXPECT_EQ(written.size(), 2) << "asked at once, not at the next half minute";
+    EXPECT_EQ(notice.text(), QStringLiteral("Sarvel couldn't save your changes."));
+    EXPECT_EQ(notice.quitDetail(), QStringLiteral("Quit now and they're lost."));
+
+    reason.clear();
+    scheduler.advance(30);
+    EXPECT_EQ(written.size(), 3);
+    EXPECT_FALSE(notice.isFailing());
+    EXPECT_FALSE(notice.isShown());
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "the retries stop once everything is written";
+    EXPECT_EQ(failing.count(), 2);
+
+    // A store that let the account's data go (signed out, deleted) has nothing left to write.
+    reason = AtomicFile::diskFullReason();
+    notice.report(habits, reason, again);
+    held = false;
+    testing::internal::CaptureStderr();
+    notice.retry();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("SaveNotice: couldn't save /data/habits-a.json"), std::string::npos) << log;
+    EXPECT_FALSE(notice.isFailing());
+    EXPECT_FALSE(notice.isShown());
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+// The preference store on a full disk: its change is written by the retry once there is room,
+// with no further change to carry it.
+TEST_F(FullDisk, TheRetryWritesAStoreWithoutItsNextChange)
+{
+    FullFileSystem fs;
+    NEED_FULL_DISK(fs);
+    Preferences prefs(fs.filePath(QStringLiteral("config/preferences.json")));
+    ManualWebScheduler scheduler;
+    SaveNotice notice(&scheduler);
+    notice.watch(&prefs);
+    prefs.setValue(QStringLiteral("focus.adaptiveTime"), true);
+    prefs.flush();
+
+    ASSERT_TRUE(fs.fill());
+    prefs.setValue(QStringLiteral("assistant.holdKey"), QStringLiteral("rightOption"));
+    prefs.flush();
+    ASSERT_TRUE(notice.isShown());
+    scheduler.advance(30);
+    EXPECT_TRUE(notice.isShown()) << "still no room";
+    EXPECT_FALSE(readFile(prefs.path()).contains("rightOption"));
+
+    fs.makeRoom();
+    scheduler.advance(30);
+    EXPECT_EQ(Preferences(prefs.path()).stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("rightOption"));
+    EXPECT_FALSE(notice.isShown());
+    EXPECT_EQ(scheduler.pendingCount(), 0);
 }

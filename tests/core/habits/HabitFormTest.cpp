@@ -1,7 +1,12 @@
 #include "HabitViewSupport.h"
+#include "ScopedTimeZone.h"
 #include "habits/HabitForm.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 HabitFeatures allOn()
@@ -263,14 +268,82 @@ TEST_F(HabitFormTest, ReminderTimesOfAClockChange)
     // A damaged hour gives the current moment.
     EXPECT_EQ(HabitForm::timeToday(at(2026, 1, 7, 9, 15), 31, 0), at(2026, 1, 7, 9, 15));
 
+    // The form keeps the daily time as stored, whatever today's clocks do.
     clock.set(at(2026, 3, 29, 9));
     Habit h = base();
     h.reminderHour = 2;
     h.reminderMinute = 30;
     HabitForm form(h, allOn(), &clock);
+    EXPECT_EQ(form.reminderHour(), 2);
     const Habit saved = form.result();
-    EXPECT_EQ(saved.reminderHour, 3);
+    EXPECT_EQ(saved.reminderHour, 2);
     EXPECT_EQ(saved.reminderMinute, 30);
+
+    // A time no clock shows (a damaged file) opens as the time now.
+    h.reminderHour = 31;
+    HabitForm damaged(h, allOn(), &clock);
+    EXPECT_EQ(damaged.reminderHour(), 9);
+    EXPECT_EQ(damaged.reminderMinute(), 0);
+}
+
+// A reminder time is a wall-clock time for every day: typed, stepped onto, or opened and saved on
+// the night New York's clocks skip it, it stays 2:30 in the habits file. Only that night's
+// reminder moves, to 3:30 as iCalendar reads a skipped time; the next day's is at 2:30 again.
+TEST_F(HabitFormTest, AReminderTimeTheClocksSkipTodayStaysTheTimeSet)
+{
+    ScopedTimeZone newYork("America/New_York");
+    const QDate jump(2026, 3, 8); // 02:00 becomes 03:00
+    ASSERT_FALSE(QDateTime(jump, QTime(2, 30)).isValid());
+    clock.set(QDateTime(jump, QTime(0, 15)));
+
+    struct Case
+    {
+        const char *how;
+        bool stored; // the habit had 2:30 before the form opened
+        std::function<void(HabitForm &)> set;
+    };
+    const QList<Case> cases = {
+        {"typed", false, [](HabitForm &f) { EXPECT_TRUE(f.enterReminderTime("2:30 AM")); }},
+        {"stepped onto", false,
+         [](HabitForm &f) {
+             EXPECT_TRUE(f.enterReminderTime("1:30 AM"));
+             f.stepReminderTime(0, 1);
+         }},
+        {"opened and saved unchanged", true, [](HabitForm &) {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        Habit h = habit(QStringLiteral("Night owl"));
+        if (c.stored) {
+            h.reminderHour = 2;
+            h.reminderMinute = 30;
+        }
+        HabitForm form(h, allOn(), &clock);
+        form.setRemind(true);
+        c.set(form);
+        EXPECT_EQ(form.reminderTimeText(), "2:30 AM");
+        store.add(form.result());
+
+        // In the file: a fresh store reads it back.
+        HabitStore fresh({&clock, &notifier});
+        fresh.activate(QStringLiteral("student"));
+        const QList<Habit> read = fresh.habits();
+        const auto kept = std::find_if(read.begin(), read.end(), [&](const Habit &s) { return s.id == h.id; });
+        ASSERT_NE(kept, read.end());
+        EXPECT_EQ(kept->reminderHour, 2);
+        EXPECT_EQ(kept->reminderMinute, 30);
+
+        QList<Notifier::Request> alerts;
+        for (const Notifier::Request &r : notifier.pending()) {
+            if (r.title == h.name && r.identifier.contains(h.id.toString(QUuid::WithoutBraces).toUpper()))
+                alerts << r;
+        }
+        ASSERT_GE(alerts.size(), 2);
+        EXPECT_EQ(alerts[0].fireAt.toUTC(), QDateTime(jump, QTime(7, 30), QTimeZone::utc())) << "3:30 EDT";
+        EXPECT_EQ(alerts[0].fireAt.toLocalTime().time(), QTime(3, 30));
+        EXPECT_EQ(alerts[1].fireAt.toUTC(), QDateTime(jump.addDays(1), QTime(6, 30), QTimeZone::utc())) << "2:30 EDT";
+        store.remove(h);
+    }
 }
 
 // The reminder time is typed, as the reminder editor's is: a time in the computer's language with

@@ -105,12 +105,12 @@ TEST_F(AuthGateTest, ActivatesInTableOrderAndNothingWhileRestoring)
     auth.setPhase(AuthPhase::signedIn(user("a")));
     EXPECT_EQ(gate->screen(), Screen::Loader);
     settle();
-    const QStringList expected = {"noteAccount",     "accountScope", "ageGate",           "habitStore",  "appState",
-                                  "screenUsage",     "nowPlaying",   "assignmentsSource", "appBlocking", "adminManager",
-                                  "workspaceLineup", "aiClient",     "elevenLabsVoice",   "notesApp",    "assistantReset",
-                                  "assistantHotkey", "digestReset",  "feedbackManager"};
+    const QStringList expected = {"noteAccount",    "unsavedChanges",  "accountScope", "ageGate",           "habitStore",
+                                  "appState",       "screenUsage",     "nowPlaying",   "assignmentsSource", "appBlocking",
+                                  "adminManager",   "workspaceLineup", "aiClient",     "elevenLabsVoice",   "notesApp",
+                                  "assistantReset", "assistantHotkey", "digestReset",  "feedbackManager"};
     // The first activation after launch counts as a different account; nothing is linked, so no
-    // refresh; step 19 is the gate's.
+    // refresh; step 20 is the gate's.
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(gate->activatedUserIDText(), QStringLiteral("a"));
     EXPECT_EQ(standInAccount()->userID(), QStringLiteral("a"));
@@ -249,15 +249,17 @@ TEST_F(AuthGateTest, OverlaysStandOverTheMainContentOnly)
     EXPECT_GE(changed.count(), 1);
 }
 
-TEST(AccountActivationTable, NamesTwentyStepsInOrderWithTheirConditions)
+TEST(AccountActivationTable, NamesTwentyOneStepsInOrderWithTheirConditions)
 {
     const auto &t = AccountActivation::table();
-    ASSERT_EQ(t.size(), 20u);
+    ASSERT_EQ(t.size(), 21u);
     for (size_t i = 0; i < t.size(); ++i)
         EXPECT_EQ(t[i].number, int(i) + 1);
-    EXPECT_EQ(t[14].when, AccountActivation::When::DifferentAccount);
-    EXPECT_EQ(t[17].when, AccountActivation::When::SourceLinked);
-    EXPECT_EQ(AccountActivation::stepNamed("feedbackManager"), 20);
+    EXPECT_EQ(t[15].when, AccountActivation::When::DifferentAccount);
+    EXPECT_EQ(t[18].when, AccountActivation::When::SourceLinked);
+    // What the account in scope could not save is written before the scope moves on.
+    EXPECT_LT(*AccountActivation::stepNamed("unsavedChanges"), *AccountActivation::stepNamed("accountScope"));
+    EXPECT_EQ(AccountActivation::stepNamed("feedbackManager"), 21);
     EXPECT_FALSE(AccountActivation::stepNamed("nope"));
     AccountActivation a;
     EXPECT_FALSE(a.bind("nope", [](const QString &) {}));

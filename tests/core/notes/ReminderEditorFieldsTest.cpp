@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QLocale kUS(QLocale::English, QLocale::UnitedStates);
@@ -202,6 +204,36 @@ TEST_F(ReminderFieldsTest, StepsAndTheSkippedHour)
     editor.stepTime(0, 1);
     EXPECT_EQ(editor.draft().date.time(), QTime(3, 30));
     EXPECT_TRUE(editor.draft().date.isValid());
+}
+
+// A time typed for the night the clocks skip it is due at 3:30 that night only: another day takes
+// the time as typed, by a step of the day or a typed day; a draft set afresh brings its own.
+TEST_F(ReminderFieldsTest, ATimeTheClocksSkipIsKeptForAnotherDay)
+{
+    EXPECT_TRUE(editor.enterDay("3/8/2026"));
+    EXPECT_TRUE(editor.enterTime("2:30 am"));
+    EXPECT_EQ(editor.timeFieldText(), "3:30 AM");
+    const struct
+    {
+        const char *move;
+        std::function<void()> step;
+        QDateTime due;
+    } moves[] = {
+        {"a day on", [&] { editor.stepDay(1); }, QDateTime(QDate(2026, 3, 9), QTime(2, 30))},
+        {"a day back", [&] { editor.stepDay(-1); }, QDateTime(QDate(2026, 3, 8), QTime(3, 30))},
+        {"a typed day", [&] { EXPECT_TRUE(editor.enterDay("3/10/2026")); }, QDateTime(QDate(2026, 3, 10), QTime(2, 30))},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.move);
+        m.step();
+        EXPECT_EQ(editor.draft().date, m.due);
+    }
+
+    ReminderDraft other = editor.draft();
+    other.date = QDateTime(QDate(2026, 3, 8), QTime(3, 30));
+    editor.setDraft(other);
+    editor.stepDay(1);
+    EXPECT_EQ(editor.draft().date, QDateTime(QDate(2026, 3, 9), QTime(3, 30)));
 }
 
 } // namespace

@@ -163,7 +163,8 @@ TEST_F(TrackerTest, PageHourlyChartAndLists)
             labels << bar.value("label").toString();
     }
     EXPECT_EQ(labels, (QStringList{"12 AM", "6 AM", "12 PM", "6 PM", "11 PM"}));
-    EXPECT_EQ(page.chartTicks().last().toDouble(), 30.0);
+    EXPECT_EQ(page.chartTicks().last().toMap().value("value").toDouble(), 30.0);
+    EXPECT_EQ(page.chartTicks().last().toMap().value("label").toString(), "30");
 
     // Ten applications, one a helper: eight shown, the discord one first, the least used gone.
     ASSERT_EQ(page.apps()->count(), 8);

@@ -5,6 +5,11 @@
 #include "session/QuitController.h"
 #include "session/AppQuit.h"
 #include "session/AppCommands.h"
+#include "foundation/SaveNotice.h"
+#include "guards/SessionGuards.h"
+#include "platform/AtomicFile.h"
+
+#include <QSignalSpy>
 
 class QuitControllerTest : public SessionTest
 {
@@ -247,6 +252,193 @@ TEST_F(QuitControllerTest, CtrlQFromTheWindowGoesThroughTheQuitRules)
     state->confirmCommitment();
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(QFile::exists(file("session")));
+}
+
+// A change that cannot be written: a stand-in store's file whose every write gives `reason`
+// (empty: it is written).
+class QuitWithUnsavedChanges : public QuitControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        QuitControllerTest::SetUp();
+        quit = std::make_unique<QuitController>(
+            QuitController::Services{state.get(), focus.get(), nullptr, nullptr, nullptr, &saves});
+        quit->terminate = [this] { ++terminated; };
+        quit->bringForward = [this] { ++broughtForward; };
+        shown = 0;
+        quit->showWindow = [this] { ++shown; };
+        again = [this](const QString &file) {
+            ++writes;
+            saves.report(file, reason, again);
+            return true;
+        };
+    }
+    void failToSave()
+    {
+        reason = AtomicFile::diskFullReason();
+        saves.report(QStringLiteral("/data/habits-acct-1.json"), reason, again);
+        writes = 0;
+    }
+
+public:
+    ManualWebScheduler scheduler;
+    SaveNotice saves{&scheduler};
+    SaveNotice::WriteAgain again;
+    QString reason;
+    int writes = 0;
+    int shown = 0;
+};
+
+// The student's quit writes again what failed; while it still cannot be written the window
+// shows the question, and the quit waits for the answer.
+TEST_F(QuitWithUnsavedChanges, TheStudentsQuitAsksFirstAndWaitsForTheAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QuitWithUnsavedChanges &)> answer;
+        int terminated;
+    };
+    const Case cases[] = {
+        {"Keep Sarvel Open", [](QuitWithUnsavedChanges &t) { t.saves.answerQuit(false); }, 0},
+        {"Quit Anyway", [](QuitWithUnsavedChanges &t) { t.saves.answerQuit(true); }, 1},
+        // Room came back and the retry wrote everything while the question stood.
+        {"written meanwhile",
+         [](QuitWithUnsavedChanges &t) {
+             t.reason.clear();
+             t.scheduler.advance(SaveNotice::kRetrySeconds);
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        failToSave();
+        QSignalSpy cancelled(quit.get(), &QuitController::quitCancelled);
+        AppCommands(state.get(), quit.get()).trigger(QStringLiteral("file.quit"));
+        EXPECT_EQ(writes, 1) << "the quit writes again what failed before it asks";
+        EXPECT_TRUE(saves.isAskingBeforeQuit());
+        EXPECT_EQ(shown, 1) << "the window comes, closed or not";
+        EXPECT_EQ(terminated, 0);
+
+        testing::internal::CaptureStderr();
+        c.answer(*this);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(saves.isAskingBeforeQuit());
+        EXPECT_EQ(terminated, c.terminated);
+        EXPECT_EQ(cancelled.count(), 1 - c.terminated);
+        // A change given up at quit is named in the log.
+        EXPECT_EQ(log.find("SaveNotice: couldn't save /data/habits-acct-1.json") != std::string::npos,
+                  c.terminated == 1 && saves.isFailing())
+            << log;
+    }
+
+    // Kept open, the next quit asks again.
+    TearDown();
+    SetUp();
+    failToSave();
+    quit->requestQuit();
+    saves.answerQuit(false);
+    quit->requestQuit();
+    EXPECT_TRUE(saves.isAskingBeforeQuit());
+    EXPECT_EQ(shown, 2);
+    // Asked again while the question stands: it only comes forward again.
+    quit->requestQuit();
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(writes, 2);
+}
+
+// A quit nobody can answer writes what it can, logs what it could not, and ends.
+TEST_F(QuitWithUnsavedChanges, AQuitNobodyCanAnswerWritesWhatItCanAndLogsTheRest)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QuitController &)> quitBy;
+    } cases[] = {
+        {"SIGTERM", [](QuitController &q) { q.terminationRequested(); }},
+        {"power-off",
+         [](QuitController &q) {
+             q.powerOffRequested();
+             q.terminationRequested();
+         }},
+        {"update install",
+         [](QuitController &) {
+             AppQuit::allowFor(AppQuit::Reason::updateInstall);
+             AppQuit::requestTerminate();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        failToSave();
+        testing::internal::CaptureStderr();
+        c.quitBy(*quit);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(saves.isAskingBeforeQuit());
+        EXPECT_EQ(shown, 0);
+        EXPECT_EQ(terminated, 1);
+        EXPECT_GE(writes, 1) << "it tried once more";
+        EXPECT_NE(log.find("SaveNotice: couldn't save /data/habits-acct-1.json: "), std::string::npos) << log;
+    }
+
+    // The question stands when SIGTERM comes: the process ends all the same.
+    TearDown();
+    SetUp();
+    failToSave();
+    quit->requestQuit();
+    ASSERT_TRUE(saves.isAskingBeforeQuit());
+    quit->terminationRequested();
+    EXPECT_FALSE(saves.isAskingBeforeQuit());
+    EXPECT_EQ(terminated, 1);
+}
+
+// In commitment mode a quit mid-session meets the gate first; the question comes only when the
+// quit would really happen, once the gate let it through.
+TEST_F(QuitWithUnsavedChanges, TheCommitmentGateComesBeforeTheQuestion)
+{
+    startRunning();
+    failToSave();
+    SessionGuards guards(state.get());
+    guards.panelQuit();
+    EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::Quit);
+    EXPECT_FALSE(saves.isAskingBeforeQuit());
+
+    state->confirmCommitment();
+    EXPECT_TRUE(saves.isAskingBeforeQuit());
+    EXPECT_EQ(terminated, 0);
+    EXPECT_TRUE(state->isTimerActive()) << "the session runs on while the student decides";
+
+    saves.answerQuit(true);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_FALSE(QFile::exists(file("session"))) << "the quit forgets the running session";
+}
+
+// Kept open after the gate: the next quit mid-session meets the gate again.
+TEST_F(QuitWithUnsavedChanges, AQuitKeptOpenAfterTheGateMeetsTheGateAgain)
+{
+    startRunning();
+    failToSave();
+    SessionGuards guards(state.get());
+    guards.panelQuit();
+    state->confirmCommitment();
+    ASSERT_TRUE(saves.isAskingBeforeQuit());
+    saves.answerQuit(false);
+    EXPECT_FALSE(AppQuit::isAllowed());
+
+    guards.panelQuit();
+    EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::Quit);
+    EXPECT_FALSE(saves.isAskingBeforeQuit());
+    EXPECT_EQ(terminated, 0);
+
+    // A power-off's permission stays, kept open or not.
+    quit->powerOffRequested();
+    state->cancelCommitment();
+    quit->requestQuit();
+    EXPECT_EQ(terminated, 1) << "past the gate, and no question with nobody to answer it";
 }
 
 TEST(LaunchOriginTest, OnlyTheAutostartMarkMeansALoginLaunch)

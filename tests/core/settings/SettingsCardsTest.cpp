@@ -292,18 +292,40 @@ TEST_F(SettingsCardsTest, ExportNameUsesTheNumericDateWithoutSlashes)
 
 TEST_F(SettingsCardsTest, ExportIsWrittenWholeOrNotAtAll)
 {
+    using Tone = LocalDataCardModel::NoteTone;
     LocalDataCardModel card(nullptr, nullptr, prefs(), [](auto done) { done(std::nullopt); });
+    EXPECT_EQ(card.downloadTone(), Tone::Description);
     // The model keeps whatever it gathered; here nothing was gathered, so an empty write.
     const QString blocked = QDir(root()).filePath(QStringLiteral("no-such-folder/out.json"));
     card.saveTo(blocked);
+    // Not a full disk: the sentence names no cause, and it is drawn as the failure it is.
     EXPECT_EQ(card.downloadLine(), QStringLiteral("Couldn't save the file. Try another folder."));
+    EXPECT_EQ(card.downloadTone(), Tone::Failed);
     EXPECT_FALSE(QFileInfo::exists(blocked));
     EXPECT_TRUE(QDir(root()).entryList({QStringLiteral("*.json*")}, QDir::Files).isEmpty());
     card.saveCancelled();
     EXPECT_EQ(card.downloadLine(), QStringLiteral("Save a copy of everything Sarvel keeps about your account, as a JSON file."));
+    EXPECT_EQ(card.downloadTone(), Tone::Description);
     const QString ok = QDir(root()).filePath(QStringLiteral("Sarvel data 1-5-2026.json"));
     card.saveTo(ok);
     EXPECT_EQ(card.downloadLine(), QStringLiteral("Saved to Sarvel data 1-5-2026.json."));
+    EXPECT_EQ(card.downloadTone(), Tone::Saved);
+}
+
+// While the backend's part is awaited the line says the data is being gathered, in the accent.
+TEST_F(SettingsCardsTest, ADownloadUnderWayIsToldAsProgress)
+{
+    FakeAuthManager auth;
+    auth.setPhase(AuthPhase::signedIn({QStringLiteral("u-1"), QStringLiteral("maya@school.edu"), std::nullopt}));
+    std::function<void(std::optional<QJsonObject>)> pending;
+    LocalDataCardModel card(&auth, nullptr, prefs(), [&pending](auto done) { pending = done; });
+    QSignalSpy asked(&card, &LocalDataCardModel::saveRequested);
+    card.downloadData();
+    EXPECT_EQ(card.downloadLine(), QStringLiteral("Gathering your data") + QChar(0x2026));
+    EXPECT_EQ(card.downloadTone(), LocalDataCardModel::NoteTone::Progress);
+    ASSERT_TRUE(pending);
+    pending(std::nullopt);
+    EXPECT_EQ(asked.size(), 1) << "offline, the export is still offered";
 }
 
 // On a full disk the download says in its line that it could not be saved, and a file of that
@@ -324,13 +346,16 @@ TEST_F(SettingsCardsTest, ADownloadThatCannotBeSavedSaysSoInItsLine)
     ASSERT_TRUE(writeFile(path, "last week's copy"));
     ASSERT_TRUE(fs.fill());
     card.saveTo(path);
-    EXPECT_EQ(card.downloadLine(), QStringLiteral("Couldn't save the file. Try another folder."));
+    EXPECT_EQ(card.downloadLine(),
+              QStringLiteral("Couldn't save the file: the disk is full. Free some space or try another folder."));
+    EXPECT_EQ(card.downloadTone(), LocalDataCardModel::NoteTone::Failed);
     EXPECT_EQ(readFile(path), QByteArray("last week's copy"));
     EXPECT_EQ(fs.entries(), QStringList{QStringLiteral("Sarvel data 1-5-2026.json")});
 
     fs.makeRoom();
     card.saveTo(path);
     EXPECT_EQ(card.downloadLine(), QStringLiteral("Saved to Sarvel data 1-5-2026.json."));
+    EXPECT_EQ(card.downloadTone(), LocalDataCardModel::NoteTone::Saved);
     EXPECT_TRUE(readFile(path).contains("\"exportedAt\""));
 }
 

@@ -40,6 +40,7 @@ TEST_F(IntroHostModelTest, RevealTimeline)
         const QDateTime t0 = clock.now();
         m->start();
         EXPECT_TRUE(m->isTimerRunning());
+        m->writingFinished(); // the name is written long before the fade
         stepTo(*m, t0, c.tagline - 1);
         EXPECT_FALSE(m->taglineShown());
         stepTo(*m, t0, c.tagline);
@@ -60,10 +61,42 @@ TEST_F(IntroHostModelTest, RevealTimeline)
     }
 }
 
+// The fade waits for the name to be on screen whole, however late that comes; a name whose writing
+// never reports still leaves, 10 s after the fade's time.
+TEST_F(IntroHostModelTest, TheFadeWaitsForTheWholeName)
+{
+    const struct
+    {
+        int writtenAt; // -1: never reported
+        int leavesAt;
+    } cases[] = {{1700, 2400}, {2400, 2400}, {2401, 2401}, {5200, 5200}, {-1, 12400}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.writtenAt);
+        auto m = make();
+        const QDateTime t0 = clock.now();
+        m->start();
+        // The clock as the timer moves it: at each moment it is due, and where the writing reports.
+        for (int ms = 0; ms < c.leavesAt && !m->isLeaving(); ++ms) {
+            stepTo(*m, t0, ms);
+            if (ms == c.writtenAt)
+                m->writingFinished();
+            ASSERT_FALSE(m->isLeaving()) << "left at " << ms;
+        }
+        stepTo(*m, t0, c.leavesAt);
+        if (c.leavesAt == c.writtenAt)
+            m->writingFinished();
+        EXPECT_TRUE(m->isLeaving());
+        EXPECT_TRUE(m->isTimerRunning());
+        m.reset();
+        cover.emplace();
+    }
+}
+
 TEST_F(IntroHostModelTest, TheRevealPlaysOncePerProcess)
 {
     auto first = make();
     first->start();
+    first->writingFinished();
     const QDateTime t0 = clock.now();
     stepTo(*first, t0, 5000);
     stepTo(*first, t0, 6000);

@@ -379,3 +379,16 @@ TEST_F(LoginViewModelTest, EditingTheAddressClearsTheVerdictOnTheOldOne)
     m->setEmail("ada@gmail.co");
     EXPECT_EQ(m->messageText(), "Enter a valid email address.");
 }
+
+// The full spacing where the window holds the tallest card with it; tighter gaps below, the same
+// for every lower window.
+TEST(LoginSpacing, TightensOnlyBelowTheRoomyHeight)
+{
+    using Spacing = LoginViewModel::Spacing;
+    const Spacing full{32, 32, 16};
+    const Spacing tight{16, 16, 12};
+    EXPECT_EQ(LoginViewModel::spacingFor(740), tight);
+    EXPECT_EQ(LoginViewModel::spacingFor(LoginViewModel::kRoomyHeight - 1), tight);
+    EXPECT_EQ(LoginViewModel::spacingFor(LoginViewModel::kRoomyHeight), full);
+    EXPECT_EQ(LoginViewModel::spacingFor(1200), full);
+}

@@ -49,11 +49,11 @@ void main()
     if (finish > 0.5) {
         // Only the bottom corners are cut, in the cards' continuous curve.
         vec2 p = qt_TexCoord0 * itemSize;
-        float reach = continuousCornerReach(cornerRadius, itemSize);
+        vec4 corner = continuousCorner(cornerRadius, itemSize);
         vec2 u = vec2(min(p.x, itemSize.x - p.x), itemSize.y - p.y);
         float coverage = 1.0;
-        if (u.x < reach && u.y < reach)
-            coverage = clamp(0.5 - continuousCornerDistance(u, reach), 0.0, 1.0);
+        if (u.x < corner.x && u.y < corner.y)
+            coverage = clamp(0.5 - continuousCornerDistance(u, corner), 0.0, 1.0);
         c *= coverage * clamp(amount * 4.0, 0.0, 1.0);
     }
     fragColor = c * qt_Opacity;
