@@ -561,9 +561,20 @@ TEST_F(SessionKeysScreens, TheSetupModalKeepsTabAndGivesTheKeysBack)
         EXPECT_GE(reached.size(), 3) << "Tab did not move between the modal's controls";
     }
 
+    // Where the keys are as Escape is pressed, for the message.
+    QString at;
+    for (QQuickItem *item = focused(); item; item = item->parentItem()) {
+        at += QString::fromLatin1(item->metaObject()->className()) + QLatin1Char('(') + item->objectName() + QStringLiteral(") < ");
+        if (at.size() > 400)
+            break;
+    }
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 3000)) << "Escape did not close the modal";
-    EXPECT_TRUE(settleUntil([&] { return focused() == opener; }, 3000)) << "the keys did not come back to Start Focus";
+    EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 3000))
+        << "Escape did not close the modal, pressed on " << at.toStdString();
+    EXPECT_TRUE(settleUntil([&] { return focused() == opener; }, 3000))
+        << "the keys did not come back to Start Focus but went to "
+        << (focused() ? focused()->metaObject()->className() : "nothing") << " "
+        << (focused() ? focused()->objectName().toStdString() : std::string());
 }
 
 // The check-in is a window of its own and stands in the same stack, beneath the session's moments

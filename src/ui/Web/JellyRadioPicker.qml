@@ -38,6 +38,7 @@ Item {
         width: Math.min(parent.width, model.size.width)
         height: model.size.height
         page: "jelly"
+        takesInput: true
         props: model.props
         pointerMode: "off"
         onMessage: (text) => model.receive(text)
