@@ -2,6 +2,7 @@
 
 #include "AppFont.h"
 #include "AudioChimePlayer.h"
+#include "ControlAccessible.h"
 #include "FirstFrame.h"
 #include "DesktopAnimationSetting.h"
 #include "account/AgeGate.h"
@@ -65,6 +66,7 @@
 #include <QElapsedTimer>
 #include <QSessionManager>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -103,6 +105,27 @@ void benchMark(const char *what)
         return;
     fprintf(stderr, "sarvel-bench: mark %s %lld ms\n", what, static_cast<long long>(g_sinceStart.elapsed()));
     fflush(stderr);
+}
+
+// Takes the window's keyboard away, then the window. Qt 6.4 crashes taking down a window whose
+// item holding the keyboard lies in a top item the window counts twice (a ShaderEffectSource
+// copies it, as the moments' backdrop copies the page): that top item outlives the window's root
+// in the window, and the keyboard is taken from it against a root that has already left. With
+// no item holding the keyboard, nothing is taken.
+void takeDown(QQuickWindow *window)
+{
+    if (!window)
+        return;
+    // Each step hands the keyboard to the scope around the item that had it, up to the root.
+    for (int step = 0; step < 64; ++step) {
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused || focused == window->contentItem())
+            break;
+        focused->setFocus(false);
+        if (window->activeFocusItem() == focused)
+            break;
+    }
+    delete window;
 }
 
 // The render thread's marks, once per window and taken on that thread, so a busy GUI thread
@@ -216,6 +239,8 @@ int SarvelApplication::run(int argc, char *argv[])
     // the first window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
+    // Before any window: a screen reader hears the controls through it.
+    ControlAccessible::install();
     benchMark("application object");
     QApplication::setApplicationName(QStringLiteral("Sarvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Sarvel"));
@@ -273,7 +298,7 @@ SarvelApplication::~SarvelApplication()
     delete m_videoCheck;
     delete m_turnstileCheck;
     delete m_trayPanel;
-    delete m_window;
+    takeDown(m_window);
     delete m_views;
     // What reads the services goes before them; they go in the reverse of their building.
     delete m_tray;

@@ -153,30 +153,50 @@ class Student:
         self.sign_in_screen()
 
     def sign_out_meets_the_gate(self):
-        """Settings › Sign Out during a session in commitment mode: the quit's countdown comes,
-        and the student is still signed in behind it."""
+        """Settings › Sign Out during a session in commitment mode: the countdown comes, in the
+        sign-out's own words, and the student is still signed in behind it."""
         s = self.s
         self.open_settings()
         s.press("push button", "Sign Out")
-        gate = s.wait("dialog", "Quit Sarvel mid-session?", timeout=15, what="Sign Out bringing the countdown")
-        s.wait("push button", contains="Quit Sarvel in ", within=gate, what="the countdown running")
+        gate = s.wait("dialog", "Sign out mid-session?", timeout=15, what="Sign Out bringing the countdown")
+        counting = s.wait("push button", contains="Sign out in ", within=gate, what="the countdown running")
+        # While it counts, a press does nothing, and a screen reader hears it as unavailable.
+        check(not s.is_enabled(counting), f"the counting {counting.name!r} is announced as available")
         check(s.find("push button", "Continue with Google") is None, "signed out before the countdown ended")
         return gate
 
     # --- sessions
 
-    def start_session(self, goal):
+    def start_session(self, goal, shortest=False):
+        """Starts a session for `goal` from the set-up; `shortest`: as short as it goes (5
+        minutes, with its check-in halfway)."""
         s = self.s
         s.key("ctrl+1")
         s.press("push button", "Start Focus")
         s.fill("text", "Session goal", goal)
+        length = " min session"
+        if shortest:
+            # A click at the duration slider's left end.
+            slider = s.wait("slider", "Session duration in minutes")
+            wait_until(lambda: s.still(slider), 10, "the duration slider standing still")
+            e = slider.queryComponent().getExtents(s.atspi.DESKTOP_COORDS)
+            s.xdotool("mousemove", "--sync", str(e.x + 2), str(e.y + e.height // 2))
+            s.xdotool("click", "1")
+            length = "Start 5 min session"
         # The app of the line-up only names where the student works; nothing is started for it.
-        start = s.wait("push button", contains=" min session", what="the set-up's start button")
+        start = s.wait("push button", contains=length, what=f"the set-up's start button ({length!r})")
         s.click(start, "the start button")
         self.running(goal, timeout=90)
 
     def running(self, goal, timeout=30):
-        return self.s.wait("label", contains="remaining, " + goal, timeout=timeout, what=f"the session {goal!r} running")
+        """The session `goal` runs: its dial is listed (as it is while paused) and its button
+        offers a pause, not a resume."""
+        s = self.s
+        dial = s.wait("label", contains="remaining, " + goal, timeout=timeout, what=f"the session {goal!r} on screen")
+        wait_until(lambda: ((s.find("push button", "Pause") or s.find("push button", "Pause Focus")) and
+                            not (s.find("push button", "Resume") or s.find("push button", "Resume Focus"))),
+                   timeout, f"the session {goal!r} running, not paused", step=0.25)
+        return dial
 
     def pause(self, reason=1):
         """Pauses through the commitment countdown and picks the reason `reason` places after the
@@ -200,17 +220,55 @@ class Student:
             s.key("Right")
             wait_until(lambda: s.is_checked(reasons[i]), 20, f"the reason {REASONS[i]!r} chosen")
         heading = s.wait("heading", "Why are you pausing?")
-        # "Pause", or "Finish Session" for the reason that ends it.
-        # The prompt stands over the page: its button is the last of that name.
-        confirm = wait_until(lambda: ([b for b in s.find_all("push button", within=heading.parent)
-                                       if b.name in ("Pause", "Finish Session") and s.is_enabled(b)] or [None])[-1],
-                             20, "the prompt's button")
+        # The page shows a reason chosen before Sarvel has heard of it: the prompt's button says
+        # that it has, named for what the reason does ("Finish Session" for the one that ends the
+        # session) and enabled. The prompt stands over the page: its button is the last of that name.
+        label = "Finish Session" if REASONS[reason] == "Finished early" else "Pause"
+        confirm = wait_until(lambda: ([b for b in s.find_all("push button", label, within=heading.parent)
+                                       if s.is_enabled(b)] or [None])[-1],
+                             20, f"the prompt's {label!r} button taking the reason {REASONS[reason]!r}")
         s.click(confirm, confirm.name)
         s.wait_gone("heading", "Why are you pausing?", what="the pause prompt closing")
 
     def paused(self):
         return wait_until(lambda: self.s.find("push button", "Resume") or self.s.find("push button", "Resume Focus"),
                           30, "the paused session")
+
+    def active_window(self):
+        """The window the window manager has given the keyboard (its X id), or ""."""
+        return self.d.run(["xdotool", "getactivewindow"], timeout=30).stdout.strip()
+
+    def check_in_gets_the_keys_back(self, goal):
+        """Halfway through a short session the check-in comes in a window of its own and takes the
+        keyboard. A click on the main window's pause button brings the commitment countdown there,
+        which takes the keyboard; Escape withdraws it, and the keyboard is the check-in's again
+        with no click: Right moves its answer and Return checks in."""
+        s = self.s
+        main = self.active_window()
+        check(main, "no window had the keyboard as the session started")
+        s.wait("push button", "Check In", timeout=240, what="the check-in halfway through the session")
+        wait_until(lambda: self.active_window() not in ("", main), 20, "the check-in taking the keyboard")
+        check_in = self.active_window()
+        slider = s.wait("slider", "How far into your goal")
+        button = wait_until(lambda: s.find("push button", "Pause") or s.find("push button", "Pause Focus"), 30,
+                            "the pause button")
+        s.click(button, "the pause button")
+        s.wait("dialog", "Pause this session?", what="the pause countdown")
+        wait_until(lambda: self.active_window() == main, 20, "the countdown taking the keyboard to the main window")
+        s.key("Escape")
+        s.wait_gone("dialog", "Pause this session?", timeout=15, what="Escape withdrawing the countdown")
+        wait_until(lambda: self.active_window() == check_in, 20, "the keyboard back on the check-in, with no click")
+
+        def percent():
+            words = (slider.description or "").split()
+            return int(words[0]) if words and words[0].isdigit() else None
+        before = percent()
+        check(before is not None, f"the check-in's answer reads {slider.description!r}")
+        s.key("Right")
+        wait_until(lambda: percent() == min(100, before + 5), 10, "Right moving the check-in's answer")
+        s.key("Return")
+        s.wait_gone("push button", "Check In", timeout=15, what="Return checking in")
+        self.running(goal)
 
     def page_key_works(self, state):
         """Ctrl+2 opens Notes; Ctrl+5 comes back to the focus page."""
@@ -260,7 +318,7 @@ class Student:
 
 def journey_accounts(d, s):
     """A running session belongs to its account. In commitment mode (on unless turned off) a
-    sign-out meets the quit's countdown: "Keep focusing" keeps the student signed in with the
+    sign-out meets the countdown, as a quit does: "Keep focusing" keeps the student signed in with the
     session running and the Shield on; confirmed, the session is saved for A and stopped; B
     starts clean; A gets it back at A's next sign-in."""
     st = Student(d, s)
@@ -270,7 +328,7 @@ def journey_accounts(d, s):
 
     gate = st.sign_out_meets_the_gate()
     s.press("push button", "Keep focusing", within=gate)
-    s.wait_gone("dialog", "Quit Sarvel mid-session?", timeout=15, what="the countdown withdrawn")
+    s.wait_gone("dialog", "Sign out mid-session?", timeout=15, what="the countdown withdrawn")
     s.wait("heading", "Settings", what="the settings page, still signed in")
     check(s.find("push button", "Continue with Google") is None, "Keep focusing signed out")
     s.key("ctrl+5")
@@ -280,8 +338,9 @@ def journey_accounts(d, s):
           f"the Shield is not on for the running session: {[st.saved_session(f) for f in saved]}")
 
     gate = st.sign_out_meets_the_gate()
-    s.press("push button", "Quit Sarvel", timeout=40, within=gate)
+    s.press("push button", "Sign out", timeout=40, within=gate)
     st.sign_in_screen()
+    check(d.app.poll() is None, "confirming the sign-out quit Sarvel")
     saved = st.session_files()
     check(len(saved) == 1 and st.saved_goal(saved[0]) == "Read chapter 4",
           f"the running session was not kept for its account at sign-out: {saved}")
@@ -302,7 +361,8 @@ def journey_accounts(d, s):
 
 def journey_keys(d, s):
     """Ctrl+2 and Ctrl+Q keep working as a session starts, pauses, resumes and ends early; Ctrl+Q
-    meets the quit rules (the commitment countdown while a session runs)."""
+    meets the quit rules (the commitment countdown while a session runs); the check-in gets the
+    keyboard back when the countdown over it goes."""
     st = Student(d, s)
     d.start_app()
     st.sign_up("cat@school.example")
@@ -322,10 +382,13 @@ def journey_keys(d, s):
     st.page_key_works("after the session ended")
     st.quit_with_keys("after the session ended")
 
-    # Started again: signed in from the keyring; a paused session lets Ctrl+Q quit at once.
+    # Started again: signed in from the keyring. Halfway through the shortest session the
+    # check-in comes; the countdown comes over it and goes, and the check-in has the keyboard
+    # back. A paused session lets Ctrl+Q quit at once.
     d.start_app()
     st.dashboard()
-    st.start_session("Lab report")
+    st.start_session("Lab report", shortest=True)
+    st.check_in_gets_the_keys_back("Lab report")
     st.pause()
     st.paused()
     st.quit_with_keys("with the session paused")

@@ -124,8 +124,12 @@ TestCase {
             property bool value: false
             property int asks: 0
             property bool refuses: false
+            // Return and Enter on the switch press what holds it.
+            property int defaultActions: 0
             property alias control: sw
             width: 200; height: 40
+            Keys.onReturnPressed: defaultActions++
+            Keys.onEnterPressed: defaultActions++
             GlassSwitch {
                 id: sw
                 text: "Adaptive time"
@@ -176,9 +180,15 @@ TestCase {
         verify(sw.activeFocus)
         keyClick(Qt.Key_Space)
         verify(owner.value)
-        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Space)
         verify(!owner.value)
         compare(owner.asks, 2)
+        // Return and Enter leave the switch as it is and go on to the default action around it.
+        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Enter)
+        verify(!owner.value)
+        compare(owner.asks, 2)
+        compare(owner.defaultActions, 2)
         verify(sw.activeFocusOnTab)
 
         for (const component of [quietComponent, glowButtonComponent]) {

@@ -7,6 +7,7 @@
 
 #include "AppFont.h"
 #include "AppIconProvider.h"
+#include "ControlAccessible.h"
 #include "ScreenCheck.h"
 #include "SurfaceItems.h"
 #include "SharedAppState.h"
@@ -130,6 +131,8 @@ protected:
             GTEST_SKIP() << "draws on a real X server: runs in its Xvfb test, with " << m_runVariable << "=1";
         SarvelTest::SetUp();
         AppFont::shared()->registerFonts(QStringLiteral(SARVEL_SOURCE_DIR "/resources/fonts"));
+        // As the application: a screen reader hears the controls through it.
+        ControlAccessible::install();
         m_accountServices = std::make_unique<StandInAccountServices>(prefs());
     }
     // Subclasses call `closeScene()` before they take down what the scene shows, and this last.

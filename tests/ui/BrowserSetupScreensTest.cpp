@@ -173,8 +173,13 @@ TEST_F(BrowserSetupScreens, OneRowPerInstalledBrowserThenWhatComesNext)
         openSheet(size);
         ASSERT_EQ(model()->property("hasBrowsers").toBool(), true);
         expectScrim(shoot("browser-setup-" + sizeName(size)));
-        checkScreen({"Set up browsers", "Chromium", "Google Chrome", "Brave", "Microsoft Edge", "Vivaldi", "Firefox",
-                     "Add Sarvel", "Done", "Firefox needs a signed copy of the extension."});
+        // What the extension reads tab addresses for, as the permissions row and the screen-time
+        // card tell it: all three uses.
+        checkScreen({"Set up browsers",
+                     "Add the Sarvel extension to each browser you use. It reads tab addresses only to close blocked "
+                     "tabs, count site time and find media.",
+                     "Chromium", "Google Chrome", "Brave", "Microsoft Edge", "Vivaldi", "Firefox", "Add Sarvel", "Done",
+                     "Firefox needs a signed copy of the extension."});
         // Firefox takes no unsigned copy: nothing to add there.
         EXPECT_TRUE(rectOf("browserAction_firefox-esr").isEmpty());
         // The sheet stands inside the window.

@@ -1,7 +1,9 @@
 // The design system's pressable controls on a real X server, with the screen reader's side of Qt
 // switched on: Tab reaches each of them once and a click takes no focus, Space, Return and Enter
-// press them, a screen reader reads their name, role and state and presses them exactly once, the
-// keyboard ring shows on focus, and a press never breaks the owner's binding of what they show.
+// press the buttons, Space ticks a check box while Return and Enter go on to the default action
+// of what holds it, a screen reader reads their name, role and state (a disabled button as
+// unavailable) and presses them exactly once, the keyboard ring shows on focus, and a press never
+// breaks the owner's binding of what they show.
 // Run by the "design_effects_xvfb" test; skipped in the plain offscreen run.
 #include "ScreenshotChecks.h"
 
@@ -19,9 +21,13 @@ constexpr char kControls[] = R"(
     property bool switchValue: false
     property bool agreed: false
     property int method: 0
+    property int defaultActions: 0
     Column {
         x: 40; y: 40
         spacing: 24
+        // The default action of what holds the controls.
+        Keys.onReturnPressed: defaultActions++
+        Keys.onEnterPressed: defaultActions++
         PlainButton {
             objectName: "plain"
             accessibleName: "Export accounts"
@@ -144,28 +150,32 @@ TEST_F(DesignControlsScreens, SpaceReturnAndEnterPressEachKind)
             key(k);
         EXPECT_EQ(count(c.counter), 3);
     }
+    EXPECT_EQ(count("defaultActions"), 0) << "a button's Return went on past it";
 
-    // The switch and the box ask their owner, which flips the value they show: each key once.
-    QQuickItem *sw = named("switch");
-    sw->forceActiveFocus(Qt::TabFocusReason);
-    key(Qt::Key_Space);
-    EXPECT_TRUE(window->property("switchValue").toBool());
-    EXPECT_TRUE(sw->property("checked").toBool());
-    key(Qt::Key_Return);
-    EXPECT_FALSE(sw->property("checked").toBool());
-    key(Qt::Key_Enter);
-    EXPECT_TRUE(sw->property("checked").toBool());
-    // The owner changes its value on its own: the switch still follows after the presses.
-    window->setProperty("switchValue", false);
-    EXPECT_FALSE(sw->property("checked").toBool()) << "a press broke the owner's binding";
-
-    tick()->forceActiveFocus(Qt::TabFocusReason);
-    key(Qt::Key_Space);
-    EXPECT_TRUE(window->property("agreed").toBool());
-    key(Qt::Key_Return);
-    EXPECT_FALSE(window->property("agreed").toBool());
-    window->setProperty("agreed", true);
-    EXPECT_TRUE(tick()->property("checked").toBool());
+    // The switch and the box: Space asks their owner, which flips the value they show; Return
+    // and Enter leave it and press the default action of what holds them.
+    struct Box
+    {
+        QQuickItem *item;
+        const char *value;
+    };
+    for (const Box b : {Box{named("switch"), "switchValue"}, Box{tick(), "agreed"}}) {
+        SCOPED_TRACE(b.value);
+        window->setProperty("defaultActions", 0);
+        b.item->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Space);
+        EXPECT_TRUE(window->property(b.value).toBool());
+        EXPECT_TRUE(b.item->property("checked").toBool());
+        key(Qt::Key_Return);
+        key(Qt::Key_Enter);
+        EXPECT_TRUE(b.item->property("checked").toBool()) << "Return or Enter ticked the box";
+        EXPECT_EQ(count("defaultActions"), 2) << "Return and Enter did not reach the default action";
+        key(Qt::Key_Space);
+        EXPECT_FALSE(b.item->property("checked").toBool());
+        // The owner changes its value on its own: the control still follows after the presses.
+        window->setProperty(b.value, true);
+        EXPECT_TRUE(b.item->property("checked").toBool()) << "a press broke the owner's binding";
+    }
 
     // The picker asks for the neighbour and stops at the ends.
     named("picker")->forceActiveFocus(Qt::TabFocusReason);
@@ -200,6 +210,7 @@ TEST_F(DesignControlsScreens, AScreenReaderReadsAndPressesEachKindOnce)
         EXPECT_EQ(face->role(), c.role);
         EXPECT_EQ(face->text(QAccessible::Name), c.name);
         EXPECT_TRUE(face->state().focusable);
+        EXPECT_FALSE(face->state().disabled);
     }
 
     // Pressed through the accessibility interface, each control acts exactly once.
@@ -221,10 +232,20 @@ TEST_F(DesignControlsScreens, AScreenReaderReadsAndPressesEachKindOnce)
     EXPECT_TRUE(window->property("agreed").toBool());
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(tick())->state().checked);
 
-    // A disabled control reads the same and does nothing when pressed.
-    named("plain")->setEnabled(false);
+    // A disabled button reads as unavailable and does nothing when pressed; enabled again, it
+    // reads as available. (A disabled check box does nothing either, but Qt Quick 6.4 tells it as
+    // enabled.)
+    for (const char *name : {"plain", "quiet", "glow"}) {
+        named(name)->setEnabled(false);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(named(name))->state().disabled) << name;
+    }
     press(named("plain"));
     EXPECT_EQ(count("plainClicks"), 1);
+    named("switch")->setEnabled(false);
+    press(named("switch"));
+    EXPECT_TRUE(window->property("switchValue").toBool());
+    named("plain")->setEnabled(true);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(named("plain"))->state().disabled);
 }
 
 TEST_F(DesignControlsScreens, TheRingShowsOnKeyboardFocusOnly)

@@ -9,6 +9,7 @@
 #include "QmlEngineHost.h"
 #include "ScreenshotChecks.h"
 #include "SignedInGate.h"
+#include "UpdateSite.h"
 
 #include "assistant/AssistantPageModel.h"
 #include "design/IntroCover.h"
@@ -21,6 +22,8 @@
 #include "setup/SessionSetupModel.h"
 #include "shield/CheckInWindowManager.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QPointer>
 #include <QSet>
 
@@ -558,9 +561,20 @@ TEST_F(SessionKeysScreens, TheSetupModalKeepsTabAndGivesTheKeysBack)
         EXPECT_GE(reached.size(), 3) << "Tab did not move between the modal's controls";
     }
 
+    // Where the keys are as Escape is pressed, for the message.
+    QString at;
+    for (QQuickItem *item = focused(); item; item = item->parentItem()) {
+        at += QString::fromLatin1(item->metaObject()->className()) + QLatin1Char('(') + item->objectName() + QStringLiteral(") < ");
+        if (at.size() > 400)
+            break;
+    }
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 3000)) << "Escape did not close the modal";
-    EXPECT_TRUE(settleUntil([&] { return focused() == opener; }, 3000)) << "the keys did not come back to Start Focus";
+    EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 3000))
+        << "Escape did not close the modal, pressed on " << at.toStdString();
+    EXPECT_TRUE(settleUntil([&] { return focused() == opener; }, 3000))
+        << "the keys did not come back to Start Focus but went to "
+        << (focused() ? focused()->metaObject()->className() : "nothing") << " "
+        << (focused() ? focused()->objectName().toStdString() : std::string());
 }
 
 // The check-in is a window of its own and stands in the same stack, beneath the session's moments
@@ -663,4 +677,251 @@ TEST_F(SessionKeysScreens, TheCheckInStandsBeneathTheSessionsLayers)
         EXPECT_TRUE(settleUntil([&] { return !checkIns->isPresented(); }, 3000)) << "Return did not check in once the prompt had closed";
         EXPECT_EQ(checkIns->lastProgress(), before + 5);
     }
+}
+
+// A layer that goes gives the keyboard back to the layer beneath it, in whichever window that one
+// stands: with the check-in open and holding the keyboard, the commitment gate or the pause prompt
+// comes and takes it to the main window; once it has gone, Right and Return reach the check-in
+// again without a click.
+TEST_F(SessionKeysScreens, TheCheckInGetsTheKeysBackWhenALayerAboveItGoes)
+{
+    signIn();
+    session->setSelectedTab(QStringLiteral("focus"));
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+    QmlEngineHost engines([] {
+        auto *e = new QQmlEngine();
+        e->addImportPath(QStringLiteral("qrc:/"));
+        return e;
+    });
+    CheckInWindowManager *checkIns = CheckInWindowManager::shared();
+    CheckInPanels panels(&engines, checkIns, MotionPreference::shared());
+    struct Tidy
+    {
+        std::function<void()> run;
+        ~Tidy() { run(); }
+    } tidy{[&] {
+        checkIns->dismiss(false);
+        checkIns->orderOutAfterClose();
+        session->cancelCommitment();
+        session->guards.keepFocusing();
+    }};
+    session->startFocus(QStringLiteral("Finish the history essay"), 45, false);
+    session->setIsCountdownPresented(false);
+    ASSERT_TRUE(settleUntil([&] { return isStill(window.get()); }, 20000));
+
+    struct Row
+    {
+        const char *what;
+        bool commitment;
+        // Brings the layer over the check-in (it stands whole once `up` holds).
+        std::function<bool()> up;
+    };
+    const auto gateUp = [&] {
+        QQuickItem *card = named("commitmentGateCard");
+        return card && card->parentItem()->opacity() == 1.0 && session->guards.gate()->isShown();
+    };
+    const auto promptUp = [&] {
+        QQuickItem *view = named("pauseReasonView");
+        return view && view->parentItem() && view->parentItem()->opacity() == 1.0;
+    };
+    const QList<Row> rows{
+        {"the commitment gate", true, gateUp},
+        {"the pause prompt", false, promptUp},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        session->setIsCommitmentModeOn(row.commitment);
+        checkIns->present();
+        QQuickWindow *panel = panels.promptWindow();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        QQuickItem *controls = panel->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
+        ASSERT_TRUE(controls);
+        ASSERT_TRUE(settleUntil([&] { return checkIns->isOpen() && controls->opacity() == 1.0; }, 5000))
+            << "the check-in did not open";
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel)) << "the check-in did not take the keyboard";
+        const int before = checkIns->lastProgress();
+
+        // A pause asked for from the tray: the layer comes and takes the keyboard.
+        session->requestStop(MeboAppStateManager::Pause);
+        ASSERT_TRUE(settleUntil(row.up, 5000));
+        ASSERT_TRUE(settleUntil([&] { return window->isActive(); }, 5000)) << "the layer left the keyboard to the check-in";
+        // Escape withdraws it, from the main window.
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+        ASSERT_TRUE(settleUntil([&] { return session->guards.topLayer() == SessionGuards::Layer::CheckIn; }, 3000))
+            << "Escape did not withdraw the layer";
+        EXPECT_TRUE(session->isTimerActive());
+
+        // No click: the keyboard is the check-in's again.
+        EXPECT_TRUE(settleUntil([&] { return panel->isActive(); }, 5000)) << "the keyboard stayed on the main window";
+        EXPECT_TRUE(settleUntil(
+            [&] {
+                QQuickItem *item = panel->activeFocusItem();
+                return item && (item == controls || controls->isAncestorOf(item));
+            },
+            3000))
+            << "the check-in's window has the keyboard, its controls not";
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Right")));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
+        EXPECT_TRUE(settleUntil([&] { return !checkIns->isPresented(); }, 3000)) << "Return did not reach the check-in";
+        EXPECT_EQ(checkIns->lastProgress(), before + 5) << "Right did not reach the check-in";
+        checkIns->dismiss(false);
+        checkIns->orderOutAfterClose();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+}
+
+// The update banner stands above the session's moments and the commitment gate, which are popups
+// over the whole window: with each of them up, the banner is drawn as it was (its white words
+// stay white, not dimmed behind the backdrop), its layer stands above the guard's, and a click on
+// it reaches it while the gate keeps the keyboard.
+TEST_F(SessionKeysScreens, TheUpdateBannerStandsAboveTheMomentsAndTheGate)
+{
+    HttpTestServer site;
+    ASSERT_NO_FATAL_FAILURE(offerSignedUpdate(site, prefs()));
+    struct Unset
+    {
+        ~Unset() { qunsetenv("SARVEL_UPDATE_SITE_URL"); }
+    } unset;
+    signIn();
+    session->setSelectedTab(QStringLiteral("focus"));
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+    QQuickItem *banner = waitForItem("updateBanner");
+    ASSERT_TRUE(banner);
+    ASSERT_TRUE(settleUntil([&] { return banner->isVisible() && banner->opacity() == 1.0 && isStill(window.get()); }, 20000))
+        << "the update banner did not come";
+    const QRect at = rectOf("updateBanner");
+    ASSERT_FALSE(at.isEmpty());
+    // The banner's white words: pixels near white inside it.
+    const auto whiteIn = [&](const QImage &shot) {
+        int count = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x)
+                count += qGray(shot.pixel(x, y)) > 200;
+        return count;
+    };
+    // A place of the page beside the banner, which a guard's backdrop darkens.
+    const QPoint beside(at.left() - 40, at.center().y());
+    const QImage alone = shoot(QStringLiteral("banner-alone"), 300);
+    const int whiteAlone = whiteIn(alone);
+    ASSERT_GT(whiteAlone, 100) << "the banner shows no words";
+
+    QObject *bannerLayer = window->findChild<QObject *>(QStringLiteral("updateBannerLayer"));
+    ASSERT_TRUE(bannerLayer);
+    struct Row
+    {
+        const char *what;
+        const char *layer;
+        std::function<void()> arrange;
+        std::function<bool()> shown;
+        std::function<void()> tidy;
+    };
+    const auto viewShown = [this](const char *name) {
+        QQuickItem *view = named(name);
+        return view && view->parentItem() && view->parentItem()->opacity() == 1.0;
+    };
+    const QList<Row> rows{
+        {"the commitment gate", "gateLayer",
+         [&] {
+             session->setIsCommitmentModeOn(true);
+             session->startFocus(QStringLiteral("Finish the history essay"), 45, false);
+             session->setIsCountdownPresented(false);
+             session->requestStop(MeboAppStateManager::Pause);
+         },
+         [&] {
+             QQuickItem *card = named("commitmentGateCard");
+             return card && card->parentItem()->opacity() == 1.0;
+         },
+         [&] { session->cancelCommitment(); }},
+        {"the pause prompt", "momentsLayer",
+         [&] {
+             session->setIsCommitmentModeOn(false);
+             session->requestStop(MeboAppStateManager::Pause);
+         },
+         [&] { return viewShown("pauseReasonView"); }, [&] { session->guards.keepFocusing(); }},
+        {"the celebration", "momentsLayer",
+         [&] {
+             session->setIsCommitmentModeOn(false);
+             session->requestStop(MeboAppStateManager::End);
+         },
+         [&] { return viewShown("sessionCelebrationView") && named("sessionCelebrationView")->property("detailsShown").toBool(); },
+         [&] { session->guards.closeCelebration(false); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        row.arrange();
+        ASSERT_TRUE(settleUntil(row.shown, 5000)) << "the guard did not come";
+        ASSERT_TRUE(settleUntil([&] { return isStill(window.get()); }, 10000));
+        const QImage shot = shoot(QStringLiteral("banner-over-") + QString::fromLatin1(row.what).replace(' ', '-'), 300);
+        EXPECT_LT(qGray(shot.pixel(beside)), qGray(alone.pixel(beside)) - 10) << "the guard's backdrop is not drawn";
+        EXPECT_GT(whiteIn(shot), whiteAlone * 9 / 10) << "the guard covers the banner";
+        QObject *guard = window->findChild<QObject *>(QLatin1String(row.layer));
+        ASSERT_TRUE(guard);
+        EXPECT_GT(bannerLayer->property("z").toReal(), guard->property("z").toReal())
+            << "the guard's popup stands above the banner's";
+        row.tidy();
+        ASSERT_TRUE(settleUntil([&] { return !named("commitmentGateCard") || !named("commitmentGateCard")->isVisible(); }, 5000));
+        ASSERT_TRUE(settleUntil([&] { return !named("pauseReasonView") && !named("sessionCelebrationView"); }, 5000));
+    }
+
+    // Over the gate a click reaches the banner (its "Dismiss"); the gate stands, and its Escape
+    // is still the keyboard's.
+    session->setIsCommitmentModeOn(true);
+    if (!session->isTimerActive())
+        session->startFocus(QStringLiteral("Finish the history essay"), 45, false);
+    session->setIsCountdownPresented(false);
+    session->requestStop(MeboAppStateManager::Pause);
+    ASSERT_TRUE(settleUntil(rows.first().shown, 5000));
+    QQuickItem *dismiss = nullptr;
+    for (QQuickItem *item : banner->findChildren<QQuickItem *>())
+        if (item->property("name").toString() == QLatin1String("xmark"))
+            dismiss = item;
+    ASSERT_TRUE(dismiss);
+    clickAt(window->mapToGlobal(dismiss->mapToScene(QPointF(dismiss->width() / 2, dismiss->height() / 2)).toPoint()));
+    EXPECT_TRUE(settleUntil([&] { return AppUpdater::shared()->isBannerDismissed(); }, 3000))
+        << "the click did not reach the banner";
+    EXPECT_TRUE(session->guards.gate()->isShown()) << "the click went to the gate";
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
+    EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "the gate lost the keyboard to the banner";
+}
+
+// While the gate counts, its confirm button is not available to a screen reader either: it reads
+// as disabled with its countdown and hint, and becomes available once the wait is over.
+TEST_F(SessionKeysScreens, TheGatesCountingConfirmIsUnavailableToAScreenReader)
+{
+    QAccessible::setActive(true);
+    struct Off
+    {
+        ~Off() { QAccessible::setActive(false); }
+    } off;
+    signIn();
+    session->setSelectedTab(QStringLiteral("focus"));
+    ASSERT_NO_FATAL_FAILURE(loadShell());
+    session->setIsCommitmentModeOn(true);
+    session->startFocus(QStringLiteral("Finish the history essay"), 45, false);
+    session->setIsCountdownPresented(false);
+    session->requestStop(MeboAppStateManager::Pause);
+    QQuickItem *confirm = waitForItem("confirmStop", 5000);
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(settleUntil([&] { return confirm->isVisible(); }, 5000));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(confirm);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Pause in 10s"));
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Available in 10 seconds"));
+    EXPECT_TRUE(face->state().disabled) << "the counting confirm is announced as available";
+    // Pressed through the screen reader while counting, it does nothing.
+    if (QAccessibleActionInterface *actions = face->actionInterface())
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(session->commitmentRequest(), MeboAppStateManager::Pause);
+    EXPECT_FALSE(session->isPauseReasonPresented());
+
+    for (int i = 0; i < 10; ++i)
+        session->guards.gate()->tick();
+    ASSERT_TRUE(session->guards.gate()->isReady());
+    settleFor(100);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Pause"));
+    EXPECT_FALSE(face->state().disabled) << "the ready confirm is announced as unavailable";
+    session->cancelCommitment();
 }

@@ -161,7 +161,7 @@ TEST_F(SettingsCardScreens, AppColumnCardsOnPagesWideInBetweenAndNarrow)
         checkScreen({"Assistant hotkey", "Assistant voice", voiceLine, "Other media", "Lower other media while Sarvel talks",
                      "Chromium: ready",
                      "A browser needs the Sarvel extension for this; it reads tab addresses only to "
-                     "close blocked tabs and find media.",
+                     "close blocked tabs, count site time and find media.",
                      "Open at login", "Open Sarvel when I log in"});
         closeScene();
     }

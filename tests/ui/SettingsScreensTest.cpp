@@ -4,17 +4,14 @@
 #include "FakeAuthManager.h"
 #include "HttpTestServer.h"
 #include "ScreenshotChecks.h"
+#include "UpdateSite.h"
 
 #include "settings/AppUpdater.h"
 #include "settings/FeedbackManager.h"
 #include "settings/FeedbackSheetModel.h"
 
-#include <QCryptographicHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
-#include <sodium.h>
 
 class SettingsScreens : public ScreenshotTest
 {
@@ -45,33 +42,7 @@ protected:
     }
     void load(const QByteArray &body, int width = 1400, int height = 900) { ScreenshotTest::load(body, {width, height}); }
     // Makes the shared updater find a signed update on a loopback site.
-    void findUpdate()
-    {
-        ASSERT_TRUE(server.start());
-        ASSERT_GE(sodium_init(), 0);
-        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-        crypto_sign_keypair(pk, sk);
-        const QString sha = QString::fromLatin1(QCryptographicHash::hash("archive", QCryptographicHash::Sha256).toHex());
-        const QByteArray message = "sarvel-update|2.1|999999|" + sha.toLatin1();
-        unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(message.constData()), message.size(), sk);
-        qputenv("SARVEL_UPDATE_SITE_URL", server.baseUrl().toString().toUtf8());
-        prefs()->setValue(QStringLiteral("updates.publicKey"),
-                          QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64()));
-        const QJsonObject manifest{{QStringLiteral("version"), QStringLiteral("2.1")},
-                                   {QStringLiteral("build"), 999999},
-                                   {QStringLiteral("notes"),
-                                    QStringLiteral("- Calmer focus timer.\n- Faster start.\n- Feedback from settings.")},
-                                   {QStringLiteral("sha256"), sha},
-                                   {QStringLiteral("signature"),
-                                    QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toBase64())}};
-        server.on("GET", "/version.json", {200, QJsonDocument(manifest).toJson()});
-        QSignalSpy spy(AppUpdater::shared(), &AppUpdater::statusChanged);
-        AppUpdater::shared()->check(false);
-        for (int i = 0; i < 50 && AppUpdater::shared()->statusKind() == AppUpdater::Checking; ++i)
-            spy.wait(100);
-        ASSERT_EQ(AppUpdater::shared()->statusKind(), AppUpdater::Available);
-    }
+    void findUpdate() { offerSignedUpdate(server, prefs()); }
 
     void scrollTo(const char *name) { scrollPageTo("settingsPage", name); }
 

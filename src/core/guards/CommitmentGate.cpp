@@ -19,7 +19,7 @@ int CommitmentGate::waitFor(Action action)
     return action == Action::Pause ? 10 : 20;
 }
 
-// A sign-out ends the running session as a quit does, and the gate asks it the same.
+// A sign-out ends the running session as a quit does, and the gate asks it in the same form.
 QString CommitmentGate::titleFor(Action action)
 {
     switch (action) {
@@ -28,8 +28,11 @@ QString CommitmentGate::titleFor(Action action)
     case Action::End:
         return QStringLiteral("End this session early?");
     case Action::Quit:
-    case Action::SignOut:
         return QStringLiteral("Quit Sarvel mid-session?");
+    case Action::SignOut:
+        return QStringLiteral("Sign out mid-session?");
+    case Action::SignOutEverywhere:
+        return QStringLiteral("Sign out everywhere mid-session?");
     case Action::ShieldOff:
         return QStringLiteral("Turn off the Shield?");
     }
@@ -44,8 +47,11 @@ QString CommitmentGate::confirmLabelFor(Action action)
     case Action::End:
         return QStringLiteral("End session");
     case Action::Quit:
-    case Action::SignOut:
         return QStringLiteral("Quit Sarvel");
+    case Action::SignOut:
+        return QStringLiteral("Sign out");
+    case Action::SignOutEverywhere:
+        return QStringLiteral("Sign out everywhere");
     case Action::ShieldOff:
         return QStringLiteral("Turn off the Shield");
     }

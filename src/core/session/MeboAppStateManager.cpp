@@ -210,7 +210,7 @@ void MeboAppStateManager::setIsCommitmentModeOn(bool on)
 void MeboAppStateManager::setCommitmentRequest(std::optional<CommitmentAction> request)
 {
     // A held sign-out goes with the request that held it.
-    if (request != SignOut)
+    if (!isSignOut(request))
         m_heldSignOut = nullptr;
     if (changes(m_commitmentRequest, request))
         emit commitmentRequestChanged();
@@ -570,18 +570,19 @@ void MeboAppStateManager::performStop(CommitmentAction action)
         setIsShieldActive(false);
         break;
     case SignOut:
+    case SignOutEverywhere:
         if (const auto signOut = std::exchange(m_heldSignOut, nullptr))
             signOut();
         break;
     }
 }
 
-void MeboAppStateManager::requestSignOut(std::function<void()> signOut)
+void MeboAppStateManager::requestSignOut(std::function<void()> signOut, CommitmentAction action)
 {
-    if (!signOut)
+    if (!signOut || !isSignOut(action))
         return;
     if (m_isTimerActive && m_isCommitmentModeOn) {
-        setCommitmentRequest(SignOut);
+        setCommitmentRequest(action);
         m_heldSignOut = std::move(signOut);
         return;
     }

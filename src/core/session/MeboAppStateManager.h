@@ -75,7 +75,7 @@ class MeboAppStateManager : public QObject
 public:
     // A sign-out (here or everywhere) ends a running session as a quit does, so it waits behind
     // the same gate; the sign-out itself is the caller's, held until the gate lets it go.
-    enum CommitmentAction { Pause, End, Quit, ShieldOff, SignOut };
+    enum CommitmentAction { Pause, End, Quit, ShieldOff, SignOut, SignOutEverywhere };
     Q_ENUM(CommitmentAction)
 
     enum PauseReason { NeedBreak, Interrupted, LostFocus, Finished, Other };
@@ -196,8 +196,10 @@ public:
     Q_INVOKABLE void cancelCommitment();
     void performStop(MeboAppStateManager::CommitmentAction action);
     // Signs out through `signOut`: at once, or in commitment mode during a running session once
-    // the gate confirms; a cancelled or replaced request drops it.
-    void requestSignOut(std::function<void()> signOut);
+    // the gate confirms; a cancelled or replaced request drops it. `action` is `SignOut` or
+    // `SignOutEverywhere`, which the gate names.
+    void requestSignOut(std::function<void()> signOut, CommitmentAction action = SignOut);
+    static bool isSignOut(std::optional<CommitmentAction> action) { return action == SignOut || action == SignOutEverywhere; }
     void endRunningSessionForQuit();
     Q_INVOKABLE void resetTimer();
     void applyCheckIn(int progress);
@@ -344,7 +346,7 @@ private:
     Derived m_published;
     bool m_isCommitmentModeOn = true;
     std::optional<CommitmentAction> m_commitmentRequest;
-    // The sign-out a pending `SignOut` request holds back.
+    // The sign-out a pending `SignOut` or `SignOutEverywhere` request holds back.
     std::function<void()> m_heldSignOut;
     QString m_displayName = QStringLiteral("");
 };

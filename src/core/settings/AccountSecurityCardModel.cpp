@@ -153,7 +153,9 @@ void AccountSecurityCardModel::signOutThroughTheGate(const QString &scope)
             leave();
     };
     if (m_state)
-        m_state->requestSignOut(signOut);
+        m_state->requestSignOut(signOut,
+                                scope == QLatin1String("global") ? MeboAppStateManager::SignOutEverywhere
+                                                                 : MeboAppStateManager::SignOut);
     else
         signOut();
 }

@@ -60,7 +60,7 @@ QString OtherMediaCardModel::browserNote()
 {
     return QStringLiteral("Sarvel only reads and changes the volume of tabs on those sites, and puts the volume back. "
                           "A browser needs the Sarvel extension for this; it reads tab addresses only to close blocked "
-                          "tabs and find media.");
+                          "tabs, count site time and find media.");
 }
 
 QString OtherMediaCardModel::status(Player player, const QMap<Player, Access> &access, const QSet<Player> &javaScriptOff,

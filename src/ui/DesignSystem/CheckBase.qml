@@ -3,9 +3,10 @@ import QtQuick.Templates as T
 import Sarvel
 
 // ButtonBase for a control a screen reader must hear as a check box (a switch, a box to tick):
-// the same keys, focus, ring and presses. Qt 6.4 tells a screen reader "check box" only for a
+// the same focus, ring and presses. Qt 6.4 tells a screen reader "check box" only for a
 // checkable button, so it is checkable, but a press leaves the state where it is: the owner
-// binds `checked` and flips it when the control asks (`clicked`).
+// binds `checked` and flips it when the control asks (`clicked`). Space ticks it; Return and
+// Enter go on to what holds it, whose default action they press, as on any check box.
 T.CheckBox {
     id: control
     property string accessibleName: text
@@ -41,8 +42,6 @@ T.CheckBox {
     Accessible.onPressAction: control.activate()
     Accessible.onToggleAction: control.activate()
     // Space is the template's own (pressed while held, clicked on release).
-    Keys.onReturnPressed: (event) => { event.accepted = true; control.activate() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; control.activate() }
 
     // A press that did not come from the pointer: the key or the screen reader.
     function activate() {

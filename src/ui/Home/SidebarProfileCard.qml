@@ -19,6 +19,7 @@ Item {
         objectName: "profileWeb"
         anchors.fill: parent
         page: "profile"
+        takesInput: true
         props: profile.props
         pointerMode: "off"
         onMessage: (text) => profile.handle(text)

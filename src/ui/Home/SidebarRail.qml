@@ -33,6 +33,7 @@ Item {
                         width: railModel.railSize.width
                         height: railModel.railSize.height
                         page: "glassicons"
+                        takesInput: true
                         props: railModel.mainProps
                         onMessage: (text) => railModel.handle("main", text)
                     }
@@ -50,6 +51,7 @@ Item {
                         width: railModel.bottomSize.width
                         height: railModel.bottomSize.height
                         page: "glassicons"
+                        takesInput: true
                         props: railModel.bottomProps
                         onMessage: (text) => railModel.handle("bottom", text)
                     }

@@ -24,6 +24,16 @@ CardShape {
         titleField.forceActiveFocus()
     }
 
+    // Save is the default action: Return on a control that does not take it itself (a picker, a
+    // switch) presses it; a text field's Return stays the field's own.
+    Keys.onReturnPressed: if (!sheet.typing()) sheet.save()
+    Keys.onEnterPressed: if (!sheet.typing()) sheet.save()
+    function typing() {
+        const item = sheet.Window.activeFocusItem
+        // Reached through a plain Item; a text field has this property.
+        return item !== null && item.cursorPosition !== undefined // qmllint disable type
+    }
+
     function save() {
         // A day or time still being typed counts; one that names nothing keeps the sheet open.
         if (!dayField.commit() || !timeField.commit())

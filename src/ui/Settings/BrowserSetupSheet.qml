@@ -48,7 +48,7 @@ SheetPopup {
                 Text {
                     id: lead
                     width: parent.width
-                    text: "Add the Sarvel extension to each browser you use. It reads tab addresses only to close blocked tabs and find media."
+                    text: "Add the Sarvel extension to each browser you use. It reads tab addresses only to close blocked tabs, count site time and find media."
                     font: AppFont.appFont(12)
                     color: Ink.textTertiary
                     wrapMode: Text.WordWrap

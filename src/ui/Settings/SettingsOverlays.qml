@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Sarvel
 
 // What the main content carries for this part of the app, in order: the update banner at the
@@ -9,10 +10,25 @@ Item {
     id: overlays
     anchors.fill: parent
 
-    UpdateBanner {
-        anchors.horizontalCenter: parent.horizontalCenter
+    // The banner stands above the session's moments and the commitment gate, which are popups
+    // over the whole window, while one of them is up; otherwise beneath the sheets, as part of
+    // the window. It never takes the keyboard.
+    Popup {
+        id: bannerLayer
+        objectName: "updateBannerLayer"
+        parent: Overlay.overlay
+        x: Math.round(((parent ? parent.width : 0) - width) / 2)
         y: 14
-        z: 2
+        // The guards' popups stand at 100 and 101; a sheet at 0.
+        z: SessionGuards.topLayer >= SessionGuards.Celebration ? 102 : -1
+        padding: 0
+        modal: false
+        dim: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        background: null
+        visible: banner.opacity > 0
+        UpdateBanner { id: banner }
     }
 
     SheetPopup {

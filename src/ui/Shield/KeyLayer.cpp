@@ -43,6 +43,15 @@ public:
         }
         return nullptr;
     }
+    // The newest item inside `scope` (not the scope itself), still shown.
+    QQuickItem *lastInside(const QQuickItem *scope) const
+    {
+        for (const QPointer<QQuickItem> &item : m_items) {
+            if (item && item != scope && inside(scope, item) && item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
 
 private:
     explicit FocusHistory(QGuiApplication *app) : QObject(app)
@@ -178,6 +187,9 @@ void KeyLayer::join()
     noteOpener();
     m_token = m_guards ? m_guards->openLayer(m_layer) : 0;
     refresh();
+    // Come beneath a layer that stands: it takes the keyboard when that one goes.
+    if (!m_takesKeys)
+        goneBeneath();
 }
 
 void KeyLayer::leave(bool giveBack)
@@ -185,6 +197,7 @@ void KeyLayer::leave(bool giveBack)
     if (!m_joined)
         return;
     m_joined = false;
+    m_beneath = false;
     if (m_guards)
         m_guards->closeLayer(std::exchange(m_token, 0));
     refresh();
@@ -221,6 +234,10 @@ void KeyLayer::refresh()
         emit takesKeysChanged();
         if (takes && isSessionLayer(m_layer))
             takeTheKeyboard();
+        else if (takes && std::exchange(m_beneath, false))
+            takeTheKeyboardBack();
+        else if (!takes && m_joined)
+            goneBeneath();
     }
     QQuickWindow *filtered = takes && m_fence ? window() : nullptr;
     if (filtered == m_filtered)
@@ -299,6 +316,34 @@ void KeyLayer::takeTheKeyboard()
     QWindow *modal = QGuiApplication::modalWindow();
     if (w && w->isVisible() && focus && focus != w && (!modal || modal == w))
         w->requestActivate();
+}
+
+void KeyLayer::goneBeneath()
+{
+    // Whether Sarvel had the keyboard as this layer went beneath another: only then does it come
+    // back here when that one goes (a check-in over another application leaves the keyboard there).
+    m_beneath = true;
+    m_keysWereOurs = QGuiApplication::focusWindow() != nullptr;
+}
+
+void KeyLayer::takeTheKeyboardBack()
+{
+    // The layer above has gone, and with it the keyboard should come back to this one. Within one
+    // window the layer that went hands it back; when it went to another window of Sarvel (a gate
+    // or a moment in the main window over the check-in), this layer's window is brought back and
+    // the keyboard goes to what had it inside the layer.
+    QQuickWindow *w = window();
+    QWindow *focus = QGuiApplication::focusWindow();
+    QWindow *modal = QGuiApplication::modalWindow();
+    if (!m_keysWereOurs || !w || !w->isVisible() || !focus || focus == w || (modal && modal != w))
+        return;
+    w->requestActivate();
+    QQuickItem *focused = w->activeFocusItem();
+    if (focused && focused != m_scope && inside(m_scope, focused))
+        return;
+    if (FocusHistory *history = FocusHistory::get())
+        if (QQuickItem *item = history->lastInside(m_scope))
+            item->forceActiveFocus(Qt::ActiveWindowFocusReason);
 }
 
 void KeyLayer::keepInside()

@@ -14,7 +14,8 @@ class QQuickWindow;
 // session state); `takesKeys` says it is the top one, whose Escape and Return alone are enabled.
 // It keeps what had the keyboard when it opened (its opener) and gives the keyboard back to it
 // when it closes; a session layer that comes on top while another window of the application has
-// the keyboard takes it to its own window. A `fence` keeps Tab and Shift+Tab inside `scope` while it is on top,
+// the keyboard takes it to its own window, and a layer that is on top again once the one above it
+// has gone takes the keyboard back to its window, when Sarvel had it as that one came. A `fence` keeps Tab and Shift+Tab inside `scope` while it is on top,
 // for a layer Qt does not fence itself (a popup's own item already is one).
 class KeyLayer : public QObject
 {
@@ -62,6 +63,8 @@ private:
     void focusMoved();
     void keepInside();
     void takeTheKeyboard();
+    void goneBeneath();
+    void takeTheKeyboardBack();
     void noteOpener();
     static bool inPopup(const QQuickItem *item);
     static bool inWebPage(const QQuickItem *item);
@@ -72,6 +75,9 @@ private:
     bool m_fence = false;
     bool m_takesKeys = false;
     bool m_joined = false;
+    // Joined and beneath another layer; `m_keysWereOurs`: Sarvel had the keyboard as it went there.
+    bool m_beneath = false;
+    bool m_keysWereOurs = false;
     int m_token = 0;
     QPointer<SessionGuards> m_guards;
     QPointer<QQuickItem> m_scope;

@@ -51,5 +51,9 @@ Column {
         }
         onTextEdited: field.edited(text)
         onAccepted: field.submitted()
+        // Return is the field's own (`submitted`): it goes no further, to no default action around.
+        Keys.priority: Keys.AfterItem
+        Keys.onReturnPressed: (event) => event.accepted = true
+        Keys.onEnterPressed: (event) => event.accepted = true
     }
 }

@@ -74,36 +74,39 @@ InnerObsidianCard {
                     required property int index
                     // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                     width: content.width // qmllint disable unqualified
-                    Item {
+                    // A row the keyboard reaches too: Tab, then Space or Return opens the reader.
+                    ButtonBase {
+                        objectName: "legalRow_" + legalDocument.modelData.document
                         // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                         width: content.width // qmllint disable unqualified
-                        height: title.implicitHeight + 18
-                        Accessible.role: Accessible.Button
-                        Accessible.name: legalDocument.modelData.title
+                        text: legalDocument.modelData.title
+                        topPadding: 9
+                        bottomPadding: 9
+                        // The ring clears the title, which starts at the row's edge.
+                        focusMargin: -6
+                        focusRingRadius: 10
                         // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                        Accessible.onPressAction: legal.openDocument = legalDocument.modelData.document // qmllint disable unqualified
-                        Text {
-                            id: title
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: legalDocument.modelData.title
-                            textFormat: Text.PlainText
-                            font: AppFont.appFont(13, AppFont.Medium)
-                            color: Ink.textBody
-                        }
-                        SymbolIcon {
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "chevron.right"
-                            pointSize: 11
-                            width: 11
-                            height: 11
-                            color: Ink.textDim
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                            onClicked: legal.openDocument = legalDocument.modelData.document // qmllint disable unqualified
+                        onClicked: legal.openDocument = legalDocument.modelData.document // qmllint disable unqualified
+                        // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+                        contentItem: Item { // qmllint disable deferred-property-id
+                            implicitHeight: title.implicitHeight
+                            Text {
+                                id: title
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: legalDocument.modelData.title
+                                textFormat: Text.PlainText
+                                font: AppFont.appFont(13, AppFont.Medium)
+                                color: Ink.textBody
+                            }
+                            SymbolIcon {
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "chevron.right"
+                                pointSize: 11
+                                width: 11
+                                height: 11
+                                color: Ink.textDim
+                            }
                         }
                     }
                     SectionDivider {

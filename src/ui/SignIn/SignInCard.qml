@@ -12,6 +12,11 @@ Column {
 
     spacing: card.rowGap
 
+    // Return on a control that does not take it itself (an agreement box, the mode picker) presses
+    // the card's default action, the submit button.
+    Keys.onReturnPressed: if (card.model.canSubmit) card.model.submit()
+    Keys.onEnterPressed: if (card.model.canSubmit) card.model.submit()
+
     JellyRadioPicker {
         objectName: "modePicker"
         width: card.width

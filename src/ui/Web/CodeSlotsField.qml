@@ -35,6 +35,7 @@ Item {
         width: 320
         height: 64
         page: "codeslots"
+        takesInput: true
         props: model.props
         pointerMode: "off"
         onMessage: (text) => model.receive(text)

@@ -100,12 +100,16 @@ Item {
         }
     }
 
+    // Escape and Return go to what holds the picker; the arrows and Space are the page's.
+    WebKeysOut { item: picker }
+
     ReactBitsWebView {
         id: pageView
         anchors.centerIn: parent
         width: Math.min(parent.width, model.size.width)
         height: model.size.height
         page: "jelly"
+        takesInput: true
         props: model.props
         pointerMode: "off"
         onMessage: (text) => model.receive(text)

@@ -16,6 +16,10 @@ Item {
     // "off", "outside" or "at" (with `pointer`, in this item's coordinates).
     property string pointerMode: "off"
     property point pointer
+    // A page with controls of its own (a picker, the code slots, the rail, the profile card)
+    // takes clicks and the keyboard; any other page is a picture: Tab passes it by, and a click
+    // goes to what lies beneath.
+    property bool takesInput: false
     // A loader's item is a plain object to the linter; the view it loads has this.
     readonly property bool shown: loader.item ? loader.item.shown : false // qmllint disable type
     // The page's message channel is up (its messages reach `message`).
@@ -62,6 +66,8 @@ Item {
             WebEngineView {
                 id: view
                 anchors.fill: parent
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                enabled: root.takesInput // qmllint disable unqualified
                 opacity: 0
                 visible: host.windowShowing
                 backgroundColor: "transparent"

@@ -30,6 +30,9 @@ TEST(CommitmentGateTest, TextsAndWaitsPerAction)
         {Action::End, 20, "End this session early?", "End session"},
         {Action::Quit, 20, "Quit Sarvel mid-session?", "Quit Sarvel"},
         {Action::ShieldOff, 20, "Turn off the Shield?", "Turn off the Shield"},
+        // A sign-out ends the session as a quit does: the same wait, its own words.
+        {Action::SignOut, 20, "Sign out mid-session?", "Sign out"},
+        {Action::SignOutEverywhere, 20, "Sign out everywhere mid-session?", "Sign out everywhere"},
     };
     for (const auto &c : cases) {
         CommitmentGate gate;

@@ -67,13 +67,15 @@ TEST_F(CommitmentTest, EveryActionInEveryMode)
             EXPECT_FALSE(shield->isEnforcing());
             break;
         case A::SignOut: // asked for with what signs out: the next test
+        case A::SignOutEverywhere:
             break;
         }
     }
 }
 
-// A sign-out ends a running session as a quit does: in commitment mode it waits behind the
-// gate, and only a confirmed gate lets it go; otherwise it goes at once.
+// A sign-out (here or everywhere) ends a running session as a quit does: in commitment mode it
+// waits behind the gate, held as what it is, and only a confirmed gate lets it go; otherwise it
+// goes at once. Either way Sarvel goes on running.
 TEST_F(CommitmentTest, SignOutWaitsBehindTheGateDuringARunningSession)
 {
     using A = MeboAppStateManager::CommitmentAction;
@@ -88,36 +90,40 @@ TEST_F(CommitmentTest, SignOutWaitsBehindTheGateDuringARunningSession)
         {true, Running, true},    {true, Paused, false},    {true, NoSession, false},
         {false, Running, false},  {false, Paused, false},   {false, NoSession, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(QString("commitment %1 phase %2").arg(c.commitment).arg(c.phase).toStdString());
-        TearDown();
-        SetUp();
-        state->setIsCommitmentModeOn(false);
-        if (c.phase != NoSession)
-            startRunning();
-        if (c.phase == Paused) {
-            state->requestStop(A::Pause);
-            state->confirmPause(MeboAppStateManager::NeedBreak, std::nullopt);
-        }
-        state->setIsCommitmentModeOn(c.commitment);
+    for (const A kind : {A::SignOut, A::SignOutEverywhere})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QString("sign-out %1 commitment %2 phase %3").arg(int(kind)).arg(c.commitment).arg(c.phase).toStdString());
+            TearDown();
+            SetUp();
+            state->setIsCommitmentModeOn(false);
+            if (c.phase != NoSession)
+                startRunning();
+            if (c.phase == Paused) {
+                state->requestStop(A::Pause);
+                state->confirmPause(MeboAppStateManager::NeedBreak, std::nullopt);
+            }
+            state->setIsCommitmentModeOn(c.commitment);
 
-        int signedOut = 0;
-        state->requestSignOut([&] { ++signedOut; });
-        if (!c.gated) {
+            int signedOut = 0;
+            state->requestSignOut([&] { ++signedOut; }, kind);
+            if (!c.gated) {
+                EXPECT_EQ(signedOut, 1);
+                EXPECT_FALSE(state->commitmentRequest());
+                EXPECT_EQ(terminateRequests, 0);
+                continue;
+            }
+            EXPECT_EQ(signedOut, 0);
+            EXPECT_EQ(state->commitmentRequest(), kind);
+            EXPECT_TRUE(state->isTimerActive());
+            EXPECT_TRUE(state->isShieldActive());
+            state->confirmCommitment();
             EXPECT_EQ(signedOut, 1);
             EXPECT_FALSE(state->commitmentRequest());
-            continue;
+            EXPECT_EQ(terminateRequests, 0) << "a sign-out quit Sarvel";
+            EXPECT_FALSE(AppQuit::isAllowed());
+            state->confirmCommitment();
+            EXPECT_EQ(signedOut, 1) << "signed out twice";
         }
-        EXPECT_EQ(signedOut, 0);
-        EXPECT_EQ(state->commitmentRequest(), A::SignOut);
-        EXPECT_TRUE(state->isTimerActive());
-        EXPECT_TRUE(state->isShieldActive());
-        state->confirmCommitment();
-        EXPECT_EQ(signedOut, 1);
-        EXPECT_FALSE(state->commitmentRequest());
-        state->confirmCommitment();
-        EXPECT_EQ(signedOut, 1) << "signed out twice";
-    }
 }
 
 // A withdrawn or replaced sign-out is dropped: the student stays signed in, the session runs.
@@ -162,7 +168,8 @@ TEST_F(CommitmentTest, AWithdrawnOrReplacedSignOutIsDropped)
     startRunning();
     QStringList asked;
     state->requestSignOut([&] { asked << "here"; });
-    state->requestSignOut([&] { asked << "everywhere"; });
+    state->requestSignOut([&] { asked << "everywhere"; }, A::SignOutEverywhere);
+    EXPECT_EQ(state->commitmentRequest(), A::SignOutEverywhere);
     state->confirmCommitment();
     EXPECT_EQ(asked, QStringList{"everywhere"});
 }

@@ -4,6 +4,7 @@
 #include "StandInServices.h"
 #include "foundation/Clock.h"
 #include "foundation/SaveNotice.h"
+#include "guards/CommitmentGate.h"
 #include "session/MeboAppStateManager.h"
 #include "settings/AccountSecurityCardModel.h"
 #include "StateServices.h"
@@ -324,23 +325,28 @@ TEST_F(AccountSecurityCardTest, AnswerAfterTheCardIsGoneIsDropped)
     SUCCEED();
 }
 
-// During a running session in commitment mode both sign-outs wait behind the gate: nothing is
-// sent until it is confirmed, and Keep focusing keeps the student signed in.
+// During a running session in commitment mode both sign-outs wait behind the gate, which names
+// the sign-out asked for: nothing is sent until it is confirmed, and Keep focusing keeps the
+// student signed in.
 TEST_F(AccountSecurityCardTest, SignOutsDuringASessionWaitForTheCommitmentGate)
 {
     struct Case
     {
         const char *what;
         std::function<void()> ask;
+        MeboAppStateManager::CommitmentAction action;
+        QString title;
         QString sent;
     };
     const QList<Case> cases{
-        {"Sign Out", [&] { card->signOut(); }, QStringLiteral("signOut local")},
+        {"Sign Out", [&] { card->signOut(); }, MeboAppStateManager::SignOut, QStringLiteral("Sign out mid-session?"),
+         QStringLiteral("signOut local")},
         {"Sign Out Everywhere",
          [&] {
              card->askSignOutEverywhere();
              card->answerSignOutEverywhere(true);
          },
+         MeboAppStateManager::SignOutEverywhere, QStringLiteral("Sign out everywhere mid-session?"),
          QStringLiteral("signOut global")},
     };
     state->setIsCommitmentModeOn(true);
@@ -350,7 +356,8 @@ TEST_F(AccountSecurityCardTest, SignOutsDuringASessionWaitForTheCommitmentGate)
         SCOPED_TRACE(c.what);
         auth.calls.clear();
         c.ask();
-        EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::SignOut);
+        ASSERT_EQ(state->commitmentRequest(), c.action);
+        EXPECT_EQ(CommitmentGate::titleFor(c.action), c.title);
         EXPECT_TRUE(auth.calls.isEmpty());
         state->cancelCommitment();
         EXPECT_TRUE(auth.calls.isEmpty()) << "Keep focusing signed out";

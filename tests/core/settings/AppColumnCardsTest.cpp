@@ -130,7 +130,7 @@ TEST(OtherMediaCard, DebiansChromiumIsAPlayerOfItsOwnAndTheNoteNamesTheExtension
     EXPECT_EQ(OtherMediaCardModel::browserNote(),
               QStringLiteral("Sarvel only reads and changes the volume of tabs on those sites, and puts the volume back. "
                              "A browser needs the Sarvel extension for this; it reads tab addresses only to close "
-                             "blocked tabs and find media."));
+                             "blocked tabs, count site time and find media."));
 }
 
 class OtherMediaCardTest : public SarvelTest
