@@ -8,6 +8,7 @@
 #include "guards/SessionGuards.h"
 #include "session/MeboAppStateManager.h"
 #include "StateServices.h"
+#include "WindowBeneath.h"
 
 #include <QSignalSpy>
 
@@ -202,13 +203,16 @@ TEST_F(MomentsScreens, ThePageLeavesNothingInTheWindowOnceTheMomentHasGone)
     finishASession();
     QQuickItem *celebration = waitForItem("sessionCelebrationView");
     ASSERT_TRUE(celebration);
-    ASSERT_TRUE(settleUntil([celebration] { return celebration->window() != nullptr; }, 5000));
+    auto *beneath = celebration->findChild<WindowBeneath *>();
+    ASSERT_TRUE(beneath);
+    QQuickItem *stripes = named("stripes");
+    ASSERT_TRUE(stripes);
+    ASSERT_TRUE(settleUntil([beneath, stripes] { return beneath->layers().contains(stripes); }, 5000))
+        << "the backdrop never copied the page";
     settleFor(300);
     guards->closeCelebration(false);
     ASSERT_TRUE(settleUntil([this] { return !named("sessionCelebrationView"); }, 5000)) << "the celebration stayed";
 
-    QQuickItem *stripes = named("stripes");
-    ASSERT_TRUE(stripes);
     stripes->setParentItem(nullptr);
     EXPECT_EQ(stripes->window(), nullptr) << "a page taken out of the window is still in it";
 }
