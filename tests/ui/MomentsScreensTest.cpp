@@ -8,6 +8,7 @@
 #include "guards/SessionGuards.h"
 #include "session/MeboAppStateManager.h"
 #include "StateServices.h"
+#include "WindowBeneath.h"
 
 #include <QSignalSpy>
 
@@ -79,8 +80,18 @@ protected:
         ASSERT_EQ(guards->moment(), SessionGuards::Layer::Celebration);
     }
 
-    // A page of sharp white stripes, a sheet over it in a popup, and the moments' popup over both.
+    // A page of sharp white stripes, a sheet over it in a popup, and the moments' popup over both,
+    // with the celebration shown whole.
     void loadOverAPage(QSize size = {1140, 740})
+    {
+        loadThePage(size);
+        QQuickItem *celebration = waitForItem("sessionCelebrationView");
+        ASSERT_TRUE(celebration);
+        ASSERT_TRUE(settleUntil([celebration] { return celebration->property("detailsShown").toBool(); }, 20000));
+        settleFor(1000); // the chips and buttons rise
+    }
+
+    void loadThePage(QSize size = {1140, 740})
     {
         load("Item {\n"
              "  objectName: 'stripes'\n"
@@ -100,10 +111,6 @@ protected:
              "  SessionMomentsOverlay { id: moments; anchors.fill: parent }\n"
              "}",
              size, QColor(0, 0, 0), "import QtQuick.Controls\n");
-        QQuickItem *celebration = waitForItem("sessionCelebrationView");
-        ASSERT_TRUE(celebration);
-        ASSERT_TRUE(settleUntil([celebration] { return celebration->property("detailsShown").toBool(); }, 20000));
-        settleFor(1000); // the chips and buttons rise
     }
 
     ManualClock clock;
@@ -184,4 +191,28 @@ TEST_F(MomentsScreens, TheCelebrationStandsOnItsBackdropAlone)
     EXPECT_LE(right - left, 640) << "something beside the column draws edges: " << left << ".." << right;
     EXPECT_LE(std::abs(left - (shot.width() - 1 - right)), 4) << "off centre: " << left << ".." << right;
     EXPECT_LE(std::abs(top - (shot.height() - 1 - bottom)), 40) << "off centre: " << top << ".." << bottom;
+}
+
+// The celebration comes over a page (its view made before its popup opens, as when a session
+// ends) and goes: the page's layers then belong to the window by their place in it alone. A copy
+// of a layer made while the backdrop was still joining the window kept that layer in the window
+// for good, and the window's end then stopped the program at quit.
+TEST_F(MomentsScreens, ThePageLeavesNothingInTheWindowOnceTheMomentHasGone)
+{
+    loadThePage();
+    finishASession();
+    QQuickItem *celebration = waitForItem("sessionCelebrationView");
+    ASSERT_TRUE(celebration);
+    auto *beneath = celebration->findChild<WindowBeneath *>();
+    ASSERT_TRUE(beneath);
+    QQuickItem *stripes = named("stripes");
+    ASSERT_TRUE(stripes);
+    ASSERT_TRUE(settleUntil([beneath, stripes] { return beneath->layers().contains(stripes); }, 5000))
+        << "the backdrop never copied the page";
+    settleFor(300);
+    guards->closeCelebration(false);
+    ASSERT_TRUE(settleUntil([this] { return !named("sessionCelebrationView"); }, 5000)) << "the celebration stayed";
+
+    stripes->setParentItem(nullptr);
+    EXPECT_EQ(stripes->window(), nullptr) << "a page taken out of the window is still in it";
 }

@@ -97,8 +97,11 @@ void WindowBeneath::componentComplete()
 void WindowBeneath::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
+    // Told while the window is still being handed down the tree, before the items beside this one
+    // have it: a copy made then of a layer in the window, from outside it, holds that layer in the
+    // window for good, and the window's end then fails on it. The list follows once all have it.
     if (change == ItemSceneChange && isComponentComplete())
-        refresh();
+        QMetaObject::invokeMethod(this, &WindowBeneath::refresh, Qt::QueuedConnection);
 }
 
 void WindowBeneath::refresh()
