@@ -30,6 +30,20 @@ void collectAccessibleChildren(const QQuickItem *item, QList<QQuickItem *> *out)
     }
 }
 
+// Whether any of the control shows inside the window and every clipping item around it: a
+// control scrolled out of its page is there but not on screen.
+bool outOfSight(QQuickItem *control)
+{
+    QRectF seen = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+    for (QQuickItem *p = control->parentItem(); p && !seen.isEmpty(); p = p->parentItem()) {
+        if (p->clip())
+            seen &= p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
+    }
+    if (QQuickWindow *w = control->window())
+        seen &= QRectF(0, 0, w->width(), w->height());
+    return seen.isEmpty();
+}
+
 } // namespace
 
 ControlAccessible::ControlAccessible(QQuickItem *item) : QAccessibleObject(item)
@@ -172,6 +186,8 @@ QAccessible::State ControlAccessible::state() const
     }
     if (!control->window() || !control->window()->isVisible() || !control->isVisible() || qFuzzyIsNull(control->opacity()))
         st.invisible = true;
+    else if (outOfSight(control))
+        st.offscreen = true;
     if (control->activeFocusOnTab())
         st.focusable = true;
     if (control->hasActiveFocus())

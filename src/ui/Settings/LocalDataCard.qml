@@ -36,7 +36,8 @@ SettingsCard {
             Row {
                 id: entry
                 required property string modelData
-                width: parent.width
+                // A delegate is briefly without its column as the Repeater makes it again.
+                width: parent ? parent.width : 0
                 spacing: 8
                 Text { text: "\u2022"; font: AppFont.appFont(12); color: Ink.textFaint }
                 Text { width: parent.width - 16; text: entry.modelData; font: AppFont.appFont(12); color: Ink.textLabel; wrapMode: Text.WordWrap }
