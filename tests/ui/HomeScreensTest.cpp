@@ -3,7 +3,6 @@
 // the set-up modal, the daily summary, the receipt and the fibres. Run by the
 // "home_screens_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
 // SARVEL_HOME_SHOT_DIR points.
-#include "FrameLog.h"
 #include "ScreenshotChecks.h"
 #include "SignedInGate.h"
 
@@ -218,80 +217,6 @@ TEST_F(HomeScreens, RunningSessionAndTodaysHabitsAtTheSmallestWindow)
     scroll->setProperty("contentY", 300);
     shoot("home-running-goal-1140x740", 600);
     checkScreen({"SESSION RUNNING", goal, "Open Session"});
-}
-
-// A session started with its intro, in the signed-in window at its smallest and a wide size:
-// when the intro's page says it is done, the countdown, built beneath the intro while it played,
-// stands whole from the first frame it shows and the intro leaves over it, so no frame of the
-// hand-over shows an empty panel. The frames of the hand-over are kept as pictures.
-TEST_F(HomeScreens, IntroHandsOverToTheCountdownWithNoEmptyFrame)
-{
-    const QString dir = qEnvironmentVariable("SARVEL_HOME_SHOT_DIR");
-    bool fresh = true;
-    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
-        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        SCOPED_TRACE(name.toStdString());
-        if (!fresh) {
-            // A new signed-in window, as the fixture builds one: the first one's session runs on.
-            closeScene();
-            MeboAppStateManager::shared()->resetTimer();
-            shell.reset();
-            shell = std::make_unique<SignedInGate>(prefs());
-            MeboAppStateManager::shared()->setSelectedTab(QStringLiteral("dashboard"));
-        }
-        fresh = false;
-        signInWithConsent();
-        IntroCover::shared()->setIsActive(false);
-        load("AuthGate { anchors.fill: parent }", size.width(), size.height());
-        ASSERT_NO_FATAL_FAILURE(waitForTheShell());
-        struct Frame
-        {
-            double intro = 0;
-            double countdown = 0;
-        };
-        FrameLog<Frame> log(window.get(), [this] {
-            return Frame{shownOpacity(named("page:intro")), shownOpacity(named("page:countdown"))};
-        });
-        MeboAppStateManager *state = MeboAppStateManager::shared();
-        state->startFocus(QStringLiteral("Write the lab report"), 25, true);
-        ASSERT_TRUE(state->isSessionIntroPlaying());
-        EXPECT_TRUE(
-            settleUntil([&] { return named("prepared:countdown") != nullptr || named("page:countdown") != nullptr; }, 10000));
-        EXPECT_FALSE(named("page:countdown")) << "the intro was over before it was seen";
-        EXPECT_TRUE(named("prepared:countdown")) << "the countdown is not built beneath the intro";
-        // The intro's page ends it; from the first look at the countdown until the intro has
-        // gone, each look is kept (a few, as fast as the window can be grabbed).
-        std::vector<QImage> handover;
-        ASSERT_TRUE(settleUntil(
-            [&] {
-                if (!named("page:countdown"))
-                    return false;
-                if (handover.size() < 6)
-                    handover.push_back(window->grabWindow().convertToFormat(QImage::Format_RGB32));
-                return named("page:intro") == nullptr;
-            },
-            40000, 5))
-            << "the hand-over never ended";
-        EXPECT_TRUE(state->isCountdownPresented());
-        ASSERT_FALSE(handover.empty());
-        for (size_t i = 0; i < handover.size() && !dir.isEmpty(); ++i)
-            handover[i].save(dir + QStringLiteral("/intro-handover-%1-%2.png").arg(name).arg(i));
-        EXPECT_GT(inkedPixels(handover.front(), rectOf("countdownGoal"), QColor(11, 11, 15)), 100)
-            << "the countdown's goal is not drawn in the hand-over's first frame";
-
-        bool came = false;
-        int overlapping = 0;
-        for (const Frame &f : log.frames) {
-            came = came || f.countdown > 0;
-            if (!came)
-                continue;
-            EXPECT_GE(f.countdown, 0.999) << "a frame shows the countdown at " << f.countdown;
-            overlapping += f.intro > 0.01;
-        }
-        EXPECT_TRUE(came);
-        EXPECT_GT(overlapping, 0) << "the intro did not leave over the countdown";
-        checkScreen({"Write the lab report"});
-    }
 }
 
 TEST_F(HomeScreens, SetupModalOverTheDashboard)

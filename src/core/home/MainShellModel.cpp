@@ -37,11 +37,6 @@ int MainShellModel::fadeMillisecondsFor(const QString &content)
     return content == kIntroContent || content == kCountdownContent ? 300 : 220;
 }
 
-QString MainShellModel::preparedContentFor(const QString &content)
-{
-    return content == kIntroContent ? kCountdownContent : QString();
-}
-
 bool MainShellModel::adminMode(const QString &tab, bool isAdmin)
 {
     return isAdmin && tab == Pages::admin;

@@ -144,67 +144,25 @@ Item {
                     // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                     property string identity: shellModel.identity // qmllint disable unqualified
                     property Item current: null
-                    // The view built out of sight beneath the current one for what comes next, and
-                    // the name of its page.
-                    property var prepared: null
-                    property string preparedName
-                    // A new identity replaces the page: the old one fades out as the new one fades
-                    // in, or, when the new one was prepared beneath it, leaves over it as it stands.
+                    // A new identity replaces the page: the old one fades out as the new one fades in.
                     function show() {
                         // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                        const content = shellModel.content // qmllint disable unqualified
-                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                        const ms = shellModel.fadeMilliseconds // qmllint disable unqualified
+                        const component = pages[shellModel.content] || pages.dashboard // qmllint disable unqualified
                         const old = current
-                        let next = null
-                        if (prepared && preparedName === content) {
-                            prepared.forceCompletion()
-                            next = prepared.object
-                            prepared = null
+                        const next = component.createObject(pageHolder, { opacity: 0 })
+                        if (!next) {
+                            console.warn("MainContentView: the page could not be built: " + component.errorString())
+                            return
                         }
-                        if (next) {
-                            next.anchors.fill = pageHolder
-                            next.opacity = 1
-                            next.enabled = true
-                        } else {
-                            const component = pages[content] || pages.dashboard
-                            next = component.createObject(pageHolder, { opacity: 0 })
-                            if (!next) {
-                                console.warn("MainContentView: the page could not be built: " + component.errorString())
-                                return
-                            }
-                            next.anchors.fill = pageHolder
-                            fadeIn.createObject(pageHolder, { target: next, duration: ms }).start()
-                        }
-                        next.objectName = "page:" + content
+                        next.objectName = "page:" + shellModel.content
+                        next.anchors.fill = pageHolder
                         current = next
+                        const ms = shellModel.fadeMilliseconds
+                        fadeIn.createObject(pageHolder, { target: next, duration: ms }).start()
                         if (old)
                             fadeOut.createObject(pageHolder, { target: old, duration: ms }).start()
-                        prepare()
                     }
-                    // Builds the prepared view over a few frames, unseen, untouchable and beneath
-                    // the current view; drops one that is no longer coming.
-                    function prepare() {
-                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                        const name = shellModel.preparedContent // qmllint disable unqualified
-                        if (prepared && preparedName !== name) {
-                            prepared.forceCompletion()
-                            if (prepared.object)
-                                prepared.object.destroy()
-                            prepared = null
-                        }
-                        if (name === "" || prepared)
-                            return
-                        preparedName = name
-                        prepared = pages[name].incubateObject(pageHolder, {
-                            objectName: "prepared:" + name, opacity: 0, enabled: false, z: -1,
-                            width: pageHolder.width, height: pageHolder.height
-                        }, Qt.Asynchronous)
-                    }
-                    // The state changes in steps within one turn (the intro ends, then the
-                    // countdown comes): only where it settles is built.
-                    // The linter of Qt 6.4 takes Qt.callLater for a property; the engine calls it.
-                    onIdentityChanged: Qt.callLater(show) // qmllint disable type
+                    onIdentityChanged: show()
                     Component.onCompleted: show()
                     Component {
                         id: fadeIn

@@ -29,10 +29,6 @@ TEST(ShellPages, TheIntroWinsOverTheCountdownAndTheCountdownOverTheTab)
     const QList<QPair<QString, int>> fades = {{"intro", 300}, {"countdown", 300}, {"dashboard", 220}, {"usage", 220}, {"", 220}};
     for (const auto &[content, ms] : fades)
         EXPECT_EQ(MainShellModel::fadeMillisecondsFor(content), ms) << content;
-    // Only the intro has its successor built beneath it: the countdown it hands over to.
-    EXPECT_EQ(MainShellModel::preparedContentFor("intro"), "countdown");
-    for (const QString content : {"countdown", "dashboard", "focus", ""})
-        EXPECT_EQ(MainShellModel::preparedContentFor(content), "") << content;
 }
 
 TEST(ShellPages, TintsDarkenTheAccentPerTab)
