@@ -27,18 +27,19 @@ inline double shownOpacity(const QQuickItem *item)
 }
 
 // How much of a web-drawn picker's choices a frame draws, as a share of the picker itself: its
-// stand-in's and its page's; the choices are whole when the two make 1.
+// stand-in and its page lie one over the other, so together they cover what either leaves
+// through (1 - the product of what each lets through); a crossfade at half draws three quarters.
 inline double pickerChoicesDrawn(const QQuickItem *picker)
 {
-    double drawn = 0;
     const double whole = shownOpacity(picker);
     if (whole <= 0)
         return 0;
+    double through = 1;
     for (QQuickItem *i : picker->findChildren<QQuickItem *>()) {
         if (i->objectName() == QLatin1String("pickerStandIn") || QByteArray(i->metaObject()->className()).contains("WebEngineView"))
-            drawn += shownOpacity(i) / whole;
+            through *= 1 - std::min(1.0, shownOpacity(i) / whole);
     }
-    return drawn;
+    return 1 - through;
 }
 
 // How far a web-drawn picker's page has faded in (0 while there is none).

@@ -6,7 +6,7 @@ import Sarvel
 // picker is never wider than that and exactly as high. A choice on the page is reported with
 // `picked`; the owner sets `selection`, which the picker never writes itself. Until the page has
 // drawn, the picker draws its choices itself as the page first draws them, so a card never shows
-// without its picker; the page fades in over that stand-in as it fades out.
+// without its picker; the page fades in over that stand-in, which leaves once the page is whole.
 Item {
     id: picker
 
@@ -50,8 +50,9 @@ Item {
         implicitHeight: choices.implicitHeight + 2 * inset
         width: implicitWidth
         height: implicitHeight
-        opacity: 1 - pageView.pageOpacity
-        visible: opacity > 0
+        // Whole beneath the page while it fades in: the same picture under a half-drawn page
+        // keeps the choices at full strength, where two half-faded pictures dim them.
+        visible: pageView.pageOpacity < 1
         Accessible.ignored: true
 
         CardShape {
