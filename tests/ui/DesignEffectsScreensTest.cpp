@@ -12,6 +12,10 @@
 #include "design/MotionPreference.h"
 
 #include <QMap>
+#include <QRunnable>
+#include <QSGTextureProvider>
+#include <QSemaphore>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -194,6 +198,43 @@ TEST_F(DesignEffectsScreens, BorderGlowTurnsWithThePointerWithoutRepainting)
     const QImage green = shoot(QStringLiteral("glow-new-accent"));
     const QColor lit = green.pixelColor(QPoint(oRect.left() - 2, oRect.center().y()));
     EXPECT_GT(lit.green(), lit.red()) << "the halo takes the new accent";
+}
+
+// A still picture that leaves the window, or is deleted in it, keeps its texture until the next
+// sync has taken the node that draws it out of the scene: until then the render thread may draw
+// frames of its own (an animator's, while the GUI thread is busy), and a texture gone by then is
+// read from freed memory.
+TEST_F(DesignEffectsScreens, AStillPictureKeepsItsTextureWhileItsNodeIsDrawn)
+{
+    const std::pair<const char *, std::function<void(QQuickItem *)>> ways[] = {
+        {"leaves the window", [](QQuickItem *picture) { picture->setParentItem(nullptr); }},
+        {"is deleted", [](QQuickItem *picture) { delete picture; }},
+    };
+    for (const auto &[way, leave] : ways) {
+        SCOPED_TRACE(way);
+        load(R"(BorderGlowLayer { objectName: "plate"; part: BorderGlowLayer.Plate; width: 227; height: 118 })", {400, 240});
+        auto *plate = qobject_cast<BorderGlowLayer *>(named("plate"));
+        ASSERT_TRUE(plate);
+        ASSERT_TRUE(settleUntil([&] { return plate->paintCount() > 0; }, 5000)) << "the plate is drawn";
+        std::atomic<int> syncs{0};
+        std::atomic<int> syncsWhenGone{-1};
+        QObject::connect(
+            window.get(), &QQuickWindow::afterSynchronizing, window.get(), [&] { ++syncs; }, Qt::DirectConnection);
+        QObject::connect(plate->textureProvider(), &QObject::destroyed, [&] { syncsWhenGone = syncs.load(); });
+
+        const int before = syncs.load();
+        leave(plate);
+        // The GUI thread waits here, as a busy one does, so no sync comes; the render thread runs
+        // what it was handed before this marker.
+        QSemaphore passed;
+        window->scheduleRenderJob(QRunnable::create([&passed] { passed.release(); }), QQuickWindow::NoStage);
+        ASSERT_TRUE(passed.tryAcquire(1, 10000)) << "the render thread never ran the marker";
+        EXPECT_EQ(syncsWhenGone.load(), -1) << "the texture went while no sync had taken its node out of the scene";
+
+        // The next sync takes the node out; the texture goes after it.
+        ASSERT_TRUE(settleUntil([&] { return syncsWhenGone.load() >= 0; }, 5000));
+        EXPECT_GT(syncsWhenGone.load(), before);
+    }
 }
 
 // A striped page under the band: vertical stripes on the left half, horizontal on the right, so

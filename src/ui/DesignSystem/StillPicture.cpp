@@ -47,8 +47,7 @@ StillPicture::StillPicture(QQuickItem *parent) : QQuickItem(parent)
 
 StillPicture::~StillPicture()
 {
-    if (m_provider)
-        m_provider->deleteLater();
+    dropProvider();
 }
 
 QSGTextureProvider *StillPicture::textureProvider() const
@@ -73,14 +72,21 @@ void StillPicture::geometryChange(const QRectF &g, const QRectF &old)
 
 void StillPicture::releaseResources()
 {
-    if (m_provider) {
-        if (window())
-            window()->scheduleRenderJob(new ProviderCleanup(m_provider), QQuickWindow::NoStage);
-        else
-            m_provider->deleteLater();
-        m_provider = nullptr;
-    }
+    dropProvider();
     m_dirty = true;
+}
+
+void StillPicture::dropProvider()
+{
+    if (!m_provider)
+        return;
+    // The node that draws the texture stays in the scene until the next sync takes it out, and
+    // the render thread may draw frames of its own before that sync: the texture goes after it.
+    if (window())
+        window()->scheduleRenderJob(new ProviderCleanup(m_provider), QQuickWindow::AfterSynchronizingStage);
+    else
+        m_provider->deleteLater();
+    m_provider = nullptr;
 }
 
 QSGNode *StillPicture::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

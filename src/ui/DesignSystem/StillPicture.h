@@ -33,6 +33,9 @@ protected:
     void releaseResources() override;
 
 private:
+    // Hands the provider and its texture to the render thread, to go once no frame draws them.
+    void dropProvider();
+
     mutable StillPictureProvider *m_provider = nullptr;
     bool m_dirty = true;
     std::atomic<int> m_paintCount{0};
