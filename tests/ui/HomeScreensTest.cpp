@@ -3,6 +3,7 @@
 // the set-up modal, the daily summary, the receipt and the fibres. Run by the
 // "home_screens_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
 // SARVEL_HOME_SHOT_DIR points.
+#include "FrameLog.h"
 #include "ScreenshotChecks.h"
 #include "SignedInGate.h"
 
@@ -18,6 +19,7 @@
 #include "session/MeboAppStateManager.h"
 #include "admin/AdminManager.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 
@@ -217,6 +219,165 @@ TEST_F(HomeScreens, RunningSessionAndTodaysHabitsAtTheSmallestWindow)
     scroll->setProperty("contentY", 300);
     shoot("home-running-goal-1140x740", 600);
     checkScreen({"SESSION RUNNING", goal, "Open Session"});
+}
+
+// A session started with its intro, in the signed-in window at its smallest and a wide size: the
+// countdown stands whole, its dial's time drawn, from the first frame it shows, and the intro
+// leaves over it, so no frame of the hand-over shows an empty panel. Once the intro has gone the
+// countdown is the panel's one page, and it takes the keys. Pictures of the hand-over are kept.
+TEST_F(HomeScreens, IntroHandsOverToTheCountdownWithNoEmptyFrame)
+{
+    const QString dir = qEnvironmentVariable("SARVEL_HOME_SHOT_DIR");
+    bool fresh = true;
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        if (!fresh) {
+            // A new signed-in window, as the fixture builds one: the first one's session ends.
+            closeScene();
+            MeboAppStateManager::shared()->resetTimer();
+            shell.reset();
+            shell = std::make_unique<SignedInGate>(prefs());
+            MeboAppStateManager::shared()->setSelectedTab(QStringLiteral("dashboard"));
+        }
+        fresh = false;
+        signInWithConsent();
+        IntroCover::shared()->setIsActive(false);
+        load("AuthGate { anchors.fill: parent }", size.width(), size.height());
+        ASSERT_NO_FATAL_FAILURE(waitForTheShell());
+        QQuickItem *dashboard = named("page:dashboard");
+        ASSERT_TRUE(dashboard);
+        QPointer<QQuickItem> holder = dashboard->parentItem();
+        // Each frame: how much of the intro and of the countdown reaches the screen, how far the
+        // countdown's dial has drawn its time, whether the intro stands above the countdown.
+        struct Frame
+        {
+            double intro = 0;
+            double countdown = 0;
+            double dialTime = 0;
+            bool introOnTop = false;
+        };
+        FrameLog<Frame> log(window.get(), [&] {
+            Frame f;
+            if (!holder)
+                return f;
+            QQuickItem *intro = nullptr, *countdown = nullptr;
+            int introAt = -1, countdownAt = -1;
+            const QList<QQuickItem *> pages = holder->childItems();
+            for (int i = 0; i < pages.size(); ++i) {
+                if (pages[i]->objectName() == QLatin1String("page:intro"))
+                    intro = pages[i], introAt = i;
+                else if (pages[i]->objectName() == QLatin1String("page:countdown"))
+                    countdown = pages[i], countdownAt = i;
+            }
+            f.intro = shownOpacity(intro);
+            f.countdown = shownOpacity(countdown);
+            if (countdown)
+                for (QQuickItem *i : countdown->findChildren<QQuickItem *>())
+                    if (i->objectName() == QLatin1String("dialTime"))
+                        f.dialTime = i->property("pageOpacity").toDouble();
+            f.introOnTop = intro && countdown &&
+                (intro->z() > countdown->z() || (intro->z() == countdown->z() && introAt > countdownAt));
+            return f;
+        });
+        MeboAppStateManager *state = MeboAppStateManager::shared();
+        state->startFocus(QStringLiteral("Write the lab report"), 25, true);
+        ASSERT_TRUE(state->isSessionIntroPlaying());
+        // The intro's page ends it; from the first look at the countdown until the intro has
+        // gone, a few looks are kept.
+        std::vector<QImage> handover;
+        ASSERT_TRUE(settleUntil(
+            [&] {
+                if (!named("page:countdown"))
+                    return false;
+                if (handover.size() < 4)
+                    handover.push_back(window->grabWindow().convertToFormat(QImage::Format_RGB32));
+                return named("page:intro") == nullptr;
+            },
+            40000, 5))
+            << "the hand-over never ended";
+        ASSERT_FALSE(handover.empty());
+        for (size_t i = 0; i < handover.size() && !dir.isEmpty(); ++i)
+            handover[i].save(dir + QStringLiteral("/intro-handover-%1-%2.png").arg(name).arg(i));
+        EXPECT_GT(inkedPixels(handover.front(), rectOf("countdownGoal"), QColor(11, 11, 15)), 100)
+            << "the countdown's goal is not drawn in the hand-over's first look";
+        // The page counts as shown before the web engine hands over a frame: the picture says
+        // whether the dial's time is on screen.
+        const QRect time = rectOf("dialTime");
+        EXPECT_GT(inkedPixels(handover.front(), time, handover.front().pixelColor(time.topLeft())), 300)
+            << "the dial's time is not drawn in the hand-over's first look";
+
+        bool introWhole = false, came = false;
+        int overlapping = 0;
+        for (size_t i = 0; i < log.frames.size(); ++i) {
+            const Frame &f = log.frames[i];
+            introWhole = introWhole || f.intro >= 0.999;
+            if (!introWhole)
+                continue;
+            EXPECT_TRUE(f.intro >= 0.999 || f.countdown >= 0.999)
+                << "frame " << i << " shows an emptied panel: the intro at " << f.intro << ", the countdown at " << f.countdown;
+            if (f.countdown <= 0)
+                continue;
+            if (!came) {
+                EXPECT_GE(f.dialTime, 0.999) << "the countdown came with its dial's time undrawn";
+                came = true;
+            }
+            EXPECT_GE(f.countdown, 0.999) << "frame " << i << " shows the countdown at " << f.countdown;
+            if (f.intro > 0.01) {
+                ++overlapping;
+                EXPECT_TRUE(f.introOnTop) << "frame " << i << ": the countdown covers the intro as it leaves";
+            }
+        }
+        EXPECT_TRUE(introWhole) << "the intro never stood whole";
+        EXPECT_TRUE(came) << "the countdown never showed";
+        EXPECT_GT(overlapping, 0) << "the intro did not leave over the countdown";
+        EXPECT_TRUE(state->isCountdownPresented());
+
+        // The countdown is the panel's one page, in reach of the keys and the pointer.
+        ASSERT_TRUE(holder);
+        QStringList left;
+        for (QQuickItem *page : holder->childItems())
+            left << page->objectName();
+        EXPECT_EQ(left, QStringList{QStringLiteral("page:countdown")});
+        QQuickItem *countdown = named("page:countdown");
+        ASSERT_TRUE(countdown);
+        EXPECT_TRUE(countdown->isEnabled());
+        checkScreen({"Write the lab report", "Working on", "Focused", "Blocked", "Ends"});
+    }
+}
+
+// A page chosen while the intro plays ends it without the countdown: the countdown that was being
+// made for the intro's end goes, whether it was still being made or already whole, and the
+// chosen page is the panel's one page.
+TEST_F(HomeScreens, APageChosenDuringTheIntroLeavesNoCountdownBehind)
+{
+    signInWithConsent();
+    IntroCover::shared()->setIsActive(false);
+    load("AuthGate { anchors.fill: parent }");
+    ASSERT_NO_FATAL_FAILURE(waitForTheShell());
+    QPointer<QQuickItem> holder = named("page:dashboard")->parentItem();
+    MeboAppStateManager *state = MeboAppStateManager::shared();
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "chosen once the countdown is made" : "chosen as the intro starts");
+        state->resetTimer();
+        state->setSelectedTab(QStringLiteral("dashboard"));
+        ASSERT_TRUE(settleUntil([&] { return isStill(window.get()); }, 20000));
+        state->startFocus(QStringLiteral("Write the lab report"), 25, true);
+        ASSERT_TRUE(state->isSessionIntroPlaying());
+        if (whole) {
+            ASSERT_TRUE(settleUntil([&] { return named("prepared:countdown") != nullptr; }, 10000));
+        }
+        state->setSelectedTab(QStringLiteral("calendar"));
+        EXPECT_FALSE(state->isCountdownPresented());
+        ASSERT_TRUE(settleUntil([&] { return holder && holder->childItems().size() == 1 && !named("prepared:countdown"); }, 10000))
+            << "more than the chosen page is left";
+        settleFor(500);
+        ASSERT_TRUE(holder);
+        ASSERT_EQ(holder->childItems().size(), 1);
+        EXPECT_EQ(holder->childItems().first()->objectName(), QStringLiteral("page:calendar"));
+        EXPECT_FALSE(named("prepared:countdown"));
+        EXPECT_FALSE(named("dialTime")) << "the countdown's dial is still made";
+    }
 }
 
 TEST_F(HomeScreens, SetupModalOverTheDashboard)

@@ -852,6 +852,10 @@ TEST_F(SessionKeysScreens, TheUpdateBannerStandsAboveTheMomentsAndTheGate)
         SCOPED_TRACE(row.what);
         row.arrange();
         ASSERT_TRUE(settleUntil(row.shown, 5000)) << "the guard did not come";
+        // The gate's ring moves on each second while it counts, so the window rests only once
+        // its wait is over: the wait is run out here.
+        for (int i = 0; i < 30 && session->guards.gate()->isShown() && !session->guards.gate()->isReady(); ++i)
+            session->guards.gate()->tick();
         ASSERT_TRUE(settleUntil([&] { return isStill(window.get()); }, 10000));
         const QImage shot = shoot(QStringLiteral("banner-over-") + QString::fromLatin1(row.what).replace(' ', '-'), 300);
         EXPECT_LT(qGray(shot.pixel(beside)), qGray(alone.pixel(beside)) - 10) << "the guard's backdrop is not drawn";

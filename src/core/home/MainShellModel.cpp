@@ -37,6 +37,11 @@ int MainShellModel::fadeMillisecondsFor(const QString &content)
     return content == kIntroContent || content == kCountdownContent ? 300 : 220;
 }
 
+QString MainShellModel::preparedContentFor(const QString &content)
+{
+    return content == kIntroContent ? kCountdownContent : QString();
+}
+
 bool MainShellModel::adminMode(const QString &tab, bool isAdmin)
 {
     return isAdmin && tab == Pages::admin;
@@ -66,7 +71,10 @@ MainShellModel::MainShellModel(MeboAppStateManager *state, AdminManager *admin, 
 
 void MainShellModel::connectState()
 {
+    // The page changes where the state settles, never for a step of an operation on the way.
     auto refresh = [this] {
+        if (m_state && m_state->isSettling())
+            return;
         const QString c = content(), i = identity();
         if (c != m_lastContent || i != m_lastIdentity) {
             m_lastContent = c;
@@ -92,6 +100,7 @@ void MainShellModel::connectState()
         connect(m_state, &MeboAppStateManager::selectedTabChanged, this, refresh);
         connect(m_state, &MeboAppStateManager::isSessionIntroPlayingChanged, this, refresh);
         connect(m_state, &MeboAppStateManager::isCountdownPresentedChanged, this, refresh);
+        connect(m_state, &MeboAppStateManager::changesSettled, this, refresh);
     }
     if (m_admin)
         connect(m_admin, &AdminManager::isAdminChanged, this, refresh);

@@ -23,6 +23,9 @@ class MainShellModel : public QObject
     Q_PROPERTY(QString identity READ identity NOTIFY contentChanged)
     // How long the old view fades out as the new one fades in.
     Q_PROPERTY(int fadeMilliseconds READ fadeMilliseconds NOTIFY contentChanged)
+    // The view made out of sight beneath the panel's view while it shows, to take its place whole
+    // when it comes; empty when none is.
+    Q_PROPERTY(QString preparedContent READ preparedContent NOTIFY contentChanged)
     Q_PROPERTY(bool isAdminMode READ isAdminMode NOTIFY isAdminModeChanged)
     Q_PROPERTY(QString tintColor READ tintColor NOTIFY tintChanged)
     Q_PROPERTY(double tintOpacity READ tintOpacity NOTIFY tintChanged)
@@ -51,6 +54,8 @@ public:
     static bool adminMode(const QString &tab, bool isAdmin);
     // 300 ms to and from the intro or the countdown, 220 ms between pages.
     static int fadeMillisecondsFor(const QString &content);
+    // While the intro plays, the countdown it hands over to.
+    static QString preparedContentFor(const QString &content);
     // How far the tab's accent is darkened behind the panel, and the tint's opacity.
     static double tintDarkening(const QString &tab);
     static double tintOpacityFor(const QString &tab);
@@ -61,6 +66,7 @@ public:
     QString content() const;
     QString identity() const;
     int fadeMilliseconds() const { return fadeMillisecondsFor(content()); }
+    QString preparedContent() const { return preparedContentFor(content()); }
     bool isAdminMode() const;
     QString tintColor() const;
     double tintOpacity() const;

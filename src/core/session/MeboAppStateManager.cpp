@@ -119,6 +119,24 @@ void MeboAppStateManager::setShared(MeboAppStateManager *instance)
     g_shared = instance;
 }
 
+// Marks an operation that changes the intro, countdown and tab flags in steps: what shows one
+// page for the three hears once, where they settle, and builds no page for a step between.
+class MeboAppStateManager::Settling
+{
+public:
+    explicit Settling(MeboAppStateManager *state) : m_state(state) { ++m_state->m_settling; }
+    ~Settling()
+    {
+        if (--m_state->m_settling == 0)
+            emit m_state->changesSettled();
+    }
+    Settling(const Settling &) = delete;
+    Settling &operator=(const Settling &) = delete;
+
+private:
+    MeboAppStateManager *m_state;
+};
+
 // --- Plain properties
 
 void MeboAppStateManager::setIsCountdownPresented(bool on)
@@ -247,6 +265,7 @@ void MeboAppStateManager::setDisplayName(const QString &name)
 
 void MeboAppStateManager::setSelectedTab(const QString &tab)
 {
+    const Settling settling(this);
     if (tab != m_selectedTab) {
         m_selectedTab = tab;
         emit selectedTabChanged();
@@ -285,6 +304,7 @@ void MeboAppStateManager::setTimerSecondsRemaining(qint64 s)
 
 void MeboAppStateManager::setIsTimerActive(bool on)
 {
+    const Settling settling(this);
     if (on == m_isTimerActive)
         return;
     m_isTimerActive = on;
@@ -419,6 +439,7 @@ void MeboAppStateManager::completeSession(bool endedEarly)
 
 void MeboAppStateManager::dismissCelebration()
 {
+    const Settling settling(this);
     setCompletedSession(std::nullopt);
     resetTimer();
     setIsCountdownPresented(false);
@@ -456,6 +477,7 @@ void MeboAppStateManager::confirmPause(PauseReason reason, const std::optional<Q
 
 void MeboAppStateManager::toggleTimer(const QString &workspaceApp)
 {
+    const Settling settling(this);
     if (m_isTimerActive) {
         requestStop(Pause);
         return;
@@ -476,6 +498,7 @@ void MeboAppStateManager::toggleTimer(const QString &workspaceApp)
 
 void MeboAppStateManager::startSession(const QString &goal, qint64 minutes, const QString &workspaceApp, bool playIntro)
 {
+    const Settling settling(this);
     setFocusGoal(goal);
     setIsGoalDefined(true);
     const qint64 seconds = minutesToSeconds(minutes);
@@ -504,6 +527,7 @@ void MeboAppStateManager::startSession(const QString &goal, qint64 minutes, cons
 
 void MeboAppStateManager::startFocus(const QString &goal, qint64 minutes, bool playIntro)
 {
+    const Settling settling(this);
     const bool wasRunning = m_isTimerActive;
     startSession(goal, minutes, QString(), playIntro);
     // Focus started here shows the countdown unless the intro plays first.
@@ -513,6 +537,7 @@ void MeboAppStateManager::startFocus(const QString &goal, qint64 minutes, bool p
 
 void MeboAppStateManager::finishSessionIntro(bool presentCountdown)
 {
+    const Settling settling(this);
     if (!m_isSessionIntroPlaying)
         return;
     setIsSessionIntroPlaying(false);
@@ -669,6 +694,7 @@ void MeboAppStateManager::deactivateAccount()
 
 void MeboAppStateManager::putAwayAccount()
 {
+    const Settling settling(this);
     // A running session stays saved for its account, which gets it back at its next sign-in as
     // after a restart; here it stops, with the Shield, Do Not Disturb and the check-ins.
     saveRunningSession();

@@ -121,6 +121,9 @@ public:
     bool isCountdownPresented() const { return m_isCountdownPresented; }
     void setIsCountdownPresented(bool on);
     bool isSessionIntroPlaying() const { return m_isSessionIntroPlaying; }
+    // True inside an operation that moves the window's page in steps (a start, the intro's end, a
+    // change of tab); `changesSettled` follows its last step.
+    bool isSettling() const { return m_settling > 0; }
     bool isShieldActive() const { return m_isShieldActive; }
     void setIsShieldActive(bool on);
     bool isLocalOnlyMode() const { return true; }
@@ -246,6 +249,8 @@ public:
     static QList<qint64> checkInMarks(qint64 totalSeconds, qint64 after, qint64 upTo);
 
 signals:
+    // An operation that moved the page's state in steps has taken its last one.
+    void changesSettled();
     void selectedTabChanged();
     void isCountdownPresentedChanged();
     void isSessionIntroPlayingChanged();
@@ -294,6 +299,7 @@ private:
     };
     Derived currentDerived() const;
     void publishDerived();
+    class Settling;
     void setFocusGoal(const QString &goal);
     void setIsGoalDefined(bool on);
     void setIsSessionIntroPlaying(bool on);
@@ -321,6 +327,7 @@ private:
     ProjectNotes m_notes{m_clock, &m_files};
     MomentumScore m_momentum{m_clock, m_services.habits};
 
+    int m_settling = 0;
     QString m_selectedTab = QStringLiteral("dashboard");
     bool m_isCountdownPresented = false;
     bool m_isSessionIntroPlaying = false;

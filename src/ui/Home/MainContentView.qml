@@ -144,23 +144,81 @@ Item {
                     // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                     property string identity: shellModel.identity // qmllint disable unqualified
                     property Item current: null
-                    // A new identity replaces the page: the old one fades out as the new one fades in.
+                    // The view made out of sight beneath the current one for what comes next (its
+                    // incubator), and the name of its page.
+                    property var prepared: null
+                    property string preparedName
+                    // A new identity replaces the page: the old one fades out as the new one fades
+                    // in, or, when the new one was made beneath it, leaves over it as it stands.
                     function show() {
                         // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                        const component = pages[shellModel.content] || pages.dashboard // qmllint disable unqualified
+                        const content = shellModel.content // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        const ms = shellModel.fadeMilliseconds // qmllint disable unqualified
                         const old = current
-                        const next = component.createObject(pageHolder, { opacity: 0 })
-                        if (!next) {
-                            console.warn("MainContentView: the page could not be built: " + component.errorString())
-                            return
+                        let next = null
+                        if (prepared && preparedName === content) {
+                            prepared.forceCompletion()
+                            next = prepared.object
+                            prepared = null
                         }
-                        next.objectName = "page:" + shellModel.content
+                        if (next) {
+                            next.opacity = 1
+                            next.enabled = true
+                            next.z = 0
+                            if (old)
+                                old.z = 1
+                        } else {
+                            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                            const component = pages[content] || pages.dashboard // qmllint disable unqualified
+                            next = component.createObject(pageHolder, { opacity: 0 })
+                            if (!next) {
+                                console.warn("MainContentView: the page could not be built: " + component.errorString())
+                                return
+                            }
+                            fadeIn.createObject(pageHolder, { target: next, duration: ms }).start()
+                        }
+                        next.objectName = "page:" + content
                         next.anchors.fill = pageHolder
                         current = next
-                        const ms = shellModel.fadeMilliseconds
-                        fadeIn.createObject(pageHolder, { target: next, duration: ms }).start()
                         if (old)
                             fadeOut.createObject(pageHolder, { target: old, duration: ms }).start()
+                        prepare()
+                    }
+                    // Makes the view that comes next over the frames that follow, unseen, out of
+                    // the keyboard's and the pointer's reach and beneath the current view; lets one
+                    // go that is no longer coming.
+                    function prepare() {
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        const name = shellModel.preparedContent // qmllint disable unqualified
+                        if (prepared && preparedName !== name) {
+                            const dropped = prepared
+                            prepared = null
+                            if (dropped.object)
+                                dropped.object.destroy()
+                        }
+                        if (name === "" || prepared)
+                            return
+                        preparedName = name
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        const incubator = pages[name].incubateObject(pageHolder, { // qmllint disable unqualified
+                            objectName: "prepared:" + name, opacity: 0, enabled: false, z: -1,
+                            width: pageHolder.width, height: pageHolder.height
+                        }, Qt.Asynchronous)
+                        prepared = incubator
+                        // Made after it was let go: it goes at once.
+                        const made = () => {
+                            if (!incubator.object)
+                                return
+                            if (prepared === incubator)
+                                incubator.object.anchors.fill = pageHolder
+                            else
+                                incubator.object.destroy()
+                        }
+                        if (incubator.status === Component.Loading)
+                            incubator.onStatusChanged = made
+                        else
+                            made()
                     }
                     onIdentityChanged: show()
                     Component.onCompleted: show()

@@ -29,6 +29,10 @@ TEST(ShellPages, TheIntroWinsOverTheCountdownAndTheCountdownOverTheTab)
     const QList<QPair<QString, int>> fades = {{"intro", 300}, {"countdown", 300}, {"dashboard", 220}, {"usage", 220}, {"", 220}};
     for (const auto &[content, ms] : fades)
         EXPECT_EQ(MainShellModel::fadeMillisecondsFor(content), ms) << content;
+    // Only the intro has the view that follows it made beneath it: the countdown it hands over to.
+    EXPECT_EQ(MainShellModel::preparedContentFor("intro"), "countdown");
+    for (const QString content : {"countdown", "dashboard", "focus", ""})
+        EXPECT_EQ(MainShellModel::preparedContentFor(content), "") << content;
 }
 
 TEST(ShellPages, TintsDarkenTheAccentPerTab)
@@ -123,6 +127,50 @@ TEST_F(ShellTest, ContentFollowsTheStateAndAnnouncesOnlyIdentityChanges)
     EXPECT_EQ(s->content(), "intro");
     state->finishSessionIntro(true);
     EXPECT_EQ(s->content(), "countdown");
+}
+
+// An operation that moves the intro, the countdown and the tab in steps changes the panel's view
+// once, to where it settles: no page is built for a step on the way.
+TEST_F(ShellTest, EachOperationChangesThePageOnceWhereItSettles)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        std::function<void()> act;
+        QStringList published;
+    };
+    const QList<Case> cases{
+        {"the intro hands over to the countdown",
+         [&] { state->startFocus("Essay", 25, true); },
+         [&] { state->finishSessionIntro(true); },
+         {"countdown"}},
+        {"a page chosen during the intro",
+         [&] { state->startFocus("Essay", 25, true); },
+         [&] { state->setSelectedTab("calendar"); },
+         {"calendar"}},
+        {"a start without the intro", [] {}, [&] { state->startFocus("Essay", 25, false); }, {"countdown"}},
+        {"a start with the intro", [] {}, [&] { state->startFocus("Essay", 25, true); }, {"intro"}},
+        {"the dashboard chosen while a session runs",
+         [&] {
+             state->startFocus("Essay", 25, false);
+             state->setSelectedTab("focus");
+         },
+         [&] { state->setSelectedTab("dashboard"); },
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        state->resetTimer();
+        state->finishSessionIntro(false);
+        state->setSelectedTab("dashboard");
+        auto s = shell();
+        c.arrange();
+        QStringList published;
+        QObject::connect(s.get(), &MainShellModel::contentChanged, s.get(), [&] { published << s->identity(); });
+        c.act();
+        EXPECT_EQ(published, c.published);
+    }
 }
 
 TEST_F(ShellTest, ExpandingWaitsForTheRailAndASecondPressInsideIsIgnored)
