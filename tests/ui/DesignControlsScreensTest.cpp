@@ -246,6 +246,15 @@ TEST_F(DesignControlsScreens, AScreenReaderReadsAndPressesEachKindOnce)
     EXPECT_TRUE(window->property("switchValue").toBool());
     named("plain")->setEnabled(true);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(named("plain"))->state().disabled);
+
+    // Inside a layer faded out to nothing, a control is unseen, as a hidden one is.
+    QQuickItem *layer = named("plain")->parentItem();
+    ASSERT_TRUE(layer);
+    const qreal was = layer->opacity();
+    layer->setOpacity(0);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(named("plain"))->state().invisible);
+    layer->setOpacity(was);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(named("plain"))->state().invisible);
 }
 
 TEST_F(DesignControlsScreens, TheRingShowsOnKeyboardFocusOnly)

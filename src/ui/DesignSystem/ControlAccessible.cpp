@@ -32,6 +32,17 @@ void collectAccessibleChildren(const QQuickItem *item, QList<QQuickItem *> *out)
 
 // Whether any of the control shows inside the window and every clipping item around it: a
 // control scrolled out of its page is there but not on screen.
+// A control inside a layer faded out to nothing (a page made ahead beneath the one shown, a
+// sheet on its way in) is as unseen as a hidden one.
+bool fadedOut(const QQuickItem *control)
+{
+    for (const QQuickItem *i = control; i; i = i->parentItem()) {
+        if (qFuzzyIsNull(i->opacity()))
+            return true;
+    }
+    return false;
+}
+
 bool outOfSight(QQuickItem *control)
 {
     QRectF seen = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
@@ -184,7 +195,7 @@ QAccessible::State ControlAccessible::state() const
         st.defaultButton = accessible->property("defaultButton").toBool();
         st.checkStateMixed = accessible->property("checkStateMixed").toBool();
     }
-    if (!control->window() || !control->window()->isVisible() || !control->isVisible() || qFuzzyIsNull(control->opacity()))
+    if (!control->window() || !control->window()->isVisible() || !control->isVisible() || fadedOut(control))
         st.invisible = true;
     else if (outOfSight(control))
         st.offscreen = true;
