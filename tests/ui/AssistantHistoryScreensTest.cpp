@@ -227,7 +227,10 @@ TEST_F(AssistantHistoryScreens, DeletingAsksFirst)
     click(named("historyConfirmDelete"));
     ASSERT_TRUE(settleUntil([&] { return AssistantHistoryStore::shared()->conversations().size() == list.size() - 1; }, 3000));
     EXPECT_FALSE(VoiceAssistant::shared()->currentConversationID());
-    EXPECT_EQ(texts("historyRowTitle").value(0), QStringLiteral("<b>Quiz</b> me on the French Revolution"));
+    // The list lets the row go at its next layout, before the next frame.
+    const QString next = QStringLiteral("<b>Quiz</b> me on the French Revolution");
+    EXPECT_TRUE(settleUntil([&] { return texts("historyRowTitle").value(0) == next; }, 3000))
+        << "the first row reads " << texts("historyRowTitle").value(0).toStdString();
 
     // The day's trash names the day and counts its conversations.
     click(allNamed("historyDayDelete").value(0));
