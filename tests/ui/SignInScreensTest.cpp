@@ -523,12 +523,14 @@ TEST_F(SignInScreens, LaunchRevealWritesWhileTheGuiThreadIsBusy)
     load("IntroHost { objectName: 'subject'; anchors.fill: parent; Rectangle { anchors.fill: parent; color: '#203040' } }");
     auto *name = qobject_cast<SignatureText *>(named("launchRevealName"));
     ASSERT_TRUE(name);
-    std::atomic<QThread *> drawing{nullptr};
+    // The drawing thread reports after this test has returned too (the frame that wrote the name
+    // whole ends after the wait below sees it), until the window goes: what it writes lives as long.
+    auto drawing = std::make_shared<std::atomic<QThread *>>(nullptr);
     QObject::connect(
-        window.get(), &QQuickWindow::afterRendering, window.get(), [&drawing] { drawing = QThread::currentThread(); },
+        window.get(), &QQuickWindow::afterRendering, window.get(), [drawing] { *drawing = QThread::currentThread(); },
         Qt::DirectConnection);
     drawFrame();
-    if (drawing.load() == QThread::currentThread())
+    if (drawing->load() == QThread::currentThread())
         GTEST_SKIP() << "this scene graph draws on the GUI thread: nothing can draw while it is busy";
     ASSERT_LT(name->drawnStroke(), 1.0);
 
