@@ -75,7 +75,7 @@ QJsonObject fixtureReply()
                      {"returningUsers", 3},
                      {"twoFactorUsers", 1},
                      {"unconfirmed", 1},
-                     {"database", QJsonObject{{"sizeMB", 512}}},
+                     {"database", QJsonObject{{"sizeMB", 512.25}}},
                      {"builds", QJsonArray{QJsonObject{{"build", "57"}, {"users", 4}}, QJsonObject{{"build", "56"}, {"users", 2}}}},
                      {"signInMethods",
                       QJsonArray{QJsonObject{{"provider", "email"}, {"accounts", 5}, {"lastUsed", iso(300)}},
@@ -205,7 +205,7 @@ TEST_F(AdminShellScreens, OverviewAtBothSizes)
                      "Integration health",
                      "Google sign-in",
                      "Email sign-in & codes",
-                     "12 ms \u00B7 512.0 MB"},
+                     "12 ms \u00B7 512.2 MB"}, // as "%.1f" writes 512.25
                     whole);
         for (const char *subject : {"adminSidebar", "overviewKpis", "overviewHealth"})
             EXPECT_GT(inkOf(top, subject), 200) << subject << " draws nothing at " << qPrintable(tag);

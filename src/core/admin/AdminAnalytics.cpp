@@ -1,5 +1,6 @@
 #include "AdminAnalytics.h"
 
+#include "foundation/PrintfFigure.h"
 #include "foundation/Rounding.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ QList<AdminOverview::Kpi> engagementKpis(const AdminData &data, AdminRange range
     };
     return {
         figure(QStringLiteral("Average active per day"),
-               AdminFormat::oneDecimal(data.averageDailyActive(AdminRanges::days(range))), AdminRanges::windowText(range)),
+               printfFixed(data.averageDailyActive(AdminRanges::days(range)), 1), AdminRanges::windowText(range)),
         figure(QStringLiteral("Weekly \u00F7 monthly"), AdminFormat::percent(data.weeklyActive, data.monthlyActive),
                QStringLiteral("of this month's people used it this week")),
         figure(QStringLiteral("Came back"), QString::number(data.returningUsers), QStringLiteral("used it on 2 or more days")),

@@ -1,6 +1,7 @@
 #include "AdminFeedback.h"
 
 #include "AdminFormat.h"
+#include "foundation/PrintfFigure.h"
 #include "foundation/DateText.h"
 
 #include <QSet>
@@ -20,7 +21,7 @@ QList<Figure> figures(const AdminData &data)
         {QStringLiteral("Messages"), QString::number(data.feedback.size()),
          QStringLiteral("from ") + QString::number(people.size()) + QStringLiteral(" people")},
         {QStringLiteral("Average rating"),
-         average ? AdminFormat::oneDecimal(*average) + QStringLiteral(" \u2605") : QStringLiteral("\u2013"),
+         average ? printfFixed(*average, 1) + QStringLiteral(" \u2605") : QStringLiteral("\u2013"),
          QString::number(ratings.size()) + QStringLiteral(" ratings")},
         {QStringLiteral("Low ratings"), QString::number(low), QStringLiteral("1 or 2 stars")},
     };

@@ -16,17 +16,6 @@ QString percent(qint64 part, qint64 total)
     return QString::number(roundHalfAwayFromZero(share)) + u'%';
 }
 
-QString oneDecimal(double value)
-{
-    if (!std::isfinite(value))
-        return QString::number(value);
-    const std::int64_t tenths = roundHalfAwayFromZero(value * 10.0);
-    const std::uint64_t magnitude = tenths < 0 ? std::uint64_t(0) - std::uint64_t(tenths) : std::uint64_t(tenths);
-    QString out = tenths < 0 ? QStringLiteral("-") : QString();
-    out += QString::number(magnitude / 10) + u'.' + QString::number(magnitude % 10);
-    return out;
-}
-
 QString wholeNumber(double value)
 {
     if (!std::isfinite(value))

@@ -4,14 +4,12 @@
 #include <QString>
 #include <optional>
 
-// The console's figure texts. Numbers are plain decimals with no grouping and a point in every
-// locale; halves round away from zero.
+// The console's figure texts. Numbers are plain decimals with no grouping; percentages round
+// halves away from zero. A figure given as a printf format ("%.1f") is written by printfFixed.
 namespace AdminFormat {
 
 // "13%" for 1 of 8; "0%" for a total of 0; "-13%" for -1 of 8.
 QString percent(qint64 part, qint64 total);
-// One decimal, "%.1f"-style with a point whatever the locale: 2.46 gives "2.5", 0.25 gives "0.3".
-QString oneDecimal(double value);
 // The whole part of a double, cut toward zero and written in full (400.5 gives "400").
 QString wholeNumber(double value);
 // "never" without a date; else the date relative to `now` ("yesterday", "3 hours ago").

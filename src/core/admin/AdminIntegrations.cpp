@@ -1,6 +1,7 @@
 #include "AdminIntegrations.h"
 
 #include "AdminFormat.h"
+#include "foundation/PrintfFigure.h"
 
 namespace AdminIntegrations {
 
@@ -69,7 +70,7 @@ QList<Card> cards(const AdminData &data)
                  data.databaseOK ? QStringLiteral("Up") : QStringLiteral("Error"),
                  {{QStringLiteral("Analytics query"),
                    data.databaseMs ? QString::number(*data.databaseMs) + QStringLiteral(" ms") : kNone},
-                  {QStringLiteral("Database size"), AdminFormat::oneDecimal(data.database.sizeMB) + QStringLiteral(" MB of 500 MB")},
+                  {QStringLiteral("Database size"), printfFixed(data.database.sizeMB, 1) + QStringLiteral(" MB of 500 MB")},
                   {QStringLiteral("Signed-in sessions"), QString::number(data.liveSessions)},
                   {QStringLiteral("Tables with Row Level Security"),
                    QString::number(protectedTables) + QStringLiteral(" of ") + QString::number(data.security.tables.size())}}};

@@ -1,5 +1,7 @@
 #include "AdminOverview.h"
 
+#include "foundation/PrintfFigure.h"
+
 namespace AdminOverview {
 
 namespace {
@@ -99,7 +101,7 @@ QList<HealthLine> health(const AdminData &data)
          data.updateServer.ms ? number(*data.updateServer.ms) + QStringLiteral(" ms") : QStringLiteral("down")},
         {QStringLiteral("Database"), data.databaseOK ? Status::Good : Status::Bad,
          data.databaseMs ? number(*data.databaseMs) + QStringLiteral(" ms \u00B7 ") +
-                 AdminFormat::oneDecimal(data.database.sizeMB) + QStringLiteral(" MB")
+                 printfFixed(data.database.sizeMB, 1) + QStringLiteral(" MB")
                          : QStringLiteral("\u2013")},
     };
 }

@@ -1,10 +1,10 @@
 #include "AdminUsage.h"
 
 #include "AdminFormat.h"
+#include "foundation/PrintfFigure.h"
 
 #include <QLocale>
 #include <algorithm>
-#include <cmath>
 
 namespace AdminUsage {
 
@@ -17,8 +17,7 @@ Meter meter(const QString &label, double used, double limit, const QString &unit
     m.fraction = std::min(1.0, used / limit);
     m.warning = m.fraction > 0.8;
     if (!unit.isEmpty()) {
-        m.amount = AdminFormat::oneDecimal(used) + QStringLiteral(" of ") + AdminFormat::wholeNumber(std::round(limit)) + u' ' +
-            unit;
+        m.amount = printfFixed(used, 1) + QStringLiteral(" of ") + printfFixed(limit, 0) + u' ' + unit;
     } else {
         // The count in plain digits, the limit as the reader's locale groups it.
         m.amount = AdminFormat::wholeNumber(used) + QStringLiteral(" of ") + QLocale().toString(qint64(limit));
@@ -33,7 +32,7 @@ QList<Figure> figures(const AdminData &data, AdminRange range)
     const qint64 n = AdminRanges::days(range);
     const QString windowText = AdminRanges::windowText(range);
     return {
-        {QStringLiteral("Database"), AdminFormat::oneDecimal(data.database.sizeMB) + QStringLiteral(" MB"),
+        {QStringLiteral("Database"), printfFixed(data.database.sizeMB, 1) + QStringLiteral(" MB"),
          QStringLiteral("of 500 MB free")},
         {QStringLiteral("Monthly active"), QString::number(data.monthlyActive), QStringLiteral("of 50,000 free sign-ins")},
         {QStringLiteral("Sign-ins"), QString::number(data.signIns(n, 0)), windowText},

@@ -1,5 +1,7 @@
 #include "AssistantAurora.h"
 
+#include "foundation/PrintfFigure.h"
+
 #include <cmath>
 
 namespace AssistantAurora {
@@ -7,8 +9,7 @@ namespace AssistantAurora {
 QString levelText(double level)
 {
     const double stepped = std::round(level * 20.0) / 20.0;
-    // asprintf writes a point whatever the locale.
-    return QString::asprintf("%.2f", stepped);
+    return printfFixed(stepped, 2);
 }
 
 QVariantMap props(VoiceAssistant::Phase phase, float level)

@@ -4,6 +4,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
+#include "foundation/PrintfFigure.h"
 
 #include <cmath>
 
@@ -37,9 +38,9 @@ QString AssignmentDetailModel::pointsText(double points)
         // A whole number outside the 64-bit range is written without a fraction all the same.
         if (std::fabs(points) < 9.2e18)
             return QString::number(qint64(points));
-        return QString::number(points, 'f', 0);
+        return printfFixed(points, 0);
     }
-    return QString::asprintf("%.1f", points);
+    return printfFixed(points, 1);
 }
 
 QString AssignmentDetailModel::pointsText() const

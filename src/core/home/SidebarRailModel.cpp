@@ -1,6 +1,7 @@
 #include "SidebarRailModel.h"
 
 #include "foundation/Pages.h"
+#include "foundation/PrintfFigure.h"
 #include "session/MeboAppStateManager.h"
 
 #include <QJsonArray>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 QList<SidebarRailModel::Page> SidebarRailModel::pages(bool isAdmin)
 {
@@ -40,9 +40,7 @@ double SidebarRailModel::gapFor(double height, int entries)
 
 QString SidebarRailModel::gapText(double gap)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", gap);
-    return QString::fromLatin1(buf);
+    return printfFixed(gap, 0);
 }
 
 QVariantMap SidebarRailModel::props(const QList<Page> &pages, double gap, const QString &selectedID, bool closing)

@@ -186,20 +186,6 @@ TEST(AdminFormat, DeltaTextAndTrend)
     }
 }
 
-TEST(AdminFormat, OneDecimalHasAPointInEveryLocale)
-{
-    const QLocale before;
-    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    const struct
-    {
-        double value;
-        const char *text;
-    } cases[] = {{2.46, "2.5"}, {0.25, "0.3"}, {-0.25, "-0.3"}, {3.5, "3.5"}, {0, "0.0"}, {1234.56, "1234.6"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(AdminFormat::oneDecimal(c.value), QString::fromLatin1(c.text)) << c.value;
-    QLocale::setDefault(before);
-}
-
 TEST(AdminFormat, RelativeDates)
 {
     const QLocale before;

@@ -1,15 +1,18 @@
 #include "AdminFixture.h"
+#include "admin/AdminAnalyticsModels.h"
 #include "admin/AdminEventsModel.h"
 #include "admin/AdminHealthModel.h"
 #include "admin/AdminIntegrations.h"
 #include "admin/AdminIntegrationsModel.h"
 #include "admin/AdminManager.h"
+#include "admin/AdminOverviewModel.h"
 #include "admin/AdminSecurityModel.h"
 #include "admin/AdminSnapshot.h"
 #include "admin/AdminTone.h"
 #include "admin/AdminUsageModel.h"
 
 #include <QJsonArray>
+#include <QLocale>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -291,6 +294,55 @@ TEST(AdminPageModels, UsageWindowMovesOnlyTheWindowFigures)
 
     EXPECT_EQ(m.fillWidth(0, 300), 6);
     EXPECT_EQ(m.fillWidth(0.5, 300), 150);
+}
+
+// --- One-decimal figures
+
+// Every figure the pages write with "%.1f" reads as printf writes it (an exact tie to the even
+// digit, the double's binary value otherwise), with a point in a locale of decimal commas: the
+// overview's database line, the usage page's figure and meter, the integrations card, the
+// engagement tab's average and the feedback tab's rating.
+TEST(AdminPageModels, OneDecimalFiguresAreWhatPrintfWrites)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {12.25, "12.2"}, {0.15, "0.1"}, {1.15, "1.1"}, {2.25, "2.2"}, {2.46, "2.5"}, {0.35, "0.3"}, {2.75, "2.8"}, {0, "0.0"},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.value);
+        const QString text = QString::fromLatin1(t.text);
+        Console c;
+        AdminOverviewModel overview(&c.snapshot);
+        AdminUsageModel usage(&c.snapshot);
+        AdminIntegrationsModel integrations(&c.snapshot);
+        c.reply(QJsonObject{{"database", QJsonObject{{"ok", true}, {"ms", 12}}},
+                            {"analytics", QJsonObject{{"database", QJsonObject{{"sizeMB", t.value}}}}}});
+        EXPECT_EQ(overview.health().at(3).toMap().value("detail").toString(), QStringLiteral("12 ms \u00B7 ") + text + " MB");
+        EXPECT_EQ(usage.figures().at(0).toMap().value("value").toString(), text + " MB");
+        EXPECT_EQ(usage.meters().at(0).toMap().value("amount").toString(), text + " of 500 MB");
+        const QVariantList backend = integrations.cards().at(3).toMap().value("lines").toList();
+        EXPECT_EQ(backend.at(1).toMap().value("value").toString(), text + " MB of 500 MB");
+    }
+
+    // Ratings 1, 2, 3, 3 and four days of 1, 2, 3 and 3 active people average 2.25: "2.2".
+    Console c;
+    AdminEngagementModel engagement(&c.snapshot);
+    AdminFeedbackModel feedback(&c.snapshot);
+    QJsonArray daily, entries;
+    for (int i = 0; i < 4; ++i) {
+        const int n = i < 3 ? i + 1 : 3;
+        daily.append(QJsonObject{{"day", QDate(2026, 3, 28).addDays(i).toString(Qt::ISODate)}, {"activeUsers", n}});
+        entries.append(QJsonObject{{"email", "a@x"}, {"rating", n}});
+    }
+    c.reply(QJsonObject{{"feedback", entries}, {"analytics", QJsonObject{{"daily", daily}}}});
+    EXPECT_EQ(engagement.kpis().at(0).toMap().value("value").toString(), QStringLiteral("2.2"));
+    EXPECT_EQ(feedback.kpis().at(1).toMap().value("value").toString(), QStringLiteral("2.2 \u2605"));
+    QLocale::setDefault(before);
 }
 
 // --- Health

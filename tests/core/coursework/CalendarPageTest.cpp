@@ -236,7 +236,8 @@ TEST(AssignmentDetail, PointsAndLinks)
         double points;
         QString text;
     };
-    for (const Case &c : {Case{10, "10"}, Case{-2, "-2"}, Case{7.5, "7.5"}, Case{100.0, "100"}})
+    // A fraction as "%.1f" writes it: an exact tie to the even digit.
+    for (const Case &c : {Case{10, "10"}, Case{-2, "-2"}, Case{7.5, "7.5"}, Case{100.0, "100"}, Case{2.25, "2.2"}, Case{0.15, "0.1"}})
         EXPECT_EQ(AssignmentDetailModel::pointsText(c.points), c.text) << c.points;
 
     AssignmentDetailModel::Services s;
