@@ -323,7 +323,7 @@ TEST_F(AdminShellScreens, PagesOpenAtTheTopAndAddressesStayOnOneLine)
         shoot(QStringLiteral("admin-overview-signups-") + tag);
         checkScreen({"Recent sign-ups"});
         const QList<QQuickItem *> signups = allNamed("signupEmail");
-        ASSERT_EQ(signups.size(), 5);
+        ASSERT_EQ(signups.size(), 4) << "the four newest accounts";
         for (QQuickItem *line : signups) {
             EXPECT_EQ(line->property("lineCount").toInt(), 1) << line->property("text").toString().toStdString();
             EXPECT_EQ(line->height(), signups.first()->height());

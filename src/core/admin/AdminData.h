@@ -229,8 +229,9 @@ public:
     QList<User> mostActive(qint64 limit) const;
     QList<Bucket> recency() const;
     QList<Bucket> activeDayGroups() const;
-    // The newest accounts first, those without a creation date last, ties in reply order.
-    QList<User> recentSignups(qint64 limit) const;
+    // The overview's recent sign-ups: the first four accounts, newest first, those without a
+    // creation date last, ties in reply order.
+    QList<User> recentSignups() const;
 
     // --- Alerts, most severe first
     QList<Alert> alerts() const;

@@ -318,8 +318,9 @@ QList<AdminData::Bucket> AdminData::activeDayGroups() const
             {QStringLiteral("10+ days"), many}};
 }
 
-QList<AdminData::User> AdminData::recentSignups(qint64 limit) const
+QList<AdminData::User> AdminData::recentSignups() const
 {
+    constexpr qint64 kShown = 4;
     QList<User> out = users;
     // An account without a creation date counts as made at the earliest moment.
     std::stable_sort(out.begin(), out.end(), [](const User &a, const User &b) {
@@ -327,7 +328,7 @@ QList<AdminData::User> AdminData::recentSignups(qint64 limit) const
             return a.created.has_value();
         return a.created && *a.created > *b.created;
     });
-    if (limit >= 0 && out.size() > limit)
-        out.resize(limit);
+    if (out.size() > kShown)
+        out.resize(kShown);
     return out;
 }

@@ -108,7 +108,7 @@ void AdminOverviewModel::rebuild()
         m_events.append(AdminRows::eventRow(e, true, now));
 
     m_signups.clear();
-    for (const AdminData::User &u : data.recentSignups(5))
+    for (const AdminData::User &u : data.recentSignups())
         m_signups.append(QVariantMap{{QStringLiteral("id"), u.id},
                                      {QStringLiteral("email"), AdminFormat::oneLine(u.email)},
                                      {QStringLiteral("time"), u.created ? DateText::relative(*u.created, now) : QString()}});

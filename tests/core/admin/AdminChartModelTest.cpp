@@ -199,14 +199,24 @@ TEST(AdminLists, RecentSignupsNewestFirstUndatedLast)
         return out;
     };
     EXPECT_EQ(ids(reply({{"may3", "2026-05-03T10:00:00Z"}, {"may5", "2026-05-05T10:00:00Z"}, {"may4", "2026-05-04T10:00:00Z"}})
-                      .recentSignups(5)),
+                      .recentSignups()),
               (QStringList{"may5", "may4", "may3"}));
+    // Six accounts, two undated: the four dated ones, newest first.
     EXPECT_EQ(ids(reply({{"u1", nullptr},
                          {"d1", "2026-05-01T10:00:00Z"},
+                         {"d3", "2026-05-03T10:00:00Z"},
                          {"u2", nullptr},
+                         {"d4", "2026-05-04T10:00:00Z"},
+                         {"d2", "2026-05-02T10:00:00Z"}})
+                      .recentSignups()),
+              (QStringList{"d4", "d3", "d2", "d1"}));
+    // Two dated: those two, then the first two undated in reply order; equal dates keep theirs.
+    EXPECT_EQ(ids(reply({{"u1", nullptr},
                          {"tieA", "2026-05-02T10:00:00Z"},
+                         {"u2", nullptr},
                          {"u3", nullptr},
-                         {"tieB", "2026-05-02T10:00:00Z"}})
-                      .recentSignups(5)),
-              (QStringList{"tieA", "tieB", "d1", "u1", "u2"}));
+                         {"tieB", "2026-05-02T10:00:00Z"},
+                         {"u4", nullptr}})
+                      .recentSignups()),
+              (QStringList{"tieA", "tieB", "u1", "u2"}));
 }

@@ -114,6 +114,22 @@ TEST(AdminOverviewModel, SignupsNewestFirstUndatedLastWithRelativeTimes)
     EXPECT_FALSE(times[0].isEmpty());
     EXPECT_NE(times[0], times[1]);
     EXPECT_TRUE(times[2].isEmpty());
+
+    // Six accounts, two of them undated: the panel lists the four dated ones, newest first.
+    QJsonArray six;
+    for (int i = 0; i < 6; ++i) {
+        QJsonObject u{{"id", QStringLiteral("u%1").arg(i)}, {"email", QStringLiteral("u%1@x.test").arg(i)}};
+        if (i % 3 != 0)
+            u.insert("createdAt", AdminFixture::iso(p.f.at(3600 * (10 - i))));
+        six.append(u);
+    }
+    p.show({{"users", six}});
+    order.clear();
+    for (const QVariant &s : p.model.signups()) {
+        order << s.toMap().value("id").toString();
+        EXPECT_FALSE(s.toMap().value("time").toString().isEmpty()) << s.toMap().value("id").toString().toStdString();
+    }
+    EXPECT_EQ(order, (QStringList{"u5", "u4", "u2", "u1"}));
 }
 
 TEST(AdminRows, EventRowsByKind)
