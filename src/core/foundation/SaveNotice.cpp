@@ -4,6 +4,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/Installed.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 SaveNotice *g_shared = nullptr;
 } // namespace
@@ -17,6 +19,8 @@ SaveNotice::~SaveNotice()
 {
     if (m_retry)
         m_scheduler->cancel(m_retry);
+    if (m_retrySoon)
+        m_scheduler->cancel(m_retrySoon);
     if (g_shared == this)
         g_shared = nullptr;
 }
@@ -83,6 +87,9 @@ void SaveNotice::report(const QString &file, const QString &failure, WriteAgain 
     if (failure.isEmpty()) {
         if (m_failing.contains(file))
             forget(file);
+        // A write went through: the room may be back, so the failing files are written again
+        // at once, and the notice never names a full disk that has passed.
+        retrySoon();
         return;
     }
     const bool first = m_failing.isEmpty();
@@ -111,6 +118,10 @@ void SaveNotice::forget(const QString &file)
     if (m_retry) {
         m_scheduler->cancel(m_retry);
         m_retry = 0;
+    }
+    if (m_retrySoon) {
+        m_scheduler->cancel(m_retrySoon);
+        m_retrySoon = 0;
     }
     m_shown = false;
     emit changed();
@@ -165,8 +176,26 @@ void SaveNotice::scheduleRetry()
     });
 }
 
+void SaveNotice::retrySoon()
+{
+    // A write of this pass needs no pass of its own; the store that reported is left to finish
+    // its save before anything is written again.
+    if (m_failing.isEmpty() || m_retrying || m_retrySoon)
+        return;
+    m_retrySoon = m_scheduler->after(0, this, [this] {
+        m_retrySoon = 0;
+        retry();
+    });
+}
+
 void SaveNotice::retry()
 {
+    // This pass is the one a success asked for.
+    if (m_retrySoon) {
+        m_scheduler->cancel(m_retrySoon);
+        m_retrySoon = 0;
+    }
+    const QScopedValueRollback<bool> retrying(m_retrying, true);
     // Each write reports again, which changes the list under way.
     const QStringList files = m_failing.keys();
     for (const QString &file : files) {

@@ -14,8 +14,9 @@
 // store reports each save of each of its files, and hands in how to write that file again from
 // what it holds now. While any file fails they are all written again every 30 seconds (nothing
 // runs while none fails), and at once when asked: before a quit, a sign-out, an account switch or
-// a rest. The notice shows when a first file fails, stays (until dismissed) while any keeps
-// failing, and goes when each has been written; a failure after it went tells again.
+// a rest, and as soon as any other save succeeds (the room may be back). The notice shows when a
+// first file fails, stays (until dismissed) while any keeps failing, and goes when each has been
+// written; a failure after it went tells again.
 //
 // A store that lets an account's data go while a file of it still fails (the account signed out)
 // leaves what that file was to hold here as bytes: they are written as any failing file is, and a
@@ -143,6 +144,8 @@ private:
     bool diskFull() const;
     void forget(const QString &file);
     void scheduleRetry();
+    // Writes the failing files again as soon as the store that just saved is done.
+    void retrySoon();
     // Writes the bytes a store left for `file`.
     void writeKept(const QString &file, const QByteArray &bytes);
     void setReason(const QString &file, const QString &reason);
@@ -151,6 +154,9 @@ private:
 
     WebScheduler *m_scheduler;
     WebScheduler::Handle m_retry = 0;
+    WebScheduler::Handle m_retrySoon = 0;
+    // A pass of retry() is under way: the saves it makes report back into it.
+    bool m_retrying = false;
     // The files whose last save failed, with the reason it gave.
     QHash<QString, Failure> m_failing;
     bool m_shown = false;

@@ -12,6 +12,7 @@
 #include "session/RestCarry.h"
 #include "session/SessionFiles.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QSaveFile>
 #include <QSignalSpy>
@@ -333,4 +334,49 @@ TEST_F(FullDisk, TheRetryWritesAStoreWithoutItsNextChange)
     EXPECT_EQ(Preferences(prefs.path()).stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("rightOption"));
     EXPECT_FALSE(notice.isShown());
     EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+// Once another save goes through, the files that failed are written again at once: on a disk
+// that has room again the notice goes without waiting for the half-minute retry, and while the
+// failing file's disk is still full it goes on naming the full disk.
+TEST_F(FullDisk, AnotherSaveThatGoesThroughWritesTheFailingFilesAtOnce)
+{
+    FullFileSystem fs;
+    NEED_FULL_DISK(fs);
+    Preferences full(fs.filePath(QStringLiteral("config/preferences.json")));
+    Preferences sameDisk(fs.filePath(QStringLiteral("other/preferences.json")));
+    Preferences elsewhere(QDir(root()).filePath(QStringLiteral("config/preferences.json")));
+    ManualWebScheduler scheduler;
+    SaveNotice notice(&scheduler);
+    for (Preferences *p : {&full, &sameDisk, &elsewhere}) {
+        notice.watch(p);
+        p->setValue(QStringLiteral("focus.adaptiveTime"), true);
+        p->flush();
+    }
+    ASSERT_FALSE(notice.isShown());
+
+    ASSERT_TRUE(fs.fill());
+    full.setValue(QStringLiteral("assistant.holdKey"), QStringLiteral("rightOption"));
+    full.flush();
+    ASSERT_EQ(notice.text(), QStringLiteral("Sarvel couldn't save your changes: the disk is full."));
+
+    // A save on another disk: the failing file is tried again, and its disk is still full.
+    elsewhere.setValue(QStringLiteral("habits.enabled"), true);
+    elsewhere.flush();
+    scheduler.advance(0);
+    EXPECT_EQ(notice.text(), QStringLiteral("Sarvel couldn't save your changes: the disk is full."));
+    EXPECT_FALSE(readFile(full.path()).contains("rightOption"));
+
+    // Room again, and a save on that disk goes through: the failing file follows at once.
+    fs.makeRoom();
+    QSignalSpy failing(&notice, &SaveNotice::failingChanged);
+    sameDisk.setValue(QStringLiteral("habits.enabled"), true);
+    sameDisk.flush();
+    scheduler.advance(0);
+    EXPECT_EQ(failing.count(), 1);
+    EXPECT_FALSE(notice.isFailing());
+    EXPECT_FALSE(notice.isShown());
+    EXPECT_EQ(notice.text(), QString());
+    EXPECT_EQ(Preferences(full.path()).stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("rightOption"));
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "the half-minute retry goes with the trouble";
 }
