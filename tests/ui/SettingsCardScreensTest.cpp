@@ -23,6 +23,7 @@
 #include "session/MeboAppStateManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -280,6 +281,72 @@ TEST_F(SettingsCardScreens, DownloadMyDataSavesThroughTheDarkDialog)
                       QStringLiteral("Save a copy of everything Sarvel keeps about your account, as a JSON file."));
         }
         closeScene();
+    }
+}
+
+// The save dialog's own refusals (no name, a name that is there already) read as failures: in
+// the error lines' gold, with none of the mint of what worked, whole inside the dialog.
+TEST_F(SettingsCardScreens, TheSaveDialogsRefusalsAreDrawnAsFailures)
+{
+    const auto colourOf = [](const Color &c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue)); };
+    QDir().mkpath(QDir(root()).filePath(QStringLiteral("Documents")));
+    QFile there(QDir(root()).filePath(QStringLiteral("Documents/Taken.json")));
+    ASSERT_TRUE(there.open(QIODevice::WriteOnly));
+    there.close();
+    const struct
+    {
+        const char *name;
+        QByteArray typed;
+        QString line;
+    } cases[] = {
+        {"empty", "", QStringLiteral("Enter a name for the file.")},
+        {"taken", "Taken", QStringLiteral("\u201cTaken.json\u201d already exists. Press Save again to replace it.")},
+    };
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size.width()));
+            ScreenshotTest::load("LocalDataCard { x: 40; y: 40; width: 520 }", size, kBackground);
+            QQuickItem *card = named("localDataCard");
+            ASSERT_TRUE(card);
+            auto *model = card->property("viewModel").value<QObject *>();
+            ASSERT_TRUE(model);
+            QMetaObject::invokeMethod(model, "downloadData");
+            QQuickItem *field = waitForItem("saveFileName", 10000);
+            ASSERT_TRUE(field);
+            ASSERT_TRUE(settleUntil([&] { return field->isVisible() && field->hasActiveFocus(); }, 5000));
+            ASSERT_TRUE(settleUntil([&] { return named("saveFileSave")->isEnabled(); }, 5000)) << "the folder was never read";
+            QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(window.get(), Qt::Key_Backspace);
+            for (const char ch : c.typed)
+                QTest::keyClick(window.get(), ch);
+            QTest::keyClick(window.get(), Qt::Key_Return);
+
+            QQuickItem *line = named("saveFileMessage");
+            ASSERT_TRUE(line);
+            ASSERT_TRUE(settleUntil([&] { return line->property("text").toString() == c.line; }, 5000))
+                << line->property("text").toString().toStdString();
+            EXPECT_TRUE(field->isVisible()) << "a refusal closed the dialog";
+            EXPECT_EQ(line->property("color").value<QColor>().rgb(), colourOf(SquircleTokens::textGold).rgb());
+            const QImage shot = shoot(QStringLiteral("save-dialog-refused-%1-%2x%3")
+                                          .arg(QLatin1String(c.name))
+                                          .arg(size.width())
+                                          .arg(size.height()));
+            const QRect area = rectOf("saveFileMessage");
+            int gold = 0, mint = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor p = shot.pixelColor(x, y);
+                    gold += p.red() > 120 && p.red() > p.blue() + 50 && p.green() > p.blue() ? 1 : 0;
+                    mint += p.green() > 100 && p.green() > p.red() + 60 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(gold, 20);
+            EXPECT_EQ(mint, 0);
+            checkScreen({c.line.left(20), "Save As", "Cancel"});
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            ASSERT_TRUE(settleUntil([&] { return !field->isVisible(); }, 5000));
+            closeScene();
+        }
     }
 }
 

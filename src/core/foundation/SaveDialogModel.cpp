@@ -74,7 +74,7 @@ void SaveDialogModel::setFileName(const QString &name)
     m_fileName = name;
     emit fileNameChanged();
     // What was said was about the name before.
-    setMessage(QString());
+    clearMessage();
 }
 
 void SaveDialogModel::setTypeName(const QString &name)
@@ -99,11 +99,21 @@ void SaveDialogModel::setSuffix(const QString &suffix)
     emit suffixChanged();
 }
 
-void SaveDialogModel::setMessage(const QString &text)
+void SaveDialogModel::refuse(const QString &why)
 {
-    if (text == m_message)
+    if (why == m_message && m_messageTone == MessageTone::Refusal)
         return;
-    m_message = text;
+    m_message = why;
+    m_messageTone = MessageTone::Refusal;
+    emit messageChanged();
+}
+
+void SaveDialogModel::clearMessage()
+{
+    if (m_message.isEmpty() && m_messageTone == MessageTone::None)
+        return;
+    m_message.clear();
+    m_messageTone = MessageTone::None;
     emit messageChanged();
 }
 
@@ -141,7 +151,7 @@ QHash<int, QByteArray> SaveDialogModel::roleNames() const
 void SaveDialogModel::begin(const QString &proposedName)
 {
     setFileName(proposedName);
-    setMessage(QString());
+    clearMessage();
     m_replaceConfirmed.clear();
     const quint64 generation = ++m_generation;
     setLoading(true);
@@ -169,7 +179,7 @@ void SaveDialogModel::goUp()
 void SaveDialogModel::pickFile(const QString &name)
 {
     setFileName(name);
-    setMessage(QString());
+    clearMessage();
 }
 
 void SaveDialogModel::show(const QString &folder)
@@ -183,11 +193,11 @@ void SaveDialogModel::show(const QString &folder)
         setLoading(false);
         if (!listing.readable) {
             // The folder shown before stays; the start folder at least is always listed.
-            setMessage(QStringLiteral("Couldn't open that folder."));
+            refuse(QStringLiteral("Couldn't open that folder."));
             if (!m_folder.isEmpty())
                 return;
         } else {
-            setMessage(QString());
+            clearMessage();
         }
         beginResetModel();
         m_folder = QDir::cleanPath(folder);
@@ -205,15 +215,15 @@ void SaveDialogModel::save()
         return;
     QString name = m_fileName.trimmed();
     if (name.isEmpty()) {
-        setMessage(QStringLiteral("Enter a name for the file."));
+        refuse(QStringLiteral("Enter a name for the file."));
         return;
     }
     if (name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
-        setMessage(QStringLiteral("A file name can't contain \u201c/\u201d."));
+        refuse(QStringLiteral("A file name can't contain \u201c/\u201d."));
         return;
     }
     if (name == QLatin1String(".") || name == QLatin1String("..")) {
-        setMessage(QStringLiteral("Choose another name."));
+        refuse(QStringLiteral("Choose another name."));
         return;
     }
     const QString wanted = QLatin1Char('.') + m_suffix;
@@ -221,15 +231,15 @@ void SaveDialogModel::save()
         name += wanted;
     // What exists is known from the listing: no disk is touched here.
     if (m_folders.contains(name)) {
-        setMessage(QStringLiteral("\u201c%1\u201d is a folder. Choose another name.").arg(name));
+        refuse(QStringLiteral("\u201c%1\u201d is a folder. Choose another name.").arg(name));
         return;
     }
     const QString path = QDir(m_folder).filePath(name);
     if (m_files.contains(name) && m_replaceConfirmed != path) {
         m_replaceConfirmed = path;
-        setMessage(QStringLiteral("\u201c%1\u201d already exists. Press Save again to replace it.").arg(name));
+        refuse(QStringLiteral("\u201c%1\u201d already exists. Press Save again to replace it.").arg(name));
         return;
     }
-    setMessage(QString());
+    clearMessage();
     emit chosen(path);
 }

@@ -25,9 +25,15 @@ class SaveDialogModel : public QAbstractListModel
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY typeNameChanged)
     // Why the name cannot be used yet; empty when there is nothing to say.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    // How that line is drawn.
+    Q_PROPERTY(MessageTone messageTone READ messageTone NOTIFY messageChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 public:
     enum Role { NameRole = Qt::UserRole + 1, IsFolderRole };
+    // Every line the dialog says refuses the press (nothing was saved), so it is drawn as a
+    // failure, never in the colour of what worked; None while there is nothing to say.
+    enum class MessageTone { None, Refusal };
+    Q_ENUM(MessageTone)
 
     // `worker` reads the folders; it may not be null.
     explicit SaveDialogModel(Worker *worker, QObject *parent = nullptr);
@@ -58,6 +64,7 @@ public:
     void setTypeName(const QString &name);
     QString emptyText() const;
     QString message() const { return m_message; }
+    MessageTone messageTone() const { return m_messageTone; }
     bool loading() const { return m_loading; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -85,7 +92,9 @@ signals:
 
 private:
     void show(const QString &folder);
-    void setMessage(const QString &text);
+    // Says why the press saved nothing.
+    void refuse(const QString &why);
+    void clearMessage();
     void setLoading(bool on);
 
     Worker *m_worker;
@@ -94,6 +103,7 @@ private:
     QString m_suffix;
     QString m_typeName;
     QString m_message;
+    MessageTone m_messageTone = MessageTone::None;
     bool m_loading = false;
     QStringList m_folders;
     QStringList m_files;

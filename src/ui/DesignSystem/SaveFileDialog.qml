@@ -209,7 +209,8 @@ Popup {
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 font: AppFont.appFont(11)
-                color: SquircleTokens.mintAccent
+                // A refusal in the error lines' gold, never in the green of what worked.
+                color: rules.messageTone === SaveDialogModel.Refusal ? SquircleTokens.textGold : Ink.textCaption
             }
             QuietAction {
                 id: cancelButton

@@ -106,6 +106,13 @@ TEST_F(SaveDialogModelTest, ListsFoldersThenFilesOfTheTypeAndMovesBetweenFolders
     dialog.openFolder(QStringLiteral("no such folder"));
     EXPECT_EQ(dialog.folder(), home());
     EXPECT_EQ(dialog.message(), QStringLiteral("Couldn't open that folder."));
+    EXPECT_EQ(dialog.messageTone(), SaveDialogModel::MessageTone::Refusal);
+    // A new name takes the line away, tone and all.
+    QSignalSpy message(&dialog, &SaveDialogModel::messageChanged);
+    dialog.setFileName(QStringLiteral("other.json"));
+    EXPECT_EQ(message.count(), 1);
+    EXPECT_EQ(dialog.message(), QString());
+    EXPECT_EQ(dialog.messageTone(), SaveDialogModel::MessageTone::None);
 }
 
 TEST_F(SaveDialogModelTest, SavesUnderTheTypedNameWithTheTypesSuffix)
@@ -135,6 +142,9 @@ TEST_F(SaveDialogModelTest, SavesUnderTheTypedNameWithTheTypesSuffix)
         dialog.setFileName(QString::fromUtf8(c.typed));
         dialog.save();
         EXPECT_EQ(dialog.message(), QString::fromUtf8(c.message));
+        // A line that refuses the press is drawn as a failure; no line, no tone.
+        EXPECT_EQ(dialog.messageTone(),
+                  c.chosenName ? SaveDialogModel::MessageTone::None : SaveDialogModel::MessageTone::Refusal);
         if (c.chosenName) {
             ASSERT_EQ(chosen.count(), 1);
             EXPECT_EQ(chosen[0][0].toString(), at(QStringLiteral("Documents/") + QString::fromUtf8(c.chosenName)));
@@ -150,7 +160,9 @@ TEST_F(SaveDialogModelTest, SavesUnderTheTypedNameWithTheTypesSuffix)
     dialog.save();
     EXPECT_EQ(chosen.count(), 0);
     EXPECT_EQ(dialog.message(), QStringLiteral("\u201cold.json\u201d already exists. Press Save again to replace it."));
+    EXPECT_EQ(dialog.messageTone(), SaveDialogModel::MessageTone::Refusal) << "nothing was saved yet";
     dialog.save();
+    EXPECT_EQ(dialog.messageTone(), SaveDialogModel::MessageTone::None);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen[0][0].toString(), at(QStringLiteral("Documents/old.json")));
 }
