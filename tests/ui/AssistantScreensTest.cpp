@@ -140,6 +140,7 @@ protected:
         state = std::make_unique<SharedAppState>(&clock);
         state->setSelectedTab(QStringLiteral("assistant"));
         gate = std::make_unique<AgeGate>(&clock, prefs(), standInAccount(), nullptr);
+        AgeGate::setShared(gate.get());
         ai = std::make_unique<FakeAssistantAI>(
             AITaskFormatter::Services{prefs(), &clock, &scheduler, gate.get(), *standInKeychain(), *standInAccount()});
         ai->setProvider(true);
@@ -184,8 +185,10 @@ protected:
         calendar.reset();
         AITaskFormatter::setShared(nullptr);
         ai.reset();
+        AgeGate::setShared(nullptr);
         gate.reset();
         state.reset();
+        standInAccount()->setUserID(std::nullopt);
         ScreenshotTest::TearDown();
     }
     void loadPage(QSize size)
@@ -269,6 +272,52 @@ TEST_F(AssistantScreens, NoKeyShowsTheNoticeAndNoMicrophoneOrField)
     // "Open Settings" takes the student to the settings page.
     QMetaObject::invokeMethod(named("noKeyNotice"), "triggered");
     EXPECT_EQ(state->selectedTab(), QStringLiteral("customize"));
+}
+
+// Today is 10 March 2026. A student of 15 is told why the assistant is not hers, with no key to
+// add and nothing to open; one of 19 without a key is sent to settings; one with a key talks.
+TEST_F(AssistantScreens, AStudentOf15OneOf19WithoutAKeyAndOneWithAKey)
+{
+    standInAccount()->setUserID(QStringLiteral("acct-1"));
+    const QString ageNotice = QStringLiteral("AI features are for people 18 and older, because Claude's and Gemini's terms "
+                                             "require it. Everything else in Sarvel works without them.");
+    const struct
+    {
+        const char *who;
+        int birthYear;
+        bool key;
+    } students[] = {{"15", 2010, true}, {"19-no-key", 2006, false}, {"19-with-key", 2006, true}};
+    for (const auto &student : students) {
+        gate->save(6, student.birthYear);
+        ai->setProvider(student.key);
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(std::string(student.who) + " at " + sizeName(size).toStdString());
+            loadPage(size);
+            const QImage shot =
+                shootWhenShown(QStringLiteral("assistant-age-%1-").arg(QLatin1String(student.who)) + sizeName(size));
+            if (student.birthYear == 2010) {
+                const QRect notice = rectOf("noKeyNotice");
+                ASSERT_FALSE(notice.isEmpty());
+                EXPECT_GT(inkedPixels(shot, notice), 1500);
+                expectInFirstScreen("noKeyNotice");
+                EXPECT_TRUE(rectOf("noticeAction").isEmpty()) << "no settings to send her to";
+                for (const char *gone : {"micArea", "typeField", "optionsCard", "historyButton"})
+                    EXPECT_TRUE(rectOf(gone).isEmpty()) << gone << " is offered";
+                checkScreen({"Assistant", "The microphone is off.", ageNotice});
+            } else if (!student.key) {
+                expectInFirstScreen("noticeAction");
+                EXPECT_TRUE(rectOf("micArea").isEmpty());
+                checkScreen({"The assistant thinks with your Claude, ChatGPT or Gemini key. Add one in Settings to start talking.",
+                             "Open Settings", "History"});
+            } else {
+                expectInFirstScreen("micArea");
+                expectInFirstScreen("typeField");
+                EXPECT_TRUE(rectOf("noKeyNotice").isEmpty());
+                checkScreen({"Start Listening", "Or type here and press Return", "History"});
+            }
+            EXPECT_EQ(named("noticeText")->property("text").toString() == ageNotice, student.birthYear == 2010);
+        }
+    }
 }
 
 TEST_F(AssistantScreens, EmptyConversationWithAKey)

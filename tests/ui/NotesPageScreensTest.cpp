@@ -4,6 +4,8 @@
 #include "SharedAppState.h"
 #include "TestLane.h"
 
+#include "KeyedAI.h"
+#include "account/AgeGate.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
 #include "notes/AppleNotesListModel.h"
@@ -345,4 +347,53 @@ TEST_F(NotesPageScreens, ClickableTextsAreNamedFocusableButtons)
     EXPECT_EQ(unnamed, QStringList());
     EXPECT_EQ(state->selectedNoteId(), state->noteList().first().id)
         << "Tab never reached the note: " << qPrintable(stops.join(", "));
+}
+
+// The reminders column for a student of 15 (a key stored before), one of 19 without a key and one
+// of 19 with a key, today being 14 December 2026: only the last is offered the digest.
+TEST_F(NotesPageScreens, RemindersDigestForAStudentOf15OneOf19WithoutAKeyAndOneWithAKey)
+{
+    AgeGate gate(&clock, prefs(), standInAccount(), nullptr);
+    KeyedAI ai(&gate);
+    AITaskFormatter *sharedAI = AITaskFormatter::shared();
+    AgeGate *sharedGate = AgeGate::shared();
+    AITaskFormatter::setShared(&ai);
+    AgeGate::setShared(&gate);
+    // The page goes before the services it reads, however the test ends.
+    struct Restore
+    {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        closeScene();
+        AITaskFormatter::setShared(sharedAI);
+        AgeGate::setShared(sharedGate);
+    }};
+
+    const struct
+    {
+        const char *who;
+        int birthYear;
+        bool key;
+    } students[] = {{"15", 2011, true}, {"19-no-key", 2007, false}, {"19-with-key", 2007, true}};
+    for (const auto &student : students) {
+        gate.save(6, student.birthYear);
+        ai.setKey(student.key);
+        const bool offered = student.birthYear == 2007 && student.key;
+        for (const QSize size : kSizes) {
+            SCOPED_TRACE(std::string(student.who) + " at " + sizeName(size).toStdString());
+            ASSERT_NO_FATAL_FAILURE(loadWithReminders(size));
+            const QImage shot = shoot(QStringLiteral("notes-digest-%1-").arg(QLatin1String(student.who)) + sizeName(size));
+            const QRect column = rectOf("remindersColumn");
+            ASSERT_FALSE(column.isEmpty());
+            EXPECT_GT(inkedPixels(shot, column), 400);
+            EXPECT_EQ(!rectOf("remindersDigest").isEmpty(), offered);
+            if (offered) {
+                EXPECT_TRUE(column.contains(rectOf("remindersDigest")));
+                checkScreen({"REMINDERS", "Reminders digest", "Write Digest", "Add a reminder…"});
+            } else {
+                checkScreen({"REMINDERS", "Connected to your reminder lists", "Add a reminder…", "Read chapter 4"});
+            }
+        }
+    }
 }

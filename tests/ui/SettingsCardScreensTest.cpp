@@ -20,6 +20,7 @@
 #include "screentime/LaunchAtLogin.h"
 #include "platform/Worker.h"
 #include "screentime/NowPlayingService.h"
+#include "settings/PermissionsCardModel.h"
 #include "session/MeboAppStateManager.h"
 
 #include <QDir>
@@ -197,6 +198,36 @@ TEST_F(SettingsCardScreens, ColumnsHoldTheirCardsInOrder)
     // Side by side: the account card's row starts level with the app column's first card.
     EXPECT_EQ(rowOf("accountSecurityCard")->y(), rowOf("commitmentModeToggle")->y());
     checkScreen({"Settings", "Sarvel", "Security & privacy"});
+}
+
+// On a desktop without any of the applications the card lists: the three fixed rows, the heading
+// over the applications with nothing under it, and the way to set browsers up.
+TEST_F(SettingsCardScreens, PermissionsCardWithNoListedAppInstalled)
+{
+    ASSERT_TRUE(Workspace::shared()->installedApplications().isEmpty());
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load("MeboSettingsView { anchors.fill: parent }", size.width(), size.height());
+        settleFor(1500);
+        scrollTo("permissionsCard");
+        auto *rows = named("permissionsCard")->property("viewModel").value<QAbstractItemModel *>();
+        ASSERT_TRUE(rows);
+        // Read once the check is back: the notifications row never stays "Checking…".
+        ASSERT_TRUE(settleUntil(
+            [&] { return rows->index(2, 0).data(PermissionsCardModel::LabelRole).toString() != QStringLiteral("Checking") + QChar(0x2026); },
+            5000));
+        EXPECT_EQ(rows->rowCount(), 3);
+        const QImage shot = shoot(QStringLiteral("settings-permissions-none-installed-%1").arg(size.width()), 1500);
+        const QRect card = rectOf("permissionsCard");
+        const QRect heading = rectOf("controlOtherAppsHeading");
+        ASSERT_FALSE(heading.isEmpty()) << "the heading is hidden";
+        EXPECT_TRUE(card.contains(heading));
+        EXPECT_GT(inkedPixels(shot, heading, kBackground), 40);
+        // Nothing stands between the heading and the button row.
+        EXPECT_LT(rectOf("setUpBrowsers").top() - heading.bottom(), 24);
+        checkScreen({"Permissions", "Calendars", "Reminders", "Notifications", "CONTROL OTHER APPS", "Set up browsers"});
+        closeScene();
+    }
 }
 
 TEST_F(SettingsCardScreens, AccountCardOnPagesWideAndNarrow)

@@ -84,6 +84,20 @@ protected:
         QCoreApplication::processEvents();
     }
     std::atomic<qint64> writingMs{0};
+    // The legal reader the screen opened, once it shows; none after five seconds.
+    QQuickWindow *openedReader()
+    {
+        QQuickWindow *reader = nullptr;
+        settleUntil(
+            [&] {
+                for (QWindow *w : QGuiApplication::topLevelWindows())
+                    if (w->objectName() == QLatin1String("legalReader") && w->isVisible())
+                        reader = qobject_cast<QQuickWindow *>(w);
+                return reader != nullptr;
+            },
+            5000);
+        return reader;
+    }
     // Waits until every web page under `name` shows itself.
     void waitPages(const char *name)
     {
@@ -357,15 +371,7 @@ TEST_F(SignInScreens, LegalReader)
 {
     load("LoginView { objectName: 'subject'; anchors.fill: parent }");
     model("subject")->setProperty("openDocument", "PRIVACY_POLICY");
-    QQuickWindow *reader = nullptr;
-    settleUntil(
-        [&] {
-            for (QWindow *w : QGuiApplication::topLevelWindows())
-                if (w->objectName() == QLatin1String("legalReader") && w->isVisible())
-                    reader = qobject_cast<QQuickWindow *>(w);
-            return reader != nullptr;
-        },
-        5000);
+    QQuickWindow *reader = openedReader();
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->size(), QSize(860, 780));
     const QImage shot = shoot("legal-reader", 1500, reader);
@@ -395,21 +401,81 @@ TEST_F(SignInScreens, LegalReaderStaysInsideTheScreen)
     window->setPosition(area.left() + 200, area.bottom() - 400);
     ASSERT_TRUE(settleUntil([&] { return window->y() == area.bottom() - 400; }, 3000));
     model("subject")->setProperty("openDocument", "TERMS_OF_SERVICE");
-    QQuickWindow *reader = nullptr;
-    settleUntil(
-        [&] {
-            for (QWindow *w : QGuiApplication::topLevelWindows())
-                if (w->objectName() == QLatin1String("legalReader") && w->isVisible())
-                    reader = qobject_cast<QQuickWindow *>(w);
-            return reader != nullptr;
-        },
-        5000);
+    QQuickWindow *reader = openedReader();
     ASSERT_TRUE(reader);
     settleFor(300);
     EXPECT_EQ(reader->size(), QSize(860, 780));
     EXPECT_TRUE(area.contains(reader->frameGeometry())) << "the reader stands at " << reader->frameGeometry().y() << " to "
                                                         << reader->frameGeometry().bottom() << " on a screen of " << area.height();
     EXPECT_NEAR(reader->geometry().center().x(), window->geometry().center().x(), 1) << "not over its opener";
+}
+
+// The Terms over the sign-in screen at the window's smallest size and a wide one: a bracketed
+// placeholder before a later link stays text and the later links stay links; the link to the
+// privacy policy's file, clicked, opens that document here, at its top, and nothing outside.
+TEST_F(SignInScreens, LegalReaderTermsAndAFollowedDocumentLink)
+{
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load("LoginView { objectName: 'subject'; anchors.fill: parent }", size);
+        model("subject")->setProperty("openDocument", "TERMS_OF_SERVICE");
+        QQuickWindow *reader = openedReader();
+        ASSERT_TRUE(reader);
+        const QString width = QString::number(size.width());
+        const auto find = [&](const char *name) { return reader->findChild<QQuickItem *>(QLatin1String(name)); };
+        // The selectable prose showing `words`, and its text as shown.
+        const auto prose = [&](const QString &words, QString *shown) -> QQuickItem * {
+            for (QList<QQuickItem *> queue{reader->contentItem()}; !queue.isEmpty();) {
+                QQuickItem *item = queue.takeFirst();
+                queue += item->childItems();
+                if (!item->inherits("QQuickTextEdit"))
+                    continue;
+                QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, *shown), Q_ARG(int, 0),
+                                          Q_ARG(int, item->property("length").toInt()));
+                if (shown->contains(words))
+                    return item;
+            }
+            return nullptr;
+        };
+        const QImage terms = shoot("legal-reader-terms-" + width, 1500, reader);
+        EXPECT_GT(inkedPixels(terms, QRect(0, 120, reader->width(), reader->height() - 160), QColor(11, 11, 15)), 3000);
+        checkScreen({"Terms of Service", "Draft under legal review. Details in [brackets] will be filled in before release.",
+                     "These terms are an agreement between you and [Company Name] (\"we\") about your use of Sarvel",
+                     "you agree to them, and to the Privacy Policy and the Acceptable Use Policy."},
+                    {}, reader);
+        QString shown;
+        QQuickItem *opening = prose(QStringLiteral("[Company Name] (\"we\")"), &shown);
+        ASSERT_TRUE(opening);
+        EXPECT_FALSE(shown.contains(QLatin1String("](sarvel-legal:"))) << "a link's markup is on screen";
+        EXPECT_EQ(opening->property("text").toString().count(QStringLiteral("<a href=")), 2);
+
+        // The link to the privacy policy's file, scrolled into view and clicked.
+        QQuickItem *seeAlso = prose(QStringLiteral("See the Privacy Policy for the details."), &shown);
+        ASSERT_TRUE(seeAlso);
+        QQuickItem *scroll = find("readerScroll");
+        ASSERT_TRUE(scroll);
+        auto *content = scroll->property("contentItem").value<QQuickItem *>();
+        scroll->setProperty("contentY", std::max<qreal>(0, seeAlso->mapToItem(content, QPointF()).y() - 120));
+        settleFor(300);
+        QRectF glyph;
+        QMetaObject::invokeMethod(seeAlso, "positionToRectangle", Q_RETURN_ARG(QRectF, glyph),
+                                  Q_ARG(int, int(shown.indexOf(QLatin1String("Privacy Policy for"))) + 3));
+        const QPointF at = seeAlso->mapToScene(glyph.center());
+        QString link;
+        QMetaObject::invokeMethod(seeAlso, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, glyph.center().x()),
+                                  Q_ARG(qreal, glyph.center().y()));
+        EXPECT_EQ(link, QStringLiteral("sarvel-legal:privacy"));
+        shoot("legal-reader-link-" + width, 300, reader);
+        QTest::mouseClick(reader, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        ASSERT_TRUE(settleUntil([&] { return find("readerTitle")->property("text").toString() == "Privacy Policy"; }, 5000))
+            << "the link opened nothing here";
+        EXPECT_EQ(scroll->property("contentY").toReal(), 0.0) << "the new document starts at its top";
+        EXPECT_TRUE(reader->isVisible());
+        const QImage privacy = shoot("legal-reader-followed-" + width, 800, reader);
+        EXPECT_GT(inkedPixels(privacy, QRect(0, 120, reader->width(), reader->height() - 160), QColor(11, 11, 15)), 3000);
+        checkScreen({"Privacy Policy", "Sarvel is built to keep your data on your computer."}, {}, reader);
+        closeScene();
+    }
 }
 
 TEST_F(SignInScreens, LaunchReveal)

@@ -213,6 +213,9 @@ public:
     // once, written on every set.
     bool isEnabled() const { return m_isEnabled; }
     void setIsEnabled(bool on);
+    // A key that requests can use: one is stored and the switch is on. The pages that host a
+    // digest panel offer it only then (told by isEnabledChanged and providerChanged).
+    bool hasUsableKey() const { return m_isEnabled && m_provider.has_value(); }
 
     bool isPreparing() const { return m_isPreparing; }
     // Gemini models the key may use, none until discovered.

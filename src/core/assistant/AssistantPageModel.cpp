@@ -2,6 +2,7 @@
 
 #include "AssistantAurora.h"
 #include "AssistantProposalText.h"
+#include "account/AgeGate.h"
 #include "ai/AITaskFormatter.h"
 #include "design/MotionPreference.h"
 #include "platform/InputState.h"
@@ -64,6 +65,9 @@ void AssistantConversationModel::setMessages(const QList<VoiceAssistant::Message
 const QString AssistantPageModel::kNoKeyNotice = QStringLiteral(
     "The assistant thinks with your Claude, ChatGPT or Gemini key. Add one in Settings to start talking.");
 const QString AssistantPageModel::kNoKeyAction = QStringLiteral("Open Settings");
+const QString AssistantPageModel::kAgeNotice =
+    QStringLiteral("AI features are for people 18 and older, because Claude's and Gemini's terms require it. Everything "
+                   "else in Sarvel works without them.");
 
 AssistantPageModel::AssistantPageModel(Services services, QObject *parent) : QObject(parent), m_s(services)
 {
@@ -85,6 +89,10 @@ AssistantPageModel::AssistantPageModel(Services services, QObject *parent) : QOb
     if (m_s.ai) {
         connect(m_s.ai, &AITaskFormatter::providerChanged, this, &AssistantPageModel::stateChanged);
         connect(m_s.ai, &QObject::destroyed, this, [this] { m_s.ai = nullptr; });
+    }
+    if (m_s.age) {
+        connect(m_s.age, &AgeGate::birthChanged, this, &AssistantPageModel::stateChanged);
+        connect(m_s.age, &QObject::destroyed, this, [this] { m_s.age = nullptr; });
     }
     if (m_s.motion) {
         connect(m_s.motion, &MotionPreference::reduceMotionChanged, this, &AssistantPageModel::reduceMotionChanged);
@@ -179,12 +187,23 @@ QString AssistantPageModel::statusText() const
     if (!m_s.assistant)
         return {};
     const VoiceAssistant *a = m_s.assistant;
-    return statusText(a->phase(), a->isConversationOn(), a->liveTranscript(), a->messages(), m_s.ai && m_s.ai->hasProvider());
+    return statusText(a->phase(), a->isConversationOn(), a->liveTranscript(), a->messages(), offersAssistant());
+}
+
+bool AssistantPageModel::isTooYoung() const
+{
+    // No birth date on record is not too young: the settings page asks for it.
+    return m_s.age && m_s.age->meetsAIMinimum() == false;
+}
+
+bool AssistantPageModel::offersAssistant() const
+{
+    return m_s.ai && m_s.ai->hasProvider() && !isTooYoung();
 }
 
 AssistantPageModel::Control AssistantPageModel::control() const
 {
-    if (!m_s.ai || !m_s.ai->hasProvider())
+    if (!offersAssistant())
         return Control::Notice;
     if (m_s.assistant && m_s.assistant->proposal())
         return Control::Proposal;
@@ -218,7 +237,7 @@ QString AssistantPageModel::holdHint() const
 
 bool AssistantPageModel::showsTypeField() const
 {
-    return m_s.ai && m_s.ai->hasProvider();
+    return offersAssistant();
 }
 
 bool AssistantPageModel::typeFieldEnabled() const
@@ -326,14 +345,14 @@ void AssistantPageModel::pressMic()
         a->interrupt();
     else if (a->isConversationOn())
         a->endConversation();
-    else
+    else if (!isTooYoung())
         a->startConversation(false);
 }
 
 void AssistantPageModel::send(const QString &typed)
 {
     // The assistant trims, shortens and drops what cannot be sent.
-    if (m_s.assistant)
+    if (m_s.assistant && !isTooYoung())
         m_s.assistant->send(typed);
 }
 

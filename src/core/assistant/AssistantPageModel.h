@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class AgeGate;
 class AITaskFormatter;
 class InputState;
 class MeboAppStateManager;
@@ -42,8 +43,8 @@ class AssistantPageModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
-    Q_PROPERTY(QString noticeText READ noticeText CONSTANT)
-    Q_PROPERTY(QString noticeAction READ noticeAction CONSTANT)
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY stateChanged)
+    Q_PROPERTY(QString noticeAction READ noticeAction NOTIFY stateChanged)
     Q_PROPERTY(Control control READ control NOTIFY stateChanged)
     Q_PROPERTY(QString micTitle READ micTitle NOTIFY stateChanged)
     Q_PROPERTY(QString micSymbol READ micSymbol NOTIFY stateChanged)
@@ -54,6 +55,8 @@ class AssistantPageModel : public QObject
     Q_PROPERTY(bool typeFieldEnabled READ typeFieldEnabled NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(bool showsConversation READ showsConversation NOTIFY stateChanged)
+    Q_PROPERTY(bool showsOptions READ showsOptions NOTIFY stateChanged)
+    Q_PROPERTY(bool showsHistoryButton READ showsHistoryButton NOTIFY stateChanged)
     Q_PROPERTY(QString proposalText READ proposalText NOTIFY stateChanged)
     Q_PROPERTY(QString proposalButton READ proposalButton NOTIFY stateChanged)
     Q_PROPERTY(bool showsProposalHint READ showsProposalHint NOTIFY stateChanged)
@@ -67,12 +70,15 @@ class AssistantPageModel : public QObject
     Q_PROPERTY(AssistantConversationModel *conversation READ conversation CONSTANT)
 
 public:
-    // The control under the status line: the no-key notice, a proposal, or the microphone.
+    // The control under the status line: a notice (no key, or too young for AI features), a
+    // proposal, or the microphone.
     enum class Control { Notice, Proposal, Mic };
     Q_ENUM(Control)
 
     static const QString kNoKeyNotice;
     static const QString kNoKeyAction;
+    // The AI key card's own words for a student under 18; no action follows them.
+    static const QString kAgeNotice;
 
     struct Services
     {
@@ -82,6 +88,8 @@ public:
         // Where the hold key cannot be read (no input state, Wayland) no key is named.
         InputState *input = nullptr;
         MotionPreference *motion = nullptr;
+        // The age the AI features need; with none, nobody counts as too young.
+        AgeGate *age = nullptr;
     };
 
     explicit AssistantPageModel(Services services, QObject *parent = nullptr);
@@ -116,8 +124,11 @@ public:
     }
 
     QString statusText() const;
-    static QString noticeText() { return kNoKeyNotice; }
-    static QString noticeAction() { return kNoKeyAction; }
+    // A student known to be under 18 is offered no AI: the page says why, with no key to add and
+    // no settings to open, and shows neither the assistant's controls nor its options.
+    bool isTooYoung() const;
+    QString noticeText() const { return isTooYoung() ? kAgeNotice : kNoKeyNotice; }
+    QString noticeAction() const { return isTooYoung() ? QString() : kNoKeyAction; }
     Control control() const;
     QString micTitle() const;
     QString micSymbol() const;
@@ -128,6 +139,8 @@ public:
     bool typeFieldEnabled() const;
     QString errorText() const;
     bool showsConversation() const;
+    bool showsOptions() const { return !isTooYoung(); }
+    bool showsHistoryButton() const { return !isTooYoung(); }
     QString proposalText() const;
     QString proposalButton() const;
     bool showsProposalHint() const;
@@ -165,6 +178,8 @@ signals:
     void historyOpenChanged();
 
 private:
+    // A key is stored and the student is not known to be under 18.
+    bool offersAssistant() const;
     bool holdKeyReadable() const;
     VoiceAssistant::HoldKey shownHoldKey() const;
     void updateAurora();

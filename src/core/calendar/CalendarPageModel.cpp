@@ -72,8 +72,8 @@ CalendarPageModel::CalendarPageModel(Services services, QObject *parent)
       m_appleWeek(new WeekGraphModel({52, 7, 17, 46, 22}, false, this)),
       m_canvasWeek(new WeekGraphModel({52, 7, 17, 46, 40}, true, this))
 {
-    if (!m_s.aiEnabled)
-        m_s.aiEnabled = [] { return false; };
+    if (!m_s.usableKey)
+        m_s.usableKey = [] { return false; };
     if (!m_s.meetsAIMinimum)
         m_s.meetsAIMinimum = [] { return std::optional<bool>(); };
     if (!m_s.reduceMotion)
@@ -178,7 +178,7 @@ QString CalendarPageModel::canvasEmptyText() const
 
 bool CalendarPageModel::showsWeekDigest() const
 {
-    return showsWeekDigest(m_s.aiEnabled(), m_s.meetsAIMinimum(), calendarConnected(), isLinked());
+    return showsWeekDigest(m_s.usableKey(), m_s.meetsAIMinimum(), calendarConnected(), isLinked());
 }
 
 QString CalendarPageModel::remindersText() const
@@ -215,9 +215,9 @@ QList<CanvasAssignment> CalendarPageModel::canvasDueThisWeek(const QList<CanvasA
     return out;
 }
 
-bool CalendarPageModel::showsWeekDigest(bool aiEnabled, std::optional<bool> meetsAIMinimum, bool calendarConnected, bool linked)
+bool CalendarPageModel::showsWeekDigest(bool usableKey, std::optional<bool> meetsAIMinimum, bool calendarConnected, bool linked)
 {
-    return aiEnabled && meetsAIMinimum != false && (calendarConnected || linked);
+    return usableKey && meetsAIMinimum != false && (calendarConnected || linked);
 }
 
 void CalendarPageModel::appear()

@@ -83,7 +83,8 @@ public:
         AppleCalendarBridge *bridge = nullptr;
         CanvasAPIManager *canvas = nullptr;
         Clock *clock = nullptr;
-        std::function<bool()> aiEnabled;
+        // A usable AI key: stored, with the AI switch on.
+        std::function<bool()> usableKey;
         std::function<std::optional<bool>()> meetsAIMinimum;
         std::function<void(const QString &tab)> selectTab;
         std::function<void(const QString &goal, int minutes, bool playIntro)> startFocus;
@@ -117,7 +118,7 @@ public:
 
     // Today and the six days after it: start of today ≤ due < start of the seventh day.
     static QList<CanvasAssignment> canvasDueThisWeek(const QList<CanvasAssignment> &list, const QDateTime &now);
-    static bool showsWeekDigest(bool aiEnabled, std::optional<bool> meetsAIMinimum, bool calendarConnected, bool linked);
+    static bool showsWeekDigest(bool usableKey, std::optional<bool> meetsAIMinimum, bool calendarConnected, bool linked);
 
     // The page came on screen: re-reads the calendar and loads the assignments once.
     Q_INVOKABLE void appear();

@@ -3,9 +3,11 @@
 #include "foundation/TrimBlanks.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <optional>
 
 // --- Documents
 
@@ -319,6 +321,14 @@ bool mayOpenExternally(const QUrl &url)
 
 namespace {
 
+// Longer texts show as written: outside text is bounded before the reader, which can take the
+// square of its length on a crafted text, sees it. A block's text is a paragraph or a line.
+constexpr qsizetype kMaxInlineLength = 8000;
+// A longer address is no address, so each "](" looks only this far ahead.
+constexpr qsizetype kMaxAddressLength = 2048;
+// Deeper nests of brackets stay text, so a crafted text cannot exhaust the stack.
+constexpr int kMaxBracketNesting = 32;
+
 QString escaped(const QString &s)
 {
     QString out;
@@ -350,15 +360,245 @@ QString escaped(const QString &s)
     return out;
 }
 
-bool linkable(const QString &target)
+bool isAsciiPunct(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x21 && u <= 0x2f) || (u >= 0x3a && u <= 0x40) || (u >= 0x5b && u <= 0x60) || (u >= 0x7b && u <= 0x7e);
+}
+
+// The address a link's target becomes, or empty when its text shows without a link: the web,
+// mail, a "sarvel-legal:" name, or a relative or file link to a legal document's file, which
+// becomes the name of that document (so no file address ever reaches a view).
+QString hrefFor(const QString &target)
 {
     const QUrl url(target);
-    return mayOpenExternally(url) || url.scheme() == QLatin1String("sarvel-legal");
+    if (url.scheme() == QLatin1String("sarvel-legal"))
+        return target;
+    if (mayOpenExternally(url)) {
+        const bool spaced = std::any_of(target.begin(), target.end(), [](QChar c) { return c.isSpace(); });
+        return spaced ? QString::fromLatin1(url.toEncoded()) : target;
+    }
+    if (const auto doc = LegalDocument::fromUrl(url))
+        return QStringLiteral("sarvel-legal:") + linkName(*doc);
+    return {};
+}
+
+// CommonMark's inline reading of one text: backslash escapes, code spans, links whose bracketed
+// text balances its brackets and is followed at once by "(address)", images (shown as their
+// text), emphasis, strong emphasis and strikethrough. Anything else, HTML included, is text.
+class InlineReader
+{
+public:
+    explicit InlineReader(const QString &s) : m_s(s), m_close(s.size(), -1) { matchBrackets(); }
+
+    QString render(qsizetype from, qsizetype to, int depth);
+
+private:
+    struct Link
+    {
+        qsizetype labelEnd; // the closing bracket
+        qsizetype end; // just past the closing parenthesis
+        QString target;
+    };
+
+    qsizetype backtickRun(qsizetype i) const
+    {
+        qsizetype k = i;
+        while (k < m_s.size() && m_s.at(k) == QLatin1Char('`'))
+            ++k;
+        return k - i;
+    }
+    // Where the code span opened by the run of `run` backticks at `i` closes (the start of the
+    // closing run of the same length), or -1.
+    qsizetype codeClose(qsizetype i, qsizetype run) const
+    {
+        for (qsizetype k = i + run; k < m_s.size();) {
+            if (m_s.at(k) != QLatin1Char('`')) {
+                ++k;
+                continue;
+            }
+            const qsizetype r = backtickRun(k);
+            if (r == run)
+                return k;
+            k += r;
+        }
+        return -1;
+    }
+    bool escapeAt(qsizetype k) const
+    {
+        return m_s.at(k) == QLatin1Char('\\') && k + 1 < m_s.size() && isAsciiPunct(m_s.at(k + 1));
+    }
+    // Spaces and tabs, with at most one line break among them.
+    qsizetype skipBlanks(qsizetype p) const
+    {
+        const auto blank = [&](qsizetype k) { return m_s.at(k) == QLatin1Char(' ') || m_s.at(k) == QLatin1Char('\t'); };
+        while (p < m_s.size() && blank(p))
+            ++p;
+        if (p < m_s.size() && isLineBreak(m_s.at(p))) {
+            ++p;
+            while (p < m_s.size() && blank(p))
+                ++p;
+        }
+        return p;
+    }
+    // Pairs every "[" with the "]" that balances it, outside code spans and escapes.
+    void matchBrackets()
+    {
+        QList<qsizetype> open;
+        for (qsizetype k = 0; k < m_s.size();) {
+            const QChar c = m_s.at(k);
+            if (escapeAt(k)) {
+                k += 2;
+                continue;
+            }
+            if (c == QLatin1Char('`')) {
+                const qsizetype run = backtickRun(k);
+                const qsizetype close = codeClose(k, run);
+                k = close >= 0 ? close + run : k + run;
+                continue;
+            }
+            if (c == QLatin1Char('['))
+                open.append(k);
+            else if (c == QLatin1Char(']') && !open.isEmpty())
+                m_close[open.takeLast()] = k;
+            ++k;
+        }
+    }
+    std::optional<Link> linkAt(qsizetype i, int nesting = 0);
+    std::optional<Link> readLink(qsizetype i, int nesting);
+    bool containsLink(qsizetype from, qsizetype to, int nesting);
+    QString renderLink(qsizetype i, qsizetype to, int depth, bool image, qsizetype *next);
+
+    const QString &m_s;
+    QList<qsizetype> m_close;
+    QHash<qsizetype, std::optional<Link>> m_links;
+};
+
+std::optional<InlineReader::Link> InlineReader::linkAt(qsizetype i, int nesting)
+{
+    const auto known = m_links.constFind(i);
+    if (known != m_links.constEnd())
+        return *known;
+    const std::optional<Link> link = readLink(i, nesting);
+    m_links.insert(i, link);
+    return link;
+}
+
+std::optional<InlineReader::Link> InlineReader::readLink(qsizetype i, int nesting)
+{
+    const qsizetype n = m_s.size();
+    const qsizetype close = m_close.at(i);
+    if (close < 0 || nesting > kMaxBracketNesting)
+        return std::nullopt;
+    // "[text]" followed by anything but "(" at once (a space included) is text.
+    qsizetype p = close + 1;
+    if (p >= n || m_s.at(p) != QLatin1Char('('))
+        return std::nullopt;
+    p = skipBlanks(p + 1);
+    QString target;
+    if (p < n && m_s.at(p) == QLatin1Char('<')) {
+        qsizetype q = p + 1;
+        while (q < n && m_s.at(q) != QLatin1Char('>')) {
+            if (m_s.at(q) == QLatin1Char('<') || isLineBreak(m_s.at(q)) || target.size() > kMaxAddressLength)
+                return std::nullopt;
+            if (escapeAt(q)) {
+                target += m_s.at(q + 1);
+                q += 2;
+                continue;
+            }
+            target += m_s.at(q++);
+        }
+        if (q >= n)
+            return std::nullopt;
+        p = q + 1;
+    } else {
+        int parens = 0;
+        while (p < n) {
+            if (target.size() > kMaxAddressLength)
+                return std::nullopt;
+            const QChar c = m_s.at(p);
+            if (escapeAt(p)) {
+                target += m_s.at(p + 1);
+                p += 2;
+                continue;
+            }
+            if (c.unicode() <= 0x20 || c.unicode() == 0x7f)
+                break;
+            if (c == QLatin1Char('('))
+                ++parens;
+            else if (c == QLatin1Char(')') && parens-- == 0)
+                break;
+            target += c;
+            ++p;
+        }
+        if (parens > 0)
+            return std::nullopt;
+    }
+    // An optional title, apart from the address, in quotes or parentheses.
+    const qsizetype afterTarget = p;
+    p = skipBlanks(p);
+    if (p > afterTarget && p < n &&
+        (m_s.at(p) == QLatin1Char('"') || m_s.at(p) == QLatin1Char('\'') || m_s.at(p) == QLatin1Char('('))) {
+        const QChar opening = m_s.at(p);
+        const QChar closing = opening == QLatin1Char('(') ? QLatin1Char(')') : opening;
+        qsizetype q = p + 1;
+        while (q < n && m_s.at(q) != closing) {
+            if (opening == QLatin1Char('(') && m_s.at(q) == QLatin1Char('('))
+                return std::nullopt;
+            q += escapeAt(q) ? 2 : 1;
+        }
+        if (q >= n)
+            return std::nullopt;
+        p = skipBlanks(q + 1);
+    }
+    if (p >= n || m_s.at(p) != QLatin1Char(')'))
+        return std::nullopt;
+    // A link holds no link: where its text does, its own brackets are text.
+    if (containsLink(i + 1, close, nesting + 1))
+        return std::nullopt;
+    return Link{close, p + 1, target};
+}
+
+bool InlineReader::containsLink(qsizetype from, qsizetype to, int nesting)
+{
+    for (qsizetype k = from; k < to;) {
+        if (escapeAt(k)) {
+            k += 2;
+            continue;
+        }
+        if (m_s.at(k) == QLatin1Char('`')) {
+            const qsizetype run = backtickRun(k);
+            const qsizetype close = codeClose(k, run);
+            k = close >= 0 && close < to ? close + run : k + run;
+            continue;
+        }
+        const bool image = k > from && m_s.at(k - 1) == QLatin1Char('!');
+        if (m_s.at(k) == QLatin1Char('[') && !image && linkAt(k, nesting))
+            return true;
+        ++k;
+    }
+    return false;
+}
+
+// The link (or image) whose text opens at `i`, when it ends within `to`; `next` is set past it.
+QString InlineReader::renderLink(qsizetype i, qsizetype to, int depth, bool image, qsizetype *next)
+{
+    const std::optional<Link> link = linkAt(i);
+    if (!link || link->end > to)
+        return {};
+    *next = link->end;
+    const QString label = render(i + 1, link->labelEnd, depth + 1);
+    // An image shows its text: nothing is fetched from the address.
+    const QString href = image ? QString() : hrefFor(link->target);
+    if (href.isEmpty())
+        return label;
+    return QStringLiteral("<a href=\"") + escaped(href) + QStringLiteral("\">") + label + QStringLiteral("</a>");
 }
 
 // One pass over [from, to): delimiters open a span only when their closing partner follows.
-QString render(const QString &s, qsizetype from, qsizetype to, int depth)
+QString InlineReader::render(qsizetype from, qsizetype to, int depth)
 {
+    const QString &s = m_s;
     QString out;
     qsizetype i = from;
     const auto closing = [&](const QString &delim, qsizetype start) -> qsizetype {
@@ -367,17 +607,39 @@ QString render(const QString &s, qsizetype from, qsizetype to, int depth)
     };
     while (i < to) {
         const QChar c = s.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < to && s.at(i + 1).isPunct()) {
+        if (i + 1 < to && escapeAt(i)) {
             out += escaped(QString(s.at(i + 1)));
             i += 2;
             continue;
         }
         if (depth < 8) {
             if (c == QLatin1Char('`')) {
-                const qsizetype j = closing(QStringLiteral("`"), i + 1);
-                if (j > i + 1) {
-                    out += QStringLiteral("<code>") + escaped(s.mid(i + 1, j - i - 1)) + QStringLiteral("</code>");
-                    i = j + 1;
+                const qsizetype run = backtickRun(i);
+                const qsizetype j = codeClose(i, run);
+                if (j >= 0 && j + run <= to) {
+                    QString code = s.mid(i + run, j - i - run);
+                    for (QChar &ch : code)
+                        if (isLineBreak(ch))
+                            ch = QLatin1Char(' ');
+                    if (code.size() > 1 && code.startsWith(QLatin1Char(' ')) && code.endsWith(QLatin1Char(' ')) &&
+                        !code.trimmed().isEmpty())
+                        code = code.mid(1, code.size() - 2);
+                    out += QStringLiteral("<code>") + escaped(code) + QStringLiteral("</code>");
+                    i = j + run;
+                } else {
+                    // An unclosed run of backticks is text, all of it.
+                    out += s.mid(i, run);
+                    i += run;
+                }
+                continue;
+            }
+            if (c == QLatin1Char('[') || (c == QLatin1Char('!') && i + 1 < to && s.at(i + 1) == QLatin1Char('['))) {
+                const bool image = c == QLatin1Char('!');
+                qsizetype after = -1;
+                const QString link = renderLink(image ? i + 1 : i, to, depth, image, &after);
+                if (after > i) {
+                    out += link;
+                    i = after;
                     continue;
                 }
             }
@@ -386,7 +648,7 @@ QString render(const QString &s, qsizetype from, qsizetype to, int depth)
                     const qsizetype j = closing(delim, i + 2);
                     if (j > i + 2) {
                         const QString tag = delim == QLatin1String("~~") ? QStringLiteral("s") : QStringLiteral("b");
-                        out += QLatin1Char('<') + tag + QLatin1Char('>') + render(s, i + 2, j, depth + 1) + QStringLiteral("</") +
+                        out += QLatin1Char('<') + tag + QLatin1Char('>') + render(i + 2, j, depth + 1) + QStringLiteral("</") +
                             tag + QLatin1Char('>');
                         i = j + 2;
                         goto next;
@@ -397,36 +659,9 @@ QString render(const QString &s, qsizetype from, qsizetype to, int depth)
                 !(c == QLatin1Char('_') && i > from && s.at(i - 1).isLetterOrNumber())) {
                 const qsizetype j = closing(QString(c), i + 1);
                 if (j > i + 1 && !s.at(j - 1).isSpace()) {
-                    out += QStringLiteral("<i>") + render(s, i + 1, j, depth + 1) + QStringLiteral("</i>");
+                    out += QStringLiteral("<i>") + render(i + 1, j, depth + 1) + QStringLiteral("</i>");
                     i = j + 1;
                     continue;
-                }
-            }
-            if (c == QLatin1Char('[')) {
-                const qsizetype close = closing(QStringLiteral("]("), i + 1);
-                if (close > i) {
-                    // The address may hold balanced parentheses.
-                    qsizetype end = -1;
-                    int depthInside = 0;
-                    for (qsizetype k = close + 2; k < to; ++k) {
-                        if (s.at(k) == QLatin1Char('('))
-                            ++depthInside;
-                        else if (s.at(k) == QLatin1Char(')') && depthInside-- == 0) {
-                            end = k;
-                            break;
-                        }
-                    }
-                    if (end > close + 2) {
-                        const QString target = s.mid(close + 2, end - close - 2).trimmed();
-                        const QString label = render(s, i + 1, close, depth + 1);
-                        if (linkable(target) && !target.contains(QLatin1Char(' ')))
-                            out += QStringLiteral("<a href=\"") + escaped(target) + QStringLiteral("\">") + label +
-                                QStringLiteral("</a>");
-                        else
-                            out += label;
-                        i = end + 1;
-                        continue;
-                    }
                 }
             }
         }
@@ -441,7 +676,10 @@ QString render(const QString &s, qsizetype from, qsizetype to, int depth)
 
 QString inlineRichText(const QString &text)
 {
-    return render(text, 0, text.size(), 0);
+    if (text.size() > kMaxInlineLength)
+        return escaped(text);
+    InlineReader reader(text);
+    return reader.render(0, text.size(), 0);
 }
 
 } // namespace LegalMarkdown

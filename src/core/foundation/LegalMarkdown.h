@@ -49,10 +49,13 @@ struct Block
 
 QList<Block> parse(const QString &text);
 
-// Rich text (a Qt HTML subset) for one block's text: emphasis, strong emphasis, code spans,
-// strikethrough and [text](address) links. Everything else shows literally, so markup in the
-// source can never become markup on screen. Only http, https, mailto and "sarvel-legal:"
-// addresses become links; other targets keep their text without a link.
+// Rich text (a Qt HTML subset) for one block's text, read by CommonMark's inline rules:
+// emphasis, strong emphasis, code spans, strikethrough and [text](address) links, whose text
+// balances its brackets ("[Company Name] (" with a space is text). Everything else shows
+// literally, so markup in the source can never become markup on screen. Only http, https,
+// mailto and "sarvel-legal:" addresses become links, and a relative or file link to a legal
+// document's file, which links to that document's "sarvel-legal:" name; other targets keep
+// their text without a link, and an image shows its text.
 QString inlineRichText(const QString &text);
 
 // A clicked address that may be handed to the system: http, https or mailto.

@@ -1,5 +1,7 @@
 #include "RemindersColumnModel.h"
 
+#include "account/AgeGate.h"
+#include "ai/AITaskFormatter.h"
 #include "calendar/AppleCalendarBridge.h"
 #include "foundation/Clock.h"
 #include "foundation/DateText.h"
@@ -95,22 +97,32 @@ void RemindersColumnModel::setListFilter(const QString &id)
     emit viewChanged();
 }
 
-bool RemindersColumnModel::showsDigest(bool hasAccess, bool aiEnabled, std::optional<bool> meetsAIMinimum, bool anyOpen)
+bool RemindersColumnModel::showsDigest(bool hasAccess, bool usableKey, std::optional<bool> meetsAIMinimum, bool anyOpen)
 {
-    return hasAccess && aiEnabled && meetsAIMinimum != false && anyOpen;
+    return hasAccess && usableKey && meetsAIMinimum != false && anyOpen;
 }
 
 bool RemindersColumnModel::showsDigest() const
 {
-    if (!m_bridge || !m_aiEnabled || !m_meetsAIMinimum)
+    if (!m_bridge || !m_ai || !m_age)
         return false;
-    return showsDigest(m_bridge->hasReminderAccess(), m_aiEnabled(), m_meetsAIMinimum(), !m_open.isEmpty());
+    return showsDigest(m_bridge->hasReminderAccess(), m_ai->hasUsableKey(), m_age->meetsAIMinimum(), !m_open.isEmpty());
 }
 
-void RemindersColumnModel::setAIConditions(std::function<bool()> aiEnabled, std::function<std::optional<bool>()> meetsAIMinimum)
+void RemindersColumnModel::setAI(AITaskFormatter *ai, AgeGate *age)
 {
-    m_aiEnabled = std::move(aiEnabled);
-    m_meetsAIMinimum = std::move(meetsAIMinimum);
+    if (m_ai)
+        disconnect(m_ai, nullptr, this, nullptr);
+    if (m_age)
+        disconnect(m_age, nullptr, this, nullptr);
+    m_ai = ai;
+    m_age = age;
+    if (ai) {
+        connect(ai, &AITaskFormatter::isEnabledChanged, this, &RemindersColumnModel::showsDigestChanged);
+        connect(ai, &AITaskFormatter::providerChanged, this, &RemindersColumnModel::showsDigestChanged);
+    }
+    if (age)
+        connect(age, &AgeGate::birthChanged, this, &RemindersColumnModel::showsDigestChanged);
     emit showsDigestChanged();
 }
 

@@ -232,5 +232,4 @@ void PermissionsCardModel::apply(const Snapshot &s)
     for (auto it = s.codes.begin(); it != s.codes.end(); ++it)
         m_automation.insert(it.key(), fromAutomationCode(it.value()));
     endResetModel();
-    emit appRowsChanged();
 }

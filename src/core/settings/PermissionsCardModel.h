@@ -18,8 +18,6 @@ class Workspace;
 class PermissionsCardModel : public QAbstractListModel
 {
     Q_OBJECT
-    // Whether any application row follows the three fixed ones (its heading shows only then).
-    Q_PROPERTY(bool hasAppRows READ hasAppRows NOTIFY appRowsChanged)
 public:
     enum class Status { allowed, denied, notAsked, notRunning, notInstalled, unknown };
     Q_ENUM(Status)
@@ -82,11 +80,6 @@ public:
     Q_INVOKABLE void refresh();
     // Applies a finished check (public for tests).
     void apply(const Snapshot &snapshot);
-
-    bool hasAppRows() const { return !m_installed.isEmpty(); }
-
-signals:
-    void appRowsChanged();
 
 private:
     Workspace *m_workspace;

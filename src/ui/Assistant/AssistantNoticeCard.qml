@@ -1,7 +1,7 @@
 import QtQuick
 import Sarvel
 
-// A short message with one action, on the raised card.
+// A short message with one action (none when it has no title), on the raised card.
 Item {
     id: notice
     property string text
@@ -30,6 +30,7 @@ Item {
         }
         QuietAction {
             objectName: "noticeAction"
+            visible: notice.actionTitle.length > 0
             anchors.horizontalCenter: parent.horizontalCenter
             text: notice.actionTitle
             onClicked: notice.triggered()

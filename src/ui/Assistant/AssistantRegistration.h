@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/AgeGate.h"
 #include "ai/AITaskFormatter.h"
 #include "assistant/AssistantOptionsModel.h"
 #include "assistant/AssistantPageModel.h"
@@ -28,7 +29,7 @@ class AssistantPageViewModel : public AssistantPageModel
 public:
     explicit AssistantPageViewModel(QObject *parent = nullptr)
         : AssistantPageModel({VoiceAssistant::shared(), AITaskFormatter::shared(), MeboAppStateManager::shared(),
-                              InputState::shared(), MotionPreference::shared()},
+                              InputState::shared(), MotionPreference::shared(), AgeGate::shared()},
                              parent)
     {}
 };

@@ -76,8 +76,9 @@ Item {
                 title: "Assistant"
                 subtitle: "Talk to Sarvel about your work. It plans and starts sessions, knows what's due, and keeps you going."
                 Item {
-                    implicitWidth: historyButton.implicitWidth
-                    implicitHeight: historyButton.implicitHeight + 6
+                    visible: pageModel.showsHistoryButton
+                    implicitWidth: visible ? historyButton.implicitWidth : 0
+                    implicitHeight: visible ? historyButton.implicitHeight + 6 : 0
                     BorderGlowButton {
                         id: historyButton
                         objectName: "historyButton"
@@ -287,6 +288,7 @@ Item {
 
             AssistantOptionsCard {
                 objectName: "optionsCard"
+                visible: pageModel.showsOptions
                 width: pageColumn.columnWidth
                 accent: page.accent
                 options: optionsData

@@ -59,6 +59,7 @@ public:
     explicit CalendarPageViewModel(QObject *parent = nullptr) : CalendarPageModel(services(), parent)
     {
         connect(AITaskFormatter::shared(), &AITaskFormatter::isEnabledChanged, this, &CalendarPageModel::aiConditionsChanged);
+        connect(AITaskFormatter::shared(), &AITaskFormatter::providerChanged, this, &CalendarPageModel::aiConditionsChanged);
         connect(AgeGate::shared(), &AgeGate::birthChanged, this, &CalendarPageModel::aiConditionsChanged);
     }
 
@@ -69,7 +70,7 @@ private:
         s.bridge = AppleCalendarBridge::shared();
         s.clock = Clock::system();
         s.canvas = CanvasAPIManager::shared();
-        s.aiEnabled = [] { return AITaskFormatter::shared()->isEnabled(); };
+        s.usableKey = [] { return AITaskFormatter::shared()->hasUsableKey(); };
         s.meetsAIMinimum = [] { return AgeGate::shared()->meetsAIMinimum(); };
         s.selectTab = [](const QString &tab) { MeboAppStateManager::shared()->setSelectedTab(tab); };
         s.startFocus = [](const QString &goal, int minutes, bool playIntro) {

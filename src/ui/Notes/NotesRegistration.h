@@ -26,7 +26,7 @@ public:
 };
 
 // The reminders column's model as the view makes it: the shared bridge, with the digest panel
-// following the shared AI switch and age gate.
+// following the shared AI client and age gate.
 class RemindersColumnViewModel : public RemindersColumnModel
 {
     Q_OBJECT
@@ -35,10 +35,7 @@ public:
     explicit RemindersColumnViewModel(QObject *parent = nullptr)
         : RemindersColumnModel(AppleCalendarBridge::shared(), Clock::system(), parent)
     {
-        setAIConditions([] { return AITaskFormatter::shared()->isEnabled(); }, [] { return AgeGate::shared()->meetsAIMinimum(); });
-        connect(AITaskFormatter::shared(), &AITaskFormatter::isEnabledChanged, this,
-                &RemindersColumnViewModel::aiConditionsChanged);
-        connect(AgeGate::shared(), &AgeGate::birthChanged, this, &RemindersColumnViewModel::aiConditionsChanged);
+        setAI(AITaskFormatter::shared(), AgeGate::shared());
     }
 };
 

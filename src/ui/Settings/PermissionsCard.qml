@@ -74,8 +74,9 @@ SettingsCard {
         }
     }
     Repeater { model: permissions; PermissionRow { showsApps: false } }
+    // Shown even when none of the applications is installed.
     Text {
-        visible: permissions.hasAppRows
+        objectName: "controlOtherAppsHeading"
         topPadding: 4
         text: "CONTROL OTHER APPS"
         font: Qt.font({ family: AppFont.appFont(10, AppFont.Bold).family, pixelSize: 10, weight: Font.Bold, letterSpacing: 1 })

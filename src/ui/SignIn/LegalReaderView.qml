@@ -75,6 +75,7 @@ Window {
 
     Flickable {
         id: scroller
+        objectName: "readerScroll"
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
         width: parent.width

@@ -234,10 +234,13 @@ TEST_F(KeyTest, ActivationCopiesOnlyIntoAMissingItemAndDeletesOnlyAfterTheCopy)
 TEST_F(KeyTest, VideosAreJudgedOnlyWithTheSwitchAKeyAndAKnownAdult)
 {
     EXPECT_FALSE(ai->canJudgeVideos());
+    EXPECT_FALSE(ai->hasUsableKey()) << "the switch is on, but no key is stored";
     save("sk-ant-abc");
     EXPECT_TRUE(ai->canJudgeVideos());
+    EXPECT_TRUE(ai->hasUsableKey());
     ai->setIsEnabled(false);
     EXPECT_FALSE(ai->canJudgeVideos());
+    EXPECT_FALSE(ai->hasUsableKey()) << "a key with the switch off sends nothing";
     ai->setIsEnabled(true);
     AgeGate unknown(&clock, Preferences::standard(), standInAccount(), nullptr);
     AITaskFormatter asking({prefs(), &clock, &scheduler, &unknown, keychain, *standInAccount()});

@@ -704,3 +704,71 @@ TEST_F(AssistantOptionsTest, AnEngineThatCannotRunHereOffersNothing)
 }
 
 } // namespace
+
+// Today is 10 March 2026: born June 2010 is 15, born June 2006 is 19.
+TEST_F(AssistantPageTest, AStudentUnder18IsToldWhyAndOfferedNoKeyOrAssistant)
+{
+    standInAccount()->setUserID(QStringLiteral("acct-1"));
+    using C = AssistantPageModel::Control;
+    struct Case
+    {
+        const char *who;
+        std::optional<AgeGate::Birth> birth;
+        bool key;
+        C control;
+        QString notice;
+        QString action;
+        bool assistantShown; // the type field, the options and the history button
+    };
+    const QList<Case> cases{
+        {"15, with a key stored before", AgeGate::Birth{6, 2010}, true, C::Notice, AssistantPageModel::kAgeNotice, {}, false},
+        {"15, without a key", AgeGate::Birth{6, 2010}, false, C::Notice, AssistantPageModel::kAgeNotice, {}, false},
+        {"19, without a key", AgeGate::Birth{6, 2006}, false, C::Notice, AssistantPageModel::kNoKeyNotice,
+         QStringLiteral("Open Settings"), true},
+        {"19, with a key", AgeGate::Birth{6, 2006}, true, C::Mic, AssistantPageModel::kNoKeyNotice, QStringLiteral("Open Settings"),
+         true},
+        // No birth date on record: the AI is still offered; settings ask for the date.
+        {"no birth date, without a key", std::nullopt, false, C::Notice, AssistantPageModel::kNoKeyNotice,
+         QStringLiteral("Open Settings"), true},
+        {"no birth date, with a key", std::nullopt, true, C::Mic, AssistantPageModel::kNoKeyNotice, QStringLiteral("Open Settings"),
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.who);
+        AgeGate age(&clock, prefs(), standInAccount(), nullptr); // knows no birth date until one is saved
+        if (c.birth)
+            age.save(c.birth->month, c.birth->year);
+        ai->setProvider(c.key);
+        AssistantPageModel p({assistant.get(), ai.get(), nullptr, &input, motion.get(), &age});
+        EXPECT_EQ(p.control(), c.control);
+        if (c.control == C::Notice) {
+            EXPECT_EQ(p.noticeText(), c.notice);
+            EXPECT_EQ(p.noticeAction(), c.action);
+            EXPECT_EQ(p.statusText(), QStringLiteral("The microphone is off."));
+        }
+        EXPECT_EQ(p.showsTypeField(), c.assistantShown && c.key);
+        EXPECT_EQ(p.showsOptions(), c.assistantShown);
+        EXPECT_EQ(p.showsHistoryButton(), c.assistantShown);
+    }
+}
+
+TEST_F(AssistantPageTest, ABirthDateUnder18TakesTheAssistantAwayAtOnceAndNothingStarts)
+{
+    standInAccount()->setUserID(QStringLiteral("acct-1"));
+    AgeGate age(&clock, prefs(), standInAccount(), nullptr);
+    AssistantPageModel p({assistant.get(), ai.get(), nullptr, &input, motion.get(), &age});
+    ASSERT_EQ(p.control(), AssistantPageModel::Control::Mic);
+    QSignalSpy changed(&p, &AssistantPageModel::stateChanged);
+    age.save(6, 2010);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(p.control(), AssistantPageModel::Control::Notice);
+    EXPECT_TRUE(p.noticeAction().isEmpty()) << "no way to settings, where no key can be added";
+
+    // Nothing the page still holds starts a turn: no listening, nothing asked.
+    p.pressMic();
+    p.send(QStringLiteral("what is due?"));
+    settle();
+    EXPECT_FALSE(assistant->isConversationOn());
+    EXPECT_EQ(assistant->phase(), Phase::idle);
+    EXPECT_EQ(ai->asks, 0);
+}

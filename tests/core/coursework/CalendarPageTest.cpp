@@ -38,7 +38,7 @@ protected:
         s.bridge = bridge.get();
         s.canvas = service.get();
         s.clock = &clock;
-        s.aiEnabled = [this] { return aiEnabled; };
+        s.usableKey = [this] { return usableKey; };
         s.meetsAIMinimum = [this] { return meets; };
         s.selectTab = [this](const QString &tab) { selectedTab = tab; };
         s.startFocus = [this](const QString &goal, int minutes, bool intro) {
@@ -60,7 +60,7 @@ protected:
     FakeEventStore store;
     std::unique_ptr<AppleCalendarBridge> bridge;
     std::unique_ptr<CalendarPageModel> page;
-    bool aiEnabled = false;
+    bool usableKey = false;
     std::optional<bool> meets;
     bool reduceMotion = false;
     QString selectedTab;

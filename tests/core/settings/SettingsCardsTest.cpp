@@ -383,11 +383,13 @@ TEST(PermissionsCard, RowsStartCheckingAndFollowTheSnapshot)
     ThreadWorker checks;
     PermissionsCardModel model({}, checks, [](const QSet<QString> &) { return PermissionsCardModel::Snapshot{}; });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // With no application installed: the three fixed rows alone (the heading over the
+    // applications stands all the same; the card's screen test sees it).
     ASSERT_EQ(model.rowCount(), 3);
-    EXPECT_FALSE(model.hasAppRows()) << "no heading over no application rows";
-    QSignalSpy appRows(&model, &PermissionsCardModel::appRowsChanged);
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_FALSE(model.index(r).data(PermissionsCardModel::IsAppRole).toBool());
         EXPECT_EQ(model.index(r).data(PermissionsCardModel::LabelRole).toString(), QStringLiteral("Checking") + QChar(0x2026));
+    }
 
     PermissionsCardModel::Snapshot s;
     s.calendars = PermissionsCardModel::Status::allowed;
@@ -397,8 +399,6 @@ TEST(PermissionsCard, RowsStartCheckingAndFollowTheSnapshot)
     s.codes.insert(QStringLiteral("com.google.Chrome"), -1743);
     model.apply(s);
     ASSERT_EQ(model.rowCount(), 5);
-    EXPECT_TRUE(model.hasAppRows());
-    EXPECT_EQ(appRows.count(), 1);
     EXPECT_EQ(model.index(0).data(PermissionsCardModel::LabelRole).toString(), QStringLiteral("Allowed"));
     EXPECT_EQ(model.index(2).data(PermissionsCardModel::LabelRole).toString(), QStringLiteral("Not allowed"));
     EXPECT_EQ(model.index(3).data(PermissionsCardModel::TitleRole).toString(), QStringLiteral("Google Chrome"));

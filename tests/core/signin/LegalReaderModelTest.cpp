@@ -7,6 +7,8 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
 
 class LegalReaderModelTest : public SignInTest
 {
@@ -101,6 +103,40 @@ TEST_F(LegalReaderModelTest, ShippedDocumentsParseAndNameTheirPlaceholders)
         EXPECT_FALSE(m.showsFailure()) << label.toStdString();
         EXPECT_GT(m.rowCount(), 5) << label.toStdString();
     }
+}
+
+// The Terms as shipped: the placeholder before the first links stays text, and the link to the
+// privacy policy's file, followed as the view hands it over, opens that document here.
+TEST_F(LegalReaderModelTest, TheTermsLinkToThePrivacyPolicysFileOpensItHere)
+{
+    LegalReaderModel m;
+    m.setFolder(QStringLiteral(SARVEL_SOURCE_DIR "/resources/legal"));
+    ASSERT_EQ(m.document(), "TERMS_OF_SERVICE");
+    QString opening;
+    QString seeAlso;
+    for (int row = 0; row < m.rowCount(); ++row) {
+        const QString rich = m.data(m.index(row), LegalReaderModel::TextRole).toString();
+        if (rich.contains("[Company Name] (&quot;we&quot;)"))
+            opening = rich;
+        if (rich.contains("for the details"))
+            seeAlso = rich;
+    }
+    EXPECT_EQ(opening.count("<a href="), 2) << opening.toStdString();
+    EXPECT_TRUE(opening.contains("<a href=\"sarvel-legal:privacy\">Privacy Policy</a>")) << opening.toStdString();
+    static const QRegularExpression href(QStringLiteral("<a href=\"([^\"]+)\">Privacy Policy</a>"));
+    const QRegularExpressionMatch link = href.match(seeAlso);
+    ASSERT_TRUE(link.hasMatch()) << seeAlso.toStdString();
+
+    QSignalSpy scroll(&m, &LegalReaderModel::scrollToTopRequested);
+    EXPECT_EQ(m.followLink(QUrl(link.captured(1))), QUrl()) << "nothing opens outside the reader";
+    EXPECT_EQ(m.document(), "PRIVACY_POLICY");
+    EXPECT_EQ(m.title(), "Privacy Policy");
+    EXPECT_EQ(m.pickerSelection(), "Privacy");
+    EXPECT_EQ(scroll.count(), 1);
+    // The link as written in the document's text names the same document.
+    m.setDocument("TERMS_OF_SERVICE");
+    EXPECT_EQ(m.followLink(QUrl("PRIVACY_POLICY.md")), QUrl());
+    EXPECT_EQ(m.document(), "PRIVACY_POLICY");
 }
 
 TEST_F(LegalReaderModelTest, LegalCardListsTheDocumentsAndTheContact)
