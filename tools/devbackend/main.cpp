@@ -36,7 +36,14 @@
 #include <QtEndian>
 
 #include "BoundedTcpServer.h"
+#include "BreachedRange.h"
+#include "ChallengeStandIn.h"
+#include "Clock.h"
 #include "HashingQueue.h"
+#include "Http.h"
+#include "Journal.h"
+#include "Store.h"
+#include "UpdateSite.h"
 #include "account/CommonPasswords.h"
 #include "admin/AdminDayZone.h"
 
@@ -54,44 +61,11 @@
 #include <memory>
 #include <optional>
 
-#ifndef SARVEL_UPDATE_SITE
-#define SARVEL_UPDATE_SITE ""
-#endif
-
 namespace {
-
-using Status = QHttpServerResponder::StatusCode;
-
-QByteArray b64url(const QByteArray &bytes)
-{
-    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
-
-QByteArray randomBytes(int n)
-{
-    QByteArray data(n, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(data.begin(), data.end());
-    return data;
-}
-
-QString randomToken(int bytes = 32)
-{
-    return QString::fromLatin1(b64url(randomBytes(bytes)));
-}
 
 QString sixDigits()
 {
     return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
-}
-
-QJsonObject bodyOf(const QHttpServerRequest &r)
-{
-    return QJsonDocument::fromJson(r.body()).object();
-}
-
-QHttpServerResponse error(Status status, const QString &code, const QString &message)
-{
-    return QHttpServerResponse(QJsonObject{{"error_code", code}, {"msg", message}, {"code", int(status)}}, status);
 }
 
 // RFC 4648 base32, no padding (authenticator apps read it).
@@ -172,147 +146,22 @@ public:
     QHash<QString, int> attempting;
     // Password hashing runs here, never on the serving thread, shared fairly between connections.
     HashingQueue *hashing = nullptr;
-    // SHA-1 digests (upper-case hex) of the passwords the range interface lists as breached.
-    QSet<QByteArray> breached;
+    BreachedRange breached;
     QByteArray jwtSecret = randomBytes(32);
     qint64 accessSeconds = 3600;
     QString dataDir;
     QStringList admins;
     qint64 codeInterval = 60;
-    // When set (tests), the clock that dates every record started at this instant and runs on.
-    std::optional<QDateTime> clockStart;
-    QElapsedTimer sinceStart;
-    // The update site the application's updater asks; empty when none is configured.
-    QUrl updateSite;
+    Clock clock;
+    Journal journal{clock};
+    // The update site the application's updater asks, as the admin overview reports it.
+    std::optional<UpdateSite> updateSite;
 
-    QDateTime now() const { return clockStart ? clockStart->addMSecs(sinceStart.elapsed()) : QDateTime::currentDateTimeUtc(); }
-    qint64 nowSecs() const { return now().toSecsSinceEpoch(); }
-    QString isoNow() const { return now().toString(Qt::ISODateWithMs); }
-    // Activity is counted per quarter hour, the UTC second it starts: every zone's offset is a
-    // whole number of quarter hours, so each one lies in a single calendar day of any zone.
-    static constexpr qint64 kSlotSeconds = 15 * 60;
-    static constexpr const char *kActivityTable =
-        "create table if not exists activity(user_id text, slot integer, refreshes integer default 0,"
-        " sign_ins integer default 0, primary key(user_id, slot))";
+    QDateTime now() const { return clock.now(); }
+    qint64 nowSecs() const { return clock.nowSecs(); }
+    QString isoNow() const { return clock.isoNow(); }
 
-    // The folder is its user's alone, and so is every file in it: codes, password hashes and
-    // authenticator secrets live there. A folder found open is closed again.
-    bool makePrivate() const
-    {
-        QDir().mkpath(dataDir);
-        if (::chmod(QFile::encodeName(dataDir).constData(), 0700) != 0)
-            return false;
-        for (const QFileInfo &file : QDir(dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
-            if (::chmod(QFile::encodeName(file.filePath()).constData(), 0600) != 0)
-                return false;
-        return true;
-    }
-
-    bool open()
-    {
-        if (!makePrivate()) {
-            fprintf(stderr, "devbackend: cannot make %s private to this user\n", qPrintable(dataDir));
-            return false;
-        }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(QDir(dataDir).filePath(QStringLiteral("devbackend.sqlite")));
-        if (!db.open())
-            return false;
-        const char *schema[] = {
-            "create table if not exists users(id text primary key, email text unique, salt blob, hash blob,"
-            " confirmed integer, banned integer default 0, created_at text, full_name text)",
-            "create table if not exists codes(email text, type text, code text, created integer, used integer default 0)",
-            "create table if not exists sessions(id text primary key, user_id text, aal text, created integer, revoked integer default 0)",
-            "create table if not exists refresh_tokens(token text primary key, session_id text, used integer default 0)",
-            "create table if not exists factors(id text primary key, user_id text, secret text, status text, friendly_name text)",
-            "create table if not exists challenges(id text primary key, factor_id text, created integer)",
-            "create table if not exists auth_codes(code text primary key, user_id text, challenge text, created integer, used integer default 0)",
-            "create table if not exists profiles(id text primary key, email text, full_name text, avatar_url text, plan text,"
-            " created_at text, birth_month integer, birth_year integer, terms_agreed_at text)",
-            "create table if not exists feedback(id integer primary key autoincrement, user_id text, rating integer,"
-            " message text, app_version text, created_at text)",
-            "create table if not exists form_tokens(token text primary key, challenge text, created integer, used integer default 0)",
-            // What the flows did, newest last: sign-ups, confirmations, sign-ins, two-factor
-            // activations, feedback and changes (a change names its action, table and account).
-            "create table if not exists events(id integer primary key autoincrement, at text, kind text, user_id text,"
-            " detail text, action text, table_name text, account text)",
-            // Sign-ins and session refreshes per account and quarter hour.
-            kActivityTable,
-            // What the row interface declares of each table it serves (row security on or off), for
-            // the admin console's security check; its handlers keep every caller to their own rows.
-            "create table if not exists row_security(table_name text primary key, rls integer)",
-            "insert or ignore into row_security(table_name, rls) values('feedback', 1), ('profiles', 1)",
-        };
-        for (const char *s : schema) {
-            QSqlQuery q;
-            if (!q.exec(QString::fromLatin1(s))) {
-                fprintf(stderr, "devbackend: %s\n", qPrintable(q.lastError().text()));
-                return false;
-            }
-        }
-        // Columns later versions added; an older database gains them, a newer one already has them.
-        for (const char *s :
-             {"alter table codes add column tries integer default 0", "alter table challenges add column tries integer default 0",
-              "alter table users add column provider text",
-              // A sign-up code carries the password of the sign-up it was mailed for.
-              "alter table codes add column salt blob", "alter table codes add column hash blob",
-              "alter table codes add column signup text",
-              // When the code last went out: a code that is still good is mailed again, not replaced.
-              "alter table codes add column mailed integer",
-              // The page's second form is made for one address.
-              "alter table form_tokens add column email text"}) {
-            QSqlQuery q;
-            q.exec(QString::fromLatin1(s));
-        }
-        return moveDailyActivityToSlots() && addMissingProfiles();
-    }
-
-    // An older database counted activity per day of this computer's zone: each day's counts move
-    // to the quarter hour that day began in, so they stay on that day here.
-    static bool moveDailyActivityToSlots()
-    {
-        QSqlQuery columns;
-        bool daily = false;
-        if (columns.exec(QStringLiteral("pragma table_info(activity)")))
-            while (columns.next())
-                daily = daily || columns.value(1).toString() == QLatin1String("day");
-        if (!daily)
-            return true;
-        QSqlDatabase db = QSqlDatabase::database();
-        db.transaction();
-        QString error;
-        auto run = [&error](QSqlQuery &q, const QString &sql) {
-            if (!q.exec(sql) && error.isEmpty())
-                error = q.lastError().text();
-            return error.isEmpty();
-        };
-        QSqlQuery q;
-        if (run(q, QStringLiteral("alter table activity rename to activity_by_day")) && run(q, QString::fromLatin1(kActivityTable)) &&
-            run(q, QStringLiteral("select user_id, day, refreshes, sign_ins from activity_by_day"))) {
-            while (error.isEmpty() && q.next()) {
-                const QDateTime start = QDate::fromString(q.value(1).toString(), Qt::ISODate).startOfDay();
-                if (!start.isValid())
-                    continue;
-                QSqlQuery row;
-                row.prepare("insert or ignore into activity(user_id, slot, refreshes, sign_ins) values(?, ?, ?, ?)");
-                row.addBindValue(q.value(0));
-                row.addBindValue(start.toSecsSinceEpoch() / kSlotSeconds * kSlotSeconds);
-                row.addBindValue(q.value(2));
-                row.addBindValue(q.value(3));
-                if (!row.exec())
-                    error = row.lastError().text();
-            }
-            q.finish();
-            if (error.isEmpty())
-                run(q, QStringLiteral("drop table activity_by_day"));
-        }
-        if (!error.isEmpty()) {
-            fprintf(stderr, "devbackend: could not move the daily activity: %s\n", qPrintable(error));
-            db.rollback();
-            return false;
-        }
-        return db.commit();
-    }
+    bool open() { return openStore(dataDir); }
 
     // --- tokens
 
@@ -425,57 +274,9 @@ public:
         q.addBindValue(userID);
         q.addBindValue(nowSecs());
         q.exec();
-        recordEvent(QStringLiteral("signin"), userID);
-        countActivity(userID, true);
+        journal.recordEvent(QStringLiteral("signin"), userID);
+        journal.countActivity(userID, true);
         return issue(userID, id, QStringLiteral("aal1"));
-    }
-
-    // --- what the admin overview reads: events and activity
-
-    void recordEvent(const QString &kind, const QString &userID, const QString &detail = QString()) const
-    {
-        QSqlQuery q;
-        q.prepare("insert into events(at, kind, user_id, detail) values(?, ?, ?, ?)");
-        q.addBindValue(isoNow());
-        q.addBindValue(kind);
-        q.addBindValue(userID);
-        q.addBindValue(detail.isEmpty() ? QVariant() : QVariant(detail));
-        q.exec();
-    }
-
-    // A change to an account's data; the account's address is kept, since the account may go.
-    void recordChange(const QString &userID, const QString &action, const QString &table) const
-    {
-        QSqlQuery e;
-        e.prepare("select email from users where id = ?");
-        e.addBindValue(userID);
-        const QVariant email = e.exec() && e.next() ? e.value(0) : QVariant();
-        QSqlQuery q;
-        q.prepare("insert into events(at, kind, user_id, detail, action, table_name, account) values(?, 'change', ?, ?, ?, ?, ?)");
-        q.addBindValue(isoNow());
-        q.addBindValue(userID);
-        q.addBindValue(action + QLatin1Char(' ') + table);
-        q.addBindValue(action);
-        q.addBindValue(table);
-        q.addBindValue(email);
-        q.exec();
-    }
-
-    // One sign-in (or one session refresh) of `userID` in the current quarter hour.
-    void countActivity(const QString &userID, bool signIn) const
-    {
-        const qint64 slot = nowSecs() / kSlotSeconds * kSlotSeconds;
-        QSqlQuery row;
-        row.prepare("insert or ignore into activity(user_id, slot, refreshes, sign_ins) values(?, ?, 0, 0)");
-        row.addBindValue(userID);
-        row.addBindValue(slot);
-        row.exec();
-        QSqlQuery q;
-        q.prepare(signIn ? "update activity set sign_ins = sign_ins + 1 where user_id = ? and slot = ?"
-                         : "update activity set refreshes = refreshes + 1 where user_id = ? and slot = ?");
-        q.addBindValue(userID);
-        q.addBindValue(slot);
-        q.exec();
     }
 
     bool isBanned(const QString &userID) const
@@ -531,27 +332,12 @@ public:
             db.rollback();
             return {};
         }
-        recordEvent(QStringLiteral("signup"), id, provider);
+        journal.recordEvent(QStringLiteral("signup"), id, provider);
         if (!db.commit()) {
             db.rollback();
             return {};
         }
         return id;
-    }
-
-    // An account made before its profile row was made with it may have none: a process ended
-    // between the two left it so. Its row is made, so what the profile keeps is kept.
-    static bool addMissingProfiles()
-    {
-        QSqlQuery q;
-        if (!q.exec(QStringLiteral("insert into profiles(id, email, plan, created_at)"
-                                   " select id, email, 'free', created_at from users where id not in (select id from profiles)"))) {
-            fprintf(stderr, "devbackend: %s\n", qPrintable(q.lastError().text()));
-            return false;
-        }
-        if (q.numRowsAffected() > 0)
-            fprintf(stderr, "devbackend: added the missing profile rows of %d accounts\n", q.numRowsAffected());
-        return true;
     }
 
     static QByteArray hashPassword(const QString &password, const QByteArray &salt)
@@ -1026,7 +812,7 @@ public:
             u.prepare("update refresh_tokens set used = 1 where token = ?");
             u.addBindValue(b.value("refresh_token").toString());
             u.exec();
-            countActivity(q.value(2).toString(), false);
+            journal.countActivity(q.value(2).toString(), false);
             return QHttpServerResponse(issue(q.value(2).toString(), q.value(0).toString(), q.value(3).toString()));
         }
         if (grant == "pkce") {
@@ -1150,7 +936,7 @@ public:
         }
         q.addBindValue(userID);
         if (q.exec() && q.numRowsAffected() > 0)
-            recordEvent(QStringLiteral("confirmed"), userID);
+            journal.recordEvent(QStringLiteral("confirmed"), userID);
         QSqlQuery others;
         others.prepare("update codes set used = 1 where email = ? and type = 'signup' and used = 0");
         others.addBindValue(email);
@@ -1211,7 +997,7 @@ public:
                 q.addBindValue(hashes.at(1));
                 q.addBindValue(userID);
                 q.exec();
-                recordChange(userID, QStringLiteral("update"), QStringLiteral("users"));
+                journal.recordChange(userID, QStringLiteral("update"), QStringLiteral("users"));
                 return QHttpServerResponse(userObject(userID));
             });
     }
@@ -1242,7 +1028,7 @@ public:
         q.addBindValue(secret);
         q.addBindValue(b.value("friendly_name").toString());
         q.exec();
-        recordChange(c->userID, QStringLiteral("insert"), QStringLiteral("factors"));
+        journal.recordChange(c->userID, QStringLiteral("insert"), QStringLiteral("factors"));
         const QString uri = QStringLiteral("otpauth://totp/Sarvel:%1?secret=%2&issuer=Sarvel")
                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(c->email)), secret);
         return QHttpServerResponse(QJsonObject{{"id", id},
@@ -1296,7 +1082,7 @@ public:
             d.prepare("delete from factors where id = ?");
             d.addBindValue(factorID);
             d.exec();
-            recordChange(c->userID, QStringLiteral("delete"), QStringLiteral("factors"));
+            journal.recordChange(c->userID, QStringLiteral("delete"), QStringLiteral("factors"));
             return QHttpServerResponse(QJsonObject{{"id", factorID}});
         }
         if (parts.size() == 2 && parts[1] == "challenge" && r.method() == M::Post) {
@@ -1349,7 +1135,7 @@ public:
             v.addBindValue(factorID);
             v.exec();
             if (status != "verified")
-                recordEvent(QStringLiteral("mfa"), c->userID);
+                journal.recordEvent(QStringLiteral("mfa"), c->userID);
             QSqlQuery s;
             s.prepare("update sessions set aal = 'aal2' where id = ?");
             s.addBindValue(c->sessionID);
@@ -1425,7 +1211,7 @@ public:
             if (!reached)
                 return error(Status::NotFound, "PGRST116", "No row matched the filter");
             if (!assignments.isEmpty())
-                recordChange(c->userID, QStringLiteral("update"), QStringLiteral("profiles"));
+                journal.recordChange(c->userID, QStringLiteral("update"), QStringLiteral("profiles"));
             return QHttpServerResponse(Status::NoContent);
         }
         return error(Status::MethodNotAllowed, "method", "Not allowed");
@@ -1450,7 +1236,7 @@ public:
             q.addBindValue(b.contains("app_version") ? QVariant(b.value("app_version").toString()) : QVariant());
             q.addBindValue(isoNow());
             q.exec();
-            recordEvent(QStringLiteral("feedback"), c->userID, rating.isDouble() ? QString::number(rating.toInt()) : QString());
+            journal.recordEvent(QStringLiteral("feedback"), c->userID, rating.isDouble() ? QString::number(rating.toInt()) : QString());
             return QHttpServerResponse(Status::Created);
         }
         if (r.method() == QHttpServerRequest::Method::Get) {
@@ -1479,7 +1265,7 @@ public:
         // All of the account goes, or none of it.
         QSqlDatabase db = QSqlDatabase::database();
         bool ok = db.transaction();
-        recordChange(c->userID, QStringLiteral("delete"), QStringLiteral("users"));
+        journal.recordChange(c->userID, QStringLiteral("delete"), QStringLiteral("users"));
         const std::pair<const char *, QString> deletes[] = {{"delete from feedback where user_id = ?", c->userID},
                                                             {"delete from activity where user_id = ?", c->userID},
                                                             {"delete from profiles where id = ?", c->userID},
@@ -1538,7 +1324,7 @@ public:
             return setBan(b.value("action").toString(), b.value("userId").toString());
         if (b.value("check").toBool())
             return QHttpServerResponse(QJsonObject{});
-        probeUpdateSite();
+        updateSite->probe();
         // Days are cut in the caller's zone when it names one this computer knows.
         const QTimeZone zone = AdminDayZone::fromName(b.value(AdminDayZone::key).toString())
                                    .value_or(QTimeZone::systemTimeZone().isValid() ? QTimeZone::systemTimeZone() : QTimeZone::utc());
@@ -1569,50 +1355,8 @@ public:
             s.addBindValue(userID);
             s.exec();
         }
-        recordChange(userID, action, QStringLiteral("users"));
+        journal.recordChange(userID, action, QStringLiteral("users"));
         return QHttpServerResponse(QJsonObject{{"ok", true}});
-    }
-
-    // The update site's manifest, as the application's updater asks for it: at most every 10 s,
-    // given 3 s to answer. Overviews report the last answer and never wait for one.
-    struct Probe
-    {
-        bool reachable = false;
-        int status = 0;
-        qint64 ms = 0;
-        QJsonObject manifest;
-    };
-    QNetworkAccessManager *network = nullptr;
-    std::optional<Probe> lastProbe;
-    bool probing = false;
-    QElapsedTimer sinceProbe;
-
-    void probeUpdateSite()
-    {
-        if (updateSite.isEmpty() || !network || probing || (sinceProbe.isValid() && sinceProbe.elapsed() < 10000))
-            return;
-        probing = true;
-        sinceProbe.start();
-        QUrl url = updateSite;
-        url.setPath(QStringLiteral("/version.json"));
-        QNetworkRequest request(url);
-        request.setTransferTimeout(3000);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        QNetworkReply *reply = network->get(request);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, started = sinceProbe] {
-            reply->deleteLater();
-            Probe p;
-            p.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            p.ms = started.elapsed();
-            p.reachable = reply->error() == QNetworkReply::NoError && p.status == 200;
-            if (p.reachable)
-                p.manifest = QJsonDocument::fromJson(reply->readAll()).object();
-            lastProbe = p;
-            probing = false;
-            fprintf(stderr, "devbackend: update site answered %d in %lld ms%s\n", p.status, p.ms,
-                    reply->error() == QNetworkReply::NoError ? "" : qPrintable(QStringLiteral(" (%1)").arg(reply->errorString())));
-            fflush(stderr);
-        });
     }
 
     // The account kind: the column, or for rows older than it, whether a password was ever set.
@@ -1853,19 +1597,7 @@ public:
 
         QJsonObject reply{{"users", users},          {"feedback", feedback},   {"audit", audit},
                           {"generatedAt", isoNow()}, {"analytics", analytics}, {"security", security}};
-        QJsonObject updateServer{{"reachable", lastProbe && lastProbe->reachable}};
-        if (lastProbe && lastProbe->status != 0) {
-            updateServer.insert("status", lastProbe->status);
-            updateServer.insert("ms", lastProbe->ms);
-        }
-        reply.insert("updateServer", updateServer);
-        if (lastProbe && lastProbe->reachable) {
-            QJsonObject live;
-            for (const char *key : {"version", "build", "notes", "maintenanceMode"})
-                if (lastProbe->manifest.contains(QLatin1String(key)))
-                    live.insert(QLatin1String(key), lastProbe->manifest.value(QLatin1String(key)));
-            reply.insert("liveVersion", live);
-        }
+        updateSite->report(reply);
         // No build number reaches this backend, so "builds" stays out of the reply.
         reply.insert("database", QJsonObject{{"ok", ok}, {"ms", took.elapsed()}});
         return reply;
@@ -2075,35 +1807,7 @@ public:
         response.addHeader("Location", "sarvel://auth-callback?code=" + QUrl::toPercentEncoding(code));
         return response;
     }
-
-    // --- the breached-password range interface: the remainders of the listed passwords whose
-    // SHA-1 starts with the five digits asked, padded with decoys of count 0 when asked to.
-
-    QHttpServerResponse range(const QString &prefix, const QHttpServerRequest &r) const
-    {
-        const QByteArray wanted = prefix.toUpper().toLatin1();
-        static const QRegularExpression hex5(QStringLiteral("^[0-9A-F]{5}$"));
-        if (!hex5.match(QString::fromLatin1(wanted)).hasMatch())
-            return QHttpServerResponse("text/plain", "The hash prefix was not in a valid format", Status::BadRequest);
-        QByteArray body;
-        for (const QByteArray &digest : breached)
-            if (digest.startsWith(wanted))
-                body += digest.mid(5) + ":1\r\n";
-        if (r.value("Add-Padding") == "true") {
-            for (int i = 0; i < 20; ++i)
-                body += randomBytes(18).toHex().toUpper().left(35) + ":0\r\n";
-        }
-        return QHttpServerResponse("text/plain", body);
-    }
 };
-
-QByteArray standInFile(const QString &name)
-{
-    QFile file(QStringLiteral(":/standin/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("devbackend: the built-in file %s is missing", qPrintable(name));
-    return file.readAll();
-}
 
 } // namespace
 
@@ -2164,31 +1868,17 @@ int main(int argc, char *argv[])
             fprintf(stderr, "devbackend: --now takes an ISO 8601 instant\n");
             return 1;
         }
-        backend.clockStart = start.toUTC();
-        backend.sinceStart.start();
+        backend.clock.startAt(start.toUTC());
     }
-    // The same address the application's updater asks: https, or http only to this computer.
-    const QByteArray siteFromEnvironment = qgetenv("SARVEL_UPDATE_SITE_URL");
-    const QUrl site(parser.isSet(updateSiteOption)       ? parser.value(updateSiteOption)
-                        : !siteFromEnvironment.isEmpty() ? QString::fromUtf8(siteFromEnvironment)
-                                                         : QStringLiteral(SARVEL_UPDATE_SITE));
-    const QHostAddress siteHost(site.host());
-    if (site.isValid() && !site.host().isEmpty() &&
-        (site.scheme() == QLatin1String("https") ||
-         (site.scheme() == QLatin1String("http") &&
-          (site.host() == QLatin1String("localhost") || (!siteHost.isNull() && siteHost.isLoopback())))))
-        backend.updateSite = site;
-    else if (!site.isEmpty())
-        fprintf(stderr, "devbackend: the update site must use https (http only to this computer); not asking it\n");
-    QNetworkAccessManager network;
-    backend.network = &network;
+    backend.updateSite.emplace(UpdateSite::choose(parser.isSet(updateSiteOption) ? std::optional<QString>(parser.value(updateSiteOption))
+                                                                                 : std::nullopt));
     backend.codeInterval = qMax<qint64>(0, parser.value(intervalOption).toLongLong());
     if (parser.isSet(secretOption))
         backend.jwtSecret = parser.value(secretOption).toUtf8();
-    QStringList breached = parser.values(breachedOption);
-    breached += QStringList(commonPasswords().cbegin(), commonPasswords().cend());
-    for (const QString &password : std::as_const(breached))
-        backend.breached.insert(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
+    for (const QString &password : parser.values(breachedOption))
+        backend.breached.add(password);
+    for (const QString &password : commonPasswords())
+        backend.breached.add(password);
     backend.dataDir = parser.isSet(dataOption) ? parser.value(dataOption)
                                                : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                                      .filePath(QStringLiteral("SarvelMeboApp-devbackend"));
@@ -2223,23 +1913,10 @@ int main(int argc, char *argv[])
                  [&backend](const QHttpServerRequest &r) { return backend.authorizeConfirm(r); });
     // The breached-password range interface: point the check's address here.
     server.route(QStringLiteral("/range/<arg>"), QHttpServerRequest::Method::Get,
-                 [&backend](const QString &prefix, const QHttpServerRequest &r) { return backend.range(prefix, r); });
+                 [&backend](const QString &prefix, const QHttpServerRequest &r) { return backend.breached.range(prefix, r); });
 
     // The human-check provider's stand-in: point the challenge host setting here.
-    const qint64 challengeLifetimeMs = qMax<qint64>(100, qint64(parser.value(challengeLifetimeOption).toDouble() * 1000));
-    const QByteArray challengeScript =
-        standInFile(QStringLiteral("challenge.js")).replace("@TOKEN_LIFETIME_MS@", QByteArray::number(challengeLifetimeMs));
-    const QByteArray challengeWidget = standInFile(QStringLiteral("challenge-widget.html"));
-    server.route(QStringLiteral("/turnstile/v0/api.js"), QHttpServerRequest::Method::Get, [challengeScript] {
-        QHttpServerResponse response("text/javascript; charset=utf-8", challengeScript);
-        response.addHeader("Cache-Control", "no-store");
-        return response;
-    });
-    server.route(QStringLiteral("/turnstile/v0/standin/widget"), QHttpServerRequest::Method::Get, [challengeWidget] {
-        QHttpServerResponse response("text/html; charset=utf-8", challengeWidget);
-        response.addHeader("Cache-Control", "no-store");
-        return response;
-    });
+    addChallengeStandIn(server, qMax<qint64>(100, qint64(parser.value(challengeLifetimeOption).toDouble() * 1000)));
 
     // Bodies are bounded at the socket: the server would read any size before a handler runs.
     // The listener also keeps the connections below the descriptor limit and closes slow ones.
@@ -2261,6 +1938,6 @@ int main(int argc, char *argv[])
     fflush(stdout);
     fprintf(stderr, "devbackend: listening on http://127.0.0.1:%u, data in %s\n", unsigned(port), qPrintable(backend.dataDir));
     fflush(stderr);
-    backend.probeUpdateSite();
+    backend.updateSite->probe();
     return app.exec();
 }
