@@ -33,7 +33,7 @@ QJsonArray dailyRows(QDate first, int count)
     QJsonArray rows;
     for (int i = 0; i < count; ++i)
         rows.append(QJsonObject{{"day", first.addDays(i).toString(Qt::ISODate)},
-                                {"active", i},
+                                {"activeUsers", i},
                                 {"signups", i % 3},
                                 {"signIns", 2 * i},
                                 {"refreshes", 10 + i}});
@@ -100,6 +100,10 @@ TEST(AdminAnalyticsModels, OverviewFollowsTheWindowAndTellsOnlyOfChanges)
     EXPECT_EQ(model.chartSubtitle(), QStringLiteral("Last 30 Days"));
     EXPECT_EQ(model.accountDays().size(), 30);
     EXPECT_EQ(model.kpis()[2].toMap().value("spark").toList().size(), 30);
+    // Each day's active people, as the reply names them, draw the first figure's spark.
+    const QVariantList activeSpark = model.kpis()[0].toMap().value("spark").toList();
+    ASSERT_EQ(activeSpark.size(), 30);
+    EXPECT_EQ(activeSpark.last().toLongLong(), 29);
 
     // The same reply on the next live refresh: nothing to redraw.
     feed.reply(reply);
