@@ -40,6 +40,12 @@ void UpdateSite::probe()
     request.setTransferTimeout(3000);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_network.get(request);
+    // A manifest is a few lines: a site that keeps sending is cut off rather than held in memory.
+    constexpr qint64 kManifestCap = 64 * 1024;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > kManifestCap)
+            reply->abort();
+    });
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, started = m_sinceProbe] {
         reply->deleteLater();
         Probe p;
@@ -47,7 +53,7 @@ void UpdateSite::probe()
         p.ms = started.elapsed();
         p.reachable = reply->error() == QNetworkReply::NoError && p.status == 200;
         if (p.reachable)
-            p.manifest = QJsonDocument::fromJson(reply->readAll()).object();
+            p.manifest = QJsonDocument::fromJson(reply->read(kManifestCap)).object();
         m_lastProbe = p;
         m_probing = false;
         fprintf(stderr, "devbackend: update site answered %d in %lld ms%s\n", p.status, p.ms,
