@@ -9,16 +9,35 @@ fi
 home=$(mktemp -d)
 mkdir -p "$home/.cache" "$home/.local/share/keyrings"
 export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
-eval "$(printf '\n' | gnome-keyring-daemon --unlock 2>/dev/null)"
-eval "$(printf '\n' | gnome-keyring-daemon --start 2>/dev/null)"
-export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
+# One keyring serving this bus, its login keyring made and unlocked with an empty password.
+printf '\n' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+keyring=$!
+# The command starts only once the login keyring is on the bus and unlocked: asked earlier, the bus
+# starts a second keyring of its own, or the login keyring is not there yet.
+owned() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"
+}
+unlocked() {
+  dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets/collection/login \
+    org.freedesktop.DBus.Properties.Get string:org.freedesktop.Secret.Collection string:Locked 2>/dev/null |
+    grep -q "boolean false"
+}
+ready=0
+for _ in $(seq 1 1200); do
+  if owned && unlocked; then ready=1; break; fi
+  kill -0 "$keyring" 2>/dev/null || break
+  sleep 0.05
+done
+if [ "$ready" -ne 1 ]; then
+  echo "with-keyring: the keyring's unlocked login collection never came on the bus" >&2
+  kill "$keyring" 2>/dev/null
+  rm -rf "$home"
+  exit 1
+fi
 "$@"
 status=$?
-# Only the daemon started here (it has our HOME): parallel runs keep theirs.
-for pid in $(pgrep -x gnome-keyring-d; pgrep -f "^gnome-keyring-daemon"); do
-  if tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qx "HOME=$home"; then
-    kill "$pid" 2>/dev/null
-  fi
-done
+kill "$keyring" 2>/dev/null
+wait "$keyring" 2>/dev/null
 rm -rf "$home"
 exit $status
