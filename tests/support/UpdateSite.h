@@ -1,8 +1,9 @@
 #pragma once
 
-// An update site on loopback that offers a signed update (version 2.1), and the shared updater
-// made to find it, so that the views show the update banner. The site's address stays in the
-// environment until the test unsets SARVEL_UPDATE_SITE_URL.
+// An update site on loopback that offers a signed update (version 2.1, with three points of notes
+// unless the test gives its own), and the shared updater made to find it, so that the views show
+// the update banner. The site's address stays in the environment until the test unsets
+// SARVEL_UPDATE_SITE_URL.
 
 #include "HttpTestServer.h"
 
@@ -16,7 +17,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-inline void offerSignedUpdate(HttpTestServer &server, Preferences *prefs)
+inline void offerSignedUpdate(HttpTestServer &server, Preferences *prefs,
+                              const QString &notes = QStringLiteral("- Calmer focus timer.\n- Faster start.\n- Feedback from settings."))
 {
     ASSERT_TRUE(server.start());
     ASSERT_GE(sodium_init(), 0);
@@ -31,8 +33,7 @@ inline void offerSignedUpdate(HttpTestServer &server, Preferences *prefs)
                     QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64()));
     const QJsonObject manifest{{QStringLiteral("version"), QStringLiteral("2.1")},
                                {QStringLiteral("build"), 999999},
-                               {QStringLiteral("notes"),
-                                QStringLiteral("- Calmer focus timer.\n- Faster start.\n- Feedback from settings.")},
+                               {QStringLiteral("notes"), notes},
                                {QStringLiteral("sha256"), sha},
                                {QStringLiteral("signature"),
                                 QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toBase64())}};

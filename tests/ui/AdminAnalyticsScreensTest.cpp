@@ -289,6 +289,33 @@ TEST_F(AdminAnalyticsScreens, FeedbackTabRatingsAndMessages)
     }
 }
 
+// Thirty messages at the window's smallest size: every one is laid out in the panel's plain
+// column, nothing scrolls inside the panel, and the page scrolls to the last.
+TEST_F(AdminAnalyticsScreens, ThirtyMessagesLieInOneColumnThePageScrolls)
+{
+    QJsonObject body = seededReply(clock.now());
+    QJsonArray feedback;
+    for (int i = 0; i < 30; ++i)
+        feedback.append(QJsonObject{{"email", QStringLiteral("student%1@school.example").arg(i)},
+                                    {"rating", 1 + i % 5},
+                                    {"createdAt", iso(clock.now().addSecs(-3600 * (i + 1)))},
+                                    {"message", QStringLiteral("Message number %1.").arg(i + 1)}});
+    body.insert("feedback", feedback);
+    seed(body);
+    showPage({1140, 740});
+    chooseTab("Feedback");
+    QQuickItem *list = named("messageList");
+    ASSERT_TRUE(list);
+    for (QQuickItem *i = list; i && i != named("pageArea"); i = i->parentItem())
+        EXPECT_FALSE(i->inherits("QQuickFlickable")) << "the messages scroll inside " << i->metaObject()->className();
+    EXPECT_GE(list->height(), 30 * 40) << "not every message is laid out";
+    scrollBy(100000);
+    shoot("admin-analytics-thirty-messages-end");
+    checkScreen({"student29@school.example", "Message number 30."});
+    const QRect last = rectOf("messageList");
+    EXPECT_LE(last.bottom(), 740) << "the last message is out of reach";
+}
+
 TEST_F(AdminAnalyticsScreens, AnEmptyReplyDrawsAxesAndTheEmptyTexts)
 {
     seed(QJsonObject{{"users", QJsonArray()}});

@@ -2,6 +2,7 @@
 #include "ColourCheck.h"
 #include "DevBackend.h"
 #include "FakeSecretStore.h"
+#include "LayoutCheck.h"
 #include "ScreenshotChecks.h"
 #include "SharedAppState.h"
 #include "TestLane.h"
@@ -172,6 +173,31 @@ protected:
     QList<std::function<void(int, QJsonObject)>> held;
     int requests = 0;
 };
+
+// Under the window's title strip, the console's sidebar and the line beside it start at the
+// strip's foot: nothing runs through a menu title or a window button, though the menus reach past
+// the sidebar's width.
+TEST_F(AdminShellScreens, NothingCrossesTheWindowsTitleStrip)
+{
+    holdFixture();
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load("id: scene\n"
+             "AdminConsoleView { anchors.fill: parent; open: true }\n"
+             "WindowChrome { anchors.left: parent.left; anchors.right: parent.right; window: scene }\n",
+             size, QColor(13, 14, 17));
+        QQuickItem *focus = waitForItem("windowMenu-Focus", 5000);
+        ASSERT_TRUE(focus);
+        ASSERT_GT(rectOf("windowMenu-Focus").right(), rectOf("adminSidebar").right()) << "the menus fit beside the sidebar";
+        shoot(QStringLiteral("admin-title-strip-%1").arg(size.width()));
+        QStringList crossings;
+        for (const QString &fault : LayoutCheck::faults(window->contentItem()))
+            if (fault.contains(QLatin1String("title strip")))
+                crossings << fault;
+        EXPECT_TRUE(crossings.isEmpty()) << qPrintable(crossings.join(QLatin1Char('\n')));
+        EXPECT_GE(rectOf("adminSidebar").top(), rectOf("windowMenu-Focus").bottom());
+    }
+}
 
 TEST_F(AdminShellScreens, OverviewAtBothSizes)
 {

@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <cstdlib>
+
 namespace {
 
 QString iso(const QDateTime &t)
@@ -262,12 +264,14 @@ TEST_F(AdminUsersScreens, UsersPageTableDetailAndBanConfirmation)
                        {"Active", AdminPalette::white},
                        {"24", AdminPalette::white}});
 
-        // The ban asks inside the panel; Escape dismisses it and sends nothing.
+        // The ban asks in the middle of the window; Escape dismisses it and sends nothing.
         const QRect ban = rectOf("adminBanButton");
         ASSERT_FALSE(ban.isEmpty());
         click(ban);
         settleFor(200);
         ASSERT_FALSE(rectOf("adminBanConfirm").isEmpty()) << "no confirmation";
+        EXPECT_TRUE(QRect(QPoint(), window->size()).contains(rectOf("adminBanConfirm")));
+        EXPECT_LE(std::abs(rectOf("adminBanConfirm").center().y() - window->height() / 2), 2);
         shot = shoot(QStringLiteral("admin-users-ban-confirm-") + tag);
         EXPECT_GT(inkedPixels(shot, rectOf("adminBanConfirm"), QColor(13, 14, 17)), 500);
         checkScreen({"Ban maya.okafor@student.example.edu?",

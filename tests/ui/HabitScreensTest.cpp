@@ -176,6 +176,12 @@ TEST_F(HabitScreens, FeaturesCard)
 TEST_F(HabitScreens, TrackerInTheWindowAtItsSmallestAndAWideSize)
 {
     onboardWithExamples();
+    Habit longName;
+    longName.name = QStringLiteral("Read twenty pages of the novel for English literature before bed, then write a summary");
+    longName.symbol = QStringLiteral("book.fill");
+    longName.category = QStringLiteral("Academics");
+    longName.createdAt = clock.now().addDays(-10);
+    store->add(longName);
     for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
         SCOPED_TRACE(size.width());
         load("HabitTrackerView { objectName: 'habitPage'; x: 236; y: 18; width: parent.width - 254; "
@@ -192,7 +198,45 @@ TEST_F(HabitScreens, TrackerInTheWindowAtItsSmallestAndAWideSize)
         ASSERT_TRUE(flick);
         flick->setProperty("contentY", qMax(0.0, flick->property("contentHeight").toDouble() - flick->height()));
         shoot(name + "-scrolled");
-        checkScreen({"THIS WEEK", "Phone in Another Room", "Drink Water"});
+        checkScreen({"THIS WEEK", "Phone in Another Room", "Drink Water", longName.name});
+        // Every name and streak line shows whole, on as many lines as it needs.
+        QList<QQuickItem *> texts = allNamed("habitRowName") + allNamed("habitRowDetail");
+        EXPECT_GE(texts.size(), 2 * store->habits().size());
+        for (QQuickItem *text : texts)
+            EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+        if (size.width() == 1140) {
+            const auto row = std::find_if(texts.cbegin(), texts.cend(),
+                                          [&](QQuickItem *t) { return t->property("text").toString() == longName.name; });
+            ASSERT_NE(row, texts.cend());
+            EXPECT_GE((*row)->property("lineCount").toInt(), 2) << "the long name kept to one line";
+        }
+    }
+}
+
+// With "Remind me" on, the time field stands whole in its row at both sizes: the form does not cut
+// its foot, at the end of its scrolling or anywhere.
+TEST_F(HabitScreens, TheReminderTimeFieldIsWhole)
+{
+    onboardWithExamples();
+    for (const QSize size : {QSize(1140, 740), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        load("HabitTrackerView { x: 236; y: 18; width: parent.width - 254; height: parent.height - 36 }", size);
+        HabitTrackerModel *model = tracker();
+        ASSERT_TRUE(model);
+        model->newHabit();
+        HabitForm *form = model->editing();
+        ASSERT_TRUE(form);
+        form->setRemind(true);
+        shootWhenShown(QStringLiteral("editor-reminder-%1").arg(size.width()));
+        QQuickItem *scroll = named("habitEditorForm");
+        ASSERT_TRUE(scroll);
+        scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toReal() - scroll->height()));
+        shoot(QStringLiteral("editor-reminder-%1-end").arg(size.width()));
+        const QRect field = rectOf("reminderTime");
+        ASSERT_FALSE(field.isEmpty());
+        EXPECT_TRUE(rectOf("habitEditorForm").contains(field))
+            << "the time field's foot is cut at " << rectOf("habitEditorForm").bottom() << ", its foot at " << field.bottom();
+        model->cancelEditing();
     }
 }
 

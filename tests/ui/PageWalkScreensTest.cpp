@@ -1,16 +1,21 @@
 // The page walk: the signed-in window as a student meets it, at its smallest size and a wide one,
-// with real content (long goals and titles, many rows), walked page by page through its sidebar,
-// the admin console's pages, the settings sheets, the set-up modal, the habit editor, the
-// reminder editor, the link sheet and the assignment detail. Every page is scrolled through, and
-// at each stop the layout check (LayoutCheck.h) refuses overlapping controls, cut texts and
-// anything past the window's edge. Run by the "page_walk_xvfb" test; skipped in the plain
-// offscreen run. The pictures are kept where SARVEL_PAGE_WALK_SHOT_DIR points.
+// with real content (long goals, titles and names, many rows, a hundred accounts, two dozen
+// release notes and feedback messages), walked page by page through its sidebar, the admin
+// console's pages, the settings sheets, the set-up modal, the habit editor, the reminder editor,
+// the link sheet, the assignment detail, the update banner and What's New, and the confirmations
+// (the ban question among them). Every page is scrolled through, and at each stop the layout
+// check (LayoutCheck.h) refuses overlapping controls, cut texts and controls, anything past the
+// window's edge, a list that scrolls inside a page that scrolls, a question that opens out of view
+// or taller than the window, and anything that crosses the window's title strip. Run by the
+// "page_walk_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
+// SARVEL_PAGE_WALK_SHOT_DIR points.
 #include "FakeEventStore.h"
 #include "FakeNotifier.h"
 #include "LayoutCheck.h"
 #include "ScreenshotChecks.h"
 #include "ShownCanvas.h"
 #include "SignedInGate.h"
+#include "UpdateSite.h"
 
 #include "admin/AdminManager.h"
 #include "admin/AdminSnapshot.h"
@@ -59,13 +64,34 @@ const QStringList kAssignmentTitles = {
 
 const char *const kLongHabit = "Read twenty pages of the novel for English literature before bed";
 
-// A month of an admin console's reply: sixteen accounts, daily figures, events and builds.
+// Release notes of two dozen points, some of them long.
+QString longNotes()
+{
+    QStringList lines;
+    for (int i = 1; i <= 24; ++i)
+        lines << (i % 6 == 1 ? QStringLiteral("- The focus timer keeps its place when the computer sleeps in the middle of a "
+                                              "session and wakes again %1.")
+                                   .arg(i)
+                             : QStringLiteral("- Fixes and smaller improvements, number %1.").arg(i));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// What the views must show whole at every size: the names of habits, which their rows wrap.
+LayoutCheckOptions showWhole()
+{
+    LayoutCheckOptions options;
+    options.screen.mustShowWhole = {QStringLiteral("habitRowName"), QStringLiteral("habitRowDetail")};
+    return options;
+}
+
+// A month of an admin console's reply: a hundred accounts, daily figures, events, builds and
+// two dozen feedback messages, some long.
 QJsonObject adminReply()
 {
     const QDateTime now = QDateTime::currentDateTime();
     QJsonArray users;
     QJsonArray perUser;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 100; ++i) {
         const QString id = QStringLiteral("u%1").arg(i);
         QJsonObject u{{"id", id},
                       {"email",
@@ -95,8 +121,22 @@ QJsonObject adminReply()
                                   {"kind", kinds[i % 6]},
                                   {"userId", QStringLiteral("u%1").arg(i % 16)},
                                   {"detail", i % 6 == 2 ? "4" : "57"}});
+    QJsonArray feedback;
+    for (int i = 0; i < 24; ++i) {
+        QJsonObject f{{"email", QStringLiteral("student.number.%1@school.example.edu").arg(i)},
+                      {"appVersion", i % 3 ? "2.4.0" : "2.3.1"},
+                      {"createdAt", pagewalk::iso(now.addSecs(-5400 * (i + 1)))},
+                      {"message", i % 4 == 0 ? QStringLiteral("The focus timer helped me finish my lab report before the deadline, but "
+                                                             "the blocked-site list forgot my changes twice this week and I had to add "
+                                                             "the same three sites again before every session.")
+                                             : QStringLiteral("Calm and simple. Message %1.").arg(i)}};
+        if (i % 5 != 3)
+            f.insert("rating", 1 + i % 5);
+        feedback.append(f);
+    }
     return QJsonObject{
         {"users", users},
+        {"feedback", feedback},
         {"generatedAt", pagewalk::iso(now)},
         {"liveVersion", QJsonObject{{"version", "2.4.0"}, {"build", 57}}},
         {"updateServer", QJsonObject{{"reachable", true}, {"ms", 84}}},
@@ -191,6 +231,7 @@ protected:
         habits.reset();
         Notifier::setShared(nullptr);
         QLocale::setDefault(QLocale::c());
+        qunsetenv("SARVEL_UPDATE_SITE_URL");
         ScreenshotTest::TearDown();
     }
 
@@ -484,7 +525,7 @@ protected:
 
     // Checks what `scope` shows, then scrolls each of its scrolling areas through, a little less
     // than a viewport at a time, checking at every stop; each area goes back to its top after.
-    void walk(const QString &where, QQuickItem *scope = nullptr, const LayoutCheckOptions &options = {})
+    void walk(const QString &where, QQuickItem *scope = nullptr, const LayoutCheckOptions &options = pagewalk::showWhole())
     {
         if (!scope)
             scope = window->contentItem();
@@ -562,6 +603,17 @@ protected:
     {
         ASSERT_TRUE(settleUntil([&] { return topSheet() == nullptr; }, 10000)) << "a sheet stayed open";
     }
+    // Presses the page's control called `button`, walks the sheet it opens as `where`, and closes
+    // it with its "Cancel".
+    void walkSheetOf(const QString &button, const QString &where)
+    {
+        ASSERT_NO_FATAL_FAILURE(pressCalled(page(), button));
+        QQuickItem *sheet = waitSheet();
+        ASSERT_TRUE(sheet) << qPrintable(where) << " did not open";
+        walk(where, sheet);
+        ASSERT_NO_FATAL_FAILURE(pressCalled(sheet, QStringLiteral("Cancel")));
+        ASSERT_NO_FATAL_FAILURE(waitNoSheet());
+    }
 
     // The control under `root` a student knows by `name`: its accessible name or its text (shown,
     // or waiting to be scrolled into view).
@@ -589,6 +641,7 @@ protected:
     std::unique_ptr<AdminManager> admin;
     std::unique_ptr<AdminSnapshot> snapshot;
     std::unique_ptr<SignedInGate> shell;
+    HttpTestServer updateSite;
     int checks = 0;
 };
 
@@ -664,8 +717,8 @@ TEST_F(PageWalk, SidebarPages)
 
 // The sheets and modal layers a student opens: the set-up modal with a long goal, its link sheet
 // and its assignment picker, the habit editor with every section open, the reminder editor, the
-// assignment detail, and the settings page's feedback and browser sheets, a confirmation and What's
-// New.
+// assignment detail, and the settings page's feedback and browser sheets, its confirmations, the
+// update banner and What's New with two dozen points.
 TEST_F(PageWalk, SheetsAndModals)
 {
     for (const QSize size : pagewalk::kWalkSizes) {
@@ -759,37 +812,41 @@ TEST_F(PageWalk, SheetsAndModals)
         walk(QStringLiteral("browser-sheet"), browsers);
         ASSERT_NO_FATAL_FAILURE(pressNamed("browserSetupDone"));
         ASSERT_NO_FATAL_FAILURE(waitNoSheet());
-        ASSERT_NO_FATAL_FAILURE(pressCalled(page(), QStringLiteral("Clear Screen Time History\u2026")));
-        QQuickItem *confirm = waitSheet();
-        ASSERT_TRUE(confirm) << "the confirmation did not open";
-        walk(QStringLiteral("clear-history-confirmation"), confirm);
-        ASSERT_NO_FATAL_FAILURE(pressCalled(confirm, QStringLiteral("Cancel")));
-        ASSERT_NO_FATAL_FAILURE(waitNoSheet());
-        AppUpdater::shared()->setIsWhatsNewPresented(true);
+        ASSERT_NO_FATAL_FAILURE(
+            walkSheetOf(QStringLiteral("Clear Screen Time History\u2026"), QStringLiteral("clear-history-confirmation")));
+        // An update with two dozen points: the banner over the page, then What's New, whose points
+        // scroll between its heading and its buttons.
+        if (AppUpdater::shared()->statusKind() != AppUpdater::Available) {
+            ASSERT_NO_FATAL_FAILURE(offerSignedUpdate(updateSite, prefs(), pagewalk::longNotes()));
+        }
+        AppUpdater::shared()->setIsBannerDismissed(false);
+        QQuickItem *banner = waitShown("updateBanner");
+        ASSERT_TRUE(banner) << "the update banner did not show";
+        // The banner floats over the page, which scrolls beneath it: the page is judged at rest.
+        ASSERT_TRUE(settle());
+        checkHere(QStringLiteral("walk-%1-update-banner").arg(pagewalk::walkSizeName(size)), window->contentItem(),
+                  pagewalk::showWhole());
+        ASSERT_NO_FATAL_FAILURE(pressCalled(banner, QStringLiteral("What's new")));
+        ASSERT_TRUE(waitShown("whatsNewSheet")) << "What's New did not open";
         QQuickItem *whatsNew = waitSheet();
-        ASSERT_TRUE(whatsNew) << "What's New did not open";
+        ASSERT_TRUE(whatsNew);
         walk(QStringLiteral("whats-new"), whatsNew);
-        AppUpdater::shared()->setIsWhatsNewPresented(false);
+        ASSERT_NO_FATAL_FAILURE(pressCalled(whatsNew, QStringLiteral("Later")));
+        ASSERT_TRUE(settleUntil([this] { return shown("whatsNewSheet") == nullptr; }, 10000)) << "What's New stayed open";
+        AppUpdater::shared()->setIsBannerDismissed(true);
         ASSERT_NO_FATAL_FAILURE(waitNoSheet());
 
-        // The connections card's link sheet, on Classroom, and the account deletion's confirmation.
-        ASSERT_NO_FATAL_FAILURE(pressCalled(page(), QStringLiteral("Connect Classroom, Google Classroom")));
-        QQuickItem *classroom = waitSheet();
-        ASSERT_TRUE(classroom) << "the settings page's link sheet did not open";
-        walk(QStringLiteral("settings-link-sheet"), classroom);
-        ASSERT_NO_FATAL_FAILURE(pressCalled(classroom, QStringLiteral("Cancel")));
-        ASSERT_NO_FATAL_FAILURE(waitNoSheet());
-        ASSERT_NO_FATAL_FAILURE(pressCalled(page(), QStringLiteral("Delete Account\u2026")));
-        QQuickItem *deletion = waitSheet();
-        ASSERT_TRUE(deletion) << "the account deletion's confirmation did not open";
-        walk(QStringLiteral("delete-account-confirmation"), deletion);
-        ASSERT_NO_FATAL_FAILURE(pressCalled(deletion, QStringLiteral("Cancel")));
-        ASSERT_NO_FATAL_FAILURE(waitNoSheet());
+        // The connections card's link sheet, on Classroom, and the account's two confirmations.
+        ASSERT_NO_FATAL_FAILURE(
+            walkSheetOf(QStringLiteral("Connect Classroom, Google Classroom"), QStringLiteral("settings-link-sheet")));
+        ASSERT_NO_FATAL_FAILURE(walkSheetOf(QStringLiteral("Delete Account\u2026"), QStringLiteral("delete-account-confirmation")));
+        ASSERT_NO_FATAL_FAILURE(
+            walkSheetOf(QStringLiteral("Sign Out Everywhere\u2026"), QStringLiteral("sign-out-everywhere-confirmation")));
     }
 }
 
 // The admin console over the whole window: every page of its sidebar, each Analytics tab, and the
-// Users page with an account's detail open.
+// Users page with an account's detail open and its ban question asked.
 TEST_F(PageWalk, AdminConsole)
 {
     for (const QSize size : pagewalk::kWalkSizes) {
@@ -818,8 +875,22 @@ TEST_F(PageWalk, AdminConsole)
             }
             walk(where);
             if (name == QLatin1String("adminPage:Users")) {
-                ASSERT_NO_FATAL_FAILURE(pressNamed("adminUserEmail"));
+                // The second account of a hundred (the first is an administrator), its detail
+                // and its ban question.
+                QQuickItem *second = nullptr;
+                for (QQuickItem *item : itemsUnder(window->contentItem()))
+                    if (item->objectName() == QLatin1String("adminUserEmail") &&
+                        item->property("text").toString() == QLatin1String("student.number.1@school.example.edu"))
+                        second = item;
+                ASSERT_NO_FATAL_FAILURE(press(second, QStringLiteral("the second account")));
                 walk(QStringLiteral("admin-users-detail"));
+                ASSERT_NO_FATAL_FAILURE(pressNamed("adminBanButton"));
+                QQuickItem *question = waitShown("adminBanConfirm");
+                ASSERT_TRUE(question) << "the ban question did not open";
+                walk(QStringLiteral("admin-ban-question"), question);
+                QTest::keyClick(window.get(), Qt::Key_Escape);
+                ASSERT_TRUE(settleUntil([this] { return shown("adminBanConfirm") == nullptr; }, 5000))
+                    << "the ban question stayed open";
             }
         }
     }

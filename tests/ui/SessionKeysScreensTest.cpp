@@ -801,8 +801,9 @@ TEST_F(SessionKeysScreens, TheUpdateBannerStandsAboveTheMomentsAndTheGate)
                 count += qGray(shot.pixel(x, y)) > 200;
         return count;
     };
-    // A place of the page beside the banner, which a guard's backdrop darkens.
-    const QPoint beside(at.left() - 40, at.center().y());
+    // A place of the page beneath the banner (the title strip beside it is the window's black),
+    // which a guard's backdrop darkens.
+    const QPoint beside(at.center().x(), at.bottom() + 40);
     const QImage alone = shoot(QStringLiteral("banner-alone"), 300);
     const int whiteAlone = whiteIn(alone);
     ASSERT_GT(whiteAlone, 100) << "the banner shows no words";

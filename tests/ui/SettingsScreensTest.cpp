@@ -155,6 +155,30 @@ TEST_F(SettingsScreens, BannerAndWhatsNew)
                  "Feedback from settings", "Later", "Install"});
 }
 
+// Two dozen points in the window at its smallest size: the sheet stands whole inside it, its
+// heading and its Later and Install in view, and the points scroll between them to the last.
+TEST_F(SettingsScreens, WhatsNewWithManyPointsStaysInsideTheWindow)
+{
+    QStringList lines;
+    for (int i = 1; i <= 24; ++i)
+        lines << QStringLiteral("- Point number %1 of the release notes, long enough to wrap onto a second line of the sheet.").arg(i);
+    offerSignedUpdate(server, prefs(), lines.join(QLatin1Char('\n')));
+    load("SettingsOverlays {}", 1140, 740);
+    AppUpdater::shared()->setIsWhatsNewPresented(true);
+    ASSERT_TRUE(settleUntil([this] { return !rectOf("whatsNewSheet").isEmpty(); }, 5000));
+    shoot("whats-new-many-points");
+    const QRect inside(0, 0, 1140, 740);
+    EXPECT_TRUE(inside.contains(rectOf("whatsNewSheet"))) << "the sheet reaches to " << rectOf("whatsNewSheet").bottom();
+    checkScreen({"Update available", "Sarvel 2.1", "Point number 1 of the release notes", "Later", "Install"});
+    QQuickItem *points = named("whatsNewPoints");
+    ASSERT_TRUE(points);
+    EXPECT_TRUE(points->property("interactive").toBool()) << "the points do not scroll";
+    points->setProperty("contentY", points->property("contentHeight").toReal() - points->height());
+    shoot("whats-new-many-points-end");
+    checkScreen({"Point number 24 of the release notes", "Later", "Install"});
+    AppUpdater::shared()->setIsWhatsNewPresented(false);
+}
+
 TEST_F(SettingsScreens, FeedbackFormAndConfirmation)
 {
     QList<std::function<void(bool)>> sends;

@@ -42,82 +42,80 @@ Column {
             visible: feedback.messageCount === 0
             text: feedback.emptyText
         }
-        // Rows are made only while in sight: a long list scrolls within the panel.
-        ListView {
+        // Every message at once, in a plain column: the page scrolls, not the panel.
+        Column {
             id: messages
             objectName: "messageList"
             width: parent.width
             visible: feedback.messageCount > 0
-            height: visible ? Math.min(contentHeight, 560) : 0
-            interactive: contentHeight > height
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            model: feedback.messages
-            delegate: Column {
-                id: entry
-                required property int index
-                required property string email
-                required property bool hasRating
-                required property string stars
-                required property string starsLabel
-                required property string details
-                required property string message
-                width: messages.width
+            Repeater {
+                model: feedback.messages
+                delegate: Column {
+                    id: entry
+                    required property int index
+                    required property string email
+                    required property bool hasRating
+                    required property string stars
+                    required property string starsLabel
+                    required property string details
+                    required property string message
+                    width: messages.width
 
-                AdminDivider { width: parent.width; visible: entry.index > 0 }
-                Item { width: 1; height: 10 }
-                Item {
-                    width: parent.width
-                    height: Math.max(sender.implicitHeight, when.implicitHeight)
-                    Text {
-                        id: sender
-                        visible: text.length > 0
-                        width: Math.min(implicitWidth, parent.width - when.implicitWidth - starText.width - 24)
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.email
-                        textFormat: Text.PlainText
-                        elide: Text.ElideMiddle
-                        font: AppFont.appFont(12, AppFont.Semibold)
-                        color: "white"
+                    AdminDivider { width: parent.width; visible: entry.index > 0 }
+                    Item { width: 1; height: 10 }
+                    Item {
+                        width: parent.width
+                        height: Math.max(sender.implicitHeight, when.implicitHeight)
+                        Text {
+                            id: sender
+                            visible: text.length > 0
+                            width: Math.min(implicitWidth, parent.width - when.implicitWidth - starText.width - 24)
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: entry.email
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            font: AppFont.appFont(12, AppFont.Semibold)
+                            color: "white"
+                        }
+                        Text {
+                            id: starText
+                            x: sender.visible ? sender.width + 8 : 0
+                            width: entry.hasRating ? implicitWidth : 0
+                            visible: entry.hasRating
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: entry.stars
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            color: AdminTheme.amber
+                            Accessible.name: entry.starsLabel
+                        }
+                        Text {
+                            id: when
+                            visible: text.length > 0
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: entry.details
+                            textFormat: Text.PlainText
+                            font: AppFont.appFont(11, AppFont.Regular)
+                            color: AdminTheme.muted
+                        }
                     }
-                    Text {
-                        id: starText
-                        x: sender.visible ? sender.width + 8 : 0
-                        width: entry.hasRating ? implicitWidth : 0
-                        visible: entry.hasRating
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.stars
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
-                        color: AdminTheme.amber
-                        Accessible.name: entry.starsLabel
+                    Item { width: 1; height: entry.message.length > 0 ? 5 : 0 }
+                    TextEdit {
+                        width: parent.width
+                        visible: entry.message.length > 0
+                        height: visible ? implicitHeight : 0
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        text: entry.message
+                        font: AppFont.appFont(13, AppFont.Regular)
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                        selectionColor: Qt.rgba(AdminTheme.amber.r, AdminTheme.amber.g, AdminTheme.amber.b, 0.35)
                     }
-                    Text {
-                        id: when
-                        visible: text.length > 0
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.details
-                        textFormat: Text.PlainText
-                        font: AppFont.appFont(11, AppFont.Regular)
-                        color: AdminTheme.muted
-                    }
+                    Item { width: 1; height: 10 }
                 }
-                Item { width: 1; height: entry.message.length > 0 ? 5 : 0 }
-                TextEdit {
-                    width: parent.width
-                    visible: entry.message.length > 0
-                    height: visible ? implicitHeight : 0
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    text: entry.message
-                    font: AppFont.appFont(13, AppFont.Regular)
-                    color: Qt.rgba(1, 1, 1, 0.85)
-                    selectionColor: Qt.rgba(AdminTheme.amber.r, AdminTheme.amber.g, AdminTheme.amber.b, 0.35)
-                }
-                Item { width: 1; height: 10 }
             }
         }
     }

@@ -38,16 +38,18 @@ Rectangle {
     })
 
     // --- Sidebar
+    // It and its line start at the foot of the window's title strip, whose menus reach past the
+    // sidebar's width: no edge runs through a menu title.
     Rectangle {
         id: sidebar
         objectName: "adminSidebar"
         width: 236
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        anchors { left: parent.left; top: parent.top; topMargin: WindowTitleBar.height; bottom: parent.bottom }
         color: AdminTheme.sidebar
 
         Row {
             id: header
-            x: 18; y: 44
+            x: 18; y: 0
             spacing: 10
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -238,7 +240,7 @@ Rectangle {
 
     Rectangle {
         id: sidebarLine
-        anchors { left: sidebar.right; top: parent.top; bottom: parent.bottom }
+        anchors { left: sidebar.right; top: sidebar.top; bottom: parent.bottom }
         width: 1
         color: AdminTheme.faint
     }

@@ -1,32 +1,37 @@
 import QtQuick
+import QtQuick.Controls
 import Sarvel
 
-// The ban confirmation over the detail panel: the question, what a ban does, and the one
-// destructive action. Cancel, Escape or a click beside the card dismisses it and sends nothing.
-CardShape {
+// The ban confirmation: the question, what a ban does, and the one destructive action. It opens
+// in the middle of the window over a dimmed console, wherever the panel that asks it has been
+// scrolled to. Cancel, Escape or a click beside the card dismisses it and sends nothing.
+Popup {
     id: confirm
-    // A sheet in the window's layers: Tab stays inside it, and the keyboard goes back to its
-    // opener when it closes.
-    KeyLayer { open: confirm.visible; scope: confirm; fence: true }
     property AdminUserDetailModel detail: null
+    // The model asks; closing in any way answers it.
+    readonly property bool asking: detail !== null && detail.confirming
+    onAskingChanged: asking ? open() : close()
+    onClosed: if (asking) detail.dismissConfirmation()
+    onOpened: card.forceActiveFocus()
 
-    visible: detail !== null && detail.confirming
-    radius: 12
-    color: Qt.rgba(0.05, 0.055, 0.065, 0.92)
-    onVisibleChanged: if (visible) card.forceActiveFocus()
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(360, (parent ? parent.width : 360) - 48)
+    padding: 0
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A sheet in the window's layers: the keyboard goes back to its opener when it closes.
+    KeyLayer { open: confirm.visible; scope: confirm.contentItem }
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    background: null
 
-    MouseArea {
-        // Takes the clicks and the wheel so nothing under it reacts.
-        anchors.fill: parent
-        onClicked: confirm.detail.dismissConfirmation()
-        onWheel: (wheel) => wheel.accepted = true
-    }
-    CardShape {
+    // An id on a control's own item: Qt makes it at once instead of deferring it; it is shown anyway.
+    contentItem: CardShape { // qmllint disable deferred-property-id
         id: card
         objectName: "adminBanConfirm"
-        anchors.centerIn: parent
-        width: parent.width - 32
-        height: content.implicitHeight + 32
+        implicitHeight: content.implicitHeight + 32
         radius: 10
         borderInside: true
         color: AdminTheme.panel
@@ -35,8 +40,6 @@ CardShape {
         focus: true
         Accessible.role: Accessible.AlertMessage
         Accessible.name: title.text
-        Keys.onEscapePressed: confirm.detail.dismissConfirmation()
-        MouseArea { anchors.fill: parent }
 
         Column {
             id: content

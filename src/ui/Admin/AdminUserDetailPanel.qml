@@ -3,7 +3,7 @@ import Sarvel
 
 // The selected account: its address and kind, the last 30 days as a strip, eight facts, and for
 // an account that is not an administrator its status with the ban or unban button. A ban asks
-// first, inside the panel.
+// first, in the middle of the window.
 Item {
     id: root
     property AdminUserDetailModel detail: null
@@ -116,7 +116,6 @@ Item {
     }
 
     AdminUserDetailConfirm {
-        anchors.fill: parent
         detail: root.detail
     }
 }

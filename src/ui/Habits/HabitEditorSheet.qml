@@ -241,8 +241,9 @@ CardShape {
             caption: "REMINDER"
             visible: sheet.form.showsReminderSection
             Item {
+                // As tall as the taller of the switch and the time field, so the form never cuts the field.
                 width: column.width
-                height: Math.max(remindSwitch.implicitHeight, 28)
+                height: Math.max(remindSwitch.implicitHeight, 28, reminderTimeField.visible ? reminderTimeField.implicitHeight : 0)
                 GlassSwitch {
                     id: remindSwitch
                     objectName: "remindSwitch"

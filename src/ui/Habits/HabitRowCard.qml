@@ -67,13 +67,15 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 34
                         spacing: 3
+                        // The whole name, on as many lines as it needs.
                         Text {
+                            objectName: "habitRowName"
                             width: parent.width
                             text: row.name
                             textFormat: Text.PlainText
                             font: AppFont.appFont(13, AppFont.Semibold)
                             color: "white"
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                         }
                         Row {
                             spacing: 6
@@ -92,12 +94,13 @@ Item {
                                 color: parent.tone
                             }
                             Text {
+                                objectName: "habitRowDetail"
                                 width: Math.max(0, label.width - 34 - x)
                                 text: row.detailText
                                 textFormat: Text.PlainText
                                 font: AppFont.appFont(11)
                                 color: parent.tone
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                             }
                         }
                     }

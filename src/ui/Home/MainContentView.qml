@@ -115,12 +115,13 @@ Item {
                 }
             }
 
-            // The content panel.
+            // The content panel, below the window's title strip: the strip's menus reach past the
+            // sidebar, and no edge may run through them.
             Item {
                 id: panel
                 anchors {
                     left: column.right; right: parent.right; top: parent.top; bottom: parent.bottom
-                    rightMargin: 18; topMargin: 18; bottomMargin: 18
+                    rightMargin: 18; topMargin: WindowTitleBar.height; bottomMargin: 18
                 }
                 LiquidGlassCard {
                     anchors.fill: parent

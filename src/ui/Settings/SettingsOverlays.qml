@@ -11,16 +11,17 @@ Item {
     anchors.fill: parent
 
     // The banner stands above the session's moments and the commitment gate, which are popups
-    // over the whole window, while one of them is up; otherwise beneath the sheets, as part of
-    // the window. It never takes the keyboard.
+    // over the whole window, while one of them is up; otherwise level with the sheets, so a sheet
+    // opened over it (What's New among them) stands on top. It never takes the keyboard.
     Popup {
         id: bannerLayer
         objectName: "updateBannerLayer"
         parent: Overlay.overlay
         x: Math.round(((parent ? parent.width : 0) - width) / 2)
         y: 14
-        // The guards' popups stand at 100 and 101; a sheet at 0.
-        z: SessionGuards.topLayer >= SessionGuards.Celebration ? 102 : -1
+        // The guards' popups stand at 100 and 101; a sheet at 0. Never below 0: the overlay
+        // itself would then take the clicks meant for the banner.
+        z: SessionGuards.topLayer >= SessionGuards.Celebration ? 102 : 0
         padding: 0
         modal: false
         dim: false
