@@ -3,8 +3,11 @@
 // the admin console's pages, the settings sheets, the set-up modal, the habit editor, the
 // reminder editor, the link sheet and the assignment detail. Every page is scrolled through, and
 // at each stop the layout check (LayoutCheck.h) refuses overlapping controls, cut texts and
-// anything past the window's edge. Run by the "page_walk_xvfb" test; skipped in the plain
-// offscreen run. The pictures are kept where SARVEL_PAGE_WALK_SHOT_DIR points.
+// anything past the window's edge; at each page and sheet the tree the desktop's accessibility bus
+// hands a screen reader must tell what the views set (AccessibilityBus.h). Run by the
+// "page_walk_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
+// SARVEL_PAGE_WALK_SHOT_DIR points.
+#include "AccessibilityBus.h"
 #include "FakeEventStore.h"
 #include "FakeNotifier.h"
 #include "LayoutCheck.h"
@@ -493,6 +496,7 @@ protected:
         static const QRegularExpression unsafe(QStringLiteral("[^a-z0-9x-]+"));
         name.replace(unsafe, QStringLiteral("-"));
         checkHere(name, scope, options);
+        checkBus(name, scope);
         int stop = 0;
         for (QQuickItem *f : scrollers(scope)) {
             const qreal most = f->property("contentHeight").toReal() - f->height();
@@ -511,6 +515,21 @@ protected:
         if (!found.isEmpty() || !qEnvironmentVariableIsEmpty("SARVEL_PAGE_WALK_SHOT_DIR"))
             shoot(name, 0);
         EXPECT_TRUE(found.isEmpty()) << qPrintable(name) << ":\n" << qPrintable(found.join(QLatin1Char('\n')));
+    }
+
+    // What a screen reader is told of `scope`, where the test reads the bus.
+    void checkBus(const QString &name, QQuickItem *scope)
+    {
+        if (!AccessibilityBus::wanted())
+            return;
+        QString why;
+        if (!bus && !(bus = std::make_unique<AccessibilityBus::Reader>())->open(&why)) {
+            bus.reset();
+            ADD_FAILURE() << "the accessibility bus cannot be read: " << qPrintable(why);
+            return;
+        }
+        const QStringList found = AccessibilityBus::faults(*bus, scope);
+        EXPECT_TRUE(found.isEmpty()) << qPrintable(name) << ", on the accessibility bus:\n" << qPrintable(found.join(QLatin1Char('\n')));
     }
 
     // The rows of the expanded sidebar, top to bottom.
@@ -589,6 +608,7 @@ protected:
     std::unique_ptr<AdminManager> admin;
     std::unique_ptr<AdminSnapshot> snapshot;
     std::unique_ptr<SignedInGate> shell;
+    std::unique_ptr<AccessibilityBus::Reader> bus;
     int checks = 0;
 };
 
