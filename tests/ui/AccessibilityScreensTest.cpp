@@ -2,7 +2,8 @@
 // accessibility bus: the bus check refuses the planted faults (a selected row, a valued tile, a
 // picture's web page) and passes the same controls as the views build them; buttons answer a
 // click in the window, their key and the bus's press alike (the update banner's, a sheet's default
-// and cancel, a card's); and the feedback sheet the schedule opens takes the keyboard. Run by the
+// and cancel, a card's); the feedback sheet the schedule opens takes the keyboard; and the
+// check-in's slider tells its value and range. Run by the
 // "accessibility_screens_xvfb" test; skipped in the plain offscreen run. The pictures are kept
 // where SARVEL_ACCESSIBILITY_SHOT_DIR points.
 #include "AccessibilityBus.h"
@@ -502,5 +503,27 @@ TEST_F(AccessibilityScreens, TheBlockedAppsCardsActionsAnswerEveryPress)
                   [&] { return !shownNamed("addBlockedAppSheet"); }, [] {}});
 }
 
+
+// The check-in's slider tells its value as a slider's value, within its range; the words the
+// views give it ("35 percent") follow in its description, the bus having no words for a value.
+// The set-up's time slider is read the same way by the page walk.
+TEST_F(AccessibilityScreens, TheCheckInsSliderTellsItsValue)
+{
+    shareSession();
+    load("CheckInPromptView { x: 20; y: 20; width: 496; height: 228; notchWidth: 180; notchHeight: 24; open: true\n"
+         "    Component.onCompleted: start(35) }",
+         {600, 320}, QColor(0x2a, 0x2d, 0x34));
+    QQuickItem *slider = waitForItem("checkInSlider");
+    ASSERT_TRUE(slider);
+    ASSERT_TRUE(settleUntil([&] { return slider->property("value").toDouble() == 35 && isStill(window.get()); }, 5000));
+    const QStringList found = AccessibilityBus::faults(*bus, window->contentItem());
+    EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join('\n'));
+    const QString path = AccessibilityBus::pathOf(QAccessible::queryAccessibleInterface(slider));
+    const auto value = bus->value(path);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, (std::array<double, 3>{35, 0, 100}));
+    EXPECT_EQ(bus->name(path), QStringLiteral("How far into your goal"));
+    EXPECT_EQ(bus->description(path), QStringLiteral("35 percent"));
+}
 
 #include "AccessibilityScreensTest.moc"
