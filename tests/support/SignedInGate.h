@@ -59,13 +59,22 @@ public:
     std::unique_ptr<AuthGateModel> gate;
 };
 
-// Keys and clicks through the X server (xdotool), as a keyboard and a mouse deliver them to the
-// window that has the focus: `keys` in xdotool's names, `at` in screen coordinates.
+// Keys, text and clicks through the X server (xdotool), as a keyboard and a mouse deliver them to
+// the window that has the focus: `keys` in xdotool's names, `at` in screen coordinates.
 inline void pressKeys(const QString &keys)
 {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
     ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+}
+// Types `text` through the X server, key by key, into what has the keyboard.
+inline void typeText(const QString &text)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                           QStringLiteral("--clearmodifiers"), text});
+    ASSERT_TRUE(tool.waitForFinished(30000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
 }
 inline void clickAt(QPoint at)

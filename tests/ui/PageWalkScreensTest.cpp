@@ -6,9 +6,11 @@
 // (the ban question among them). Every page is scrolled through, and at each stop the layout
 // check (LayoutCheck.h) refuses overlapping controls, cut texts and controls, anything past the
 // window's edge, a list that scrolls inside a page that scrolls, a question that opens out of view
-// or taller than the window, and anything that crosses the window's title strip. Run by the
-// "page_walk_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
-// SARVEL_PAGE_WALK_SHOT_DIR points.
+// or taller than the window, and anything that crosses the window's title strip; at each page and
+// sheet the tree the desktop's accessibility bus hands a screen reader must tell what the views set
+// (AccessibilityBus.h). Run by the "page_walk_xvfb" test; skipped in the plain offscreen run. The
+// pictures are kept where SARVEL_PAGE_WALK_SHOT_DIR points.
+#include "AccessibilityBus.h"
 #include "FakeEventStore.h"
 #include "FakeNotifier.h"
 #include "LayoutCheck.h"
@@ -534,6 +536,7 @@ protected:
         static const QRegularExpression unsafe(QStringLiteral("[^a-z0-9x-]+"));
         name.replace(unsafe, QStringLiteral("-"));
         checkHere(name, scope, options);
+        checkBus(name, scope);
         int stop = 0;
         for (QQuickItem *f : scrollers(scope)) {
             const qreal most = f->property("contentHeight").toReal() - f->height();
@@ -552,6 +555,21 @@ protected:
         if (!found.isEmpty() || !qEnvironmentVariableIsEmpty("SARVEL_PAGE_WALK_SHOT_DIR"))
             shoot(name, 0);
         EXPECT_TRUE(found.isEmpty()) << qPrintable(name) << ":\n" << qPrintable(found.join(QLatin1Char('\n')));
+    }
+
+    // What a screen reader is told of `scope`, where the test reads the bus.
+    void checkBus(const QString &name, QQuickItem *scope)
+    {
+        if (!AccessibilityBus::wanted())
+            return;
+        QString why;
+        if (!bus && !(bus = std::make_unique<AccessibilityBus::Reader>())->open(&why)) {
+            bus.reset();
+            ADD_FAILURE() << "the accessibility bus cannot be read: " << qPrintable(why);
+            return;
+        }
+        const QStringList found = AccessibilityBus::faults(*bus, scope);
+        EXPECT_TRUE(found.isEmpty()) << qPrintable(name) << ", on the accessibility bus:\n" << qPrintable(found.join(QLatin1Char('\n')));
     }
 
     // The rows of the expanded sidebar, top to bottom.
@@ -642,6 +660,7 @@ protected:
     std::unique_ptr<AdminSnapshot> snapshot;
     std::unique_ptr<SignedInGate> shell;
     HttpTestServer updateSite;
+    std::unique_ptr<AccessibilityBus::Reader> bus;
     int checks = 0;
 };
 

@@ -2,6 +2,7 @@
 // names something the type has. A misspelt one is undefined at run time: QML only passes
 // `undefined` on, so a font falls back to its default weight and nothing says why.
 #include "FakeAuthManager.h"
+#include "QmlSource.h"
 #include "ShownCanvas.h"
 #include "StateServices.h"
 #include "TestEnvironment.h"
@@ -27,35 +28,6 @@
 
 namespace {
 
-// The QML text without its comments and string literals, so prose and addresses are not read as
-// names.
-QString codeOnly(const QString &source)
-{
-    QString out;
-    out.reserve(source.size());
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        const QChar c = source.at(i);
-        const QChar next = i + 1 < source.size() ? source.at(i + 1) : QChar();
-        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
-            while (i < source.size() && source.at(i) != QLatin1Char('\n'))
-                ++i;
-            out += QLatin1Char('\n');
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const qsizetype end = source.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? source.size() : end + 1;
-            out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) {
-            for (++i; i < source.size() && source.at(i) != c; ++i)
-                if (source.at(i) == QLatin1Char('\\'))
-                    ++i;
-            out += QLatin1String("\"\"");
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 struct Reads
 {
     QString imports;
@@ -69,7 +41,7 @@ Reads readsOf(const QString &source)
     static const QRegularExpression typeName(QStringLiteral("(?<![\\w.])([A-Z]\\w*)\\.([A-Z]\\w*)\\b"));
     static const QRegularExpression bindingAfter(QStringLiteral("\\s*[{:]"));
     Reads reads;
-    QString code = codeOnly(source);
+    QString code = QmlSource::codeOnly(source);
     // The import lines keep their strings (a folder's path); the rest is read without them.
     for (auto m = importLine.globalMatch(source); m.hasNext();)
         reads.imports += m.next().captured(0).trimmed() + QLatin1Char('\n');

@@ -6,6 +6,8 @@
 #include "foundation/Pages.h"
 #include "session/MeboAppStateManager.h"
 
+#include <algorithm>
+
 namespace {
 SessionGuards *g_shared = nullptr;
 
@@ -100,17 +102,28 @@ int SessionGuards::openLayer(Layer layer)
 {
     if (layer != Layer::Panel && layer != Layer::Sheet && layer != Layer::CheckIn)
         return 0;
+    const bool sheetBefore = sheetOpen();
     m_opened.append({++m_lastToken, layer});
     refreshTopLayer();
+    if (sheetOpen() != sheetBefore)
+        emit sheetOpenChanged();
     return m_lastToken;
+}
+
+bool SessionGuards::sheetOpen() const
+{
+    return std::any_of(m_opened.cbegin(), m_opened.cend(), [](const OpenLayer &open) { return open.layer == Layer::Sheet; });
 }
 
 void SessionGuards::closeLayer(int token)
 {
     if (token <= 0)
         return;
+    const bool sheetBefore = sheetOpen();
     m_opened.removeIf([token](const OpenLayer &open) { return open.token == token; });
     refreshTopLayer();
+    if (sheetOpen() != sheetBefore)
+        emit sheetOpenChanged();
 }
 
 void SessionGuards::windowShown()

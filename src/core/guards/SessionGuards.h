@@ -24,6 +24,7 @@ class SessionGuards : public QObject
     Q_PROPERTY(Layer topLayer READ topLayer NOTIFY topLayerChanged)
     Q_PROPERTY(int topToken READ topToken NOTIFY topLayerChanged)
     Q_PROPERTY(bool pageHasTheKeys READ pageHasTheKeys NOTIFY topLayerChanged)
+    Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY sheetOpenChanged)
     Q_PROPERTY(QStringList pauseReasons READ pauseReasons CONSTANT)
     Q_PROPERTY(QString pauseStatusLine READ pauseStatusLine NOTIFY changed)
     Q_PROPERTY(QString celebrationTitle READ celebrationTitle NOTIFY changed)
@@ -75,6 +76,9 @@ public:
     int topToken() const { return m_topToken; }
     // Nothing stands over the page and its panels: keys meant for the page may reach it.
     bool pageHasTheKeys() const { return m_topLayer <= Layer::Panel; }
+    // A sheet is open, on top or beneath another layer: what stands beneath the sheets (the update
+    // banner) stands beneath it.
+    bool sheetOpen() const;
     // A layer above `layer` is open and holds the keys: a window of `layer` that comes now does
     // not take the keyboard from it.
     bool standsOver(Layer layer) const { return m_topLayer > layer; }
@@ -133,6 +137,7 @@ public:
 
 signals:
     void changed();
+    void sheetOpenChanged();
     void topLayerChanged();
     // The application and its main window should come forward.
     void showAppRequested();

@@ -101,6 +101,7 @@ Item {
                 height: 30
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: vm.filterLabel
+                Accessible.onPressAction: kindMenu.popup(kindButton, 0, kindButton.height)
                 Row {
                     id: kindRow
                     anchors.verticalCenter: parent.verticalCenter

@@ -14,6 +14,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: flagData.accessibleLabel
     Accessible.description: "Shows the assignment's details"
+    Accessible.onPressAction: if (flag.selectable) flag.selected(flag.flagData.assignmentID)
     SarvelToolTip { shown: area.containsMouse; text: flag.flagData.tooltip }
 
     CardShape {

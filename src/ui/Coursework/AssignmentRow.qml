@@ -47,6 +47,7 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: row.accessibleLabel
             Accessible.selected: row.isSelected
+            Accessible.onPressAction: row.card.toggle(row.assignmentID)
             SymbolIcon {
                 id: mark
                 anchors.verticalCenter: parent.verticalCenter

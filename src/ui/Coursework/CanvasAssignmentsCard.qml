@@ -56,6 +56,7 @@ Item {
                     opacity: enabled ? 1 : 0.4
                     Accessible.role: Accessible.Button
                     Accessible.name: "Refresh assignments"
+                    Accessible.onPressAction: if (enabled) cardModel.refresh()
                     SarvelToolTip { shown: refreshArea.containsMouse; text: "Refresh assignments" }
                     SymbolIcon {
                         anchors.centerIn: parent
@@ -79,6 +80,7 @@ Item {
                     color: Ink.textCaption
                     Accessible.role: Accessible.Button
                     Accessible.name: "Unlink Canvas"
+                    Accessible.onPressAction: cardModel.unlink()
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor

@@ -12,6 +12,9 @@ T.AbstractButton {
     id: control
     property string accessibleName: text
     property string accessibleDescription
+    // What the control stands at ("Blocked", "Done today"): a screen reader hears it after the
+    // name, before the description.
+    property string accessibleValue
     // What QML reads; a screen reader hears the template's own role, a button (Qt 6.4 takes a
     // control's role from its C++ type), so a control that is a check box is a CheckBase.
     property int accessibleRole: Accessible.Button

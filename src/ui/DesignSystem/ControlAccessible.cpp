@@ -1,16 +1,24 @@
 #include "ControlAccessible.h"
 
+#include <QMetaProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 namespace {
+
+bool isSlider(const QObject *object)
+{
+    return object->inherits("QQuickSlider");
+}
 
 QAccessibleInterface *controlAccessibleFactory(const QString &, QObject *object)
 {
-    // Buttons only: a check box told through this interface went missing from the tree the
-    // desktop's accessibility bus hands screen readers.
+    // Buttons and sliders only: a check box told through this interface went missing from the
+    // tree the desktop's accessibility bus hands screen readers.
     auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item || !object->inherits("QQuickAbstractButton") || object->inherits("QQuickCheckBox"))
+    if (!item || !(object->inherits("QQuickAbstractButton") || isSlider(object)) || object->inherits("QQuickCheckBox"))
         return nullptr;
     // As Qt Quick: an item with no accessibility, or one set to be ignored, has no interface.
     QObject *accessible = ControlAccessible::accessibleOf(item);
@@ -55,10 +63,41 @@ bool outOfSight(QQuickItem *control)
     return seen.isEmpty();
 }
 
+// Tells the bus that a control's value changed: a button's in its description, a slider's number.
+class ValueNotice : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ValueNotice(QQuickItem *control) : QObject(control) {}
+
+public slots:
+    void changed()
+    {
+        QAccessibleEvent event(parent(), QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    // A slider's number.
+    void moved()
+    {
+        QAccessibleValueChangeEvent event(parent(), parent()->property("value"));
+        QAccessible::updateAccessibility(&event);
+    }
+};
+
 } // namespace
 
 ControlAccessible::ControlAccessible(QQuickItem *item) : QAccessibleObject(item)
-{}
+{
+    // A value changed is told to the bus, which readers hear it from.
+    const QMetaObject *meta = item->metaObject();
+    const QMetaProperty value = meta->property(meta->indexOfProperty(isSlider(item) ? "value" : "accessibleValue"));
+    if (value.isValid() && value.hasNotifySignal() && !item->findChild<ValueNotice *>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto *notice = new ValueNotice(item);
+        const QMetaObject *noticeMeta = notice->metaObject();
+        QObject::connect(item, value.notifySignal(), notice,
+                         noticeMeta->method(noticeMeta->indexOfSlot(isSlider(item) ? "moved()" : "changed()")));
+    }
+}
 
 void ControlAccessible::install()
 {
@@ -167,8 +206,17 @@ QString ControlAccessible::text(QAccessible::Text t) const
     switch (t) {
     case QAccessible::Name:
         return accessible->property("name").toString();
-    case QAccessible::Description:
-        return accessible->property("description").toString();
+    case QAccessible::Value:
+        return item()->property("accessibleValue").toString();
+    case QAccessible::Description: {
+        // The bus carries no text value for a button (a value there is a number, for sliders): a
+        // control's value ("Blocked") is told first in its description, before its hint.
+        const QString value = item()->property("accessibleValue").toString();
+        const QString description = accessible->property("description").toString();
+        if (value.isEmpty())
+            return description;
+        return description.isEmpty() ? value : value + QStringLiteral(". ") + description;
+    }
     default:
         return {};
     }
@@ -194,6 +242,9 @@ QAccessible::State ControlAccessible::state() const
         st.pressed = accessible->property("pressed").toBool();
         st.defaultButton = accessible->property("defaultButton").toBool();
         st.checkStateMixed = accessible->property("checkStateMixed").toBool();
+        // The console's sidebar row, an Analytics tab, an account's row, a star of the rating.
+        st.selectable = accessible->property("selectable").toBool();
+        st.selected = accessible->property("selected").toBool();
     }
     if (!control->window() || !control->window()->isVisible() || !control->isVisible() || fadedOut(control))
         st.invisible = true;
@@ -213,13 +264,16 @@ void *ControlAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::ActionInterface)
         return static_cast<QAccessibleActionInterface *>(this);
+    if (type == QAccessible::ValueInterface && isSlider(item()))
+        return static_cast<QAccessibleValueInterface *>(this);
     return nullptr;
 }
 
 QStringList ControlAccessible::actionNames() const
 {
-    // A button and a check box alike are pressed and toggled by their own handler.
-    QStringList names{pressAction(), toggleAction()};
+    // A button and a check box alike are pressed and toggled by their own handler; a slider steps.
+    QStringList names = isSlider(item()) ? QStringList{increaseAction(), decreaseAction()}
+                                         : QStringList{pressAction(), toggleAction()};
     if (state().focusable)
         names << setFocusAction();
     return names;
@@ -231,17 +285,64 @@ void ControlAccessible::doAction(const QString &actionName)
         item()->forceActiveFocus(Qt::OtherFocusReason);
         return;
     }
-    QObject *accessible = accessibleOf(item());
-    if (!accessible)
+    if (actionName == increaseAction() || actionName == decreaseAction()) {
+        // A step, as the slider's arrow keys take it: the owner hears `moved` when it moved.
+        if (item()->isEnabled() && isSlider(item())) {
+            const QVariant before = item()->property("value");
+            QMetaObject::invokeMethod(item(), actionName == increaseAction() ? "increase" : "decrease");
+            if (item()->property("value") != before)
+                QMetaObject::invokeMethod(item(), "moved");
+        }
         return;
-    // The control's own handler (`Accessible.onPressAction`) decides; a disabled one does nothing.
-    if (actionName == pressAction())
-        QMetaObject::invokeMethod(accessible, "pressAction");
-    else if (actionName == toggleAction())
-        QMetaObject::invokeMethod(accessible, "toggleAction");
+    }
+    QObject *accessible = accessibleOf(item());
+    if (!accessible || (actionName != pressAction() && actionName != toggleAction()))
+        return;
+    // A ButtonBase's own handler (`Accessible.onPressAction`) decides; a disabled one does
+    // nothing. A Qt Quick Controls button has no handler there (nor a click of its own in Qt 6.4):
+    // it says it was clicked, as its keys make it say.
+    if (item()->metaObject()->indexOfMethod("activate()") < 0) {
+        if (item()->isEnabled())
+            QMetaObject::invokeMethod(item(), "clicked");
+        return;
+    }
+    QMetaObject::invokeMethod(accessible, actionName == pressAction() ? "pressAction" : "toggleAction");
 }
 
 QStringList ControlAccessible::keyBindingsForAction(const QString &) const
 {
     return {};
 }
+
+QVariant ControlAccessible::currentValue() const
+{
+    return item()->property("value");
+}
+
+void ControlAccessible::setCurrentValue(const QVariant &value)
+{
+    // As the slider's keys move it: its own bounds and steps, and the owner hears `moved`.
+    if (!item()->isEnabled())
+        return;
+    const double before = item()->property("value").toDouble();
+    item()->setProperty("value", value);
+    if (!qFuzzyCompare(1.0 + before, 1.0 + item()->property("value").toDouble()))
+        QMetaObject::invokeMethod(item(), "moved");
+}
+
+QVariant ControlAccessible::maximumValue() const
+{
+    return std::max(item()->property("from").toDouble(), item()->property("to").toDouble());
+}
+
+QVariant ControlAccessible::minimumValue() const
+{
+    return std::min(item()->property("from").toDouble(), item()->property("to").toDouble());
+}
+
+QVariant ControlAccessible::minimumStepSize() const
+{
+    return item()->property("stepSize");
+}
+
+#include "ControlAccessible.moc"

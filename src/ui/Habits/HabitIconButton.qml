@@ -3,7 +3,7 @@ import Sarvel
 
 // A small round icon button: a system symbol on a faint white circle. The week arrows, the row's
 // pencil and the today card's steps share it in their own sizes.
-Item {
+ButtonBase {
     id: button
     property string symbol
     property string label
@@ -14,34 +14,26 @@ Item {
     property real circleOpacity: 0.08
     // How the button draws while disabled.
     property real disabledOpacity: 1
-    signal clicked()
 
     implicitWidth: side
     implicitHeight: side
     opacity: enabled ? 1 : disabledOpacity
+    hoverEnabled: true
+    focusRingRadius: side / 2 + 3
+    accessibleName: label
 
-    Accessible.role: Accessible.Button
-    Accessible.name: label
-    Accessible.onPressAction: if (button.enabled) button.clicked()
-
-    Rectangle {
-        anchors.fill: parent
+    background: Rectangle {
         radius: width / 2
         color: Ink.white(button.circleOpacity)
     }
-    SymbolIcon {
-        anchors.centerIn: parent
-        width: button.symbolSize + 2
-        height: width
-        name: button.symbol
-        color: Ink.white(button.symbolOpacity)
+    contentItem: Item {
+        SymbolIcon {
+            anchors.centerIn: parent
+            width: button.symbolSize + 2
+            height: width
+            name: button.symbol
+            color: Ink.white(button.symbolOpacity)
+        }
     }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
-    }
-    SarvelToolTip { shown: area.containsMouse && button.toolTip.length > 0; text: button.toolTip; delay: 600 }
+    SarvelToolTip { shown: button.hovered && button.toolTip.length > 0; text: button.toolTip; delay: 600 }
 }

@@ -37,20 +37,16 @@ Item {
     }
 
     // The main button: the whole pill but the steps.
-    Item {
+    ButtonBase {
         id: main
         objectName: "pillMain"
         anchors.fill: parent
         enabled: !pill.isAutomatic || pill.isAmountPill
-        Accessible.role: Accessible.Button
-        Accessible.name: pill.isAmountPill ? pill.accessibleName : pill.name
-        Accessible.description: pill.isAmountPill ? pill.accessibleHint : pill.accessibleValue
-        Accessible.onPressAction: if (main.enabled) pill.activated()
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: pill.activated()
-        }
+        focusRingRadius: 17
+        accessibleName: pill.isAmountPill ? pill.accessibleName : pill.name
+        accessibleValue: pill.isAmountPill ? "" : pill.accessibleValue
+        accessibleDescription: pill.isAmountPill ? pill.accessibleHint : ""
+        onClicked: pill.activated()
     }
 
     Row {

@@ -51,6 +51,7 @@ Item {
             color: Ink.textTertiary
             Accessible.role: Accessible.Button
             Accessible.name: "Dismiss save notice"
+            Accessible.onPressAction: SaveNotice.dismiss()
             TapHandler { onTapped: SaveNotice.dismiss() }
         }
     }

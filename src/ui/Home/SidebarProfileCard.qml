@@ -14,6 +14,8 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: profile.accessibilityLabel
+    // Pressed by a screen reader, the card opens the settings, as its gear does.
+    Accessible.onPressAction: profile.openSettings()
 
     ReactBitsWebView {
         objectName: "profileWeb"

@@ -59,17 +59,21 @@ CardShape {
                 spacing: 8
                 Repeater {
                     model: 5
-                    SymbolIcon {
+                    PlainButton {
+                        id: star
                         required property int index
                         readonly property int stars: index + 1
+                        objectName: "feedbackStar" + stars
                         width: 24; height: 24
-                        name: form.rating >= stars ? "star.fill" : "star"
-                        pointSize: 20
-                        color: form.rating >= stars ? Qt.rgba(0.98, 0.78, 0.3, 1) : Ink.textHint
-                        Accessible.role: Accessible.Button
-                        Accessible.name: form.starLabel(stars)
+                        accessibleName: form.starLabel(stars)
                         Accessible.selected: form.rating === stars
-                        TapHandler { onTapped: form.rate(parent.stars) }
+                        onClicked: form.rate(stars)
+                        SymbolIcon {
+                            width: 24; height: 24
+                            name: form.rating >= star.stars ? "star.fill" : "star"
+                            pointSize: 20
+                            color: form.rating >= star.stars ? Qt.rgba(0.98, 0.78, 0.3, 1) : Ink.textHint
+                        }
                     }
                 }
             }

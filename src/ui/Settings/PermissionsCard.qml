@@ -68,6 +68,7 @@ SettingsCard {
             color: Ink.textSecondary
             Accessible.role: Accessible.Button
             Accessible.name: "Check permissions again"
+            Accessible.onPressAction: permissions.refresh()
             TapHandler { onTapped: permissions.refresh() }
             HoverHandler { id: hover }
             SarvelToolTip { shown: hover.hovered; text: "Check again" }

@@ -11,17 +11,18 @@ Item {
     anchors.fill: parent
 
     // The banner stands above the session's moments and the commitment gate, which are popups
-    // over the whole window, while one of them is up; otherwise level with the sheets, so a sheet
-    // opened over it (What's New among them) stands on top. It never takes the keyboard.
+    // over the whole window, while one of them is up; otherwise beneath the sheets while one is
+    // open, as part of the window. It never takes the keyboard.
     Popup {
         id: bannerLayer
         objectName: "updateBannerLayer"
         parent: Overlay.overlay
         x: Math.round(((parent ? parent.width : 0) - width) / 2)
         y: 14
-        // The guards' popups stand at 100 and 101; a sheet at 0. Never below 0: the overlay
-        // itself would then take the clicks meant for the banner.
-        z: SessionGuards.topLayer >= SessionGuards.Celebration ? 102 : 0
+        // The guards' popups stand at 100 and 101; a sheet at 0. With no sheet open it stands above
+        // the closed ones, never beneath the overlay: a popup that comes into Qt 6.4's overlay at a
+        // negative z gets no click until its z changes.
+        z: SessionGuards.topLayer >= SessionGuards.Celebration ? 102 : SessionGuards.sheetOpen ? -1 : 1
         padding: 0
         modal: false
         dim: false

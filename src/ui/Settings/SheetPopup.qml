@@ -9,8 +9,13 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
-    // A sheet in the window's layers: it gives the keyboard back to its opener as it closes.
-    KeyLayer { open: popup.visible; scope: popup.contentItem }
+    // A sheet in the window's layers: it takes the keyboard to what it holds as it opens, whoever
+    // opened it, and gives it back to its opener as it closes.
+    KeyLayer {
+        open: popup.visible
+        scope: popup.contentItem
+        home: holder.children.length > 0 ? holder.children[0] : holder
+    }
     dim: true
     closePolicy: Popup.NoAutoClose
     padding: 0
@@ -23,5 +28,4 @@ Popup {
         implicitHeight: children.length > 0 ? children[0].implicitHeight : 0
         focus: true
     }
-    onOpened: if (holder.children.length > 0) holder.children[0].forceActiveFocus()
 }

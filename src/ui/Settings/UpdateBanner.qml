@@ -41,24 +41,30 @@ Item {
             color: "white"
             textFormat: Text.PlainText
         }
-        Text {
+        PlainButton {
+            objectName: "whatsNewButton"
             anchors.verticalCenter: parent.verticalCenter
             text: "What's new"
-            font: Qt.font({ family: AppFont.appFont(12, AppFont.Bold).family, pixelSize: 12,
-                            weight: Font.Bold, underline: true })
-            color: "white"
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-            TapHandler { onTapped: view.showWhatsNew() }
+            focusRadius: 4
+            onClicked: view.showWhatsNew()
+            Text {
+                text: "What's new"
+                font: Qt.font({ family: AppFont.appFont(12, AppFont.Bold).family, pixelSize: 12,
+                                weight: Font.Bold, underline: true })
+                color: "white"
+            }
         }
-        SymbolIcon {
+        PlainButton {
+            objectName: "dismissUpdateBanner"
             anchors.verticalCenter: parent.verticalCenter
-            name: "xmark"
-            pointSize: 10
-            color: Ink.textTertiary
-            Accessible.role: Accessible.Button
-            Accessible.name: "Dismiss update notice"
-            TapHandler { onTapped: view.dismissBanner() }
+            accessibleName: "Dismiss update notice"
+            focusRadius: 4
+            onClicked: view.dismissBanner()
+            SymbolIcon {
+                name: "xmark"
+                pointSize: 10
+                color: Ink.textTertiary
+            }
         }
     }
 }

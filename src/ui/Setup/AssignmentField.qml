@@ -71,6 +71,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Canvas assignment"
         Accessible.description: field.model.assignmentAccessibleValue
+        Accessible.onPressAction: picker.open()
         FieldBackground { anchors.fill: parent }
         Row {
             id: linkedRow

@@ -58,6 +58,7 @@ Column {
             color: Ink.textCaption
             Accessible.role: Accessible.Button
             Accessible.name: "Refresh assignments"
+            Accessible.onPressAction: CanvasAPIManager.refresh()
             SarvelToolTip { shown: refreshHover.hovered; text: "Refresh from Canvas" }
             HoverHandler { id: refreshHover }
             TapHandler { onTapped: CanvasAPIManager.refresh() }
@@ -95,6 +96,8 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: title
             Accessible.selected: isSelected
+            // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+            Accessible.onPressAction: popover.chosen(entry.assignmentID) // qmllint disable unqualified
             CardShape {
                 anchors.fill: parent
                 radius: 8

@@ -77,6 +77,10 @@ Item {
                     Accessible.role: Accessible.CheckBox
                     Accessible.name: entry.text
                     Accessible.checked: entry.isDone
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    Accessible.onToggleAction: steps.toggle(entry.stepID) // qmllint disable unqualified
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    Accessible.onPressAction: steps.toggle(entry.stepID) // qmllint disable unqualified
                     SarvelToolTip { shown: rowHover.hovered; text: entry.toolTip; delay: 600 }
                     SymbolIcon {
                         id: check
@@ -112,6 +116,8 @@ Item {
                     width: 22; height: 22
                     Accessible.role: Accessible.Button
                     Accessible.name: entry.removeLabel
+                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                    Accessible.onPressAction: steps.remove(entry.stepID) // qmllint disable unqualified
                     SarvelToolTip { shown: removeHover.hovered; text: "Remove milestone"; delay: 600 }
                     SymbolIcon {
                         anchors.centerIn: parent
@@ -146,23 +152,25 @@ Item {
                 onTextChanged: if (text !== steps.newMilestoneText) steps.newMilestoneText = text
                 onAccepted: steps.addMilestone()
             }
-            Item {
+            ButtonBase {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 width: 18; height: 18
                 enabled: steps.canAdd
                 opacity: enabled ? 1 : 0.45
-                Accessible.role: Accessible.Button
-                Accessible.name: "Add milestone"
-                SymbolIcon {
-                    anchors.centerIn: parent
-                    width: 16; height: 16
-                    name: "plus.circle.fill"
-                    pointSize: 16
-                    color: card.accent
+                focusRingRadius: 12
+                accessibleName: "Add milestone"
+                onClicked: steps.addMilestone()
+                contentItem: Item {
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        width: 16; height: 16
+                        name: "plus.circle.fill"
+                        pointSize: 16
+                        color: card.accent
+                    }
                 }
-                TapHandler { onTapped: steps.addMilestone() }
             }
         }
     }

@@ -20,6 +20,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: name
     Accessible.description: accessibleValue
+    Accessible.onPressAction: if (!tile.isDisabled) tile.clicked()
     SarvelToolTip { shown: hover.hovered; text: tile.toolTipText; delay: 600 }
 
     CardShape {

@@ -141,6 +141,7 @@ Item {
                                 color: "white"
                                 Accessible.role: Accessible.Button
                                 Accessible.name: text
+                                Accessible.onPressAction: card.openSettings()
                                 TapHandler { onTapped: card.openSettings() }
                             }
                         }

@@ -93,6 +93,7 @@ FocusScope {
                             anchors.verticalCenter: parent.verticalCenter
                             Accessible.role: Accessible.Button
                             Accessible.name: entry.removeLabel
+                            Accessible.onPressAction: model.removeChip(entry.index)
                             SymbolIcon {
                                 anchors.centerIn: parent
                                 width: 9; height: 9
@@ -182,6 +183,7 @@ FocusScope {
                 color: Ink.textTertiary
                 Accessible.role: Accessible.Button
                 Accessible.name: text
+                Accessible.onPressAction: model.reset()
                 TapHandler { onTapped: model.reset() }
             }
             BorderGlowButton {

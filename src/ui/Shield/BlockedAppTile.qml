@@ -1,30 +1,29 @@
 import QtQuick
 import Sarvel
 
-// One application, blocked or not; the click is the caller's.
-Item {
+// One application, blocked or not, pressed as a button (a click, Space or Return, or a screen
+// reader's press); what the press does is the caller's.
+ButtonBase {
     id: tile
+    objectName: "blockedAppTile"
     property string name
     property string iconSource
     property bool isBlocked: false
     property color accent: "white"
     property string toolTipText
-    property string accessibleValue
     property string accessibleHint
-    readonly property bool isHovered: mouse.containsMouse
-    signal clicked()
+    readonly property bool isHovered: hovered
 
     width: 96
     height: 78
-    Accessible.role: Accessible.Button
-    Accessible.name: name
-    Accessible.description: accessibleHint
-    Accessible.onPressAction: clicked()
+    hoverEnabled: true
+    focusRingRadius: 19
+    accessibleName: name
+    accessibleDescription: accessibleHint
     SarvelToolTip { shown: tile.isHovered && tile.toolTipText.length > 0; text: tile.toolTipText; delay: 700 }
 
-    CardShape {
+    background: CardShape {
         objectName: "blockedAppTileShape"
-        anchors.fill: parent
         radius: 16
         color: tile.isBlocked ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.14) : Ink.fillTile
         borderWidth: tile.isBlocked ? 1.5 : 1
@@ -33,36 +32,31 @@ Item {
                                     : Ink.white(tile.isHovered ? 0.22 : 0.08)
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
-    Column {
-        anchors.centerIn: parent
-        width: parent.width - 12
-        spacing: 6
-        Image {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 34; height: 34
-            source: tile.iconSource
-            // Qt.size gives a QSizeF; the engine converts it to the QSize that sourceSize takes.
-            sourceSize: Qt.size(68, 68) // qmllint disable type
-            smooth: true
-            mipmap: true
-            Accessible.ignored: true
+    contentItem: Item {
+        Column {
+            anchors.centerIn: parent
+            width: parent.width - 12
+            spacing: 6
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 34; height: 34
+                source: tile.iconSource
+                // Qt.size gives a QSizeF; the engine converts it to the QSize that sourceSize takes.
+                sourceSize: Qt.size(68, 68) // qmllint disable type
+                smooth: true
+                mipmap: true
+                Accessible.ignored: true
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: tile.name
+                textFormat: Text.PlainText
+                font: AppFont.appFont(11, AppFont.Medium)
+                color: Ink.textBody
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
         }
-        Text {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: tile.name
-            textFormat: Text.PlainText
-            font: AppFont.appFont(11, AppFont.Medium)
-            color: Ink.textBody
-            elide: Text.ElideRight
-            maximumLineCount: 1
-        }
-    }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: tile.clicked()
     }
 }

@@ -132,6 +132,24 @@ void KeyLayer::setScope(QQuickItem *scope)
     emit scopeChanged();
 }
 
+void KeyLayer::setHome(QQuickItem *home)
+{
+    if (m_home == home)
+        return;
+    m_home = home;
+    emit homeChanged();
+}
+
+QQuickItem *KeyLayer::homeItem() const
+{
+    QQuickItem *home = m_home ? m_home.data() : m_scope.data();
+    // A Loader keeps its keys from the item it made unless that one asks for the focus.
+    if (home && home->inherits("QQuickLoader"))
+        if (auto *made = home->property("item").value<QQuickItem *>())
+            return made;
+    return home;
+}
+
 void KeyLayer::setFence(bool fence)
 {
     if (m_fence == fence)
@@ -165,6 +183,50 @@ void KeyLayer::focusMoved()
 {
     if (m_takesKeys && m_fence)
         keepInside();
+    // Once the move has settled: a window on its way out moves its focus too.
+    QTimer::singleShot(0, this, &KeyLayer::watchFocused);
+}
+
+void KeyLayer::watchFocused()
+{
+    QQuickItem *focused = m_watched && m_joined ? m_watched->activeFocusItem() : nullptr;
+    if (focused && (focused == m_scope || !inside(m_scope, focused)))
+        focused = nullptr;
+    if (focused == m_focused)
+        return;
+    if (m_focused)
+        disconnect(m_focused, &QQuickItem::visibleChanged, this, &KeyLayer::focusedHidden);
+    m_focused = focused;
+    if (focused)
+        connect(focused, &QQuickItem::visibleChanged, this, &KeyLayer::focusedHidden);
+}
+
+void KeyLayer::focusedHidden()
+{
+    // Qt 6.4 leaves the keyboard with a control that was hidden: its keys (Return in a text box)
+    // would go on to nobody the student sees. Looked at once the change has settled (a window
+    // taken down hides its items on its way out).
+    QTimer::singleShot(0, this, [this, hidden = m_focused] {
+        if (!m_joined || !hidden || hidden->isVisible() || !m_watched || m_watched->activeFocusItem() != hidden)
+            return;
+        if (QQuickItem *home = homeItem(); home && home->isVisible())
+            home->forceActiveFocus(Qt::OtherFocusReason);
+    });
+}
+
+void KeyLayer::takeTheKeyboardIn()
+{
+    if (!m_joined || !m_takesKeys || !m_watched || !m_scope || !m_scope->isVisible())
+        return;
+    // Something the student sees inside the layer already has it; a container above its home (the
+    // layer's own item, a Loader whose item came after) does not count.
+    QQuickItem *home = homeItem();
+    QQuickItem *focused = m_watched->activeFocusItem();
+    const bool container = focused && home && focused != home && focused->isAncestorOf(home);
+    if (focused && inside(m_scope, focused) && !container && (focused != m_scope || home == m_scope) && focused->isVisible())
+        return;
+    if (home && home->isVisible())
+        home->forceActiveFocus(Qt::PopupFocusReason);
 }
 
 void KeyLayer::noteOpener()
@@ -190,6 +252,11 @@ void KeyLayer::join()
     // Come beneath a layer that stands: it takes the keyboard when that one goes.
     if (!m_takesKeys)
         goneBeneath();
+    // A sheet takes the keyboard once it has opened (a popup gives its own items the focus as it
+    // opens; a sheet whose item comes a moment later takes it then).
+    if (m_layer == SessionGuards::Layer::Sheet)
+        QTimer::singleShot(0, this, &KeyLayer::takeTheKeyboardIn);
+    watchFocused();
 }
 
 void KeyLayer::leave(bool giveBack)
@@ -198,6 +265,8 @@ void KeyLayer::leave(bool giveBack)
         return;
     m_joined = false;
     m_beneath = false;
+    if (m_focused)
+        disconnect(std::exchange(m_focused, nullptr), &QQuickItem::visibleChanged, this, &KeyLayer::focusedHidden);
     if (m_guards)
         m_guards->closeLayer(std::exchange(m_token, 0));
     refresh();

@@ -17,6 +17,10 @@ class QQuickWindow;
 // the keyboard takes it to its own window, and a layer that is on top again once the one above it
 // has gone takes the keyboard back to its window, when Sarvel had it as that one came. A `fence` keeps Tab and Shift+Tab inside `scope` while it is on top,
 // for a layer Qt does not fence itself (a popup's own item already is one).
+// A sheet takes the keyboard as it opens, whoever opened it (a click, a menu, a schedule), unless
+// something inside it already has it; and when the control that has it is hidden by a change of
+// step (a form giving way to its confirmation), the keyboard goes back to the layer. Both times
+// it goes to `home` (the scope by default; a Loader's item for a Loader).
 class KeyLayer : public QObject
 {
     Q_OBJECT
@@ -25,6 +29,7 @@ class KeyLayer : public QObject
     Q_PROPERTY(bool open READ isOpen WRITE setOpen NOTIFY openChanged)
     Q_PROPERTY(QQuickItem *scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(bool fence READ fence WRITE setFence NOTIFY fenceChanged)
+    Q_PROPERTY(QQuickItem *home READ home WRITE setHome NOTIFY homeChanged)
     Q_PROPERTY(bool takesKeys READ takesKeys NOTIFY takesKeysChanged)
 
 public:
@@ -40,6 +45,8 @@ public:
     bool fence() const { return m_fence; }
     void setFence(bool fence);
     bool takesKeys() const { return m_takesKeys; }
+    QQuickItem *home() const { return m_home; }
+    void setHome(QQuickItem *home);
 
     // The item Tab moves to from `from` inside `scope` (forward or back, round the end), or
     // null when there is none: the first inside the scope going on round the window's focus
@@ -53,6 +60,7 @@ signals:
     void openChanged();
     void scopeChanged();
     void fenceChanged();
+    void homeChanged();
     void takesKeysChanged();
 
 private:
@@ -66,6 +74,10 @@ private:
     void goneBeneath();
     void takeTheKeyboardBack();
     void noteOpener();
+    void takeTheKeyboardIn();
+    void watchFocused();
+    void focusedHidden();
+    QQuickItem *homeItem() const;
     static bool inPopup(const QQuickItem *item);
     static bool inWebPage(const QQuickItem *item);
     QQuickWindow *window() const;
@@ -82,6 +94,9 @@ private:
     QPointer<SessionGuards> m_guards;
     QPointer<QQuickItem> m_scope;
     QPointer<QQuickItem> m_opener;
+    QPointer<QQuickItem> m_home;
+    // What has the keyboard inside the layer, watched for being hidden.
+    QPointer<QQuickItem> m_focused;
     QPointer<QQuickWindow> m_filtered;
     QPointer<QQuickWindow> m_watched;
 };

@@ -116,6 +116,7 @@ Item {
                         color: Ink.textBody
                         elide: Text.ElideRight
                         Accessible.role: Accessible.Link
+                        Accessible.onPressAction: Qt.openUrlExternally(video.model.linkURL)
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor

@@ -68,6 +68,10 @@ Item {
                 anchors.fill: parent
                 // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
                 enabled: root.takesInput // qmllint disable unqualified
+                // A picture is not read out: its page is in no screen reader's tree. (Ignoring an
+                // item above it would not do: Qt hands on the children of an ignored item.)
+                // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                Accessible.ignored: !root.takesInput // qmllint disable unqualified
                 opacity: 0
                 visible: host.windowShowing
                 backgroundColor: "transparent"

@@ -205,12 +205,16 @@ TEST_F(SessionGuardsTest, PanelsAndSheetsStandBeneathTheSessionsLayers)
     state->setIsCommitmentModeOn(true);
     state->startFocus("Essay draft", 25, false);
 
+    QSignalSpy sheetOpen(guards.get(), &SessionGuards::sheetOpenChanged);
     const int history = guards->openLayer(L::Panel);
     ASSERT_GT(history, 0);
     EXPECT_EQ(guards->topLayer(), L::Panel);
     EXPECT_EQ(guards->topToken(), history);
     EXPECT_TRUE(guards->pageHasTheKeys());
+    EXPECT_FALSE(guards->sheetOpen()) << "a panel is no sheet";
     const int sheet = guards->openLayer(L::Sheet);
+    EXPECT_TRUE(guards->sheetOpen());
+    EXPECT_EQ(sheetOpen.size(), 1);
     const int picker = guards->openLayer(L::Sheet);
     EXPECT_EQ(guards->topToken(), picker) << "the sheet opened last is on top";
     EXPECT_FALSE(guards->pageHasTheKeys());
@@ -228,6 +232,8 @@ TEST_F(SessionGuardsTest, PanelsAndSheetsStandBeneathTheSessionsLayers)
         std::function<void()> act;
         L top;
         int token;
+        // A sheet is open, on top or beneath.
+        bool sheet = true;
     };
     const QList<Step> steps{
         {"a pause asked for: the gate over all of them", [&] { state->requestStop(MeboAppStateManager::Pause); }, L::Gate, 0},
@@ -243,24 +249,27 @@ TEST_F(SessionGuardsTest, PanelsAndSheetsStandBeneathTheSessionsLayers)
         {"the prompt closed: the check-in", [&] { guards->keepFocusing(); }, L::CheckIn, checkIn},
         {"the check-in answered: the top sheet", [&] { guards->closeLayer(checkIn); }, L::Sheet, picker},
         {"a sheet beneath closes: the top sheet still", [&] { guards->closeLayer(sheet); }, L::Sheet, picker},
-        {"the last sheet closes: the panel opened last", [&] { guards->closeLayer(picker); }, L::Panel, other},
-        {"closed twice: nothing changes", [&] { guards->closeLayer(picker); }, L::Panel, other},
-        {"the other panel closes", [&] { guards->closeLayer(other); }, L::Panel, history},
+        {"the last sheet closes: the panel opened last", [&] { guards->closeLayer(picker); }, L::Panel, other, false},
+        {"closed twice: nothing changes", [&] { guards->closeLayer(picker); }, L::Panel, other, false},
+        {"the other panel closes", [&] { guards->closeLayer(other); }, L::Panel, history, false},
         {"the session ends: the celebration over the panel",
          [&] {
              state->setIsCommitmentModeOn(false);
              state->requestStop(MeboAppStateManager::End);
          },
-         L::Celebration, 0},
-        {"the celebration closes", [&] { guards->closeCelebration(false); }, L::Panel, history},
-        {"the panel closes: the page", [&] { guards->closeLayer(history); }, L::Empty, 0},
+         L::Celebration, 0, false},
+        {"the celebration closes", [&] { guards->closeCelebration(false); }, L::Panel, history, false},
+        {"the panel closes: the page", [&] { guards->closeLayer(history); }, L::Empty, 0, false},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
         s.act();
         EXPECT_EQ(guards->topLayer(), s.top);
         EXPECT_EQ(guards->topToken(), s.token);
+        EXPECT_EQ(guards->sheetOpen(), s.sheet);
     }
+    // Told once as the first sheet came and once as the last one went.
+    EXPECT_EQ(sheetOpen.size(), 2);
     // Only panels and sheets are opened by the views; the session's layers follow the state.
     for (const L layer : {L::Empty, L::Celebration, L::Pause, L::Gate}) {
         EXPECT_EQ(guards->openLayer(layer), 0);
