@@ -11,6 +11,11 @@ SaveNotice *g_shared = nullptr;
 SaveNotice::SaveNotice(WebScheduler *scheduler, QObject *parent) : QObject(parent), m_scheduler(scheduler)
 {
     Q_ASSERT(m_scheduler);
+    // Before any view hears the change.
+    connect(this, &SaveNotice::changed, this, [this] {
+        if (m_shown)
+            m_text = sentence(diskFull());
+    });
 }
 
 SaveNotice::~SaveNotice()
@@ -44,11 +49,6 @@ bool SaveNotice::diskFull() const
             return true;
     }
     return false;
-}
-
-QString SaveNotice::text() const
-{
-    return m_shown ? sentence(diskFull()) : QString();
 }
 
 QString SaveNotice::detail() const
