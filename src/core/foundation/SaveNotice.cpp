@@ -11,11 +11,11 @@ SaveNotice *g_shared = nullptr;
 SaveNotice::SaveNotice(WebScheduler *scheduler, QObject *parent) : QObject(parent), m_scheduler(scheduler)
 {
     Q_ASSERT(m_scheduler);
-    // Before any view hears the change.
-    connect(this, &SaveNotice::changed, this, [this] {
-        if (m_shown)
-            m_text = sentence(diskFull());
-    });
+}
+
+QString SaveNotice::text() const
+{
+    return m_shown ? sentence(diskFull()) : m_lastText;
 }
 
 SaveNotice::~SaveNotice()
@@ -102,6 +102,8 @@ void SaveNotice::report(const QString &file, const QString &failure, WriteAgain 
 
 void SaveNotice::forget(const QString &file)
 {
+    // The sentence shown, kept for the banner that fades out if this was the last file.
+    const QString shown = text();
     m_failing.remove(file);
     if (!m_failing.isEmpty()) {
         emit changed();
@@ -112,6 +114,7 @@ void SaveNotice::forget(const QString &file)
         m_scheduler->cancel(m_retry);
         m_retry = 0;
     }
+    m_lastText = shown;
     m_shown = false;
     emit changed();
     emit failingChanged();
@@ -196,6 +199,7 @@ void SaveNotice::dismiss()
 {
     if (!m_shown)
         return;
+    m_lastText = text();
     m_shown = false;
     emit changed();
 }
