@@ -87,11 +87,17 @@ bool CheckInPanels::place()
         return false;
     const QRectF frame(screen->geometry());
     const CheckInGeometry::Notch notch = CheckInGeometry::notchFor(frame, QRectF(screen->availableGeometry()));
-    const QRectF prompt = CheckInGeometry::anchoredFrame(CheckInGeometry::promptSize(notch), frame);
+    const QRectF prompt = CheckInGeometry::promptWindowFrame(notch, frame);
+    const QMarginsF room = CheckInGeometry::shadowRoom();
     m_prompt->setProperty("notchWidth", notch.width);
     m_prompt->setProperty("notchHeight", notch.height);
+    m_prompt->setProperty("shadowSide", room.left());
+    m_prompt->setProperty("shadowBelow", room.bottom());
     m_prompt->setScreen(screen);
     m_prompt->setGeometry(prompt.toRect());
+    // Clicks in the shadow's room reach what lies beneath.
+    DesktopCompositing::setInputRegion(m_prompt,
+                                       QRegion(QRectF(QPointF(room.left(), 0), CheckInGeometry::promptSize(notch)).toRect()));
     if (m_aurora) {
         m_aurora->setScreen(screen);
         m_aurora->setGeometry(CheckInGeometry::auroraFrame(frame).toRect());

@@ -1,5 +1,6 @@
 #include "VideoCheckWindow.h"
 
+#include "DesktopCompositing.h"
 #include "PanelWindow.h"
 #include "QmlEngineHost.h"
 #include "guards/SessionGuards.h"
@@ -75,6 +76,8 @@ void VideoCheckWindow::show(const QRect &frame)
         });
     }
     m_window->setGeometry(frame);
+    // The desktop beneath is blurred where the compositor offers it; elsewhere the veil dims it.
+    DesktopCompositing::setBlurBehind(m_window, true);
 
     // A fresh panel each time, so nothing of the last dialogue lingers in it.
     delete m_panel;

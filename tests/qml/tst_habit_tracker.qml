@@ -21,7 +21,21 @@ TestCase {
     function init() {
         TestSupport.activateHabits("qml-student")
     }
+    Item { id: heartbeat }
+    NumberAnimation {
+        id: keepClockRunning
+        target: heartbeat
+        property: "x"
+        from: 0
+        to: 1
+        duration: 1000
+        loops: Animation.Infinite
+    }
+
     function cleanup() {
+        keepClockRunning.stop()
+        AnimationClock.uninstall()
+        MotionPreference.reduceMotionOverride = "system"
         TestSupport.deactivateHabits()
     }
 
@@ -53,6 +67,75 @@ TestCase {
     }
     function todayKey() {
         return Qt.formatDate(new Date(), "yyyy-MM-dd")
+    }
+
+    // The detail panel unfolds under its row over 0.2 s, easing out and fading in as it does, and
+    // folds away the same way, showing its own habit until it has gone; under Reduce Motion it is
+    // there or gone at once. Read frame by frame on a stepped animation clock.
+    function test_the_detail_panel_unfolds_over_its_frames_data() {
+        return [
+            { tag: "60 frames a second", frame: 16 },
+            { tag: "a slow machine's frames", frame: 45 },
+        ]
+    }
+    function test_the_detail_panel_unfolds_over_its_frames(data) {
+        const id = TestSupport.addHabit("Read").toLowerCase()
+        const page = createTemporaryObject(pageComponent, test)
+        const tracker = page.viewModel
+        settle()
+        const row = find("habitRow-Read")
+        const fold = findChild(row, "detailFold")
+        verify(fold !== null)
+        const closedHeight = row.height
+        compare(fold.height, 0)
+        verify(!fold.visible)
+
+        // The clock stops between animations, and one that comes while it stands starts late by
+        // the time the test itself took: one animation kept going holds it running.
+        AnimationClock.install()
+        keepClockRunning.start()
+        AnimationClock.step(16)
+        tracker.toggleExpanded(id)
+        const panel = findChild(fold, "detailPanel")
+        verify(panel !== null, "the panel is made as the row opens")
+        const full = panel.implicitHeight + 10
+        verify(full > 100)
+        const follow = function(opening) {
+            for (let t = data.frame; t < 200 + data.frame; t += data.frame) {
+                AnimationClock.step(data.frame)
+                const eased = TestSupport.eased(Motion.easeOutCurve, Math.min(1, t / 200))
+                const openness = opening ? eased : 1 - eased
+                verify(Math.abs(fold.height - full * openness) < 0.5,
+                       "at " + t + " ms the panel is " + fold.height + " high, not " + full * openness)
+                verify(Math.abs(fold.opacity - openness) < 0.01, "at " + t + " ms its opacity is " + fold.opacity)
+                // The row grows with it, laid out as the frame is.
+                if (isPolishScheduled(fold.parent))
+                    waitForItemPolished(fold.parent)
+                compare(row.height, closedHeight + fold.height)
+                if (openness > 0)
+                    compare(findChild(fold, "detailPanel").model.habitId, id)
+            }
+        }
+        follow(true)
+        compare(fold.height, full)
+        compare(fold.opacity, 1)
+
+        // Closed: it folds away showing the same habit, then goes.
+        tracker.toggleExpanded(id)
+        compare(tracker.expandedID, "")
+        follow(false)
+        compare(fold.height, 0)
+        verify(!fold.visible)
+        keepClockRunning.stop()
+        AnimationClock.uninstall()
+
+        // Under Reduce Motion it opens and closes at once.
+        MotionPreference.reduceMotionOverride = "on"
+        tracker.toggleExpanded(id)
+        compare(fold.height, full)
+        tracker.toggleExpanded(id)
+        compare(fold.height, 0)
+        MotionPreference.reduceMotionOverride = "system"
     }
 
     // The reminder's time is typed as the reminder editor's is; Up steps the hour under the cursor,
@@ -192,7 +275,7 @@ TestCase {
         settle()
         mouseClick(findChild(find("habitRow-Read"), "rowButton"))
         tryCompare(tracker, "expandedID", created.id.toLowerCase())
-        verify(find("detailPanel").visible)
+        tryVerify(function() { return find("detailPanel").visible }, 2000, "the panel unfolds")
 
         // Archive from the row's context menu; the page empties.
         settle()

@@ -12,6 +12,7 @@
 #include "foundation/Pages.h"
 #include "habits/HabitStore.h"
 
+#include <QEasingCurve>
 #include <QFile>
 #include <QMutex>
 #include <QQmlEngine>
@@ -89,6 +90,28 @@ public:
             return child->property("animation").value<QObject *>();
         }
         return nullptr;
+    }
+    // A daily habit called `name` in the shared store, past the page's set-up; its id.
+    Q_INVOKABLE QString addHabit(const QString &name)
+    {
+        HabitStore *store = HabitStore::shared();
+        store->completeOnboarding(store->features(), false);
+        Habit habit;
+        habit.name = name;
+        habit.symbol = QStringLiteral("book.fill");
+        habit.createdAt = store->clock()->now();
+        store->add(habit);
+        return habit.id.toString(QUuid::WithoutBraces);
+    }
+    // Where a curve given as Qt Quick's `easing.bezierCurve` stands at `progress` (0 to 1).
+    Q_INVOKABLE double eased(const QVariantList &curve, double progress) const
+    {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        for (qsizetype i = 0; i + 5 < curve.size(); i += 6)
+            c.addCubicBezierSegment(QPointF(curve[i].toDouble(), curve[i + 1].toDouble()),
+                                    QPointF(curve[i + 2].toDouble(), curve[i + 3].toDouble()),
+                                    QPointF(curve[i + 4].toDouble(), curve[i + 5].toDouble()));
+        return c.valueForProgress(progress);
     }
     Q_INVOKABLE QString readHabitsFile(const QString &account) const
     {

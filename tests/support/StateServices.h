@@ -32,3 +32,15 @@ inline MeboAppStateManager::Services stateServices(Clock *clock)
 {
     return stateServices(clock, Preferences::standard());
 }
+
+// Runs a session of `minutes` on `goal` to its end on `clock`, a second at a time, as the
+// session's tick does: it ends as finished (with commitment mode off, nothing holds it back).
+inline void runSessionToItsEnd(MeboAppStateManager &state, ManualClock &clock, const QString &goal, int minutes = 5)
+{
+    state.setIsCommitmentModeOn(false);
+    state.startFocus(goal, minutes, false);
+    for (int i = 0; i < minutes * 60; ++i) {
+        clock.advanceSeconds(1);
+        state.tick();
+    }
+}

@@ -4,6 +4,7 @@
 #include "DesktopCompositing.h"
 #include "QmlEngineHost.h"
 #include "ScreenCheck.h"
+#include "StandInCompositor.h"
 #include "SurfaceItems.h"
 #include "TestEnvironment.h"
 
@@ -23,11 +24,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 
 // The check-in panels as windows, their glow, and the prompt drawn over a running session.
 class CheckInPanelsTest : public SarvelTest
@@ -91,7 +89,8 @@ TEST_F(CheckInPanelsTest, PanelsHangFromTheMainScreenAndLeaveNothingBehind)
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRectF frame(screen->geometry());
     const auto notch = CheckInGeometry::notchFor(frame, QRectF(screen->availableGeometry()));
-    EXPECT_EQ(prompt->geometry(), CheckInGeometry::anchoredFrame(CheckInGeometry::promptSize(notch), frame).toRect());
+    // The panel hung from the top centre, with room round it for the open card's shadow.
+    EXPECT_EQ(prompt->geometry(), CheckInGeometry::promptWindowFrame(notch, frame).toRect());
     EXPECT_EQ(aurora->geometry(), QRect(frame.x(), frame.y(), frame.width(), 380));
     EXPECT_DOUBLE_EQ(prompt->property("notchWidth").toDouble(), 180);
 
@@ -286,6 +285,21 @@ TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
 }
 
 namespace {
+// Counts the presses a window is given.
+class PressCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // How far a colour is from black.
 int brightness(const QColor &c)
 {
@@ -301,9 +315,6 @@ TEST_F(CheckInPanelsTest, WithoutACompositorTheGlowLeavesNoBandAcrossTheScreen)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server with a window manager (the checkin_no_compositor_xvfb test)";
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    ASSERT_TRUE(x11 && x11->connection());
-    xcb_connection_t *c = x11->connection();
     ASSERT_FALSE(DesktopCompositing::blendsTransparentWindows()) << "a compositor runs here";
 
     // A desktop to see through to: a light window over the whole screen.
@@ -336,16 +347,8 @@ TEST_F(CheckInPanelsTest, WithoutACompositorTheGlowLeavesNoBandAcrossTheScreen)
     checkIns->orderOutAfterClose();
 
     // A compositor takes the screen's selection: the next check-in has its glow again.
-    const QByteArray name = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
-    ASSERT_TRUE(atom);
-    const xcb_window_t owner = xcb_generate_id(c);
-    xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, root->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_set_selection_owner(c, owner, atom->atom, XCB_CURRENT_TIME);
-    std::free(atom);
-    xcb_flush(c);
+    StandInCompositor compositor;
+    compositor.start();
     EXPECT_TRUE(DesktopCompositing::blendsTransparentWindows());
     checkIns->present();
     ASSERT_TRUE(panels->auroraWindow());
@@ -354,17 +357,18 @@ TEST_F(CheckInPanelsTest, WithoutACompositorTheGlowLeavesNoBandAcrossTheScreen)
     checkIns->orderOutAfterClose();
 
     // It stops (its window goes): the glow stays away again.
-    xcb_destroy_window(c, owner);
-    xcb_flush(c);
+    compositor.stop();
     EXPECT_FALSE(DesktopCompositing::blendsTransparentWindows());
     checkIns->present();
     EXPECT_FALSE(panels->auroraWindow());
 }
 
 // The prompt's window is its card, with or without a compositor: beside the card's sides, under its
-// flares and round its bottom corners the desktop shows, and the card is black to its foot. Run
-// under openbox alone ("checkin_shape_xvfb") and with a compositor ("checkin_shape_composited_xvfb",
-// which sets SARVEL_EXPECT_COMPOSITOR).
+// flares and round its bottom corners the desktop shows, and the card is black to its foot. With a
+// compositor the open card casts its shadow (black at 0.45, blurred by 22, 12 points down) on the
+// desktop beneath, and a click in the shadow reaches what lies beneath; without one the window is
+// the card's shape and no shadow shows. Run under openbox alone ("checkin_shape_xvfb") and with a
+// compositor ("checkin_shape_composited_xvfb", which sets SARVEL_EXPECT_COMPOSITOR).
 TEST_F(CheckInPanelsTest, ThePromptIsItsCardWithOrWithoutACompositor)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -379,11 +383,14 @@ TEST_F(CheckInPanelsTest, ThePromptIsItsCardWithOrWithoutACompositor)
     }
     ASSERT_EQ(DesktopCompositing::blendsTransparentWindows(), composited);
 
+    // The desktop: a plain window over the whole screen that counts the clicks it is given.
     QScreen *screen = QGuiApplication::primaryScreen();
     view = std::make_unique<QQuickView>(engine.get(), nullptr);
     view->setFlags(Qt::FramelessWindowHint);
     view->setColor(QColor(0x70, 0x78, 0x88));
     view->setGeometry(screen->geometry());
+    PressCounter clicks;
+    view->installEventFilter(&clicks);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
 
@@ -394,11 +401,22 @@ TEST_F(CheckInPanelsTest, ThePromptIsItsCardWithOrWithoutACompositor)
     ASSERT_TRUE(prompt);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
     auto *card = prompt->findChild<QQuickItem *>(QStringLiteral("checkInCard"));
-    ASSERT_TRUE(card);
+    auto *promptView = prompt->findChild<QQuickItem *>(QStringLiteral("checkInPrompt"));
+    ASSERT_TRUE(card && promptView);
+    // The window keeps room for the shadow round the panel, which the prompt's view fills.
+    const QRectF panel = CheckInGeometry::anchoredFrame(CheckInGeometry::promptSize(
+                                                            CheckInGeometry::notchFor(QRectF(screen->geometry()),
+                                                                                      QRectF(screen->availableGeometry()))),
+                                                        QRectF(screen->geometry()));
+    EXPECT_EQ(QRectF(promptView->mapToGlobal(QPointF(0, 0)), promptView->size()), panel);
     // Open: the card over the whole panel, and its controls shown.
     auto *controls = prompt->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
-    QTRY_VERIFY_WITH_TIMEOUT(card->height() == prompt->height() && card->width() == prompt->width() && controls->opacity() == 1.0,
+    QTRY_VERIFY_WITH_TIMEOUT(card->height() == promptView->height() && card->width() == promptView->width() &&
+                                 controls->opacity() == 1.0,
                              10000);
+    // The glow would light the desktop round the card: only the card's own shadow is read here.
+    if (panels->auroraWindow())
+        panels->auroraWindow()->hide();
     QTest::qWait(300); // the window manager and the compositor catch up
     const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     const QString dir = qEnvironmentVariable("SARVEL_GUARDS_SHOT_DIR");
@@ -407,10 +425,11 @@ TEST_F(CheckInPanelsTest, ThePromptIsItsCardWithOrWithoutACompositor)
             .save(dir +
                   (composited ? QStringLiteral("/checkin-composited.png") : QStringLiteral("/checkin-no-compositor-card.png")));
 
-    const QRect r = prompt->geometry();
-    // The desktop, or the glow over it where a compositor blends one; never the black of a
-    // see-through window drawn without one.
-    auto isDesktop = [&](QPoint p) { return brightness(shot.pixelColor(p)) > 150; };
+    const QRect r = panel.toRect();
+    const int desktopBrightness = brightness(QColor(0x70, 0x78, 0x88));
+    // The desktop, never the black of a see-through window drawn without a compositor; with one,
+    // darkened a little by the shadow's edge.
+    auto isDesktop = [&](QPoint p) { return brightness(shot.pixelColor(p)) > 230; };
     // The 14-point strips beside the card's sides, below the flares, and outside the round bottom
     // corners (radius 26) show the desktop.
     for (const QPoint p : {QPoint(r.left() + 3, r.top() + 60), QPoint(r.right() - 3, r.top() + 120),
@@ -422,8 +441,36 @@ TEST_F(CheckInPanelsTest, ThePromptIsItsCardWithOrWithoutACompositor)
     for (const QPoint p : {QPoint(r.center().x(), r.bottom() - 20), QPoint(r.left() + 14 + 30, r.bottom() - 30),
                            QPoint(r.right() - 14 - 30, r.bottom() - 30), QPoint(r.center().x(), r.top() + r.height() * 2 / 3)})
         EXPECT_EQ(shot.pixelColor(p), QColor(Qt::black)) << "not the card at " << p.x() - r.left() << "," << p.y() - r.top();
+
+    // The shadow: deep just under the foot, fading beside the card, gone beyond its reach.
+    const int underFoot = brightness(shot.pixelColor(r.center().x(), r.bottom() + 6));
+    const int besideSide = brightness(shot.pixelColor(r.left() + 14 - 6, r.top() + r.height() / 2));
+    const int beyond = brightness(shot.pixelColor(r.center().x(), r.bottom() + 60));
+    EXPECT_NEAR(beyond, desktopBrightness, 6);
+    if (composited) {
+        EXPECT_LT(underFoot, desktopBrightness * 0.8) << "no shadow under the card's foot";
+        EXPECT_LT(besideSide, desktopBrightness - 12) << "no shadow beside the card";
+        EXPECT_GT(underFoot, desktopBrightness * 0.45) << "the shadow is black at 0.45 at most";
+    } else {
+        EXPECT_NEAR(underFoot, desktopBrightness, 6) << "the window is the card's shape: no shadow";
+    }
     // The window takes the card's shape only where the desktop cannot blend it.
     EXPECT_EQ(prompt->mask().isEmpty(), composited);
+
+    // A click in the shadow's room reaches the desktop; one on the card does not.
+    const auto click = [](QPoint at) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                    QStringLiteral("1")});
+        return tool.waitForFinished(10000) && tool.exitCode() == 0;
+    };
+    // (The card first: a desktop window that takes a click may come to the front.)
+    ASSERT_TRUE(click(QPoint(r.center().x(), r.bottom() - 40)));
+    QTest::qWait(300);
+    EXPECT_EQ(clicks.presses, 0) << "a click on the card reached the desktop";
+    ASSERT_TRUE(click(QPoint(r.center().x(), r.bottom() + 20)));
+    QTRY_COMPARE_WITH_TIMEOUT(clicks.presses, 1, 5000);
     checkIns->dismiss(false);
     checkIns->orderOutAfterClose();
 }

@@ -462,7 +462,7 @@ TEST_F(DesignEffectsScreens, RoundedShapesFollowTheContinuousCorner)
     )",
          {400, 300}, Qt::black);
     for (QQuickItem *layer : named("band")->childItems())
-        if (layer->inherits("QQuickShape"))
+        if (layer->inherits("GradualBlurTint"))
             layer->setVisible(false);
     const QImage blurOnly = shoot(QStringLiteral("corner-blur-band-stripes"));
     const auto blurred = [](QColor c) { return qGray(c.rgb()) > 50 && qGray(c.rgb()) < 205; };

@@ -1,4 +1,5 @@
 #include "ScreenshotChecks.h"
+#include "SteppedAnimationDriver.h"
 
 #include "guards/SessionGuards.h"
 #include "session/MeboAppStateManager.h"
@@ -58,12 +59,7 @@ TEST_F(GuardsScreenshot, GateOverARunningSession)
 
 TEST_F(GuardsScreenshot, CelebrationAfterASession)
 {
-    state->setIsCommitmentModeOn(false);
-    state->startFocus("Chemistry revision", 5, false);
-    for (int i = 0; i < 300; ++i) {
-        clock.advanceSeconds(1);
-        state->tick();
-    }
+    runSessionToItsEnd(*state, clock, QStringLiteral("Chemistry revision"));
     ASSERT_EQ(guards->moment(), SessionGuards::Layer::Celebration);
     load("SessionCelebrationView");
     const QImage shot = shoot("celebration");
@@ -73,6 +69,64 @@ TEST_F(GuardsScreenshot, CelebrationAfterASession)
     checkScreen({"Start Another"});
     // The padlock's body: the card shape, shading from its lit top-left to the accent.
     expectCardShape("padlockBodyShape", 22);
+}
+
+// Closing the celebration fades it out over 0.25 s; every frame of the fade still shows its
+// session: the title, the goal and the figures, not the blank record left behind. Through the
+// moments' overlay, on a stepped animation clock.
+TEST_F(GuardsScreenshot, TheCelebrationKeepsItsSessionWhileItFades)
+{
+    runSessionToItsEnd(*state, clock, QStringLiteral("Chemistry revision"));
+    ASSERT_EQ(guards->moment(), SessionGuards::Layer::Celebration);
+    // Over a plain window: what shows in the goal's place is the goal's own words.
+    ScreenshotTest::load("SessionMomentsOverlay { anchors.fill: parent }", {1100, 720}, QColor(0x20, 0x20, 0x20));
+    ASSERT_TRUE(waitForItem("sessionCelebrationView"));
+    ASSERT_TRUE(settleUntilStill(window.get()));
+    QQuickItem *view = named("sessionCelebrationView");
+    QQuickItem *layer = view->parentItem(); // the overlay's loader, which fades
+    const QStringList stats = guards->celebrationStats();
+    ASSERT_FALSE(stats.isEmpty());
+    const QRect goal = rectOf("celebrationGoal");
+    ASSERT_FALSE(goal.isEmpty());
+    // How far the brightest pixels of the goal's place stand above its ground: its words.
+    const auto written = [&goal](const QImage &shot) {
+        QList<int> grey;
+        for (int y = goal.top(); y <= goal.bottom(); ++y)
+            for (int x = goal.left(); x <= goal.right(); ++x)
+                grey << qGray(shot.pixel(x, y));
+        std::sort(grey.begin(), grey.end());
+        return grey.at(grey.size() * 98 / 100) - grey.at(grey.size() / 2);
+    };
+    const int words = written(shoot(QStringLiteral("celebration-before-fade"), 0));
+    ASSERT_GT(words, 100);
+
+    SteppedAnimationDriver frames;
+    frames.install();
+    guards->closeCelebration(false);
+    ASSERT_EQ(guards->moment(), SessionGuards::Layer::Empty);
+    int fading = 0;
+    for (int t = 25; t < 250; t += 25) {
+        frames.stepBy(25);
+        SCOPED_TRACE(t);
+        ASSERT_TRUE(named("sessionCelebrationView")) << "gone before its fade ended";
+        const double opacity = layer->opacity();
+        EXPECT_LT(opacity, 1.0);
+        if (opacity <= 0.05)
+            continue;
+        ++fading;
+        EXPECT_EQ(named("celebrationTitle")->property("text").toString(), "Session complete");
+        EXPECT_EQ(named("celebrationGoal")->property("text").toString(), "Chemistry revision");
+        EXPECT_TRUE(ScreenCheck::shown(named("celebrationGoal")));
+        QStringList chips;
+        for (QQuickItem *chip : allNamed("celebrationChip"))
+            chips << chip->property("modelData").toString();
+        EXPECT_EQ(chips, stats);
+        // On screen: the goal's words, dimmer as the layer fades, still written.
+        const QImage frame = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(written(frame), words * opacity * 0.6) << "opacity " << opacity;
+    }
+    frames.uninstall();
+    EXPECT_GE(fading, 5) << "the fade was not seen frame by frame";
 }
 
 // The pause prompt: its reason chips lie within their picker, the picker within the window.

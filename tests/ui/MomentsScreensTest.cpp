@@ -71,12 +71,7 @@ protected:
     // A session that just ended: the celebration is the moment.
     void finishASession()
     {
-        state->setIsCommitmentModeOn(false);
-        state->startFocus("Chemistry revision", 5, false);
-        for (int i = 0; i < 300; ++i) {
-            clock.advanceSeconds(1);
-            state->tick();
-        }
+        runSessionToItsEnd(*state, clock, QStringLiteral("Chemistry revision"));
         ASSERT_EQ(guards->moment(), SessionGuards::Layer::Celebration);
     }
 

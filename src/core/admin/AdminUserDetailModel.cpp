@@ -34,6 +34,7 @@ void AdminUserDetailModel::show(const AdminData::User &user, const std::optional
                                 const QTimeZone &zone)
 {
     m_user = user;
+    m_shown = user;
     m_facts.clear();
     m_status.clear();
     m_statusTone = AdminTone::Tone::White;
@@ -61,21 +62,19 @@ void AdminUserDetailModel::close()
 {
     if (!m_user)
         return;
+    m_closedButtonLabel = m_flow.buttonLabel();
     m_user.reset();
-    m_facts.clear();
-    m_strip.clear();
-    m_stripActive = 0;
     m_flow.close();
 }
 
 QString AdminUserDetailModel::email() const
 {
-    return m_user ? AdminFormat::oneLine(m_user->email) : QString();
+    return m_shown ? AdminFormat::oneLine(m_shown->email) : QString();
 }
 
 QString AdminUserDetailModel::kind() const
 {
-    return m_user ? AdminUserDetail::kind(*m_user) : QString();
+    return m_shown ? AdminUserDetail::kind(*m_shown) : QString();
 }
 
 QString AdminUserDetailModel::stripAccessibleName() const

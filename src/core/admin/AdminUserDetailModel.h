@@ -33,6 +33,8 @@ public:
 
     // The panel shows `user` as of `now`; the same account again keeps a change in flight.
     void show(const AdminData::User &user, const std::optional<qint64> &liveBuild, const QDateTime &now, const QTimeZone &zone);
+    // Closed, it acts on no account, and keeps showing the one it showed (its texts, figures and
+    // button) while the panel fades out.
     void close();
 
     bool isOpen() const { return m_user.has_value(); }
@@ -41,7 +43,7 @@ public:
     QString kind() const;
     // {label, value, tone}: Joined to Account ID.
     QVariantList facts() const { return m_facts; }
-    bool showsStatus() const { return m_user && !m_user->isAdmin; }
+    bool showsStatus() const { return m_shown && !m_shown->isAdmin; }
     QString status() const { return m_status; }
     AdminTone::Tone statusTone() const { return m_statusTone; }
     // Thirty flags, the oldest day first: whether the account used Sarvel that day.
@@ -49,7 +51,7 @@ public:
     int stripActiveDays() const { return m_stripActive; }
     // "Used Sarvel on 3 of the last 30 days".
     QString stripAccessibleName() const;
-    QString buttonLabel() const { return m_flow.buttonLabel(); }
+    QString buttonLabel() const { return m_user ? m_flow.buttonLabel() : m_closedButtonLabel; }
     bool working() const { return m_flow.isWorking(); }
     bool confirming() const { return m_flow.isConfirming(); }
     QString banError() const { return m_flow.banError().value_or(QString()); }
@@ -68,6 +70,9 @@ signals:
 private:
     AdminUserDetail m_flow;
     std::optional<AdminData::User> m_user;
+    // The account the panel shows: the open one, or the last one while it fades out.
+    std::optional<AdminData::User> m_shown;
+    QString m_closedButtonLabel;
     QVariantList m_facts;
     QString m_status;
     AdminTone::Tone m_statusTone = AdminTone::Tone::White;

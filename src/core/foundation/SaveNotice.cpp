@@ -15,6 +15,11 @@ SaveNotice::SaveNotice(WebScheduler *scheduler, QObject *parent) : QObject(paren
     Q_ASSERT(m_scheduler);
 }
 
+QString SaveNotice::text() const
+{
+    return m_shown ? sentence(diskFull()) : m_lastText;
+}
+
 SaveNotice::~SaveNotice()
 {
     if (m_retry)
@@ -48,11 +53,6 @@ bool SaveNotice::diskFull() const
             return true;
     }
     return false;
-}
-
-QString SaveNotice::text() const
-{
-    return m_shown ? sentence(diskFull()) : QString();
 }
 
 QString SaveNotice::detail() const
@@ -109,6 +109,8 @@ void SaveNotice::report(const QString &file, const QString &failure, WriteAgain 
 
 void SaveNotice::forget(const QString &file)
 {
+    // The sentence shown, kept for the banner that fades out if this was the last file.
+    const QString shown = text();
     m_failing.remove(file);
     if (!m_failing.isEmpty()) {
         emit changed();
@@ -123,6 +125,7 @@ void SaveNotice::forget(const QString &file)
         m_scheduler->cancel(m_retrySoon);
         m_retrySoon = 0;
     }
+    m_lastText = shown;
     m_shown = false;
     emit changed();
     emit failingChanged();
@@ -225,6 +228,7 @@ void SaveNotice::dismiss()
 {
     if (!m_shown)
         return;
+    m_lastText = text();
     m_shown = false;
     emit changed();
 }

@@ -88,7 +88,8 @@ public:
     void logFailures() const;
 
     bool isShown() const { return m_shown; }
-    // The sentence shown: the disk is named when it is full.
+    // The sentence shown: the disk is named when it is full. Once the notice goes it keeps its
+    // last sentence, which it shows while it fades out; empty before it was ever shown.
     QString text() const;
     // The student closed the notice; it stays closed while the same stores keep failing.
     Q_INVOKABLE void dismiss();
@@ -160,6 +161,7 @@ private:
     // The files whose last save failed, with the reason it gave.
     QHash<QString, Failure> m_failing;
     bool m_shown = false;
+    QString m_lastText;
     bool m_asking = false;
     Leaving m_leaving = Leaving::Quit;
     // The sign-out the question holds.

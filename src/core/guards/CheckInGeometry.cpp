@@ -26,6 +26,23 @@ QRectF anchoredFrame(const QSizeF &size, const QRectF &screen)
     return {x, screen.top(), size.width(), size.height()};
 }
 
+double blurReach(double radius)
+{
+    return 1.5 * radius;
+}
+
+QMarginsF shadowRoom()
+{
+    const double reach = blurReach(kShadowRadius);
+    const double side = std::max(0.0, reach - kEarRadius);
+    return {side, 0, side, reach + kShadowOffsetY};
+}
+
+QRectF promptWindowFrame(const Notch &notch, const QRectF &screen)
+{
+    return anchoredFrame(promptSize(notch), screen).marginsAdded(shadowRoom());
+}
+
 QRectF auroraFrame(const QRectF &screen)
 {
     return {screen.left(), screen.top(), screen.width(), kAuroraHeight};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -25,6 +26,22 @@ Notch notchFor(const QRectF &screen, const QRectF &available);
 QSizeF promptSize(const Notch &notch);
 // A panel of `size` hung from the top centre of the screen, x rounded to a whole point.
 QRectF anchoredFrame(const QSizeF &size, const QRectF &screen);
+
+// The open card's shadow: black at 0.45, blurred by a radius of 22, 12 points down; none while
+// closed. It fades with the card's opening.
+constexpr double kShadowOpacity = 0.45;
+constexpr double kShadowRadius = 22;
+constexpr double kShadowOffsetY = 12;
+// The open card's top corner radius: its sides stand this far in from the panel's.
+constexpr double kEarRadius = 14;
+// How far a blur of `radius` spreads past the shape it blurs (three box passes of half the
+// radius each way).
+double blurReach(double radius);
+// The room the prompt's window keeps round its panel, so the open card's shadow is drawn whole:
+// beside the card's sides and below its foot; none above (the screen's edge).
+QMarginsF shadowRoom();
+// The prompt's window: the panel hung from the top centre with the shadow's room round it.
+QRectF promptWindowFrame(const Notch &notch, const QRectF &screen);
 QRectF auroraFrame(const QRectF &screen);
 
 // The card's outline as SVG path data: flares at the top, rounded corners at the bottom.

@@ -77,6 +77,7 @@ void CommitmentGate::show(std::optional<Action> action)
     m_action = action;
     m_ticker.stop();
     if (m_action) {
+        m_shown = m_action;
         m_secondsLeft = waitFor(*m_action);
         m_ticker.start();
     }
@@ -116,9 +117,9 @@ QString CommitmentGate::ringText() const
 
 QString CommitmentGate::confirmText() const
 {
-    if (!m_action)
+    if (!m_shown)
         return {};
-    const QString label = confirmLabelFor(*m_action);
+    const QString label = confirmLabelFor(*m_shown);
     if (m_secondsLeft > 0)
         return label + QStringLiteral(" in ") + QString::number(m_secondsLeft) + QStringLiteral("s");
     return label;
@@ -126,7 +127,7 @@ QString CommitmentGate::confirmText() const
 
 QString CommitmentGate::confirmHint() const
 {
-    if (!m_action || m_secondsLeft <= 0)
+    if (!m_shown || m_secondsLeft <= 0)
         return {};
     return QStringLiteral("Available in ") + QString::number(m_secondsLeft) + QStringLiteral(" seconds");
 }

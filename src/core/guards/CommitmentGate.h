@@ -47,12 +47,14 @@ public:
     bool isShown() const { return m_action.has_value(); }
     int actionValue() const { return m_action ? int(*m_action) : -1; }
     std::optional<Action> action() const { return m_action; }
+    // The card's texts and countdown are those of the gate shown, and once it goes, those of the
+    // last one, so the card reads as it did while it fades out. Only `isReady` confirms.
     int secondsLeft() const { return m_secondsLeft; }
-    int wait() const { return m_action ? waitFor(*m_action) : 0; }
+    int wait() const { return m_shown ? waitFor(*m_shown) : 0; }
     bool isReady() const { return isShown() && m_secondsLeft <= 0; }
     double ringFraction() const;
     QString ringText() const;
-    QString title() const { return m_action ? titleFor(*m_action) : QString(); }
+    QString title() const { return m_shown ? titleFor(*m_shown) : QString(); }
     QString confirmText() const;
     QString confirmHint() const;
 
@@ -63,6 +65,8 @@ signals:
 
 private:
     std::optional<Action> m_action;
+    // The action the card was last shown for.
+    std::optional<Action> m_shown;
     int m_secondsLeft = 20;
     QTimer m_ticker;
 };

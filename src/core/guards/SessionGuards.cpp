@@ -38,7 +38,10 @@ Celebration::Record record(const MeboAppStateManager *state)
 
 SessionGuards::SessionGuards(MeboAppStateManager *state, QObject *parent) : QObject(parent), m_state(state)
 {
-    const auto notify = [this] { emit changed(); };
+    const auto notify = [this] {
+        holdWhatIsShown();
+        emit changed();
+    };
     connect(m_state, &MeboAppStateManager::focusGoalChanged, this, notify);
     connect(m_state, &MeboAppStateManager::isGoalDefinedChanged, this, notify);
     connect(m_state, &MeboAppStateManager::timerSecondsRemainingChanged, this, notify);
@@ -54,9 +57,22 @@ SessionGuards::SessionGuards(MeboAppStateManager *state, QObject *parent) : QObj
         // The prompt closes when the timer stops by any other road.
         if (!m_state->isTimerActive() && m_state->isPauseReasonPresented())
             m_state->setIsPauseReasonPresented(false);
+        holdWhatIsShown();
         emit changed();
     });
     syncGate();
+}
+
+void SessionGuards::holdWhatIsShown()
+{
+    if (m_gate.isShown()) {
+        m_gateGoalLine = CommitmentGate::quotedGoal(m_state->focusGoal());
+        m_gateMessage = CommitmentGate::message(m_state->timerSecondsRemaining());
+    }
+    if (moment() == Layer::Pause)
+        m_pauseStatusLine = PauseReasonPrompt::statusLine(m_state->timerSecondsRemaining(), m_state->focusGoal());
+    if (m_state->completedSession())
+        m_celebration = record(m_state);
 }
 
 SessionGuards *SessionGuards::shared()
@@ -77,7 +93,9 @@ SessionGuards *SessionGuards::ifInstalled()
 void SessionGuards::syncGate()
 {
     m_gate.show(m_state->commitmentRequest());
+    holdWhatIsShown();
     refreshTopLayer();
+    emit changed();
 }
 
 void SessionGuards::refreshTopLayer()
@@ -133,12 +151,12 @@ void SessionGuards::windowShown()
 
 QString SessionGuards::gateGoalLine() const
 {
-    return CommitmentGate::quotedGoal(m_state->focusGoal());
+    return m_gateGoalLine;
 }
 
 QString SessionGuards::gateMessage() const
 {
-    return CommitmentGate::message(m_state->timerSecondsRemaining());
+    return m_gateMessage;
 }
 
 void SessionGuards::cancelCommitment()
@@ -169,7 +187,7 @@ QStringList SessionGuards::pauseReasons() const
 
 QString SessionGuards::pauseStatusLine() const
 {
-    return PauseReasonPrompt::statusLine(m_state->timerSecondsRemaining(), m_state->focusGoal());
+    return m_pauseStatusLine;
 }
 
 bool SessionGuards::pauseAsksForNote(const QString &reason) const
@@ -209,22 +227,22 @@ void SessionGuards::keepFocusing()
 
 QString SessionGuards::celebrationTitle() const
 {
-    return Celebration::title(record(m_state));
+    return Celebration::title(m_celebration.value_or(Celebration::Record()));
 }
 
 QString SessionGuards::celebrationGoal() const
 {
-    return record(m_state).goal;
+    return m_celebration ? m_celebration->goal : QString();
 }
 
 QStringList SessionGuards::celebrationStats() const
 {
-    return m_state->completedSession() ? Celebration::stats(record(m_state)) : QStringList();
+    return m_celebration ? Celebration::stats(*m_celebration) : QStringList();
 }
 
 QString SessionGuards::celebrationAnnouncement() const
 {
-    return m_state->completedSession() ? Celebration::announcement(record(m_state)) : QString();
+    return m_celebration ? Celebration::announcement(*m_celebration) : QString();
 }
 
 void SessionGuards::closeCelebration(bool startAnother)

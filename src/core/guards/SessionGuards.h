@@ -2,6 +2,7 @@
 
 #include "CommitmentGate.h"
 #include "MenuBarTimer.h"
+#include "SessionMoments.h"
 #include "design/SpringMotion.h"
 
 #include <QList>
@@ -145,9 +146,17 @@ signals:
 private:
     void syncGate();
     void refreshTopLayer();
+    // Keeps what each guard on screen shows: while it is up, what the session says now; once it
+    // goes, what it said last, so a guard that fades out reads as it did until it has left.
+    void holdWhatIsShown();
 
     MeboAppStateManager *m_state;
     CommitmentGate m_gate;
+    QString m_gateGoalLine;
+    QString m_gateMessage;
+    QString m_pauseStatusLine;
+    // The session the celebration was made for.
+    std::optional<Celebration::Record> m_celebration;
     struct OpenLayer
     {
         int token = 0;

@@ -17,7 +17,8 @@ HabitTrackerModel::HabitTrackerModel(HabitStore *store, Notifier *notifier, QObj
       m_notifier(notifier),
       m_today(new HabitTodayModel(m_store, this)),
       m_week(new HabitWeekModel(m_store, this)),
-      m_detail(new HabitDetailModel(m_store, this))
+      m_detail(new HabitDetailModel(m_store, this)),
+      m_foldingDetail(new HabitDetailModel(m_store, this))
 {
     connect(m_store, &HabitStore::habitsChanged, this, &HabitTrackerModel::storeChanged);
     connect(m_store, &HabitStore::featuresChanged, this, &HabitTrackerModel::storeChanged);
@@ -91,9 +92,13 @@ void HabitTrackerModel::toggleExpanded(const QString &habitId)
     if (!historyOn())
         return;
     const QUuid id = QUuid::fromString(habitId);
+    const QUuid before = m_expanded;
     m_expanded = m_expanded == id ? QUuid() : id;
-    m_week->setExpandedID(m_expanded);
+    // Both panels hold their habits before the rows hear which one is open.
+    if (!before.isNull())
+        m_foldingDetail->setHabitID(before);
     m_detail->setHabitID(m_expanded);
+    m_week->setExpandedID(m_expanded);
     emit expandedIDChanged();
 }
 

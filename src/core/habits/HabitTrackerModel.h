@@ -39,6 +39,8 @@ class HabitTrackerModel : public QObject
     Q_PROPERTY(HabitTodayModel *today READ today CONSTANT)
     Q_PROPERTY(HabitWeekModel *week READ week CONSTANT)
     Q_PROPERTY(HabitDetailModel *detail READ detail CONSTANT)
+    // The detail of the row that closed last, which it shows while it folds away.
+    Q_PROPERTY(HabitDetailModel *foldingDetail READ foldingDetail CONSTANT)
 
 public:
     // What the page shows below its header.
@@ -90,6 +92,7 @@ public:
     HabitTodayModel *today() const { return m_today; }
     HabitWeekModel *week() const { return m_week; }
     HabitDetailModel *detail() const { return m_detail; }
+    HabitDetailModel *foldingDetail() const { return m_foldingDetail; }
 
     // Asks for alert and sound permission when nothing has been decided yet.
     void askPermission();
@@ -122,4 +125,5 @@ private:
     HabitTodayModel *m_today;
     HabitWeekModel *m_week;
     HabitDetailModel *m_detail;
+    HabitDetailModel *m_foldingDetail;
 };

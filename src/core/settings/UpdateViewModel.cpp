@@ -41,11 +41,19 @@ void UpdateViewModel::setUpdater(AppUpdater *updater)
     m_connections.clear();
     m_updater = updater;
     if (updater) {
+        m_connections.append(connect(updater, &AppUpdater::statusChanged, this, &UpdateViewModel::noteReadyVersion));
         for (auto signal : {&AppUpdater::statusChanged, &AppUpdater::isBannerDismissedChanged, &AppUpdater::lastCheckedChanged,
                             &AppUpdater::serverVersionChanged})
             m_connections.append(connect(updater, signal, this, &UpdateViewModel::changed));
     }
+    noteReadyVersion();
     emit changed();
+}
+
+void UpdateViewModel::noteReadyVersion()
+{
+    if (m_updater && m_updater->statusKind() == AppUpdater::Available)
+        m_readyVersion = m_updater->statusVersion();
 }
 
 QString UpdateViewModel::statusText(const AppUpdater::Status &status, const std::optional<QDateTime> &lastChecked,
@@ -133,7 +141,7 @@ bool UpdateViewModel::bannerVisible() const
 
 QString UpdateViewModel::bannerText() const
 {
-    return QStringLiteral("Sarvel %1 is ready").arg(updater()->statusVersion());
+    return QStringLiteral("Sarvel %1 is ready").arg(m_readyVersion);
 }
 
 QString UpdateViewModel::sheetTitle() const

@@ -57,6 +57,10 @@ signals:
     void changed();
 
 private:
+    // Notes the version ready while one is: the banner keeps naming it while it fades out.
+    void noteReadyVersion();
+
     QPointer<AppUpdater> m_updater;
     QList<QMetaObject::Connection> m_connections;
+    QString m_readyVersion;
 };

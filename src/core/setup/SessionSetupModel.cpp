@@ -164,7 +164,7 @@ std::optional<QString> SessionSetupModel::definedGoal() const
 
 bool SessionSetupModel::isRunning() const
 {
-    return m_s.state->isTimerActive();
+    return m_s.state->isTimerActive() && !m_startedItsSession;
 }
 
 bool SessionSetupModel::canPressStart() const
@@ -360,7 +360,7 @@ void SessionSetupModel::disappeared()
 
 void SessionSetupModel::start()
 {
-    if (isRunning()) {
+    if (m_s.state->isTimerActive()) {
         m_s.state->toggleTimer();
         return;
     }
@@ -369,6 +369,7 @@ void SessionSetupModel::start()
         return;
     if (m_goalSource == GoalSource::Canvas && m_selectedAssignment && !m_selectedAssignment->videoIDs.isEmpty())
         m_s.blocker->allowVideos(VideoLinks::videoLinks(m_selectedAssignment->videoIDs));
+    m_startedItsSession = m_closesOnStart;
     m_s.state->startSession(*goal, m_minutes, m_workspaceApp, !m_s.reduceMotion());
     emit started();
 }

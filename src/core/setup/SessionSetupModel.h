@@ -34,6 +34,8 @@ class SessionSetupModel : public QObject
     Q_PROPERTY(bool hasDefinedGoal READ hasDefinedGoal NOTIFY footerChanged)
     Q_PROPERTY(bool canPressStart READ canPressStart NOTIFY footerChanged)
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY footerChanged)
+    // Its sheet closes once it has started its session.
+    Q_PROPERTY(bool closesOnStart MEMBER m_closesOnStart NOTIFY footerChanged)
     Q_PROPERTY(QString hint READ hint NOTIFY footerChanged)
     Q_PROPERTY(QString buttonTitle READ buttonTitle NOTIFY footerChanged)
     Q_PROPERTY(QString buttonSymbol READ buttonSymbol NOTIFY footerChanged)
@@ -122,6 +124,8 @@ public:
 
     std::optional<QString> definedGoal() const;
     bool hasDefinedGoal() const { return definedGoal().has_value(); }
+    // The session runs, as the footer shows it: a set-up whose sheet closes once it has started
+    // its session keeps offering the start it made while the sheet fades out.
     bool isRunning() const;
     bool canPressStart() const;
     QString hint() const;
@@ -196,6 +200,8 @@ private:
     LineupTilesModel *m_tiles;
     GoalSource m_goalSource = GoalSource::Manual;
     bool m_hasChosenDefaultSource = false;
+    bool m_closesOnStart = false;
+    bool m_startedItsSession = false;
     std::optional<CanvasAssignment> m_selectedAssignment;
     QString m_manualGoal;
     bool m_isRephrasing = false;

@@ -70,6 +70,9 @@ Item {
         Shape {
             // The calendar accent glowing from the top-leading corner, inside the card's shape.
             anchors.fill: parent
+            // Drawn with several samples a pixel: its rounded corners are smooth.
+            layer.enabled: true
+            layer.samples: 4
             ShapePath {
                 strokeWidth: -1
                 fillGradient: RadialGradient {

@@ -2,7 +2,6 @@
 
 #include "DesktopAnimationSetting.h"
 #include "design/GlassSwitch.h"
-#include "design/GradualBlur.h"
 #include "design/PathGeometry.h"
 #include "design/SurfaceRules.h"
 #include "design/TextReveal.h"
@@ -104,24 +103,11 @@ QColor DesignRules::switchTint(const QVariant &tint, const QString &selectedTab)
     return toQColor(GlassSwitch::trackTint(t, selectedTab));
 }
 
-double DesignRules::tintMaskAt(double t) const
-{
-    return GradualBlur::tintMaskAt(t);
-}
-
 QString DesignRules::cardOutline(double width, double height, double radius) const
 {
     if (!(width > 0) || !(height > 0))
         return {};
     return PathGeometry::svgPath(PathGeometry::continuousRoundedRect(QRectF(0, 0, width, height), std::max(0.0, radius)));
-}
-
-QString DesignRules::bottomCardOutline(double width, double height, double radius) const
-{
-    if (!(width > 0) || !(height > 0))
-        return {};
-    return PathGeometry::svgPath(PathGeometry::continuousRoundedRect(QRectF(0, 0, width, height), std::max(0.0, radius),
-                                                                     PathGeometry::BottomLeft | PathGeometry::BottomRight));
 }
 
 MotionPreference *MotionPreferenceForeign::create(QQmlEngine *, QJSEngine *)

@@ -185,12 +185,9 @@ public:
     double knobSpring() const { return GlassSwitch::knobSpring().spring; }
     double knobSpringDamping() const { return GlassSwitch::knobSpring().damping; }
     Q_INVOKABLE QColor switchTint(const QVariant &tint, const QString &selectedTab) const;
-    Q_INVOKABLE double tintMaskAt(double t) const;
     double accentWashOpacity(bool prominent) const { return BorderGlow::accentWashOpacity(prominent); }
     // The card shape (continuous-curvature corners) of a box as SVG path data, for a QML Shape.
     Q_INVOKABLE QString cardOutline(double width, double height, double radius) const;
-    // The same with square top corners: the gradual blur band's outline.
-    Q_INVOKABLE QString bottomCardOutline(double width, double height, double radius) const;
 
 private:
     DesignRules() = default;

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Sarvel
 
 // The bottom edge of a scrolling page dissolving into a progressive blur under a dark tint while
@@ -69,24 +68,9 @@ GradualBlurBand {
     }
 
     // The tint, with square top corners and the cards' continuous corners at the bottom.
-    Shape {
+    GradualBlurTint {
         id: tint
         anchors.fill: parent
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0; x2: 0; y2: band.height
-                GradientStop { position: 0 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(0 / 8)) }
-                GradientStop { position: 1 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(1 / 8)) }
-                GradientStop { position: 2 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(2 / 8)) }
-                GradientStop { position: 3 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(3 / 8)) }
-                GradientStop { position: 4 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(4 / 8)) }
-                GradientStop { position: 5 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(5 / 8)) }
-                GradientStop { position: 6 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(6 / 8)) }
-                GradientStop { position: 7 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(7 / 8)) }
-                GradientStop { position: 8 / 8; color: Qt.rgba(18 / 255, 15 / 255, 23 / 255, 0.6 * DesignRules.tintMaskAt(8 / 8)) }
-            }
-            PathSvg { path: DesignRules.bottomCardOutline(tint.width, tint.height, band.cornerRadius) }
-        }
+        cornerRadius: band.cornerRadius
     }
 }

@@ -1,7 +1,10 @@
 #include "GradualBlurItems.h"
 
+#include "PainterPaths.h"
 #include "design/GradualBlur.h"
+#include "design/PathGeometry.h"
 
+#include <QLinearGradient>
 #include <QMetaProperty>
 #include <QPainter>
 
@@ -100,4 +103,34 @@ void GradualBlurMask::paintPicture(QPainter *painter)
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     for (qsizetype i = 0; i < amounts.size(); ++i)
         painter->fillRect(QRectF(0, i * rowHeight, width(), rowHeight), QColor::fromRgbF(0, 0, 0, float(amounts[i])));
+}
+
+GradualBlurTint::GradualBlurTint(QQuickItem *parent) : StillPicture(parent)
+{}
+
+void GradualBlurTint::setCornerRadius(double r)
+{
+    if (qFuzzyCompare(r, m_radius))
+        return;
+    m_radius = r;
+    emit cornerRadiusChanged();
+    repaint();
+}
+
+void GradualBlurTint::paintPicture(QPainter *painter)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    // The tint's mask in eight steps, as the blur's.
+    QLinearGradient shade(0, 0, 0, height());
+    const Color &tint = GradualBlur::tint;
+    for (int i = 0; i <= 8; ++i)
+        shade.setColorAt(i / 8.0,
+                         QColor::fromRgbF(float(tint.red), float(tint.green), float(tint.blue),
+                                          float(tint.opacity * GradualBlur::tintMaskAt(i / 8.0))));
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(PainterPaths::toPainterPath(
+                          PathGeometry::continuousRoundedRect(QRectF(0, 0, width(), height()), std::max(0.0, m_radius),
+                                                              PathGeometry::BottomLeft | PathGeometry::BottomRight)),
+                      shade);
 }

@@ -62,3 +62,25 @@ public:
 protected:
     void paintPicture(QPainter *painter) override;
 };
+
+// The band's dark tint, deepening towards its bottom, with square top corners and the cards'
+// continuous corners at the bottom; painted once per size, its edges smooth.
+class GradualBlurTint : public StillPicture
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
+public:
+    explicit GradualBlurTint(QQuickItem *parent = nullptr);
+    double cornerRadius() const { return m_radius; }
+    void setCornerRadius(double r);
+
+signals:
+    void cornerRadiusChanged();
+
+protected:
+    void paintPicture(QPainter *painter) override;
+
+private:
+    double m_radius = 24;
+};

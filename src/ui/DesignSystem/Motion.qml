@@ -13,6 +13,8 @@ QtObject {
     readonly property var standardCurve: [0.23, 1, 0.32, 1, 1, 1]
     // The curve of moves that ease in and out, such as a pan from one place to another.
     readonly property var inOutCurve: [0.77, 0, 0.175, 1, 1, 1]
+    // The plain ease-out: a quick start slowing to its end, as a panel unfolds.
+    readonly property var easeOutCurve: [0, 0, 0.58, 1, 1, 1]
 
     // `ms`, or `reducedMs` (nothing unless given) under the app's Reduce Motion.
     function duration(ms, reducedMs) { return durationWhen(reduceMotion, ms, reducedMs) }

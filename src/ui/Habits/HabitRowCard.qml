@@ -141,28 +141,64 @@ Item {
             }
         }
 
-        Loader {
-            id: panel
+        // The detail panel unfolds under the row and fades in as it does, and folds away the
+        // same way, showing its habit until it has gone.
+        Item {
+            id: fold
+            objectName: "detailFold"
+            // 0 folded away, 1 open; moved by `unfolding` only.
+            property real openness: 0
             width: parent.width
-            active: row.expanded
-            visible: active
-            sourceComponent: Item {
-                implicitHeight: detail.implicitHeight + 10
-                opacity: 0
-                Component.onCompleted: opacity = 1
-                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-                HabitDetailPanel {
-                    id: detail
-                    y: 10
-                    width: parent.width
-                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                    model: row.tracker.detail // qmllint disable unqualified
-                    // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
-                    accent: row.accent // qmllint disable unqualified
+            height: panel.implicitHeight * openness
+            opacity: openness
+            visible: openness > 0
+            // Cut to its height only while it folds.
+            clip: openness < 1
+            Loader {
+                id: panel
+                width: parent.width
+                active: row.expanded || fold.openness > 0
+                sourceComponent: Item {
+                    implicitHeight: detail.implicitHeight + 10
+                    HabitDetailPanel {
+                        id: detail
+                        y: 10
+                        width: parent.width
+                        // The open habit's detail while it is this row's (also while the row folds
+                        // because the history was switched off), else the folding one's.
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        model: row.tracker.expandedID === row.habitId ? row.tracker.detail : row.tracker.foldingDetail // qmllint disable unqualified
+                        // Qt 6.4's Loader cannot make a component of a bound file, so this file is unbound; the id is in scope.
+                        accent: row.accent // qmllint disable unqualified
+                    }
                 }
             }
         }
     }
+
+    // Unfolding and folding take 0.2 s, easing out; under Reduce Motion the panel is there or gone
+    // at once. Started here rather than by a Behavior, whose length would depend on the flag that
+    // starts it.
+    NumberAnimation {
+        id: unfolding
+        target: fold
+        property: "openness"
+        duration: 200
+        easing.type: Easing.Bezier
+        easing.bezierCurve: Motion.easeOutCurve
+    }
+    onExpandedChanged: {
+        unfolding.stop()
+        const to = row.expanded ? 1 : 0
+        if (Motion.reduceMotion) {
+            fold.openness = to
+            return
+        }
+        unfolding.from = fold.openness
+        unfolding.to = to
+        unfolding.start()
+    }
+    Component.onCompleted: fold.openness = row.expanded ? 1 : 0
 
     TapHandler {
         acceptedButtons: Qt.RightButton

@@ -48,6 +48,9 @@ Item {
     Shape {
         id: ring
         anchors.fill: parent
+        // Drawn with several samples a pixel: the ring's edges are smooth.
+        layer.enabled: true
+        layer.samples: 4
         property real progress: figures.progress
         Behavior on progress {
             enabled: figures.ringGlides

@@ -33,6 +33,9 @@ Item {
     }
     Shape {
         anchors.fill: parent
+        // Drawn with several samples a pixel: the ring's edges are smooth.
+        layer.enabled: true
+        layer.samples: 4
         ShapePath {
             strokeColor: Ink.hairline
             strokeWidth: 10

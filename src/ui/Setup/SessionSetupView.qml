@@ -17,6 +17,8 @@ Item {
 
     SessionSetupModel {
         id: card
+        // The modal closes once its session starts.
+        closesOnStart: true
         onStarted: view.started()
         onFocusGoalFieldRequested: goalField.focusField()
     }

@@ -21,18 +21,25 @@ ButtonBase {
             radius: 16
             color: Ink.fillFaint
         }
-        // The tile's outline inset by half the stroke, so the dashed line lies inside the shape.
-        Shape {
-            x: 0.5; y: 0.5
-            width: tile.width - 1
-            height: tile.height - 1
-            ShapePath {
-                strokeWidth: 1
-                strokeColor: Ink.white(tile.isHovered ? 0.24 : 0.10)
-                fillColor: "transparent"
-                strokeStyle: ShapePath.DashLine
-                dashPattern: [4, 3]
-                PathSvg { path: DesignRules.cardOutline(tile.width - 1, tile.height - 1, 15.5) }
+        // Drawn with several samples a pixel, on the tile's whole pixels: the dashes' curves are
+        // smooth and their straight runs sharp.
+        Item {
+            anchors.fill: parent
+            layer.enabled: true
+            layer.samples: 4
+            // The tile's outline inset by half the stroke, so the dashed line lies inside the shape.
+            Shape {
+                x: 0.5; y: 0.5
+                width: tile.width - 1
+                height: tile.height - 1
+                ShapePath {
+                    strokeWidth: 1
+                    strokeColor: Ink.white(tile.isHovered ? 0.24 : 0.10)
+                    fillColor: "transparent"
+                    strokeStyle: ShapePath.DashLine
+                    dashPattern: [4, 3]
+                    PathSvg { path: DesignRules.cardOutline(tile.width - 1, tile.height - 1, 15.5) }
+                }
             }
         }
     }

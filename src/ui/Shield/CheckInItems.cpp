@@ -16,6 +16,31 @@
 
 #include <cmath>
 
+namespace {
+// A picture drawn as one textured rectangle; the texture is made again only when `fresh` says
+// the picture changed.
+QSGNode *pictureNode(QQuickItem *item, QSGNode *old, const QImage &picture, bool &fresh, const QRectF &rect)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    if (picture.isNull() || !item->window()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = item->window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        fresh = true;
+    }
+    if (fresh) {
+        node->setTexture(item->window()->createTextureFromImage(picture));
+        fresh = false;
+    }
+    node->setRect(rect);
+    return node;
+}
+} // namespace
+
 NotchShape::NotchShape(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
@@ -103,6 +128,63 @@ void NotchShape::shapeWindow()
         shape = QRegion(QRect(mapToScene(QPointF(0, 0)).toPoint(), QSize(1, 1)));
     w->setMask(shape);
     m_shaped = w;
+}
+
+NotchShadow::NotchShadow(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    connect(this, &NotchShadow::changed, this, &NotchShadow::invalidate);
+}
+
+void NotchShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        invalidate();
+}
+
+void NotchShadow::invalidate()
+{
+    m_stale = true;
+    update();
+}
+
+QRectF NotchShadow::shadowRect() const
+{
+    const double reach = CheckInGeometry::blurReach(m_radius);
+    return QRectF(0, m_offsetY, width(), height()).adjusted(-reach, -reach, reach, reach);
+}
+
+QImage NotchShadow::picture()
+{
+    if (!m_stale)
+        return m_picture;
+    m_stale = false;
+    m_textureStale = true;
+    const QRectF area = shadowRect();
+    if (width() <= 0 || height() <= 0) {
+        m_picture = QImage();
+        return m_picture;
+    }
+    QImage small(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::transparent);
+    {
+        QPainter p(&small);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(-area.topLeft() + QPointF(0, m_offsetY));
+        p.fillPath(NotchShape::outline(size(), m_top, m_bottom), m_color);
+    }
+    m_picture = ImageBlur::blurred(small, m_radius * scale);
+    ++m_builds;
+    return m_picture;
+}
+
+QSGNode *NotchShadow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    const QImage image = picture();
+    return pictureNode(this, old, image, m_textureStale, shadowRect());
 }
 
 AuroraGlow::AuroraGlow(QQuickItem *parent) : QQuickItem(parent)
@@ -226,21 +308,5 @@ void AuroraGlow::renderFrame(double t, double pointer)
 
 QSGNode *AuroraGlow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(old);
-    if (m_frame.isNull() || !window()) {
-        delete node;
-        return nullptr;
-    }
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        m_frameChanged = true;
-    }
-    if (m_frameChanged) {
-        node->setTexture(window()->createTextureFromImage(m_frame));
-        m_frameChanged = false;
-    }
-    node->setRect(boundingRect());
-    return node;
+    return pictureNode(this, old, m_frame, m_frameChanged, boundingRect());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "guards/CheckInGeometry.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -50,6 +52,53 @@ private:
     QColor m_color = Qt::black;
     bool m_shapesWindow = false;
     QPointer<QWindow> m_shaped;
+};
+
+// The card's shadow: its outline filled with `color`, blurred by `radius` and moved `offsetY`
+// down, drawn past the item's bounds as far as the blur reaches. The blur is worked out at a
+// quarter of the size (it hides the lost detail), again only when the outline changes.
+class NotchShadow : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double topCornerRadius MEMBER m_top NOTIFY changed)
+    Q_PROPERTY(double bottomCornerRadius MEMBER m_bottom NOTIFY changed)
+    Q_PROPERTY(double radius MEMBER m_radius NOTIFY changed)
+    Q_PROPERTY(double offsetY MEMBER m_offsetY NOTIFY changed)
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY changed)
+    // The opacity of the open card's shadow.
+    Q_PROPERTY(double fullOpacity READ fullOpacity CONSTANT)
+
+public:
+    static constexpr double scale = 0.25;
+
+    explicit NotchShadow(QQuickItem *parent = nullptr);
+    static double fullOpacity() { return CheckInGeometry::kShadowOpacity; }
+
+    // Where the shadow is drawn, in the item's coordinates, and its picture.
+    QRectF shadowRect() const;
+    QImage picture();
+    int pictureBuilds() const { return m_builds; }
+
+signals:
+    void changed();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void invalidate();
+
+    double m_top = 6;
+    double m_bottom = 10;
+    double m_radius = CheckInGeometry::kShadowRadius;
+    double m_offsetY = CheckInGeometry::kShadowOffsetY;
+    QColor m_color = Qt::black;
+    QImage m_picture;
+    bool m_stale = true;
+    bool m_textureStale = true;
+    int m_builds = 0;
 };
 
 // The glow along the top edge of the screen. Its seven blurred ellipses are drawn and blurred

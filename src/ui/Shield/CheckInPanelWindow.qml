@@ -13,6 +13,9 @@ Window {
     property real notchHeight: 24
     // The desktop blends see-through windows; where it does not, the window takes the card's shape.
     property bool blended: true
+    // The room round the panel where the open card's shadow falls: beside it and below it.
+    property real shadowSide: 0
+    property real shadowBelow: 0
 
     function install(initialProgress) { prompt.start(initialProgress) }
 
@@ -27,7 +30,9 @@ Window {
 
     CheckInPromptView {
         id: prompt
-        anchors.fill: parent
+        x: panel.shadowSide
+        width: panel.width - 2 * panel.shadowSide
+        height: panel.height - panel.shadowBelow
         takesKeys: keys.takesKeys
         open: CheckInWindowManager.isOpen
         notchWidth: panel.notchWidth

@@ -23,12 +23,28 @@ Item {
     readonly property color accent: SquircleTokens.accentColor("focus")
     signal submitted(int progress)
 
+    // What the card shows: the session as it is while the card asks, and as it was when the
+    // student answered while the card closes (the answer may end the session at once).
+    property var answered: null
+    readonly property bool showsTimeLeft: answered ? answered.showsTimeLeft : SessionGuards.showsCheckInTimeLeft
+    readonly property string timeLeft: answered ? answered.timeLeft : SessionGuards.checkInTimeLeft
+    readonly property string goalLine: answered ? answered.goalLine : SessionGuards.checkInGoalLine
+    readonly property bool showsAdaptive: answered ? answered.showsAdaptive : SessionGuards.showsAdaptivePreview
+    readonly property string adaptiveLine: answered ? answered.adaptiveLine : SessionGuards.adaptivePreview(progress)
+
     // A fresh presentation: the slider starts at the last answer and the controls take the keys.
     function start(initialProgress) {
+        answered = null
         progress = initialProgress
         Qt.callLater(function () { controls.forceActiveFocus() })
     }
-    function submit() { prompt.submitted(Math.floor(prompt.progress)) }
+    function submit() {
+        answered = {
+            showsTimeLeft: showsTimeLeft, timeLeft: timeLeft, goalLine: goalLine,
+            showsAdaptive: showsAdaptive, adaptiveLine: adaptiveLine
+        }
+        prompt.submitted(Math.floor(prompt.progress))
+    }
 
     // The card: 0 closed on the notch, 1 open over the whole panel.
     property real openness: open ? 1 : 0
@@ -38,6 +54,19 @@ Item {
             easing.type: prompt.reduceMotion ? Easing.OutQuad : Easing.OutBack
             easing.overshoot: 0.8
         }
+    }
+
+    // The card's shadow, which comes and goes with its opening.
+    NotchShadow {
+        objectName: "checkInShadow"
+        x: card.x
+        y: card.y
+        width: card.width
+        height: card.height
+        topCornerRadius: card.topCornerRadius
+        bottomCornerRadius: card.bottomCornerRadius
+        opacity: fullOpacity * Math.min(1, prompt.openness)
+        visible: opacity > 0
     }
 
     NotchShape {
@@ -107,13 +136,13 @@ Item {
                     objectName: "checkInTimeLeft"
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
-                    visible: SessionGuards.showsCheckInTimeLeft
+                    visible: prompt.showsTimeLeft
                     width: visible ? implicitWidth : 0
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: SessionGuards.checkInTimeLeft
+                    Accessible.name: prompt.timeLeft
                     Rectangle { width: 6; height: 6; radius: 3; color: prompt.accent; anchors.verticalCenter: parent.verticalCenter }
                     Text {
-                        text: SessionGuards.checkInTimeLeft
+                        text: prompt.timeLeft
                         font: AppFont.monospacedDigit(12, AppFont.Medium)
                         color: Ink.textTertiary
                     }
@@ -132,7 +161,7 @@ Item {
                     objectName: "checkInGoal"
                     width: parent.width
                     visible: text.length > 0
-                    text: SessionGuards.checkInGoalLine
+                    text: prompt.goalLine
                     font: AppFont.appFont(12, AppFont.Regular)
                     color: Ink.textCaption
                     elide: Text.ElideRight
@@ -214,8 +243,8 @@ Item {
             Text {
                 objectName: "checkInAdaptive"
                 width: parent.width
-                visible: SessionGuards.showsAdaptivePreview
-                text: visible ? SessionGuards.adaptivePreview(prompt.progress) : ""
+                visible: prompt.showsAdaptive
+                text: visible ? prompt.adaptiveLine : ""
                 font: AppFont.appFont(11, AppFont.Regular)
                 color: Ink.textTertiary
                 elide: Text.ElideRight

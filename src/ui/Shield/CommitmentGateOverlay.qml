@@ -70,12 +70,16 @@ Item {
 
             Item {
                 id: ring
+                objectName: "gateRing"
                 width: 84; height: 84
                 anchors.horizontalCenter: parent.horizontalCenter
                 property real fraction: overlay.gate.ringFraction
                 Behavior on fraction { enabled: !overlay.reduceMotion; NumberAnimation { duration: 1000; easing.type: Easing.Linear } }
                 Shape {
                     anchors.fill: parent
+                    // Drawn with several samples a pixel: the ring's edges are smooth.
+                    layer.enabled: true
+                    layer.samples: 4
                     ShapePath {
                         strokeColor: Ink.divider
                         strokeWidth: 6
@@ -155,7 +159,8 @@ Item {
                 objectName: "confirmStop"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: overlay.gate.confirmText
-                opacity: overlay.gate.isReady ? 1.0 : 0.45
+                // Ready once the wait is over, and still drawn so while the gate fades out.
+                opacity: overlay.gate.secondsLeft <= 0 ? 1.0 : 0.45
                 enabled: overlay.gate.isReady
                 Accessible.description: overlay.gate.confirmHint
                 onClicked: if (overlay.gate.isReady) SessionGuards.confirmCommitment()

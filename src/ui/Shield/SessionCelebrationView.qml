@@ -100,19 +100,15 @@ Item {
                     Behavior on angle { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: Motion.inOutCurve } }
                 }
                 Behavior on y { enabled: !view.reduceMotion; NumberAnimation { duration: 400; easing.type: Easing.Bezier; easing.bezierCurve: Motion.inOutCurve } }
-                Shape {
-                    anchors.fill: parent
-                    ShapePath {
-                        strokeColor: SquircleTokens.lightened(view.accent, 0.35)
-                        strokeWidth: 13
-                        capStyle: ShapePath.RoundCap
-                        joinStyle: ShapePath.MiterJoin
-                        fillColor: "transparent"
-                        startX: 6.5; startY: 66
-                        PathLine { x: 6.5; y: 28.5 }
-                        PathArc { x: 63.5; y: 28.5; radiusX: 28.5; radiusY: 28.5 }
-                        PathLine { x: 63.5; y: 66 }
-                    }
+                // Its legs on the frame's edges, the stroke half outside them.
+                ShackleShape {
+                    objectName: "padlockShackle"
+                    x: -overhang; y: -overhang
+                    width: shackle.width + 2 * overhang
+                    height: shackle.height + 2 * overhang
+                    lineWidth: 13
+                    topColor: SquircleTokens.lightened(view.accent, 0.35)
+                    bottomColor: view.accent
                 }
             }
 
@@ -177,12 +173,14 @@ Item {
             width: parent.width
             spacing: 8
             TextGenerateEffect {
+                objectName: "celebrationTitle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: SessionGuards.celebrationTitle
                 font: AppFont.scriptAccent(44)
                 color: "white"
             }
             Text {
+                objectName: "celebrationGoal"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: text.length > 0
                 width: Math.min(parent.width, 460)
@@ -203,6 +201,7 @@ Item {
                 model: SessionGuards.celebrationStats
                 delegate: Item {
                     id: chip
+                    objectName: "celebrationChip"
                     required property string modelData
                     required property int index
                     width: chipText.implicitWidth + 28

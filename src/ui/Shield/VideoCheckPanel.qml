@@ -24,7 +24,8 @@ Item {
     }
     Keys.onEscapePressed: if (keys.takesKeys) panel.manager.dismiss()
 
-    // The thin material: the desktop behind cannot be blurred from here, so a dim veil stands in.
+    // The thin material's tint, over the desktop the compositor blurs behind the window where it
+    // offers that (the window asks for it), and as a dim veil elsewhere.
     Rectangle { anchors.fill: parent; color: Qt.rgba(0.16, 0.16, 0.18, 0.45) }
     Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.55) }
     // Clicks outside the card go nowhere.

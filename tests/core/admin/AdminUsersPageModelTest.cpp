@@ -227,10 +227,18 @@ TEST(AdminUsersPageModel, SelectionOutlivesFiltersAndFollowsTheSnapshot)
     EXPECT_TRUE(p.page.detailOpen());
     EXPECT_EQ(p.page.detail()->email(), QStringLiteral("cy@example.com"));
 
+    const QVariantList facts = p.page.detail()->facts();
+    const QString button = p.page.detail()->buttonLabel();
     p.page.closeDetail();
     EXPECT_EQ(p.page.selectedId(), QString());
     EXPECT_FALSE(p.page.detailOpen());
     EXPECT_GE(selection.count(), 6);
+    // Closed, the panel acts on no account and shows the one it showed while it fades out.
+    EXPECT_FALSE(p.page.detail()->isOpen());
+    EXPECT_EQ(p.page.detail()->userId(), QString());
+    EXPECT_EQ(p.page.detail()->email(), QStringLiteral("cy@example.com"));
+    EXPECT_EQ(p.page.detail()->facts(), facts);
+    EXPECT_EQ(p.page.detail()->buttonLabel(), button);
 }
 
 TEST(AdminUsersPageModel, NoAccountsShowsZeroesAndTheBackendsOwnUnconfirmedCount)
@@ -484,6 +492,8 @@ TEST(AdminUserDetailModel, AReplyForAClosedOrMovedPanelIsDropped)
         p.bans[0].done(QStringLiteral("Couldn't change that account. Try again."));
         EXPECT_EQ(d->banError(), QString());
         EXPECT_FALSE(d->working());
-        EXPECT_EQ(d->buttonLabel(), QStringLiteral("Ban account"));
+        // An open panel offers its account's change again; a closed one keeps what it showed as
+        // it fades out.
+        EXPECT_EQ(d->buttonLabel(), c.open ? QStringLiteral("Ban account") : QStringLiteral("Saving\u2026"));
     }
 }

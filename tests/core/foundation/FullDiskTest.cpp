@@ -187,6 +187,8 @@ TEST(SaveNoticeTest, ItFollowsEveryFailingFile)
     notice.report(QStringLiteral("/data/stats.json"), QString());
     EXPECT_FALSE(notice.isShown());
     EXPECT_EQ(told.size(), 1);
+    // Gone, it keeps the sentence it last showed, for the banner fading out.
+    EXPECT_EQ(notice.text(), QStringLiteral("Sarvel couldn't save your changes: the disk is full."));
 }
 
 // A store's file that failed is written again from what the store holds, every 30 seconds while

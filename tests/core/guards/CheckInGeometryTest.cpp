@@ -19,6 +19,23 @@ TEST(CheckInGeometryTest, PromptHangsFromTheTopCentre)
     EXPECT_EQ(auroraFrame(QRectF(1600, 0, 1920, 1080)), QRectF(1600, 0, 1920, 380));
 }
 
+// The window keeps room round the panel for the open card's shadow (blurred 22 points, 12 down):
+// its reach past the card's sides, which stand 14 points in, and below the card's foot.
+TEST(CheckInGeometryTest, TheWindowHoldsTheCardsShadow)
+{
+    EXPECT_DOUBLE_EQ(blurReach(kShadowRadius), 33);
+    EXPECT_EQ(shadowRoom(), QMarginsF(19, 0, 19, 45));
+    const QRectF screen(0, 0, 1600, 1000);
+    const Notch notch = notchFor(screen, QRectF(0, 32, 1600, 968));
+    const QRectF panel = anchoredFrame(promptSize(notch), screen);
+    const QRectF window = promptWindowFrame(notch, screen);
+    EXPECT_EQ(window, QRectF(533, 0, 534, 281));
+    // Still hung from the top centre, with the panel inside.
+    EXPECT_DOUBLE_EQ(window.center().x(), panel.center().x());
+    EXPECT_TRUE(window.contains(panel));
+    EXPECT_DOUBLE_EQ(window.top(), screen.top());
+}
+
 TEST(CheckInGeometryTest, NotchOutline)
 {
     EXPECT_EQ(notchPath(QRectF(0, 0, 100, 50), 6, 10),

@@ -104,6 +104,69 @@ TEST_F(SessionGuardsTest, CelebrationFiguresAndClosing)
     EXPECT_EQ(state->selectedTab(), tabBefore); // only "Start Another" changes the tab
 }
 
+// A guard that goes keeps what it showed while it fades out: the celebration its session after
+// the record is cleared, the gate its action, goal and time after the stop it held back is done,
+// the pause prompt its line after the session it asked about has ended. The next one shows its
+// own.
+TEST_F(SessionGuardsTest, AGuardThatGoesKeepsWhatItShowed)
+{
+    state->setIsCommitmentModeOn(false);
+    state->startFocus("Chemistry", 25, false);
+    run(25 * 60);
+    ASSERT_EQ(guards->moment(), SessionGuards::Layer::Celebration);
+    const QStringList stats = guards->celebrationStats();
+    guards->closeCelebration(true);
+    ASSERT_EQ(guards->moment(), SessionGuards::Layer::Empty);
+    ASSERT_FALSE(state->completedSession());
+    EXPECT_EQ(guards->celebrationTitle(), "Session complete");
+    EXPECT_EQ(guards->celebrationGoal(), "Chemistry");
+    EXPECT_EQ(guards->celebrationStats(), stats);
+
+    // Ending early through the gate: the session is over before the gate has faded.
+    state->setIsCommitmentModeOn(true);
+    state->startFocus("History essay", 45, false);
+    run(60);
+    state->requestStop(MeboAppStateManager::End);
+    for (int i = 0; i < 20; ++i)
+        guards->gate()->tick();
+    const QString message = guards->gateMessage();
+    EXPECT_TRUE(message.startsWith("44:00 left.")) << qPrintable(message);
+    guards->confirmCommitment();
+    ASSERT_FALSE(guards->gate()->isShown());
+    ASSERT_FALSE(state->isTimerActive());
+    EXPECT_EQ(guards->gate()->title(), "End this session early?");
+    EXPECT_EQ(guards->gate()->confirmText(), "End session");
+    EXPECT_EQ(guards->gate()->ringText(), "OK");
+    EXPECT_EQ(guards->gateGoalLine(), QString::fromUtf8("\u201CHistory essay\u201D"));
+    EXPECT_EQ(guards->gateMessage(), message);
+    EXPECT_FALSE(guards->gate()->isReady()); // gone: nothing to confirm
+    // The celebration that follows is the new session's.
+    EXPECT_EQ(guards->celebrationGoal(), "History essay");
+    EXPECT_EQ(guards->celebrationTitle(), "Finished early");
+    guards->closeCelebration(false);
+
+    // A new gate shows its own action and a fresh wait at once.
+    state->startFocus("Read", 25, false);
+    state->requestStop(MeboAppStateManager::Quit);
+    EXPECT_EQ(guards->gate()->title(), "Quit Sarvel mid-session?");
+    EXPECT_EQ(guards->gate()->ringText(), "20");
+    EXPECT_EQ(guards->gateGoalLine(), QString::fromUtf8("\u201CRead\u201D"));
+    guards->cancelCommitment();
+
+    // The pause prompt follows the running session while up, and keeps its line once the
+    // session it asked about has ended beneath it.
+    state->setIsCommitmentModeOn(false);
+    state->requestStop(MeboAppStateManager::Pause);
+    ASSERT_EQ(guards->moment(), SessionGuards::Layer::Pause);
+    const QString asked = guards->pauseStatusLine();
+    run(60);
+    EXPECT_NE(guards->pauseStatusLine(), asked); // the time left goes on while it asks
+    const QString last = guards->pauseStatusLine();
+    guards->confirmPause("Finished early", "");
+    ASSERT_EQ(guards->moment(), SessionGuards::Layer::Celebration);
+    EXPECT_EQ(guards->pauseStatusLine(), last);
+}
+
 TEST_F(SessionGuardsTest, StartAnotherGoesToTheDashboard)
 {
     state->setIsCommitmentModeOn(false);

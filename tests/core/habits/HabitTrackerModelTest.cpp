@@ -144,11 +144,22 @@ TEST_F(HabitTrackerModelTest, OneRowAtATimeOpensItsDetailPanel)
     EXPECT_EQ(tracker.expandedID(), a.id);
     EXPECT_EQ(tracker.detail()->habitID(), a.id);
     EXPECT_TRUE(week->data(week->index(0), HabitWeekModel::ExpandedRole).toBool());
+    // The rows hear which one is open only once both panels hold their habits: the row that
+    // folds away keeps its own figures while it does.
+    QUuid detailHeard, foldingHeard;
+    const auto heard = QObject::connect(week, &QAbstractItemModel::dataChanged, [&] {
+        detailHeard = tracker.detail()->habitID();
+        foldingHeard = tracker.foldingDetail()->habitID();
+    });
     tracker.toggleExpanded(idOf(b));
     EXPECT_FALSE(week->data(week->index(0), HabitWeekModel::ExpandedRole).toBool());
     EXPECT_TRUE(week->data(week->index(1), HabitWeekModel::ExpandedRole).toBool());
+    EXPECT_EQ(detailHeard, b.id);
+    EXPECT_EQ(foldingHeard, a.id);
     tracker.toggleExpanded(idOf(b));
     EXPECT_TRUE(tracker.expandedID().isNull());
+    EXPECT_EQ(foldingHeard, b.id);
+    QObject::disconnect(heard);
 
     tracker.toggleExpanded(idOf(a));
     setFeature(&HabitFeatures::history, false);

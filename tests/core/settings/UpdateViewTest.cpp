@@ -112,6 +112,9 @@ TEST_F(UpdaterTest, BannerSheetAndCardFollowTheUpdater)
     EXPECT_FALSE(updater->isWhatsNewPresented());
     EXPECT_EQ(updater->statusText(), AppUpdater::notInPlaceMessage(installRoot));
     EXPECT_FALSE(view.offersUpdateNow());
+    // The update no longer stands ready: the banner, fading out, still names what it offered.
+    EXPECT_FALSE(view.bannerVisible());
+    EXPECT_EQ(view.bannerText(), QStringLiteral("Sarvel 2.1 is ready"));
     EXPECT_TRUE(view.canCheck());
 
     updater->setCurrentBuildForTesting(0);

@@ -82,6 +82,21 @@ TEST_F(SetupTest, StartsWithTheTrimmedGoalLengthAndApp)
     EXPECT_EQ(state->commitmentRequest(), MeboAppStateManager::Pause);
 }
 
+// In a sheet that closes once its session starts, the footer keeps offering the start it made
+// while the sheet fades out.
+TEST_F(SetupTest, ASheetThatClosesOnStartKeepsItsStartWhileItFades)
+{
+    auto card = makeCard();
+    card->setProperty("closesOnStart", true);
+    card->setManualGoal("Essay intro");
+    reduceMotion = true;
+    card->start();
+    ASSERT_TRUE(state->isTimerActive());
+    EXPECT_FALSE(card->isRunning());
+    EXPECT_EQ(card->buttonTitle(), "Start 25 min in Google Chrome");
+    EXPECT_EQ(card->buttonSymbol(), "play.fill");
+}
+
 TEST_F(SetupTest, PlayIntroIsTheOppositeOfReduceMotion)
 {
     auto card = makeCard();
