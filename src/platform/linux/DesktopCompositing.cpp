@@ -49,7 +49,7 @@ xcb_window_t rootWindow(xcb_connection_t *c)
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = screenNumber(); i > 0 && it.rem > 1; --i)
         xcb_screen_next(&it);
-    return it.data ? it.data->root : XCB_WINDOW_NONE;
+    return it.data ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 const QByteArray kBlurBehind = QByteArrayLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION");
