@@ -1,22 +1,17 @@
 #include "QuitSignals.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 int g_pair[2] = {-1, -1};
 pthread_t g_mainThread;
-// Set while the main thread holds the signals for an exec.
-std::atomic<bool> g_holding{false};
-// Handlers running now, so the hold can wait for one that started before it.
-std::atomic<int> g_inHandler{0};
 
 sigset_t quitSignals()
 {
@@ -24,22 +19,15 @@ sigset_t quitSignals()
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
-void onQuitSignal(int signal)
+void onQuitSignal(int)
 {
     const int saved = errno;
-    g_inHandler.fetch_add(1);
-    if (g_holding.load() && !pthread_equal(pthread_self(), g_mainThread)) {
-        // Another thread took the signal while the main thread holds it for the exec: it is
-        // passed to the main thread, where it stays pending across the exec.
-        pthread_kill(g_mainThread, signal);
-    } else {
-        const char c = 1;
-        [[maybe_unused]] const auto n = ::write(g_pair[1], &c, 1);
-    }
-    g_inHandler.fetch_sub(1);
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_pair[1], &c, 1);
     errno = saved;
 }
 
@@ -49,6 +37,26 @@ bool requestWaiting()
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 } // namespace
+
+// Every thread this process starts, through whatever library, begins with the quit signals
+// blocked, so the kernel hands them to the main thread alone. The threads come from libraries
+// that start their own (the web engine starts dozens), so the block is put in where they are all
+// made: this definition stands in for the C library's, which it calls.
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *),
+                              void *argument) noexcept
+{
+    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const Create create = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    if (!create)
+        return EAGAIN;
+    // A new thread takes the mask of the thread that makes it.
+    const sigset_t quit = quitSignals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &quit, &before);
+    const int result = create(thread, attributes, start, argument);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return result;
+}
 
 namespace QuitSignals {
 
@@ -68,6 +76,10 @@ bool install()
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    // A hang-up that whoever started this process chose to ignore (nohup) stays ignored.
+    struct sigaction hangUp = {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &sa, nullptr);
     // An image started by a rest inherits the signals blocked; one that came during the exec
     // is handled now.
     const sigset_t set = quitSignals();
@@ -97,10 +109,8 @@ bool holdForExec()
         return false;
     const sigset_t set = quitSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    g_holding.store(true);
-    // A handler that began before the hold has marked its request once it is done.
-    while (g_inHandler.load() != 0)
-        sched_yield();
+    // The handler runs on this thread alone, whole, so a request that came before the hold is
+    // marked on the pair by now; one that comes from here on stays pending for the new image.
     if (g_pair[0] >= 0 && requestWaiting()) {
         releaseAfterFailedExec();
         return false;
@@ -110,7 +120,6 @@ bool holdForExec()
 
 void releaseAfterFailedExec()
 {
-    g_holding.store(false);
     const sigset_t set = quitSignals();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }

@@ -1,13 +1,17 @@
 #pragma once
 
-// SIGTERM and SIGINT as a request to quit: the handler only marks the request on a socket pair
-// that the event loop reads, so the quit rules run on the GUI thread. Installed first thing in
-// main(), so a signal that waited, blocked, while this process replaced its image (a rest)
-// reaches the new image's handler.
+// SIGTERM, SIGINT and SIGHUP as a request to quit: the handler only marks the request on a socket
+// pair that the event loop reads, so the quit rules run on the GUI thread.
+//
+// Only the main thread ever takes them: every other thread starts with them blocked, whoever
+// starts it (Qt, the web engine, the bus and sound libraries), from the first thread on. So one
+// that comes while the main thread holds them for an exec of this process's own image (a rest)
+// stays pending in the kernel across the exec, for the new image's handler, installed first thing
+// in main(); no other thread can take it and be ended by the exec before passing it on.
 namespace QuitSignals {
 
-// Installs the handler on the calling (main) thread and lets the signals through; false when
-// the socket pair could not be made.
+// Installs the handler on the calling (main) thread and lets the signals through there; false
+// when the socket pair could not be made.
 bool install();
 
 // Readable while a request waits; -1 before install().

@@ -196,8 +196,9 @@ TEST_F(SingleInstanceTest, ACopyWhoseMessageTheExecDroppedSendsItAgainToTheNewIm
 
 TEST_F(SingleInstanceTest, ASigtermDuringTheExecIsAQuitForTheNewImage)
 {
-    // The signal reaches the process once the exec is under way; a thread other than the main
-    // one may take it. The new image handles it through its quit handler and ends cleanly.
+    // The signal reaches the process once the exec is under way, while the main thread holds it
+    // and no other thread may take it: it waits for the new image, which handles it through its
+    // quit handler and ends cleanly.
     QProcess *first = start({QStringLiteral("activate"), QStringLiteral("--exec-after"), QStringLiteral("100"),
                              QStringLiteral("--term-during-exec")});
     ASSERT_EQ(nextLine(first), "first");

@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     const bool execAfterBusy = !rested && args.contains(QStringLiteral("--exec-after-busy"));
     const bool termDuringExec = args.contains(QStringLiteral("--term-during-exec"));
 
-    // An idle thread that may take a signal the main thread holds.
+    // An idle thread, which would take a signal the main thread holds were it not blocked there.
     QThread idle;
     idle.start();
 

@@ -128,6 +128,8 @@ public:
         bool titleFails = false;
         bool dateFails = false;
         bool textFails = false;
+        // Date calls answered with the bus's own "no reply", as a bus that gave up waiting does.
+        int dateUnanswered = 0;
     };
 
     QStringList order; // what ListAllNotes answers, repeats and all
@@ -135,6 +137,7 @@ public:
     QString listingError; // the error ListAllNotes answers with, when set
     QString textsError;   // the error every GetNoteContents answers with, when set
     bool silent = false;  // answers nothing
+    int answersLeft = -1; // answers this many calls more, then nothing; -1 answers all
     // Like Gnote, which answers on its one thread, one call after another: each answer this long
     // after the one before (or after its call); 0 answers at once.
     int answerMs = 0;
@@ -161,6 +164,7 @@ public:
         listingError.clear();
         textsError.clear();
         silent = false;
+        answersLeft = -1;
         answerMs = 0;
     }
     void add(const QString &id, const Note &note)
@@ -177,8 +181,10 @@ public:
         const QString member = m.member();
         calls << member;
         ++asked;
-        if (silent)
+        if (silent || answersLeft == 0)
             return true;
+        if (answersLeft > 0)
+            --answersLeft;
         const auto answer = [this, c](const QDBusMessage &out) {
             if (answerMs <= 0)
                 return c.send(out);
@@ -207,8 +213,13 @@ public:
             reply(tagged);
         } else if (member == QLatin1String("GetNoteTitle"))
             known && it->titleFails ? fail(gnoteError) : reply(known ? it->title : QString());
-        else if (member == QLatin1String("GetNoteChangeDateUnix"))
-            known && it->dateFails ? fail(gnoteError) : reply(QVariant::fromValue<qlonglong>(known ? it->changed : -1));
+        else if (member == QLatin1String("GetNoteChangeDateUnix")) {
+            if (known && it->dateUnanswered > 0) {
+                --notes[uri].dateUnanswered;
+                fail(QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
+            } else
+                known && it->dateFails ? fail(gnoteError) : reply(QVariant::fromValue<qlonglong>(known ? it->changed : -1));
+        }
         else if (member == QLatin1String("GetNoteContents")) {
             if (!textsError.isEmpty())
                 fail(textsError);
@@ -333,6 +344,14 @@ TEST_F(GnoteNotesTest, GnoteRepliesBecomeTheNotesShown)
                        note(QStringLiteral("Note %1").arg(i), kMarch2 + i * 60, QStringLiteral("Note %1\nbody %1").arg(i)));
          },
          thirty},
+        {"a call the bus gave up on while Gnote answered is asked again",
+         [&](FakeGnote &g) {
+             FakeGnote::Note late = note("Newer", kMarch2, "");
+             late.dateUnanswered = 2;
+             g.add("note://gnote/older", note("Older", kMarch2 - 60, ""));
+             g.add("note://gnote/newer", late);
+         },
+         {"Newer / ", "Older / "}},
         {"a text that cannot be read leaves that preview empty",
          [&](FakeGnote &g) {
              FakeGnote::Note unreadable = note("Unreadable", kMarch2, "Unreadable\nsecret");
@@ -395,6 +414,7 @@ TEST_F(GnoteNotesTest, AFailedReadSaysWhatHappenedAndKeepsTheNotes)
         {"Gnote reports a failure", [&] { gnote.listingError = QStringLiteral("org.gnome.Gnote.Error.Failed"); },
          "Couldn't read Gnote. Try refreshing."},
         {"Gnote does not answer", [&] { gnote.silent = true; }, "Gnote took too long to answer. Try refreshing."},
+        {"Gnote stops answering part way", [&] { gnote.answersLeft = 3; }, "Gnote took too long to answer. Try refreshing."},
         {"Gnote is gone and cannot be started", [&] { ASSERT_TRUE(gnoteBus.unregisterService(GnoteNotes::service)); },
          "Gnote isn't installed on this computer. Install it, then refresh."},
     };
@@ -402,6 +422,7 @@ TEST_F(GnoteNotesTest, AFailedReadSaysWhatHappenedAndKeepsTheNotes)
         SCOPED_TRACE(c.name);
         gnote.listingError.clear();
         gnote.silent = false;
+        gnote.answersLeft = -1;
         c.set();
         service->refresh();
         ASSERT_TRUE(lane.settle(10000));
@@ -410,13 +431,14 @@ TEST_F(GnoteNotesTest, AFailedReadSaysWhatHappenedAndKeepsTheNotes)
     }
 }
 
-// A Gnote that takes 60 ms over every call, one after another as Gnote answers: its notes are
-// all read, a few calls waiting at a time, so none waits past its own time-out (1 s here, from
-// its sending; sent all at once, the 17th would). A date is asked for every note, a title and a
-// text only for the 30 shown.
+// A Gnote that takes 150 ms over every call, one after another as Gnote answers (a busy
+// machine): its notes are all read, a few calls waiting at a time. The last of 8 sent together
+// waits 1.2 s, past the 1 s of silence that counts as Gnote no longer answering, and is read all
+// the same, each call once: Gnote answers another every 150 ms meanwhile. A date is asked for
+// every note, a title and a text only for the 30 shown.
 TEST_F(GnoteNotesTest, AGnoteSlowToAnswerIsReadWhole)
 {
-    constexpr int notes = 300;
+    constexpr int notes = 40;
     for (int i = 0; i < notes; ++i) {
         FakeGnote::Note n;
         n.title = QStringLiteral("Note %1").arg(i);
@@ -424,14 +446,14 @@ TEST_F(GnoteNotesTest, AGnoteSlowToAnswerIsReadWhole)
         n.text = n.title + QStringLiteral("\nbody %1").arg(i);
         gnote.add(QStringLiteral("note://gnote/%1").arg(i), n);
     }
-    gnote.answerMs = 60;
+    gnote.answerMs = 150;
     service->connect();
     ASSERT_TRUE(lane.settle(120000));
     EXPECT_FALSE(service->errorMessage()) << qPrintable(service->errorText());
     ASSERT_EQ(service->notes().size(), 30);
-    EXPECT_EQ(service->notes().first().title, "Note 299");
-    EXPECT_EQ(service->notes().first().preview, "body 299");
-    EXPECT_EQ(service->notes().last().title, "Note 270");
+    EXPECT_EQ(service->notes().first().title, "Note 39");
+    EXPECT_EQ(service->notes().first().preview, "body 39");
+    EXPECT_EQ(service->notes().last().title, "Note 10");
     EXPECT_LE(gnote.mostWaiting, GnoteNotes::maxInFlight);
     // Version, the listing and the templates; the dates; the titles; Version and the texts.
     EXPECT_EQ(gnote.asked, 3 + notes + 30 + 1 + 30);

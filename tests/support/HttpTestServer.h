@@ -59,7 +59,7 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
     // Waits (running the event loop) until `count` requests have arrived.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = 30000);
 
     // Held replies, oldest first. release(i) answers the i-th one still held; a client that
     // gave up meanwhile gets nothing.

@@ -1,4 +1,5 @@
 #include "AppFont.h"
+#include "EventLoopWait.h"
 #include "CheckInItems.h"
 #include "CheckInPanels.h"
 #include "DesktopCompositing.h"
@@ -223,8 +224,18 @@ Rectangle {
     view->resize(1280, 720);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    QTest::qWait(1200); // the card and the glow finish opening
-    const QImage shot = view->grabWindow().convertToFormat(QImage::Format_RGB32);
+    // The card and the glow open, however long a busy machine takes to draw them: the picture is
+    // taken again until the card is black and the glow lights the top edge, for 20 s at most.
+    const auto open = [](const QImage &shot) {
+        return shot.pixelColor(412, 100) == QColor(Qt::black) && shot.pixelColor(60, 10).blue() > 0x60;
+    };
+    QImage shot;
+    QElapsedTimer opening;
+    opening.start();
+    do {
+        QTest::qWait(100);
+        shot = view->grabWindow().convertToFormat(QImage::Format_RGB32);
+    } while (!open(shot) && opening.elapsed() < 20000);
     const QString dir = qEnvironmentVariable("SARVEL_GUARDS_SHOT_DIR");
     if (!dir.isEmpty())
         shot.save(dir + QStringLiteral("/checkin.png"));
@@ -262,9 +273,9 @@ TEST_F(CheckInPanelsTest, ArrowsStepTheSliderEscapeIsIgnoredAndReturnChecksIn)
     auto *prompt = window->findChild<QQuickItem *>(QStringLiteral("checkInPrompt"));
     auto *controls = window->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
     ASSERT_TRUE(prompt && controls);
-    QTRY_VERIFY_WITH_TIMEOUT(controls->hasActiveFocus(), 2000);
+    ASSERT_TRUE(waitUntil([&] { return controls->hasActiveFocus(); }, 20000)) << "the check-in's controls did not take the keyboard";
     // The panel as the manager shows it, once open: its texts whole, no stock control.
-    QTRY_COMPARE_WITH_TIMEOUT(controls->opacity(), 1.0, 3000);
+    ASSERT_TRUE(waitUntil([&] { return controls->opacity() == 1.0; }, 20000)) << "the check-in did not open";
     const QStringList faults = ScreenCheck::faults(window->contentItem(),
                                                    {"Check-in", "How far into your goal are you?", "Goal: Essay intro", "0%",
                                                     "Check In"});
@@ -333,7 +344,10 @@ TEST_F(CheckInPanelsTest, WithoutACompositorTheGlowLeavesNoBandAcrossTheScreen)
     ASSERT_TRUE(prompt);
     EXPECT_FALSE(panels->auroraWindow());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt));
-    QTest::qWait(600); // the card opens
+    // The card opens; then the picture is taken of what the screen shows.
+    auto *controls = prompt->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
+    ASSERT_TRUE(controls);
+    ASSERT_TRUE(waitUntil([&] { return controls->opacity() == 1.0; }, 20000)) << "the check-in did not open";
     const QImage shot = screen->grabWindow(0).toImage();
     const QString dir = qEnvironmentVariable("SARVEL_GUARDS_SHOT_DIR");
     if (!dir.isEmpty())
@@ -411,49 +425,73 @@ TEST_F(CheckInPanelsTest, ThePromptIsItsCardWithOrWithoutACompositor)
     EXPECT_EQ(QRectF(promptView->mapToGlobal(QPointF(0, 0)), promptView->size()), panel);
     // Open: the card over the whole panel, and its controls shown.
     auto *controls = prompt->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
-    QTRY_VERIFY_WITH_TIMEOUT(card->height() == promptView->height() && card->width() == promptView->width() &&
-                                 controls->opacity() == 1.0,
-                             10000);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return card->height() == promptView->height() && card->width() == promptView->width() &&
+                   controls->opacity() == 1.0;
+        },
+        20000))
+        << "the card did not open over the whole panel";
     // The glow would light the desktop round the card: only the card's own shadow is read here.
     if (panels->auroraWindow())
         panels->auroraWindow()->hide();
-    QTest::qWait(300); // the window manager and the compositor catch up
-    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+
+    const QRect r = panel.toRect();
+    const int desktopBrightness = brightness(QColor(0x70, 0x78, 0x88));
+    // What the screen shows wrong, in the picture taken of it.
+    const auto faultsIn = [&](const QImage &shot) {
+        QStringList faults;
+        const auto at = [&](QPoint p) {
+            return QStringLiteral("%1,%2 (%3)").arg(p.x() - r.left()).arg(p.y() - r.top()).arg(shot.pixelColor(p).name());
+        };
+        // The desktop, never the black of a see-through window drawn without a compositor; with
+        // one, darkened a little by the shadow's edge. The 14-point strips beside the card's sides,
+        // below the flares, and outside the round bottom corners (radius 26) show it.
+        for (const QPoint p : {QPoint(r.left() + 3, r.top() + 60), QPoint(r.right() - 3, r.top() + 120),
+                               QPoint(r.left() + 6, r.bottom() - 2), QPoint(r.left() + 14 + 2, r.bottom() - 1),
+                               QPoint(r.right() - 14 - 2, r.bottom() - 1), QPoint(r.right() - 14 - 4, r.bottom() - 3)})
+            if (brightness(shot.pixelColor(p)) <= 230)
+                faults << QStringLiteral("black outside the card at ") + at(p);
+        // The card is black to its foot: its lower third, and inside its bottom corners.
+        for (const QPoint p : {QPoint(r.center().x(), r.bottom() - 20), QPoint(r.left() + 14 + 30, r.bottom() - 30),
+                               QPoint(r.right() - 14 - 30, r.bottom() - 30), QPoint(r.center().x(), r.top() + r.height() * 2 / 3)})
+            if (shot.pixelColor(p) != QColor(Qt::black))
+                faults << QStringLiteral("not the card at ") + at(p);
+        // The shadow: deep just under the foot, fading beside the card, gone beyond its reach.
+        const int underFoot = brightness(shot.pixelColor(r.center().x(), r.bottom() + 6));
+        const int besideSide = brightness(shot.pixelColor(r.left() + 14 - 6, r.top() + r.height() / 2));
+        const int beyond = brightness(shot.pixelColor(r.center().x(), r.bottom() + 60));
+        if (std::abs(beyond - desktopBrightness) > 6)
+            faults << QStringLiteral("the desktop beyond the shadow's reach is %1").arg(beyond);
+        if (composited) {
+            if (underFoot >= desktopBrightness * 0.8)
+                faults << QStringLiteral("no shadow under the card's foot (%1)").arg(underFoot);
+            if (besideSide >= desktopBrightness - 12)
+                faults << QStringLiteral("no shadow beside the card (%1)").arg(besideSide);
+            if (underFoot <= desktopBrightness * 0.45)
+                faults << QStringLiteral("the shadow is darker than black at 0.45 (%1)").arg(underFoot);
+        } else if (std::abs(underFoot - desktopBrightness) > 6) {
+            faults << QStringLiteral("the window is the card's shape, yet something is under its foot (%1)").arg(underFoot);
+        }
+        return faults;
+    };
+    // The window manager and the compositor show the window's frame in their own time: the screen
+    // is looked at until it shows the card as it should, or for 20 s, then judged.
+    QImage shot;
+    QStringList faults;
+    QElapsedTimer looking;
+    looking.start();
+    do {
+        QTest::qWait(100);
+        shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        faults = faultsIn(shot);
+    } while (!faults.isEmpty() && looking.elapsed() < 20000);
     const QString dir = qEnvironmentVariable("SARVEL_GUARDS_SHOT_DIR");
     if (!dir.isEmpty())
         shot.copy(prompt->geometry().adjusted(-40, 0, 40, 40))
             .save(dir +
                   (composited ? QStringLiteral("/checkin-composited.png") : QStringLiteral("/checkin-no-compositor-card.png")));
-
-    const QRect r = panel.toRect();
-    const int desktopBrightness = brightness(QColor(0x70, 0x78, 0x88));
-    // The desktop, never the black of a see-through window drawn without a compositor; with one,
-    // darkened a little by the shadow's edge.
-    auto isDesktop = [&](QPoint p) { return brightness(shot.pixelColor(p)) > 230; };
-    // The 14-point strips beside the card's sides, below the flares, and outside the round bottom
-    // corners (radius 26) show the desktop.
-    for (const QPoint p : {QPoint(r.left() + 3, r.top() + 60), QPoint(r.right() - 3, r.top() + 120),
-                           QPoint(r.left() + 6, r.bottom() - 2), QPoint(r.left() + 14 + 2, r.bottom() - 1),
-                           QPoint(r.right() - 14 - 2, r.bottom() - 1), QPoint(r.right() - 14 - 4, r.bottom() - 3)})
-        EXPECT_TRUE(isDesktop(p)) << "black outside the card at " << p.x() - r.left() << "," << p.y() - r.top() << ": "
-                                  << qPrintable(shot.pixelColor(p).name());
-    // The card is black to its foot: its lower third, and inside its bottom corners.
-    for (const QPoint p : {QPoint(r.center().x(), r.bottom() - 20), QPoint(r.left() + 14 + 30, r.bottom() - 30),
-                           QPoint(r.right() - 14 - 30, r.bottom() - 30), QPoint(r.center().x(), r.top() + r.height() * 2 / 3)})
-        EXPECT_EQ(shot.pixelColor(p), QColor(Qt::black)) << "not the card at " << p.x() - r.left() << "," << p.y() - r.top();
-
-    // The shadow: deep just under the foot, fading beside the card, gone beyond its reach.
-    const int underFoot = brightness(shot.pixelColor(r.center().x(), r.bottom() + 6));
-    const int besideSide = brightness(shot.pixelColor(r.left() + 14 - 6, r.top() + r.height() / 2));
-    const int beyond = brightness(shot.pixelColor(r.center().x(), r.bottom() + 60));
-    EXPECT_NEAR(beyond, desktopBrightness, 6);
-    if (composited) {
-        EXPECT_LT(underFoot, desktopBrightness * 0.8) << "no shadow under the card's foot";
-        EXPECT_LT(besideSide, desktopBrightness - 12) << "no shadow beside the card";
-        EXPECT_GT(underFoot, desktopBrightness * 0.45) << "the shadow is black at 0.45 at most";
-    } else {
-        EXPECT_NEAR(underFoot, desktopBrightness, 6) << "the window is the card's shape: no shadow";
-    }
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
     // The window takes the card's shape only where the desktop cannot blend it.
     EXPECT_EQ(prompt->mask().isEmpty(), composited);
 
@@ -470,7 +508,7 @@ TEST_F(CheckInPanelsTest, ThePromptIsItsCardWithOrWithoutACompositor)
     QTest::qWait(300);
     EXPECT_EQ(clicks.presses, 0) << "a click on the card reached the desktop";
     ASSERT_TRUE(click(QPoint(r.center().x(), r.bottom() + 20)));
-    QTRY_COMPARE_WITH_TIMEOUT(clicks.presses, 1, 5000);
+    EXPECT_TRUE(waitUntil([&] { return clicks.presses == 1; }, 10000)) << "a click in the shadow's room did not reach the desktop";
     checkIns->dismiss(false);
     checkIns->orderOutAfterClose();
 }

@@ -52,7 +52,8 @@ TEST_F(GalleryScreenshot, EveryComponentDraws)
     // The timed reveals (signature, closing loader, word reveal) reach their end state.
     EXPECT_TRUE(QTest::qWaitFor([&] { return root->property("settled").toBool(); }, 8000));
     QMetaObject::invokeMethod(root, "showPointerGlows");
-    QTest::qWait(700); // the hover layers fade in
+    // The hover layers fade in: the picture waits for their end.
+    EXPECT_TRUE(settleUntilStill(root));
 
     const QImage shot = view.grabWindow().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shot.isNull());

@@ -180,7 +180,7 @@ TEST_F(ShieldCardsScreenshot, BlockedAppsCard)
     load("BlockedAppsCard { objectName: 'card'; x: 40; y: 40; width: 520 }");
     BlockedAppsModel *model = cardModel();
     ASSERT_TRUE(model);
-    QTRY_VERIFY(!model->isLoading());
+    ASSERT_TRUE(settleUntil([&] { return !model->isLoading(); }, 20000)) << "the installed programs were never listed";
     // Vim (blocked), Old Notes (gone), Steam (built in); Chess kept open.
     EXPECT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->keptOpenText(), "Kept open: Chess");
@@ -200,7 +200,7 @@ TEST_F(ShieldCardsScreenshot, AddBlockedAppSheet)
     load("BlockedAppsCard { objectName: 'card'; x: 40; y: 40; width: 520 }");
     BlockedAppsModel *model = cardModel();
     ASSERT_TRUE(model);
-    QTRY_VERIFY(!model->isLoading());
+    ASSERT_TRUE(settleUntil([&] { return !model->isLoading(); }, 20000)) << "the installed programs were never listed";
     model->openPicker();
     const QImage shot = shoot("add-blocked-app-sheet");
     EXPECT_EQ(model->sheet()->rowCount(), 5);

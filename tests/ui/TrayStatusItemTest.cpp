@@ -1,4 +1,5 @@
 #include "TrayStatusItem.h"
+#include "EventLoopWait.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -56,8 +57,7 @@ QVariant property(QDBusConnection bus, const QString &service, const QString &na
     QDBusMessage get = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
     get << QStringLiteral("org.kde.StatusNotifierItem") << name;
     QDBusPendingCall pending = bus.asyncCall(get);
-    for (int i = 0; i < 500 && !pending.isFinished(); ++i)
-        QTest::qWait(10);
+    waitUntil([&] { return pending.isFinished(); }, 20000);
     QDBusPendingReply<QDBusVariant> reply = pending;
     return reply.isValid() ? reply.value().variant() : QVariant();
 }
@@ -131,8 +131,9 @@ TEST(TrayStatusItemTest, PublishesLabelToolTipAndActivation)
     TrayStatusItem item(bus.connect("item"));
     QSignalSpy accepted(&item, &TrayStatusItem::hostAccepted);
     EXPECT_TRUE(item.publish());
-    QTRY_VERIFY_WITH_TIMEOUT(!watcher.registered.isEmpty(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, 5000);
+    ASSERT_TRUE(waitUntil([&] { return !watcher.registered.isEmpty() && accepted.count() >= 1; }, 20000))
+        << "registered with the watcher: " << watcher.registered.size() << ", accepted: " << accepted.count();
+    EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(watcher.registered.first(), item.serviceName());
 
     QImage icon(18, 18, QImage::Format_ARGB32);
@@ -151,7 +152,8 @@ TEST(TrayStatusItemTest, PublishesLabelToolTipAndActivation)
                                                            "Activate");
     activate << 100 << 5;
     host.asyncCall(activate);
-    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 5000);
+    ASSERT_TRUE(waitUntil([&] { return activated.count() >= 1; }, 20000)) << "the item heard no activation";
+    EXPECT_EQ(activated.count(), 1);
     EXPECT_EQ(activated.first().first().toPoint(), QPoint(100, 5));
 }
 

@@ -8,9 +8,14 @@
 namespace {
 
 // A page's global scope: timers are recorded and run by hand, the clock is set by the test,
-// and `QWebChannel` answers when the test says so.
+// `QWebChannel` answers when the test says so, and the document is read whole unless the test
+// says it is still being read.
 const char *kPage = R"JS(
 var window = this;
+var parsed = [];
+var document = { readyState: 'complete',
+                 addEventListener: function (type, f) { if (type === 'DOMContentLoaded') parsed.push(f); } };
+function documentRead() { document.readyState = 'interactive'; parsed.forEach(function (f) { f(); }); }
 var timers = [];
 function setTimeout(f, ms) { timers.push(f); }
 function runTimers() { var t = timers; timers = []; t.forEach(function (f) { f(); }); }
@@ -58,6 +63,21 @@ TEST(WebChannelBootstrap, QueuesUntilTheChannelIsUpThenHandsOverInOrder)
         page.run("window.webkit.messageHandlers.handler.postMessage('c')");
         EXPECT_EQ(page.posted(), announces ? "connected,a,b,c" : "a,b,c");
     }
+}
+
+// The channel can come up before the document's own scripts have run (the shared page script
+// loads after the start script): the host hears the page is up only once the document has been
+// read, and gets what the page posts meanwhile at once.
+TEST(WebChannelBootstrap, TheHostHearsOfThePageOnceItsScriptsHaveRun)
+{
+    Page page(10000);
+    page.run("document.readyState = 'loading'; var qt = { webChannelTransport: {} }; runTimers();");
+    page.run("answer({ postMessage: function (b) { received.push(b); },"
+             "         connected: function () { received.push('connected'); } })");
+    page.run("window.webkit.messageHandlers.handler.postMessage('a')");
+    EXPECT_EQ(page.posted(), "a") << "the host was told of a page whose scripts had not run";
+    page.run("documentRead()");
+    EXPECT_EQ(page.posted(), "a,connected");
 }
 
 // A host that is slow to answer (a busy start) is waited for: the page starts one channel client

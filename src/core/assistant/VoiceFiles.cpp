@@ -1,5 +1,6 @@
 #include "VoiceFiles.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/Worker.h"
 #include "network/Endpoints.h"
 #include "network/SecureNetwork.h"
@@ -64,6 +65,8 @@ VoiceFiles::Result install(const QString &archive, const QString &root, const Vo
     QProcess tar;
     tar.setStandardInputFile(QProcess::nullDevice());
     tar.setProcessChannelMode(QProcess::MergedChannels);
+    // Unpacked on a worker.
+    ChildProcess::startsWithNoSignalBlocked(tar);
     tar.start(QStringLiteral("/usr/bin/tar"), {QStringLiteral("-xzf"), archive, QStringLiteral("-C"), incoming});
     if (!tar.waitForStarted()) {
         QDir(incoming).removeRecursively();

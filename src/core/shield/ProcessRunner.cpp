@@ -1,4 +1,5 @@
 #include "ProcessRunner.h"
+#include "platform/ChildProcess.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -44,6 +45,8 @@ void run(const QString &program, const QStringList &arguments, int timeoutMs, QO
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+    // Its time-out ends the program with SIGTERM first, whichever thread started it.
+    ChildProcess::startsWithNoSignalBlocked(*process);
 
     QObject::connect(process, &QProcess::readyRead, process, [process, state] { state->collected += process->readAll(); });
 

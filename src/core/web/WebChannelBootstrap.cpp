@@ -35,10 +35,18 @@ QString shim(const QString &handler, const QString &object, int giveUpMs)
     new QWebChannel(qt.webChannelTransport, function (channel) {
       if (bridge) return;
       bridge = channel.objects.%2;
-      if (typeof bridge.connected === 'function') bridge.connected();
+      announce();
       while (queue && queue.length) bridge.postMessage(queue.shift());
       queue = null;
     });
+  }
+  // The host hears that the page is up once the channel is and the document has been read whole,
+  // so the page's own scripts (the shared page script, the page's set-up) have run: a channel
+  // that comes first (the document starts it before its scripts load) is no page yet.
+  function announce() {
+    if (typeof bridge.connected !== 'function') return;
+    if (document.readyState !== 'loading') bridge.connected();
+    else document.addEventListener('DOMContentLoaded', function () { bridge.connected(); });
   }
   connect();
 })();

@@ -3,6 +3,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QSet>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -136,28 +138,49 @@ QDBusMessage GnoteNotes::callWhenReady(const QDBusMessage &message, const Read &
     }
 }
 
-QList<QDBusMessage> GnoteNotes::callAll(const QList<QDBusMessage> &messages, const Read &read, int callMs) const
+QList<QDBusMessage> GnoteNotes::callAll(const QList<QDBusMessage> &messages, const Read &read, int quietMs) const
 {
     QList<QDBusMessage> replies(messages.size());
     QList<bool> answered(messages.size(), false);
+    QList<int> tries(messages.size(), 0);
+    // Calls the bus gave up on while Gnote was still answering: sent again before the rest.
+    QList<qsizetype> again;
     qsizetype next = 0;
     int waiting = 0;
     bool failed = false;
+    // When Gnote last answered, or when a call went out with none waiting before it.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 heard = 0;
     QEventLoop loop;
+    const auto stopped = [&] { return failed || read.isCancelled() || read.deadline.hasExpired(); };
     std::function<void()> send = [&] {
-        while (!failed && waiting < maxInFlight && next < messages.size() && !read.isCancelled() && !read.deadline.hasExpired()) {
-            const qsizetype i = next++;
-            // The call's time-out runs from here, its sending.
-            const int timeout = int(std::clamp<qint64>(read.deadline.remainingTime(), 1, callMs));
+        while (!stopped() && waiting < maxInFlight && (!again.isEmpty() || next < messages.size())) {
+            const qsizetype i = again.isEmpty() ? next++ : again.takeFirst();
+            // A call waits behind the ones Gnote answers before it, however long that takes on a
+            // busy machine; what ends a wait sooner than the read is Gnote's silence, watched below.
+            const int timeout = int(std::clamp<qint64>(read.deadline.remainingTime(), 1, std::numeric_limits<int>::max()));
+            // A call sent again keeps the silence it was sent into.
+            if (waiting == 0 && tries[i] == 0)
+                heard = clock.elapsed();
+            ++tries[i];
             auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(messages.at(i), timeout), &loop);
             ++waiting;
             QObject::connect(call, &QDBusPendingCallWatcher::finished, &loop, [&, i, call] {
-                replies[i] = call->reply();
-                answered[i] = true;
+                const QDBusMessage reply = call->reply();
                 call->deleteLater();
                 --waiting;
-                // Gnote went away or stopped answering: the rest would wait for nothing.
-                failed = failed || failsTheRequest(replies[i]);
+                const bool unanswered = GnoteNotes::errorNumber(reply.errorName()) == ScriptRunner::TimedOut;
+                if (!unanswered)
+                    heard = clock.elapsed();
+                if (unanswered && tries[i] < maxTries && !stopped()) {
+                    again << i;
+                } else {
+                    replies[i] = reply;
+                    answered[i] = true;
+                    // Gnote went away or stopped answering: the rest would wait for nothing.
+                    failed = failed || failsTheRequest(reply);
+                }
                 send();
                 if (waiting == 0 || failed)
                     loop.quit();
@@ -168,7 +191,7 @@ QList<QDBusMessage> GnoteNotes::callAll(const QList<QDBusMessage> &messages, con
     if (waiting > 0) {
         QTimer check;
         QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (read.isCancelled() || read.deadline.hasExpired())
+            if (stopped() || clock.elapsed() - heard > quietMs)
                 loop.quit();
         });
         check.start(kStopCheckMs);
@@ -179,7 +202,7 @@ QList<QDBusMessage> GnoteNotes::callAll(const QList<QDBusMessage> &messages, con
             continue;
         replies[i] = read.isCancelled()
             ? messages.at(i).createErrorReply(QDBusError::Disconnected, QStringLiteral("The read of Gnote's notes was cancelled."))
-            : messages.at(i).createErrorReply(QDBusError::NoReply, QStringLiteral("Gnote's notes took too long to read."));
+            : messages.at(i).createErrorReply(QDBusError::NoReply, QStringLiteral("Gnote stopped answering."));
     }
     return replies;
 }
@@ -194,7 +217,7 @@ ScriptResult GnoteNotes::listing(int newestNamed, const Cancelled &cancelled) co
         return failureOf(ready);
     const QList<QDBusMessage> lists = callAll({method(QStringLiteral("ListAllNotes")),
                                                method(QStringLiteral("GetAllNotesWithTag"), {templateTag})},
-                                              read, m_limits.callMs);
+                                              read, m_limits.quietMs);
     for (const QDBusMessage &reply : lists) {
         if (!isReply(reply))
             return failureOf(reply);
@@ -222,7 +245,7 @@ ScriptResult GnoteNotes::listing(int newestNamed, const Cancelled &cancelled) co
         dateAsks << method(QStringLiteral("GetNoteChangeDateUnix"), {ids.at(i)});
         asked << i;
     }
-    const QList<QDBusMessage> dateReplies = callAll(dateAsks, read, m_limits.callMs);
+    const QList<QDBusMessage> dateReplies = callAll(dateAsks, read, m_limits.quietMs);
     for (const QDBusMessage &reply : dateReplies) {
         if (failsTheRequest(reply))
             return failureOf(reply);
@@ -252,7 +275,7 @@ ScriptResult GnoteNotes::listing(int newestNamed, const Cancelled &cancelled) co
     QList<QDBusMessage> titleAsks;
     for (const qsizetype i : std::as_const(named))
         titleAsks << method(QStringLiteral("GetNoteTitle"), {ids.at(i)});
-    const QList<QDBusMessage> titleReplies = callAll(titleAsks, read, m_limits.callMs);
+    const QList<QDBusMessage> titleReplies = callAll(titleAsks, read, m_limits.quietMs);
     for (qsizetype k = 0; k < named.size(); ++k) {
         if (failsTheRequest(titleReplies.at(k)))
             return failureOf(titleReplies.at(k));
@@ -281,7 +304,7 @@ ScriptResult GnoteNotes::texts(const QStringList &ids, const Cancelled &cancelle
         if (!isReply(ready))
             return failureOf(ready);
     }
-    const QList<QDBusMessage> replies = callAll(asks, read, m_limits.callMs);
+    const QList<QDBusMessage> replies = callAll(asks, read, m_limits.quietMs);
     for (const QDBusMessage &reply : replies) {
         if (failsTheRequest(reply))
             return failureOf(reply);
@@ -308,7 +331,7 @@ ScriptResult GnoteNotes::show(const QString &id) const
     const QDBusMessage ready = callWhenReady(method(QStringLiteral("Version")), Read{{}, QDeadlineTimer(m_limits.startMs)});
     if (!isReply(ready))
         return failureOf(ready);
-    const QDBusMessage shown = m_bus.call(method(QStringLiteral("DisplayNote"), {id}), QDBus::Block, m_limits.callMs);
+    const QDBusMessage shown = m_bus.call(method(QStringLiteral("DisplayNote"), {id}), QDBus::Block, m_limits.quietMs);
     if (!isReply(shown))
         return failureOf(shown);
     if (!first(shown, QMetaType::Bool).toBool())

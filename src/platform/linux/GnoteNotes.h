@@ -16,9 +16,11 @@
 // methods and its showing of a note are called: nothing is ever written to Gnote.
 //
 // Every call blocks until Gnote answers or its bound passes, so call these from a worker, never
-// from the thread that shows windows; a read ends soon after it is cancelled. Failures carry the
+// from the thread that shows windows; a read ends soon after it is cancelled. A read goes on as
+// long as Gnote keeps answering, however slowly (a busy machine): it fails as unanswered only
+// when Gnote has answered nothing for `quietMs` while calls wait for it. Failures carry the
 // numbers of a refused or unanswered script: `NotInstalled` (neither running nor startable),
-// `NotPermitted` (the bus refused), `TimedOut` (no answer in time), `ConnectionInvalid` (no
+// `NotPermitted` (the bus refused), `TimedOut` (Gnote stopped answering), `ConnectionInvalid` (no
 // session bus, or the read was cancelled), `ScriptError` (Gnote reported a failure).
 class GnoteNotes
 {
@@ -26,7 +28,8 @@ public:
     struct Limits
     {
         int startMs = 30000; // a Gnote started by the bus loads every note before it answers
-        int callMs = 5000; // each call, from its sending
+        // Gnote answering nothing this long while calls wait for it has stopped answering.
+        int quietMs = 5000;
         // A whole read (it ends sooner when cancelled). Gnote answers one call after another,
         // one a note and 60 more: 3,000 notes from a Gnote that takes 60 ms a call are 3 minutes,
         // the most read (`maxNotes`) at 30 ms a call 5; a Gnote slower still is too slow to read.
@@ -60,9 +63,11 @@ public:
     static constexpr int maxIdLength = 512;
     static constexpr int maxTitleLength = 1000;
     static constexpr int maxTextLength = 65536;
-    // Calls waiting for Gnote at once: Gnote answers one after another, so each call's time-out
-    // (from its sending) covers the few ahead of it, however slowly Gnote answers each.
+    // Calls waiting for Gnote at once: Gnote answers one after another, so a few keep it busy,
+    // and a read that ends leaves no more than these in its queue.
     static constexpr int maxInFlight = 8;
+    // How often one call is sent when the bus gives up waiting for it while Gnote still answers.
+    static constexpr int maxTries = 3;
 
     // The number a failed call reports, by the bus's error name.
     static int errorNumber(const QString &errorName);
@@ -80,11 +85,13 @@ private:
     // Calls `message`, waiting while the bus starts Gnote and Gnote sets up its object, up to
     // the start's bound.
     QDBusMessage callWhenReady(const QDBusMessage &message, const Read &read) const;
-    // Sends the messages, at most `maxInFlight` waiting at a time, each given `callMs` from its
-    // sending, and collects the replies in order. A reply that fails the whole request, a cancel
-    // or the read's bound ends the sending; a message left without a reply gets an error reply
-    // that says why (a cancelled read's fails as a lost connection, a late one as no answer).
-    QList<QDBusMessage> callAll(const QList<QDBusMessage> &messages, const Read &read, int callMs) const;
+    // Sends the messages, at most `maxInFlight` waiting at a time, and collects the replies in
+    // order, every one already read kept. A call waits as long as Gnote answers others (it
+    // answers in turn); one the bus gives up on meanwhile is sent again. Gnote answering nothing
+    // for `quietMs` while calls wait, a reply that fails the whole request, a cancel or the
+    // read's bound ends the sending; a message left without a reply gets an error reply that
+    // says why (a cancelled read's fails as a lost connection, an unanswered one as no answer).
+    QList<QDBusMessage> callAll(const QList<QDBusMessage> &messages, const Read &read, int quietMs) const;
 
     QDBusConnection m_bus;
     Limits m_limits;

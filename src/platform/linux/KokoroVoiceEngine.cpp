@@ -1,6 +1,7 @@
 #include "KokoroVoiceEngine.h"
 
 #include "VoiceFrames.h"
+#include "platform/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -217,6 +218,8 @@ std::shared_ptr<VoiceModel> KokoroVoiceEngine::create(const QString &folder) con
     auto process = std::make_unique<QProcess>();
     // The library's own complaints go to the application's log.
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Started here, off the main thread.
+    ChildProcess::startsWithNoSignalBlocked(*process);
     const QStringList arguments{m_library, QDir(folder).absolutePath()};
     process->start(m_helper, arguments);
     if (!process->waitForStarted(kStartMs))

@@ -18,7 +18,9 @@ bool inside(const QQuickItem *scope, const QQuickItem *item)
 constexpr int kLongestWalk = 4096;
 
 // What had the keyboard last, newest first: a layer made with its own item takes the keyboard
-// before it can look who had it, so the application keeps the last few from the first layer on.
+// before it can look who had it, so the application keeps the last few from its start. Kept from
+// the first layer on instead, the first layer made (a page's first sheet, made late on a busy
+// machine) would not know its opener, which had the keyboard before any layer existed.
 class FocusHistory : public QObject
 {
 public:
@@ -27,8 +29,9 @@ public:
     static FocusHistory *get()
     {
         static QPointer<FocusHistory> history;
-        if (!history && qGuiApp)
-            history = new FocusHistory(qGuiApp);
+        if (!history)
+            if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+                history = new FocusHistory(app);
         return history;
     }
 
@@ -72,12 +75,20 @@ private:
     QList<QPointer<QQuickItem>> m_items;
 };
 
+// Made with the application object, before anything can take the keyboard.
+void startFocusHistory()
+{
+    FocusHistory::get();
+}
+
 bool isSessionLayer(SessionGuards::Layer layer)
 {
     return layer == SessionGuards::Layer::Celebration || layer == SessionGuards::Layer::Pause ||
            layer == SessionGuards::Layer::Gate;
 }
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startFocusHistory)
 
 KeyLayer::KeyLayer(QObject *parent) : QObject(parent)
 {

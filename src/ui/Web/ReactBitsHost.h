@@ -22,7 +22,7 @@ class SarvelWebBridge : public QObject
 public:
     explicit SarvelWebBridge(ReactBitsHost *host);
     Q_INVOKABLE void postMessage(const QVariant &body);
-    // Called by the page once its end of the channel is up.
+    // Called by the page once its end of the channel is up and its own scripts have run.
     Q_INVOKABLE void connected();
 
 private:

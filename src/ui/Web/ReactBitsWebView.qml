@@ -22,7 +22,8 @@ Item {
     property bool takesInput: false
     // A loader's item is a plain object to the linter; the view it loads has this.
     readonly property bool shown: loader.item ? loader.item.shown : false // qmllint disable type
-    // The page's message channel is up (its messages reach `message`).
+    // The page is up: its message channel works (its messages reach `message`) and its own
+    // scripts have run, so a script run in it finds them.
     // A loader's item is a plain object to the linter; the view it loads has this.
     readonly property bool channelConnected: loader.item ? loader.item.channelConnected : false // qmllint disable type
     // How far the page has faded in: 0 until it is ready, 1 once its fade-in is over.

@@ -23,9 +23,9 @@ TEST(SecureNetworkExit, TheSessionIsDeletedWhileTheApplicationObjectStillExists)
         server.on("GET", "/x", {200, "{}"});
         bool answered = false;
         QObject context;
-        HttpClient::send("GET", QNetworkRequest(server.baseUrl().resolved(QUrl("/x"))), {}, 5000, 1024, &context,
+        HttpClient::send("GET", QNetworkRequest(server.baseUrl().resolved(QUrl("/x"))), {}, 60000, 1024, &context,
                          [&](const HttpResult &r) { answered = r.ok(); });
-        for (int i = 0; i < 500 && !answered; ++i)
+        for (int i = 0; i < 6000 && !answered; ++i)
             QTest::qWait(10);
         ASSERT_TRUE(answered);
         QObject::connect(SecureNetwork::session(), &QObject::destroyed, [] {

@@ -1,4 +1,5 @@
 #include "FakeScriptRunner.h"
+#include "EventLoopWait.h"
 #include "StandInServices.h"
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
@@ -128,7 +129,7 @@ TEST_F(BlockedAppsTest, LoadScansOnAWorkerOnceAndOpensThePickerOnlyAfterwards)
     QSignalSpy loading(&card, &BlockedAppsModel::isLoadingChanged);
     card.load();
     card.load(); // a second appearance while the scan runs starts none
-    QTRY_VERIFY(!card.isLoading());
+    ASSERT_TRUE(waitUntil([&] { return !card.isLoading(); }, 20000)) << "the scan never ended";
     EXPECT_EQ(loading.count(), 1);
     EXPECT_EQ(names(card), (QStringList{"Steam"}));
     EXPECT_EQ(card.apps().size(), 2);

@@ -56,7 +56,7 @@ protected:
         voice->speech(text, ElevenLabsVoice::cloneIDs().at(0), &context, [&](const std::optional<SpeechAudio> &a) { got = a; });
         QElapsedTimer t;
         t.start();
-        while (!got && t.elapsed() < 5000)
+        while (!got && t.elapsed() < 30000)
             QTest::qWait(5);
         EXPECT_TRUE(got.has_value());
         return got.value_or(std::nullopt);

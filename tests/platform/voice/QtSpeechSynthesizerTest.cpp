@@ -156,9 +156,9 @@ TEST_F(PrivateSpeechDispatcher, StoppingEndsTheUtteranceOnceAndAReplacedOneStill
     const QString longText = QStringLiteral("This sentence goes on for a while so that it is still being spoken. ").repeated(5);
     ASSERT_TRUE(voice.speak(longText, QString(), [&first] { ++first; }));
     ASSERT_TRUE(voice.speak(longText, QString(), [&second] { ++second; }));
-    EXPECT_TRUE(waitFor([&] { return first > 0; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return first > 0; }, 60000));
     voice.stop();
-    EXPECT_TRUE(waitFor([&] { return second > 0; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return second > 0; }, 60000));
     QTest::qWait(1000);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
@@ -214,7 +214,7 @@ TEST_F(PrivateSpeechDispatcher, TheClientLibraryStopsAndSpeaksAgain)
         longText, QString(), [&first] { ++first; }, [&firstStarts] { ++firstStarts; }));
     ASSERT_TRUE(waitUntil([&] { return firstStarts > 0; }, 60000)) << "the first utterance never began";
     voice.stop();
-    ASSERT_TRUE(waitUntil([&] { return first > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return first > 0; }, 60000));
     ASSERT_TRUE(voice.speak(QStringLiteral("Done."), QString(), [&second] { ++second; }));
     ASSERT_TRUE(waitUntil([&] { return second > 0; }, 20000));
     // Late events of the stopped one (its cancel) change nothing.

@@ -1,4 +1,5 @@
 #include "LinuxInputState.h"
+#include "EventLoopWait.h"
 #include "X11KeyWatch.h"
 
 #include <QProcess>
@@ -99,15 +100,17 @@ TEST_F(X11KeyWatchIntegration, ALetterPressIsTimedAModifierPressIsNot)
     EXPECT_NEAR(watch.secondsSinceOtherInput().value_or(-1), 0.04, 1e-9);
     xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")});
 
-    // So is a left click; the wheel is not.
-    QTest::qWait(50);
+    // So is a left click; the wheel is not. Once xdotool has ended, the server has handled its
+    // input; a round trip on the watch's connection (reading the modifiers) brings the input's
+    // events in, and the next reading takes them, stamped at its time.
     now = 300.0;
     xdotool({QStringLiteral("click"), QStringLiteral("4")});
-    QTest::qWait(200);
+    watch.modifierFlags();
     now = 301.0;
     EXPECT_NEAR(watch.secondsSinceOtherInput().value_or(-1), 101.0, 1e-9);
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(200);
+    watch.modifierFlags();
+    EXPECT_NEAR(watch.secondsSinceOtherInput().value_or(-1), 0.0, 1e-9);
     now = 301.5;
     EXPECT_NEAR(watch.secondsSinceOtherInput().value_or(-1), 0.5, 1e-9);
 }
@@ -122,8 +125,7 @@ TEST_F(X11KeyWatchIntegration, NothingHeldWakesNobody)
     EXPECT_EQ(wakes, 0);
     // A press wakes it; after the watch is dropped, nothing does.
     xdotool({QStringLiteral("key"), QStringLiteral("Control_L")});
-    QTest::qWait(200);
-    EXPECT_GE(wakes, 1);
+    ASSERT_TRUE(waitUntil([&] { return wakes >= 1; }, 20000)) << "a press woke nobody";
     input.stopWatchingKeyEvents();
     const int before = wakes;
     xdotool({QStringLiteral("key"), QStringLiteral("Control_L")});
