@@ -495,7 +495,10 @@ TEST_F(CheckInPanelsTest, ThePromptIsItsCardWithOrWithoutACompositor)
     // The window takes the card's shape only where the desktop cannot blend it.
     EXPECT_EQ(prompt->mask().isEmpty(), composited);
 
-    // A click in the shadow's room reaches the desktop; one on the card does not.
+    // The window takes the pointer on the card alone: the shadow's room lets clicks through.
+    const QRect cardInWindow(QPoint(int(panel.left() - prompt->x()), int(panel.top() - prompt->y())), panel.size().toSize());
+    EXPECT_EQ(DesktopCompositing::inputRegion(prompt), QRegion(cardInWindow));
+
     const auto click = [](QPoint at) {
         QProcess tool;
         tool.start(QStringLiteral("xdotool"),
@@ -507,8 +510,13 @@ TEST_F(CheckInPanelsTest, ThePromptIsItsCardWithOrWithoutACompositor)
     ASSERT_TRUE(click(QPoint(r.center().x(), r.bottom() - 40)));
     QTest::qWait(300);
     EXPECT_EQ(clicks.presses, 0) << "a click on the card reached the desktop";
-    ASSERT_TRUE(click(QPoint(r.center().x(), r.bottom() + 20)));
-    EXPECT_TRUE(waitUntil([&] { return clicks.presses == 1; }, 10000)) << "a click in the shadow's room did not reach the desktop";
+    // Below the card a click reaches the desktop. With a compositor the window reaches there for
+    // the shadow, and Openbox, the window manager here, keeps the clicks a window's input shape
+    // lets through for the frame it puts round it: that case is the input region read above.
+    if (!composited) {
+        ASSERT_TRUE(click(QPoint(r.center().x(), r.bottom() + 20)));
+        EXPECT_TRUE(waitUntil([&] { return clicks.presses == 1; }, 10000)) << "a click below the card did not reach the desktop";
+    }
     checkIns->dismiss(false);
     checkIns->orderOutAfterClose();
 }

@@ -133,4 +133,23 @@ bool setInputRegion(QWindow *window, const QRegion &region)
     return true;
 }
 
+QRegion inputRegion(QWindow *window)
+{
+    if (!connection() || !window)
+        return {};
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display *display = x11 ? x11->display() : nullptr;
+    int event = 0, error = 0;
+    if (!display || !XShapeQueryExtension(display, &event, &error))
+        return {};
+    int count = 0, ordering = 0;
+    XRectangle *rects = XShapeGetRectangles(display, Window(window->winId()), ShapeInput, &count, &ordering);
+    QRegion region;
+    for (int i = 0; i < count; ++i)
+        region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    if (rects)
+        XFree(rects);
+    return region;
+}
+
 } // namespace DesktopCompositing

@@ -24,4 +24,7 @@ bool setBlurBehind(QWindow *window, bool on);
 // what lies beneath, as they do through a see-through part of a window on a desktop that blends
 // it. Under X11 the window's input shape; false where it could not be set.
 bool setInputRegion(QWindow *window, const QRegion &region);
+// The region `window` takes the pointer in, as the X server holds it (its input shape); empty
+// where it cannot be read.
+QRegion inputRegion(QWindow *window);
 } // namespace DesktopCompositing
