@@ -377,8 +377,7 @@ TEST_F(FullDisk, AnotherSaveThatGoesThroughWritesTheFailingFilesAtOnce)
     scheduler.advance(0);
     EXPECT_EQ(failing.count(), 1);
     EXPECT_FALSE(notice.isFailing());
-    EXPECT_FALSE(notice.isShown());
-    EXPECT_EQ(notice.text(), QString());
+    EXPECT_FALSE(notice.isShown()); // (its sentence stays with it while the banner fades out)
     EXPECT_EQ(Preferences(full.path()).stringValue(QStringLiteral("assistant.holdKey")), QStringLiteral("rightOption"));
     EXPECT_EQ(scheduler.pendingCount(), 0) << "the half-minute retry goes with the trouble";
 }
