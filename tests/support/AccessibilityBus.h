@@ -19,6 +19,7 @@
 
 #include "ScreenCheck.h"
 
+#include <QPointer>
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -366,14 +367,16 @@ inline QStringList faults(Reader &reader, QQuickItem *scope)
     if (!scope || !scope->window())
         return {QStringLiteral("nothing to read")};
     // The items, and the paths their interfaces have on the bus.
+    // Reading the bus runs the event loop (the application answers the reader), and a view may
+    // let items go meanwhile: they are held weakly and passed over once gone.
     struct Expected
     {
-        QQuickItem *item;
-        QObject *attached;
+        QPointer<QQuickItem> item;
+        QPointer<QObject> attached;
         QString path;
     };
     QList<Expected> expected;
-    QList<QPair<QQuickItem *, QString>> hidden; // set to be ignored, or a picture's web view
+    QList<QPair<QPointer<QQuickItem>, QString>> hidden; // set to be ignored, or a picture's web view
     QList<QQuickItem *> items{scope};
     for (int i = 0; i < items.size(); ++i) {
         QQuickItem *item = items.at(i);
@@ -409,49 +412,55 @@ inline QStringList faults(Reader &reader, QQuickItem *scope)
     };
 
     for (const Expected &e : expected) {
+        if (!e.item || !e.attached)
+            continue;
+        // What QML holds, read before the bus is asked (the asking may let the item go).
         const QString who = what(e.item, e.attached);
+        const bool selected = e.attached->property("selected").toBool();
+        // A control's own state where it has one: Qt's controls keep the attached copy apart.
+        const QVariant ownCheckable = e.item->property("checkable");
+        const bool checkable = ownCheckable.isValid() ? ownCheckable.toBool() : e.attached->property("checkable").toBool();
+        const bool checked = ownCheckable.isValid() ? e.item->property("checked").toBool() : e.attached->property("checked").toBool();
+        const int role = e.attached->property("role").toInt();
+        const bool enabled = e.item->isEnabled();
+        const QString name = e.attached->property("name").toString();
+        const bool hasValue = role == QAccessible::Slider && e.item->property("value").isValid();
+        const double current = e.item->property("value").toDouble();
+        const double from = e.item->property("from").toDouble();
+        const double to = e.item->property("to").toDouble();
+        const QString valueText = e.item->property("accessibleValue").toString();
+
         if (!reached.contains(e.path)) {
             out << who + QStringLiteral(": not in the tree the bus hands a screen reader");
             continue;
         }
         const quint64 states = reader.states(e.path);
-        const bool selected = e.attached->property("selected").toBool();
         if (Reader::has(states, Selected) != selected)
             out << who + (selected ? QStringLiteral(": selected in QML, not on the bus") : QStringLiteral(": selected on the bus only"));
-        // A control's own state where it has one: Qt's controls keep the attached copy apart.
-        const QVariant ownCheckable = e.item->property("checkable");
-        const bool checkable = ownCheckable.isValid() ? ownCheckable.toBool() : e.attached->property("checkable").toBool();
-        const bool checked = ownCheckable.isValid() ? e.item->property("checked").toBool() : e.attached->property("checked").toBool();
         if ((checkable || checked) && Reader::has(states, Checked) != checked)
             out << who + (checked ? QStringLiteral(": checked in QML, not on the bus") : QStringLiteral(": checked on the bus only"));
-        if (isControlRole(e.attached->property("role").toInt()) && Reader::has(states, Enabled) != e.item->isEnabled())
-            out << who + (e.item->isEnabled() ? QStringLiteral(": told as unavailable") : QStringLiteral(": disabled, told as available"));
-        const QString name = e.attached->property("name").toString();
+        if (isControlRole(role) && Reader::has(states, Enabled) != enabled)
+            out << who + (enabled ? QStringLiteral(": told as unavailable") : QStringLiteral(": disabled, told as available"));
         if (!name.isEmpty() && reader.name(e.path) != name)
             out << who + QStringLiteral(": named \"%1\" on the bus").arg(reader.name(e.path));
-        const QString expectedRole = busRole(e.attached->property("role").toInt());
+        const QString expectedRole = busRole(role);
         if (!expectedRole.isEmpty() && reached.value(e.path).role != expectedRole)
             out << who + QStringLiteral(": a %1 on the bus, not a %2").arg(reached.value(e.path).role, expectedRole);
         // A value: a slider's number, a control's words.
-        if (e.attached->property("role").toInt() == QAccessible::Slider && e.item->property("value").isValid()) {
+        if (hasValue) {
             const auto v = reader.value(e.path);
-            const double current = e.item->property("value").toDouble();
             if (!v)
                 out << who + QStringLiteral(": a slider whose value the bus does not tell");
-            else if (std::abs((*v)[0] - current) > 1e-6 || std::abs((*v)[1] - e.item->property("from").toDouble()) > 1e-6 ||
-                     std::abs((*v)[2] - e.item->property("to").toDouble()) > 1e-6)
-                out << who + QStringLiteral(": the bus tells %1 of %2 to %3, QML holds %4")
-                                 .arg((*v)[0])
-                                 .arg((*v)[1])
-                                 .arg((*v)[2])
-                                 .arg(current);
+            else if (std::abs((*v)[0] - current) > 1e-6 || std::abs((*v)[1] - from) > 1e-6 || std::abs((*v)[2] - to) > 1e-6)
+                out << who + QStringLiteral(": the bus tells %1 of %2 to %3, QML holds %4").arg((*v)[0]).arg((*v)[1]).arg((*v)[2]).arg(current);
         }
-        const QString valueText = e.item->property("accessibleValue").toString();
         if (!valueText.isEmpty() && !reader.description(e.path).startsWith(valueText))
             out << who + QStringLiteral(": its value \"%1\" is not told (the bus says \"%2\")").arg(valueText, reader.description(e.path));
     }
 
     for (const auto &[item, why] : hidden) {
+        if (!item)
+            continue;
         const QString who = what(item, attachedOf(item)) + QLatin1String(", ") + why;
         if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item); face && reached.contains(pathOf(face)))
             out << who + QStringLiteral(": in the tree the bus hands a screen reader");
