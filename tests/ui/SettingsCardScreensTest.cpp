@@ -34,6 +34,20 @@
 
 namespace {
 
+// How many pixels in `area` are the gold of a failure, and how many the mint of a confirmation.
+std::pair<int, int> goldAndMint(const QImage &shot, const QRect &area)
+{
+    int gold = 0, mint = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            gold += p.red() > 120 && p.red() > p.blue() + 50 && p.green() > p.blue() ? 1 : 0;
+            mint += p.green() > 100 && p.green() > p.red() + 60 ? 1 : 0;
+        }
+    }
+    return {gold, mint};
+}
+
 const QColor kBackground(0x0b, 0x0b, 0x0f);
 
 } // namespace
@@ -363,14 +377,7 @@ TEST_F(SettingsCardScreens, TheSaveDialogsRefusalsAreDrawnAsFailures)
                                           .arg(size.width())
                                           .arg(size.height()));
             const QRect area = rectOf("saveFileMessage");
-            int gold = 0, mint = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    const QColor p = shot.pixelColor(x, y);
-                    gold += p.red() > 120 && p.red() > p.blue() + 50 && p.green() > p.blue() ? 1 : 0;
-                    mint += p.green() > 100 && p.green() > p.red() + 60 ? 1 : 0;
-                }
-            }
+            const auto [gold, mint] = goldAndMint(shot, area);
             EXPECT_GT(gold, 20);
             EXPECT_EQ(mint, 0);
             checkScreen({c.line.left(20), "Save As", "Cancel"});
@@ -428,14 +435,7 @@ TEST_F(SettingsCardScreens, ADownloadThatCannotBeWrittenIsDrawnAsAFailure)
                                           .arg(size.height()));
             // Drawn gold: warm ink in the line, none of the mint green.
             const QRect area = rectOf("downloadLine");
-            int gold = 0, mint = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    const QColor p = shot.pixelColor(x, y);
-                    gold += p.red() > 120 && p.red() > p.blue() + 50 && p.green() > p.blue() ? 1 : 0;
-                    mint += p.green() > 100 && p.green() > p.red() + 60 ? 1 : 0;
-                }
-            }
+            const auto [gold, mint] = goldAndMint(shot, area);
             EXPECT_GT(gold, 20);
             EXPECT_EQ(mint, 0);
             checkScreen({c.line.left(30)});
