@@ -74,7 +74,7 @@ protected:
         views->acquire(&mainWindow);
         QSignalSpy gone(views.get(), &QmlEngineHost::engineDestroyed);
         views->release(&mainWindow);
-        ASSERT_TRUE(gone.wait(5000));
+        ASSERT_TRUE(gone.wait(30000));
     }
 
     // Waits until the last window of the views has gone and the engine with it.

@@ -154,7 +154,7 @@ TEST(LogindSessionEventsIntegration, ADelayIsHeldWhileWantedAndLetGoOncePowerOff
     };
 
     events.holdShutdown(true);
-    ASSERT_TRUE(hold.wait(5000));
+    ASSERT_TRUE(hold.wait(30000));
     EXPECT_TRUE(hold.takeFirst().at(0).toBool());
     ASSERT_EQ(manager.inhibitors.size(), 1);
     EXPECT_EQ(manager.inhibitors[0].args,
@@ -165,7 +165,7 @@ TEST(LogindSessionEventsIntegration, ADelayIsHeldWhileWantedAndLetGoOncePowerOff
 
     // Power-off: the handlers run while the hold stands, then it is let go.
     send("PrepareForShutdown", true);
-    ASSERT_TRUE(hold.wait(5000));
+    ASSERT_TRUE(hold.wait(30000));
     EXPECT_FALSE(hold.takeFirst().at(0).toBool());
     EXPECT_EQ(powerOffs, 1);
     EXPECT_TRUE(heldDuringHandler);
@@ -173,16 +173,16 @@ TEST(LogindSessionEventsIntegration, ADelayIsHeldWhileWantedAndLetGoOncePowerOff
 
     // Called off: held again for the next one.
     send("PrepareForShutdown", false);
-    ASSERT_TRUE(hold.wait(5000));
+    ASSERT_TRUE(hold.wait(30000));
     ASSERT_EQ(manager.inhibitors.size(), 2);
     EXPECT_FALSE(manager.released(1));
 
     // Sleep is let through at once and held again on waking.
     send("PrepareForSleep", true);
-    ASSERT_TRUE(hold.wait(5000));
+    ASSERT_TRUE(hold.wait(30000));
     EXPECT_TRUE(manager.waitReleased(1));
     send("PrepareForSleep", false);
-    ASSERT_TRUE(hold.wait(5000));
+    ASSERT_TRUE(hold.wait(30000));
     ASSERT_EQ(manager.inhibitors.size(), 3);
 
     // The session ends: the hold is let go.

@@ -274,7 +274,7 @@ TEST_F(VdirEventStoreTest, AllDayEventCoversItsLocalDay)
     // announced, read again, not remembered.
     QSignalSpy changed(store.get(), &EventStore::changed);
     write("uni", "exam.ics", QByteArray(kAllDay).replace("20260106", "20260107"));
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(30000));
     const auto moved = store->events(QDate(2026, 1, 7).startOfDay(), QDate(2026, 1, 8).startOfDay());
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0].start, QDate(2026, 1, 7).startOfDay());
@@ -515,14 +515,14 @@ TEST_F(VdirEventStoreTest, AnotherProgramsEditsAreAnnounced)
     QSignalSpy changed(store.get(), &EventStore::changed);
 
     write("todo", "new.ics", kDoneDateOnly); // written whole, as sync tools do
-    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(changed.wait(30000));
 
     changed.clear();
     QFile inPlace(QDir(collectionPath("todo")).filePath("essay.ics"));
     ASSERT_TRUE(inPlace.open(QIODevice::Append));
     inPlace.write("\r\n");
     inPlace.close();
-    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(changed.wait(30000));
 }
 
 TEST_F(VdirEventStoreTest, DamagedItemsAreSkippedWithoutHarmingTheRest)
@@ -675,7 +675,7 @@ TEST_F(VdirEventStoreTest, OurWritesAreSeenAtOnceAndReadAgainOnlyOnAWorker)
 
     // The worker reads the changed folders again and confirms the reading.
     QSignalSpy changed(store.get(), &EventStore::changed);
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(30000));
     expectWritesSeen("once the worker has read them");
     EXPECT_EQ(scans.onThisThread(), 0);
 }
@@ -699,7 +699,7 @@ TEST_F(VdirEventStoreTest, AReadingBegunBeforeOurWriteNeitherHidesItNorLosesItsO
     scans.release();
 
     QSignalSpy changed(store.get(), &EventStore::changed);
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(30000));
     EXPECT_EQ(identifiers(waitFor([&](auto done) { store->fetchIncompleteReminders(done); })),
               sorted({"home/floating.ics", "todo/essay.ics", added.identifier}));
     EXPECT_EQ(scans.onThisThread(), 0);

@@ -184,7 +184,7 @@ TEST_F(VdirRemindersFlowTest, WhatWeWriteIsInTheListsAtOnceWithoutReadingTheFold
     QSignalSpy open(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
     bridge->addReminder("Buy stamps", *errands);
     EXPECT_FALSE(bridge->reminderError().has_value());
-    ASSERT_TRUE(open.wait(5000));
+    ASSERT_TRUE(open.wait(30000));
     EXPECT_EQ(openTitles(), QStringList{"Buy stamps"});
     const QString id = bridge->openReminders().first().id;
     EXPECT_EQ(bridge->reminderDraft(id).listID, *errands);

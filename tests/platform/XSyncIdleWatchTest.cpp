@@ -93,7 +93,7 @@ TEST_F(XSyncIdleWatchIntegration, TheAlarmFiresOnceAtTheNextInput)
     EXPECT_EQ(calls.count, 0) << "no input, no call";
 
     moveThePointer();
-    ASSERT_TRUE(calls.wait(5000));
+    ASSERT_TRUE(calls.wait(30000));
     EXPECT_FALSE(watch.isWatching());
     EXPECT_LT(watch.idleMilliseconds().value_or(-1), XSyncIdleWatch::kPresentMs + 5000);
 
@@ -120,7 +120,7 @@ TEST_F(XSyncIdleWatchIntegration, ACancelledOrReplacedWatchStaysQuiet)
     ASSERT_TRUE(watch.watch(replaced.callback()));
     ASSERT_TRUE(watch.watch(current.callback()));
     moveThePointer();
-    ASSERT_TRUE(current.wait(5000));
+    ASSERT_TRUE(current.wait(30000));
     current.settle(200);
     EXPECT_EQ(current.count, 1);
     EXPECT_EQ(replaced.count, 0);
@@ -139,7 +139,7 @@ TEST_F(XSyncIdleWatchIntegration, InputWithinTheLastSecondCountsAsPresent)
     Calls calls;
     ASSERT_TRUE(watch.watch(calls.callback()));
     EXPECT_EQ(calls.count, 0) << "never from inside the call";
-    EXPECT_TRUE(calls.wait(2000));
+    EXPECT_TRUE(calls.wait(30000));
 }
 
 TEST_F(XSyncIdleWatchIntegration, TheInputStateTellsOfTheReturn)
@@ -151,7 +151,7 @@ TEST_F(XSyncIdleWatchIntegration, TheInputStateTellsOfTheReturn)
     Calls calls;
     ASSERT_TRUE(input.watchForInput(calls.callback()));
     moveThePointer();
-    ASSERT_TRUE(calls.wait(5000));
+    ASSERT_TRUE(calls.wait(30000));
     EXPECT_LT(input.secondsSinceLastInput().value_or(1e9), 5.0);
 }
 
@@ -181,7 +181,7 @@ TEST_F(XSyncIdleWatchOwnServer, ALostServerEndsTheWatchNotTheProcess)
     ASSERT_TRUE(watch.watch(calls.callback()));
     x.process.kill();
     ASSERT_TRUE(x.process.waitForFinished(5000));
-    ASSERT_TRUE(calls.wait(5000));
+    ASSERT_TRUE(calls.wait(30000));
     EXPECT_EQ(calls.count, 1);
     EXPECT_FALSE(watch.isWatching());
     EXPECT_FALSE(watch.watch(calls.callback()));

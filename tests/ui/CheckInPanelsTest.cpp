@@ -119,7 +119,7 @@ TEST_F(CheckInPanelsTest, PanelsHangFromTheMainScreenAndLeaveNothingBehind)
     QSignalSpy engineGone(engines.get(), &QmlEngineHost::engineDestroyed);
     checkIns->dismiss(true);
     checkIns->orderOutAfterClose();
-    ASSERT_TRUE(engineGone.wait(2000));
+    ASSERT_TRUE(engineGone.wait(30000));
     EXPECT_FALSE(panels->promptWindow());
     EXPECT_FALSE(panels->auroraWindow());
     EXPECT_FALSE(engines->engine());

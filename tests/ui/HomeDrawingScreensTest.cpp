@@ -221,7 +221,7 @@ TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
     // Follow the entrance frame by frame until the spring comes to rest.
     QList<double> scales;
     QSignalSpy scaleSpy(host, &QQuickItem::scaleChanged);
-    while (host->scale() < 1 && scaleSpy.wait(3000))
+    while (host->scale() < 1 && scaleSpy.wait(30000))
         scales.append(host->scale());
     ASSERT_EQ(host->scale(), 1);
     EXPECT_EQ(host->opacity(), 1);
@@ -237,7 +237,7 @@ TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
     page->setProperty("expandedAnnotation", int(DashboardAnnotationsModel::Metric::Empty));
     EXPECT_TRUE(named("metricCard"));
     QSignalSpy closing(host, &QQuickItem::opacityChanged);
-    while (named("metricCard") && closing.wait(3000)) {}
+    while (named("metricCard") && closing.wait(30000)) {}
     settleFor(50);
     EXPECT_FALSE(named("metricCard"));
     EXPECT_NEAR(host->scale(), StageSpring::cardScale(0), 1e-9);

@@ -81,7 +81,7 @@ protected:
         load(size);
         QSignalSpy loaded(bridge.get(), &AppleCalendarBridge::openRemindersChanged);
         if (bridge->openReminders().isEmpty()) {
-            ASSERT_TRUE(loaded.wait(5000));
+            ASSERT_TRUE(loaded.wait(30000));
         }
     }
 

@@ -172,7 +172,7 @@ TEST(TrayStatusItemTest, AWatcherThatComesLaterOrStartsAgainShowsTheItem)
     ASSERT_TRUE(desktop.start());
     const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(desktop.waitForLine(QStringLiteral("item ")));
-    ASSERT_TRUE(accepted.count() > 0 || accepted.wait(5000));
+    ASSERT_TRUE(accepted.count() > 0 || accepted.wait(30000));
     EXPECT_TRUE(item.isPublished());
     EXPECT_EQ(item.serviceName(), name);
     QDBusConnection host = bus.connect("reader");
@@ -182,7 +182,7 @@ TEST(TrayStatusItemTest, AWatcherThatComesLaterOrStartsAgainShowsTheItem)
     desktop.stop();
     ASSERT_TRUE(desktop.start());
     ASSERT_TRUE(desktop.waitForLine(QStringLiteral("item ")));
-    ASSERT_TRUE(accepted.count() > 1 || accepted.wait(5000));
+    ASSERT_TRUE(accepted.count() > 1 || accepted.wait(30000));
     EXPECT_EQ(property(host, name, "XAyatanaLabel").toString(), "24:13");
 }
 

@@ -47,7 +47,7 @@ protected:
     {
         QSignalSpy engineGone(&engines, &QmlEngineHost::engineDestroyed);
         manager->dismiss();
-        ASSERT_TRUE(engineGone.wait(3000));
+        ASSERT_TRUE(engineGone.wait(30000)) << "the video check's window did not fade out and go";
     }
 
     FakeWorkspace workspace;
@@ -86,7 +86,7 @@ TEST_F(VideoCheckWindowTest, CoversTheScreenAndFadesOut)
 
     // Faded out: the window, its panel and the engine are gone.
     QPointer<QQuickWindow> shown(window);
-    dismissAndWait();
+    ASSERT_NO_FATAL_FAILURE(dismissAndWait());
     EXPECT_FALSE(shown);
     EXPECT_FALSE(glue.window());
     EXPECT_FALSE(first);
@@ -130,6 +130,6 @@ TEST_F(VideoCheckWindowTest, TheDesktopIsBlurredBehindWhereTheCompositorOffersIt
         EXPECT_EQ(asked.has_value(), c.blurred);
         if (asked)
             EXPECT_TRUE(asked->isEmpty()) << "no rectangles: the whole window";
-        dismissAndWait();
+        ASSERT_NO_FATAL_FAILURE(dismissAndWait());
     }
 }

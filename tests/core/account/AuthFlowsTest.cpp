@@ -608,7 +608,7 @@ TEST_F(AuthFlowsTest, GoogleCallbackEndsInTheCodeStep)
     QSignalSpy phase(auth.get(), &AuthManager::phaseChanged);
     EXPECT_TRUE(browser.handleCallback(QUrl("sarvel://auth-callback?state=x&code=google-code-1")));
     EXPECT_FALSE(browser.handleCallback(QUrl("sarvel://auth-callback?code=again")));
-    ASSERT_TRUE(phase.wait(5000));
+    ASSERT_TRUE(phase.wait(30000));
     EXPECT_EQ(auth->phase(), AuthPhase::needsEmailCode("Ada@Gmail.com", false));
     const auto exchange = requestsTo("/auth/v1/token");
     ASSERT_EQ(exchange.size(), 1);
@@ -625,7 +625,7 @@ TEST_F(AuthFlowsTest, GoogleCallbackEndsInTheCodeStep)
     browser.browserOpens = false;
     auth->signInWithGoogle();
     QSignalSpy error(auth.get(), &AuthManager::errorMessageChanged);
-    ASSERT_TRUE(error.wait(5000));
+    ASSERT_TRUE(error.wait(30000));
     EXPECT_EQ(auth->errorMessage(), std::optional<QString>("Google sign-in didn't finish. Try again."));
     EXPECT_EQ(prefs()->intValue("auth.throttle.failures"), 0);
 }

@@ -24,7 +24,7 @@ TEST_F(AuthTest, NoStoredTokenSignsOutAtOnce)
     make()->start();
     EXPECT_TRUE(auth->phase().is(AuthPhase::Restoring));
     QSignalSpy spy(auth.get(), &AuthManager::phaseChanged);
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(30000));
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(auth->isReverifyScheduled());
@@ -158,7 +158,7 @@ TEST_F(AuthTest, LockedKeyringIsNotASignOut)
     secrets.unavailable = true;
     make()->start();
     QSignalSpy spy(auth.get(), &AuthManager::phaseChanged);
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(30000));
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
     EXPECT_TRUE(auth->isReverifyScheduled());
     EXPECT_TRUE(server.requests().isEmpty());

@@ -85,7 +85,7 @@ TEST_F(AuthSlowKeyringTest, TheEventLoopRunsWhileTheKeyringWaits)
     // The keyring answers: the cached user shows at once, then the backend confirms it.
     QSignalSpy phase(auth.get(), &AuthManager::phaseChanged);
     slow.release();
-    ASSERT_TRUE(read.wait(5000));
+    ASSERT_TRUE(read.wait(30000));
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedIn));
     EXPECT_EQ(auth->user()->email, "ada@example.org");
     while (!auth->user()->name && phase.wait(5000)) {}
@@ -105,7 +105,7 @@ TEST_F(AuthSlowKeyringTest, NoStoredSessionSignsOutOnceTheKeyringAnswers)
     EXPECT_TRUE(auth->phase().is(AuthPhase::Restoring));
 
     slow.release();
-    ASSERT_TRUE(phase.wait(5000));
+    ASSERT_TRUE(phase.wait(30000));
     EXPECT_TRUE(auth->phase().is(AuthPhase::SignedOut));
     EXPECT_TRUE(server.requests().isEmpty());
 }

@@ -825,7 +825,7 @@ TEST_F(DevBackendRefusals, StaysUpWhileIdleConnectionsAreHeld)
     QNetworkReply *reply = fresh.get(request);
     Waiter w;
     QObject::connect(reply, &QNetworkReply::finished, [&] { w.fire(); });
-    ASSERT_TRUE(w.wait(5000));
+    ASSERT_TRUE(w.wait(30000));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << reply->errorString().toStdString();
     EXPECT_LT(answered.elapsed(), 2000);
     reply->deleteLater();

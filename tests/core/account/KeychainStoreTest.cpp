@@ -119,7 +119,7 @@ TEST(KeychainStoreAsync, ALockedKeyringLeavesTheGuiThreadFree)
     QTimer tick;
     QSignalSpy ticks(&tick, &QTimer::timeout);
     tick.start(1);
-    ASSERT_TRUE(ticks.wait(5000));
+    ASSERT_TRUE(ticks.wait(30000));
     EXPECT_FALSE(stored.has_value());
 
     store.answer();

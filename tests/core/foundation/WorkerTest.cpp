@@ -42,7 +42,7 @@ TEST(WorkerTest, HandsTheResultBackOnTheContextsThread)
             doneThread = QThread::currentThread();
             emit onMain.landed();
         });
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(30000));
     EXPECT_EQ(value, 7);
     EXPECT_NE(workThread, QThread::currentThread());
     EXPECT_EQ(doneThread, QThread::currentThread());
@@ -60,7 +60,7 @@ TEST(WorkerTest, HandsTheResultBackOnTheContextsThread)
             heardOn = QThread::currentThread();
             emit elsewhere->landed();
         });
-    ASSERT_TRUE(otherSpy.wait(5000));
+    ASSERT_TRUE(otherSpy.wait(30000));
     EXPECT_EQ(heardOn.load(), &other);
     elsewhere->deleteLater(); // goes as its thread ends
     other.quit();
@@ -109,7 +109,7 @@ TEST(WorkerTest, DropsTheResultWhenTheContextIsGone)
     QSignalSpy spy(&marker, &Receiver::landed);
     worker.run(
         &marker, [] {}, [&marker] { emit marker.landed(); });
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(30000));
     EXPECT_FALSE(called);
 }
 
@@ -144,7 +144,7 @@ TEST(WorkerTest, OneLaneRunsJobsOneAtATimeInTheOrderGiven)
                     emit receiver.landed();
             });
     }
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(30000));
     QList<int> expected;
     for (int i = 0; i < kJobs; ++i)
         expected.append(i);

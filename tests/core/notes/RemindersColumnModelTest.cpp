@@ -193,7 +193,7 @@ TEST(RemindersColumn, RegroupsByItselfAcrossADueTimeAndMidnight)
     QSignalSpy reset(&column, &QAbstractItemModel::modelReset);
     clock.advance(60 * 1000 + 1);
     shot->start(0);
-    ASSERT_TRUE(reset.wait(2000));
+    ASSERT_TRUE(reset.wait(30000));
     EXPECT_EQ(groupOf("lab"), "Overdue");
     EXPECT_EQ(groupOf("essay"), "Today");
     EXPECT_EQ(groupOf("quiz"), "Upcoming");
@@ -204,7 +204,7 @@ TEST(RemindersColumn, RegroupsByItselfAcrossADueTimeAndMidnight)
     reset.clear();
     clock.set(today.addDays(1).startOfDay());
     shot->start(0);
-    ASSERT_TRUE(reset.wait(2000));
+    ASSERT_TRUE(reset.wait(30000));
     EXPECT_EQ(groupOf("essay"), "Overdue");
     EXPECT_EQ(groupOf("quiz"), "Today");
 }

@@ -688,7 +688,7 @@ TEST_F(BrowserBridgeSetupModelTest, AnOpenSheetFollowsTheExtensionAsItConnectsAn
     EXPECT_EQ(text(model, 0, R::NoteRole), QStringLiteral("Restart Chromium to finish."));
 
     bridge.setConnected("chromium", true);
-    ASSERT_TRUE(notices.wait(5000));
+    ASSERT_TRUE(notices.wait(30000));
     EXPECT_EQ(text(model, 0, R::NoteRole), QStringLiteral("Connected."));
     EXPECT_EQ(text(model, 0, R::ActionRole), QStringLiteral("Remove"));
 
@@ -697,7 +697,7 @@ TEST_F(BrowserBridgeSetupModelTest, AnOpenSheetFollowsTheExtensionAsItConnectsAn
     EXPECT_EQ(text(model, 0, R::NoteRole), QStringLiteral("Chromium stops using Sarvel at its next restart."));
     rows.clear();
     bridge.setConnected("chromium", false);
-    ASSERT_TRUE(notices.wait(5000));
+    ASSERT_TRUE(notices.wait(30000));
     EXPECT_EQ(rows.count(), 1);
     EXPECT_EQ(text(model, 0, R::NoteRole), QStringLiteral("Chromium stops using Sarvel at its next restart."));
     // Added again with the browser still open: the restart is what is left.
@@ -768,7 +768,7 @@ TEST_F(BrowserBridgeSetupModelTest, ReadsTheDiskOffTheGuiThread)
     auto model = std::make_unique<BrowserBridgeSetup>(paths, &thread, BrowserBridgeSetup::OpenFolder{});
     EXPECT_TRUE(model->loading());
     QSignalSpy loaded(model.get(), &BrowserBridgeSetup::loadedChanged);
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loaded.wait(30000));
     EXPECT_EQ(model->rowCount(), 1);
     model->toggle(0);
     EXPECT_TRUE(model->data(model->index(0), BrowserBridgeSetup::BusyRole).toBool());

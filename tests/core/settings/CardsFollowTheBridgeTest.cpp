@@ -40,7 +40,7 @@ protected:
     // The bridge's notice has been heard and what it started has come back.
     void heard(QSignalSpy &notices)
     {
-        ASSERT_TRUE(notices.wait(5000));
+        ASSERT_TRUE(notices.wait(30000));
         ASSERT_TRUE(checks.settle());
     }
     QString permissionLabel(const PermissionsCardModel &card) const

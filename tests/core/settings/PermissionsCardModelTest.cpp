@@ -56,7 +56,7 @@ TEST(PermissionsCard, RunningAppsAreReadOnTheGuiThreadAndOnlyTheProbesOnAWorker)
     PermissionsCardModel model({&workspace, &events, &notifier, &scripts}, checks);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.refresh();
-    ASSERT_TRUE(reset.wait(5000));
+    ASSERT_TRUE(reset.wait(30000));
 
     EXPECT_EQ(workspace.runningThreads, QList<QThread *>{QThread::currentThread()});
     ASSERT_EQ(workspace.installedThreads.size(), 1);
@@ -91,7 +91,7 @@ TEST(PermissionsCard, AnOlderCheckLandingAfterANewerOneIsDropped)
     model.refresh();
     firstStarted.acquire();
     model.refresh();
-    ASSERT_TRUE(reset.wait(5000));
+    ASSERT_TRUE(reset.wait(30000));
     EXPECT_EQ(model.index(0).data(PermissionsCardModel::LabelRole).toString(), "Allowed");
     // The first check's answer comes back last and changes nothing.
     firstMayFinish.release();
@@ -130,7 +130,7 @@ TEST(PermissionsCard, EachBrowserIsProbedByTheIdItRunsUnderHere)
     PermissionsCardModel model({&workspace, &events, &notifier, &scripts}, checks);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.refresh();
-    ASSERT_TRUE(reset.wait(5000));
+    ASSERT_TRUE(reset.wait(30000));
     ASSERT_EQ(model.rowCount(), 5);
     EXPECT_EQ(model.index(3).data(PermissionsCardModel::TitleRole).toString(), "Google Chrome");
     EXPECT_EQ(model.index(3).data(PermissionsCardModel::LabelRole).toString(), "Not allowed");

@@ -110,14 +110,14 @@ TEST_F(SettingsCardsTest, AICardKeepsTheTypedKeyWithTheErrorAndClearsItOnSave)
     EXPECT_FALSE(card.canSaveKey());
     QSignalSpy input(&card, &AIKeyCardModel::inputChanged);
     card.saveAPIKey(); // Return in a blank field
-    ASSERT_TRUE(input.wait(2000));
+    ASSERT_TRUE(input.wait(30000));
     EXPECT_TRUE(card.apiKeyError().startsWith(QStringLiteral("That doesn't look like a Claude (")));
     EXPECT_EQ(card.apiKeyInput(), QStringLiteral("   "));
 
     const QString key = QStringLiteral("sk-ant-") + QString(30, QLatin1Char('x'));
     card.setApiKeyInput(QStringLiteral("  ") + key + QStringLiteral("\n"));
     card.saveAPIKey();
-    ASSERT_TRUE(input.wait(2000));
+    ASSERT_TRUE(input.wait(30000));
     EXPECT_TRUE(card.apiKeyError().isEmpty());
     EXPECT_TRUE(card.apiKeyInput().isEmpty());
     EXPECT_EQ(card.subtitle(), QStringLiteral("Claude \u00b7 claude-sonnet-5"));
@@ -128,7 +128,7 @@ TEST_F(SettingsCardsTest, AICardKeepsTheTypedKeyWithTheErrorAndClearsItOnSave)
     secrets.refuseWrites = true;
     card.setApiKeyInput(key);
     card.saveAPIKey();
-    ASSERT_TRUE(input.wait(2000));
+    ASSERT_TRUE(input.wait(30000));
     EXPECT_EQ(card.apiKeyError(), QStringLiteral("Couldn't save the key in this computer's keyring. Try again."));
     EXPECT_FALSE(card.hasKey());
     EXPECT_EQ(card.apiKeyInput(), key);

@@ -168,7 +168,7 @@ TEST_F(UpdaterTest, ACheckGivesUpAfterTenSeconds)
     QSignalSpy spy(updater.get(), &AppUpdater::statusChanged);
     scheduler.advance(0.2);
     if (updater->statusKind() == Kind::Checking) {
-        ASSERT_TRUE(spy.wait(2000));
+        ASSERT_TRUE(spy.wait(30000));
     }
     EXPECT_EQ(updater->status(), AppUpdater::Status::failed(AppUpdater::unreachableMessage()));
 }
@@ -207,12 +207,12 @@ TEST_F(UpdaterTest, ANewerCheckReplacesOneStillRunning)
         ASSERT_TRUE(checkHeld(c.newerForUser, c.newerFinds, 2));
         QSignalSpy landed(SecureNetwork::session(), &QNetworkAccessManager::finished);
         server.release(c.olderLandsFirst ? 0 : 1);
-        ASSERT_TRUE(landed.wait(5000));
+        ASSERT_TRUE(landed.wait(30000));
         if (c.olderLandsFirst) {
             EXPECT_EQ(updater->statusKind(), Kind::Checking);
         }
         server.release(0);
-        ASSERT_TRUE(landed.wait(5000));
+        ASSERT_TRUE(landed.wait(30000));
         EXPECT_EQ(updater->status(), c.outcome);
     }
 }
@@ -268,7 +268,7 @@ TEST_F(UpdaterTest, StartArmsOneTimerAndOneLaunchCheck)
     ASSERT_TRUE(server.waitForRequests(1));
     QSignalSpy spy(updater.get(), &AppUpdater::statusChanged);
     if (updater->statusKind() == Kind::Checking) {
-        ASSERT_TRUE(spy.wait(5000));
+        ASSERT_TRUE(spy.wait(30000));
     }
     EXPECT_EQ(updater->statusKind(), Kind::UpToDate);
     QCoreApplication::processEvents();

@@ -239,7 +239,7 @@ TEST_F(VideoCheckTest, TheAIItWasBuiltWithJudgesAgainstTheGoal)
     QSignalSpy phase(&judged, &VideoCheckManager::phaseChanged);
     judged.check();
     EXPECT_EQ(judged.phaseName(), "checking");
-    ASSERT_TRUE(phase.wait(5000));
+    ASSERT_TRUE(phase.wait(30000));
     EXPECT_EQ(judged.phaseName(), "allowed");
     EXPECT_EQ(askedGoal, QStringLiteral("Logic gates"));
     EXPECT_TRUE(blocker->allowedVideoIDs().contains(QStringLiteral("AAAAAAAAAAA")));

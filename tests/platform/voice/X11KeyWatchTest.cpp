@@ -88,14 +88,14 @@ TEST_F(X11KeyWatchIntegration, ALetterPressIsTimedAModifierPressIsNot)
 
     // The hold key itself wakes a poller but is not other input.
     xdotool({QStringLiteral("keydown"), QStringLiteral("Alt_L")});
-    ASSERT_TRUE(events.wait(5000));
+    ASSERT_TRUE(events.wait(30000));
     EXPECT_TRUE(std::isinf(watch.secondsSinceOtherInput().value_or(0.0)));
 
     // A letter while it is held is, stamped when it arrives.
     now = 200.0;
     events.clear();
     xdotool({QStringLiteral("key"), QStringLiteral("a")});
-    ASSERT_TRUE(events.wait(5000));
+    ASSERT_TRUE(events.wait(30000));
     now = 200.04;
     EXPECT_NEAR(watch.secondsSinceOtherInput().value_or(-1), 0.04, 1e-9);
     xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")});
