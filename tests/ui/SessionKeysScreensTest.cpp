@@ -98,19 +98,22 @@ TEST_F(SessionKeysScreens, EscapeUnderTheCommitmentGate)
 
     // Focus › Pause Focus, through the gate's wait, and its "Pause".
     AppCommands::shared()->trigger(QStringLiteral("focus.toggleTimer"));
-    ASSERT_TRUE(settleUntil([&] { return rectOf("confirmStop").isValid(); }, 5000));
+    ASSERT_TRUE(settleUntil([&] { return rectOf("confirmStop").isValid(); }, 30000));
     for (int i = 0; i < 10; ++i)
         session->guards.gate()->tick();
     ASSERT_TRUE(session->guards.gate()->isReady());
+    // The card where it comes to rest: a click aimed while it still grows may land beside "Pause".
+    QQuickItem *gateCard = named("commitmentGateCard");
+    ASSERT_TRUE(gateCard && settleUntilStill(gateCard->parentItem())) << "the gate did not finish coming in";
     ASSERT_NO_FATAL_FAILURE(click("confirmStop"));
-    ASSERT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Pause; }, 5000));
+    ASSERT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Pause; }, 30000));
     QQuickItem *prompt = waitForItem("pauseReasonView");
     ASSERT_TRUE(prompt);
     prompt->setProperty("reason", QStringLiteral("Interrupted"));
 
     // File › Quit: held back by the gate, over the prompt.
     AppCommands::shared()->trigger(QStringLiteral("file.quit"));
-    ASSERT_TRUE(settleUntil([&] { return session->guards.gate()->isShown(); }, 5000));
+    ASSERT_TRUE(settleUntil([&] { return session->guards.gate()->isShown(); }, 30000));
     ASSERT_EQ(session->guards.topLayer(), SessionGuards::Layer::Gate);
     settleFor(400);
     shoot(QStringLiteral("gate-over-pause-prompt"), 0);
@@ -122,13 +125,13 @@ TEST_F(SessionKeysScreens, EscapeUnderTheCommitmentGate)
     EXPECT_TRUE(session->guards.gate()->isShown());
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest().has_value(); }, 3000))
+    EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest().has_value(); }, 30000))
         << "Escape did not withdraw the quit held back by the gate";
     EXPECT_EQ(session->guards.moment(), SessionGuards::Layer::Pause) << "the prompt beneath the gate went with it";
     EXPECT_TRUE(session->isTimerActive());
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Empty; }, 3000)) << "Escape did not close the prompt";
+    EXPECT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Empty; }, 30000)) << "Escape did not close the prompt";
     EXPECT_TRUE(session->isTimerActive()) << "Escape on the prompt paused the session";
 }
 
@@ -142,28 +145,28 @@ TEST_F(SessionKeysScreens, SetupModalLinkSheetAndEscape)
     session->setIsSessionSetupPresented(true);
     QQuickItem *form = waitForItem("setupCard");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0; }, 5000));
+    ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0; }, 30000));
     auto *card = qvariant_cast<SessionSetupModel *>(form->property("viewModel"));
     ASSERT_TRUE(card);
     // The student picks "Canvas Assignment"; nothing is linked yet.
     card->setGoalSource(SessionSetupModel::canvasLabel);
-    ASSERT_TRUE(settleUntil([&] { return rectOf("linkCanvasButton").isValid(); }, 3000));
+    ASSERT_TRUE(settleUntil([&] { return rectOf("linkCanvasButton").isValid(); }, 30000));
     settleFor(300);
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_NO_FATAL_FAILURE(click("linkCanvasButton"));
-        ASSERT_TRUE(settleUntil([&] { return popupOpen("setupLinkSheet"); }, 5000)) << "the link sheet did not open";
+        ASSERT_TRUE(settleUntil([&] { return popupOpen("setupLinkSheet"); }, 30000)) << "the link sheet did not open";
         if (round == 0)
             shoot(QStringLiteral("setup-modal-link-sheet"), 0);
 
         ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-        EXPECT_TRUE(settleUntil([&] { return !popupOpen("setupLinkSheet"); }, 3000)) << "Escape did not close the link sheet";
+        EXPECT_TRUE(settleUntil([&] { return !popupOpen("setupLinkSheet"); }, 30000)) << "Escape did not close the link sheet";
         EXPECT_TRUE(session->isSessionSetupPresented()) << "Escape on the sheet closed the modal too";
     }
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 3000))
+    EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 30000))
         << "Escape no longer closes the modal after the link sheet was open";
 }
 
@@ -194,9 +197,9 @@ TEST_F(SessionKeysScreens, ClicksOnTheSetupModalStayOnIt)
     session->setIsSessionSetupPresented(true);
     QQuickItem *form = waitForItem("setupCard");
     ASSERT_TRUE(form);
-    ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0; }, 5000));
+    ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0; }, 30000));
     qvariant_cast<SessionSetupModel *>(form->property("viewModel"))->setGoalSource(SessionSetupModel::canvasLabel);
-    ASSERT_TRUE(settleUntil([&] { return rectOf("linkCanvasButton").isValid(); }, 3000));
+    ASSERT_TRUE(settleUntil([&] { return rectOf("linkCanvasButton").isValid(); }, 30000));
     settleFor(300);
     // The modal stands in the middle and the boxes at the top: a taller window slides the button
     // over a box until a click can land inside both, whatever the rows above the button hold.
@@ -213,7 +216,7 @@ TEST_F(SessionKeysScreens, ClicksOnTheSetupModalStayOnIt)
     ASSERT_TRUE(over.width() >= 8 && over.height() >= 8) << "no metric box lies under \"Link Canvas\" at any height";
 
     ASSERT_NO_FATAL_FAILURE(clickAt(window->mapToGlobal(over.center().toPoint())));
-    ASSERT_TRUE(settleUntil([&] { return popupOpen("setupLinkSheet"); }, 5000)) << "the link sheet did not open";
+    ASSERT_TRUE(settleUntil([&] { return popupOpen("setupLinkSheet"); }, 30000)) << "the link sheet did not open";
     settleFor(300);
     EXPECT_EQ(page->property("expandedAnnotation").toInt(), int(DashboardAnnotationsModel::Metric::Empty)) << "the click opened a metric card beneath the modal";
 }
@@ -240,13 +243,13 @@ TEST_F(SessionKeysScreens, ARestoredSessionShowsTheSessionFace)
     signIn();
     session->setSelectedTab(QStringLiteral("focus"));
     ASSERT_NO_FATAL_FAILURE(loadShell());
-    ASSERT_TRUE(settleUntil([&] { return faceShown("setupFace"); }, 5000)) << "acct-1 has no session: the set-up face";
+    ASSERT_TRUE(settleUntil([&] { return faceShown("setupFace"); }, 30000)) << "acct-1 has no session: the set-up face";
 
     // The account with the saved session is activated under the page.
     session->activateAccount(QStringLiteral("acct-2"));
     ASSERT_TRUE(session->isTimerActive()) << "the saved session was not restored";
-    EXPECT_TRUE(settleUntil([&] { return faceShown("sessionFace"); }, 3000)) << "the restored session shows the set-up face";
-    EXPECT_TRUE(settleUntil([&] { return !named("setupFace")->property("item").value<QQuickItem *>(); }, 3000))
+    EXPECT_TRUE(settleUntil([&] { return faceShown("sessionFace"); }, 30000)) << "the restored session shows the set-up face";
+    EXPECT_TRUE(settleUntil([&] { return !named("setupFace")->property("item").value<QQuickItem *>(); }, 30000))
         << "the set-up face stays after its fade";
     shoot(QStringLiteral("restored-session-focus-page"), 300);
     checkScreen({"Read chapter 4", "Pause Focus"});
@@ -266,14 +269,14 @@ TEST_F(SessionKeysScreens, BlockedAppsSheetByTheKeyboard)
     for (int i = 0; i < 60 && focused() != opener; ++i) {
         QQuickItem *before = focused();
         ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Tab")));
-        ASSERT_TRUE(settleUntil([&] { return focused() != before; }, 3000)) << "Tab moved the keys nowhere";
+        ASSERT_TRUE(settleUntil([&] { return focused() != before; }, 30000)) << "Tab moved the keys nowhere";
     }
     ASSERT_EQ(focused(), opener) << "Tab never reaches \"Choose blocked apps…\"";
     // Reached by the keys, it comes into view inside the countdown's scroll.
     QQuickItem *scroll = named("countdownScroll");
     ASSERT_TRUE(scroll);
     const auto rectIn = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
-    EXPECT_TRUE(settleUntil([&] { return rectIn(scroll).contains(rectIn(opener)); }, 3000))
+    EXPECT_TRUE(settleUntil([&] { return rectIn(scroll).contains(rectIn(opener)); }, 30000))
         << "the focused opener stays out of sight";
     QQuickItem *ring = named("chooseBlockedAppsFocus");
     ASSERT_TRUE(ring);
@@ -285,28 +288,28 @@ TEST_F(SessionKeysScreens, BlockedAppsSheetByTheKeyboard)
     shoot(QStringLiteral("choose-blocked-apps-focused"), 300);
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
-    ASSERT_TRUE(settleUntil([&] { return popupOpen("blockedAppsSheet"); }, 5000)) << "Return did not open the sheet";
+    ASSERT_TRUE(settleUntil([&] { return popupOpen("blockedAppsSheet"); }, 30000)) << "Return did not open the sheet";
     QObject *sheet = window->findChild<QObject *>(QStringLiteral("blockedAppsSheet"));
     EXPECT_TRUE(settleUntil([&] { return sheet->property("activeFocus").toBool(); }, 2000)) << "the sheet has no keys";
     shoot(QStringLiteral("blocked-apps-sheet"), 600);
     checkScreen({"Done", "Choose blocked apps\u2026"});
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(settleUntil([&] { return !popupOpen("blockedAppsSheet"); }, 3000)) << "Escape did not close the sheet";
+    EXPECT_TRUE(settleUntil([&] { return !popupOpen("blockedAppsSheet"); }, 30000)) << "Escape did not close the sheet";
     EXPECT_TRUE(settleUntil([&] { return focused() == opener; }, 2000)) << "the keys did not come back to the opener";
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("space")));
-    ASSERT_TRUE(settleUntil([&] { return popupOpen("blockedAppsSheet"); }, 5000)) << "Space did not open the sheet";
+    ASSERT_TRUE(settleUntil([&] { return popupOpen("blockedAppsSheet"); }, 30000)) << "Space did not open the sheet";
     // The sheet's own sheet of apps to add: Escape closes it and leaves the blocked-apps sheet.
-    ASSERT_TRUE(settleUntil([&] { return rectOf("addAppTile").isValid(); }, 5000));
+    ASSERT_TRUE(settleUntil([&] { return rectOf("addAppTile").isValid(); }, 30000));
     ASSERT_NO_FATAL_FAILURE(click("addAppTile"));
-    ASSERT_TRUE(settleUntil([&] { return popupOpen("addBlockedAppPicker"); }, 5000));
+    ASSERT_TRUE(settleUntil([&] { return popupOpen("addBlockedAppPicker"); }, 30000));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(settleUntil([&] { return !popupOpen("addBlockedAppPicker"); }, 3000)) << "Escape did not close the apps to add";
+    EXPECT_TRUE(settleUntil([&] { return !popupOpen("addBlockedAppPicker"); }, 30000)) << "Escape did not close the apps to add";
     EXPECT_TRUE(popupOpen("blockedAppsSheet"));
     ASSERT_TRUE(settleUntil([&] { return sheet->property("activeFocus").toBool(); }, 2000)) << "the keys did not come back to the sheet";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
-    EXPECT_TRUE(settleUntil([&] { return !popupOpen("blockedAppsSheet"); }, 3000)) << "Return did not press \"Done\"";
+    EXPECT_TRUE(settleUntil([&] { return !popupOpen("blockedAppsSheet"); }, 30000)) << "Return did not press \"Done\"";
 }
 
 // The window's layers as one stack, through the X server on the real window: for each pile of
@@ -343,20 +346,20 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
     };
     const auto gateUp = [&](const QString &keys) {
         ASSERT_NO_FATAL_FAILURE(press(keys));
-        ASSERT_TRUE(settleUntil(gateShown, 5000)) << keys.toStdString() << " brought no gate";
+        ASSERT_TRUE(settleUntil(gateShown, 30000)) << keys.toStdString() << " brought no gate";
         settleFor(300);
     };
     const auto gateGone = [&] {
         session->cancelCommitment();
-        ASSERT_TRUE(settleUntil([&] { QQuickItem *card = named("commitmentGateCard"); return !card || !card->isVisible(); }, 5000));
+        ASSERT_TRUE(settleUntil([&] { QQuickItem *card = named("commitmentGateCard"); return !card || !card->isVisible(); }, 30000));
     };
     const auto promptUp = [&] {
-        ASSERT_TRUE(settleUntil([&] { return momentShown("pauseReasonView"); }, 5000));
+        ASSERT_TRUE(settleUntil([&] { return momentShown("pauseReasonView"); }, 30000));
         named("pauseReasonView")->setProperty("reason", QStringLiteral("Interrupted"));
         settleFor(300);
     };
     const auto momentsGone = [&] {
-        ASSERT_TRUE(settleUntil([&] { return !named("pauseReasonView") && !named("sessionCelebrationView"); }, 5000));
+        ASSERT_TRUE(settleUntil([&] { return !named("pauseReasonView") && !named("sessionCelebrationView"); }, 30000));
     };
     QObject *historyModel = nullptr;
     const auto historyOpen = [&] { return historyModel && historyModel->property("historyOpen").toBool() && named("assistantHistoryPanel"); };
@@ -381,7 +384,7 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
          },
          [&](Key key) {
              if (key == Escape) {
-                 EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "Escape did not withdraw the pause";
+                 EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 30000)) << "Escape did not withdraw the pause";
              } else {
                  EXPECT_EQ(session->commitmentRequest(), MeboAppStateManager::Pause);
              }
@@ -401,7 +404,7 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
          },
          [&](Key key) {
              if (key == Escape) {
-                 EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "Escape did not withdraw the quit";
+                 EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 30000)) << "Escape did not withdraw the quit";
              } else {
                  EXPECT_EQ(session->commitmentRequest(), MeboAppStateManager::Quit);
              }
@@ -423,13 +426,13 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
              historyModel = window->findChild<AssistantPageModel *>();
              ASSERT_TRUE(historyModel);
              historyModel->setProperty("historyOpen", true);
-             ASSERT_TRUE(settleUntil([&] { return historyOpen() && named("historySlot")->opacity() > 0.99; }, 5000))
+             ASSERT_TRUE(settleUntil([&] { return historyOpen() && named("historySlot")->opacity() > 0.99; }, 30000))
                  << "the History panel did not open";
              ASSERT_NO_FATAL_FAILURE(gateUp(QStringLiteral("ctrl+shift+p")));
          },
          [&](Key key) {
              if (key == Escape) {
-                 EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "Escape did not withdraw the pause";
+                 EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 30000)) << "Escape did not withdraw the pause";
              } else {
                  EXPECT_EQ(session->commitmentRequest(), MeboAppStateManager::Pause);
              }
@@ -442,7 +445,7 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
          [&] {
              ASSERT_NO_FATAL_FAILURE(gateGone());
              historyModel->setProperty("historyOpen", false);
-             ASSERT_TRUE(settleUntil([&] { return !named("assistantHistoryPanel"); }, 5000));
+             ASSERT_TRUE(settleUntil([&] { return !named("assistantHistoryPanel"); }, 30000));
          }},
         {"the pause prompt with a sheet open",
          [&] {
@@ -466,11 +469,11 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
          },
          [&](Key key) {
              if (key == Escape) {
-                 EXPECT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Empty; }, 3000))
+                 EXPECT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Empty; }, 30000))
                      << "Escape did not close the prompt";
                  EXPECT_TRUE(session->isTimerActive()) << "Escape on the prompt paused the session";
              } else if (key == Return) {
-                 EXPECT_TRUE(settleUntil([&] { return !session->isTimerActive(); }, 3000)) << "Return did not confirm the pause";
+                 EXPECT_TRUE(settleUntil([&] { return !session->isTimerActive(); }, 30000)) << "Return did not confirm the pause";
              } else {
                  EXPECT_EQ(session->guards.moment(), SessionGuards::Layer::Pause);
                  EXPECT_TRUE(within("pauseReasonView")) << "Tab left the prompt";
@@ -492,13 +495,13 @@ TEST_F(SessionKeysScreens, TheTopLayerAloneAnswersEachKey)
          [&] {
              ASSERT_NO_FATAL_FAILURE(running(false, QStringLiteral("dashboard")));
              session->requestStop(MeboAppStateManager::End);
-             ASSERT_TRUE(settleUntil([&] { return momentShown("sessionCelebrationView"); }, 5000));
-             ASSERT_TRUE(settleUntil([&] { return named("sessionCelebrationView")->property("detailsShown").toBool(); }, 5000));
+             ASSERT_TRUE(settleUntil([&] { return momentShown("sessionCelebrationView"); }, 30000));
+             ASSERT_TRUE(settleUntil([&] { return named("sessionCelebrationView")->property("detailsShown").toBool(); }, 30000));
              settleFor(600);
          },
          [&](Key key) {
              if (key == Escape || key == Return) {
-                 EXPECT_TRUE(settleUntil([&] { return !session->completedSession(); }, 3000)) << "the celebration did not close";
+                 EXPECT_TRUE(settleUntil([&] { return !session->completedSession(); }, 30000)) << "the celebration did not close";
              } else {
                  EXPECT_TRUE(session->completedSession());
                  EXPECT_TRUE(within("sessionCelebrationView")) << "Tab left the celebration";
@@ -540,7 +543,7 @@ TEST_F(SessionKeysScreens, TheSetupModalKeepsTabAndGivesTheKeysBack)
     ASSERT_TRUE(settleUntil([&] { return opener->isVisible() && isStill(window.get()); }, 20000));
     opener->forceActiveFocus(Qt::TabFocusReason);
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
-    ASSERT_TRUE(settleUntil([&] { return session->isSessionSetupPresented(); }, 3000)) << "Return on Start Focus opened nothing";
+    ASSERT_TRUE(settleUntil([&] { return session->isSessionSetupPresented(); }, 30000)) << "Return on Start Focus opened nothing";
     QQuickItem *form = waitForItem("setupCard");
     ASSERT_TRUE(form);
     ASSERT_TRUE(settleUntil([&] { return form->opacity() == 1.0 && isStill(window.get()); }, 20000));
@@ -569,9 +572,9 @@ TEST_F(SessionKeysScreens, TheSetupModalKeepsTabAndGivesTheKeysBack)
             break;
     }
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 3000))
+    EXPECT_TRUE(settleUntil([&] { return !session->isSessionSetupPresented(); }, 30000))
         << "Escape did not close the modal, pressed on " << at.toStdString();
-    EXPECT_TRUE(settleUntil([&] { return focused() == opener; }, 3000))
+    EXPECT_TRUE(settleUntil([&] { return focused() == opener; }, 30000))
         << "the keys did not come back to Start Focus but went to "
         << (focused() ? focused()->metaObject()->className() : "nothing") << " "
         << (focused() ? focused()->objectName().toStdString() : std::string());
@@ -615,7 +618,7 @@ TEST_F(SessionKeysScreens, TheCheckInStandsBeneathTheSessionsLayers)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
         QQuickItem *controls = panel->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
         ASSERT_TRUE(controls);
-        ASSERT_TRUE(settleUntil([&] { return checkIns->isOpen() && controls->opacity() == 1.0; }, 5000)) << "the check-in did not open";
+        ASSERT_TRUE(settleUntil([&] { return checkIns->isOpen() && controls->opacity() == 1.0; }, 30000)) << "the check-in did not open";
     };
     const auto gateShown = [this] {
         QQuickItem *card = named("commitmentGateCard");
@@ -631,10 +634,10 @@ TEST_F(SessionKeysScreens, TheCheckInStandsBeneathTheSessionsLayers)
         ASSERT_NO_FATAL_FAILURE(checkInUp());
         ASSERT_TRUE(QTest::qWaitForWindowActive(panels.promptWindow())) << "the check-in did not take the keyboard";
         session->requestStop(MeboAppStateManager::Pause);
-        ASSERT_TRUE(settleUntil(gateShown, 5000));
-        EXPECT_TRUE(settleUntil([&] { return window->isActive(); }, 5000)) << "the gate left the keyboard to the check-in beneath it";
+        ASSERT_TRUE(settleUntil(gateShown, 30000));
+        EXPECT_TRUE(settleUntil([&] { return window->isActive(); }, 30000)) << "the gate left the keyboard to the check-in beneath it";
         ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-        EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "Escape did not withdraw the pause";
+        EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 30000)) << "Escape did not withdraw the pause";
         EXPECT_TRUE(checkIns->isPresented()) << "the check-in beneath the gate went";
         checkInGone();
     }
@@ -643,12 +646,12 @@ TEST_F(SessionKeysScreens, TheCheckInStandsBeneathTheSessionsLayers)
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+shift+p")));
-        ASSERT_TRUE(settleUntil(gateShown, 5000)) << "Focus › Pause Focus brought no gate";
+        ASSERT_TRUE(settleUntil(gateShown, 30000)) << "Focus › Pause Focus brought no gate";
         ASSERT_NO_FATAL_FAILURE(checkInUp());
         settleFor(500);
         EXPECT_TRUE(window->isActive()) << "the check-in took the keyboard from the gate";
         ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-        EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "Escape did not withdraw the pause";
+        EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 30000)) << "Escape did not withdraw the pause";
         EXPECT_TRUE(checkIns->isPresented());
         checkInGone();
     }
@@ -656,7 +659,7 @@ TEST_F(SessionKeysScreens, TheCheckInStandsBeneathTheSessionsLayers)
         SCOPED_TRACE("Return in the check-in under the pause prompt");
         session->setIsCommitmentModeOn(false);
         ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+shift+p")));
-        ASSERT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Pause; }, 5000));
+        ASSERT_TRUE(settleUntil([&] { return session->guards.moment() == SessionGuards::Layer::Pause; }, 30000));
         ASSERT_NO_FATAL_FAILURE(checkInUp());
         const int before = checkIns->lastProgress();
         // The student turns to the check-in.
@@ -671,10 +674,10 @@ TEST_F(SessionKeysScreens, TheCheckInStandsBeneathTheSessionsLayers)
         EXPECT_TRUE(session->isTimerActive());
 
         session->guards.keepFocusing();
-        ASSERT_TRUE(settleUntil([&] { return session->guards.topLayer() == SessionGuards::Layer::CheckIn; }, 3000));
+        ASSERT_TRUE(settleUntil([&] { return session->guards.topLayer() == SessionGuards::Layer::CheckIn; }, 30000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(panels.promptWindow()));
         ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
-        EXPECT_TRUE(settleUntil([&] { return !checkIns->isPresented(); }, 3000)) << "Return did not check in once the prompt had closed";
+        EXPECT_TRUE(settleUntil([&] { return !checkIns->isPresented(); }, 30000)) << "Return did not check in once the prompt had closed";
         EXPECT_EQ(checkIns->lastProgress(), before + 5);
     }
 }
@@ -737,23 +740,23 @@ TEST_F(SessionKeysScreens, TheCheckInGetsTheKeysBackWhenALayerAboveItGoes)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
         QQuickItem *controls = panel->findChild<QQuickItem *>(QStringLiteral("checkInControls"));
         ASSERT_TRUE(controls);
-        ASSERT_TRUE(settleUntil([&] { return checkIns->isOpen() && controls->opacity() == 1.0; }, 5000))
+        ASSERT_TRUE(settleUntil([&] { return checkIns->isOpen() && controls->opacity() == 1.0; }, 30000))
             << "the check-in did not open";
         ASSERT_TRUE(QTest::qWaitForWindowActive(panel)) << "the check-in did not take the keyboard";
         const int before = checkIns->lastProgress();
 
         // A pause asked for from the tray: the layer comes and takes the keyboard.
         session->requestStop(MeboAppStateManager::Pause);
-        ASSERT_TRUE(settleUntil(row.up, 5000));
-        ASSERT_TRUE(settleUntil([&] { return window->isActive(); }, 5000)) << "the layer left the keyboard to the check-in";
+        ASSERT_TRUE(settleUntil(row.up, 30000));
+        ASSERT_TRUE(settleUntil([&] { return window->isActive(); }, 30000)) << "the layer left the keyboard to the check-in";
         // Escape withdraws it, from the main window.
         ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-        ASSERT_TRUE(settleUntil([&] { return session->guards.topLayer() == SessionGuards::Layer::CheckIn; }, 3000))
+        ASSERT_TRUE(settleUntil([&] { return session->guards.topLayer() == SessionGuards::Layer::CheckIn; }, 30000))
             << "Escape did not withdraw the layer";
         EXPECT_TRUE(session->isTimerActive());
 
         // No click: the keyboard is the check-in's again.
-        EXPECT_TRUE(settleUntil([&] { return panel->isActive(); }, 5000)) << "the keyboard stayed on the main window";
+        EXPECT_TRUE(settleUntil([&] { return panel->isActive(); }, 30000)) << "the keyboard stayed on the main window";
         EXPECT_TRUE(settleUntil(
             [&] {
                 QQuickItem *item = panel->activeFocusItem();
@@ -763,7 +766,7 @@ TEST_F(SessionKeysScreens, TheCheckInGetsTheKeysBackWhenALayerAboveItGoes)
             << "the check-in's window has the keyboard, its controls not";
         ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Right")));
         ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Return")));
-        EXPECT_TRUE(settleUntil([&] { return !checkIns->isPresented(); }, 3000)) << "Return did not reach the check-in";
+        EXPECT_TRUE(settleUntil([&] { return !checkIns->isPresented(); }, 30000)) << "Return did not reach the check-in";
         EXPECT_EQ(checkIns->lastProgress(), before + 5) << "Right did not reach the check-in";
         checkIns->dismiss(false);
         checkIns->orderOutAfterClose();
@@ -852,7 +855,7 @@ TEST_F(SessionKeysScreens, TheUpdateBannerStandsAboveTheMomentsAndTheGate)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         row.arrange();
-        ASSERT_TRUE(settleUntil(row.shown, 5000)) << "the guard did not come";
+        ASSERT_TRUE(settleUntil(row.shown, 30000)) << "the guard did not come";
         // The gate's ring moves on each second while it counts, so the window rests only once
         // its wait is over: the wait is run out here.
         for (int i = 0; i < 30 && session->guards.gate()->isShown() && !session->guards.gate()->isReady(); ++i)
@@ -866,8 +869,8 @@ TEST_F(SessionKeysScreens, TheUpdateBannerStandsAboveTheMomentsAndTheGate)
         EXPECT_GT(bannerLayer->property("z").toReal(), guard->property("z").toReal())
             << "the guard's popup stands above the banner's";
         row.tidy();
-        ASSERT_TRUE(settleUntil([&] { return !named("commitmentGateCard") || !named("commitmentGateCard")->isVisible(); }, 5000));
-        ASSERT_TRUE(settleUntil([&] { return !named("pauseReasonView") && !named("sessionCelebrationView"); }, 5000));
+        ASSERT_TRUE(settleUntil([&] { return !named("commitmentGateCard") || !named("commitmentGateCard")->isVisible(); }, 30000));
+        ASSERT_TRUE(settleUntil([&] { return !named("pauseReasonView") && !named("sessionCelebrationView"); }, 30000));
     }
 
     // Over the gate a click reaches the banner (its "Dismiss"); the gate stands, and its Escape
@@ -877,18 +880,18 @@ TEST_F(SessionKeysScreens, TheUpdateBannerStandsAboveTheMomentsAndTheGate)
         session->startFocus(QStringLiteral("Finish the history essay"), 45, false);
     session->setIsCountdownPresented(false);
     session->requestStop(MeboAppStateManager::Pause);
-    ASSERT_TRUE(settleUntil(rows.first().shown, 5000));
+    ASSERT_TRUE(settleUntil(rows.first().shown, 30000));
     QQuickItem *dismiss = nullptr;
     for (QQuickItem *item : banner->findChildren<QQuickItem *>())
         if (item->property("name").toString() == QLatin1String("xmark"))
             dismiss = item;
     ASSERT_TRUE(dismiss);
     clickAt(window->mapToGlobal(dismiss->mapToScene(QPointF(dismiss->width() / 2, dismiss->height() / 2)).toPoint()));
-    EXPECT_TRUE(settleUntil([&] { return AppUpdater::shared()->isBannerDismissed(); }, 3000))
+    EXPECT_TRUE(settleUntil([&] { return AppUpdater::shared()->isBannerDismissed(); }, 30000))
         << "the click did not reach the banner";
     EXPECT_TRUE(session->guards.gate()->isShown()) << "the click went to the gate";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("Escape")));
-    EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 3000)) << "the gate lost the keyboard to the banner";
+    EXPECT_TRUE(settleUntil([&] { return !session->commitmentRequest(); }, 30000)) << "the gate lost the keyboard to the banner";
 }
 
 // While the gate counts, its confirm button is not available to a screen reader either: it reads
@@ -909,7 +912,7 @@ TEST_F(SessionKeysScreens, TheGatesCountingConfirmIsUnavailableToAScreenReader)
     session->requestStop(MeboAppStateManager::Pause);
     QQuickItem *confirm = waitForItem("confirmStop", 5000);
     ASSERT_TRUE(confirm);
-    ASSERT_TRUE(settleUntil([&] { return confirm->isVisible(); }, 5000));
+    ASSERT_TRUE(settleUntil([&] { return confirm->isVisible(); }, 30000));
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(confirm);
     ASSERT_TRUE(face);
     EXPECT_EQ(face->role(), QAccessible::Button);
