@@ -2,6 +2,7 @@
 // falling paper's shadow, and a metric card's entrance on the dashboard's stage. Run by the
 // "home_drawing_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
 // SARVEL_HOME_SHOT_DIR points.
+#include "SteppedAnimationDriver.h"
 #include "AppFont.h"
 #include "AppIconProvider.h"
 #include "FakeAuthManager.h"
@@ -211,18 +212,22 @@ TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
     settleFor(300);
     EXPECT_FALSE(named("metricCard"));
 
+    // The entrance frame by frame on a stepped clock, so a busy machine that draws few frames
+    // still shows every one of them, until the spring comes to rest.
+    SteppedAnimationDriver frames;
+    frames.install();
     page->setProperty("expandedAnnotation", int(DashboardAnnotationsModel::Metric::Habits));
     QQuickItem *host = named("metricCardHost");
     ASSERT_TRUE(host);
     ASSERT_TRUE(named("metricCard")) << "the card is laid out at once";
     EXPECT_NEAR(host->scale(), 0.94, 0.005) << "it starts small";
     EXPECT_NEAR(host->opacity(), 0, 0.05) << "and clear";
-
-    // Follow the entrance frame by frame until the spring comes to rest.
     QList<double> scales;
-    QSignalSpy scaleSpy(host, &QQuickItem::scaleChanged);
-    while (host->scale() < 1 && scaleSpy.wait(30000))
+    for (int t = 0; host->scale() < 1 && t < 5000; t += 16) {
+        frames.stepBy(16);
         scales.append(host->scale());
+    }
+    frames.uninstall();
     ASSERT_EQ(host->scale(), 1);
     EXPECT_EQ(host->opacity(), 1);
     EXPECT_TRUE(std::any_of(scales.begin(), scales.end(), [](double s) { return s > 0.945 && s < 0.995; }))
