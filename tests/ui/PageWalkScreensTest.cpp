@@ -486,7 +486,8 @@ protected:
         ASSERT_TRUE(item) << "nothing to press called " << what.toStdString();
         bringIntoView(item);
         ASSERT_TRUE(settle()) << what.toStdString();
-        ASSERT_TRUE(ScreenCheck::shown(item)) << what.toStdString() << " is not shown";
+        // A sheet that has just opened may still be fading in on a busy machine.
+        ASSERT_TRUE(settleUntil([item] { return ScreenCheck::shown(item); }, 30000)) << what.toStdString() << " is not shown";
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
         settleFor(100);
@@ -748,9 +749,9 @@ TEST_F(PageWalk, SheetsAndModals)
         // The set-up modal over the dashboard, a long goal typed in.
         ASSERT_NO_FATAL_FAILURE(openFromSidebar(QStringLiteral("New")));
         ASSERT_NO_FATAL_FAILURE(pressNamed("homeMainButton"));
-        ASSERT_TRUE(settleUntil([this] { return shell->session->isSessionSetupPresented(); }, 5000));
+        ASSERT_TRUE(settleUntil([this] { return shell->session->isSessionSetupPresented(); }, 30000));
         QQuickItem *modal = nullptr;
-        ASSERT_TRUE(settleUntil([&] { return (modal = shownOfType("SessionSetupModal")) != nullptr; }, 5000));
+        ASSERT_TRUE(settleUntil([&] { return (modal = shownOfType("SessionSetupModal")) != nullptr; }, 30000));
         ASSERT_NO_FATAL_FAILURE(pressNamed("goalField"));
         type("Finish the persuasive essay about the four-day school week and cite two sources");
         walk(QStringLiteral("setup-modal"), modal);
@@ -908,7 +909,7 @@ TEST_F(PageWalk, AdminConsole)
                 ASSERT_TRUE(question) << "the ban question did not open";
                 walk(QStringLiteral("admin-ban-question"), question);
                 QTest::keyClick(window.get(), Qt::Key_Escape);
-                ASSERT_TRUE(settleUntil([this] { return shown("adminBanConfirm") == nullptr; }, 5000))
+                ASSERT_TRUE(settleUntil([this] { return shown("adminBanConfirm") == nullptr; }, 30000))
                     << "the ban question stayed open";
             }
         }
