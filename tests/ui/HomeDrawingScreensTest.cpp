@@ -2,7 +2,6 @@
 // falling paper's shadow, and a metric card's entrance on the dashboard's stage. Run by the
 // "home_drawing_xvfb" test; skipped in the plain offscreen run. The pictures are kept where
 // SARVEL_HOME_SHOT_DIR points.
-#include "SteppedAnimationDriver.h"
 #include "AppFont.h"
 #include "AppIconProvider.h"
 #include "FakeAuthManager.h"
@@ -212,22 +211,28 @@ TEST_F(HomeDrawing, AMetricCardEntersFromPointNineFour)
     settleFor(300);
     EXPECT_FALSE(named("metricCard"));
 
-    // The entrance frame by frame on a stepped clock, so a busy machine that draws few frames
-    // still shows every one of them, until the spring comes to rest.
-    SteppedAnimationDriver frames;
-    frames.install();
     page->setProperty("expandedAnnotation", int(DashboardAnnotationsModel::Metric::Habits));
     QQuickItem *host = named("metricCardHost");
     ASSERT_TRUE(host);
     ASSERT_TRUE(named("metricCard")) << "the card is laid out at once";
     EXPECT_NEAR(host->scale(), 0.94, 0.005) << "it starts small";
     EXPECT_NEAR(host->opacity(), 0, 0.05) << "and clear";
+
+    // The entrance at every frame of its clock: the spring's run is held and its clock moved a
+    // frame at a time, so a busy machine that draws few frames still shows each of them.
+    QObject *run = nullptr;
+    for (QObject *o : page->findChildren<QObject *>())
+        if (isQmlAnimation(o) && o->property("property").toString() == QLatin1String("springSeconds"))
+            run = o;
+    ASSERT_TRUE(run) << "the stage's spring runs on a clock of its own";
+    QMetaObject::invokeMethod(run, "stop");
     QList<double> scales;
-    for (int t = 0; host->scale() < 1 && t < 5000; t += 16) {
-        frames.stepBy(16);
+    const double settle = StageSpring::settleTime();
+    for (double t = 0; t < settle; t += 1.0 / 60) {
+        page->setProperty("springSeconds", t);
         scales.append(host->scale());
     }
-    frames.uninstall();
+    page->setProperty("springSeconds", settle);
     ASSERT_EQ(host->scale(), 1);
     EXPECT_EQ(host->opacity(), 1);
     EXPECT_TRUE(std::any_of(scales.begin(), scales.end(), [](double s) { return s > 0.945 && s < 0.995; }))
