@@ -67,7 +67,7 @@ class Desktop:
 
         # The X server picks its own free display and says which.
         read_end, write_end = os.pipe()
-        xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+        xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
                             "-noreset"], pass_fds=(write_end,), log="xvfb.log")
         os.close(write_end)
         with os.fdopen(read_end) as f:

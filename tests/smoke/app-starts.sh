@@ -9,7 +9,7 @@ app="$1"
 unset QT_QPA_PLATFORM
 if [ -z "${SARVEL_IN_XVFB:-}" ]; then
   export SARVEL_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$(dirname "$0")/../integration/private-bus.sh" "$0" "$@"
+  exec xvfb-run -a -s "-noreset -screen 0 1600x1000x24" "$(dirname "$0")/../integration/private-bus.sh" "$0" "$@"
 fi
 home=$(mktemp -d)
 pids=()

@@ -7,7 +7,9 @@ app="$1"
 unset QT_QPA_PLATFORM
 if [ -z "${SARVEL_IN_XVFB:-}" ]; then
   export SARVEL_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$(dirname "$0")/../integration/private-bus.sh" "$0" "$@"
+  # -noreset: the server outlives its clients as a desktop's does. A reset when the resting image
+  # lets go of its connection would drop the new image's, made a moment later.
+  exec xvfb-run -a -s "-noreset -screen 0 1600x1000x24" "$(dirname "$0")/../integration/private-bus.sh" "$0" "$@"
 fi
 home=$(mktemp -d)
 pids=()
@@ -30,6 +32,8 @@ wait_shown() {
   done
   return 1
 }
+# Alive and not a zombie: kill -0 also reaches a process that has ended but not been waited for.
+alive() { [ -r "/proc/$1/stat" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$1/stat"; }
 engine_mapped() { grep -q 'libQt6WebEngineCore' "/proc/$1/maps" 2>/dev/null; }
 
 "$app" >"$home/app-1.log" 2>&1 &
@@ -43,12 +47,13 @@ engine_mapped "$first" || fail "the sign-in screen's web views never loaded the 
 # Closed: after a second of quiet the process starts afresh.
 xdotool mousemove --window "$win" 26 22 click 1
 for _ in $(seq 1 300); do engine_mapped "$first" || break; sleep 0.1; done
-kill -0 "$first" 2>/dev/null || fail "the process ended instead of resting"
+alive "$first" || fail "the process ended instead of resting"
 engine_mapped "$first" && fail "the web engine is still mapped 30 s after the window closed"
 grep -q "resting" "$home/app-1.log" || fail "the rest was not logged"
 [ "$(shown_windows | wc -l)" -eq 0 ] || fail "a window came up with the rest"
 # It stays at rest: no second rest, no window.
 sleep 2
+alive "$first" || fail "the rested image ended"
 [ "$(grep -c "resting" "$home/app-1.log")" -eq 1 ] || fail "rested more than once without a window in between"
 
 # A later start hands over to the rested copy, which builds its window.
@@ -56,7 +61,7 @@ timeout 20 "$app" >"$home/app-2.log" 2>&1
 status=$?
 [ "$status" -eq 0 ] || fail "the later copy did not leave cleanly ($status)"
 wait_shown 1 || fail "the window did not come back after the rest"
-kill -0 "$first" 2>/dev/null || fail "the rested copy died"
+alive "$first" || fail "the rested copy died"
 
 kill -TERM "$first"
 for _ in $(seq 1 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done

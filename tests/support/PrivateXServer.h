@@ -17,7 +17,7 @@ public:
 
     ::testing::AssertionResult start()
     {
-        process.start(QStringLiteral("/usr/bin/Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x200x24"});
+        process.start(QStringLiteral("/usr/bin/Xvfb"), {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "320x200x24"});
         if (!process.waitForReadyRead(10000))
             return ::testing::AssertionFailure() << "the private X server did not start";
         const QByteArray number = process.readLine().trimmed();
