@@ -9,8 +9,10 @@
 HttpTestServer::HttpTestServer(QObject *parent) : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *s = m_server.nextPendingConnection())
+        while (QTcpSocket *s = m_server.nextPendingConnection()) {
+            ++m_connections;
             handleConnection(s);
+        }
     });
 }
 
@@ -92,6 +94,7 @@ void HttpTestServer::answer(QTcpSocket *socket, const Request &request)
 
     QPointer<QTcpSocket> guard(socket);
     if (reply.streams) {
+        ++m_streams;
         QByteArray head = "HTTP/1.1 200 Status\r\n";
         for (const auto &h : reply.headers)
             head += h.first + ": " + h.second + "\r\n";

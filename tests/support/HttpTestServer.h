@@ -68,6 +68,9 @@ public:
 
     // How much of never-ending bodies has been sent so far.
     qint64 streamedBytes() const { return m_streamed; }
+    // Connections taken and never-ending bodies begun, for a test that finds too much was sent.
+    int connectionCount() const { return m_connections; }
+    int streamCount() const { return m_streams; }
 
 private:
     void handleConnection(class QTcpSocket *socket);
@@ -79,4 +82,6 @@ private:
     QList<Request> m_requests;
     QList<std::function<void()>> m_held;
     qint64 m_streamed = 0;
+    int m_connections = 0;
+    int m_streams = 0;
 };

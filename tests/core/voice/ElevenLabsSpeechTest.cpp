@@ -143,7 +143,10 @@ TEST_F(ElevenLabsSpeechTest, AClipThatNeverEndsIsNoAudio)
     endless.headers = {{"Content-Type", "application/octet-stream"}};
     server.on("POST", "/v1/text-to-speech/" + ElevenLabsVoice::cloneIDs().at(0).toUtf8(), endless);
     EXPECT_EQ(speak(QStringLiteral("Hi.")), std::nullopt);
-    EXPECT_LT(server.streamedBytes(), 64LL * 1024 * 1024);
+    // Beside the cap, what the network held ahead of it: a few megabytes.
+    EXPECT_LT(server.streamedBytes(), 64LL * 1024 * 1024)
+        << "requests: " << server.requests().size() << ", connections: " << server.connectionCount()
+        << ", streams: " << server.streamCount();
 }
 
 TEST(ElevenLabsBuffer, SixteenBitLittleEndianBecomesFloat)
