@@ -434,28 +434,32 @@ inline QStringList faults(Reader &reader, QQuickItem *scope)
             out << who + QStringLiteral(": not in the tree the bus hands a screen reader");
             continue;
         }
+        QStringList lines;
         const quint64 states = reader.states(e.path);
         if (Reader::has(states, Selected) != selected)
-            out << who + (selected ? QStringLiteral(": selected in QML, not on the bus") : QStringLiteral(": selected on the bus only"));
+            lines << who + (selected ? QStringLiteral(": selected in QML, not on the bus") : QStringLiteral(": selected on the bus only"));
         if ((checkable || checked) && Reader::has(states, Checked) != checked)
-            out << who + (checked ? QStringLiteral(": checked in QML, not on the bus") : QStringLiteral(": checked on the bus only"));
+            lines << who + (checked ? QStringLiteral(": checked in QML, not on the bus") : QStringLiteral(": checked on the bus only"));
         if (isControlRole(role) && Reader::has(states, Enabled) != enabled)
-            out << who + (enabled ? QStringLiteral(": told as unavailable") : QStringLiteral(": disabled, told as available"));
+            lines << who + (enabled ? QStringLiteral(": told as unavailable") : QStringLiteral(": disabled, told as available"));
         if (!name.isEmpty() && reader.name(e.path) != name)
-            out << who + QStringLiteral(": named \"%1\" on the bus").arg(reader.name(e.path));
+            lines << who + QStringLiteral(": named \"%1\" on the bus").arg(reader.name(e.path));
         const QString expectedRole = busRole(role);
         if (!expectedRole.isEmpty() && reached.value(e.path).role != expectedRole)
-            out << who + QStringLiteral(": a %1 on the bus, not a %2").arg(reached.value(e.path).role, expectedRole);
+            lines << who + QStringLiteral(": a %1 on the bus, not a %2").arg(reached.value(e.path).role, expectedRole);
         // A value: a slider's number, a control's words.
         if (hasValue) {
             const auto v = reader.value(e.path);
             if (!v)
-                out << who + QStringLiteral(": a slider whose value the bus does not tell");
+                lines << who + QStringLiteral(": a slider whose value the bus does not tell");
             else if (std::abs((*v)[0] - current) > 1e-6 || std::abs((*v)[1] - from) > 1e-6 || std::abs((*v)[2] - to) > 1e-6)
-                out << who + QStringLiteral(": the bus tells %1 of %2 to %3, QML holds %4").arg((*v)[0]).arg((*v)[1]).arg((*v)[2]).arg(current);
+                lines << who + QStringLiteral(": the bus tells %1 of %2 to %3, QML holds %4").arg((*v)[0]).arg((*v)[1]).arg((*v)[2]).arg(current);
         }
         if (!valueText.isEmpty() && !reader.description(e.path).startsWith(valueText))
-            out << who + QStringLiteral(": its value \"%1\" is not told (the bus says \"%2\")").arg(valueText, reader.description(e.path));
+            lines << who + QStringLiteral(": its value \"%1\" is not told (the bus says \"%2\")").arg(valueText, reader.description(e.path));
+        // An item let go while the bus was asked (its view remade its rows) has nothing to answer for.
+        if (e.item)
+            out << lines;
     }
 
     for (const auto &[item, why] : hidden) {

@@ -86,11 +86,10 @@ LayoutCheckOptions showWhole()
     return options;
 }
 
-// A month of an admin console's reply: a hundred accounts, daily figures, events, builds and
-// two dozen feedback messages, some long.
-QJsonObject adminReply()
+// A month of an admin console's reply as of `now`: a hundred accounts, daily figures, events,
+// builds and two dozen feedback messages, some long.
+QJsonObject adminReply(const QDateTime &now)
 {
-    const QDateTime now = QDateTime::currentDateTime();
     QJsonArray users;
     QJsonArray perUser;
     for (int i = 0; i < 100; ++i) {
@@ -188,8 +187,12 @@ protected:
         fillCalendar();
         bridge = std::make_unique<AppleCalendarBridge>(&store, &morning, prefs());
         AppleCalendarBridge::setShared(bridge.get());
+        // One reply for the whole test, as a server's records stand: were every refresh dated anew,
+        // each second's would read as new messages and remake the rows under the walk.
         admin = std::make_unique<AdminManager>(
-            [](bool, std::function<void(int, QJsonObject)> done) { done(200, pagewalk::adminReply()); });
+            [reply = pagewalk::adminReply(QDateTime::currentDateTime())](bool, std::function<void(int, QJsonObject)> done) {
+                done(200, reply);
+            });
         AdminManager::setShared(admin.get());
         snapshot = std::make_unique<AdminSnapshot>(admin.get(), Clock::system(), QStringLiteral("sarvel.example"));
         AdminSnapshot::setShared(snapshot.get());
