@@ -126,11 +126,14 @@ void CheckInPanels::show()
     // The glow goes up first, so the prompt lies above it.
     if (m_aurora)
         m_aurora->show();
+    // It takes the keyboard, unless the pause prompt or the commitment gate holds it. Beneath them
+    // the window manager is told as it maps the prompt not to focus it, which it may do late.
+    const SessionGuards *guards = SessionGuards::ifInstalled();
+    const bool beneath = guards && guards->standsOver(SessionGuards::Layer::CheckIn);
+    m_prompt->setProperty("_q_showWithoutActivating", beneath);
     m_prompt->show();
     m_prompt->raise();
-    // It takes the keyboard, unless the pause prompt or the commitment gate holds it.
-    const SessionGuards *guards = SessionGuards::ifInstalled();
-    if (!guards || !guards->standsOver(SessionGuards::Layer::CheckIn))
+    if (!beneath)
         m_prompt->requestActivate();
 }
 
