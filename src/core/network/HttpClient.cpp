@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 QByteArray HttpResult::header(const QByteArray &name) const
 {
@@ -14,6 +15,15 @@ QByteArray HttpResult::header(const QByteArray &name) const
             return h.second;
     }
     return {};
+}
+
+void HttpClient::limitReadBuffer(QNetworkReply *reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    // A request with a body starts on the next turn of the event loop, and the network thread
+    // hears of a limit set before then never: it would read on without bound while this thread
+    // is busy. The limit is told again once the request has started.
+    QTimer::singleShot(0, reply, [reply, bytes] { reply->setReadBufferSize(bytes); });
 }
 
 QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request, const QByteArray &body, int timeoutMs,
@@ -63,7 +73,7 @@ QNetworkReply *HttpClient::send(const QByteArray &verb, QNetworkRequest request,
     buffer->setParent(reply);
     // The network waits while this much is unread, so a body that streams for ever is never
     // held whole.
-    reply->setReadBufferSize(kReadBuffer);
+    limitReadBuffer(reply, kReadBuffer);
 
     auto reading = std::make_shared<Reading>();
     reading->cap = qMax<qint64>(0, maxBody);

@@ -60,4 +60,6 @@ public:
 
     // How much of a body is held between two reads: the network slows down beyond it.
     static constexpr qint64 kReadBuffer = 256 * 1024;
+    // Holds at most `bytes` of `reply`'s body unread, from the moment its request starts.
+    static void limitReadBuffer(QNetworkReply *reply, qint64 bytes);
 };

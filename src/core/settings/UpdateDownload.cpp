@@ -1,5 +1,6 @@
 #include "UpdateDownload.h"
 
+#include "network/HttpClient.h"
 #include "platform/Worker.h"
 
 #include <QCryptographicHash>
@@ -26,7 +27,7 @@ UpdateDownload::UpdateDownload(QNetworkReply *reply, const QString &file, QStrin
       m_sink(std::make_shared<Sink>(file)),
       m_worker(&writes)
 {
-    reply->setReadBufferSize(kReadBufferBytes);
+    HttpClient::limitReadBuffer(reply, kReadBufferBytes);
     m_worker->post([sink = m_sink] {
         sink->failed = !sink->file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             !sink->file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

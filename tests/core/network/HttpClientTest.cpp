@@ -8,8 +8,18 @@
 #include <QNetworkAccessManager>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 std::optional<HttpResult> sendAndWait(const QByteArray &verb, const QUrl &url, int timeoutMs = 5000, bool abortAtOnce = false,
@@ -37,6 +47,75 @@ qint64 residentBytes()
     }
     return -1;
 }
+
+// A server on a thread of its own that answers one request with a body that never ends, as fast
+// as the client takes it: it goes on sending while the test's own thread is held.
+class EndlessServerThread
+{
+public:
+    EndlessServerThread()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&at), size) != 0 || ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&at), &size) != 0)
+            return;
+        m_port = ntohs(at.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~EndlessServerThread()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed").arg(m_port)); }
+    bool listening() const { return m_port != 0; }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void serve()
+    {
+        pollfd waiting{m_listener, POLLIN, 0};
+        while (!m_stop && ::poll(&waiting, 1, 50) <= 0) {
+        }
+        if (m_stop)
+            return;
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        QByteArray asked;
+        char in[4096];
+        while (!asked.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(client, in, sizeof in, 0);
+            if (n <= 0)
+                break;
+            asked.append(in, n);
+        }
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        const QByteArray piece(64 * 1024, 'x');
+        const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        bool open = ::send(client, head.constData(), head.size(), MSG_NOSIGNAL) == head.size();
+        pollfd writing{client, POLLOUT, 0};
+        while (open && !m_stop) {
+            if (::poll(&writing, 1, 50) <= 0 || !(writing.revents & POLLOUT))
+                continue;
+            open = ::send(client, chunk.constData(), chunk.size(), MSG_NOSIGNAL) == chunk.size();
+            if (open)
+                m_sent += piece.size();
+        }
+        ::close(client);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_sent{0};
+    std::thread m_thread;
+};
 } // namespace
 
 TEST(HttpClientTest, AnyTwoHundredIsSuccess)
@@ -170,4 +249,28 @@ TEST(HttpClientTest, ABodyThatNeverEndsStopsAtTheCap)
     QTest::qWait(300);
     EXPECT_LT(server.streamedBytes() - streamed, 2 * 1024 * 1024) << "the server went on sending after the reply ended";
     EXPECT_LT(residentBytes() - before, 64LL * 1024 * 1024);
+}
+
+// The read buffer holds from the start of a request, with a body or without: while this thread is
+// busy elsewhere, the network reads no further ahead of the reader than its buffer and what the
+// system holds in the connection, however long the body goes on.
+TEST(HttpClientTest, AFastEndlessBodyIsNotReadAheadWhileTheApplicationIsBusy)
+{
+    for (const QByteArray &verb : {QByteArray("GET"), QByteArray("POST")}) {
+        SCOPED_TRACE(verb.constData());
+        EndlessServerThread server;
+        ASSERT_TRUE(server.listening());
+        const qint64 cap = 1024 * 1024;
+        std::optional<HttpResult> result;
+        QObject context;
+        HttpClient::send(verb, QNetworkRequest(server.url()), verb == "POST" ? QByteArray("{}") : QByteArray(), 0, cap,
+                         &context, [&](const HttpResult &r) { result = r; });
+        // Held once the request is on its way, as a busy machine holds an application.
+        QTimer::singleShot(0, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
+        for (int i = 0; i < 3000 && !result; ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->tooLarge);
+        EXPECT_LT(server.sent(), cap + 32 * 1024 * 1024) << "the network read on while the application was held";
+    }
 }
